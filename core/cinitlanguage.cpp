@@ -1,0 +1,151 @@
+#include "cinitlanguage.h"
+
+#include "cinireader.h"
+#include "zdynlib.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QObject>
+#include <QSettings>
+#include <QVariant>
+
+CInitLanguage *CInitLanguage::s_instance = nullptr;
+
+CInitLanguage::CInitLanguage() = default;
+
+CInitLanguage::~CInitLanguage() {
+  qDeleteAll(m_languages);
+  qDeleteAll(m_skins);
+  delete m_curReader;
+}
+
+CInitLanguage *CInitLanguage::GetInstance() {
+  // First called by main before any other thread exists.
+  if (!s_instance)
+    s_instance = new CInitLanguage;
+  return s_instance;
+}
+
+void CInitLanguage::ReleaseInstance() {
+  delete s_instance;
+  s_instance = nullptr;
+}
+
+bool CInitLanguage::Init(const QString &appDir) {
+  m_appDir = appDir.isEmpty() ? zplatform::executableDir() : appDir;
+  ScanLanguageFiles();
+  ScanSkins();
+  return true;
+}
+
+void CInitLanguage::ScanLanguageFiles() {
+  qDebug() << "language folder base:" << m_appDir;
+  QDir dir(m_appDir);
+  if (!dir.cd(QStringLiteral("../Language")))
+    return;
+  const QStringList names = dir.entryList(QStringList() << QStringLiteral("*ini"),
+                                          QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+  for (const QString &name : names)
+    AddLanguageFile(name);
+}
+
+void CInitLanguage::AddLanguageFile(const QString &fileName) {
+  const QString path = m_appDir + QStringLiteral("/../Language/") + fileName;
+  QSettings settings(path, QSettings::IniFormat);
+  settings.setIniCodec("UTF-8");
+  const QString name = settings.value(QStringLiteral("Info/Language")).toString();
+  if (name.isEmpty())
+    return;
+  m_languages.append(
+      new LanguageInfo{path, name, settings.value(QStringLiteral("Info/Author")).toString()});
+}
+
+void CInitLanguage::ScanSkins() {
+  QDir dir(QStringLiteral("%1/%2").arg(m_appDir, m_skinFolder));
+  if (!dir.exists())
+    return;
+  const QStringList names =
+      dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+  for (const QString &name : names)
+    AddSkin(name);
+}
+
+void CInitLanguage::AddSkin(const QString &name) {
+  if (!QDir(m_appDir + QLatin1Char('/') + m_skinFolder + QLatin1Char('/') + name).exists())
+    return;
+  m_skins.append(new SkinInfo{name, m_skinFolder + QLatin1Char('/') + name});
+}
+
+bool CInitLanguage::LoadLanguage(const QString &settingsFile) {
+  qDebug() << "language settings:" << settingsFile;
+  QString path = settingsFile;
+  if (path.isEmpty())
+    path = zplatform::executableDir() + QStringLiteral("/../User/Config.ini");
+  {
+    CIniReader settings(path);
+    m_languageName = settings.value(QStringLiteral("Basic/Language"));
+  }
+  for (LanguageInfo *info : qAsConst(m_languages)) {
+    if (info->name != m_languageName)
+      continue;
+    m_curLanguage = info;
+    delete m_curReader;
+    m_curReader = new CIniReader(info->path);
+    break;
+  }
+  return m_curLanguage != nullptr;
+}
+
+QString CInitLanguage::GetString(const QString &key) const {
+  if (!m_curReader)
+    return key;
+  const QString text = m_curReader->value(QStringLiteral("String/%1").arg(key));
+  return text.isEmpty() ? key : text;
+}
+
+QString CInitLanguage::GetCurLanguage() const {
+  return m_curLanguage ? m_curLanguage->path : QString();
+}
+
+QString CInitLanguage::GetCurLanguageFile() const { return GetCurLanguage(); }
+
+QLocale CInitLanguage::localeForLanguage(const QString &name) {
+  if (name == QLatin1String("Chinese"))
+    return QLocale(QLocale::Chinese, QLocale::China);
+  if (name == QLatin1String("TradChinese"))
+    return QLocale(QLocale::Chinese, QLocale::Taiwan);
+  if (name == QLatin1String("FRANCAIS"))
+    return QLocale(QLocale::French, QLocale::France);
+  if (name == QLatin1String("Polan"))
+    return QLocale(QLocale::Polish, QLocale::Poland);
+  if (name == QLatin1String("Russian"))
+    return QLocale(QLocale::Russian, QLocale::RussianFederation);
+  if (name == QLatin1String("Spanish"))
+    return QLocale(QLocale::Spanish, QLocale::Spain);
+  return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QLocale CInitLanguage::GetLocale() const { return localeForLanguage(m_languageName); }
+
+void CInitLanguage::TranslateWindowTitle(QObject *widget) const {
+  if (!widget)
+    return;
+  const QString title = widget->property("windowTitle").toString();
+  if (!title.isEmpty())
+    widget->setProperty("windowTitle", GetString(title));
+}
+
+int CInitLanguage::GetLanguageIndex() const {
+  for (int i = 0; i < m_languages.size(); ++i)
+    if (m_languages.at(i)->name == m_languageName)
+      return i;
+  return 0;
+}
+
+QString CInitLanguage::GetLanguageName(int index) const {
+  return index >= 0 && index < m_languages.size() ? m_languages.at(index)->name : QString();
+}
+
+QString CInitLanguage::GetCurSkinName() const { return m_curSkin ? m_curSkin->name : QString(); }
+
+QString CInitLanguage::GetCurSkinPath() const { return m_curSkin ? m_curSkin->path : QString(); }

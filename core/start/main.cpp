@@ -1,0 +1,103 @@
+// Program start: language, single instance, settings, crash dump, style
+// sheet, login, main window, event loop and restart.
+#include "cddnsclient.h"
+#include "cinireader.h"
+#include "cinitlanguage.h"
+#include "cmainwidget.h"
+#include "cmyapplication.h"
+#include "logindialog.h"
+#include "tipsdlg.h"
+#include "tracelog.h"
+#include "zcrashdump.h"
+#include "zdynlib.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char kAutoMarker[] = "-Auto";
+
+// The style sheet with every "../Resources" made absolute.
+QString loadStyleSheet(const QString &exeDir) {
+  QString style;
+  QFile file(exeDir + QStringLiteral("/../Resources/Style.conf"));
+  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    style = in.readAll();
+  }
+  QDir dir(exeDir);
+  const QString resources = dir.cd(QStringLiteral("../Resources/")) ? dir.absolutePath() : QString();
+  style.replace(QStringLiteral("../Resources"), resources);
+  return style;
+}
+
+}  // namespace
+
+int main(int argc, char *argv[]) {
+  TraceLog("main--start\n");
+
+  // Everything is found from the executable's own folder, whatever the
+  // current directory or the way argv[0] was written.
+  const QString appDir = zplatform::executableDir();
+  std::printf("appDir: %s\n", appDir.toLocal8Bit().constData());
+
+  CInitLanguage *language = CInitLanguage::GetInstance();
+  language->Init(appDir);
+  const QString settingsPath = QStringLiteral("%1%2").arg(appDir, QStringLiteral("/../User/Config.ini"));
+  language->LoadLanguage(settingsPath);
+
+  CMyApplication app(argc, argv);
+  if (app.isRunning()) {
+    std::printf("argc:%d\n", argc);
+    if (argc < 2 || std::strcmp(argv[1], kAutoMarker) != 0) {
+      TipsDlg tips;
+      tips.ShowTips(language->GetString(QStringLiteral("Tip.One app is running!")),
+                    language->GetString(QStringLiteral("System.Prompt")), true, 0);
+      return 0;
+    }
+    app.takeOverGuard();
+  }
+
+  std::unique_ptr<CIniReader> settings(new CIniReader(settingsPath));
+  QCoreApplication::setApplicationName(settings->value(QStringLiteral("Basic/Title")));
+
+  CDdnsClient::GetInstance()->LoadSettings();
+
+  zplatform::installCrashHandler("Test.dmp");
+
+  QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+  const QString exeDir = QCoreApplication::applicationDirPath();
+  const QString style = loadStyleSheet(exeDir);
+  const QString loginRule =
+      QStringLiteral("QDialog#LoginDialog{background-image:url(%1/../Resources/loginDlg_back.png);}")
+          .arg(exeDir);
+  app.setStyleSheet(style);
+
+  LoginDialog login;
+  login.setStyleSheet(loginRule);
+  if (login.Exec() != 1)
+    return 0;
+
+  std::unique_ptr<CMainWidget> mainWidget(new CMainWidget);
+  g_pMainWidget = mainWidget.get();
+  mainWidget->show();
+  mainWidget->LoadPreview();
+
+  const int code = app.exec();
+  if (code == kRestartExitCode) {
+    // The new instance starts while this one shuts down: "-Auto" lets it in.
+    QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                            QStringList() << QString::fromLatin1(kAutoMarker));
+  }
+  return code;
+}

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Real-process checks of the program start under a virtual X display:
+# login dialog, refused second start, "-Auto" pass, restart on 773 and the
+# crash dump. Usage: startup_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+OUT=$2
+mkdir -p "$OUT"
+T=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  pkill -9 -f "^$T/bin/Zorv3" 2>/dev/null || true
+  rm -rf "$T"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A private copy of the runtime tree: its own User folder and its own guard.
+cp -r "$RUN/bin" "$RUN/Resources" "$RUN/Language" "$T/"
+mkdir -p "$T/User/admin"
+touch "$T/User/admin/userinfo.xml"
+cat > "$T/User/Config.ini" <<INI
+[Basic]
+Title=Zorv3 Check
+Language=English
+[Login]
+User=admin
+INI
+EXE=$T/bin/Zorv3
+
+# Prints the id of the first visible window of a process, waiting up to $2 s.
+window_of() {
+  local pid=$1 secs=${2:-15} w
+  for _ in $(seq 1 $((secs * 10))); do
+    w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+press() {  # press KEY in window W
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.3
+  xdotool key --clearmodifiers "$2"
+}
+wait_exit() {  # wait for child $1 up to $2 s; sets RC to its exit code
+  local pid=$1 secs=$2
+  RC=timeout
+  for _ in $(seq 1 $((secs * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; then
+      RC=0; wait "$pid" || RC=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+
+# 1. The first start shows the login dialog.
+(cd "$T" && exec "$EXE") & A=$!; PIDS+=("$A")
+WA=$(window_of "$A") || fail "no login dialog"
+[ "$(xdotool getwindowname "$WA")" = "Zorv3 Check" ] || fail "login title: $(xdotool getwindowname "$WA")"
+import -window root "$OUT/login.png"
+echo "ok: login dialog shown"
+
+# 2. A second normal start shows the translated prompt and exits 0.
+"$EXE" & B=$!; PIDS+=("$B")
+WB=$(window_of "$B") || fail "second start showed nothing"
+[ "$(xdotool getwindowname "$WB")" = "Prompt" ] || fail "prompt title: $(xdotool getwindowname "$WB")"
+import -window root "$OUT/second-start.png"
+press "$WB" Return
+wait_exit "$B" 5
+[ "$RC" = 0 ] || fail "second start ended with $RC"
+echo "ok: second start refused with the prompt, exit 0"
+
+# 3. The marker in another case is refused too; "-Auto" passes.
+"$EXE" -auto & C=$!; PIDS+=("$C")
+WC=$(window_of "$C") || fail "-auto showed nothing"
+[ "$(xdotool getwindowname "$WC")" = "Prompt" ] || fail "-auto was not refused"
+press "$WC" Return
+wait_exit "$C" 5
+[ "$RC" = 0 ] || fail "-auto ended with $RC"
+"$EXE" -Auto & D=$!; PIDS+=("$D")
+WD=$(window_of "$D") || fail "-Auto showed nothing"
+[ "$(xdotool getwindowname "$WD")" = "Zorv3 Check" ] || fail "-Auto did not reach its login dialog"
+kill -9 "$D"; wait "$D" 2>/dev/null || true
+echo "ok: -Auto reaches its login dialog, -auto is refused"
+
+# 4. Log in, log out: the loop ends with 773 and one "-Auto" process starts.
+press "$WA" Return
+sleep 1
+WM=$(window_of "$A") || fail "no main window"
+import -window root "$OUT/main.png"
+press "$WM" space
+wait_exit "$A" 10
+# A process status keeps 8 bits: 773 reads as 773 % 256.
+[ "$RC" = $((773 % 256)) ] || fail "main window ended with $RC, not 773"
+sleep 1
+NEW=$(pgrep -f "^$EXE" || true)
+[ "$(echo "$NEW" | grep -c .)" = 1 ] || fail "expected one new process, got: $NEW"
+ARGS=$(tr '\0' ' ' < "/proc/$NEW/cmdline")
+[ "$ARGS" = "$EXE -Auto " ] || fail "restart arguments: $ARGS"
+PIDS+=("$NEW")
+echo "ok: 773 started exactly one '-Auto' process"
+
+# 5. A crash writes Test.dmp into the current directory, owner-only.
+window_of "$NEW" > /dev/null || fail "restarted instance shows nothing"
+CWD=$T/crashcwd; mkdir -p "$CWD"
+(cd "$CWD" && exec "$EXE" -Auto) & E=$!; PIDS+=("$E")
+window_of "$E" > /dev/null || fail "crash candidate shows nothing"
+kill -SEGV "$E"
+wait "$E" 2>/dev/null || true
+[ -s "$CWD/Test.dmp" ] || fail "no Test.dmp"
+[ "$(stat -c %a "$CWD/Test.dmp")" = 600 ] || fail "Test.dmp mode $(stat -c %a "$CWD/Test.dmp")"
+grep -q 'SIGSEGV' "$CWD/Test.dmp" || fail "Test.dmp names no signal"
+echo "ok: crash dump written"
+echo "startup checks passed"
