@@ -59,7 +59,9 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent) : QFrame(parent), m_ui(new Mon
   ui.splitGroup = new QActionGroup(this);
   ui.splitGroup->setExclusive(true);
   for (int i = 0; i < 9; ++i) {
-    auto *action = new QAction(QString::number(kSplitValues[i]), ui.splitGroup);
+    // Buttons show only their picture; the menu entries show their number.
+    auto *action = new QAction(i < kButtonSplits ? QString() : QString::number(kSplitValues[i]),
+                               ui.splitGroup);
     action->setCheckable(true);
     action->setData(kSplitValues[i]);
     ui.splitActions[i] = action;
@@ -134,8 +136,6 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent) : QFrame(parent), m_ui(new Mon
   for (QToolButton *b : {ui.splitBtns[0], ui.splitBtns[1], ui.splitBtns[2], ui.splitBtns[3],
                          ui.splitBtns[4], ui.splitBtns[5], ui.moreBtn, ui.prevBtn, ui.nextBtn}) {
     b->setFixedSize(style->OneScreenbtnWidth, style->OneScreenbtnHeight);
-    // The picture says it all; the action's number would be drawn over it.
-    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
   }
   ui.volumeBtn->hide();
   ui.volumeBtn->setEnabled(false);

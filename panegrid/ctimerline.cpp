@@ -32,7 +32,8 @@ std::vector<TimerRun> TimerLineRuns(const QRgb *colours, int count, int width) {
 }
 
 CTimerLine::CTimerLine(QWidget *parent, int mode) : QFrame(parent), m_mode(mode) {
-  setStyleSheet(QStringLiteral("background:rgb(255, 255, 255,255);border: 1px solid black;"));
+  // rgba: Qt rejects an alpha value inside rgb().
+  setStyleSheet(QStringLiteral("background:rgba(255, 255, 255,255);border: 1px solid black;"));
 }
 
 CTimerLine::~CTimerLine() { delete[] m_colours; }

@@ -186,8 +186,12 @@ void gSwitch(QPainter &p, const QRectF &r, const QColor &c) {
                {r.left(), r.bottom() - 2.5},
                {r.left() + 5, r.bottom() + 1}});
 }
+// The alarm pane's stop sits on the dark title bar: a red disc with a white cross.
 void gCross(QPainter &p, const QRectF &r, const QColor &c) {
-  p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(Qt::NoPen);
+  p.setBrush(c == kInkDisabled ? kInkDisabled : (c == kInk ? kRed : kRed.lighter(120)));
+  p.drawEllipse(r.adjusted(-3, -3, 3, 3));
+  p.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(r.topLeft(), r.bottomRight());
   p.drawLine(r.topRight(), r.bottomLeft());
 }
