@@ -195,10 +195,11 @@ class TestSkin : public QObject {
       CPanegrid grid(nullptr, WND_TYPE_ALARM, 1);
       QCOMPARE(CPanegridStyle::GetInstance()->BarHeight, 10);
       writeFile(panegrid::ProgramFolder() + QStringLiteral("/../Resources/OEMStyle.conf"),
-                "[Panegrid_MonitoBar]\nBarHeight=20\n");
+                "[Panegrid_MonitoBar]\nBarHeight=200\n");  // another size: Qt keeps files by size
+                                                           // and time
       QCOMPARE(CPanegridStyle::GetInstance()->BarHeight, 10);
     }
-    QCOMPARE(CPanegridStyle::GetInstance()->BarHeight, 20);
+    QCOMPARE(CPanegridStyle::GetInstance()->BarHeight, 200);
   }
 
   void stagedSkinNamesEveryPicture() {
