@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include "cpanegridstyle.h"
 
@@ -125,6 +126,14 @@ void QMyLabel::paintEvent(QPaintEvent *) {
     }
   }
   if (m_message.isEmpty() && !backgroundPicture().isNull()) {
-    painter.drawImage(target, backgroundPicture());
+    // Panes of one split share a size: scale the background once per size.
+    const QString key = QStringLiteral("panegrid-background-%1x%2").arg(width()).arg(height());
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+      scaled = QPixmap::fromImage(
+          backgroundPicture().scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+      QPixmapCache::insert(key, scaled);
+    }
+    painter.drawPixmap(2, 2, scaled);
   }
 }
