@@ -131,6 +131,10 @@ CPlaybackToolBar::CPlaybackToolBar(QWidget *parent) : QWidget(parent) {
   m_fileTypeWidget = new CLinSliderWidget(lower);
   m_fileTypeWidget->setObjectName(QStringLiteral("m_fileTypeWidget"));
   m_fileTypeWidget->setFixedHeight(kLowerRowHeight);
+  auto *emptyLayout = new QVBoxLayout(m_fileTypeWidget);  // holds nothing: the slider places itself
+  emptyLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+  emptyLayout->setSpacing(6);
+  emptyLayout->setContentsMargins(11, 11, 11, 11);
   m_timerTypeWidget = new CPlaybackSliderWidget(lower);
   m_timerTypeWidget->setObjectName(QStringLiteral("m_timerTypeWidget"));
   m_timerTypeWidget->setFixedHeight(kLowerRowHeight);

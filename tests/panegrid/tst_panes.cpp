@@ -177,6 +177,58 @@ class TestPanes : public QObject {
     QCOMPARE(hidden->FrameSize(), pane(grid, 5)->RenderLabel()->size());
   }
 
+  void renderLabelPaintOrder_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("frame");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("message only") << "LOST" << false << "message";
+    QTest::newRow("message under a frame") << "LOST" << true << "frame";
+    QTest::newRow("frame only") << "" << true << "frame";
+    QTest::newRow("neither") << "" << false << "background";
+  }
+  void renderLabelPaintOrder() {
+    QFETCH(QString, message);
+    QFETCH(bool, frame);
+    QFETCH(QString, shows);
+    QSubWidget surface(nullptr, 0);
+    surface.resize(202, 152);
+    surface.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&surface));
+    QMyLabel *label = surface.RenderLabel();
+    label->SetMessage(message);
+    if (frame) {
+      QImage picture(label->size(), QImage::Format_RGB32);
+      picture.fill(QColor(0, 200, 0));
+      label->SwapFrame(picture);
+    }
+    const QImage shot = label->grab().toImage();
+    int red = 0, green = 0, other = 0;
+    const QColor flush = CPanegridStyle::GetInstance()->flushColor;
+    for (int y = 2; y < shot.height(); ++y) {
+      for (int x = 2; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c.red() > 150 && c.green() < 80 && c.blue() < 80) {
+          ++red;
+        } else if (c == QColor(0, 200, 0)) {
+          ++green;
+        } else if (c != flush) {
+          ++other;
+        }
+      }
+    }
+    if (shows == QLatin1String("message")) {
+      QVERIFY(red > 0);
+      QCOMPARE(green, 0);
+    } else if (shows == QLatin1String("frame")) {
+      QCOMPARE(red, 0);
+      QCOMPARE(green, (shot.width() - 2) * (shot.height() - 2));
+    } else {
+      QVERIFY(!QMyLabel::Background().isNull());
+      QVERIFY(other > 0);  // the background picture, not just the fill colour
+      QCOMPARE(red + green, 0);
+    }
+  }
+
   void swapHandsBackThePreviousFrame() {
     QMyLabel label;
     QImage first(8, 8, QImage::Format_RGB32);
