@@ -20,5 +20,6 @@ void CPictureIcon::SetIcon(const QString &name, bool asBackground, const QString
   }
   const QPixmap picture(path);
   setIconSize(picture.size());
-  setIcon(QIcon(path));
+  // A missing picture leaves the button without one.
+  setIcon(picture.isNull() ? QIcon() : QIcon(path));
 }

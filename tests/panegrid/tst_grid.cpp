@@ -404,6 +404,35 @@ class TestGrid : public QObject {
     QCOMPARE(spy.count(), 0);
   }
 
+  void surfaceInputReachesTheGridSignals() {
+    CPanegrid grid(nullptr, WND_TYPE_MONITOR, 9);
+    showAt(grid, 600, 400);
+    grid.SetShowWndNo(4);
+    grid.SetFunctionParam(1, 1);
+    grid.SetFunctionParam(2, 2);
+    QSignalSpy ptz(&grid, &CPanegrid::sig_SendPtzCommand);
+    QSignalSpy region(&grid, &CPanegrid::sig_SelectRegion);
+    QSignalSpy rect(&grid, &CPanegrid::sig_RectanglePoint);
+    auto *ptzLabel = static_cast<QMyLabel *>(static_cast<QObject *>(grid.GetHWND(1)));
+    testutil::press(ptzLabel, ptzLabel->rect().center());
+    testutil::release(ptzLabel, ptzLabel->rect().center());
+    QCOMPARE(ptz.count(), 2);
+    QCOMPARE(ptz.at(0), QList<QVariant>({1, 0, 0}));
+    QCOMPARE(ptz.at(1), QList<QVariant>({1, 0, 1}));
+    QCOMPARE(grid.GetCurrentWnd(), 1);
+    auto *regionLabel = static_cast<QMyLabel *>(static_cast<QObject *>(grid.GetHWND(2)));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(regionLabel, &enter);
+    testutil::press(regionLabel, QPoint(5, 6));
+    testutil::move(regionLabel, QPoint(50, 40), Qt::LeftButton);
+    testutil::release(regionLabel, QPoint(50, 40));
+    QCOMPARE(region.count(), 1);
+    QCOMPARE(region.first(), QList<QVariant>({2, QPoint(5, 6), QPoint(50, 40)}));
+    QCOMPARE(rect.count(), 1);
+    QCOMPARE(rect.first(), QList<QVariant>({2, QPoint(0, 0), QPoint(0, 0)}));
+    QCOMPARE(ptz.count(), 2);
+  }
+
   void rightPressActivatesThenReports() {
     CPanegrid grid(nullptr, WND_TYPE_MONITOR, 9);
     grid.SetShowWndNo(4);
