@@ -102,6 +102,9 @@ void QSubWidget::Clear() {
 
 void QSubWidget::SetZoneCursor(int code) {
   m_curZone = code;
+  // Every move in PTZ mode lands here: build the cursor only when the zone changes.
+  if (code == m_cursorCode) return;
+  m_cursorCode = code;
   if (const char *name = cursorPictureName(code)) {
     const QPixmap picture(CPanegridStyle::GetInstance()->GetIconPath(QLatin1String(name)));
     m_label->setCursor(QCursor(picture, picture.width() / 2, picture.height() / 2));
@@ -135,6 +138,7 @@ bool QSubWidget::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::Enter:
       m_label->setMouseTracking(true);
       m_label->setCursor(Qt::PointingHandCursor);
+      m_cursorCode = kZoneNormal;
       break;
     case QEvent::Leave:
       m_label->setMouseTracking(false);

@@ -95,6 +95,7 @@ class QSubWidget : public QFrame {
   int m_cx = 0, m_cy = 0, m_ex = 0, m_ey = 0;
   int m_curZone = 0;
   int m_sentZone = 0;
+  int m_cursorCode = -2;  // the code whose cursor the label shows now
   QPoint m_regionStart;
   QPoint m_regionEnd;
   int m_regionTimer = 0;

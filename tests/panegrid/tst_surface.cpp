@@ -116,6 +116,31 @@ class TestSurface : public QObject {
     QCOMPARE(spy.count(), 0);  // pointing alone moves nothing
   }
 
+  void zoneCursors_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("shape");
+    for (int code = 0; code <= 8; ++code)
+      QTest::addRow("zone %d", code) << code << int(Qt::BitmapCursor);
+    QTest::newRow("zoom in") << 9 << int(Qt::ArrowCursor);
+    QTest::newRow("zoom out") << 10 << int(Qt::ArrowCursor);
+    QTest::newRow("drag") << 11 << int(Qt::BitmapCursor);
+    QTest::newRow("normal") << 12 << int(Qt::PointingHandCursor);
+    QTest::newRow("outside") << -1 << int(Qt::ArrowCursor);
+  }
+  void zoneCursors() {
+    QFETCH(int, code);
+    QFETCH(int, shape);
+    Surface s;
+    s.widget.SetZoneCursor(code);
+    QCOMPARE(s.widget.CurrentZone(), code);
+    QCOMPARE(int(s.label()->cursor().shape()), shape);
+    if (shape == Qt::BitmapCursor) {
+      const QPixmap picture = s.label()->cursor().pixmap();
+      QVERIFY(!picture.isNull());
+      QCOMPARE(s.label()->cursor().hotSpot(), QPoint(picture.width() / 2, picture.height() / 2));
+    }
+  }
+
   void ptzCommands_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("script");
