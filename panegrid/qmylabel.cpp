@@ -3,9 +3,10 @@
 #include <QDebug>
 #include <QEvent>
 #include <QFile>
+#include <QHash>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QPixmapCache>
+#include <QPixmap>
 
 #include "cpanegridstyle.h"
 
@@ -17,6 +18,21 @@ QImage &backgroundPicture() {
 bool &backgroundTried() {
   static bool tried = false;
   return tried;
+}
+
+// Panes of one split share a size: the background is scaled once per size.
+// Few sizes are live at a time (one or two per split), so a small table does.
+constexpr int kScaledBackgroundsKept = 16;
+const QPixmap &scaledBackground(const QSize &size) {
+  static QHash<quint64, QPixmap> scaled;
+  const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+  auto it = scaled.constFind(key);
+  if (it != scaled.constEnd()) return it.value();
+  if (scaled.size() >= kScaledBackgroundsKept) scaled.clear();
+  return scaled
+      .insert(key, QPixmap::fromImage(backgroundPicture().scaled(size, Qt::IgnoreAspectRatio,
+                                                                 Qt::FastTransformation)))
+      .value();
 }
 }  // namespace
 
@@ -126,14 +142,6 @@ void QMyLabel::paintEvent(QPaintEvent *) {
     }
   }
   if (m_message.isEmpty() && !backgroundPicture().isNull()) {
-    // Panes of one split share a size: scale the background once per size.
-    const QString key = QStringLiteral("panegrid-background-%1x%2").arg(width()).arg(height());
-    QPixmap scaled;
-    if (!QPixmapCache::find(key, &scaled)) {
-      scaled = QPixmap::fromImage(
-          backgroundPicture().scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
-      QPixmapCache::insert(key, scaled);
-    }
-    painter.drawPixmap(2, 2, scaled);
+    painter.drawPixmap(2, 2, scaledBackground(size()));
   }
 }
