@@ -27,6 +27,8 @@ class PANEGRID_EXPORT CPanegrid : public QWidget {
 
   int GetCurrentWnd() const;
   void GetShowMode(__WND_SHOW_MODE &mode) const;
+  // The render widget of a pane (a QWidget, also a QObject at the same address);
+  // its native window is QWidget::winId(), its frame sink FrameSinkOf(). Null outside the grid.
   void *GetHWND(int wnd) const;
   void GetWindowRect(int wnd, int &w, int &h) const;
   void SetShowWndNo(int n);
