@@ -1,0 +1,134 @@
+#include "cvideopicbutton.h"
+
+#include <QPixmap>
+#include <QSettings>
+
+#include "panegridpaths.h"
+
+CVideoPicButton::CVideoPicButton(QWidget *parent)
+    : QToolButton(parent), m_buttonsFolder(panegrid::ButtonsFolderOrProgram()) {}
+
+void CVideoPicButton::setSkin(const QString &group, bool background, const QString &settingsFile) {
+  QSettings conf(m_buttonsFolder + QLatin1Char('/') + settingsFile, QSettings::IniFormat);
+  const auto entry = [&](const char *key) {
+    return conf.value(group + QLatin1Char('/') + QLatin1String(key)).toString();
+  };
+  QStringList keys = {QStringLiteral("Normal"), QStringLiteral("Hover"), QStringLiteral("Click"),
+                      QStringLiteral("Disable")};
+  if (isCheckable()) {
+    keys << QStringLiteral("CheckNormal") << QStringLiteral("CheckHover")
+         << QStringLiteral("CheckClick") << QStringLiteral("CheckDisable");
+  }
+  QStringList paths;
+  for (const QString &key : qAsConst(keys)) {
+    paths << m_buttonsFolder + QLatin1Char('/') + entry(key.toLatin1().constData());
+  }
+  setPictures(paths);
+  if (!entry("FontNormal").isEmpty()) {
+    setTextColors(
+        {entry("FontNormal"), entry("FontHover"), entry("FontClick"), entry("FontDisable")});
+  }
+  m_background = background;
+}
+
+void CVideoPicButton::setPictures(const QStringList &pictures) {
+  m_pictures = pictures;
+  m_checkable = isCheckable();
+  if (m_checkable) {
+    connect(this, &QToolButton::toggled, this, &CVideoPicButton::on_clicked, Qt::UniqueConnection);
+  }
+  setState(m_checkable && isChecked() ? 4 : 0);
+}
+
+void CVideoPicButton::setTextColors(const QStringList &colours) {
+  m_textColors = colours;
+  m_hasColors = true;
+}
+
+void CVideoPicButton::setState(int state) {
+  if (m_pictures.size() < 4 || state > 7 || state < 0 || state >= m_pictures.size()) return;
+  m_shownState = state;
+  const QString picture = m_pictures.at(state);
+  const QString colour =
+      m_hasColors && m_textColors.size() == 4 ? m_textColors.at(state % 4) : QString();
+  if (m_background) {
+    if (m_hasColors) {
+      setStyleSheet(QStringLiteral("QToolButton{ color:") + colour +
+                    QStringLiteral(";background-image:url(") + picture + QStringLiteral(")}"));
+    } else {
+      setStyleSheet(QStringLiteral("QToolButton{background-image:url(") + picture +
+                    QStringLiteral(")}"));
+    }
+    return;
+  }
+  if (m_hasColors)
+    setStyleSheet(QStringLiteral("QToolButton{ color:") + colour + QStringLiteral("}"));
+  const QPixmap pixmap(picture);
+  if (pixmap.isNull()) return;
+  QPalette pal = palette();
+  pal.setBrush(backgroundRole(),
+               QBrush(pixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  setPalette(pal);
+  setAutoFillBackground(true);
+}
+
+void CVideoPicButton::setBtnEnabled(bool enabled) {
+  if (isCheckedNow()) {
+    setState(enabled ? 4 : 7);
+  } else {
+    setState(enabled ? 0 : 3);
+  }
+  setEnabled(enabled);
+}
+
+void CVideoPicButton::on_clicked(bool checked) { setState(checked ? 6 : 2); }
+
+void CVideoPicButton::mousePressEvent(QMouseEvent *event) {
+  m_pressed = true;
+  setState(isCheckedNow() ? 6 : 2);
+  QToolButton::mousePressEvent(event);
+}
+
+void CVideoPicButton::mouseReleaseEvent(QMouseEvent *event) {
+  m_pressed = false;
+  if (isEnabled()) {
+    if (isCheckedNow()) {
+      setState(m_hover ? 5 : 4);
+    } else {
+      setState(m_hover ? 1 : 0);
+    }
+  }
+  QToolButton::mouseReleaseEvent(event);
+}
+
+void CVideoPicButton::enterEvent(QEvent *event) {
+  m_hover = true;
+  if (isEnabled()) setState(isCheckedNow() ? 5 : 1);
+  QToolButton::enterEvent(event);
+}
+
+void CVideoPicButton::leaveEvent(QEvent *event) {
+  m_hover = false;
+  if (isEnabled()) {
+    if (isCheckedNow()) {
+      setState(m_pressed ? 6 : 4);
+    } else {
+      setState(m_pressed ? 2 : 0);
+    }
+  }
+  QToolButton::leaveEvent(event);
+}
+
+void CVideoPicButton::resizeEvent(QResizeEvent *event) {
+  const int base = isCheckedNow() ? 4 : 0;
+  int offset = 0;
+  if (!isEnabled()) {
+    offset = 3;
+  } else if (m_pressed) {
+    offset = 2;
+  } else if (m_hover) {
+    offset = 1;
+  }
+  setState(base + offset);
+  QToolButton::resizeEvent(event);
+}

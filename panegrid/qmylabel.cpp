@@ -1,0 +1,147 @@
+#include "qmylabel.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QFile>
+#include <QHash>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPixmap>
+
+#include "cpanegridstyle.h"
+
+namespace {
+QImage &backgroundPicture() {
+  static QImage picture;
+  return picture;
+}
+bool &backgroundTried() {
+  static bool tried = false;
+  return tried;
+}
+
+// Panes of one split share a size: the background is scaled once per size.
+// Few sizes are live at a time (one or two per split), so a small table does.
+constexpr int kScaledBackgroundsKept = 16;
+const QPixmap &scaledBackground(const QSize &size) {
+  static QHash<quint64, QPixmap> scaled;
+  const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+  auto it = scaled.constFind(key);
+  if (it != scaled.constEnd()) return it.value();
+  if (scaled.size() >= kScaledBackgroundsKept) scaled.clear();
+  return scaled
+      .insert(key, QPixmap::fromImage(backgroundPicture().scaled(size, Qt::IgnoreAspectRatio,
+                                                                 Qt::FastTransformation)))
+      .value();
+}
+}  // namespace
+
+QMyLabel::QMyLabel(QWidget *parent) : QLabel(parent) {}
+
+void QMyLabel::LoadBackgroundOnce() {
+  if (backgroundTried()) return;
+  backgroundTried() = true;
+  const QString path =
+      CPanegridStyle::GetInstance()->m_resourcesFolder + QStringLiteral("/wndBackGround.png");
+  if (QFile::exists(path)) backgroundPicture().load(path);
+}
+
+const QImage &QMyLabel::Background() { return backgroundPicture(); }
+
+void QMyLabel::SetMessage(const QString &message) {
+  if (message == m_message) return;
+  m_message = message;
+  update();
+}
+
+void QMyLabel::slot_BufferChange(ulong dwBuffer, int nWidth, int nHeight) {
+  if (dwBuffer) {
+    m_framePicture = QImage(reinterpret_cast<const uchar *>(dwBuffer), nWidth, nHeight, nWidth * 3,
+                            QImage::Format_RGB888);
+  } else {
+    m_framePicture = QImage();
+  }
+  update();
+}
+
+QSize QMyLabel::FrameSize() const {
+  QMutexLocker lock(&m_sinkLock);
+  return m_sinkSize;
+}
+
+void QMyLabel::SwapFrame(QImage &back) {
+  {
+    QMutexLocker lock(&m_sinkLock);
+    m_sinkFrame.swap(back);
+  }
+  // One queued repaint per painted frame: later frames ride on the pending one.
+  if (!m_repaintQueued.exchange(true)) {
+    QMetaObject::invokeMethod(this, "slot_frameReady", Qt::QueuedConnection);
+  }
+}
+
+void QMyLabel::ClearFrame() {
+  QImage dropped;
+  SwapFrame(dropped);
+}
+
+void QMyLabel::slot_frameReady() {
+  m_repaintQueued.store(false);
+  update();
+}
+
+void QMyLabel::publishSize() {
+  const QSize size = isVisible() ? this->size() : QSize();
+  QMutexLocker lock(&m_sinkLock);
+  m_sinkSize = size.isEmpty() ? QSize() : size;
+}
+
+void QMyLabel::resizeEvent(QResizeEvent *event) {
+  QLabel::resizeEvent(event);
+  publishSize();
+}
+
+void QMyLabel::showEvent(QShowEvent *event) {
+  QLabel::showEvent(event);
+  publishSize();
+}
+
+void QMyLabel::hideEvent(QHideEvent *event) {
+  QLabel::hideEvent(event);
+  publishSize();
+}
+
+bool QMyLabel::event(QEvent *event) {
+  if (event->type() == static_cast<QEvent::Type>(kFileEndEventType)) {
+    qDebug() << "file end";
+    emit sig_sendClose();
+  }
+  return QLabel::event(event);
+}
+
+void QMyLabel::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  if (!m_message.isEmpty()) {
+    painter.setPen(Qt::red);
+    QFont font = painter.font();
+    font.setPixelSize(qMax(1, height() / 8));
+    painter.setFont(font);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_message);
+  }
+  const QRect target(2, 2, width(), height());
+  if (!m_framePicture.isNull()) {
+    painter.drawImage(target, m_framePicture);
+    return;
+  }
+  {
+    // Leaf lock held only for the blit; the frame already has the label's size.
+    QMutexLocker lock(&m_sinkLock);
+    if (!m_sinkFrame.isNull()) {
+      painter.drawImage(target, m_sinkFrame);
+      return;
+    }
+  }
+  if (m_message.isEmpty() && !backgroundPicture().isNull()) {
+    painter.drawPixmap(2, 2, scaledBackground(size()));
+  }
+}

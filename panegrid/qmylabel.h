@@ -1,0 +1,58 @@
+#pragma once
+// The render label of a pane: the widget the renderer draws into. It shows a
+// frame (from the frame sink or from a caller's RGB888 buffer), the pane's
+// message, or the default background picture.
+#include <QImage>
+#include <QLabel>
+#include <QMutex>
+#include <atomic>
+
+#include "cframesink.h"
+
+class QMyLabel : public QLabel, public IFrameSink {
+  Q_OBJECT
+  Q_INTERFACES(IFrameSink)
+ public:
+  explicit QMyLabel(QWidget *parent = nullptr);
+
+  void SetMessage(const QString &message);
+  QString Message() const { return m_message; }
+  bool HasFramePicture() const { return !m_framePicture.isNull(); }
+
+  // IFrameSink: callable from any thread.
+  QSize FrameSize() const override;
+  void SwapFrame(QImage &back) override;
+  void ClearFrame() override;
+
+  // The process-wide background picture, loaded by the first surface.
+  static void LoadBackgroundOnce();
+  static const QImage &Background();
+
+ signals:
+  void sig_sendClose();
+
+ public slots:
+  void slot_BufferChange(ulong dwBuffer, int nWidth, int nHeight);
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+  bool event(QEvent *event) override;
+
+ private slots:
+  void slot_frameReady();
+
+ private:
+  void publishSize();
+
+  QImage m_framePicture;  // over the caller's buffer, no copy
+  QString m_message;
+
+  // Frame sink state; m_sinkLock is a leaf lock.
+  mutable QMutex m_sinkLock;
+  QImage m_sinkFrame;
+  QSize m_sinkSize;
+  std::atomic<bool> m_repaintQueued{false};
+};
