@@ -261,17 +261,16 @@ bool CStorageInfoDb::serveRequest(bool kind, const QString &drive, const QString
     }
   }
   if (paths.isEmpty()) return true;
-  int freed = 0;
   for (const QString &path : paths) {
+    // A file that cannot be removed keeps its row but is not offered again in
+    // this run; so every pass either shrinks the index or the candidates, and
+    // a run ends even when no file can be removed.
     if (QFileInfo::exists(path) && !QFile::remove(path)) {
-      // Kept in the index, but not offered again in this run.
       m_undeletable.insert(path);
       continue;
     }
-    if (deleteRow(ManualRecord, path)) ++freed;
+    if (!deleteRow(ManualRecord, path)) m_undeletable.insert(path);
   }
-  // A pass that freed nothing ends the request: it would only repeat itself.
-  if (freed == 0) return true;
   int minimum = m_hooks.miniLimitSpaceMiB();
   if (minimum == 0) minimum = 1;
   const int64_t free = m_hooks.freeSpaceMiB(manualPath);
