@@ -46,8 +46,19 @@ QSqlDatabase CSqlConnections::database(bool *ok) {
     }
     fileName = m_fileName;
   }
-  QSqlDatabase db = added ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name)
-                          : QSqlDatabase::database(name, false);
+  QSqlDatabase db;
+  if (!added) {
+    db = QSqlDatabase::database(name, false);
+    if (!db.isValid()) {
+      // Left behind by an ended thread whose QThread address was reused.
+      QSqlDatabase::removeDatabase(name);
+      QMutexLocker locker(&m_mutex);
+      name = QStringLiteral("%1#%2").arg(m_baseName).arg(m_nextSuffix++);
+      m_names.insert(QThread::currentThread(), name);
+      added = true;
+    }
+  }
+  if (added) db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
   if (added) {
     db.setDatabaseName(fileName);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
