@@ -3,6 +3,10 @@
 // the UI inbox, the pending requests, the id counters, the router, the video
 // window records, the alarm-linkage hand-over, the alarm-entry pool, the
 // skin values and a few shared user-interface states.
+//
+// Locks: the inbox, pending, link, router and alarm-pool mutexes are each
+// held for one map operation only and never nest; a window record's own
+// guard is a leaf taken after none of them.
 #include <QtGui/qwindowdefs.h>
 
 #include <QIcon>
