@@ -7,7 +7,9 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "clogdatabase.h"
@@ -16,6 +18,7 @@ namespace {
 constexpr int64_t kStart = 1780272000;  // 2026-06-01 00:00:00 UTC
 constexpr int kSearches = 20;
 constexpr int kSearchLimit = 200;  // what the alarm page asks for
+constexpr int kInsertBlock = 1000;
 
 const char kCreate[] =
     "CREATE TABLE %1(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, channelNo "
@@ -86,27 +89,32 @@ int main(int argc, char *argv[]) {
 
   std::printf("alarm inserts: %d, search table: %d rows\n", inserts, rows);
 
+  // Blocks of the two alternate, so that a disk that gets busier or calmer
+  // during the run weighs on both alike.
   QElapsedTimer timer;
-  timer.start();
-  for (int i = 0; i < inserts; ++i)
-    if (!log.addAlarm(alarmAt(i))) return 2;
-  const qint64 oursInsert = timer.nsecsElapsed();
-
-  timer.restart();
-  {
-    QSqlQuery q(ref);
-    q.prepare(QStringLiteral(
-        "INSERT INTO refalarm(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)"));
-    for (int i = 0; i < inserts; ++i) {
+  qint64 oursInsert = 0;
+  qint64 refInsert = 0;
+  QSqlQuery refInsertQuery(ref);
+  refInsertQuery.prepare(
+      QStringLiteral("INSERT INTO refalarm(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)"));
+  for (int block = 0; block < inserts; block += kInsertBlock) {
+    const int end = std::min(inserts, block + kInsertBlock);
+    timer.restart();
+    for (int i = block; i < end; ++i)
+      if (!log.addAlarm(alarmAt(i))) return 2;
+    oursInsert += timer.nsecsElapsed();
+    timer.restart();
+    for (int i = block; i < end; ++i) {
       const ALARM_INFO a = alarmAt(i);
-      q.addBindValue(a.devID);
-      q.addBindValue(int(a.channel));
-      q.addBindValue(int(a.type));
-      q.addBindValue(CLogDatabase::timeText(a.time));
-      if (!q.exec()) return 2;
+      refInsertQuery.addBindValue(a.devID);
+      refInsertQuery.addBindValue(int(a.channel));
+      refInsertQuery.addBindValue(int(a.type));
+      refInsertQuery.addBindValue(CLogDatabase::timeText(a.time));
+      if (!refInsertQuery.exec()) return 2;
     }
+    refInsert += timer.nsecsElapsed();
   }
-  const qint64 refInsert = timer.nsecsElapsed();
+  refInsertQuery.finish();
   report("alarm inserts, one statement each", oursInsert, refInsert);
 
   // Grow both tables to the search size.
