@@ -5,8 +5,9 @@
 // skin values and a few shared user-interface states.
 //
 // Locks: the inbox, pending, link, router and alarm-pool mutexes are each
-// held for one map operation only and never nest; a window record's own
-// guard is a leaf taken after none of them.
+// held for one map operation only and never nest. A window record's guard
+// is a leaf: while holding it, take no other lock and call nothing of the
+// context (the window look-ups take each record's guard themselves).
 #include <QtGui/qwindowdefs.h>
 
 #include <QIcon>
