@@ -1,11 +1,11 @@
 #include "passwordcipher.h"
 
 #include <QMutex>
-#include <QMutexLocker>
 #include <cstring>
 #include <vector>
 
 #include "cblowfish.h"
+#include "zsync.h"
 
 const char kPasswordKeySetting[] = "Security/PasswordKey";
 const char kStoredSecretMarker[] = "{bf}";
@@ -116,13 +116,13 @@ QByteArray DefaultPasswordKey() {
 }
 
 QByteArray PasswordKey() {
-  QMutexLocker locker(&keyLock());
+  ZMutexLocker locker(&keyLock());
   return keyStorage();
 }
 
 bool SetPasswordKey(const QByteArray &key) {
   if (key.isEmpty() || size_t(key.size()) > CBlowFish::kMaxKeyBytes) return false;
-  QMutexLocker locker(&keyLock());
+  ZMutexLocker locker(&keyLock());
   keyStorage() = key;
   return true;
 }
