@@ -20,14 +20,28 @@ QMutex &keyLock() {
   return lock;
 }
 
-QByteArray &keyStorage() {
-  static QByteArray key(reinterpret_cast<const char *>(kHistoricKey), sizeof kHistoricKey);
-  return key;
+// The current key and its prepared schedule: the schedule costs 521 block
+// encryptions, so it is made once per key and copied for every call.
+struct KeyState {
+  QByteArray key{reinterpret_cast<const char *>(kHistoricKey), sizeof kHistoricKey};
+  CBlowFish schedule;
+  bool prepared = false;
+};
+
+KeyState &keyState() {
+  static KeyState state;
+  return state;
 }
 
 void initCipher(CBlowFish &cipher) {
-  const QByteArray key = PasswordKey();
-  cipher.Initialize(reinterpret_cast<const uint8_t *>(key.constData()), size_t(key.size()));
+  ZMutexLocker locker(&keyLock());
+  KeyState &state = keyState();
+  if (!state.prepared) {
+    state.schedule.Initialize(reinterpret_cast<const uint8_t *>(state.key.constData()),
+                              size_t(state.key.size()));
+    state.prepared = true;
+  }
+  cipher = state.schedule;
 }
 
 int hexValue(char c) {
@@ -117,13 +131,14 @@ QByteArray DefaultPasswordKey() {
 
 QByteArray PasswordKey() {
   ZMutexLocker locker(&keyLock());
-  return keyStorage();
+  return keyState().key;
 }
 
 bool SetPasswordKey(const QByteArray &key) {
   if (key.isEmpty() || size_t(key.size()) > CBlowFish::kMaxKeyBytes) return false;
   ZMutexLocker locker(&keyLock());
-  keyStorage() = key;
+  keyState().key = key;
+  keyState().prepared = false;
   return true;
 }
 
