@@ -154,7 +154,7 @@ bool CFileLogHandler::Handle(CLogRecord *record) {
   if (m_fd < 0 || !m_buffer) return true;
   const char *data = text.constData();
   int rest = text.size();
-  // A record longer than the free room goes out in buffer-sized pieces.
+  // A record longer than the free room goes out in buffer-sized chunks.
   do {
     const int taken = appendToBuffer(data, rest);
     data += taken;
