@@ -144,6 +144,13 @@ int CProcessBase::QueueSize() const {
   return static_cast<int>(m_queue.size());
 }
 
+bool CProcessBase::PeekFront(ModuleMessage *out) const {
+  QMutexLocker lock(&m_queueLock);
+  if (m_queue.empty()) return false;
+  *out = m_queue.front();
+  return true;
+}
+
 int CProcessBase::SentCount() const {
   QMutexLocker lock(&m_sentLock);
   return static_cast<int>(m_sent.size());

@@ -48,6 +48,8 @@ class CProcessBase : public QThread {
 
   // Queue observation: current length and the longest it has been.
   int QueueSize() const;
+  // A copy of the oldest queued message without taking it; false when empty.
+  bool PeekFront(ModuleMessage *out) const;
   int QueueHighWater() const { return m_queueHighWater.load(); }
   int SentCount() const;
   int ParkedCount() const;
