@@ -75,11 +75,16 @@ bool CPlayPort::close() {
   m_stop = true;
   m_wake.notify_all();
   if (!joinThread(lock)) {
-    // Called from a callback: the thread lets go of the port when it ends.
+    // Called from a callback: the port counts as closed at once; the thread
+    // lets go of the file and decoder when it ends, right after the callback.
+    const bool wasOpen = m_source != Source::None;
     m_closePending = true;
+    m_source = Source::None;
     m_display = nullptr;
     m_fileEnd = nullptr;
-    return true;
+    m_input.clear();
+    m_inputBytes = 0;
+    return wasOpen;
   }
   const bool wasOpen = m_source != Source::None;
   releaseLocked();
@@ -114,7 +119,6 @@ bool CPlayPort::startPlay() {
     if (m_source == Source::None) return false;
   }
   m_stop = false;
-  m_paused = false;
   m_thread = std::thread([this] { run(); });
   return true;
 }
