@@ -2,228 +2,232 @@
 
 #include "sdkexport.h"
 
-// Binds the export `name` or returns `missing` from the calling method.
-#define PLAYSDK_BIND(name, missing)                        \
-  auto fn = BindSdkExport<PlayFn_##name>(m_module, #name); \
+namespace {
+// Function types of the exports, from the player's own list.
+#define PLAYAPI_FN(name, ret, ...) typedef ret (*PlayFn_##name)(__VA_ARGS__);
+#include "playapifunctions.inc"
+#undef PLAYAPI_FN
+}  // namespace
+
+// Binds PlayApi_<name> or returns `missing` from the calling method.
+#define PLAYSDK_BIND(name, missing)                                   \
+  auto fn = BindSdkExport<PlayFn_##name>(m_module, "PlayApi_" #name); \
   if (!fn) return missing
 
-bool CPlaySdkInterface::OpenStreamEx(int32_t port, int32_t bufferSize, int32_t mode,
-                                     PlayDisplayCallback display, int32_t flag, void *user) {
-  PLAYSDK_BIND(PlayApi_OpenStreamEx, false);
+BOOL CPlaySdkInterface::OpenStreamEx(LONG port, DWORD bufferSize, LONG mode,
+                                     PlayDisplayCallback display, LONG flag, void *user) {
+  PLAYSDK_BIND(OpenStreamEx, FALSE);
   return fn(port, bufferSize, mode, display, flag, user);
 }
 
-bool CPlaySdkInterface::InputData(int32_t port, const char *buffer, int32_t size,
-                                  int32_t dataType) {
-  PLAYSDK_BIND(PlayApi_InputData, false);
+BOOL CPlaySdkInterface::InputData(LONG port, const char *buffer, DWORD size, LONG dataType) {
+  PLAYSDK_BIND(InputData, FALSE);
   return fn(port, buffer, size, dataType);
 }
 
-bool CPlaySdkInterface::StartPlay(int32_t port, uintptr_t window) {
-  PLAYSDK_BIND(PlayApi_StartPlay, false);
+BOOL CPlaySdkInterface::StartPlay(LONG port, uintptr_t window) {
+  PLAYSDK_BIND(StartPlay, FALSE);
   return fn(port, window);
 }
 
-bool CPlaySdkInterface::StopPlay(int32_t port) {
-  PLAYSDK_BIND(PlayApi_StopPlay, false);
+BOOL CPlaySdkInterface::StopPlay(LONG port) {
+  PLAYSDK_BIND(StopPlay, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::CloseStream(int32_t port) {
-  PLAYSDK_BIND(PlayApi_CloseStream, false);
+BOOL CPlaySdkInterface::CloseStream(LONG port) {
+  PLAYSDK_BIND(CloseStream, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::ResetSourceBuffer(int32_t port) {
-  PLAYSDK_BIND(PlayApi_ResetSourceBuffer, false);
+BOOL CPlaySdkInterface::ResetSourceBuffer(LONG port) {
+  PLAYSDK_BIND(ResetSourceBuffer, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::ResetBuffer(int32_t port, int32_t kind) {
-  PLAYSDK_BIND(PlayApi_ResetBuffer, false);
+BOOL CPlaySdkInterface::ResetBuffer(LONG port, DWORD kind) {
+  PLAYSDK_BIND(ResetBuffer, FALSE);
   return fn(port, kind);
 }
 
-bool CPlaySdkInterface::RefreshPlay(int32_t port) {
-  PLAYSDK_BIND(PlayApi_RefreshPlay, false);
+BOOL CPlaySdkInterface::RefreshPlay(LONG port) {
+  PLAYSDK_BIND(RefreshPlay, FALSE);
   return fn(port);
 }
 
-int32_t CPlaySdkInterface::GetBufferValue(int32_t port, int32_t kind) {
-  PLAYSDK_BIND(PlayApi_GetBufferValue, 0);
+DWORD CPlaySdkInterface::GetBufferValue(LONG port, DWORD kind) {
+  PLAYSDK_BIND(GetBufferValue, 0);
   return fn(port, kind);
 }
 
-int32_t CPlaySdkInterface::GetSourceBufferRemain(int32_t port) {
-  PLAYSDK_BIND(PlayApi_GetSourceBufferRemain, 0);
+DWORD CPlaySdkInterface::GetSourceBufferRemain(LONG port) {
+  PLAYSDK_BIND(GetSourceBufferRemain, 0);
   return fn(port);
 }
 
-bool CPlaySdkInterface::QueryInfo(int32_t port, int32_t kind, char *buffer, int32_t size,
-                                  int32_t *outSize) {
-  PLAYSDK_BIND(PlayApi_QueryInfo, false);
+BOOL CPlaySdkInterface::QueryInfo(LONG port, LONG kind, char *buffer, LONG size, LONG *outSize) {
+  PLAYSDK_BIND(QueryInfo, FALSE);
   return fn(port, kind, buffer, size, outSize);
 }
 
-bool CPlaySdkInterface::SetParam(int32_t port, int32_t key, void *value) {
-  PLAYSDK_BIND(PlayApi_SetParam, false);
+BOOL CPlaySdkInterface::SetParam(LONG port, LONG key, void *value) {
+  PLAYSDK_BIND(SetParam, FALSE);
   return fn(port, key, value);
 }
 
-bool CPlaySdkInterface::SetNeedDecodePasswordCallbackFun(int32_t port,
+BOOL CPlaySdkInterface::SetNeedDecodePasswordCallbackFun(LONG port,
                                                          PlayDecodePasswordCallback callback,
                                                          void *user) {
-  PLAYSDK_BIND(PlayApi_SetNeedDecodePasswordCallbackFun, false);
+  PLAYSDK_BIND(SetNeedDecodePasswordCallbackFun, FALSE);
   return fn(port, callback, user);
 }
 
-bool CPlaySdkInterface::OpenFileEx(int32_t port, const char *path, PlayFileRefCallback fileRef,
+BOOL CPlaySdkInterface::OpenFileEx(LONG port, const char *path, PlayFileRefCallback fileRef,
                                    PlayDisplayCallback display, void *user) {
-  PLAYSDK_BIND(PlayApi_OpenFileEx, false);
+  PLAYSDK_BIND(OpenFileEx, FALSE);
   return fn(port, path, fileRef, display, user);
 }
 
-bool CPlaySdkInterface::CloseFile(int32_t port) {
-  PLAYSDK_BIND(PlayApi_CloseFile, false);
+BOOL CPlaySdkInterface::CloseFile(LONG port) {
+  PLAYSDK_BIND(CloseFile, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::SetFileEndCallBack(int32_t port, PlayFileEndCallback callback, void *user) {
-  PLAYSDK_BIND(PlayApi_SetFileEndCallBack, false);
+BOOL CPlaySdkInterface::SetFileEndCallBack(LONG port, PlayFileEndCallback callback, void *user) {
+  PLAYSDK_BIND(SetFileEndCallBack, FALSE);
   return fn(port, callback, user);
 }
 
-bool CPlaySdkInterface::PlayFast(int32_t port) {
-  PLAYSDK_BIND(PlayApi_PlayFast, false);
+BOOL CPlaySdkInterface::PlayFast(LONG port) {
+  PLAYSDK_BIND(PlayFast, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::PlaySlow(int32_t port) {
-  PLAYSDK_BIND(PlayApi_PlaySlow, false);
+BOOL CPlaySdkInterface::PlaySlow(LONG port) {
+  PLAYSDK_BIND(PlaySlow, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::PlayPause(int32_t port, int32_t pause) {
-  PLAYSDK_BIND(PlayApi_PlayPause, false);
+BOOL CPlaySdkInterface::PlayPause(LONG port, DWORD pause) {
+  PLAYSDK_BIND(PlayPause, FALSE);
   return fn(port, pause);
 }
 
-bool CPlaySdkInterface::PlayOneByOneForhead(int32_t port) {
-  PLAYSDK_BIND(PlayApi_PlayOneByOneForhead, false);
+BOOL CPlaySdkInterface::PlayOneByOneForhead(LONG port) {
+  PLAYSDK_BIND(PlayOneByOneForhead, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::PlayOneByOneBack(int32_t port) {
-  PLAYSDK_BIND(PlayApi_PlayOneByOneBack, false);
+BOOL CPlaySdkInterface::PlayOneByOneBack(LONG port) {
+  PLAYSDK_BIND(PlayOneByOneBack, FALSE);
   return fn(port);
 }
 
-float CPlaySdkInterface::GetPlayPos(int32_t port) {
-  PLAYSDK_BIND(PlayApi_GetPlayPos, 0.0f);
+float CPlaySdkInterface::GetPlayPos(LONG port) {
+  PLAYSDK_BIND(GetPlayPos, 0.0f);
   return fn(port);
 }
 
-bool CPlaySdkInterface::SetPlayPos(int32_t port, float position) {
-  PLAYSDK_BIND(PlayApi_SetPlayPos, false);
+BOOL CPlaySdkInterface::SetPlayPos(LONG port, float position) {
+  PLAYSDK_BIND(SetPlayPos, FALSE);
   return fn(port, position);
 }
 
-bool CPlaySdkInterface::PlaySound(int32_t port) {
-  PLAYSDK_BIND(PlayApi_PlaySound, false);
+BOOL CPlaySdkInterface::PlaySound(LONG port) {
+  PLAYSDK_BIND(PlaySound, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::StopSoundShare(int32_t port) {
-  PLAYSDK_BIND(PlayApi_StopSoundShare, false);
+BOOL CPlaySdkInterface::StopSoundShare(LONG port) {
+  PLAYSDK_BIND(StopSoundShare, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::StopSound() {
-  PLAYSDK_BIND(PlayApi_StopSound, false);
+BOOL CPlaySdkInterface::StopSound() {
+  PLAYSDK_BIND(StopSound, FALSE);
   return fn();
 }
 
-bool CPlaySdkInterface::SetVolume(int32_t port, int32_t volume) {
-  PLAYSDK_BIND(PlayApi_SetVolume, false);
+BOOL CPlaySdkInterface::SetVolume(LONG port, WORD volume) {
+  PLAYSDK_BIND(SetVolume, FALSE);
   return fn(port, volume);
 }
 
-int32_t CPlaySdkInterface::GetVolume(int32_t port) {
-  PLAYSDK_BIND(PlayApi_GetVolume, 0);
+WORD CPlaySdkInterface::GetVolume(LONG port) {
+  PLAYSDK_BIND(GetVolume, 0);
   return fn(port);
 }
 
-bool CPlaySdkInterface::CatchPic(int32_t port, const char *path, int32_t pictureType) {
-  PLAYSDK_BIND(PlayApi_CatchPic, false);
+BOOL CPlaySdkInterface::CatchPic(LONG port, const char *path, LONG pictureType) {
+  PLAYSDK_BIND(CatchPic, FALSE);
   return fn(port, path, pictureType);
 }
 
-bool CPlaySdkInterface::SetColor(int32_t port, int32_t region, int32_t brightness, int32_t contrast,
-                                 int32_t saturation, int32_t hue) {
-  PLAYSDK_BIND(PlayApi_SetColor, false);
+BOOL CPlaySdkInterface::SetColor(LONG port, DWORD region, LONG brightness, LONG contrast,
+                                 LONG saturation, LONG hue) {
+  PLAYSDK_BIND(SetColor, FALSE);
   return fn(port, region, brightness, contrast, saturation, hue);
 }
 
-bool CPlaySdkInterface::GetColor(int32_t port, int32_t region, int32_t *brightness,
-                                 int32_t *contrast, int32_t *saturation, int32_t *hue) {
-  PLAYSDK_BIND(PlayApi_GetColor, false);
+BOOL CPlaySdkInterface::GetColor(LONG port, DWORD region, LONG *brightness, LONG *contrast,
+                                 LONG *saturation, LONG *hue) {
+  PLAYSDK_BIND(GetColor, FALSE);
   return fn(port, region, brightness, contrast, saturation, hue);
 }
 
-bool CPlaySdkInterface::StartDataRecord(int32_t port, const char *path, int32_t fileType) {
-  PLAYSDK_BIND(PlayApi_StartDataRecord, false);
+BOOL CPlaySdkInterface::StartDataRecord(LONG port, const char *path, LONG fileType) {
+  PLAYSDK_BIND(StartDataRecord, FALSE);
   return fn(port, path, fileType);
 }
 
-bool CPlaySdkInterface::StopDataRecord(int32_t port) {
-  PLAYSDK_BIND(PlayApi_StopDataRecord, false);
+BOOL CPlaySdkInterface::StopDataRecord(LONG port) {
+  PLAYSDK_BIND(StopDataRecord, FALSE);
   return fn(port);
 }
 
-bool CPlaySdkInterface::OpenStream(int32_t port, const char *header, int32_t headerSize,
-                                   int32_t bufferSize) {
-  PLAYSDK_BIND(PlayApi_OpenStream, false);
+BOOL CPlaySdkInterface::OpenStream(LONG port, const char *header, DWORD headerSize,
+                                   DWORD bufferSize) {
+  PLAYSDK_BIND(OpenStream, FALSE);
   return fn(port, header, headerSize, bufferSize);
 }
 
-bool CPlaySdkInterface::SetStreamOpenMode(int32_t port, int32_t mode) {
-  PLAYSDK_BIND(PlayApi_SetStreamOpenMode, false);
+BOOL CPlaySdkInterface::SetStreamOpenMode(LONG port, DWORD mode) {
+  PLAYSDK_BIND(SetStreamOpenMode, FALSE);
   return fn(port, mode);
 }
 
-bool CPlaySdkInterface::SetDisplayBuf(int32_t port, int32_t frames) {
-  PLAYSDK_BIND(PlayApi_SetDisplayBuf, false);
+BOOL CPlaySdkInterface::SetDisplayBuf(LONG port, DWORD frames) {
+  PLAYSDK_BIND(SetDisplayBuf, FALSE);
   return fn(port, frames);
 }
 
-bool CPlaySdkInterface::OpenAudioRecord(PlayAudioCaptureCallback callback, int32_t format1,
-                                        int32_t format2, int32_t frameBytes, int32_t reserved,
-                                        void *user) {
-  PLAYSDK_BIND(PlayApi_OpenAudioRecord, false);
+BOOL CPlaySdkInterface::OpenAudioRecord(PlayCaptureCallback callback, LONG format1, LONG format2,
+                                        LONG frameBytes, LONG reserved, void *user) {
+  PLAYSDK_BIND(OpenAudioRecord, FALSE);
   return fn(callback, format1, format2, frameBytes, reserved, user);
 }
 
-bool CPlaySdkInterface::CloseAudioRecord() {
-  PLAYSDK_BIND(PlayApi_CloseAudioRecord, false);
+BOOL CPlaySdkInterface::CloseAudioRecord() {
+  PLAYSDK_BIND(CloseAudioRecord, FALSE);
   return fn();
 }
 
-bool CPlaySdkInterface::InitDDraw(uintptr_t window) {
-  PLAYSDK_BIND(PlayApi_InitDDraw, false);
+BOOL CPlaySdkInterface::InitDDraw(uintptr_t window) {
+  PLAYSDK_BIND(InitDDraw, FALSE);
   return fn(window);
 }
 
-bool CPlaySdkInterface::SetDisplayCallBack(int32_t port, PlayDisplayCallback display, void *user) {
-  PLAYSDK_BIND(PlayApi_SetDisplayCallBack, false);
-  return fn(port, display, user);
+BOOL CPlaySdkInterface::SetDisplayCallBack(LONG port, PlayDisplayCallback display) {
+  PLAYSDK_BIND(SetDisplayCallBack, FALSE);
+  return fn(port, display);
 }
 
-bool CPlaySdkInterface::OpenFile(int32_t port, const char *path) {
-  PLAYSDK_BIND(PlayApi_OpenFile, false);
+BOOL CPlaySdkInterface::OpenFile(LONG port, const char *path) {
+  PLAYSDK_BIND(OpenFile, FALSE);
   return fn(port, path);
 }
 
-bool CPlaySdkInterface::SetFileRefCallBack(int32_t port, PlayFileRefCallback callback, void *user) {
-  PLAYSDK_BIND(PlayApi_SetFileRefCallBack, false);
+BOOL CPlaySdkInterface::SetFileRefCallBack(LONG port, PlayFileRefCallback callback, void *user) {
+  PLAYSDK_BIND(SetFileRefCallBack, FALSE);
   return fn(port, callback, user);
 }

@@ -6,29 +6,25 @@ namespace {
 FixtureState g_state;
 }
 
-extern "C" {
+PLAYAPI_EXPORT FixtureState *fixture_state() { return &g_state; }
 
-PLAYAPI_API FixtureState *fixture_state() { return &g_state; }
-
-bool PlayApi_InputData(int32_t, const char *, int32_t size, int32_t) {
+PLAYAPI_EXPORT BOOL PlayApi_InputData(LONG, const char *, DWORD size, LONG) {
   ++g_state.calls;
-  g_state.inputBytes += size;
-  return true;
+  g_state.inputBytes += static_cast<int>(size);
+  return TRUE;
 }
 
-int32_t PlayApi_GetVolume(int32_t port) { return 4000 + port; }
+PLAYAPI_EXPORT WORD PlayApi_GetVolume(LONG port) { return static_cast<WORD>(4000 + port); }
 
-float PlayApi_GetPlayPos(int32_t) { return 0.25f; }
+PLAYAPI_EXPORT float PlayApi_GetPlayPos(LONG) { return 0.25f; }
 
-bool PlayApi_GetColor(int32_t, int32_t, int32_t *brightness, int32_t *contrast, int32_t *saturation,
-                      int32_t *hue) {
+PLAYAPI_EXPORT BOOL PlayApi_GetColor(LONG, DWORD, LONG *brightness, LONG *contrast,
+                                     LONG *saturation, LONG *hue) {
   *brightness = 1;
   *contrast = 2;
   *saturation = 3;
   *hue = 4;
-  return true;
+  return TRUE;
 }
 
-bool PlayApi_StopSound() { return true; }
-
-}  // extern "C"
+PLAYAPI_EXPORT BOOL PlayApi_StopSound() { return TRUE; }

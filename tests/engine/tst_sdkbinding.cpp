@@ -109,7 +109,7 @@ class TstSdkBinding : public QObject {
     QCOMPARE(adapter.SearchDevice(devices, &count, 1), false);
     QCOMPARE(count, 5);
     CPlaySdkInterface player(0, nullptr);
-    QCOMPARE(player.GetVolume(1), 0);
+    QCOMPARE(player.GetVolume(1), WORD(0));
     QCOMPARE(player.GetPlayPos(1), 0.0f);
   }
 
@@ -128,9 +128,9 @@ class TstSdkBinding : public QObject {
     QVERIFY(module);
     CPlaySdkInterface player(0, module);
     QCOMPARE(player.Id(), 0);
-    QCOMPARE(player.GetVolume(3), 4003);
+    QCOMPARE(player.GetVolume(3), WORD(4003));
     QCOMPARE(player.GetPlayPos(1), 0.25f);
-    int32_t b = 0, c = 0, s = 0, h = 0;
+    LONG b = 0, c = 0, s = 0, h = 0;
     QVERIFY(player.GetColor(1, 0, &b, &c, &s, &h));
     QCOMPARE(QList<int>({b, c, s, h}), QList<int>({1, 2, 3, 4}));
     const char data[5] = "264D";
@@ -138,16 +138,16 @@ class TstSdkBinding : public QObject {
     QCOMPARE(StateOf(module)->inputBytes, 4);
     QVERIFY(player.StopSound());
     // Not exported by this player.
-    QCOMPARE(player.OpenStreamEx(1, 7680000, 0, nullptr, 1, nullptr), false);
-    QCOMPARE(player.GetSourceBufferRemain(1), 0);
-    QCOMPARE(player.OpenAudioRecord(nullptr, 1, 8000, 320, 0, nullptr), false);
+    QVERIFY(!player.OpenStreamEx(1, 7680000, 0, nullptr, 1, nullptr));
+    QCOMPARE(player.GetSourceBufferRemain(1), DWORD(0));
+    QVERIFY(!player.OpenAudioRecord(nullptr, 1, 8000, 320, 0, nullptr));
   }
 
   void playerOnALibraryWithoutItsExports() {
     CPlaySdkInterface player(4, LoadFixture("NetBare"));
     QCOMPARE(player.GetPlayPos(0), 0.0f);
-    QCOMPARE(player.GetBufferValue(0, 1), 0);
-    QCOMPARE(player.CatchPic(0, "/nonexistent.jpg", 0), false);
+    QCOMPARE(player.GetBufferValue(0, 1), DWORD(0));
+    QVERIFY(!player.CatchPic(0, "/nonexistent.jpg", 0));
   }
 };
 

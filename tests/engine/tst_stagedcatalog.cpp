@@ -29,7 +29,7 @@ class TstStagedCatalog : public QObject {
       QCOMPARE(record.decode, 0);
     }
     QCOMPARE(manager.PlayRecords().size(), size_t(1));
-    QCOMPARE(QByteArray(manager.PlayRecords().at(0).path), QByteArray("Player/libPlayer.so"));
+    QCOMPARE(QByteArray(manager.PlayRecords().at(0).path), QByteArray("Player/libFenwyx.so"));
   }
 
   void bindsEveryBuiltLibrary() {
