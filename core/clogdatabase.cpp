@@ -1,0 +1,286 @@
+#include "clogdatabase.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QSqlQuery>
+#include <QVariant>
+#include <algorithm>
+#include <cstring>
+
+#include "cmythread.h"
+
+namespace {
+const char kAlarmSuffix[] = "alarm";
+const char kOperationSuffix[] = "operater";
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// Copies UTF-8 text into a 256-byte field: at most 255 bytes, never ending
+// inside a multi-byte sequence, terminated.
+void copyDescription(const QByteArray &utf8, char (&out)[256]) {
+  int length = std::min<int>(utf8.size(), sizeof out - 1);
+  if (length < utf8.size())
+    while (length > 0 && (static_cast<unsigned char>(utf8.at(length)) & 0xC0) == 0x80) --length;
+  std::memcpy(out, utf8.constData(), static_cast<size_t>(length));
+  out[length] = '\0';
+}
+}  // namespace
+
+CLogDatabase::CLogDatabase()
+    : m_purger(new CMyThread),
+      m_connections(QStringLiteral("ProcessInfo"),
+                    {QStringLiteral("PRAGMA journal_mode=WAL"),
+                     // Alarms and operator actions are an audit trail.
+                     QStringLiteral("PRAGMA synchronous=FULL")}) {}
+
+CLogDatabase::~CLogDatabase() {
+  stopPurger();
+  delete m_purger;
+  m_connections.closeAll();
+}
+
+void CLogDatabase::setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+void CLogDatabase::setUserFolder(const QString &folder) { m_userFolder = folder; }
+
+bool CLogDatabase::isValidTablePrefix(const QString &userName) {
+  if (userName.isEmpty()) return false;
+  return std::all_of(userName.cbegin(), userName.cend(),
+                     [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+QString CLogDatabase::timeText(int64_t time) {
+  const QDateTime when = QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(time), Qt::LocalTime);
+  return when.toString(kTimeFormat);
+}
+
+int64_t CLogDatabase::parseTimeText(const QString &text) {
+  const QDateTime when = QDateTime::fromString(text, kTimeFormat);
+  return when.isValid() ? static_cast<uint32_t>(when.toSecsSinceEpoch()) : 0;
+}
+
+QString CLogDatabase::currentUser() const {
+  return m_hooks.userName ? m_hooks.userName() : QString();
+}
+
+int64_t CLogDatabase::now() const {
+  return m_hooks.now ? m_hooks.now() : QDateTime::currentSecsSinceEpoch();
+}
+
+// The quoted table name, or empty when the user name may not prefix one.
+QString CLogDatabase::tableName(const QString &user, const char *suffix) const {
+  if (!isValidTablePrefix(user)) return QString();
+  return QLatin1Char('"') + user + QLatin1String(suffix) + QLatin1Char('"');
+}
+
+bool CLogDatabase::exec(const QString &sql, const QVariantList &values) {
+  bool ok = false;
+  QSqlDatabase db = m_connections.database(&ok);
+  if (!ok) return false;
+  QSqlQuery query(db);
+  if (!query.prepare(sql)) return false;
+  for (const QVariant &value : values) query.addBindValue(value);
+  return query.exec();
+}
+
+bool CLogDatabase::open() {
+  QString folder = m_userFolder;
+  if (folder.isEmpty()) {
+    QDir dir(QCoreApplication::applicationDirPath());
+    if (dir.cd(QStringLiteral("../User"))) folder = dir.absolutePath();
+  } else if (!QDir(folder).exists()) {
+    folder.clear();
+  }
+  m_connections.setDatabaseName(folder.isEmpty() ? QString()
+                                                 : folder + QStringLiteral("/ProcessInfo.db"));
+  bool ok = false;
+  m_connections.database(&ok);
+  startPurger();
+  return ok;
+}
+
+void CLogDatabase::createTables() {
+  const QString user = currentUser();
+  const QString alarms = tableName(user, kAlarmSuffix);
+  const QString operations = tableName(user, kOperationSuffix);
+  if (alarms.isEmpty()) return;
+  // A table that already exists makes its statement fail: that is fine.
+  exec(QStringLiteral("CREATE TABLE %1(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT "
+                      "NULL, channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime "
+                      "datetime)")
+           .arg(alarms),
+       {});
+  exec(QStringLiteral("CREATE TABLE %1(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime "
+                      "datetime, description VARCHAR(256) NOT NULL)")
+           .arg(operations),
+       {});
+}
+
+bool CLogDatabase::addAlarm(ALARM_INFO info) {
+  const QString table = tableName(currentUser(), kAlarmSuffix);
+  if (table.isEmpty()) return false;
+  return exec(QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
+                  .arg(table),
+              {info.devID, int(info.channel), int(info.type), timeText(info.time)});
+}
+
+bool CLogDatabase::addOperation(const ALARM_INFO *info, const char *text) {
+  const QString table = tableName(currentUser(), kOperationSuffix);
+  if (table.isEmpty() || !info || !text) return false;
+  // The caller's field holds 256 bytes; an unterminated one is not read past.
+  const QString description = QString::fromUtf8(text, static_cast<int>(strnlen(text, 256)));
+  return exec(QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(table),
+              {timeText(info->time), description});
+}
+
+bool CLogDatabase::deleteDeviceAlarms(int devID) {
+  const QString table = tableName(currentUser(), kAlarmSuffix);
+  if (table.isEmpty()) return false;
+  return exec(QStringLiteral("DELETE from %1 where devID=?").arg(table), {devID});
+}
+
+bool CLogDatabase::deleteAlarm(ALARM_INFO info) {
+  const QString table = tableName(currentUser(), kAlarmSuffix);
+  if (table.isEmpty()) return false;
+  return exec(QStringLiteral("DELETE from %1 where devID=? and channelNo=? and alarmType=? and "
+                             "receiveTime=?")
+                  .arg(table),
+              {info.devID, int(info.channel), int(info.type), timeText(info.time)});
+}
+
+bool CLogDatabase::deleteOperation(int64_t time) {
+  const QString table = tableName(currentUser(), kOperationSuffix);
+  if (table.isEmpty()) return false;
+  return exec(QStringLiteral("DELETE from %1 where receiveTime=?").arg(table), {timeText(time)});
+}
+
+int CLogDatabase::queryAlarms(AlarmLogQuery query) {
+  if (!query.results || query.devID < 0) return -1;
+  const QString table =
+      tableName(query.owner.isEmpty() ? currentUser() : query.owner, kAlarmSuffix);
+  if (table.isEmpty()) return -1;
+  // A negative limit would mean "no limit" to SQLite and overrun the array.
+  const int limit = std::max(query.limit, 0);
+  QString sql = QStringLiteral(
+                    "SELECT *from %1 where receiveTime>=? and receiveTime <? and "
+                    "alarmType = ?")
+                    .arg(table);
+  QVariantList values{timeText(query.startTime), timeText(query.endTime), query.alarmType};
+  if (query.devID > 0) {
+    sql += QStringLiteral(" and devID=?");
+    values << query.devID;
+    const bool wholeDevice = query.alarmType == kAlarmDiskFull ||
+                             query.alarmType == kAlarmDiskError ||
+                             query.alarmType == kAlarmDisconnect;
+    if (query.channel != -1 && !wholeDevice) {
+      sql += QStringLiteral(" and channelNo=?");
+      values << query.channel;
+    }
+  }
+  sql += QStringLiteral(" limit ?");
+  values << limit;
+
+  bool ok = false;
+  QSqlDatabase db = m_connections.database(&ok);
+  if (!ok) return -1;
+  QSqlQuery q(db);
+  if (!q.prepare(sql)) return -1;
+  for (const QVariant &value : values) q.addBindValue(value);
+  if (!q.exec()) return -1;
+  int rows = 0;
+  while (rows < limit && q.next()) {
+    ALARM_INFO &entry = query.results[rows++];
+    entry.devID = q.value(1).toInt();
+    entry.channel = static_cast<uint8_t>(q.value(2).toInt());
+    entry.type = static_cast<uint8_t>(q.value(3).toInt());
+    entry.time = parseTimeText(q.value(4).toString());
+  }
+  return rows;
+}
+
+int CLogDatabase::queryOperations(OperationLogQuery query) {
+  if (!query.results) return -1;
+  const QString table =
+      tableName(query.owner.isEmpty() ? currentUser() : query.owner, kOperationSuffix);
+  if (table.isEmpty()) return -1;
+  const int limit = std::max(query.limit, 0);
+  bool ok = false;
+  QSqlDatabase db = m_connections.database(&ok);
+  if (!ok) return -1;
+  QSqlQuery q(db);
+  if (!q.prepare(QStringLiteral("SELECT *from %1 where receiveTime>=? and receiveTime <? limit ?")
+                     .arg(table)))
+    return -1;
+  q.addBindValue(timeText(query.startTime));
+  q.addBindValue(timeText(query.endTime));
+  q.addBindValue(limit);
+  if (!q.exec()) return -1;
+  int rows = 0;
+  while (rows < limit && q.next()) {
+    OperationLogRow &row = query.results[rows++];
+    if (row.info) row.info->time = parseTimeText(q.value(1).toString());
+    copyDescription(q.value(2).toString().toUtf8(), row.description);
+  }
+  return rows;
+}
+
+void CLogDatabase::dropUserTables(const QString &userName) {
+  const QString alarms = tableName(userName, kAlarmSuffix);
+  if (alarms.isEmpty()) return;
+  exec(QStringLiteral("DROP TABLE %1").arg(alarms), {});
+  exec(QStringLiteral("DROP TABLE %1").arg(tableName(userName, kOperationSuffix)), {});
+}
+
+void CLogDatabase::close() { m_connections.closeAll(); }
+
+void CLogDatabase::startPurger() {
+  if (m_purger->isRunning()) return;
+  m_stopPurger = false;
+  m_purger->SetCallback(&CLogDatabase::purgerBody, this);
+  m_purger->start(QThread::InheritPriority);
+}
+
+void CLogDatabase::stopPurger() {
+  m_stopPurger = true;
+  m_purger->wait();
+}
+
+int CLogDatabase::purgerBody(void *self) {
+  static_cast<CLogDatabase *>(self)->purgerLoop();
+  return 0;
+}
+
+void CLogDatabase::purgerLoop() {
+  int passes = 0;
+  while (!m_stopPurger) {
+    if (++passes < kPurgeCheckPasses) {
+      if (m_hooks.sleepMs)
+        m_hooks.sleepMs(kPurgePassSleepMs);
+      else
+        CMyThread::Sleep(kPurgePassSleepMs);
+      continue;
+    }
+    passes = 0;
+    purgeCheck();
+  }
+  m_connections.releaseCurrentThread();
+}
+
+void CLogDatabase::purgeCheck() {
+  const int64_t current = now();
+  const int alarmDays = m_hooks.alarmKeepDays ? m_hooks.alarmKeepDays() : 0;
+  const int systemDays = m_hooks.systemKeepDays ? m_hooks.systemKeepDays() : 0;
+  // Unsigned: a clock set back before the last purge purges at once.
+  if (static_cast<uint64_t>(current - m_lastPurge) <= static_cast<uint64_t>(kPurgeIntervalSeconds))
+    return;
+  const QString user = currentUser();
+  const QString operations = tableName(user, kOperationSuffix);
+  const QString alarms = tableName(user, kAlarmSuffix);
+  if (!operations.isEmpty()) {
+    exec(QStringLiteral("DELETE from %1 where receiveTime<=?").arg(operations),
+         {timeText(current - int64_t(systemDays) * 86400)});
+    exec(QStringLiteral("DELETE from %1 where receiveTime<=?").arg(alarms),
+         {timeText(current - int64_t(alarmDays) * 86400)});
+  }
+  m_lastPurge = current;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Alarm log and operator log of every user in "ProcessInfo.db": two tables
+// per user, named by the user name with the suffix "alarm" or "operater",
+// and a purger thread that deletes entries older than the set keep-times.
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "calarminfo.h"
+#include "csqlconnections.h"
+
+class CMyThread;
+
+// Alarm search condition.
+struct AlarmLogQuery {
+  QString owner;     // empty: the current user
+  int devID = 0;     // 0: every device
+  int channel = -1;  // -1: every channel
+  int alarmType = 0;
+  int64_t startTime = 0;  // inclusive
+  int64_t endTime = 0;    // exclusive
+  int limit = 0;          // row limit; at most this many entries are written
+  ALARM_INFO *results = nullptr;
+};
+
+// One row of an operator-log search: the search writes the row's time into
+// *info and the description into description.
+struct OperationLogRow {
+  ALARM_INFO *info;
+  char description[256];
+};
+
+struct OperationLogQuery {
+  QString owner;  // empty: the current user
+  int64_t startTime = 0;
+  int64_t endTime = 0;
+  OperationLogRow *results = nullptr;
+  int limit = 0;
+};
+
+class CLogDatabase {
+ public:
+  // What the log needs of the rest of the system; the data manager and the
+  // settings fill these in. Clock and sleep are replaceable for tests.
+  struct Hooks {
+    std::function<QString()> userName;    // the logged-in user
+    std::function<int()> alarmKeepDays;   // Others/AlarmLogSaveTime
+    std::function<int()> systemKeepDays;  // Others/SystemLogSaveTime
+    std::function<int64_t()> now;         // time_t; default: the system clock
+    std::function<void(int)> sleepMs;     // default: CMyThread::Sleep
+  };
+
+  static constexpr int kPurgeCheckPasses = 10;
+  static constexpr int kPurgePassSleepMs = 1000;
+  static constexpr int64_t kPurgeIntervalSeconds = 86400;
+
+  CLogDatabase();
+  ~CLogDatabase();
+  CLogDatabase(const CLogDatabase &) = delete;
+  CLogDatabase &operator=(const CLogDatabase &) = delete;
+
+  void setHooks(Hooks hooks);
+  // Folder of the database file; by default "../User" of the program folder.
+  void setUserFolder(const QString &folder);
+
+  bool open();
+  void createTables();
+  bool addAlarm(ALARM_INFO info);
+  bool addOperation(const ALARM_INFO *info, const char *text);
+  bool deleteDeviceAlarms(int devID);
+  bool deleteAlarm(ALARM_INFO info);
+  bool deleteOperation(int64_t time);
+  int queryAlarms(AlarmLogQuery query);
+  int queryOperations(OperationLogQuery query);
+  void dropUserTables(const QString &userName);
+  void close();
+  void startPurger();
+  void stopPurger();
+
+  // One purge check of the purger: purges when more than a day has passed
+  // since the last purge (or the clock went back).
+  void purgeCheck();
+
+  // True when the name may prefix a table name: letters and digits only.
+  static bool isValidTablePrefix(const QString &userName);
+  // "yyyy-MM-dd hh:mm:ss" in local time of the low 32 bits of a time_t.
+  static QString timeText(int64_t time);
+  static int64_t parseTimeText(const QString &text);
+
+ private:
+  static int purgerBody(void *self);
+  void purgerLoop();
+  QString tableName(const QString &user, const char *suffix) const;
+  QString currentUser() const;
+  int64_t now() const;
+  bool exec(const QString &sql, const QVariantList &values);
+
+  CMyThread *m_purger;
+  std::atomic<bool> m_stopPurger{true};
+  std::atomic<int64_t> m_lastPurge{0};
+  Hooks m_hooks;
+  QString m_userFolder;
+  CSqlConnections m_connections;
+};

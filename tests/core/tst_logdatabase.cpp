@@ -1,0 +1,398 @@
+// Log database: alarm and operator tables per user, the searches, the
+// purge with an injected clock, and refusal of unusable user names.
+#include <QDir>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "clogdatabase.h"
+
+namespace {
+// 2026-06-01 00:00:00 UTC.
+constexpr int64_t kDay0 = 1780272000;
+
+ALARM_INFO alarm(int dev, int channel, int type, int64_t time) {
+  ALARM_INFO info{};
+  info.devID = dev;
+  info.channel = static_cast<uint8_t>(channel);
+  info.type = static_cast<uint8_t>(type);
+  info.alarmFlag = 1;
+  info.time = time;
+  return info;
+}
+
+struct Harness {
+  QTemporaryDir dir;
+  QString user = QStringLiteral("admin");
+  int64_t now = kDay0;
+  int alarmDays = 30;
+  int systemDays = 7;
+  CLogDatabase db;
+
+  Harness() {
+    CLogDatabase::Hooks hooks;
+    hooks.userName = [this] { return user; };
+    hooks.alarmKeepDays = [this] { return alarmDays; };
+    hooks.systemKeepDays = [this] { return systemDays; };
+    hooks.now = [this] { return now; };
+    db.setHooks(hooks);
+    db.setUserFolder(dir.path());
+  }
+  bool openNoPurger() {
+    const bool ok = db.open();
+    db.stopPurger();
+    db.createTables();
+    return ok;
+  }
+  int countRows(const QString &table) {
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ProcessInfo")));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)) || !q.next()) return -1;
+    return q.value(0).toInt();
+  }
+};
+
+std::vector<int> devicesOf(const ALARM_INFO *rows, int count) {
+  std::vector<int> out;
+  for (int i = 0; i < count; ++i) out.push_back(rows[i].devID * 100 + rows[i].channel);
+  return out;
+}
+}  // namespace
+
+class TestLogDatabase : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    qputenv("TZ", "UTC");
+    tzset();
+  }
+
+  void timeTextHasTheStoredForm() {
+    QCOMPARE(CLogDatabase::timeText(kDay0 + 3723), QStringLiteral("2026-06-01 01:02:03"));
+    QCOMPARE(CLogDatabase::parseTimeText(QStringLiteral("2026-06-01 01:02:03")), kDay0 + 3723);
+  }
+
+  void openUsesWalAndFullSync() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    QVERIFY(QFile::exists(h.dir.path() + "/ProcessInfo.db"));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ProcessInfo")));
+    QVERIFY(q.exec("PRAGMA journal_mode") && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("wal"));
+    QVERIFY(q.exec("PRAGMA synchronous") && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);  // FULL
+  }
+
+  void alarmSearch_data() {
+    QTest::addColumn<int>("dev");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int64_t>("start");
+    QTest::addColumn<int64_t>("end");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<std::vector<int>>("found");  // dev * 100 + channel
+    const int64_t t = kDay0;
+    QTest::newRow("every device of a type")
+        << 0 << 5 << 1 << t << t + 100 << 50 << std::vector<int>{101, 102, 201};
+    QTest::newRow("device, every channel")
+        << 1 << -1 << 1 << t << t + 100 << 50 << std::vector<int>{101, 102};
+    QTest::newRow("device and channel")
+        << 1 << 2 << 1 << t << t + 100 << 50 << std::vector<int>{102};
+    QTest::newRow("disk full ignores the channel")
+        << 1 << 9 << 4 << t << t + 100 << 50 << std::vector<int>{103, 104};
+    QTest::newRow("disk error ignores the channel")
+        << 1 << 9 << 5 << t << t + 100 << 50 << std::vector<int>{105};
+    QTest::newRow("disconnect ignores the channel")
+        << 1 << 9 << 7 << t << t + 100 << 50 << std::vector<int>{107};
+    QTest::newRow("start inclusive")
+        << 1 << -1 << 1 << t + 10 << t + 100 << 50 << std::vector<int>{101, 102};
+    QTest::newRow("end exclusive") << 1 << -1 << 1 << t << t + 10 << 50 << std::vector<int>{};
+    QTest::newRow("just past the start")
+        << 1 << -1 << 1 << t + 11 << t + 100 << 50 << std::vector<int>{102};
+    QTest::newRow("row limit") << 0 << -1 << 1 << t << t + 100 << 2 << std::vector<int>{101, 102};
+    QTest::newRow("negative limit writes nothing")
+        << 0 << -1 << 1 << t << t + 100 << -1 << std::vector<int>{};
+  }
+  void alarmSearch() {
+    QFETCH(int, dev);
+    QFETCH(int, channel);
+    QFETCH(int, type);
+    QFETCH(int64_t, start);
+    QFETCH(int64_t, end);
+    QFETCH(int, limit);
+    QFETCH(std::vector<int>, found);
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    const int64_t t = kDay0;
+    QVERIFY(h.db.addAlarm(alarm(1, 1, 1, t + 10)));
+    QVERIFY(h.db.addAlarm(alarm(1, 2, 1, t + 20)));
+    QVERIFY(h.db.addAlarm(alarm(2, 1, 1, t + 30)));
+    QVERIFY(h.db.addAlarm(alarm(1, 3, 4, t + 40)));
+    QVERIFY(h.db.addAlarm(alarm(1, 4, 4, t + 41)));
+    QVERIFY(h.db.addAlarm(alarm(1, 5, 5, t + 42)));
+    QVERIFY(h.db.addAlarm(alarm(1, 7, 7, t + 43)));
+    QVERIFY(h.db.addAlarm(alarm(1, 1, 1, t + 100)));  // at the end: never found
+    std::vector<ALARM_INFO> rows(10, ALARM_INFO{});
+    rows[0].id = 42;
+    AlarmLogQuery query;
+    query.devID = dev;
+    query.channel = channel;
+    query.alarmType = type;
+    query.startTime = start;
+    query.endTime = end;
+    query.limit = limit;
+    query.results = rows.data();
+    const int count = h.db.queryAlarms(query);
+    QCOMPARE(devicesOf(rows.data(), count), found);
+    if (count > 0) {
+      QCOMPARE(rows[0].id, 42);  // ids are the caller's
+      QCOMPARE(int(rows[0].type), type);
+      QVERIFY(rows[0].time >= start && rows[0].time < end);
+    }
+    QCOMPARE(rows[count].devID, 0);  // nothing written past the rows
+  }
+
+  void alarmSearchRefusals() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    ALARM_INFO rows[2] = {};
+    AlarmLogQuery query;
+    query.devID = -1;
+    query.endTime = kDay0;
+    query.limit = 2;
+    query.results = rows;
+    QCOMPARE(h.db.queryAlarms(query), -1);
+    query.devID = 0;
+    query.results = nullptr;
+    QCOMPARE(h.db.queryAlarms(query), -1);
+  }
+
+  void operationTextRoundTrips_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("quotes") << QByteArray("it's \"done\"; --") << QByteArray("it's \"done\"; --");
+    QTest::newRow("non-ASCII") << QByteArray("Kamera \xc3\xbc\xe6\x97\xa5")
+                               << QByteArray("Kamera \xc3\xbc\xe6\x97\xa5");
+    const QByteArray full = QByteArray(253, 'x') + "\xc3\xbc";  // 255 bytes
+    QTest::newRow("255 bytes") << full << full;
+  }
+  void operationTextRoundTrips() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, stored);
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    char field[256] = {};
+    std::memcpy(field, text.constData(), static_cast<size_t>(text.size()));
+    ALARM_INFO when = alarm(0, 0, 10, kDay0 + 5);
+    QVERIFY(h.db.addOperation(&when, field));
+    ALARM_INFO time{};
+    OperationLogRow rows[3] = {};
+    rows[0].info = &time;
+    OperationLogQuery query;
+    query.startTime = kDay0;
+    query.endTime = kDay0 + 60;
+    query.limit = 3;
+    query.results = rows;
+    QCOMPARE(h.db.queryOperations(query), 1);
+    QCOMPARE(QByteArray(rows[0].description), stored);
+    QCOMPARE(time.time, kDay0 + 5);
+  }
+
+  void longDescriptionIsCutAtACharacterBoundary() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    // Stored directly: longer than the 255 bytes the row can carry.
+    const QString text = QString(254, QLatin1Char('y')) + QString::fromUtf8("\xc3\xbc\xc3\xbc");
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ProcessInfo")));
+    q.prepare("INSERT INTO adminoperater(receiveTime, description) VALUES(?, ?)");
+    q.addBindValue(CLogDatabase::timeText(kDay0));
+    q.addBindValue(text);
+    QVERIFY(q.exec());
+    ALARM_INFO time{};
+    OperationLogRow row{};
+    row.info = &time;
+    std::memset(row.description, 'z', sizeof row.description);
+    OperationLogQuery query;
+    query.startTime = kDay0;
+    query.endTime = kDay0 + 1;
+    query.limit = 1;
+    query.results = &row;
+    QCOMPARE(h.db.queryOperations(query), 1);
+    QCOMPARE(QByteArray(row.description), QByteArray(254, 'y'));
+  }
+
+  void deleteStatementsHitTheirRows() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    h.db.addAlarm(alarm(1, 1, 1, kDay0));
+    h.db.addAlarm(alarm(1, 2, 1, kDay0 + 1));
+    h.db.addAlarm(alarm(2, 1, 1, kDay0 + 2));
+    QVERIFY(h.db.deleteAlarm(alarm(1, 2, 1, kDay0 + 1)));
+    QCOMPARE(h.countRows("adminalarm"), 2);
+    QVERIFY(h.db.deleteDeviceAlarms(1));
+    QCOMPARE(h.countRows("adminalarm"), 1);
+    ALARM_INFO when = alarm(0, 0, 10, kDay0 + 9);
+    QVERIFY(h.db.addOperation(&when, "note"));
+    QVERIFY(h.db.deleteOperation(kDay0 + 9));
+    QCOMPARE(h.countRows("adminoperater"), 0);
+  }
+
+  void unusableUserNamesAreRefused_data() {
+    QTest::addColumn<QString>("user");
+    QTest::newRow("empty") << "";
+    QTest::newRow("statement") << "x; DROP TABLE adminalarm; --";
+    QTest::newRow("quote") << "ad\"min";
+    QTest::newRow("blank") << "ad min";
+    QTest::newRow("dash") << "ad-min";
+    QTest::newRow("dots") << "..";
+  }
+  void unusableUserNamesAreRefused() {
+    QFETCH(QString, user);
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    QVERIFY(h.db.addAlarm(alarm(1, 1, 1, kDay0)));
+    h.user = user;
+    h.db.createTables();
+    QVERIFY(!h.db.addAlarm(alarm(1, 1, 1, kDay0)));
+    ALARM_INFO when = alarm(0, 0, 10, kDay0);
+    QVERIFY(!h.db.addOperation(&when, "x"));
+    QVERIFY(!h.db.deleteDeviceAlarms(1));
+    QVERIFY(!h.db.deleteAlarm(alarm(1, 1, 1, kDay0)));
+    QVERIFY(!h.db.deleteOperation(kDay0));
+    ALARM_INFO rows[4] = {};
+    AlarmLogQuery query;
+    query.endTime = kDay0 + 10;
+    query.limit = 4;
+    query.results = rows;
+    query.alarmType = 1;
+    QCOMPARE(h.db.queryAlarms(query), -1);
+    h.db.dropUserTables(user);
+    h.db.purgeCheck();
+    // The other user's data is untouched and nothing else was created.
+    QCOMPARE(h.countRows("adminalarm"), 1);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ProcessInfo")));
+    QVERIFY(q.exec("SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE "
+                   "'sqlite_%'") &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+    // An owner in a search is checked the same way.
+    h.user = QStringLiteral("admin");
+    query.owner = user.isEmpty() ? QStringLiteral("a'b") : user;
+    QCOMPARE(h.db.queryAlarms(query), -1);
+  }
+
+  void lettersOfOtherScriptsMakeATableName() {
+    Harness h;
+    h.user = QString::fromUtf8(
+        "\xe7\x94\xa8\xe6\x88\xb7"
+        "1");
+    QVERIFY(h.openNoPurger());
+    QVERIFY(h.db.addAlarm(alarm(3, 1, 2, kDay0)));
+    QCOMPARE(h.countRows(h.user + "alarm"), 1);
+  }
+
+  void dropUserTablesStartsTheNextLoginEmpty() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    h.db.addAlarm(alarm(1, 1, 1, kDay0));
+    h.db.dropUserTables("admin");
+    QCOMPARE(h.countRows("adminalarm"), -1);
+    QCOMPARE(h.countRows("adminoperater"), -1);
+    h.db.createTables();
+    QCOMPARE(h.countRows("adminalarm"), 0);
+  }
+
+  void purgeRemovesExactlyTheOldRows() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    h.alarmDays = 30;
+    h.systemDays = 7;
+    const int64_t day = 86400;
+    const int64_t now = kDay0 + 100 * day;
+    h.now = now;
+    for (int64_t age : {31 * day, 30 * day, 30 * day - 1, 1 * day})
+      h.db.addAlarm(alarm(1, 1, 1, now - age));
+    for (int64_t age : {8 * day, 7 * day, 7 * day - 1, 0 * day}) {
+      ALARM_INFO when = alarm(0, 0, 10, now - age);
+      h.db.addOperation(&when, "op");
+    }
+    h.db.purgeCheck();
+    ALARM_INFO rows[8] = {};
+    AlarmLogQuery query;
+    query.alarmType = 1;
+    query.startTime = kDay0;
+    query.endTime = now + 1;
+    query.limit = 8;
+    query.results = rows;
+    QCOMPARE(h.db.queryAlarms(query), 2);  // the boundary row itself goes
+    QCOMPARE(rows[0].time, now - (30 * day - 1));
+    QCOMPARE(rows[1].time, now - day);
+    QCOMPARE(h.countRows("adminoperater"), 2);
+  }
+
+  void purgeRunsOncePerDayUnlessTheClockGoesBack() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    h.alarmDays = 0;  // every row up to now goes
+    h.systemDays = 0;
+    h.now = kDay0;
+    h.db.addAlarm(alarm(1, 1, 1, kDay0 - 5));
+    h.db.purgeCheck();  // first check: last purge 0
+    QCOMPARE(h.countRows("adminalarm"), 0);
+    h.db.addAlarm(alarm(1, 1, 1, kDay0));
+    h.now = kDay0 + 86400;  // exactly one day later: not yet
+    h.db.purgeCheck();
+    QCOMPARE(h.countRows("adminalarm"), 1);
+    h.now = kDay0 - 10;  // clock set back
+    h.db.addAlarm(alarm(1, 1, 1, kDay0 - 20));
+    h.db.purgeCheck();
+    QCOMPARE(h.countRows("adminalarm"), 1);  // the row at kDay0 is in its future
+    h.now = kDay0 - 10 + 86401;
+    h.db.purgeCheck();
+    QCOMPARE(h.countRows("adminalarm"), 0);
+  }
+
+  void purgerThreadChecksOnItsOwnConnection() {
+    Harness h;
+    QSemaphore sleeps;
+    std::atomic<int64_t> now{kDay0};
+    CLogDatabase::Hooks hooks;
+    hooks.userName = [&h] { return h.user; };
+    hooks.alarmKeepDays = [] { return 0; };
+    hooks.systemKeepDays = [] { return 0; };
+    hooks.now = [&now] { return now.load(); };
+    hooks.sleepMs = [&](int ms) {
+      if (ms == CLogDatabase::kPurgePassSleepMs) sleeps.release();
+    };
+    h.db.setHooks(hooks);
+    QVERIFY(h.db.open());
+    h.db.createTables();
+    h.db.addAlarm(alarm(1, 1, 1, kDay0 - 1));
+    now = kDay0 + 2 * 86400;
+    // Two rounds of nine sleeps hold at least one whole check after the
+    // clock moved.
+    QVERIFY(sleeps.tryAcquire(sleeps.available(), 0));
+    QVERIFY(sleeps.tryAcquire(18, 10000));
+    h.db.stopPurger();
+    QCOMPARE(h.countRows("adminalarm"), 0);
+    // The purger's own connection was released when it ended.
+    QVERIFY(!QSqlDatabase::contains(QStringLiteral("ProcessInfo#1")));
+  }
+
+  void openFailsWhenTheFileCannotBeOpened() {
+    Harness h;
+    QVERIFY(QDir().mkpath(h.dir.path() + "/ProcessInfo.db"));  // a folder in the way
+    QVERIFY(!h.db.open());
+    h.db.stopPurger();
+    h.db.createTables();
+    QVERIFY(!h.db.addAlarm(alarm(1, 1, 1, kDay0)));
+  }
+};
+
+QTEST_MAIN(TestLogDatabase)
+#include "tst_logdatabase.moc"

@@ -1,0 +1,345 @@
+// Record-index database: overlap search, table choice, pruning of missing
+// files, and the clean-up against a fake disk-space source.
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cstorageinfodb.h"
+
+using recordindex::RecordFileInfo;
+using recordindex::RecordQueryCond;
+
+namespace {
+RecordFileInfo entry(int dev, int channel, int type, bool picture, int start, int end,
+                     const QString &path, int size = 10) {
+  RecordFileInfo e;
+  std::memset(&e, 0, sizeof e);
+  e.devID = dev;
+  e.channel = static_cast<uint8_t>(channel);
+  e.recordType = static_cast<uint8_t>(type);
+  e.pictureFlag = picture ? 1 : 0;
+  e.startTime = start;
+  e.endTime = end;
+  const QByteArray utf8 = path.toUtf8();
+  std::memcpy(e.filePath, utf8.constData(), static_cast<size_t>(utf8.size()));
+  e.fileSize = size;
+  std::strcpy(e.address, "127.0.1.9");
+  return e;
+}
+
+RecordQueryCond query(int dev, int channel, int type, bool picture, int start, int end,
+                      int max = 20) {
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.devID = dev;
+  c.channel = channel;
+  c.recordType = type;
+  c.pictureFlag = picture ? 1 : 0;
+  c.startTime = start;
+  c.endTime = end;
+  c.maxEntries = max;
+  return c;
+}
+
+bool touch(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+}
+
+// A fake disk: its free space grows by one MiB per file removed from the
+// folder it watches.
+struct FakeDisk {
+  QString folder;
+  int files = 0;
+  std::atomic<int> queries{0};
+  int64_t freeMiB() {
+    ++queries;
+    const int left = QDir(folder).entryList(QDir::Files).size();
+    return files - left;
+  }
+};
+
+struct Harness {
+  QTemporaryDir dir;
+  FakeDisk disk;
+  int minimum = 1;
+  std::unique_ptr<CStorageInfoDb> db;
+
+  explicit Harness(bool fakeDisk = true) {
+    disk.folder = dir.path() + "/rec";
+    QDir().mkpath(disk.folder);
+    CStorageInfoDb::Hooks hooks;
+    hooks.manualRecordPath = [this] { return disk.folder; };
+    hooks.miniLimitSpaceMiB = [this] { return minimum; };
+    if (fakeDisk) hooks.freeSpaceMiB = [this](const QString &) { return disk.freeMiB(); };
+    // Drive of a path: the folder directly below the temporary folder.
+    hooks.driveOfPath = [this](const QString &path) {
+      return QDir(dir.path()).relativeFilePath(path).section(QLatin1Char('/'), 0, 0);
+    };
+    db.reset(new CStorageInfoDb(dir.path(), hooks));
+  }
+  QString file(const QString &name) { return disk.folder + "/" + name; }
+  int rows(const QString &table) {
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("StoryageInfo")));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) || !q.next()) return -1;
+    return q.value(0).toInt();
+  }
+};
+}  // namespace
+
+class TestStorageInfoDb : public QObject {
+  Q_OBJECT
+ private slots:
+  void searchFindsOverlappingSpans_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("found");
+    // The indexed entry spans 100..200.
+    QTest::newRow("before") << 50 << 99 << false;
+    QTest::newRow("touches the start") << 50 << 100 << true;
+    QTest::newRow("inside") << 120 << 150 << true;
+    QTest::newRow("covers") << 0 << 1000 << true;
+    QTest::newRow("touches the end") << 200 << 300 << true;
+    QTest::newRow("after") << 201 << 300 << false;
+  }
+  void searchFindsOverlappingSpans() {
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(bool, found);
+    Harness h;
+    QVERIFY(touch(h.file("a.h264")));
+    QVERIFY(h.db->AddRecord(entry(3, 2, 4, false, 100, 200, h.file("a.h264"), 77)));
+    RecordFileInfo out[4];
+    std::memset(out, 0, sizeof out);
+    const int count = h.db->QueryRecords(query(3, 2, 4, false, start, end), out, 4);
+    QCOMPARE(count, found ? 1 : 0);
+    if (found) {
+      QCOMPARE(out[0].devID, 3);
+      QCOMPARE(int(out[0].localFlag), 1);
+      QCOMPARE(int(out[0].pictureFlag), 0);
+      QCOMPARE(int(out[0].recordType), 4);
+      QCOMPARE(int(out[0].channel), 2);
+      QCOMPARE(out[0].startTime, 100);
+      QCOMPARE(out[0].endTime, 200);
+      QCOMPARE(out[0].fileSize, 77);
+      QCOMPARE(QString::fromUtf8(out[0].filePath), h.file("a.h264"));
+      QCOMPARE(out[0].address[0], '\0');  // the address is not read back
+    }
+  }
+
+  void searchMatchesDeviceChannelAndType_data() {
+    QTest::addColumn<int>("dev");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("count");
+    QTest::newRow("match") << 3 << 2 << 1;
+    QTest::newRow("other device") << 4 << 2 << 0;
+    QTest::newRow("other channel") << 3 << 1 << 0;
+  }
+  void searchMatchesDeviceChannelAndType() {
+    QFETCH(int, dev);
+    QFETCH(int, channel);
+    QFETCH(int, count);
+    Harness h;
+    QVERIFY(touch(h.file("a.h264")));
+    QVERIFY(h.db->AddRecord(entry(3, 2, 4, false, 100, 200, h.file("a.h264"))));
+    RecordFileInfo out[2];
+    QCOMPARE(h.db->QueryRecords(query(dev, channel, 4, false, 0, 500), out, 2), count);
+  }
+
+  void tableFollowsPictureFlagAndType_data() {
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("manual") << false << 4 << "ManualRecord";
+    QTest::newRow("other type") << false << 1 << "TimeRecord";
+    QTest::newRow("picture, type 4") << true << 4 << "Picture";
+    QTest::newRow("picture, type 11") << true << 11 << "Picture";
+  }
+  void tableFollowsPictureFlagAndType() {
+    QFETCH(bool, picture);
+    QFETCH(int, type);
+    QFETCH(QString, table);
+    QCOMPARE(CStorageInfoDb::TableName(CStorageInfoDb::TableFor(picture, type)), table);
+  }
+
+  void picturesAreIndexedApartAndCarryTheQueryFlag() {
+    Harness h;
+    QVERIFY(touch(h.file("p.jpg")));
+    QVERIFY(h.db->AddRecord(entry(1, 0, 11, true, 500, 500, h.file("p.jpg"))));
+    QCOMPARE(h.rows("Picture"), 1);
+    QCOMPARE(h.rows("ManualRecord"), 0);
+    RecordFileInfo out[2];
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 11, true, 400, 600), out, 2), 1);
+    QCOMPARE(int(out[0].pictureFlag), 1);
+    QCOMPARE(int(out[0].recordType), 11);
+  }
+
+  void searchWithoutTimeRecordTableFails() {
+    Harness h;
+    RecordFileInfo out[2];
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 1, false, 0, 10), out, 2), -1);
+    QVERIFY(!h.db->AddRecord(entry(1, 0, 1, false, 0, 10, h.file("t.h264"))));
+  }
+
+  void timeRecordWorksWhenTheTableExists() {
+    Harness h;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("StoryageInfo")));
+    QVERIFY(
+        q.exec("CREATE TABLE TimeRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER "
+               "NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime "
+               "INTEGER NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, "
+               "filesize INTEGER NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath "
+               "VARCHAR(256) NOT NULL)"));
+    QVERIFY(touch(h.file("t.h264")));
+    QVERIFY(h.db->AddRecord(entry(1, 0, 1, false, 0, 10, h.file("t.h264"))));
+    RecordFileInfo out[2];
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 1, false, 0, 10), out, 2), 1);
+  }
+
+  void missingFilesArePrunedAndNotReturned() {
+    Harness h;
+    for (const char *name : {"a.h264", "b.h264", "c.h264"}) {
+      QVERIFY(touch(h.file(name)));
+      QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, 0, 10, h.file(name))));
+    }
+    QVERIFY(QFile::remove(h.file("b.h264")));
+    RecordFileInfo out[3];
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 4, false, 0, 10), out, 3), 2);
+    QCOMPARE(QString::fromUtf8(out[0].filePath), h.file("a.h264"));
+    QCOMPARE(QString::fromUtf8(out[1].filePath), h.file("c.h264"));
+    QCOMPARE(h.rows("ManualRecord"), 2);
+  }
+
+  void capacityBoundsTheCopies() {
+    Harness h;
+    for (int i = 0; i < 5; ++i) {
+      const QString name = h.file(QString::number(i));
+      QVERIFY(touch(name));
+      QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, 0, 10, name)));
+    }
+    RecordFileInfo out[3];
+    std::memset(out, 0x5a, sizeof out);
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 4, false, 0, 10, 5), out, 2), 2);
+    QCOMPARE(int(static_cast<unsigned char>(out[2].filePath[0])), 0x5a);
+  }
+
+  void quotesInPathsAndAddressesAreStored() {
+    Harness h;
+    const QString path = h.file("it's \"cam\".h264");
+    QVERIFY(touch(path));
+    RecordFileInfo e = entry(1, 0, 4, false, 0, 10, path);
+    std::strcpy(e.address, "o'clock\"");
+    QVERIFY(h.db->AddRecord(e));
+    RecordFileInfo out[1];
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 4, false, 0, 10), out, 1), 1);
+    QCOMPARE(QString::fromUtf8(out[0].filePath), path);
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("StoryageInfo")));
+    QVERIFY(q.exec("SELECT ip, fileDriver FROM ManualRecord") && q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("o'clock\""));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("rec"));
+  }
+
+  void cleanupRemovesTheOldestUntilTheMinimumHolds() {
+    Harness h;
+    constexpr int kFiles = 25;
+    for (int i = 0; i < kFiles; ++i) {
+      const QString name = h.file(QStringLiteral("%1.h264").arg(i, 2, 10, QLatin1Char('0')));
+      QVERIFY(touch(name));
+      QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, i, i + 1, name)));
+    }
+    h.disk.files = kFiles;
+    h.minimum = 15;  // ten files a pass: the second pass frees enough
+    h.db->RequestCleanup(true, true);
+    QVERIFY(!h.db->isRunning());
+    const QStringList left = QDir(h.disk.folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(left, QStringList({"20.h264", "21.h264", "22.h264", "23.h264", "24.h264"}));
+    QCOMPARE(h.rows("ManualRecord"), 5);
+  }
+
+  void cleanupStopsAtOnceWhenSpaceIsEnough() {
+    Harness h;
+    for (int i = 0; i < 12; ++i) {
+      const QString name = h.file(QString::number(i));
+      QVERIFY(touch(name));
+      QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, i, i, name)));
+    }
+    h.disk.files = 12;
+    h.minimum = 0;  // taken as 1 MiB
+    h.db->RequestCleanup(false, true);
+    QCOMPARE(h.rows("ManualRecord"), 2);  // one pass of ten
+  }
+
+  void cleanupWithNothingIndexedEndsAfterOnePass() {
+    Harness h;
+    h.db->RequestCleanup(true, true);
+    QVERIFY(!h.db->isRunning());
+    QCOMPARE(h.disk.queries.load(), 0);
+  }
+
+  void cleanupEndsWhenFilesCannotBeRemoved() {
+    Harness h;
+    // Twelve entries whose "files" are folders with content: removal fails.
+    for (int i = 0; i < 12; ++i) {
+      const QString stuck = h.file(QStringLiteral("stuck%1").arg(i, 2, 10, QLatin1Char('0')));
+      QVERIFY(QDir().mkpath(stuck + "/inner"));
+      QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, i, i, stuck)));
+    }
+    for (int i = 0; i < 3; ++i) {
+      const QString name = h.file(QStringLiteral("free%1").arg(i));
+      QVERIFY(touch(name));
+      QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, 100 + i, 100 + i, name)));
+    }
+    h.disk.files = 1000;  // never enough: only the index can end the run
+    h.minimum = 5000;
+    h.db->RequestCleanup(true, true);
+    QVERIFY(!h.db->isRunning());
+    QCOMPARE(QDir(h.disk.folder).entryList(QDir::Files).size(), 0);  // reached past the stuck
+    QCOMPARE(h.rows("ManualRecord"), 12);
+    // A later request runs and ends again.
+    h.db->RequestCleanup(false, true);
+    QVERIFY(!h.db->isRunning());
+    QCOMPARE(h.rows("ManualRecord"), 12);
+  }
+
+  void cleanupKeepsOtherDrives() {
+    Harness h;
+    QVERIFY(QDir().mkpath(h.dir.path() + "/other"));
+    const QString elsewhere = h.dir.path() + "/other/x.h264";
+    QVERIFY(touch(elsewhere));
+    QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, 0, 1, elsewhere)));
+    QVERIFY(touch(h.file("y.h264")));
+    QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, 2, 3, h.file("y.h264"))));
+    h.disk.files = 1;
+    h.minimum = 100;
+    h.db->RequestCleanup(true, true);
+    QVERIFY(QFile::exists(elsewhere));
+    QVERIFY(!QFile::exists(h.file("y.h264")));
+    QCOMPARE(h.rows("ManualRecord"), 1);
+  }
+
+  void theRealDiskSourceIsUsedByDefault() {
+    Harness h(false);
+    QVERIFY(touch(h.file("z.h264")));
+    QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, 0, 1, h.file("z.h264"))));
+    h.minimum = 1;  // any test machine has more than a MiB free
+    h.db->RequestCleanup(true, true);
+    QVERIFY(!QFile::exists(h.file("z.h264")));  // one pass, then enough room
+  }
+
+  void missingUserFolderLeavesSearchesFailingSoftly() {
+    CStorageInfoDb db{QString(), CStorageInfoDb::Hooks()};
+    RecordFileInfo out[1];
+    // A private temporary database: the tables exist, nothing is found.
+    QCOMPARE(db.QueryRecords(query(1, 0, 4, false, 0, 10), out, 1), 0);
+  }
+};
+
+QTEST_MAIN(TestStorageInfoDb)
+#include "tst_storageinfodb.moc"
