@@ -59,11 +59,11 @@ void CProcessBase::MakeReply(const ModuleMessage *request, ModuleMessage *out, i
   out->destination = request->source;
 }
 
-int CProcessBase::NextRequestId() { return m_requestCounter.fetch_add(1) + 1; }
+int CProcessBase::NextRequestId() { return m_requestCounter.increment(); }
 
 int CProcessBase::ParkRequest(const ModuleMessage *request) {
   QMutexLocker lock(&m_parkedLock);
-  const int number = ++m_parkCounter;
+  const int number = m_parkCounter.increment();
   m_parked[number] = *request;
   return number;
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 
+#include "catomiccounter.h"
 #include "modulemessage.h"
 
 class CProcessBase : public QThread {
@@ -73,9 +74,9 @@ class CProcessBase : public QThread {
 
   mutable QMutex m_sentLock;
   std::map<int, ModuleMessage> m_sent;
-  std::atomic<int> m_requestCounter{0};
+  CAtomicCounter m_requestCounter;
 
   mutable QMutex m_parkedLock;
   std::map<int, ModuleMessage> m_parked;
-  int m_parkCounter = 0;  // raised under m_parkedLock
+  CAtomicCounter m_parkCounter;  // raised under m_parkedLock
 };

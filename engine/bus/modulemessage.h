@@ -75,11 +75,11 @@ enum UiNoticeCode : int32_t {
   UI_COLOR = 15,
 };
 
-constexpr int kModuleBodySize = 572;     // what the user interface handles
-constexpr int kModuleMessageSize = 580;  // body + source + destination
-constexpr int kParamOffset = 16;         // first parameter byte
-constexpr int kDeviceIdOffset = 40;      // most codes carry the device here
-constexpr int kParkNumberOffset = 568;   // last body word: park number
+constexpr int kModuleBodySize = 572;    // what the user interface handles
+constexpr int kModuleRecordSize = 580;  // body + source + destination
+constexpr int kParamOffset = 16;        // first parameter byte
+constexpr int kDeviceIdOffset = 40;     // most codes carry the device here
+constexpr int kParkNumberOffset = 568;  // last body word: park number
 
 struct ModuleMessage {
   int32_t code;
@@ -91,7 +91,8 @@ struct ModuleMessage {
   int32_t destination;  // ModuleId
 };
 
-static_assert(sizeof(ModuleMessage) == kModuleMessageSize, "ModuleMessage is 580 bytes");
+static_assert(sizeof(ModuleMessage) == kModuleRecordSize, "ModuleMessage is 580 bytes");
+static_assert(kModuleBodySize == 572, "the user interface copies 572-byte bodies");
 static_assert(offsetof(ModuleMessage, kind) == 4, "ModuleMessage layout");
 static_assert(offsetof(ModuleMessage, id) == 8, "ModuleMessage layout");
 static_assert(offsetof(ModuleMessage, result) == 12, "ModuleMessage layout");
@@ -104,13 +105,13 @@ static_assert(offsetof(ModuleMessage, destination) == 576, "ModuleMessage layout
 // are never written.
 inline int32_t ModuleMessageInt(const ModuleMessage *message, int offset) {
   int32_t value = 0;
-  if (message && offset >= 0 && offset + 4 <= kModuleMessageSize)
+  if (message && offset >= 0 && offset + 4 <= kModuleRecordSize)
     std::memcpy(&value, reinterpret_cast<const uint8_t *>(message) + offset, sizeof value);
   return value;
 }
 
 inline void SetModuleMessageInt(ModuleMessage *message, int offset, int32_t value) {
-  if (message && offset >= 0 && offset + 4 <= kModuleMessageSize)
+  if (message && offset >= 0 && offset + 4 <= kModuleRecordSize)
     std::memcpy(reinterpret_cast<uint8_t *>(message) + offset, &value, sizeof value);
 }
 
