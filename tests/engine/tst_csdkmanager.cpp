@@ -245,6 +245,35 @@ class TstCSdkManager : public QObject {
     QVERIFY(!manager.GetNetSdk(0));
   }
 
+  void longTextsAreCutAndLongPathsRefused() {
+    QTemporaryDir root;
+    const QString bin = root.path() + QStringLiteral("/bin");
+    QVERIFY(QDir().mkpath(bin + QStringLiteral("/SDK")));
+    const QByteArray longInfo = QByteArray(300, 'i');
+    const QByteArray utf8Info = QByteArray(254, 'u') + "\xC3\xA9";  // "é" across byte 255
+    const QByteArray longPath = QByteArray(260, 'p') + ".so";
+    QFile catalog(bin + QStringLiteral("/SDK/SDKInfo.xml"));
+    QVERIFY(catalog.open(QIODevice::WriteOnly));
+    catalog.write(
+        "<NetSDK><Total Number=\"3\">"
+        "<NetSDKName path=\"A/libA.so\" fac=\"1\" Dirpath=\"A\" Info=\"" +
+        longInfo +
+        "\" decode=\"0\"/>"
+        "<NetSDKName path=\"B/libB.so\" fac=\"2\" Dirpath=\"B\" Info=\"" +
+        utf8Info +
+        "\" decode=\"0\"/>"
+        "<NetSDKName path=\"" +
+        longPath +
+        "\" fac=\"3\" Dirpath=\"C\" decode=\"0\"/>"
+        "</Total></NetSDK><PlaySDK/>");
+    catalog.close();
+    CSdkManager manager(bin);
+    QCOMPARE(Keys(manager.NetRecords()), QList<int>({1, 2}));
+    QCOMPARE(QByteArray(manager.NetRecords().at(1).Info), longInfo.left(255));
+    QCOMPARE(QByteArray(manager.NetRecords().at(2).Info), utf8Info.left(254));
+    QVERIFY(!manager.IsComplete());
+  }
+
   void catalogueInTheCurrentDirectoryIsIgnored() {
     QTemporaryDir root;
     const QString planted = Stage(root, QStringLiteral("complete"));
