@@ -35,8 +35,7 @@ class TstEngineAppContext : public QObject {
     int taken = -1;
     for (int wait = 0; wait < 500 && taken != 0; ++wait) {
       taken = context.takeFirstRecord(&reply);
-      if (taken != 0)
-        QTest::qWait(10);
+      if (taken != 0) QTest::qWait(10);
     }
     QCOMPARE(taken, 0);
     QCOMPARE(reply.kind, int(MESSAGE_REPLY));
