@@ -1,0 +1,166 @@
+#include "csdkinforeader.h"
+
+#include <tinyxml.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdlib>
+#include <cstring>
+
+#include "sdkpath.h"
+#include "zdynlib.h"
+#include "ztrace.h"
+
+const char *const CSdkInfoReader::kLoadErrorKey = "System.An error is accured on loading SDK!";
+const char *const CSdkInfoReader::kPromptKey = "System.Prompt";
+
+namespace {
+
+// Copies at most 255 bytes of `text`, never cutting a UTF-8 sequence.
+void CopyText(char (&field)[kSdkInfoTextSize], const char *text) {
+  std::memset(field, 0, sizeof field);
+  if (!text) return;
+  size_t length = std::strlen(text);
+  if (length > kSdkInfoTextSize - 1) {
+    length = kSdkInfoTextSize - 1;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  std::memcpy(field, text, length);
+}
+
+// A path longer than its field would change meaning when cut: such an
+// entry is refused rather than pointed somewhere else.
+bool FitsField(const char *text) { return !text || std::strlen(text) < kSdkInfoTextSize; }
+
+int ReadNumber(const char *text) { return text ? std::atoi(text) : 0; }
+
+bool IsLibraryFile(const QString &absolute) {
+  return !absolute.isEmpty() && QFileInfo(zplatform::resolveLibraryPath(absolute)).isFile();
+}
+
+// The entry's library and folder must lie in the SDK folder. An entry
+// without a library path stays (it only fails to load); `library` gets the
+// absolute path of the library, empty when there is none.
+bool EntryInside(const QString &sdkFolder, const char *path, const char *dirpath,
+                 QString *library) {
+  library->clear();
+  if (!FitsField(path) || !FitsField(dirpath)) return false;
+  if (dirpath && *dirpath && SdkPathInside(sdkFolder, QString::fromUtf8(dirpath), true).isEmpty())
+    return false;
+  if (!path || !*path) return true;
+  *library = SdkPathInside(sdkFolder, QString::fromUtf8(path));
+  return !library->isEmpty();
+}
+
+}  // namespace
+
+void CSdkInfoReader::Load(const QString &path) {
+  m_catalogPath = path;
+  m_netRecords.clear();
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  TiXmlDocument document;
+  if (!document.LoadFile(QFile::encodeName(path).constData())) return;
+  const TiXmlElement *net = document.FirstChildElement("NetSDK");
+  const TiXmlElement *play = document.FirstChildElement("PlaySDK");
+  if (!net || !play) return;
+  const QString sdkFolder = QFileInfo(path).absolutePath();
+  if (const TiXmlElement *total = net->FirstChildElement("Total")) ReadNetEntries(total, sdkFolder);
+  if (const TiXmlElement *total = play->FirstChildElement("Total"))
+    ReadPlayEntries(total, sdkFolder);
+  if (!m_complete) OnIncompleteRead();
+}
+
+bool CSdkInfoReader::FilesPresent(const TiXmlElement *entry, const QString &sdkFolder,
+                                  const QString &path) const {
+  // An entry whose own library is missing keeps its place; only its load
+  // will fail. Its Filepath files are then not looked at.
+  if (!IsLibraryFile(path)) return true;
+  for (const TiXmlElement *file = entry->FirstChildElement("Filepath"); file;
+       file = file->NextSiblingElement("Filepath")) {
+    const char *name = file->Attribute("path");
+    if (!name || !FitsField(name)) return false;
+    const QString absolute = SdkPathInside(sdkFolder, QString::fromUtf8(name));
+    if (absolute.isEmpty() || !QFileInfo(zplatform::resolveLibraryPath(absolute)).isFile())
+      return false;
+  }
+  return true;
+}
+
+void CSdkInfoReader::ReadNetEntries(const TiXmlElement *total, const QString &sdkFolder) {
+  const char *number = total->Attribute("Number");
+  if (!number) return;
+  const int count = ReadNumber(number);
+  int handled = 0;
+  for (const TiXmlElement *entry = total->FirstChildElement("NetSDKName"); entry && handled < count;
+       entry = entry->NextSiblingElement("NetSDKName"), ++handled) {
+    const char *path = entry->Attribute("path");
+    const char *fac = entry->Attribute("fac");
+    const char *dirpath = entry->Attribute("Dirpath");
+    const char *info = entry->Attribute("Info");
+    const char *decode = entry->Attribute("decode");
+    if (!decode) {
+      m_complete = false;
+      continue;
+    }
+    QString library;
+    if (!EntryInside(sdkFolder, path, dirpath, &library)) {
+      zplatform::debugOutput("SDK entry refused: its files must stay in the SDK folder");
+      m_complete = false;
+      continue;
+    }
+    if (!FilesPresent(entry, sdkFolder, library)) {
+      m_complete = false;
+      continue;
+    }
+    SdkInfoRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.fac = ReadNumber(fac);
+    record.decode = ReadNumber(decode);
+    CopyText(record.path, path);
+    CopyText(record.Dirpath, dirpath);
+    CopyText(record.Info, info);
+    m_netRecords[record.fac] = record;
+
+    DeviceTypeInfo type;
+    std::memset(&type, 0, sizeof type);
+    type.valid = true;
+    type.fac = record.fac;
+    std::memcpy(type.Info, record.Info, sizeof type.Info);
+    OnDeviceType(type);
+  }
+}
+
+void CSdkInfoReader::ReadPlayEntries(const TiXmlElement *total, const QString &sdkFolder) {
+  const char *number = total->Attribute("Number");
+  if (!number) return;
+  const int count = ReadNumber(number);
+  int handled = 0;
+  for (const TiXmlElement *entry = total->FirstChildElement("PlaySDKName");
+       entry && handled < count; entry = entry->NextSiblingElement("PlaySDKName"), ++handled) {
+    const char *path = entry->Attribute("path");
+    const char *fac = entry->Attribute("fac");
+    const char *dirpath = entry->Attribute("Dirpath");
+    if (!dirpath) {
+      zplatform::debugOutput("OK  1");
+      m_complete = false;
+      continue;
+    }
+    QString library;
+    if (!EntryInside(sdkFolder, path, dirpath, &library)) {
+      zplatform::debugOutput("SDK entry refused: its files must stay in the SDK folder");
+      m_complete = false;
+      continue;
+    }
+    if (!FilesPresent(entry, sdkFolder, library)) {
+      zplatform::debugOutput("OK  2");
+      m_complete = false;
+      continue;
+    }
+    PlaySdkInfoRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.fac = ReadNumber(fac);
+    CopyText(record.path, path);
+    CopyText(record.Dirpath, dirpath);
+    m_playRecords[record.fac] = record;
+  }
+}

@@ -1,0 +1,241 @@
+#include "cpxdecoder.h"
+
+#include <cstring>
+
+#include "pxtiming.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace pixmill {
+
+namespace {
+
+PictureKind kindOf(const AVFrame *frame) {
+  switch (frame->pict_type) {
+    case AV_PICTURE_TYPE_I:
+      return PictureKind::I;
+    case AV_PICTURE_TYPE_P:
+      return PictureKind::P;
+    case AV_PICTURE_TYPE_B:
+      return PictureKind::B;
+    default:
+      return PictureKind::Other;
+  }
+}
+
+bool isPlanar420(int format) {
+  return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+
+}  // namespace
+
+CPxDecoder::CPxDecoder() = default;
+
+CPxDecoder::~CPxDecoder() { CloseCodec(); }
+
+int CPxDecoder::SetParam(int key, int *value, int /*reserved*/) {
+  if (key != kPxParamCodecId) return -1;
+  if (value) m_codecId = *value;
+  return 0;
+}
+
+int CPxDecoder::Open(PxMediaParams *params) {
+  if (!params) return -1;
+  const PxMediaParams copy = *params;
+  const int result = OpenCodec(copy);
+  if (result == 0) m_params = copy;
+  return result;
+}
+
+int CPxDecoder::Reset(int /*ignored*/) {
+  CloseCodec();
+  OpenCodec(m_params);
+  return 0;
+}
+
+int CPxDecoder::Release() {
+  CloseCodec();
+  delete this;
+  return 0;
+}
+
+int CPxDecoder::OpenCodec(const PxMediaParams &params) {
+  CloseCodec();
+  if (m_codecId < 0) return -1;
+  const AVCodec *codec = avcodec_find_decoder(static_cast<AVCodecID>(m_codecId));
+  if (!codec) return -1;
+  AVCodecContext *context = avcodec_alloc_context3(codec);
+  if (!context) return -1;
+  // Truncated-input mode is gone from this FFmpeg generation: the host hands
+  // whole units, which is what the decoder needs anyway.
+  context->width = params.width;
+  context->height = params.height;
+  context->sample_rate = params.sampleRate;
+  if (params.channels > 0) av_channel_layout_default(&context->ch_layout, params.channels);
+  context->bit_rate = static_cast<int64_t>(params.bitRate);
+  context->block_align = params.blockAlign;
+  if (params.extraData && params.extraSize > 0) {
+    // The context owns the copy and frees it with itself.
+    auto *extra = static_cast<uint8_t *>(
+        av_mallocz(static_cast<size_t>(params.extraSize) + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!extra) {
+      avcodec_free_context(&context);
+      return -1;
+    }
+    memcpy(extra, params.extraData, static_cast<size_t>(params.extraSize));
+    context->extradata = extra;
+    context->extradata_size = params.extraSize;
+  }
+  if (codec->type == AVMEDIA_TYPE_AUDIO && codec->id == AV_CODEC_ID_ADPCM_IMA_WAV)
+    context->bits_per_coded_sample = 4;
+  const int result = avcodec_open2(context, codec, nullptr);
+  if (result < 0) {
+    avcodec_free_context(&context);
+    return result;
+  }
+  m_frame = av_frame_alloc();
+  m_packet = av_packet_alloc();
+  m_context = context;
+  m_codec = codec;
+  if (!m_frame || !m_packet) {
+    CloseCodec();
+    return -1;
+  }
+  return 0;
+}
+
+void CPxDecoder::CloseCodec() {
+  avcodec_free_context(&m_context);
+  av_frame_free(&m_frame);
+  av_packet_free(&m_packet);
+  sws_freeContext(m_scaler);
+  m_scaler = nullptr;
+  m_scaleWidth = m_scaleHeight = 0;
+  m_scaleFormat = -1;
+  av_freep(&m_dstPlanes[0]);
+  for (auto &plane : m_dstPlanes) plane = nullptr;
+  for (auto &size : m_dstLineSizes) size = 0;
+  m_codec = nullptr;
+  m_stamps.clear();
+}
+
+int CPxDecoder::Decode(PxPacket *in, PxFrame *out) {
+  if (!in || !out) return -1;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (!m_context) return 0;
+  const int64_t stamp = pxJoinStamp(in->stampHigh, in->stampLow);
+  QueueStamp(m_stamps, stamp);
+  if (m_codec->type != AVMEDIA_TYPE_VIDEO || !in->data || in->size <= 0) return 0;
+
+  auto *buffer = static_cast<uint8_t *>(av_malloc(static_cast<size_t>(in->size) + kPacketPadding));
+  if (!buffer) return 0;
+  memcpy(buffer, in->data, static_cast<size_t>(in->size));
+  memset(buffer + in->size, 0, kPacketPadding);
+  av_packet_unref(m_packet);
+  if (av_packet_from_data(m_packet, buffer, in->size) < 0) {
+    av_free(buffer);
+    return 0;
+  }
+  m_packet->pts = stamp;
+  int result = avcodec_send_packet(m_context, m_packet);
+  if (result == AVERROR(EAGAIN)) {
+    ReceivePictures(out);
+    result = avcodec_send_packet(m_context, m_packet);
+  }
+  av_packet_unref(m_packet);
+  ReceivePictures(out);
+  return 0;
+}
+
+int CPxDecoder::Flush(PxFrame *out) {
+  if (!out) return -1;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_context) {
+    if (out->wantOutput && m_codec->type == AVMEDIA_TYPE_VIDEO) {
+      avcodec_send_packet(m_context, nullptr);
+      ReceivePictures(out);
+    }
+    // Draining leaves the decoder at end of stream; this makes it take
+    // packets again, as the host expects after Flush.
+    avcodec_flush_buffers(m_context);
+  }
+  m_stamps.clear();
+  return 0;
+}
+
+void CPxDecoder::ReceivePictures(PxFrame *out) {
+  while (avcodec_receive_frame(m_context, m_frame) >= 0) {
+    if (out->wantOutput) DeliverFrame(out);
+  }
+}
+
+bool CPxDecoder::PrepareScaler(int width, int height, int format) {
+  // A picture-size change within one opening rebuilds both: reusing the old
+  // destination would write past it.
+  if (m_scaler && width == m_scaleWidth && height == m_scaleHeight && format == m_scaleFormat)
+    return true;
+  sws_freeContext(m_scaler);
+  m_scaler = nullptr;
+  av_freep(&m_dstPlanes[0]);
+  for (auto &plane : m_dstPlanes) plane = nullptr;
+  m_scaler = sws_getContext(width, height, static_cast<AVPixelFormat>(format), width, height,
+                            AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+  if (!m_scaler) return false;
+  if (av_image_alloc(m_dstPlanes, m_dstLineSizes, width, height, AV_PIX_FMT_YUV420P, 1) < 0) {
+    sws_freeContext(m_scaler);
+    m_scaler = nullptr;
+    for (auto &plane : m_dstPlanes) plane = nullptr;
+    return false;
+  }
+  m_scaleWidth = width;
+  m_scaleHeight = height;
+  m_scaleFormat = format;
+  return true;
+}
+
+void CPxDecoder::DeliverFrame(PxFrame *out) {
+  const AVFrame *frame = m_frame;
+  if (frame->width <= 0 || frame->height <= 0) return;
+  // This FFmpeg generation carries the packet's stamp in pts only, so it
+  // stands for both the picture's own and the packet's stamp.
+  const int64_t pts = frame->pts == AV_NOPTS_VALUE ? kNoStamp : frame->pts;
+  const int64_t stamp = TakeStamp(m_stamps, kindOf(frame), pts, pts, m_context->time_base.num,
+                                  m_context->time_base.den);
+
+  out->width = frame->width;
+  out->height = frame->height;
+  // 4:2:0 pictures are handed over as they are (the host reads the line
+  // sizes); other layouts are converted.
+  const bool convert = m_codec->type == AVMEDIA_TYPE_VIDEO && !isPlanar420(frame->format);
+  if (convert && PrepareScaler(frame->width, frame->height, frame->format)) {
+    sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, m_dstPlanes,
+              m_dstLineSizes);
+    for (int i = 0; i < 3; ++i) {
+      out->planes[i] = m_dstPlanes[i];
+      out->lineSizes[i] = m_dstLineSizes[i];
+    }
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      out->planes[i] = frame->data[i];
+      out->lineSizes[i] = frame->linesize[i];
+    }
+  }
+  DisplayAspect(frame->width, frame->height, frame->sample_aspect_ratio.num,
+                frame->sample_aspect_ratio.den, &out->aspectNum, &out->aspectDen);
+  pxSplitStamp(stamp, &out->stampHigh, &out->stampLow);
+  int flags = 0;
+  if (!frame->interlaced_frame) flags |= kPxFlagProgressive;
+  if (frame->top_field_first) flags |= kPxFlagTopFieldFirst;
+  if (frame->pict_type == AV_PICTURE_TYPE_I) flags |= kPxFlagIntra;
+  out->flags = flags;
+  out->channels = m_context->ch_layout.nb_channels;
+  out->sampleRate = m_context->sample_rate;
+  out->sampleFormat = m_context->sample_fmt;
+  if (m_params.frameCallback) m_params.frameCallback(out);
+}
+
+}  // namespace pixmill

@@ -1,0 +1,89 @@
+#include "cmediafile.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace player {
+
+namespace {
+// A unit larger than this is not a picture of any stream this player takes.
+constexpr int kMaxUnitBytes = 16 * 1024 * 1024;
+}  // namespace
+
+CMediaFile::~CMediaFile() {
+  if (m_mapped) m_file.unmap(const_cast<uint8_t *>(m_mapped));
+}
+
+bool CMediaFile::open(const QString &path) {
+  m_file.setFileName(path);
+  if (!m_file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = m_file.peek(12);
+  if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AVI ") {
+    m_file.close();
+    return openAvi(path);
+  }
+  return openRaw();
+}
+
+bool CMediaFile::openRaw() {
+  if (m_file.size() <= 0) return false;
+  m_mappedSize = static_cast<size_t>(m_file.size());
+  m_mapped = m_file.map(0, m_file.size());
+  if (!m_mapped) return false;
+  size_t skip = 0;
+  if (m_mappedSize >= sizeof(kRawHeader) && memcmp(m_mapped, kRawHeader, sizeof(kRawHeader)) == 0)
+    skip = sizeof(kRawHeader);
+  m_units = splitAccessUnits(m_mapped + skip, m_mappedSize - skip);
+  for (UnitSpan &unit : m_units) unit.offset += skip;
+  return !m_units.empty();
+}
+
+bool CMediaFile::openAvi(const QString &path) {
+  AVFormatContext *format = nullptr;
+  if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0) return false;
+  bool ok = avformat_find_stream_info(format, nullptr) >= 0;
+  const int stream = ok ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+  ok = stream >= 0 && format->streams[stream]->codecpar->codec_id == AV_CODEC_ID_H264;
+  if (ok) {
+    const AVRational rate = format->streams[stream]->avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+      const int fps = static_cast<int>(std::lround(av_q2d(rate)));
+      if (fps > 0 && fps <= 240) m_fps = fps;
+    }
+    AVPacket *packet = av_packet_alloc();
+    while (packet && av_read_frame(format, packet) >= 0) {
+      if (packet->stream_index == stream && packet->size > 0 && packet->size <= kMaxUnitBytes) {
+        m_units.push_back(UnitSpan{m_aviBytes.size(), static_cast<size_t>(packet->size),
+                                   (packet->flags & AV_PKT_FLAG_KEY) != 0});
+        m_aviBytes.insert(m_aviBytes.end(), packet->data, packet->data + packet->size);
+      }
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+  }
+  avformat_close_input(&format);
+  return ok && !m_units.empty();
+}
+
+bool CMediaFile::isKey(int index) const {
+  return index >= 0 && index < unitCount() && m_units[static_cast<size_t>(index)].key;
+}
+
+const uint8_t *CMediaFile::unitData(int index, size_t *size) const {
+  if (index < 0 || index >= unitCount()) return nullptr;
+  const UnitSpan &unit = m_units[static_cast<size_t>(index)];
+  *size = unit.size;
+  return (m_mapped ? m_mapped : m_aviBytes.data()) + unit.offset;
+}
+
+int CMediaFile::keyBefore(int index) const {
+  for (int i = std::min(index, unitCount() - 1); i >= 0; --i)
+    if (isKey(i)) return i;
+  return 0;
+}
+
+}  // namespace player

@@ -1,0 +1,125 @@
+#include "cpixmillhost.h"
+
+#include <dlfcn.h>
+
+#include <QFileInfo>
+#include <cstring>
+#include <mutex>
+
+#include "zdynlib.h"
+#include "ztrace.h"
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+namespace player {
+
+namespace {
+
+// Pixmill's frame callback has no user pointer; the sink of the decode
+// running on this thread is found here.
+thread_local const CVideoDecoder::Sink *t_sink = nullptr;
+
+void onFrame(PxFrame *frame) {
+  if (t_sink && frame) (*t_sink)(*frame);
+}
+
+QString ownFolder() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void *>(&onFrame), &info) || !info.dli_fname) return QString();
+  return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+}  // namespace
+
+size_t i420Size(int width, int height) {
+  const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+  return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
+}
+
+bool copyTight(const PxFrame &frame, Picture *picture) {
+  const int w = frame.width, h = frame.height;
+  if (w <= 0 || h <= 0) return false;
+  const int widths[3] = {w, (w + 1) / 2, (w + 1) / 2};
+  const int heights[3] = {h, (h + 1) / 2, (h + 1) / 2};
+  for (int i = 0; i < 3; ++i)
+    if (!frame.planes[i] || frame.lineSizes[i] < widths[i]) return false;
+  picture->width = w;
+  picture->height = h;
+  picture->stamp = pxJoinStamp(frame.stampHigh, frame.stampLow);
+  picture->i420.resize(i420Size(w, h));
+  uint8_t *dst = picture->i420.data();
+  for (int i = 0; i < 3; ++i) {
+    for (int y = 0; y < heights[i]; ++y) {
+      memcpy(dst, frame.planes[i] + static_cast<ptrdiff_t>(y) * frame.lineSizes[i],
+             static_cast<size_t>(widths[i]));
+      dst += widths[i];
+    }
+  }
+  return true;
+}
+
+const PixmillExports &pixmill() {
+  static PixmillExports exports;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const QString path = ownFolder() + QStringLiteral("/libPixmill.so");
+    QString error;
+    void *handle = zplatform::loadLibrary(path, &error);
+    if (!handle) {
+      zplatform::debugOutput(("player: no decoder plug-in: " + error).toLocal8Bit().constData());
+      return;
+    }
+    exports.createDecoder =
+        reinterpret_cast<PxCreateAVDecoderFn>(zplatform::resolveSymbol(handle, "CreateAVDecoder"));
+    exports.createImage =
+        reinterpret_cast<PxCreatePxImageFn>(zplatform::resolveSymbol(handle, "CreatePxImage"));
+  });
+  return exports;
+}
+
+CVideoDecoder::~CVideoDecoder() { close(); }
+
+bool CVideoDecoder::open() {
+  close();
+  const PixmillExports &px = pixmill();
+  if (!px.createDecoder || px.createDecoder(&m_decoder) != 0 || !m_decoder) return false;
+  int codecId = AV_CODEC_ID_H264;
+  m_decoder->SetParam(kPxParamCodecId, &codecId, 0);
+  PxMediaParams params{};
+  params.frameCallback = onFrame;
+  if (m_decoder->Open(&params) != 0) {
+    m_decoder->Release();
+    m_decoder = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void CVideoDecoder::decode(const uint8_t *data, size_t size, int64_t stamp, const Sink &sink) {
+  if (!m_decoder || size > static_cast<size_t>(INT32_MAX)) return;
+  PxPacket in{data, static_cast<int32_t>(size), 0, 0};
+  pxSplitStamp(stamp, &in.stampHigh, &in.stampLow);
+  PxFrame out{};
+  out.wantOutput = 1;
+  t_sink = &sink;
+  m_decoder->Decode(&in, &out);
+  t_sink = nullptr;
+}
+
+void CVideoDecoder::flush(const Sink *sink) {
+  if (!m_decoder) return;
+  PxFrame out{};
+  out.wantOutput = sink ? 1 : 0;
+  t_sink = sink;
+  m_decoder->Flush(&out);
+  t_sink = nullptr;
+}
+
+void CVideoDecoder::close() {
+  if (m_decoder) m_decoder->Release();
+  m_decoder = nullptr;
+}
+
+}  // namespace player

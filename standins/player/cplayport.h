@@ -1,0 +1,141 @@
+#pragma once
+// One port of the player: a received stream or a local file, decoded on the
+// port's own thread and handed to the display callback as tight I420.
+//
+// InputData only copies into the port's queue. StopPlay and CloseStream wait
+// for the thread, so no callback runs or will run once they return; called
+// from a callback on the port's own thread they only ask it to end.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cdatarecorder.h"
+#include "cmediafile.h"
+#include "cpixmillhost.h"
+#include "csoundout.h"
+#include "playapi.h"
+#include "zframe.h"
+
+namespace player {
+
+class CPlayPort {
+ public:
+  explicit CPlayPort(int port) : m_port(port) {}
+  ~CPlayPort();
+
+  bool openStream(size_t bufferBytes, PlayDisplayCallback display, void *user);
+  bool openFile(const QString &path, PlayFileRefCallback fileRef, PlayDisplayCallback display,
+                void *user);
+  bool close();  // CloseStream and CloseFile
+  bool isOpen() const;
+
+  bool startPlay();
+  bool stopPlay();
+
+  bool inputData(const uint8_t *data, size_t size);
+  bool resetSourceBuffer();
+  int sourceBufferRemain() const;
+  bool refreshPlay();
+
+  bool setFileEndCallback(PlayFileEndCallback callback, void *user);
+  bool changeSpeed(int delta);
+  bool pause(bool paused);
+  bool stepForward();
+  bool stepBack();
+  float playPosition() const;
+  bool setPlayPosition(float position);
+
+  bool playSound(bool on);
+  bool setVolume(int volume);
+  int volume() const { return m_volume; }
+
+  bool catchPicture(const std::string &path, bool jpeg) const;
+  bool setColour(int brightness, int contrast, int saturation, int hue);
+  void colour(int *brightness, int *contrast, int *saturation, int *hue) const;
+
+  bool startRecord(const std::string &path, bool avi);
+  bool stopRecord();
+
+  // Pictures handed to the display callback since the port was opened.
+  uint64_t picturesShown() const { return m_pictures; }
+
+ private:
+  enum class Source { None, Stream, File };
+
+  void run();
+  void runStream(std::unique_lock<std::mutex> &lock);
+  void runFile(std::unique_lock<std::mutex> &lock);
+  void handleFrame(const zframe::Parser::Frame &frame);
+  void decodeFileUnit(int index, bool show);
+  void redeliver();
+  void releaseLocked();
+  // Decodes one unit; pictures are shown unless `show` is false.
+  void decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show);
+  void showPicture(const PxFrame &frame, bool show);
+  void deliver(const PictureRef &picture);
+  void applyColour(Picture *picture) const;
+  // Joins a finished or stopping thread; false when called from it.
+  bool joinThread(std::unique_lock<std::mutex> &lock);
+  void updateSound(bool on);
+
+  const int m_port;
+  mutable std::mutex m_lock;  // everything below but the decode-thread-only state
+  std::condition_variable m_wake;
+  Source m_source = Source::None;
+  PlayDisplayCallback m_display = nullptr;
+  void *m_user = nullptr;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};  // written under m_lock, read by the thread
+  bool m_closePending = false;      // closed from a callback: the thread releases
+
+  // Stream input.
+  std::deque<std::vector<uint8_t>> m_input;
+  size_t m_inputBytes = 0;
+  size_t m_inputLimit = 0;
+  bool m_resetInput = false;
+
+  // File playback.
+  std::unique_ptr<CMediaFile> m_file;
+  PlayFileRefCallback m_fileRef = nullptr;
+  PlayFileEndCallback m_fileEnd = nullptr;
+  void *m_fileEndUser = nullptr;
+  int m_next = 0;         // next unit to decode
+  int m_seekTarget = -1;  // unit to show next after a seek, -1 none
+  int m_steps = 0;        // single steps asked while paused
+  bool m_paused = false;
+  bool m_ended = false;  // file-end reported
+  int m_speedStep = 0;
+  bool m_refresh = false;
+
+  // Sound, recording, colour.
+  bool m_soundOn = false;
+  std::atomic<int> m_volume{playapi::kVolumeMax};
+  std::mutex m_recordLock;  // leaf lock: file writes never hold up InputData
+  CDataRecorder m_recorder;
+  int m_colour[4] = {playapi::kColourDefault, playapi::kColourDefault, playapi::kColourDefault,
+                     playapi::kColourDefault};
+
+  // Last picture, for CatchPic and RefreshPlay.
+  mutable std::mutex m_pictureLock;
+  PictureRef m_lastPicture;
+
+  // Decode-thread-only state.
+  zframe::Parser m_parser;
+  CVideoDecoder m_decoder;
+  CSoundOut m_sound;
+  PictureRef m_spare;
+  int m_streamFps = 0;
+  bool m_soundActive = false;
+  int m_appliedVolume = -1;
+  std::chrono::steady_clock::time_point m_nextDue;
+
+  std::atomic<uint64_t> m_pictures{0};
+};
+
+}  // namespace player

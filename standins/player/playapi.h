@@ -1,0 +1,46 @@
+#pragma once
+// The player SDK's exported operations, as the engine resolves them by name.
+// Ports 0-89 carry streams and files, 99 and 100 the talk audio.
+#include <cstdint>
+
+#include "zwintypes.h"
+
+#define PLAYAPI_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace playapi {
+
+constexpr int kStreamPorts = 90;
+constexpr int kTalkPortA = 99;
+constexpr int kTalkPortB = 100;
+constexpr int kPortSlots = 101;
+
+// Data types of InputData.
+constexpr int kDataStream = 0;
+
+// File types of StartDataRecord: AVI, anything else the raw stream with
+// the "264DV" header.
+constexpr int kRecordAvi = 1;
+// Picture types of CatchPic: JPEG, anything else BMP.
+constexpr int kPictureJpeg = 0;
+
+// Colour values, 0-128 each.
+constexpr int kColourDefault = 64;
+constexpr int kColourMax = 128;
+
+constexpr int kVolumeMax = 65535;
+
+// Speed steps of PlayFast and PlaySlow: 2^step times normal, -4..4.
+constexpr int kMaxSpeedStep = 4;
+
+}  // namespace playapi
+
+// Tight I420 picture: Y (width x height), then U, then V.
+typedef void (*PlayDisplayCallback)(LONG port, const char *data, LONG size, LONG width, LONG height,
+                                    LONG stampMs, LONG type, void *user);
+typedef void (*PlayFileRefCallback)(DWORD port, void *user);
+typedef void (*PlayFileEndCallback)(LONG port, void *user);
+typedef void (*PlayDecodePasswordCallback)(LONG port, LONG errorCode, void *user);
+typedef void (*PlayCaptureCallback)(const char *data, DWORD size, void *user);
+
+// Picture type passed to the display callback.
+constexpr LONG kPlayPictureI420 = 3;

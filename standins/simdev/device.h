@@ -1,0 +1,101 @@
+#pragma once
+// One simulated device: listens on its own address and port, serves login
+// sessions, live streams and alarm events of the wire protocol (PROTOCOL.md),
+// and obeys the control operations tests use (drop, stall, alarm).
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "simwire.h"
+#include "threadset.h"
+#include "world.h"
+
+namespace simdev {
+
+class LoopCache;
+
+struct LoginRecord {
+  std::string via;   // "direct", "p2p", "tutk" or "relay"
+  std::string user;  // never the password
+  std::string id;    // the P2P or TUTK id used, if any
+  int status = 0;    // reply status
+};
+
+class Device {
+ public:
+  Device(const DeviceSpec &spec, const World &world, LoopCache *cache);
+  ~Device();
+  Device(const Device &) = delete;
+  Device &operator=(const Device &) = delete;
+
+  // Binds the device's address and port; falls back to 127.0.0.1 and then to
+  // an ephemeral port when that cannot be bound. `ephemeral` asks for an
+  // ephemeral port from the start.
+  bool start(bool ephemeral, std::string *error);
+  void stop();
+
+  const DeviceSpec &spec() const { return m_spec; }
+  const std::string &boundAddress() const { return m_boundAddress; }
+  uint16_t boundPort() const { return m_boundPort; }
+
+  // Closes every connection of the device; the number closed.
+  int dropConnections();
+  // Holds back the frames of a stream (channel -1: all channels; stream -1:
+  // both) until released.
+  void setStall(int channel, int stream, bool on);
+  // Sends an alarm event to every session that opened its alarm channel;
+  // the number of sessions reached, -1 for a channel out of range.
+  int raiseAlarm(int channel, int type, bool active);
+
+  std::vector<LoginRecord> logins() const;
+  int sessionCount() const;
+  int streamCount() const { return m_streams.load(); }
+
+  // A loopback port whose connections reach this device as relayed ones.
+  uint16_t openRelayPort(std::string *error);
+  bool closeRelayPort(uint16_t port);
+
+ private:
+  struct Session {
+    int fd = -1;
+    std::string token;
+    bool alarms = false;
+    std::mutex writeMutex;
+  };
+
+  void acceptLoop(int listener, const std::string &via);
+  void serveConnection(int fd, const std::string &via);
+  void serveSession(int fd, const simwire::Message &login, const std::string &via);
+  void serveStream(int fd, const simwire::Message &open);
+  bool isStalled(int channel, int stream) const;
+  bool trackFd(int fd);
+  void releaseFd(int fd);
+  void reply(int fd, const simwire::Message &request, int status, const std::string &error,
+             simwire::Fields fields = simwire::Fields());
+  std::shared_ptr<Session> findSession(const std::string &token) const;
+
+  DeviceSpec m_spec;
+  World m_worldDefaults;  // sizes and timing, without devices
+  LoopCache *m_cache;
+  std::string m_boundAddress;
+  uint16_t m_boundPort = 0;
+  int m_listener = -1;
+  std::atomic<bool> m_running{false};
+  std::atomic<int> m_streams{0};
+  std::atomic<int> m_keyRequests{0};
+
+  mutable std::mutex m_mutex;  // guards everything below
+  std::set<int> m_fds;
+  std::map<std::string, std::shared_ptr<Session>> m_sessions;
+  std::set<std::pair<int, int>> m_stalls;  // (channel or -1, stream or -1)
+  std::vector<LoginRecord> m_logins;
+  std::map<uint16_t, int> m_relayListeners;  // port -> listener fd
+
+  ThreadSet m_threads;
+};
+
+}  // namespace simdev

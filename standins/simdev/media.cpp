@@ -1,0 +1,191 @@
+#include "media.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "glyphs.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+}
+
+namespace simdev {
+
+namespace {
+
+void paintPicture(AVFrame *f, const LoopKey &key, int index) {
+  const int w = key.width, h = key.height;
+  uint8_t *Y = f->data[0];
+  const int ys = f->linesize[0];
+  // A diagonal gradient that drifts, so every picture differs a little.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) Y[y * ys + x] = static_cast<uint8_t>(40 + ((x + y) / 8) % 64);
+  for (int p = 1; p <= 2; ++p) {
+    const uint8_t v = p == 1 ? 150 : 110;
+    for (int y = 0; y < h / 2; ++y) std::memset(f->data[p] + y * f->linesize[p], v, w / 2);
+  }
+  // A box crossing the picture once per loop.
+  const int box = std::max(8, h / 8);
+  const int frames = std::max(1, key.fps * 4);
+  const int bx = (w - box) * (index % frames) / frames;
+  const int by = h - box - h / 10;
+  for (int y = by; y < by + box && y < h; ++y)
+    for (int x = bx; x < bx + box && x < w; ++x) Y[y * ys + x] = 235;
+  const int scale = std::max(1, h / 120);
+  drawText(Y, ys, w, h, scale * 4, scale * 4, scale * 2, 235, key.label);
+  const std::string size = std::to_string(w) + "X" + std::to_string(h);
+  drawText(Y, ys, w, h, scale * 4, scale * 24, scale, 220, size);
+  // Time within the loop, seconds and hundredths.
+  const int ms = index * 1000 / std::max(1, key.fps);
+  char t[32];
+  std::snprintf(t, sizeof t, "T+%02d.%02d", ms / 1000, (ms % 1000) / 10);
+  drawText(Y, ys, w, h, scale * 4, scale * 36, scale * 2, 235, t);
+}
+
+}  // namespace
+
+std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount,
+                                            std::string *error) {
+  av_log_set_level(AV_LOG_ERROR);
+  auto loop = std::make_shared<VideoLoop>();
+  loop->width = key.width;
+  loop->height = key.height;
+  loop->fps = key.fps;
+  loop->gop = key.gop;
+  const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
+  if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+  if (!codec) {
+    if (error) *error = "no H.264 encoder";
+    return nullptr;
+  }
+  AVCodecContext *c = avcodec_alloc_context3(codec);
+  AVFrame *frame = av_frame_alloc();
+  AVPacket *pkt = av_packet_alloc();
+  bool ok = c && frame && pkt;
+  if (ok) {
+    c->width = key.width;
+    c->height = key.height;
+    c->time_base = AVRational{1, key.fps};
+    c->framerate = AVRational{key.fps, 1};
+    c->gop_size = key.gop;
+    c->max_b_frames = 0;
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->thread_count = 0;
+    av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(c->priv_data, "tune", "zerolatency", 0);
+    // Parameter sets before every key frame: a viewer may start at any of them.
+    const std::string params = "repeat-headers=1:scenecut=0:keyint=" + std::to_string(key.gop) +
+                               ":min-keyint=" + std::to_string(key.gop);
+    av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
+    ok = avcodec_open2(c, codec, nullptr) >= 0;
+    if (!ok && error) *error = "cannot open the H.264 encoder";
+  }
+  if (ok) {
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = key.width;
+    frame->height = key.height;
+    ok = av_frame_get_buffer(frame, 0) >= 0;
+  }
+  auto drain = [&]() {
+    while (avcodec_receive_packet(c, pkt) >= 0) {
+      EncodedFrame e;
+      e.data.assign(pkt->data, pkt->data + pkt->size);
+      e.key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
+      loop->frames.push_back(std::move(e));
+      av_packet_unref(pkt);
+    }
+  };
+  for (int i = 0; ok && i < frameCount; ++i) {
+    ok = av_frame_make_writable(frame) >= 0;
+    if (!ok) break;
+    paintPicture(frame, key, i);
+    frame->pts = i;
+    // Key frames exactly at each group start, so that loops restart cleanly.
+    frame->pict_type = (i % key.gop == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    ok = avcodec_send_frame(c, frame) >= 0;
+    if (ok) drain();
+  }
+  if (ok) {
+    avcodec_send_frame(c, nullptr);
+    drain();
+  }
+  av_packet_free(&pkt);
+  av_frame_free(&frame);
+  avcodec_free_context(&c);
+  if (!ok || loop->frames.empty() || !loop->frames.front().key) {
+    if (error && error->empty()) *error = "H.264 encoding failed";
+    return nullptr;
+  }
+  return loop;
+}
+
+std::shared_ptr<const VideoLoop> LoopCache::get(const LoopKey &key, std::string *error) {
+  // Encoding under the lock keeps one encode per key; other keys wait, which
+  // only happens while a new size or label is first asked for.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  auto it = m_loops.find(key);
+  if (it != m_loops.end()) return it->second;
+  auto loop = encodeLoop(key, key.gop * 2, error);
+  if (loop) {
+    m_loops[key] = loop;
+    ++m_encodes;
+  }
+  return loop;
+}
+
+size_t LoopCache::size() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_loops.size();
+}
+
+int LoopCache::encodeCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_encodes;
+}
+
+uint8_t linearToAlaw(int16_t sample) {
+  int pcm = sample >> 3;  // 13-bit magnitude
+  uint8_t mask;
+  if (pcm >= 0) {
+    mask = 0xD5;
+  } else {
+    mask = 0x55;
+    pcm = -pcm - 1;
+  }
+  static const int kSegEnd[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
+  int seg = 0;
+  while (seg < 8 && pcm > kSegEnd[seg]) ++seg;
+  if (seg >= 8) return static_cast<uint8_t>(0x7F ^ mask);
+  uint8_t aval = static_cast<uint8_t>(seg << 4);
+  aval |= seg < 2 ? (pcm >> 1) & 0x0F : (pcm >> seg) & 0x0F;
+  return static_cast<uint8_t>(aval ^ mask);
+}
+
+int16_t alawToLinear(uint8_t value) {
+  value ^= 0x55;
+  int t = (value & 0x0F) << 4;
+  const int seg = (value & 0x70) >> 4;
+  if (seg == 0)
+    t += 8;
+  else if (seg == 1)
+    t += 0x108;
+  else
+    t = (t + 0x108) << (seg - 1);
+  return static_cast<int16_t>((value & 0x80) ? t : -t);
+}
+
+const std::vector<uint8_t> &toneLoop() {
+  static const std::vector<uint8_t> tone = [] {
+    std::vector<uint8_t> out(kAudioRate);
+    for (int i = 0; i < kAudioRate; ++i) {
+      const double s = 2000.0 * std::sin(2.0 * M_PI * 400.0 * i / kAudioRate);
+      out[static_cast<size_t>(i)] = linearToAlaw(static_cast<int16_t>(s));
+    }
+    return out;
+  }();
+  return tone;
+}
+
+}  // namespace simdev

@@ -1,0 +1,365 @@
+#include "simulator.h"
+
+#include <chrono>
+#include <cstring>
+#include <sstream>
+
+namespace simdev {
+
+using simwire::Fields;
+using simwire::Message;
+
+namespace {
+
+int listenWithFallback(const std::string &address, uint16_t port, std::string *bound,
+                       uint16_t *boundPort) {
+  int fd = simwire::tcpListen(address, port, boundPort);
+  *bound = address;
+  if (fd < 0 && address != "127.0.0.1") {
+    *bound = "127.0.0.1";
+    fd = simwire::tcpListen(*bound, port, boundPort);
+  }
+  if (fd < 0 && port != 0) fd = simwire::tcpListen(*bound, 0, boundPort);
+  return fd;
+}
+
+void replyTo(int fd, const Message &request, int status, const std::string &error,
+             Fields fields = Fields()) {
+  fields.set("status", status);
+  if (!error.empty()) fields.set("error", error);
+  simwire::sendMessage(fd, request.type | simwire::kReplyBit, request.sequence, fields);
+}
+
+}  // namespace
+
+Simulator::Simulator(const World &world) : m_world(world) {}
+
+Simulator::~Simulator() { stop(); }
+
+bool Simulator::start(bool ephemeral, std::string *error) {
+  for (const auto &spec : m_world.devices) {
+    auto d = std::make_unique<Device>(spec, m_world, &m_loops);
+    if (!d->start(ephemeral, error)) {
+      stop();
+      return false;
+    }
+    m_devices.push_back(std::move(d));
+  }
+  m_directoryFd =
+      listenWithFallback(m_world.directoryAddress, ephemeral ? 0 : m_world.directoryPort,
+                         &m_directoryAddress, &m_directoryPort);
+  m_controlFd = listenWithFallback(m_world.controlAddress, ephemeral ? 0 : m_world.controlPort,
+                                   &m_controlAddress, &m_controlPort);
+  if (m_directoryFd < 0 || m_controlFd < 0) {
+    if (error) *error = "cannot open the directory or control port";
+    simwire::closeSocket(m_directoryFd);
+    simwire::closeSocket(m_controlFd);
+    m_directoryFd = m_controlFd = -1;
+    stop();
+    return false;
+  }
+  m_running = true;
+  m_threads.spawn([this] { directoryLoop(); });
+  m_threads.spawn([this] { controlLoop(); });
+  m_threads.spawn([this] { alarmTicker(); });
+  return true;
+}
+
+void Simulator::stop() {
+  const bool wasRunning = m_running.exchange(false);
+  if (wasRunning) {
+    simwire::shutdownSocket(m_directoryFd);
+    simwire::shutdownSocket(m_controlFd);
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      for (int fd : m_fds) simwire::shutdownSocket(fd);
+    }
+    {
+      std::lock_guard<std::mutex> lock(m_tickMutex);
+      m_tick.notify_all();
+    }
+  }
+  for (auto &d : m_devices) d->stop();
+  m_threads.joinAll();
+  if (wasRunning) {
+    simwire::closeSocket(m_directoryFd);
+    simwire::closeSocket(m_controlFd);
+    m_directoryFd = m_controlFd = -1;
+  }
+}
+
+Device *Simulator::device(const std::string &name) const {
+  for (const auto &d : m_devices)
+    if (d->spec().name == name) return d.get();
+  return nullptr;
+}
+
+std::vector<Device *> Simulator::devices() const {
+  std::vector<Device *> out;
+  for (const auto &d : m_devices) out.push_back(d.get());
+  return out;
+}
+
+int Simulator::relayMappings() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(m_mappings.size());
+}
+
+bool Simulator::trackFd(int fd) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_fds.insert(fd).second;
+}
+
+void Simulator::releaseFd(int fd) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_fds.erase(fd);
+  simwire::closeSocket(fd);
+}
+
+void Simulator::directoryLoop() {
+  for (;;) {
+    const int fd = simwire::tcpAccept(m_directoryFd);
+    if (fd < 0) break;
+    if (!m_running || !trackFd(fd)) {
+      simwire::closeSocket(fd);
+      continue;
+    }
+    m_threads.spawn([this, fd] { serveDirectory(fd); });
+  }
+}
+
+void Simulator::serveDirectory(int fd) {
+  bool relayLoggedIn = false;
+  std::vector<uint16_t> owned;
+  Message m;
+  while (m_running && simwire::readMessage(fd, &m)) {
+    const Fields &in = m.fields;
+    switch (m.type) {
+      case simwire::MsgP2PResolve: {
+        const std::string id = in.text("id");
+        const std::string kind = in.text("kind", "p2p");
+        const Device *found = nullptr;
+        for (const auto &d : m_devices) {
+          const std::string &known = kind == "tutk" ? d->spec().tutkId : d->spec().p2pId;
+          if (!id.empty() && known == id) found = d.get();
+        }
+        if (!found) {
+          replyTo(fd, m, simwire::StatusUnknownId, "unknown id");
+          break;
+        }
+        Fields out;
+        out.set("address", found->boundAddress());
+        out.set("port", found->boundPort());
+        replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
+      case simwire::MsgRelayBest: {
+        Fields out;
+        out.set("address", m_directoryAddress);
+        out.set("port", m_directoryPort);
+        replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
+      case simwire::MsgRelayLogin:
+        relayLoggedIn = in.text("user") == m_world.relayUser &&
+                        in.text("password") == m_world.relayPassword && in.has("password");
+        replyTo(fd, m, relayLoggedIn ? simwire::StatusOk : simwire::StatusBadPassword,
+                relayLoggedIn ? std::string() : "wrong relay login");
+        break;
+      case simwire::MsgRelayMap: {
+        if (!relayLoggedIn) {
+          replyTo(fd, m, simwire::StatusNotLoggedIn, "log in to the relay first");
+          break;
+        }
+        const std::string id = in.text("id");
+        Device *found = nullptr;
+        for (const auto &d : m_devices)
+          if (!id.empty() && d->spec().p2pId == id) found = d.get();
+        if (!found) {
+          replyTo(fd, m, simwire::StatusUnknownId, "unknown id");
+          break;
+        }
+        std::string error;
+        const uint16_t port = found->openRelayPort(&error);
+        if (!port) {
+          replyTo(fd, m, simwire::StatusBusy, error);
+          break;
+        }
+        {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          m_mappings[port] = found;
+        }
+        owned.push_back(port);
+        Fields out;
+        out.set("port", port);
+        replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
+      case simwire::MsgRelayUnmap: {
+        const uint16_t port = static_cast<uint16_t>(in.number("port", 0, 0, 65535));
+        bool ok = false;
+        for (auto it = owned.begin(); it != owned.end(); ++it)
+          if (*it == port) {
+            owned.erase(it);
+            ok = true;
+            break;
+          }
+        if (ok) {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          auto it = m_mappings.find(port);
+          if (it != m_mappings.end()) {
+            it->second->closeRelayPort(port);
+            m_mappings.erase(it);
+          }
+        }
+        replyTo(fd, m, ok ? simwire::StatusOk : simwire::StatusNoStream,
+                ok ? std::string() : "no such mapping");
+        break;
+      }
+      default:
+        replyTo(fd, m, simwire::StatusUnsupported, "unsupported request");
+    }
+  }
+  // Mappings live as long as the relay connection that made them.
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (uint16_t port : owned) {
+      auto it = m_mappings.find(port);
+      if (it != m_mappings.end()) {
+        it->second->closeRelayPort(port);
+        m_mappings.erase(it);
+      }
+    }
+  }
+  releaseFd(fd);
+}
+
+void Simulator::controlLoop() {
+  for (;;) {
+    const int fd = simwire::tcpAccept(m_controlFd);
+    if (fd < 0) break;
+    if (!m_running || !trackFd(fd)) {
+      simwire::closeSocket(fd);
+      continue;
+    }
+    m_threads.spawn([this, fd] { serveControl(fd); });
+  }
+}
+
+void Simulator::serveControl(int fd) {
+  std::string line;
+  char c;
+  constexpr size_t kMaxLine = 512;
+  bool overlong = false;
+  while (m_running && simwire::recvAll(fd, &c, 1)) {
+    if (c == '\r') continue;
+    if (c != '\n') {
+      if (line.size() < kMaxLine)
+        line += c;
+      else
+        overlong = true;
+      continue;
+    }
+    std::string answer = overlong ? std::string("ERR line too long\n") : control(line);
+    line.clear();
+    overlong = false;
+    if (answer == "BYE\n") {
+      simwire::sendAll(fd, answer.data(), answer.size());
+      break;
+    }
+    if (!simwire::sendAll(fd, answer.data(), answer.size())) break;
+  }
+  releaseFd(fd);
+}
+
+std::string Simulator::control(const std::string &line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  std::string word;
+  while (in >> word && w.size() < 8) w.push_back(word);
+  if (w.empty()) return "ERR empty command\n";
+  auto toInt = [](const std::string &s, int min, int max, int *out) {
+    if (s.empty() || s.size() > 6 || s.find_first_not_of("-0123456789") != std::string::npos)
+      return false;
+    const int v = std::atoi(s.c_str());
+    if (v < min || v > max) return false;
+    *out = v;
+    return true;
+  };
+  const std::string &cmd = w[0];
+  if (cmd == "help")
+    return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
+           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | quit\n";
+  if (cmd == "quit") return "BYE\n";
+  if (cmd == "list") {
+    std::ostringstream out;
+    out << "OK " << m_devices.size() << "\n";
+    for (const auto &d : m_devices)
+      out << d->spec().name << ' ' << familyName(d->spec().family) << ' ' << d->boundAddress()
+          << ' ' << d->boundPort() << ' ' << d->spec().totalChannels() << "\n";
+    return out.str();
+  }
+  if (w.size() < 2) return "ERR missing device name\n";
+  Device *d = device(w[1]);
+  if (!d) return "ERR unknown device " + w[1].substr(0, 64) + "\n";
+  if (cmd == "drop") return "OK dropped " + std::to_string(d->dropConnections()) + "\n";
+  if (cmd == "streams") return "OK " + std::to_string(d->streamCount()) + "\n";
+  if (cmd == "logins") {
+    const auto list = d->logins();
+    std::ostringstream out;
+    out << "OK " << list.size() << "\n";
+    for (const auto &r : list)
+      out << "via=" << r.via << " user=" << r.user << " id=" << r.id << " status=" << r.status
+          << "\n";
+    return out.str();
+  }
+  if (cmd == "stall") {
+    if (w.size() != 5) return "ERR usage: stall DEV CH|all main|sub|all on|off\n";
+    int ch = -1, stream = -1;
+    if (w[2] != "all" && !toInt(w[2], 0, kMaxChannels - 1, &ch)) return "ERR bad channel\n";
+    if (w[3] == "main")
+      stream = 0;
+    else if (w[3] == "sub")
+      stream = 1;
+    else if (w[3] != "all")
+      return "ERR bad stream\n";
+    if (w[4] != "on" && w[4] != "off") return "ERR expected on or off\n";
+    d->setStall(ch, stream, w[4] == "on");
+    return "OK\n";
+  }
+  if (cmd == "alarm") {
+    if (w.size() != 5) return "ERR usage: alarm DEV CH TYPE on|off\n";
+    int ch = 0, type = 0;
+    if (!toInt(w[2], 0, kMaxChannels - 1, &ch)) return "ERR bad channel\n";
+    if (!toInt(w[3], 0, 255, &type)) return "ERR bad alarm type\n";
+    if (w[4] != "on" && w[4] != "off") return "ERR expected on or off\n";
+    return "OK sent " + std::to_string(d->raiseAlarm(ch, type, w[4] == "on")) + "\n";
+  }
+  return "ERR unknown command " + cmd.substr(0, 32) + "\n";
+}
+
+void Simulator::alarmTicker() {
+  // Alarms of the world with a period are raised and cleared in turn.
+  std::map<std::pair<Device *, size_t>, bool> state;
+  std::unique_lock<std::mutex> lock(m_tickMutex);
+  while (m_running) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    for (const auto &d : m_devices)
+      for (size_t i = 0; i < d->spec().alarms.size(); ++i) {
+        const AlarmSpec &a = d->spec().alarms[i];
+        if (a.periodSec <= 0) continue;
+        const bool active = (now / a.periodSec) % 2 == 0;
+        auto key = std::make_pair(d.get(), i);
+        auto it = state.find(key);
+        if (it == state.end() || it->second != active) {
+          state[key] = active;
+          d->raiseAlarm(a.channel, a.type, active);
+        }
+      }
+    m_tick.wait_for(lock, std::chrono::seconds(1));
+  }
+}
+
+}  // namespace simdev

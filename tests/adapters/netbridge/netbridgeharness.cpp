@@ -1,0 +1,129 @@
+#include "netbridgeharness.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstring>
+
+void CallbackRecorder::OnMessage(int32_t login, int32_t kind, const char *buffer, int32_t length,
+                                 void *user) {
+  auto *r = static_cast<CallbackRecorder *>(user);
+  QMutexLocker lock(&r->m_mutex);
+  r->m_alarms.append({login, kind, QByteArray(buffer, buffer ? length : 0)});
+}
+
+void CallbackRecorder::OnState(int32_t login, int32_t event, int32_t value, void *user) {
+  auto *r = static_cast<CallbackRecorder *>(user);
+  QMutexLocker lock(&r->m_mutex);
+  r->m_states.append({login, event, value});
+}
+
+void CallbackRecorder::OnStream(int32_t handle, int32_t dataType, const char *buffer, int32_t size,
+                                void *user) {
+  auto *r = static_cast<CallbackRecorder *>(user);
+  QMutexLocker lock(&r->m_mutex);
+  ++r->m_frameCount;
+  if (r->m_frames.size() < 64)
+    r->m_frames.append({handle, dataType, QByteArray(buffer, buffer ? size : 0)});
+}
+
+QList<AlarmCall> CallbackRecorder::alarms() const {
+  QMutexLocker lock(&m_mutex);
+  return m_alarms;
+}
+
+QList<StateCall> CallbackRecorder::states() const {
+  QMutexLocker lock(&m_mutex);
+  return m_states;
+}
+
+int CallbackRecorder::frameCount() const {
+  QMutexLocker lock(&m_mutex);
+  return m_frameCount;
+}
+
+QList<FrameCall> CallbackRecorder::frames() const {
+  QMutexLocker lock(&m_mutex);
+  return m_frames;
+}
+
+void CallbackRecorder::clear() {
+  QMutexLocker lock(&m_mutex);
+  m_alarms.clear();
+  m_states.clear();
+  m_frames.clear();
+  m_frameCount = 0;
+}
+
+simdev::World SmallWorld() {
+  simdev::World w;
+  w.directoryAddress = "127.0.0.1";
+  w.controlAddress = "127.0.0.1";
+  w.relayUser = "relay";
+  w.relayPassword = "relay-test";
+  w.mainWidth = 320;
+  w.mainHeight = 240;
+  w.subWidth = 160;
+  w.subHeight = 128;
+  w.fps = 25;
+  w.gop = 25;
+  w.channelPictures = false;
+  return w;
+}
+
+simdev::DeviceSpec NetbridgeDevice(const std::string &name, int channels) {
+  simdev::DeviceSpec d;
+  d.name = name;
+  d.family = simdev::Family::Netbridge;
+  d.address = "127.0.0.1";
+  d.port = 0;
+  d.user = "admin";
+  d.password = name + "-pass";
+  d.type = "DVR";
+  d.model = "NB-TEST";
+  d.serial = name + "-serial";
+  d.channels = channels;
+  d.alarmInputs = 4;
+  d.alarmOutputs = 1;
+  d.audioChannels = 1;
+  return d;
+}
+
+QString NetbridgeHarness::AdapterPath() {
+  return QString(ZORV_RUN_DIR) + "/bin/SDK/Netbridge/libNetbridge.so";
+}
+
+bool NetbridgeHarness::start(const simdev::World &world, QString *error) {
+  m_sim = std::make_unique<simdev::Simulator>(world);
+  std::string e;
+  if (!m_sim->start(true, &e)) {
+    *error = QString::fromStdString(e);
+    return false;
+  }
+  return m_lib.load(AdapterPath(), error);
+}
+
+void NetbridgeHarness::stop() {
+  if (m_sim) m_sim->stop();
+  m_sim.reset();
+}
+
+int32_t NetbridgeHarness::login(const std::string &name, LoginDeviceInfo *info, int32_t *error) {
+  LoginDeviceInfo local;
+  memset(&local, 0, sizeof local);
+  int32_t localError = 0;
+  const simdev::DeviceSpec &spec = device(name).spec();
+  const std::string a = address(name);
+  return KVAR_CALL(m_lib, Kvar_LoginDevice, a.c_str(), int32_t(port(name)), spec.user.c_str(),
+                   spec.password.c_str(), info ? info : &local, error ? error : &localError,
+                   int32_t(LOGIN_KIND_DIRECT));
+}
+
+bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QThread::msleep(5);
+  }
+  return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// What the Netbridge tests share: a simulated world started in-process on
+// ephemeral ports, the adapter library loaded by path as the engine loads it,
+// and recorders for the callbacks the adapter makes.
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "adapterlib.h"
+#include "kvarapi.h"
+#include "simulator.h"
+
+struct AlarmCall {
+  int32_t login;
+  int32_t kind;
+  QByteArray buffer;
+};
+
+struct StateCall {
+  int32_t login;
+  int32_t event;
+  int32_t value;
+};
+
+struct FrameCall {
+  int32_t handle;
+  int32_t dataType;
+  QByteArray bytes;
+};
+
+// Records every callback of the adapter; the user value is the recorder.
+class CallbackRecorder {
+ public:
+  static void OnMessage(int32_t login, int32_t kind, const char *buffer, int32_t length,
+                        void *user);
+  static void OnState(int32_t login, int32_t event, int32_t value, void *user);
+  static void OnStream(int32_t handle, int32_t dataType, const char *buffer, int32_t size,
+                       void *user);
+
+  QList<AlarmCall> alarms() const;
+  QList<StateCall> states() const;
+  int frameCount() const;
+  QList<FrameCall> frames() const;
+  void clear();
+
+ private:
+  mutable QMutex m_mutex;
+  QList<AlarmCall> m_alarms;
+  QList<StateCall> m_states;
+  QList<FrameCall> m_frames;  // the first few only
+  int m_frameCount = 0;
+};
+
+// A small world: sizes and frame rate kept small so that the loops encode
+// quickly. Devices get ephemeral ports.
+simdev::World SmallWorld();
+simdev::DeviceSpec NetbridgeDevice(const std::string &name, int channels);
+
+class NetbridgeHarness {
+ public:
+  // Starts the world and loads the adapter; false with a message on failure.
+  bool start(const simdev::World &world, QString *error);
+  void stop();
+
+  AdapterLib &lib() { return m_lib; }
+  simdev::Simulator &sim() { return *m_sim; }
+  simdev::Device &device(const std::string &name) { return *m_sim->device(name); }
+  std::string address(const std::string &name) { return device(name).boundAddress(); }
+  int port(const std::string &name) { return device(name).boundPort(); }
+
+  // Direct login to a device of the world with its own account.
+  int32_t login(const std::string &name, LoginDeviceInfo *info = nullptr, int32_t *error = nullptr);
+
+  static QString AdapterPath();
+
+ private:
+  AdapterLib m_lib;
+  std::unique_ptr<simdev::Simulator> m_sim;
+};
+
+// Polls `done` until it holds or `timeoutMs` pass; the wait only bounds a
+// broken run, the tests never depend on how long it takes.
+bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);

@@ -1,0 +1,294 @@
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "csdkmanager.h"
+#include "fixture_state.h"
+#include "sdkexport.h"
+
+namespace {
+
+bool CopyTree(const QString &from, const QString &to) {
+  QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString file = it.next();
+    const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
+    QDir().mkpath(QFileInfo(target).path());
+    if (!QFile::copy(file, target)) return false;
+  }
+  return true;
+}
+
+// Copies a fixture catalogue into `root` + "/bin" (the program folder) and
+// puts the fixture plug-ins where its libraries.txt says, relative to SDK.
+QString Stage(const QTemporaryDir &root, const QString &fixture) {
+  const QString source = QStringLiteral(ZORV_FIXTURE_DIR "/engine/") + fixture;
+  const QString bin = root.path() + QStringLiteral("/bin");
+  if (!CopyTree(source + QStringLiteral("/SDK"), bin + QStringLiteral("/SDK"))) return QString();
+  QFile list(source + QStringLiteral("/libraries.txt"));
+  if (!list.open(QIODevice::ReadOnly)) return QString();
+  const QString plugins = qEnvironmentVariable("ZORV_ENGINE_PLUGIN_DIR");
+  for (const QByteArray &line : list.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    if (parts.size() != 2) continue;
+    const QString target = bin + QStringLiteral("/SDK/") + QString::fromUtf8(parts[0]);
+    QDir().mkpath(QFileInfo(target).path());
+    if (!QFile::copy(plugins + QStringLiteral("/lib%1.so").arg(QString::fromUtf8(parts[1])),
+                     target))
+      return QString();
+  }
+  return bin;
+}
+
+QList<int> Keys(const std::map<int, SdkInfoRecord> &records) {
+  QList<int> keys;
+  for (const auto &r : records) keys << r.first;
+  return keys;
+}
+
+QList<int> Keys(const std::map<int, PlaySdkInfoRecord> &records) {
+  QList<int> keys;
+  for (const auto &r : records) keys << r.first;
+  return keys;
+}
+
+QList<int> LoadedNet(CSdkManager &manager) {
+  QList<int> codes;
+  for (CNetSdkInterface *a = manager.FirstNetSdk(); a; a = manager.NextNetSdk()) codes << a->Fac();
+  return codes;
+}
+
+QList<int> LoadedPlay(CSdkManager &manager) {
+  QList<int> ids;
+  for (CPlaySdkInterface *p = manager.FirstPlaySdk(); p; p = manager.NextPlaySdk()) ids << p->Id();
+  return ids;
+}
+
+}  // namespace
+
+class TstCSdkManager : public QObject {
+  Q_OBJECT
+ private slots:
+  void catalogueEntriesKeptReportedAndLoaded_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QList<int>>("netKept");
+    QTest::addColumn<QList<int>>("playKept");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<QList<int>>("netLoaded");
+    QTest::addColumn<QList<int>>("playLoaded");
+    using L = QList<int>;
+    QTest::newRow("complete catalogue")
+        << "complete" << L{0, 4} << L{0} << false << L{0, 4} << L{0};
+    QTest::newRow("missing library stays, fails to load")
+        << "missing_dll" << L{0} << L{0} << false << L{} << L{};
+    QTest::newRow("missing Filepath file drops the entry")
+        << "missing_filepath" << L{} << L{} << true << L{} << L{};
+    QTest::newRow("adapter without decode dropped")
+        << "missing_decode" << L{4} << L{0} << true << L{4} << L{0};
+    QTest::newRow("player without Dirpath dropped")
+        << "player_without_dirpath" << L{0} << L{8} << true << L{0} << L{8};
+    QTest::newRow("paths leaving SDK refused")
+        << "paths_leaving_sdk" << L{} << L{} << true << L{} << L{};
+    QTest::newRow("Number limits, later duplicate wins")
+        << "number_and_duplicates" << L{2, 3} << L{0} << false << L{2} << L{0};
+    QTest::newRow("no entries, no message") << "no_entries" << L{} << L{} << false << L{} << L{};
+    QTest::newRow("no PlaySDK: nothing read") << "no_playsdk" << L{} << L{} << false << L{} << L{};
+    QTest::newRow("malformed catalogue") << "not_xml" << L{} << L{} << false << L{} << L{};
+  }
+  void catalogueEntriesKeptReportedAndLoaded() {
+    QFETCH(QString, fixture);
+    QFETCH(QList<int>, netKept);
+    QFETCH(QList<int>, playKept);
+    QFETCH(bool, reported);
+    QFETCH(QList<int>, netLoaded);
+    QFETCH(QList<int>, playLoaded);
+    QTemporaryDir root;
+    const QString bin = Stage(root, fixture);
+    QVERIFY(!bin.isEmpty());
+    CSdkManager manager(bin);
+    QCOMPARE(Keys(manager.NetRecords()), netKept);
+    QCOMPARE(Keys(manager.PlayRecords()), playKept);
+    QCOMPARE(manager.IsComplete(), !reported);
+
+    int reports = 0;
+    QString text, title;
+    manager.SetErrorReporter([&](const QString &t, const QString &p) {
+      ++reports;
+      text = t;
+      title = p;
+    });
+    QCOMPARE(reports, reported ? 1 : 0);
+    if (reported) {
+      QCOMPARE(text, QStringLiteral("System.An error is accured on loading SDK!"));
+      QCOMPARE(title, QStringLiteral("System.Prompt"));
+    }
+
+    manager.LoadAll();
+    QCOMPARE(LoadedNet(manager), netLoaded);
+    QCOMPARE(LoadedPlay(manager), playLoaded);
+    QCOMPARE(manager.NetSdkCount(), netLoaded.size());
+    QCOMPARE(reports, reported ? 1 : 0);  // the same folder is not read again
+  }
+
+  void decodeIdsChooseThePlayer() {
+    QTemporaryDir root;
+    CSdkManager manager(Stage(root, QStringLiteral("complete")));
+    QCOMPARE(manager.GetDecodeId(0), -1);  // not before the adapters load
+    manager.LoadAll();
+    QCOMPARE(manager.GetDecodeId(0), -1);
+    QCOMPARE(manager.GetDecodeId(4), 0);
+    QCOMPARE(manager.GetDecodeId(9), -1);
+    QCOMPARE(manager.GetDecodeId(42), -1);
+    // decode -1: the player filed under the adapter's own code.
+    QVERIFY(manager.GetPlaySdk(0));
+    QVERIFY(!manager.GetPlaySdk(4));
+    QVERIFY(manager.GetNetSdk(0) && manager.GetNetSdk(4));
+    QVERIFY(!manager.GetNetSdk(1));
+    QVERIFY(manager.HasNetSdk(4) && !manager.HasPlaySdk(4));
+  }
+
+  void decodeValueKeptWhenTheLibraryFailsAndBeyondTenCodes() {
+    QTemporaryDir root;
+    const QString bin = Stage(root, QStringLiteral("number_and_duplicates"));
+    CSdkManager manager(bin);
+    manager.LoadAll();
+    QCOMPARE(manager.GetDecodeId(2), 1);
+    QCOMPARE(manager.GetDecodeId(3), 0);  // "abc" reads as 0; its library is missing
+    QVERIFY(!manager.GetNetSdk(3));
+    QCOMPARE(QByteArray(manager.NetRecords().at(2).path), QByteArray("Second/libSecond.so"));
+    QCOMPARE(QByteArray(manager.NetRecords().at(2).Info), QByteArray("Dev.Second"));
+  }
+
+  void adaptersStartWithTheirCodeAndTheRelaySettings() {
+    QTemporaryDir root;
+    CSdkManager manager(Stage(root, QStringLiteral("complete")));
+    manager.SetRelaySettingsProvider([] {
+      RelayServerSettings relay;
+      relay.address = "127.0.0.9";
+      relay.port = 8020;
+      relay.type = 3;
+      return relay;
+    });
+    manager.LoadAll();
+    auto state = BindSdkExport<FixtureStateFn>(manager.GetNetSdk(0)->Module(), "fixture_state");
+    QVERIFY(state);
+    QCOMPARE(state()->initSdkId, 0);
+    QCOMPARE(QByteArray(state()->p2pAddress), QByteArray("127.0.0.9"));
+    QCOMPARE(state()->p2pPort, 8020);
+    QCOMPARE(state()->p2pKind, 3);
+  }
+
+  void keptAdaptersBecomeDeviceTypes() {
+    QTemporaryDir root;
+    const QString bin = Stage(root, QStringLiteral("missing_decode"));
+    CSdkManager manager(bin);
+    QMap<int, QByteArray> types;
+    manager.SetDeviceTypeSink([&](int fac, const DeviceTypeInfo &type) {
+      QVERIFY(type.valid);
+      QCOMPARE(type.fac, fac);
+      types[fac] = QByteArray(type.Info);
+    });
+    QCOMPARE(types, (QMap<int, QByteArray>{{4, "Dev.Hcbridge"}}));
+  }
+
+  void iterationEndsWithNullAndStaysThere() {
+    QTemporaryDir root;
+    CSdkManager manager(Stage(root, QStringLiteral("complete")));
+    QVERIFY(!manager.FirstNetSdk());
+    QVERIFY(!manager.NextNetSdk());
+    manager.LoadAll();
+    QCOMPARE(manager.FirstNetSdk()->Fac(), 0);
+    QCOMPARE(manager.NextNetSdk()->Fac(), 4);
+    QVERIFY(!manager.NextNetSdk());
+    QVERIFY(!manager.NextNetSdk());
+    QCOMPARE(manager.FirstPlaySdk()->Id(), 0);
+    QVERIFY(!manager.NextPlaySdk());
+  }
+
+  void movedProgramFolderIsReadAgainAndReported() {
+    QTemporaryDir first, second;
+    const QString good = Stage(first, QStringLiteral("complete"));
+    const QString bad = Stage(second, QStringLiteral("missing_decode"));
+    QString current = good;
+    CSdkManager manager(good, [&current] { return current; });
+    int reports = 0;
+    manager.SetErrorReporter([&](const QString &, const QString &) { ++reports; });
+    QCOMPARE(reports, 0);
+    current = bad;
+    manager.LoadAll();
+    QCOMPARE(manager.ApplicationFolder(), bad);
+    QCOMPARE(manager.SdkFolder(), bad + QStringLiteral("/SDK"));
+    QCOMPARE(reports, 1);
+    QCOMPARE(Keys(manager.NetRecords()), QList<int>({4}));
+    // Player records of the first read stay; the second read's fac 0 replaces it.
+    QCOMPARE(Keys(manager.PlayRecords()), QList<int>({0}));
+    QCOMPARE(LoadedNet(manager), QList<int>({4}));
+  }
+
+  void symbolicLinkOutOfTheSdkFolderIsRefused() {
+    QTemporaryDir root;
+    const QString bin = Stage(root, QStringLiteral("complete"));
+    const QString outside = root.path() + QStringLiteral("/planted.so");
+    QVERIFY(
+        QFile::copy(qEnvironmentVariable("ZORV_ENGINE_PLUGIN_DIR") + "/libNetFull.so", outside));
+    const QString link = bin + QStringLiteral("/SDK/Netbridge/libNetbridge.so");
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(outside, link));
+    int reports = 0;
+    CSdkManager manager(bin);
+    manager.SetErrorReporter([&](const QString &, const QString &) { ++reports; });
+    QCOMPARE(reports, 1);
+    QCOMPARE(Keys(manager.NetRecords()), QList<int>({4}));
+    manager.LoadAll();
+    QVERIFY(!manager.GetNetSdk(0));
+  }
+
+  void longTextsAreCutAndLongPathsRefused() {
+    QTemporaryDir root;
+    const QString bin = root.path() + QStringLiteral("/bin");
+    QVERIFY(QDir().mkpath(bin + QStringLiteral("/SDK")));
+    const QByteArray longInfo = QByteArray(300, 'i');
+    const QByteArray utf8Info = QByteArray(254, 'u') + "\xC3\xA9";  // "é" across byte 255
+    const QByteArray longPath = QByteArray(260, 'p') + ".so";
+    QFile catalog(bin + QStringLiteral("/SDK/SDKInfo.xml"));
+    QVERIFY(catalog.open(QIODevice::WriteOnly));
+    catalog.write(
+        "<NetSDK><Total Number=\"3\">"
+        "<NetSDKName path=\"A/libA.so\" fac=\"1\" Dirpath=\"A\" Info=\"" +
+        longInfo +
+        "\" decode=\"0\"/>"
+        "<NetSDKName path=\"B/libB.so\" fac=\"2\" Dirpath=\"B\" Info=\"" +
+        utf8Info +
+        "\" decode=\"0\"/>"
+        "<NetSDKName path=\"" +
+        longPath +
+        "\" fac=\"3\" Dirpath=\"C\" decode=\"0\"/>"
+        "</Total></NetSDK><PlaySDK/>");
+    catalog.close();
+    CSdkManager manager(bin);
+    QCOMPARE(Keys(manager.NetRecords()), QList<int>({1, 2}));
+    QCOMPARE(QByteArray(manager.NetRecords().at(1).Info), longInfo.left(255));
+    QCOMPARE(QByteArray(manager.NetRecords().at(2).Info), utf8Info.left(254));
+    QVERIFY(!manager.IsComplete());
+  }
+
+  void catalogueInTheCurrentDirectoryIsIgnored() {
+    QTemporaryDir root;
+    const QString planted = Stage(root, QStringLiteral("complete"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(planted));
+    CSdkManager *manager = CSdkManager::GetInstance();
+    manager->LoadAll();
+    QDir::setCurrent(before);
+    QCOMPARE(manager->ApplicationFolder(), QCoreApplication::applicationDirPath());
+    QVERIFY(manager->NetRecords().empty());
+    QCOMPARE(manager->NetSdkCount(), 0);
+    QVERIFY(!manager->GetPlaySdk(0));
+    QCOMPARE(CSdkManager::GetInstance(), manager);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstCSdkManager)
+#include "tst_csdkmanager.moc"

@@ -1,0 +1,41 @@
+#pragma once
+// H.264 clips made at test time with libx264, so that no media is committed.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testmedia {
+
+struct Packet {
+  std::vector<uint8_t> data;  // one Annex-B access unit
+  int64_t pts = 0;
+  bool key = false;
+};
+
+struct ClipSpec {
+  int width = 352;
+  int height = 288;
+  int frames = 10;
+  int fps = 25;
+  int gop = 12;
+  int bFrames = 0;
+  bool yuv444 = false;  // a layout the decoder must convert
+};
+
+// Encodes `spec.frames` pictures of a moving pattern; packets in decode order.
+std::vector<Packet> encodeClip(const ClipSpec &spec);
+
+// Tight I420 bytes of every picture libavcodec decodes from `packets`.
+std::vector<std::vector<uint8_t>> referenceDecode(const std::vector<Packet> &packets);
+
+// Writes the access units one after another (raw .h264), optionally preceded
+// by the 5-byte "264DV" header.
+bool writeRawFile(const std::string &path, const std::vector<Packet> &packets, bool header);
+
+// Writes the clip into an AVI file through libavformat.
+bool writeAviFile(const std::string &path, const std::vector<Packet> &packets, int width,
+                  int height, int fps);
+
+uint64_t checksum(const uint8_t *data, size_t size);
+
+}  // namespace testmedia

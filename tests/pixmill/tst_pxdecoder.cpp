@@ -1,0 +1,274 @@
+// The decoder as the player sees it: through the plug-in's exports.
+#include <QtTest>
+
+#include "cpxdecoder.h"
+#include "pxcollector.h"
+#include "testmedia.h"
+#include "zdynlib.h"
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+using testmedia::ClipSpec;
+Q_DECLARE_METATYPE(ClipSpec)
+
+namespace {
+
+int h264Id = AV_CODEC_ID_H264;
+
+struct Plugin {
+  void *handle = nullptr;
+  PxCreateAVDecoderFn createDecoder = nullptr;
+  PxCreatePxImageFn createImage = nullptr;
+  PxCheckMediaTypeFn checkMediaType = nullptr;
+  PxSetMapFileFn setMapFile = nullptr;
+};
+
+Plugin loadPlugin() {
+  Plugin p;
+  p.handle = zplatform::loadLibrary(QStringLiteral(ZORV_RUN_DIR "/bin/SDK/Player/libPixmill.so"));
+  p.createDecoder =
+      reinterpret_cast<PxCreateAVDecoderFn>(zplatform::resolveSymbol(p.handle, "CreateAVDecoder"));
+  p.createImage =
+      reinterpret_cast<PxCreatePxImageFn>(zplatform::resolveSymbol(p.handle, "CreatePxImage"));
+  p.checkMediaType =
+      reinterpret_cast<PxCheckMediaTypeFn>(zplatform::resolveSymbol(p.handle, "CheckMediaType"));
+  p.setMapFile = reinterpret_cast<PxSetMapFileFn>(zplatform::resolveSymbol(p.handle, "SetMapFile"));
+  return p;
+}
+
+PxMediaParams paramsFor(int width, int height) {
+  PxMediaParams params{};
+  params.width = width;
+  params.height = height;
+  params.frameCallback = pxtest::frameCallback;
+  return params;
+}
+
+}  // namespace
+
+class TstPxDecoder : public QObject {
+  Q_OBJECT
+  Plugin m_plugin;
+
+  IPxDecoder *openDecoder(int width, int height) {
+    IPxDecoder *decoder = nullptr;
+    if (m_plugin.createDecoder(&decoder) != 0 || !decoder) return nullptr;
+    decoder->SetParam(kPxParamCodecId, &h264Id, 0);
+    PxMediaParams params = paramsFor(width, height);
+    if (decoder->Open(&params) != 0) {
+      decoder->Release();
+      return nullptr;
+    }
+    return decoder;
+  }
+
+ private slots:
+  void initTestCase() {
+    m_plugin = loadPlugin();
+    QVERIFY(m_plugin.handle);
+    QVERIFY(m_plugin.createDecoder && m_plugin.createImage && m_plugin.checkMediaType &&
+            m_plugin.setMapFile);
+  }
+  void init() { pxtest::collected().clear(); }
+
+  void exports() {
+    QCOMPARE(m_plugin.checkMediaType(), 1);
+    QCOMPARE(m_plugin.createDecoder(nullptr), -1);
+    QCOMPARE(m_plugin.createImage(nullptr), -1);
+    IPxImage *image = nullptr;
+    QCOMPARE(m_plugin.createImage(&image), 0);
+    QVERIFY(image);
+    QCOMPARE(image->Release(), 0);
+    // A map-file path longer than its buffer is cut, not written past.
+    const QByteArray longPath(1000, 'x');
+    m_plugin.setMapFile(longPath.constData());
+    m_plugin.setMapFile(nullptr);
+  }
+
+  void picturesEqualLibavcodec_data() {
+    QTest::addColumn<ClipSpec>("spec");
+    ClipSpec cif;
+    cif.frames = 12;
+    QTest::newRow("CIF, P pictures only") << cif;
+    ClipSpec bframes = cif;
+    bframes.bFrames = 2;
+    bframes.gop = 6;
+    QTest::newRow("CIF with B pictures") << bframes;
+    ClipSpec odd;
+    odd.width = 320;
+    odd.height = 180;
+    odd.frames = 6;
+    QTest::newRow("320x180") << odd;
+  }
+  void picturesEqualLibavcodec() {
+    QFETCH(ClipSpec, spec);
+    const auto packets = testmedia::encodeClip(spec);
+    QVERIFY(!packets.empty());
+    const auto reference = testmedia::referenceDecode(packets);
+    QCOMPARE(int(reference.size()), spec.frames);
+
+    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    QVERIFY(decoder);
+    pxtest::decodeAll(decoder, packets);
+    decoder->Release();
+
+    const auto &pictures = pxtest::collected();
+    QCOMPARE(int(pictures.size()), spec.frames);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      QCOMPARE(pictures[i].width, spec.width);
+      QCOMPARE(pictures[i].height, spec.height);
+      QCOMPARE(testmedia::checksum(pictures[i].i420.data(), pictures[i].i420.size()),
+               testmedia::checksum(reference[i].data(), reference[i].size()));
+    }
+    QVERIFY(pictures.front().flags & kPxFlagIntra);
+    QCOMPARE(pictures.front().flags & kPxFlagProgressive, kPxFlagProgressive);
+    QCOMPARE(pictures.front().aspectNum * spec.height, pictures.front().aspectDen * spec.width);
+  }
+
+  void sizeChangeMidStream_data() {
+    QTest::addColumn<bool>("yuv444");
+    QTest::newRow("4:2:0 handed over") << false;
+    QTest::newRow("4:4:4 converted") << true;
+  }
+  void sizeChangeMidStream() {
+    QFETCH(bool, yuv444);
+    ClipSpec small;
+    small.frames = 4;
+    small.yuv444 = yuv444;
+    ClipSpec big = small;
+    big.width = 704;
+    big.height = 576;
+    auto packets = testmedia::encodeClip(small);
+    const auto second = testmedia::encodeClip(big);
+    packets.insert(packets.end(), second.begin(), second.end());
+    IPxDecoder *decoder = openDecoder(352, 288);
+    QVERIFY(decoder);
+    pxtest::decodeAll(decoder, packets);
+    decoder->Release();
+    const auto &pictures = pxtest::collected();
+    QCOMPARE(int(pictures.size()), 8);
+    QCOMPARE(pictures[3].width, 352);
+    QCOMPARE(pictures[4].width, 704);
+    QCOMPARE(pictures[4].height, 576);
+    QCOMPARE(int(pictures[7].i420.size()), 704 * 576 * 3 / 2);
+    if (!yuv444) {
+      const auto reference = testmedia::referenceDecode(packets);
+      QCOMPARE(pictures[7].i420, reference[7]);
+    }
+  }
+
+  void stampsFollowPictures() {
+    ClipSpec spec;
+    spec.frames = 6;
+    const auto packets = testmedia::encodeClip(spec);
+    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    QVERIFY(decoder);
+    pxtest::decodeAll(decoder, packets);
+    decoder->Release();
+    const auto &pictures = pxtest::collected();
+    QCOMPARE(int(pictures.size()), 6);
+    // x264 writes a 1/50 s tick for 25 pictures a second; the decoder takes it
+    // as its time base, so the packet stamps come back in 100 ns units.
+    for (int i = 0; i < 6; ++i) QCOMPARE(pictures[i].stamp, packets[i].pts * 10000000 / 50);
+  }
+
+  void decodeBeforeOpenDeliversNothing() {
+    IPxDecoder *decoder = nullptr;
+    QCOMPARE(m_plugin.createDecoder(&decoder), 0);
+    const auto packets = testmedia::encodeClip(ClipSpec{});
+    PxFrame out{};
+    out.wantOutput = 1;
+    PxPacket in{packets[0].data.data(), int32_t(packets[0].data.size()), 0, 0};
+    QCOMPARE(decoder->Decode(&in, &out), 0);
+    QCOMPARE(decoder->Flush(&out), 0);
+    QCOMPARE(decoder->Decode(nullptr, &out), -1);
+    QCOMPARE(decoder->Decode(&in, nullptr), -1);
+    QCOMPARE(decoder->Flush(nullptr), -1);
+    QCOMPARE(decoder->Open(nullptr), -1);
+    PxMediaParams params = paramsFor(352, 288);
+    QCOMPARE(decoder->Open(&params), -1);  // no codec id yet
+    QCOMPARE(decoder->SetParam(1, &h264Id, 0), -1);
+    int noDecoder = 999999;
+    QCOMPARE(decoder->SetParam(kPxParamCodecId, &noDecoder, 0), 0);
+    QCOMPARE(decoder->Open(&params), -1);
+    QCOMPARE(decoder->Decode(&in, &out), 0);
+    decoder->Release();
+    QVERIFY(pxtest::collected().empty());
+  }
+
+  void wantOutputOffHoldsPicturesUntilFlush() {
+    ClipSpec spec;
+    spec.frames = 8;
+    spec.bFrames = 2;
+    const auto packets = testmedia::encodeClip(spec);
+    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    QVERIFY(decoder);
+    PxFrame out{};
+    for (const auto &p : packets) {
+      PxPacket in{p.data.data(), int32_t(p.data.size()), 0, uint32_t(p.pts)};
+      QCOMPARE(decoder->Decode(&in, &out), 0);
+    }
+    QVERIFY(pxtest::collected().empty());
+    out.wantOutput = 1;
+    decoder->Flush(&out);
+    // Pictures FFmpeg still held come out; those decoded while output was off
+    // are gone.
+    QVERIFY(pxtest::collected().size() < packets.size());
+    // After a flush the decoder takes a new stream from its key frame.
+    pxtest::collected().clear();
+    pxtest::decodeAll(decoder, packets);
+    QCOMPARE(int(pxtest::collected().size()), spec.frames);
+    decoder->Release();
+  }
+
+  void resetReopensWithSavedParameters() {
+    ClipSpec spec;
+    spec.frames = 5;
+    const auto packets = testmedia::encodeClip(spec);
+    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    QVERIFY(decoder);
+    pxtest::decodeAll(decoder, {packets[0], packets[1]}, false);
+    QCOMPARE(decoder->Reset(0), 0);
+    pxtest::collected().clear();
+    pxtest::decodeAll(decoder, packets);
+    QCOMPARE(int(pxtest::collected().size()), spec.frames);
+    decoder->Release();
+  }
+
+  void stampQueueStaysBounded() {
+    pixmill::CPxDecoder *decoder = new pixmill::CPxDecoder;
+    decoder->SetParam(kPxParamCodecId, &h264Id, 0);
+    PxMediaParams params = paramsFor(352, 288);
+    QCOMPARE(decoder->Open(&params), 0);
+    PxFrame out{};  // output off: nothing takes stamps out
+    const uint8_t junk[8] = {0, 0, 0, 1, 0x09, 0xF0, 0, 0};
+    for (int i = 0; i < 2000; ++i) {
+      PxPacket in{junk, 8, 0, uint32_t(i)};
+      decoder->Decode(&in, &out);
+    }
+    QVERIFY(decoder->queuedStamps() <= 512);
+    QVERIFY(decoder->queuedStamps() > 0);
+    decoder->Flush(&out);
+    QCOMPARE(decoder->queuedStamps(), size_t(0));
+    decoder->Release();
+  }
+
+  void corruptDataIsNotAnError() {
+    ClipSpec spec;
+    spec.frames = 6;
+    auto packets = testmedia::encodeClip(spec);
+    for (size_t i = 1; i < packets.size(); ++i)
+      for (size_t b = 8; b < packets[i].data.size(); b += 7) packets[i].data[b] ^= 0x5A;
+    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    QVERIFY(decoder);
+    pxtest::decodeAll(decoder, packets);
+    decoder->Release();
+    QVERIFY(!pxtest::collected().empty());
+    for (const auto &p : pxtest::collected()) QCOMPARE(int(p.i420.size()), 352 * 288 * 3 / 2);
+  }
+};
+
+QTEST_APPLESS_MAIN(TstPxDecoder)
+#include "tst_pxdecoder.moc"

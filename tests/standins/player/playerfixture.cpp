@@ -1,0 +1,65 @@
+#include "playerfixture.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+namespace playertest {
+
+playapi::Binding &sdk() {
+  static playapi::Binding binding;
+  static bool loaded = binding.load(QStringLiteral(ZORV_RUN_DIR "/bin/SDK/Player/libFenwyx.so"));
+  Q_UNUSED(loaded);
+  return binding;
+}
+
+std::vector<uint8_t> framedStream(const std::vector<testmedia::Packet> &packets, int width,
+                                  int height, int fps) {
+  std::vector<uint8_t> out;
+  uint32_t sequence = 0;
+  const std::vector<uint8_t> alaw(160, 0xD5);
+  for (const testmedia::Packet &p : packets) {
+    zframe::Header video = zframe::makeHeader(zframe::KindVideo, zframe::CodecH264,
+                                              static_cast<uint32_t>(p.data.size()));
+    video.flags = p.key ? zframe::FlagKeyFrame : 0;
+    video.width = static_cast<uint16_t>(width);
+    video.height = static_cast<uint16_t>(height);
+    video.sequence = sequence;
+    video.timestampMs = 1700000000000LL + sequence * 40;
+    video.sampleRate = static_cast<uint16_t>(fps);
+    zframe::append(out, video, p.data.data());
+    zframe::Header audio = zframe::makeHeader(zframe::KindAudio, zframe::CodecG711A,
+                                              static_cast<uint32_t>(alaw.size()));
+    audio.sequence = sequence++;
+    audio.sampleRate = 8000;
+    zframe::append(out, audio, alaw.data());
+  }
+  return out;
+}
+
+void displayCallback(LONG port, const char *data, LONG size, LONG width, LONG height, LONG,
+                     LONG type, void *user) {
+  auto *c = static_cast<Collector *>(user);
+  c->inCallback = true;
+  {
+    QMutexLocker locker(&c->lock);
+    c->checksums.push_back(
+        testmedia::checksum(reinterpret_cast<const uint8_t *>(data), size_t(size)));
+    c->sizes.push_back(size);
+    c->width = width;
+    c->height = height;
+  }
+  Q_ASSERT(type == kPlayPictureI420);
+  const int shown = ++c->pictures;
+  if (c->delayMs > 0) QThread::msleep(static_cast<unsigned long>(c->delayMs));
+  if (c->stopOnPicture == shown) {
+    sdk().StopPlay(port);
+    sdk().CloseStream(port);
+    c->stopCalled = true;
+  }
+  c->inCallback = false;
+}
+
+void fileEndCallback(LONG, void *user) { ++static_cast<Collector *>(user)->fileEnds; }
+void fileRefCallback(DWORD, void *user) { ++static_cast<Collector *>(user)->fileRefs; }
+
+}  // namespace playertest

@@ -1,0 +1,45 @@
+#pragma once
+// What the player tests share: the loaded player, a generated framed stream
+// and a collector of the callbacks.
+#include <QMutex>
+#include <QString>
+#include <QVector>
+#include <atomic>
+#include <vector>
+
+#include "playapibinding.h"
+#include "testmedia.h"
+#include "zframe.h"
+
+namespace playertest {
+
+// The player stand-in as the engine finds it.
+playapi::Binding &sdk();
+
+// The clip's access units in the frame framing, with an audio unit after
+// every video unit.
+std::vector<uint8_t> framedStream(const std::vector<testmedia::Packet> &packets, int width,
+                                  int height, int fps = 25);
+
+struct Collector {
+  QMutex lock;
+  QVector<uint64_t> checksums;
+  QVector<int> sizes;
+  int width = 0, height = 0;
+  std::atomic<int> pictures{0};
+  std::atomic<int> fileEnds{0};
+  std::atomic<int> fileRefs{0};
+  std::atomic<bool> inCallback{false};
+  // Run inside the display callback when set (one shot).
+  std::atomic<int> stopOnPicture{-1};
+  std::atomic<bool> stopCalled{false};
+  int port = 0;
+  int delayMs = 0;
+};
+
+void displayCallback(LONG port, const char *data, LONG size, LONG width, LONG height, LONG stamp,
+                     LONG type, void *user);
+void fileEndCallback(LONG port, void *user);
+void fileRefCallback(DWORD port, void *user);
+
+}  // namespace playertest

@@ -1,0 +1,126 @@
+// Local files: the three file forms, position, stepping and seeking.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "h264units.h"
+#include "playerfixture.h"
+
+using playertest::Collector;
+using playertest::sdk;
+
+namespace {
+constexpr int kFrames = 30;
+constexpr int kWaitMs = 10000;
+}  // namespace
+
+class TstPlayerFile : public QObject {
+  Q_OBJECT
+  std::vector<testmedia::Packet> m_packets;
+  QVector<uint64_t> m_reference;
+  QTemporaryDir m_dir;
+  QString m_raw, m_rawHeader, m_avi;
+
+  uint64_t lastChecksum(Collector &c) {
+    QMutexLocker locker(&c.lock);
+    return c.checksums.isEmpty() ? 0 : c.checksums.back();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(sdk().handle);
+    testmedia::ClipSpec spec;
+    spec.frames = kFrames;
+    spec.gop = 10;
+    m_packets = testmedia::encodeClip(spec);
+    QCOMPARE(int(m_packets.size()), kFrames);
+    for (const auto &picture : testmedia::referenceDecode(m_packets))
+      m_reference.push_back(testmedia::checksum(picture.data(), picture.size()));
+    m_raw = m_dir.filePath("plain.h264");
+    m_rawHeader = m_dir.filePath("header.h264");
+    m_avi = m_dir.filePath("clip.avi");
+    QVERIFY(testmedia::writeRawFile(m_raw.toStdString(), m_packets, false));
+    QVERIFY(testmedia::writeRawFile(m_rawHeader.toStdString(), m_packets, true));
+    QVERIFY(testmedia::writeAviFile(m_avi.toStdString(), m_packets, 352, 288, 25));
+  }
+
+  void accessUnitsAreFound() {
+    std::vector<uint8_t> bytes;
+    for (const auto &p : m_packets) bytes.insert(bytes.end(), p.data.begin(), p.data.end());
+    const auto units = player::splitAccessUnits(bytes.data(), bytes.size());
+    QCOMPARE(int(units.size()), kFrames);
+    size_t offset = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+      QCOMPARE(units[i].offset, offset);
+      QCOMPARE(units[i].size, m_packets[i].data.size());
+      QCOMPARE(units[i].key, m_packets[i].key);
+      offset += units[i].size;
+    }
+  }
+
+  void filePlaysToOneFileEnd_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("raw") << "plain.h264";
+    QTest::newRow("raw with 264DV header") << "header.h264";
+    QTest::newRow("AVI") << "clip.avi";
+  }
+  void filePlaysToOneFileEnd() {
+    QFETCH(QString, name);
+    const QByteArray path = m_dir.filePath(name).toUtf8();
+    Collector c;
+    QVERIFY(sdk().OpenFileEx(10, path.constData(), playertest::fileRefCallback,
+                             playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(10, playertest::fileEndCallback, &c));
+    QCOMPARE(sdk().GetPlayPos(10), 0.0f);
+    for (int i = 0; i < 6; ++i) sdk().PlayFast(10);  // beyond the fastest is harmless
+    QVERIFY(sdk().StartPlay(10, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QCOMPARE(sdk().GetPlayPos(10), 1.0f);
+    QVERIFY(sdk().RefreshPlay(10));  // shows the last picture again, no second end
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames + 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(10));
+    QVERIFY(sdk().CloseFile(10));
+    QCOMPARE(c.fileEnds.load(), 1);
+    QCOMPARE(c.checksums.mid(0, kFrames), m_reference);
+  }
+
+  void missingOrForeignFileFails() {
+    Collector c;
+    QVERIFY(!sdk().OpenFileEx(11, m_dir.filePath("none.h264").toUtf8().constData(), nullptr,
+                              playertest::displayCallback, &c));
+    const QString text = m_dir.filePath("text.h264");
+    QFile f(text);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("no pictures here");
+    f.close();
+    QVERIFY(
+        !sdk().OpenFileEx(11, text.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(!sdk().OpenFileEx(11, nullptr, nullptr, playertest::displayCallback, &c));
+  }
+
+  void stepAndSeek() {
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(12, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().PlayPause(12, 1));
+    QVERIFY(sdk().StartPlay(12, 0));
+    for (int i = 1; i <= 3; ++i) {
+      QVERIFY(sdk().PlayOneByOneForhead(12));
+      QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), i, kWaitMs);
+    }
+    QCOMPARE(c.checksums, m_reference.mid(0, 3));
+    QCOMPARE(sdk().GetPlayPos(12), 3.0f / kFrames);
+    QVERIFY(sdk().PlayOneByOneBack(12));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), 4, kWaitMs);
+    QCOMPARE(lastChecksum(c), m_reference[1]);
+    // Half way: picture 15, decoded from the key picture before it.
+    QVERIFY(sdk().SetPlayPos(12, 0.5f));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), 5, kWaitMs);
+    QCOMPARE(lastChecksum(c), m_reference[15]);
+    QCOMPARE(sdk().GetPlayPos(12), 16.0f / kFrames);
+    QVERIFY(sdk().StopPlay(12));
+    QVERIFY(sdk().CloseFile(12));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstPlayerFile)
+#include "tst_playerfile.moc"

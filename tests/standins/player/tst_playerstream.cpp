@@ -1,0 +1,259 @@
+// Stream ports: framed input in any chunking, snapshots, recording, stops.
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "playerfixture.h"
+
+using playertest::Collector;
+using playertest::sdk;
+
+namespace {
+constexpr int kWidth = 352, kHeight = 288, kFrames = 20;
+constexpr int kWaitMs = 10000;  // upper bound only; the waits end as soon as the pictures are in
+}  // namespace
+
+class TstPlayerStream : public QObject {
+  Q_OBJECT
+  std::vector<testmedia::Packet> m_packets;
+  std::vector<uint8_t> m_stream;
+  QVector<uint64_t> m_reference;
+  QTemporaryDir m_dir;
+
+  // Feeds the stream in chunks of 1..maxChunk bytes.
+  void feed(int port, int maxChunk, quint32 seed) {
+    QRandomGenerator random(seed);
+    size_t offset = 0;
+    while (offset < m_stream.size()) {
+      const size_t chunk = std::min(m_stream.size() - offset, size_t(random.bounded(maxChunk) + 1));
+      QVERIFY(sdk().InputData(port, reinterpret_cast<const char *>(m_stream.data() + offset),
+                              DWORD(chunk), 0));
+      offset += chunk;
+    }
+  }
+
+  void openAndPlay(int port, Collector *c) {
+    QVERIFY(sdk().OpenStreamEx(port, 7680000, 0, playertest::displayCallback, 1, c));
+    QVERIFY(sdk().StartPlay(port, 0));
+  }
+
+  void close(int port) {
+    QVERIFY(sdk().StopPlay(port));
+    QVERIFY(sdk().CloseStream(port));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(sdk().handle);
+    QVERIFY(sdk().OpenStreamEx && sdk().SetFileRefCallBack);
+    testmedia::ClipSpec spec;
+    spec.frames = kFrames;
+    spec.gop = 8;
+    m_packets = testmedia::encodeClip(spec);
+    QCOMPARE(int(m_packets.size()), kFrames);
+    m_stream = playertest::framedStream(m_packets, kWidth, kHeight);
+    for (const auto &picture : testmedia::referenceDecode(m_packets))
+      m_reference.push_back(testmedia::checksum(picture.data(), picture.size()));
+  }
+
+  void randomChunksGiveOneCallbackPerFrame_data() {
+    QTest::addColumn<int>("maxChunk");
+    QTest::addColumn<int>("port");
+    QTest::newRow("byte by byte") << 3 << 0;
+    QTest::newRow("small chunks") << 700 << 5;
+    QTest::newRow("large chunks") << 60000 << 89;
+    QTest::newRow("talk port") << 4096 << 99;
+  }
+  void randomChunksGiveOneCallbackPerFrame() {
+    QFETCH(int, maxChunk);
+    QFETCH(int, port);
+    Collector c;
+    openAndPlay(port, &c);
+    feed(port, maxChunk, quint32(maxChunk));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    close(port);
+    QCOMPARE(c.checksums, m_reference);
+    for (int size : c.sizes) QCOMPARE(size, kWidth * kHeight * 3 / 2);
+    QCOMPARE(c.width, kWidth);
+    QCOMPARE(c.height, kHeight);
+  }
+
+  void corruptBytesCostOnlyTheirFrames() {
+    Collector c;
+    openAndPlay(1, &c);
+    std::vector<uint8_t> stream = m_stream;
+    // Garbage before the stream is skipped until the first frame header.
+    const std::vector<uint8_t> junk(5000, 0x5A);
+    QVERIFY(sdk().InputData(1, reinterpret_cast<const char *>(junk.data()), DWORD(junk.size()), 0));
+    QVERIFY(
+        sdk().InputData(1, reinterpret_cast<const char *>(stream.data()), DWORD(stream.size()), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    close(1);
+    QCOMPARE(c.checksums, m_reference);
+  }
+
+  void catchPicDecodesAtStreamSize_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("JPEG") << 0 << QByteArray("jpeg");
+    QTest::newRow("BMP") << 1 << QByteArray("bmp");
+  }
+  void catchPicDecodesAtStreamSize() {
+    QFETCH(int, type);
+    QFETCH(QByteArray, format);
+    Collector c;
+    openAndPlay(2, &c);
+    const QString path = m_dir.filePath(QStringLiteral("snap%1.pic").arg(type));
+    QVERIFY(!sdk().CatchPic(2, path.toUtf8().constData(), type));  // nothing decoded yet
+    feed(2, 30000, 7);
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    QVERIFY(sdk().CatchPic(2, path.toUtf8().constData(), type));
+    close(2);
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), format);
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), QSize(kWidth, kHeight));
+  }
+
+  void recordedStreamPlaysBackToOneFileEnd_data() {
+    QTest::addColumn<int>("fileType");
+    QTest::newRow("raw with header") << 0;
+    QTest::newRow("AVI") << 1;
+  }
+  void recordedStreamPlaysBackToOneFileEnd() {
+    QFETCH(int, fileType);
+    const QString path = m_dir.filePath(
+        QStringLiteral("record%1.%2").arg(fileType).arg(fileType == 1 ? "avi" : "h264"));
+    Collector live;
+    openAndPlay(3, &live);
+    QVERIFY(sdk().StartDataRecord(3, path.toUtf8().constData(), fileType));
+    feed(3, 9000, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(live.pictures.load(), kFrames, kWaitMs);
+    QVERIFY(sdk().StopDataRecord(3));
+    close(3);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(12);
+    if (fileType == 1)
+      QVERIFY(head.startsWith("RIFF") && head.mid(8, 4) == "AVI ");
+    else
+      QVERIFY(head.startsWith("264DV"));
+    file.close();
+
+    Collector played;
+    QVERIFY(sdk().OpenFileEx(4, path.toUtf8().constData(), playertest::fileRefCallback,
+                             playertest::displayCallback, &played));
+    QVERIFY(sdk().SetFileEndCallBack(4, playertest::fileEndCallback, &played));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(4));
+    QVERIFY(sdk().StartPlay(4, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(played.fileEnds.load(), 1, kWaitMs);
+    QCOMPARE(sdk().GetPlayPos(4), 1.0f);
+    QVERIFY(sdk().StopPlay(4));
+    QVERIFY(sdk().CloseFile(4));
+    QCOMPARE(played.fileEnds.load(), 1);
+    QCOMPARE(played.fileRefs.load(), 1);
+    QCOMPARE(played.checksums, m_reference);
+  }
+
+  void stopFromCallbackDoesNotDeadlock() {
+    Collector c;
+    c.stopOnPicture = 3;
+    c.port = 6;
+    openAndPlay(6, &c);
+    feed(6, 50000, 11);
+    QTRY_VERIFY_WITH_TIMEOUT(c.stopCalled.load(), kWaitMs);
+    // The port was closed from its own callback: no picture follows.
+    QTRY_VERIFY_WITH_TIMEOUT(!c.inCallback.load(), kWaitMs);
+    QCOMPARE(c.pictures.load(), 3);
+    QVERIFY(!sdk().InputData(6, reinterpret_cast<const char *>(m_stream.data()), 64, 0));
+    // The port opens again (the open waits for the old thread to end).
+    Collector again;
+    QVERIFY(sdk().OpenStreamEx(6, 7680000, 0, playertest::displayCallback, 1, &again));
+    QVERIFY(sdk().StartPlay(6, 0));
+    feed(6, 50000, 12);
+    QTRY_COMPARE_WITH_TIMEOUT(again.pictures.load(), kFrames, kWaitMs);
+    close(6);
+  }
+
+  void stopPlayWaitsForRunningCallback() {
+    Collector c;
+    c.delayMs = 20;
+    openAndPlay(7, &c);
+    feed(7, 50000, 13);
+    QTRY_VERIFY_WITH_TIMEOUT(c.pictures.load() >= 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(7));
+    // StopPlay returned: no callback runs, and none starts afterwards.
+    QVERIFY(!c.inCallback.load());
+    const int seen = c.pictures.load();
+    QVERIFY(seen < kFrames);
+    QVERIFY(sdk().CloseStream(7));
+    QCOMPARE(c.pictures.load(), seen);
+  }
+
+  void inputDataRefusesWhenFullInsteadOfWaiting() {
+    Collector c;
+    // Not started: nothing drains the queue; the smallest queue is 64 KiB.
+    QVERIFY(sdk().OpenStreamEx(8, 1000, 0, playertest::displayCallback, 1, &c));
+    const std::vector<char> chunk(40000, 0);
+    QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+    QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(40000));
+    QVERIFY(!sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+    QVERIFY(sdk().ResetSourceBuffer(8));
+    QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(0));
+    QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+    QVERIFY(sdk().CloseStream(8));
+    QVERIFY(!sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+  }
+
+  void portsAndValues() {
+    Collector c;
+    QVERIFY(!sdk().OpenStreamEx(90, 7680000, 0, playertest::displayCallback, 1, &c));
+    QVERIFY(!sdk().OpenStreamEx(-1, 7680000, 0, playertest::displayCallback, 1, &c));
+    QVERIFY(!sdk().StartPlay(9, 0));  // nothing open
+    QVERIFY(sdk().OpenStreamEx(9, 7680000, 0, playertest::displayCallback, 1, &c));
+    QVERIFY(!sdk().OpenStreamEx(9, 7680000, 0, playertest::displayCallback, 1, &c));
+    QCOMPARE(int(sdk().GetVolume(9)), 65535);
+    QVERIFY(sdk().SetVolume(9, 1000));
+    QCOMPARE(int(sdk().GetVolume(9)), 1000);
+    LONG b = 0, ct = 0, s = 0, h = 0;
+    QVERIFY(sdk().GetColor(9, 0, &b, &ct, &s, &h));
+    QCOMPARE(QList<LONG>({b, ct, s, h}), QList<LONG>({64, 64, 64, 64}));
+    QVERIFY(sdk().SetColor(9, 0, 10, 20, 30, 40));
+    QVERIFY(!sdk().SetColor(9, 0, 10, 20, 30, 400));
+    QVERIFY(sdk().GetColor(9, 0, &b, &ct, &s, &h));
+    QCOMPARE(QList<LONG>({b, ct, s, h}), QList<LONG>({10, 20, 30, 40}));
+    // Sound on a machine without an output device is not an error.
+    QVERIFY(sdk().PlaySound(9));
+    QVERIFY(sdk().StopSoundShare(9));
+    QVERIFY(sdk().StopSound());
+    QVERIFY(sdk().SetParam(9, 10, nullptr));
+    QVERIFY(sdk().RefreshPlay(9));
+    QVERIFY(sdk().ResetBuffer(9, 3));
+    QVERIFY(sdk().ResetBuffer(9, 1));
+    QVERIFY(sdk().CloseStream(9));
+    QVERIFY(!sdk().CloseStream(9));
+    // Bound but never called by the engine.
+    QVERIFY(sdk().InitDDraw(0));
+    QVERIFY(!sdk().OpenFile(9, "x"));
+    QVERIFY(sdk().SetDisplayCallBack(9, nullptr));
+    QVERIFY(sdk().SetFileRefCallBack(9, nullptr, nullptr));
+  }
+
+  void talkPortOpensThePlayerWay() {
+    const int port = 100;
+    QVERIFY(sdk().OpenStream(port, nullptr, 0, 1024000));
+    QVERIFY(sdk().SetStreamOpenMode(port, 0));
+    QVERIFY(sdk().SetDisplayBuf(port, 6));
+    QVERIFY(sdk().StartPlay(port, 0));
+    QVERIFY(sdk().PlaySound(port));
+    feed(port, 2000, 5);
+    QVERIFY(sdk().StopSound());
+    QVERIFY(sdk().StopPlay(port));
+    QVERIFY(sdk().CloseStream(port));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstPlayerStream)
+#include "tst_playerstream.moc"
