@@ -1,15 +1,16 @@
 #pragma once
-// An ordered list that owns its objects, with the single read cursor the
-// stores walk it by: First() restarts the walk, Next() steps on and keeps
-// returning null once the end is reached. Appending leaves the cursor where
-// it is; removing and clearing end the walk.
+// An ordered list that owns its objects, with the read cursors the stores
+// walk it by: first() restarts a walk, next() steps on and keeps returning
+// null once the end is reached. Appending leaves the cursors where they are;
+// removing and clearing end every walk.
+#include <array>
 #include <list>
 #include <memory>
 
-template <class T>
+template <class T, int Cursors = 1>
 class COwnedList {
  public:
-  COwnedList() : m_cursor(m_items.end()) {}
+  COwnedList() { endWalk(); }
   COwnedList(const COwnedList &) = delete;
   COwnedList &operator=(const COwnedList &) = delete;
 
@@ -19,18 +20,22 @@ class COwnedList {
   }
   void clear() {
     m_items.clear();
-    m_cursor = m_items.end();
+    endWalk();
   }
-  T *first() {
-    m_cursor = m_items.begin();
-    return m_cursor == m_items.end() ? nullptr : m_cursor->get();
+  T *first(int c = 0) {
+    m_cursor[c] = m_items.begin();
+    return current(c);
   }
-  T *next() {
-    if (m_cursor == m_items.end()) return nullptr;
-    ++m_cursor;
-    return m_cursor == m_items.end() ? nullptr : m_cursor->get();
+  T *next(int c = 0) {
+    if (m_cursor[c] == m_items.end()) return nullptr;
+    ++m_cursor[c];
+    return current(c);
   }
-  void endWalk() { m_cursor = m_items.end(); }
+  // The item under cursor c; null when that cursor is at the end.
+  T *current(int c = 0) const {
+    return m_cursor[c] == m_items.end() ? nullptr : m_cursor[c]->get();
+  }
+  void endWalk() { m_cursor.fill(m_items.end()); }
 
   template <class Pred>
   T *find(Pred pred) const {
@@ -44,7 +49,7 @@ class COwnedList {
     for (auto it = m_items.begin(); it != m_items.end(); ++it) {
       if (pred(**it)) {
         m_items.erase(it);
-        m_cursor = m_items.end();
+        endWalk();
         return true;
       }
     }
@@ -62,7 +67,7 @@ class COwnedList {
         ++it;
       }
     }
-    if (n) m_cursor = m_items.end();
+    if (n) endWalk();
     return n;
   }
 
@@ -73,8 +78,12 @@ class COwnedList {
   void forEach(F f) const {
     for (const auto &item : m_items) f(*item);
   }
+  template <class F>
+  void forEach(F f) {
+    for (auto &item : m_items) f(*item);
+  }
 
  private:
   std::list<std::unique_ptr<T>> m_items;
-  typename std::list<std::unique_ptr<T>>::iterator m_cursor;
+  std::array<typename std::list<std::unique_ptr<T>>::iterator, Cursors> m_cursor;
 };
