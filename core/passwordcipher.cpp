@@ -1,0 +1,156 @@
+#include "passwordcipher.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <cstring>
+#include <vector>
+
+#include "cblowfish.h"
+
+const char kPasswordKeySetting[] = "Security/PasswordKey";
+const char kStoredSecretMarker[] = "{bf}";
+
+namespace {
+
+const uint8_t kHistoricKey[8] = {0x03, 0x01, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02};
+const size_t kDecryptWorkBytes = 100;
+
+QMutex &keyLock() {
+  static QMutex lock;
+  return lock;
+}
+
+QByteArray &keyStorage() {
+  static QByteArray key(reinterpret_cast<const char *>(kHistoricKey), sizeof kHistoricKey);
+  return key;
+}
+
+void initCipher(CBlowFish &cipher) {
+  const QByteArray key = PasswordKey();
+  cipher.Initialize(reinterpret_cast<const uint8_t *>(key.constData()), size_t(key.size()));
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool HexEncode(const uint8_t *bytes, char *text, size_t count) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  for (size_t i = 0; i < count; ++i) {
+    text[2 * i] = kDigits[bytes[i] >> 4];
+    text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+  }
+  return true;
+}
+
+bool HexDecode(const char *text, uint8_t *bytes, size_t capacity, size_t *written) {
+  if (!text) return false;
+  const size_t length = std::strlen(text);
+  if (length % 2 != 0 || length / 2 > capacity) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (hexValue(text[i]) < 0) return false;
+  }
+  for (size_t i = 0; i < length / 2; ++i)
+    bytes[i] = uint8_t(hexValue(text[2 * i]) << 4 | hexValue(text[2 * i + 1]));
+  if (written) *written = length / 2;
+  return true;
+}
+
+bool EncryptPassword(const char *clear, char *out, size_t outSize) {
+  if (!clear || !out) return false;
+  const size_t length = std::strlen(clear);
+  if (length > kMaxPasswordLength) return false;
+  // Always at least one zero byte of padding.
+  const size_t n = (length / CBlowFish::kBlockBytes) * CBlowFish::kBlockBytes + 8;
+  if (2 * n + 1 > outSize) return false;
+  std::vector<uint8_t> work(n, 0);
+  std::memcpy(work.data(), clear, length);
+  CBlowFish cipher;
+  initCipher(cipher);
+  cipher.Encrypt(work.data(), n, CBlowFish::ECB);
+  HexEncode(work.data(), out, n);
+  out[2 * n] = '\0';
+  return true;
+}
+
+bool DecryptPassword(const char *text, char *out, size_t outSize) {
+  if (!text || !out) return false;
+  if (std::strlen(text) > kMaxPasswordTextDigits) return false;
+  uint8_t work[kDecryptWorkBytes] = {};
+  size_t n = 0;
+  if (!HexDecode(text, work, sizeof work, &n)) return false;
+  if (n % CBlowFish::kBlockBytes != 0) return false;
+  CBlowFish cipher;
+  initCipher(cipher);
+  cipher.Decrypt(work, n, CBlowFish::ECB);
+  size_t clearLength = 0;
+  while (clearLength < n && work[clearLength] != 0) ++clearLength;
+  if (clearLength + 1 > outSize) return false;
+  std::memcpy(out, work, clearLength);
+  out[clearLength] = '\0';
+  return true;
+}
+
+bool EncryptPassword(const QString &clear, QString *text) {
+  if (!text) return false;
+  char out[kPasswordTextField] = {};
+  if (!EncryptPassword(clear.toUtf8().constData(), out, sizeof out)) return false;
+  *text = QString::fromLatin1(out);
+  return true;
+}
+
+bool DecryptPassword(const QString &text, QString *clear) {
+  if (!clear) return false;
+  char out[kDecryptWorkBytes + 1] = {};
+  if (!DecryptPassword(text.toLatin1().constData(), out, sizeof out)) return false;
+  *clear = QString::fromUtf8(out);
+  return true;
+}
+
+QByteArray DefaultPasswordKey() {
+  return QByteArray(reinterpret_cast<const char *>(kHistoricKey), sizeof kHistoricKey);
+}
+
+QByteArray PasswordKey() {
+  QMutexLocker locker(&keyLock());
+  return keyStorage();
+}
+
+bool SetPasswordKey(const QByteArray &key) {
+  if (key.isEmpty() || size_t(key.size()) > CBlowFish::kMaxKeyBytes) return false;
+  QMutexLocker locker(&keyLock());
+  keyStorage() = key;
+  return true;
+}
+
+bool SetPasswordKeyText(const QString &hexDigits) {
+  const QByteArray text = hexDigits.trimmed().toUpper().toLatin1();
+  uint8_t key[CBlowFish::kMaxKeyBytes];
+  size_t n = 0;
+  if (text.isEmpty() || !HexDecode(text.constData(), key, sizeof key, &n)) return false;
+  return SetPasswordKey(QByteArray(reinterpret_cast<const char *>(key), int(n)));
+}
+
+bool IsEncipheredSecret(const QString &stored) {
+  return stored.startsWith(QLatin1String(kStoredSecretMarker));
+}
+
+QString EncipherStoredSecret(const QString &clear) {
+  if (clear.isEmpty() || IsEncipheredSecret(clear)) return clear;
+  QString text;
+  if (!EncryptPassword(clear, &text)) return QString();
+  return QLatin1String(kStoredSecretMarker) + text;
+}
+
+bool DecipherStoredSecret(const QString &stored, QString *clear) {
+  if (!clear) return false;
+  if (!IsEncipheredSecret(stored)) {
+    *clear = stored;
+    return true;
+  }
+  return DecryptPassword(stored.mid(int(std::strlen(kStoredSecretMarker))), clear);
+}

@@ -1,0 +1,40 @@
+#include "xmlsave.h"
+
+#include <fcntl.h>
+#include <tinyxml.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+
+bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path) {
+  if (path.isEmpty()) return false;
+  const QByteArray target = QFile::encodeName(path);
+  QByteArray temp = target + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());  // mode 0600
+  if (fd < 0) return false;
+  FILE *file = ::fdopen(fd, "wb");
+  if (!file) {
+    ::close(fd);
+    ::unlink(temp.constData());
+    return false;
+  }
+  bool ok = document.SaveFile(file);
+  ok = (std::fflush(file) == 0) && ok;
+  ok = (::fsync(fd) == 0) && ok;
+  ok = (std::fclose(file) == 0) && ok;
+  if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
+    ::unlink(temp.constData());
+    return false;
+  }
+  return true;
+}
+
+bool MoveAsideBadStore(const QString &path) {
+  if (path.isEmpty() || !QFileInfo::exists(path)) return true;
+  const QString aside = path + QStringLiteral(".bad");
+  QFile::remove(aside);
+  return QFile::rename(path, aside);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The one way XML stores reach the disk: the library's document printer
+// writes a file beside the target, which then replaces the target in one
+// rename, so a crash never leaves a half-written store. New files are
+// readable by their owner only.
+#include <QString>
+
+class TiXmlDocument;
+
+// True when the document is on disk under `path`.
+bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path);
+
+// Moves a store that failed to load out of the way ("<path>.bad"), so that
+// a later save never overwrites it unseen. True when nothing was there or
+// the move succeeded.
+bool MoveAsideBadStore(const QString &path);
