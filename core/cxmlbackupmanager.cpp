@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "xmlsave.h"
 #include "ztextfield.h"
 #include "zxmlstorecodes.h"
 
@@ -89,7 +90,7 @@ int CXmlBackUpManager::Save() {
     root->LinkEndChild(channels);
   }
   if (!m_broken.beforeSave(m_path.c_str())) return kXmlFileError;
-  return SaveXmlDocumentAtomic(doc, m_path.c_str()) ? 0 : kXmlFileError;
+  return SaveXmlDocumentAtomic(doc, QString::fromStdString(m_path)) ? 0 : kXmlFileError;
 }
 
 void CXmlBackUpManager::ClearChannels() { m_channels.clear(); }

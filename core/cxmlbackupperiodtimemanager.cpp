@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "xmlsave.h"
 #include "ztextfield.h"
 #include "zxmlstorecodes.h"
 
@@ -71,5 +72,5 @@ int CXmlBackupPeriodTimeManager::Save() {
     root->LinkEndChild(weeks);
   }
   if (!m_broken.beforeSave(m_path.c_str())) return kXmlFileError;
-  return SaveXmlDocumentAtomic(doc, m_path.c_str()) ? 0 : kXmlFileError;
+  return SaveXmlDocumentAtomic(doc, QString::fromStdString(m_path)) ? 0 : kXmlFileError;
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "xmlprint.h"
+#include "xmlsave.h"
 #include "ztextfield.h"
 #include "zxmlstorecodes.h"
 
@@ -18,8 +20,6 @@ struct NameKey {
   bool matches(const char *stored) const { return std::strcmp(stored, text) == 0; }
   char text[64];
 };
-
-QByteArray unsignedText(int value) { return QByteArray::number(static_cast<quint32>(value)); }
 }  // namespace
 
 // ---- XMLWindow -------------------------------------------------------------
@@ -391,15 +391,17 @@ int XMLMonitorScheme::Save() {
       p.forEachItemTask([project](const XMLItemTask &t) {
         auto *item = new TiXmlElement("ITask");
         item->SetAttribute("id", t.GetId());
-        item->SetAttribute("beginTime", unsignedText(t.GetBeginTime()).constData());
-        item->SetAttribute("endTime", unsignedText(t.GetEndTime()).constData());
+        // Times are written unsigned, as the file always had them.
+        SetAttribute(item, "beginTime", static_cast<uint32_t>(t.GetBeginTime()));
+        SetAttribute(item, "endTime", static_cast<uint32_t>(t.GetEndTime()));
         project->LinkEndChild(item);
       });
       projects->LinkEndChild(project);
     });
     root->LinkEndChild(projects);
   }
-  if (!m_broken.beforeSave(m_path.c_str()) || !SaveXmlDocumentAtomic(doc, m_path.c_str())) {
+  if (!m_broken.beforeSave(m_path.c_str()) ||
+      !SaveXmlDocumentAtomic(doc, QString::fromStdString(m_path))) {
     setError("Save File Failed");
     return kXmlFileError;
   }

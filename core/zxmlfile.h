@@ -1,28 +1,7 @@
 #pragma once
-// The one way the XML stores reach the disk: documents are printed with the
-// library's printer (four-space indentation, one element per line) and
-// written aside before they replace the old file, so a crash never leaves a
-// half-written store. A store that failed to load has its file moved aside
-// before the first save, so that an unreadable file is never overwritten
-// unseen.
-#include <QString>
-
-class TiXmlDocument;
-
-// Prints the document exactly as the library's own file save does.
-QByteArray PrintXmlDocument(const TiXmlDocument &doc);
-
-// Writes the document to path through a temporary file and a rename.
-// False when the file cannot be written (the old file is then untouched).
-bool SaveXmlDocumentAtomic(const TiXmlDocument &doc, const char *path);
-
-// Renames an existing file at path to "<path>.broken", "<path>.broken1", ...
-// Returns the new name, or the empty text when there was nothing to move or
-// the rename failed.
-QString MoveAsideBrokenFile(const char *path);
-
-// Tracks whether the file bound to a store failed to load and still has to
-// be moved aside before the store writes to that path.
+// Tracks whether the file bound to a store failed to load, so that it is
+// moved aside (MoveAsideBadStore) before the store's first save writes that
+// path: an unreadable file is never overwritten unseen.
 class CBrokenFileGuard {
  public:
   // A load reached the file but could not use it completely.

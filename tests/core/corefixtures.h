@@ -26,5 +26,5 @@ inline QString stageFixture(const QTemporaryDir &dir, const QString &relative,
 }
 
 inline QStringList brokenCopies(const QTemporaryDir &dir) {
-  return QDir(dir.path()).entryList({QStringLiteral("*.broken*")}, QDir::Files, QDir::Name);
+  return QDir(dir.path()).entryList({QStringLiteral("*.bad")}, QDir::Files, QDir::Name);
 }

@@ -160,8 +160,8 @@ class TestBackupStores : public QObject {
     QVERIFY(m.Load(path.toUtf8().constData()) != 0);
     QVERIFY(brokenCopies(dir).isEmpty());  // loading alone moves nothing
     QCOMPARE(m.Save(), 0);
-    QCOMPARE(brokenCopies(dir), QStringList({"backup.xml.broken"}));
-    QCOMPARE(fileText(dir.filePath("backup.xml.broken")), fileText(coreFixture(fixture)));
+    QCOMPARE(brokenCopies(dir), QStringList({"backup.xml.bad"}));
+    QCOMPARE(fileText(dir.filePath("backup.xml.bad")), fileText(coreFixture(fixture)));
     QCOMPARE(m.Save(), 0);  // once only: the new file is ours
     QCOMPARE(brokenCopies(dir).size(), 1);
   }

@@ -196,8 +196,8 @@ class TestMonitorScheme : public QObject {
     XMLMonitorScheme s;
     QVERIFY(s.Load(path.toUtf8().constData()) != 0);
     QCOMPARE(s.Save(), 0);
-    QCOMPARE(brokenCopies(dir), QStringList({"MonitorScheme.xml.broken"}));
-    QCOMPARE(fileText(dir.filePath("MonitorScheme.xml.broken")),
+    QCOMPARE(brokenCopies(dir), QStringList({"MonitorScheme.xml.bad"}));
+    QCOMPARE(fileText(dir.filePath("MonitorScheme.xml.bad")),
              fileText(coreFixture("monitorscheme/" + fixture)));
   }
 
