@@ -44,7 +44,7 @@ int CPlaybackStore::setQueryState(int id, int time) {
   QMutexLocker lock(&m_queryLock);
   auto it = m_queries.find(id);
   if (it == m_queries.end()) return -1;
-  it->second.tStart = time;
+  it->second.startTime = time;
   return 0;
 }
 
@@ -83,7 +83,7 @@ const QD_Record_Result_Info *CPlaybackStore::firstResultOfLocked(int device, int
     const QD_Record_Result_Info &info = r.second;
     if (info.nCount <= 0 || !info.pFiles) continue;
     const RecordFileInfo &first = info.pFiles[0];
-    if (first.nDevId == device && static_cast<int>(first.byIndex) == channel) return &info;
+    if (first.deviceId == device && static_cast<int>(first.vendorIndex) == channel) return &info;
   }
   return nullptr;
 }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 namespace {
-constexpr size_t kAddressWidth = sizeof(SearchDeviceInfo::szIP);
+constexpr size_t kAddressWidth = sizeof(SearchDeviceInfo::address);
 // These two adapters can report the same device; the first one wins, and a
 // device that adapter 11 reported is not listed again under adapter 3.
 constexpr int kSdkListedOnce = 1;
@@ -23,7 +23,7 @@ bool CSearchResultTable::sameAddress(const char *a, const char *b) {
 CSearchResultTable::ResultList::iterator CSearchResultTable::findIn(ResultList &list,
                                                                     const char *address) {
   return std::find_if(list.begin(), list.end(), [address](const SearchDeviceInfo &r) {
-    return sameAddress(r.szIP, address);
+    return sameAddress(r.address, address);
   });
 }
 
@@ -43,19 +43,19 @@ void CSearchResultTable::clearSearchResults() {
 
 void CSearchResultTable::addSearchResult(SearchDeviceInfo info) {
   QMutexLocker lock(&m_lock);
-  const int sdk = info.nSdkId;
+  const int sdk = info.sdkId;
   if (sdk == kSdkListedOnce) {
-    if (findLocked(info.szIP)) return;
+    if (findLocked(info.address)) return;
     m_results[sdk].push_back(info);
     return;
   }
   if (sdk == kSdkShadowed) {
     auto shadow = m_results.find(kSdkShadowing);
-    if (shadow != m_results.end() && findIn(shadow->second, info.szIP) != shadow->second.end())
+    if (shadow != m_results.end() && findIn(shadow->second, info.address) != shadow->second.end())
       return;
   }
   ResultList &list = m_results[sdk];
-  auto it = findIn(list, info.szIP);
+  auto it = findIn(list, info.address);
   if (it == list.end())
     list.push_back(info);
   else if (sdk != kSdkKeepFirst)
@@ -86,7 +86,7 @@ int CSearchResultTable::nextSearchResult(SearchDeviceInfo *out, int sdkId) {
 int CSearchResultTable::findSearchResultByAddress(SearchDeviceInfo *inOut) {
   QMutexLocker lock(&m_lock);
   if (!inOut) return -1;
-  const SearchDeviceInfo *found = findLocked(inOut->szIP);
+  const SearchDeviceInfo *found = findLocked(inOut->address);
   if (!found) return -1;
   *inOut = *found;
   return 0;
@@ -97,13 +97,13 @@ int CSearchResultTable::updateSearchResultNet(const char *oldAddress, QD_NET_CON
   if (!oldAddress) return -1;
   SearchDeviceInfo *r = findLocked(oldAddress);
   if (!r) return -1;
-  copyText(r->szIP, sizeof r->szIP, net.szIP, sizeof net.szIP);
-  r->nPort = net.nPort;
-  std::memcpy(r->vendorNet + kSearchNetPortOffset, &net.nPort, sizeof net.nPort);
+  copyText(r->address, sizeof r->address, net.address, sizeof net.address);
+  r->port = net.port;
+  std::memcpy(r->vendor + kSearchNetPortOffset, &net.port, sizeof net.port);
   const QStringList parts =
-      QString::fromLatin1(net.szIP, int(strnlen(net.szIP, sizeof net.szIP))).split('.');
+      QString::fromLatin1(net.address, int(strnlen(net.address, sizeof net.address))).split('.');
   for (int i = 0; i < 4 && i < parts.size(); ++i)
-    r->vendorNet[kSearchNetAddressOffset + i] = static_cast<uint8_t>(parts[i].toInt());
+    r->vendor[kSearchNetAddressOffset + i] = static_cast<uint8_t>(parts[i].toInt());
   return 0;
 }
 
@@ -115,9 +115,9 @@ int CSearchResultTable::updateSearchResultAddress(const char *oldAddress,
   if (!r) return -1;
   char text[INET_ADDRSTRLEN] = {};
   in_addr addr;
-  addr.s_addr = common.dwIP;
+  addr.s_addr = common.ip;
   inet_ntop(AF_INET, &addr, text, sizeof text);
-  copyText(r->szIP, sizeof r->szIP, text, sizeof text);
-  std::memcpy(r->vendorNet, &common, sizeof r->vendorNet);
+  copyText(r->address, sizeof r->address, text, sizeof text);
+  std::memcpy(r->vendor, &common, sizeof r->vendor);
   return 0;
 }

@@ -32,14 +32,14 @@ class CSearchResultTable {
     QMutexLocker lock(&m_lock);
     const SearchDeviceInfo *found = findLocked(dev->Adress);
     if (!found) return -1;
-    copyText(dev->Adress, sizeof dev->Adress, found->szIP, sizeof found->szIP);
-    copyText(dev->DevName, sizeof dev->DevName, found->szDevName, sizeof found->szDevName);
-    copyText(dev->MAC, sizeof dev->MAC, found->szMAC, sizeof found->szMAC);
-    copyText(dev->UserName, sizeof dev->UserName, found->szUserName, sizeof found->szUserName);
-    copyText(dev->PassWord, sizeof dev->PassWord, found->szPassword, sizeof found->szPassword);
-    dev->Port = found->nPort;
-    dev->DevType = found->nDeviceKind;
-    dev->DevFac = found->nSdkId;
+    copyText(dev->Adress, sizeof dev->Adress, found->address, sizeof found->address);
+    copyText(dev->DevName, sizeof dev->DevName, found->displayText, sizeof found->displayText);
+    copyText(dev->MAC, sizeof dev->MAC, found->serial, sizeof found->serial);
+    copyText(dev->UserName, sizeof dev->UserName, found->user, sizeof found->user);
+    copyText(dev->PassWord, sizeof dev->PassWord, found->password, sizeof found->password);
+    dev->Port = found->port;
+    dev->DevType = found->deviceKind;
+    dev->DevFac = found->sdkId;
     return 0;
   }
 

@@ -7,8 +7,8 @@ namespace {
 RecordQueryCond query(int device, int start) {
   RecordQueryCond q;
   std::memset(&q, 0, sizeof q);
-  q.nDevId = device;
-  q.tStart = start;
+  q.deviceId = device;
+  q.startTime = start;
   return q;
 }
 
@@ -19,8 +19,8 @@ QD_Record_Result_Info result(int count, int device, int channel, int allocated =
   r.nCount = count;
   r.pFiles = allocated ? new RecordFileInfo[allocated]() : nullptr;
   for (int i = 0; i < allocated; ++i) {
-    r.pFiles[i].nDevId = device;
-    r.pFiles[i].byIndex = static_cast<uint8_t>(channel);
+    r.pFiles[i].deviceId = device;
+    r.pFiles[i].vendorIndex = static_cast<uint8_t>(channel);
   }
   return r;
 }
@@ -45,15 +45,15 @@ class TestPlaybackStore : public QObject {
     CPlaybackStore s;
     RecordQueryCond out = query(99, 99);
     QCOMPARE(s.getQuery(4, &out), -1);
-    QCOMPARE(out.nDevId, 99);
+    QCOMPARE(out.deviceId, 99);
     RecordQueryCond a = query(1, 100), b = query(2, 200);
     QCOMPARE(s.putQuery(4, &a), 0);
     QCOMPARE(s.putQuery(4, &b), 0);  // replaces
     QCOMPARE(s.getQuery(4, &out), 0);
-    QCOMPARE(out.nDevId, 2);
+    QCOMPARE(out.deviceId, 2);
     QCOMPARE(s.setQueryState(4, 201), 0);
     s.getQuery(4, &out);
-    QCOMPARE(out.tStart, 201);
+    QCOMPARE(out.startTime, 201);
     QCOMPARE(s.setQueryState(5, 1), -1);
     QCOMPARE(s.removeQuery(4), 0);
     QCOMPARE(s.removeQuery(4), 0);  // absent: still 0
@@ -106,7 +106,7 @@ class TestPlaybackStore : public QObject {
     Series_Play_Info_t session;
     session.nDevId = 3;
     session.fileList.resize(2);
-    session.fileList[1].nFileSize = 4096;
+    session.fileList[1].fileSize = 4096;
     QCOMPARE(s.putFileSession(1, &session), 0);
     session.fileList.clear();  // the store holds its own copy of the list
     Series_Play_Info_t *stored = s.getFileSession(1);
@@ -115,7 +115,7 @@ class TestPlaybackStore : public QObject {
     for (int id = 2; id < 1000; ++id) s.removeFileSession(id);
     QCOMPARE(s.getFileSession(1), stored);
     QCOMPARE(int(stored->fileList.size()), 2);
-    QCOMPARE(stored->fileList[1].nFileSize, 4096);
+    QCOMPARE(stored->fileList[1].fileSize, 4096);
     QCOMPARE(s.setFileSessionPort(1, 77), 0);
     QCOMPARE(stored->nPort, 77);
     QCOMPARE(s.setFileSessionPort(5, 1), -1);
@@ -171,7 +171,7 @@ class TestPlaybackStore : public QObject {
     delete b;
     RecordQueryCond out;
     QCOMPARE(s.getQuery(2499, &out), 0);
-    QCOMPARE(out.tStart, 499);
+    QCOMPARE(out.startTime, 499);
     QVERIFY(s.hasRecordFile(1, 3));
   }
 };

@@ -7,14 +7,14 @@ namespace {
 SearchDeviceInfo result(int sdk, const char *address, const char *name = "dev", int port = 8000) {
   SearchDeviceInfo r;
   std::memset(&r, 0, sizeof r);
-  r.nSdkId = sdk;
-  std::strncpy(r.szIP, address, sizeof r.szIP - 1);
-  std::strncpy(r.szDevName, name, sizeof r.szDevName - 1);
-  std::strncpy(r.szUserName, "admin", sizeof r.szUserName - 1);
-  std::strncpy(r.szPassword, "pw", sizeof r.szPassword - 1);
-  std::strncpy(r.szMAC, "00:11:22:33:44:55", sizeof r.szMAC - 1);
-  r.nPort = port;
-  r.nDeviceKind = 2;
+  r.sdkId = sdk;
+  std::strncpy(r.address, address, sizeof r.address - 1);
+  std::strncpy(r.displayText, name, sizeof r.displayText - 1);
+  std::strncpy(r.user, "admin", sizeof r.user - 1);
+  std::strncpy(r.password, "pw", sizeof r.password - 1);
+  std::strncpy(r.serial, "00:11:22:33:44:55", sizeof r.serial - 1);
+  r.port = port;
+  r.deviceKind = 2;
   return r;
 }
 
@@ -34,7 +34,7 @@ QStringList names(CSearchResultTable &table, int sdk) {
   QStringList out;
   SearchDeviceInfo r;
   for (int rc = table.firstSearchResult(&r, sdk); rc == 0; rc = table.nextSearchResult(&r, sdk))
-    out << QString::fromLatin1(r.szIP) + "=" + QString::fromLatin1(r.szDevName);
+    out << QString::fromLatin1(r.address) + "=" + QString::fromLatin1(r.displayText);
   return out;
 }
 }  // namespace
@@ -85,7 +85,7 @@ class TestSearchResults : public QObject {
   void addressLongerThanTheFieldIsCut() {
     CSearchResultTable table;
     SearchDeviceInfo a = result(5, "");
-    std::memset(a.szIP, 'x', sizeof a.szIP);  // no terminator inside the 32 bytes
+    std::memset(a.address, 'x', sizeof a.address);  // no terminator inside the 32 bytes
     table.addSearchResult(a);
     table.addSearchResult(a);
     QCOMPARE(names(table, 5).size(), 1);
@@ -120,8 +120,8 @@ class TestSearchResults : public QObject {
     table.addSearchResult(result(4, "10.0.0.7", "seven"));
     SearchDeviceInfo q = result(0, "10.0.0.7", "");
     QCOMPARE(table.findSearchResultByAddress(&q), 0);
-    QCOMPARE(QByteArray(q.szDevName), QByteArray("seven"));
-    QCOMPARE(q.nSdkId, 4);
+    QCOMPARE(QByteArray(q.displayText), QByteArray("seven"));
+    QCOMPARE(q.sdkId, 4);
     SearchDeviceInfo none = result(0, "10.0.0.70");
     QCOMPARE(table.findSearchResultByAddress(&none), -1);
   }
@@ -131,18 +131,18 @@ class TestSearchResults : public QObject {
     table.addSearchResult(result(4, "10.0.0.7"));
     QD_NET_CONFIGURE net;
     std::memset(&net, 0, sizeof net);
-    std::strcpy(net.szIP, "192.168.1.64");
-    net.nPort = 37777;
+    std::strcpy(net.address, "192.168.1.64");
+    net.port = 37777;
     QCOMPARE(table.updateSearchResultNet("10.0.0.8", net), -1);
     QCOMPARE(table.updateSearchResultNet("10.0.0.7", net), 0);
     SearchDeviceInfo r;
     QCOMPARE(table.firstSearchResult(&r, 4), 0);
-    QCOMPARE(QByteArray(r.szIP), QByteArray("192.168.1.64"));
-    QCOMPARE(r.nPort, 37777);
-    const uint8_t *ip = r.vendorNet + kSearchNetAddressOffset;
+    QCOMPARE(QByteArray(r.address), QByteArray("192.168.1.64"));
+    QCOMPARE(r.port, 37777);
+    const uint8_t *ip = r.vendor + kSearchNetAddressOffset;
     QCOMPARE(QList<int>({ip[0], ip[1], ip[2], ip[3]}), QList<int>({192, 168, 1, 64}));
     int32_t port = 0;
-    std::memcpy(&port, r.vendorNet + kSearchNetPortOffset, sizeof port);
+    std::memcpy(&port, r.vendor + kSearchNetPortOffset, sizeof port);
     QCOMPARE(port, 37777);
   }
 
@@ -151,15 +151,15 @@ class TestSearchResults : public QObject {
     table.addSearchResult(result(1, "10.0.0.7"));
     QD_CONFIG_NET_COMMON common;
     std::memset(&common, 0, sizeof common);
-    std::strcpy(common.szHead, "head");
+    std::strcpy(common.head, "head");
     const uint8_t bytes[4] = {172, 16, 3, 200};  // network byte order: first octet first
-    std::memcpy(&common.dwIP, bytes, 4);
+    std::memcpy(&common.ip, bytes, 4);
     common.rest[75] = 0xee;
     QCOMPARE(table.updateSearchResultAddress("10.0.0.7", common), 0);
     SearchDeviceInfo r;
     QCOMPARE(table.firstSearchResult(&r, 1), 0);
-    QCOMPARE(QByteArray(r.szIP), QByteArray("172.16.3.200"));
-    QCOMPARE(std::memcmp(r.vendorNet, &common, sizeof common), 0);
+    QCOMPARE(QByteArray(r.address), QByteArray("172.16.3.200"));
+    QCOMPARE(std::memcmp(r.vendor, &common, sizeof common), 0);
     QCOMPARE(table.updateSearchResultAddress("10.0.0.7", common), -1);
   }
 };
