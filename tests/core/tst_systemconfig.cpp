@@ -241,6 +241,82 @@ class TestSystemConfig : public QObject {
     QCOMPARE(out.RecordType, 0);
   }
 
+  void fixtureFilesLoad_data() {
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("good files")
+        << "global_good.ini"
+        << "user_good.ini"
+        << "auto 1/0 vg 1 cloud 1/0 lang English ddns ddns.lan:16000 operator/plainddns "
+           "relay relay.lan:9000 relayuser/relaykey/3 rec 1 pic 0 start 1/1 alarm 1/1/1/0/4 "
+           "time 255 03:30:00 paths /data/pictures|@/DeviceRecord space 2048 pack 10/30 "
+           "cover 1/0 logs 30/10";
+    QTest::newRow("corrupt per-user file reads as absent keys")
+        << "global_good.ini"
+        << "user_corrupt.ini"
+        << "auto 1/0 vg 1 cloud 1/0 lang English ddns ddns.lan:16000 operator/plainddns "
+           "relay relay.lan:9000 relayuser/relaykey/3 rec 1 pic 0 start 0/0 alarm 0/0/0/0/0 "
+           "time 0  paths @/Picture|@/DeviceRecord space 1 pack 0/0 cover 0/0 logs 10/10";
+  }
+  void fixtureFilesLoad() {
+    QFETCH(QString, global);
+    QFETCH(QString, user);
+    QFETCH(QString, summary);
+    Tree t;
+    QFile::copy(coreFixture("settings/" + global), t.users + "/Config.ini");
+    QFile::copy(coreFixture("settings/" + user), t.user + "/Config.ini");
+    const SYSTEM_CONFIG c = loaded(t);
+    const STORAGE_CONFIG &s = c.Storage;
+    QString actual = QString("auto %1/%2 vg %3 cloud %4/%5 lang %6 ddns %7:%8 %9/%10 ")
+                         .arg(c.AutoLogin)
+                         .arg(c.AutoStart)
+                         .arg(c.videogroup)
+                         .arg(c.Disablecloud)
+                         .arg(c.Disableltcloud)
+                         .arg(c.Language, c.DDNS.ServerIP)
+                         .arg(c.DDNS.ServerPort)
+                         .arg(c.DDNS.LoginName, c.DDNS.LoginPwd) +
+                     QString("relay %1:%2 %3/%4/%5 rec %6 pic %7 start %8/%9 ")
+                         .arg(c.Quvio.ServerIP)
+                         .arg(c.Quvio.ServerPort)
+                         .arg(c.Quvio.LoginName, c.Quvio.LoginPwd)
+                         .arg(c.Quvio.type)
+                         .arg(s.RecordType)
+                         .arg(s.PicBMP)
+                         .arg(c.StartRecordPlan)
+                         .arg(c.RecoverPreview) +
+                     QString("alarm %1/%2/%3/%4/%5 time %6 %7 ")
+                         .arg(c.Alarm.Sound)
+                         .arg(c.Alarm.PopDialog)
+                         .arg(c.Alarm.PopEmap)
+                         .arg(c.Alarm.AcceptAll)
+                         .arg(c.Alarm.WindowsCount)
+                         .arg(c.Time.isCheck)
+                         .arg(c.Time.CheckTime.toString("HH:mm:ss")) +
+                     QString("paths %1|%2 space %3 pack %4/%5 cover %6/%7 logs %8/%9")
+                         .arg(s.PicturePath, s.RemoteRecordPath)
+                         .arg(s.MiniLimitSpace)
+                         .arg(s.HandlePackInterval)
+                         .arg(s.TimePackInterval)
+                         .arg(s.isCover)
+                         .arg(s.isTimeCover)
+                         .arg(c.AlarmLogSaveTime)
+                         .arg(c.SystemLogSaveTime);
+    actual.replace(t.user, "@");
+    QCOMPARE(actual, summary);
+  }
+
+  void freshSaveMatchesGoldenFiles() {
+    Tree t;
+    SaveSystemConfig(loaded(t), t.bin, t.user);
+    QByteArray user = fileText(t.user + "/Config.ini");
+    user.replace(t.user.toUtf8(), "@USERFOLDER@");
+    QCOMPARE(user, fileText(coreFixture("settings/golden_user_fresh.ini")));
+    QCOMPARE(fileText(t.users + "/Config.ini"),
+             fileText(coreFixture("settings/golden_global_fresh.ini")));
+  }
+
   void passwordKeyComesFromTheGlobalFile() {
     Tree t;
     t.writeGlobal("[Security]\nPasswordKey=0102030405060708\n");
