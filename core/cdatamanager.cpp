@@ -1,0 +1,172 @@
+#include "cdatamanager.h"
+
+#include <QDir>
+#include <QMutexLocker>
+
+#include "cclock.h"
+#include "xmldeviceinfo.h"
+
+const char kAdministratorName[] = "admin";
+
+bool IsAdministratorName(const QString &userName) {
+  return userName == QLatin1String(kAdministratorName);
+}
+
+namespace {
+const char kDataFile[] = "/data.xml";
+
+QMutex &instanceLock() {
+  static QMutex lock;
+  return lock;
+}
+}  // namespace
+
+CDataManager *CDataManager::s_instance = nullptr;
+
+CDataManager *CDataManager::instance() {
+  QMutexLocker locker(&instanceLock());
+  if (!s_instance) s_instance = new CDataManager;
+  return s_instance;
+}
+
+void CDataManager::destroyInstance() {
+  QMutexLocker locker(&instanceLock());
+  delete s_instance;
+  s_instance = nullptr;
+}
+
+CDataManager::CDataManager() : m_deviceStore(new XMLDeviceInfo), m_adminStore(new XMLDeviceInfo) {}
+
+CDataManager::~CDataManager() {
+  // The saver saves what is still unsaved when it stops.
+  m_deviceStore->Stop();
+  m_adminStore->Stop();
+  {
+    QMutexLocker locker(&m_deviceLock);
+    // Records still held elsewhere live on until their holders release them.
+    for (DEVICE_INFO *device : qAsConst(m_devices)) ReleaseDevice(device);
+    m_devices.clear();
+  }
+  delete m_adminStore;
+  delete m_deviceStore;
+}
+
+void CDataManager::setClock(CClock *clock) {
+  m_deviceStore->setClock(clock);
+  m_adminStore->setClock(clock);
+}
+
+DEVICE_INFO *CDataManager::newTableRecord(const DEVICE_INFO &source) {
+  DEVICE_INFO *record = new DEVICE_INFO;
+  record->assign(source);
+  record->RefCount.store(1);
+  return record;
+}
+
+QString CDataManager::adminFolder() const {
+  return QDir::cleanPath(m_userFolder + QStringLiteral("/../") + QLatin1String(kAdministratorName));
+}
+
+bool CDataManager::loadAdminStore() {
+  const QString folder = adminFolder();
+  if (!QDir(folder).exists()) return false;
+  m_adminStore->SetFullRecords(true);
+  return m_adminStore->LoadFile((folder + QLatin1String(kDataFile)).toUtf8().constData()) == 0;
+}
+
+void CDataManager::readGroupTree(XMLDeviceInfo *store, GROUP_INFO &parent,
+                                 QMap<int, GROUP_INFO> &table, QSet<int> &seen) {
+  QList<GROUP_INFO> children;
+  store->GetChildOrgs(parent.ID, children, false);
+  for (GROUP_INFO &child : children) {
+    // A repeated id would make the walk go round for ever.
+    if (seen.contains(child.ID)) continue;
+    seen.insert(child.ID);
+    child.ChildIDs.clear();
+    readGroupTree(store, child, table, seen);
+    table.insert(child.ID, child);
+    parent.ChildIDs.append(child.ID);
+  }
+}
+
+bool CDataManager::readRootGroup(XMLDeviceInfo *store, QMap<int, GROUP_INFO> &table) {
+  GROUP_INFO root;
+  if (store->FirstOrg(root) != 0) return false;
+  root.ChildIDs.clear();
+  QSet<int> seen{root.ID};
+  readGroupTree(store, root, table, seen);
+  table.insert(root.ID, root);
+  return true;
+}
+
+void CDataManager::loadGroups() {
+  const bool admin = isAdministrator();
+  if (!admin) {
+    m_adminGroups.clear();
+    if (loadAdminStore()) readRootGroup(m_adminStore, m_adminGroups);
+  }
+  m_deviceStore->SetFullRecords(admin);
+  if (m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData()) != 0)
+    return;
+  QMutexLocker locker(&m_deviceLock);
+  m_groups.clear();
+  m_groupCursorValid = false;
+  if (admin)
+    readRootGroup(m_deviceStore, m_groups);
+  else
+    m_groups = m_adminGroups;
+}
+
+void CDataManager::loadDevices() {
+  const bool admin = isAdministrator();
+  QSet<int> missing;
+  bool adminLoaded = false;
+  if (!admin) {
+    m_adminDevices.clear();
+    adminLoaded = loadAdminStore();
+    DEVICE_INFO record;
+    for (int r = adminLoaded ? m_adminStore->FirstDevice(record) : -1; r == 0;
+         r = m_adminStore->NextDevice(record)) {
+      m_adminDevices.insert(record.ID, record);
+      record.clear();
+    }
+  }
+  m_adminLoaded = adminLoaded;
+
+  m_deviceStore->SetFullRecords(admin);
+  if (m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData()) != 0)
+    return;
+  {
+    QMutexLocker locker(&m_deviceLock);
+    DEVICE_INFO record;
+    for (int r = m_deviceStore->FirstDevice(record); r == 0;
+         r = m_deviceStore->NextDevice(record)) {
+      if (!m_devices.contains(record.ID)) {
+        if (admin) {
+          m_devices.insert(record.ID, newTableRecord(record));
+        } else if (m_adminDevices.contains(record.ID)) {
+          m_devices.insert(record.ID, newTableRecord(m_adminDevices.value(record.ID)));
+        } else {
+          missing.insert(record.ID);
+        }
+      }
+      record.clear();
+    }
+  }
+  int globalId = 0;
+  m_deviceStore->ReadGlobalID(&globalId);
+  // Only a catalogue that was actually read may prune the user's devices: a
+  // missing or broken administrator file must not delete them.
+  if (!admin && adminLoaded) {
+    for (int id : qAsConst(missing)) m_deviceStore->DeleteDevice(id);
+  }
+}
+
+void CDataManager::loadAll() {
+  loadGroups();
+  loadDevices();
+  loadGroupChannels();
+  if (!m_deviceStore->isRunning()) m_deviceStore->start(QThread::InheritPriority);
+}
+
+int CDataManager::saveDeviceFile() { return m_deviceStore->SaveFile(); }

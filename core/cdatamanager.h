@@ -1,0 +1,184 @@
+#pragma once
+// Process-wide store of what the logged-in operator works with. This part
+// holds the device catalogue (reference-counted DEVICE_INFO records), the
+// organisation and video groups, the video-group channels, the run-time
+// device tables and the load of the user's data.xml after login.
+//
+// Locks: m_deviceLock (recursive) guards the device table, the group table
+// and their cursors. It may be held while a run-time table's lock, the
+// group-channel lock or a data.xml store's lock is taken, never the other
+// way round; no table lock is held while another is taken.
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QRecursiveMutex>
+#include <QSet>
+#include <QString>
+
+#include "deviceinfo.h"
+#include "runtimetables.h"
+
+class CClock;
+class XMLDeviceInfo;
+
+// The one administrator test of the catalogue load: the login name (which is
+// also the folder name on disk) equals "admin" exactly.
+extern const char kAdministratorName[];
+bool IsAdministratorName(const QString &userName);
+
+class CDataManager {
+ public:
+  static CDataManager *instance();
+  static void destroyInstance();
+
+  // Set by the login dialog before loadAll.
+  void setUserName(const QString &name) { m_userName = name; }
+  QString userName() const { return m_userName; }
+  void setUserFolder(const QString &folder) { m_userFolder = folder; }
+  QString userFolder() const { return m_userFolder; }
+  bool isAdministrator() const { return IsAdministratorName(m_userName); }
+  // The clock of the data.xml saver; set before loadAll (tests).
+  void setClock(CClock *clock);
+
+  // Load after login: groups, devices, video-group channels, then the
+  // data.xml saver thread.
+  void loadAll();
+  void loadGroups();
+  void loadDevices();
+  void loadGroupChannels();
+  // Saves data.xml at once (the main window on close).
+  int saveDeviceFile();
+
+  // Devices: each pointer carries a reference for the caller (ReleaseDevice).
+  DEVICE_INFO *getDevice(int id);
+  DEVICE_INFO *getDeviceByAddress(const QString &addressAndPort);
+  DEVICE_INFO *getDeviceByLoginHandle(int handle);
+  DEVICE_INFO *getDeviceBySecondHandle(int handle);
+  DEVICE_INFO *getDeviceByP2PId(const QString &serial);
+  DEVICE_INFO *getDeviceByDomain(const QString &cloudId);
+  DEVICE_INFO *firstDevice();
+  DEVICE_INFO *nextDevice();
+  int addDevice(DEVICE_INFO *record);
+  int modifyDevice(int id, DEVICE_INFO *record);
+  static int compareDevice(DEVICE_INFO edited, DEVICE_INFO stored);
+  int deleteDevice(int id);
+  void saveDevice(int id);
+  int getGroupDevices(int groupId, QList<int> &ids);
+  int getGroupDeviceTree(int groupId, QList<GroupTreeDevice> &out);
+  int getOnlineDeviceValue(int deviceId);
+
+  // Groups (copied into the caller's record).
+  int firstGroup(GROUP_INFO &out);
+  int nextGroup(GROUP_INFO &out);
+  int getGroup(int id, GROUP_INFO &out);
+  int groupNameExists(const QString &name);
+  int addGroup(GROUP_INFO &record);
+  int modifyGroup(GROUP_INFO record);
+  void deleteGroup(int id, bool fromFile);
+
+  // Video-group channels.
+  int addGroupChannel(const Video_Channel &entry);
+  int insertGroupChannel(const Video_Channel &entry, const Video_Channel &reference);
+  int removeGroupChannel(int device, int group, int channel);
+  int removeDeviceGroupChannels(int device);
+  int removeGroupChannelsOfGroup(int group);
+  int getGroupChannels(int &group, QList<Video_Channel> &list);
+  int nextGroupChannels(int &group, QList<Video_Channel> &list);
+  bool findVideoGroupByName(GROUP_INFO &record);
+
+  // Run-time tables.
+  int getLoginState(int device);
+  void setLoginState(int device, int state);
+  void removeLoginState(int device);
+  bool getChannelState(const QString &key, ChannelStateValues &out);
+  void setChannelState(const QString &key, const ChannelStateValues &values);
+  void setDeviceChannelStates(int device, const ChannelStateValues &values);
+  int setDeviceChannelBlock(int device, const TALK_FORMAT_BLOCK &block);
+  int getDeviceChannelBlock(int device, TALK_FORMAT_BLOCK &out);
+  int findChannelEntry(int device, int formatCode, TalkAudioFormat &out);
+  int getChannelNames(int device, QD_CHANNELNAME_CFG &out);
+  int setChannelNames(int device, const QD_CHANNELNAME_CFG &names);
+  QString channelName(int device, int channel);
+  QString channelTitle(int device, int channel);
+  bool checkChannelCount(int device, int count);
+  uint8_t getRecordingFlag(const QString &key);
+  int setRecordingFlag(const QString &key, uint8_t flag);
+  int firstRecordingFlag(uint8_t &flag, QString &key);
+  int nextRecordingFlag(uint8_t &flag, QString &key);
+  void setChannelRecord(int device, int channel, const CHANNEL_RECORD &record);
+  int getChannelRecord(int device, int channel, CHANNEL_RECORD &out);
+  void setDeviceType(int devFac, const DEVICE_TYPE_INFO &record);
+  int getDeviceType(int devFac, DEVICE_TYPE_INFO &out);
+  int firstDeviceType(DEVICE_TYPE_INFO &out);
+  int nextDeviceType(DEVICE_TYPE_INFO &out);
+  void setScreenDivision(int device, int screens);
+  int getScreenDivision(int device);
+  void removeDeviceEntries(int device);
+  static QString channelKey(int device, int channel);
+
+  // The user's own data.xml store (the device pages and tests).
+  XMLDeviceInfo *deviceStore() { return m_deviceStore; }
+
+ private:
+  CDataManager();
+  ~CDataManager();
+
+  static DEVICE_INFO *newTableRecord(const DEVICE_INFO &source);
+  DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO &, const QByteArray &),
+                                const QByteArray &key);
+  void dropDeviceLocked(int id);
+  QString adminFolder() const;
+  bool loadAdminStore();
+  void readGroupTree(XMLDeviceInfo *store, GROUP_INFO &parent, QMap<int, GROUP_INFO> &table,
+                     QSet<int> &seen);
+  bool readRootGroup(XMLDeviceInfo *store, QMap<int, GROUP_INFO> &table);
+  int addGroupChannelTo(const Video_Channel &entry, const Video_Channel *reference);
+
+  QString m_userName;
+  QString m_userFolder;
+
+  // Device lock and what it guards.
+  QRecursiveMutex m_deviceLock;
+  QMap<int, DEVICE_INFO *> m_devices;
+  int m_deviceCursor = 0;  // id last handed out by the iteration
+  bool m_deviceCursorValid = false;
+  QMap<int, GROUP_INFO> m_groups;
+  int m_groupCursor = 0;
+  bool m_groupCursorValid = false;
+
+  // Written only by the load.
+  QMap<int, DEVICE_INFO> m_adminDevices;
+  QMap<int, GROUP_INFO> m_adminGroups;
+  bool m_adminLoaded = false;
+
+  XMLDeviceInfo *m_deviceStore;
+  XMLDeviceInfo *m_adminStore;
+
+  QMutex m_groupChannelLock;
+  QMap<int, QList<Video_Channel>> m_groupChannels;
+  int m_groupChannelCursor = 0;
+  bool m_groupChannelCursorValid = false;
+
+  QMutex m_loginStateLock;
+  QMap<int, int> m_loginStates;
+  QMutex m_channelStateLock;
+  QMap<QString, ChannelStateValues> m_channelStates;
+  QMutex m_talkFormatLock;
+  QMap<int, TALK_FORMAT_BLOCK> m_talkFormats;
+  QMutex m_channelNameLock;
+  QMap<int, QD_CHANNELNAME_CFG> m_channelNames;
+  QMutex m_recordingFlagLock;
+  QMap<QString, uint8_t> m_recordingFlags;
+  QString m_recordingFlagCursor;
+  bool m_recordingFlagCursorValid = false;
+  QMutex m_channelRecordLock;
+  QMap<QString, CHANNEL_RECORD> m_channelRecords;
+  QMutex m_deviceTypeLock;
+  QMap<int, DEVICE_TYPE_INFO> m_deviceTypes;
+  int m_deviceTypeCursor = 0;
+  bool m_deviceTypeCursorValid = false;
+  QMutex m_screenDivisionLock;
+  QMap<int, int> m_screenDivisions;
+
+  static CDataManager *s_instance;
+};

@@ -1,0 +1,263 @@
+// Device table of the data manager: look-ups, add, modify, compare, delete.
+#include <QMutexLocker>
+#include <QSet>
+#include <cstring>
+
+#include "cdatamanager.h"
+#include "textconvert.h"
+#include "xmldeviceinfo.h"
+
+namespace {
+
+// Keys of the serial and cloud-id look-ups: only the first 32 bytes count.
+const size_t kShortKeyBytes = 32;
+
+QByteArray addressKey(const DEVICE_INFO &d) {
+  return QByteArray(d.Adress, int(strnlen(d.Adress, sizeof d.Adress))) + ':' +
+         QByteArray::number(d.Port);
+}
+
+bool matchAddress(const DEVICE_INFO &d, const QByteArray &key) { return addressKey(d) == key; }
+
+bool matchSerial(const DEVICE_INFO &d, const QByteArray &key) {
+  return d.bIp == kConnectSerial && std::strncmp(d.MAC, key.constData(), kShortKeyBytes) == 0;
+}
+
+bool matchCloudId(const DEVICE_INFO &d, const QByteArray &key) {
+  return d.bIp == kConnectCloud1 && std::strncmp(d.Adress, key.constData(), kShortKeyBytes) == 0;
+}
+
+bool sameText(const char *a, const char *b, size_t width) { return std::strncmp(a, b, width) == 0; }
+
+}  // namespace
+
+DEVICE_INFO *CDataManager::findDeviceLocked(bool (*match)(const DEVICE_INFO &, const QByteArray &),
+                                            const QByteArray &key) {
+  QMutexLocker locker(&m_deviceLock);
+  for (DEVICE_INFO *device : qAsConst(m_devices)) {
+    if (match(*device, key)) {
+      RetainDevice(device);
+      return device;
+    }
+  }
+  return nullptr;
+}
+
+DEVICE_INFO *CDataManager::getDevice(int id) {
+  QMutexLocker locker(&m_deviceLock);
+  DEVICE_INFO *device = m_devices.value(id, nullptr);
+  if (device) RetainDevice(device);
+  return device;
+}
+
+DEVICE_INFO *CDataManager::getDeviceByAddress(const QString &addressAndPort) {
+  return findDeviceLocked(matchAddress, addressAndPort.toUtf8());
+}
+
+DEVICE_INFO *CDataManager::getDeviceByLoginHandle(int handle) {
+  QMutexLocker locker(&m_deviceLock);
+  for (DEVICE_INFO *device : qAsConst(m_devices)) {
+    if (device->LoginHandle == handle) {
+      RetainDevice(device);
+      return device;
+    }
+  }
+  return nullptr;
+}
+
+DEVICE_INFO *CDataManager::getDeviceBySecondHandle(int handle) {
+  QMutexLocker locker(&m_deviceLock);
+  for (DEVICE_INFO *device : qAsConst(m_devices)) {
+    if (device->SecondHandle == handle) {
+      RetainDevice(device);
+      return device;
+    }
+  }
+  return nullptr;
+}
+
+DEVICE_INFO *CDataManager::getDeviceByP2PId(const QString &serial) {
+  return findDeviceLocked(matchSerial, serial.toUtf8().left(int(kShortKeyBytes)));
+}
+
+DEVICE_INFO *CDataManager::getDeviceByDomain(const QString &cloudId) {
+  return findDeviceLocked(matchCloudId, cloudId.toUtf8().left(int(kShortKeyBytes)));
+}
+
+DEVICE_INFO *CDataManager::firstDevice() {
+  QMutexLocker locker(&m_deviceLock);
+  m_deviceCursorValid = !m_devices.isEmpty();
+  if (!m_deviceCursorValid) return nullptr;
+  m_deviceCursor = m_devices.firstKey();
+  DEVICE_INFO *device = m_devices.first();
+  RetainDevice(device);
+  return device;
+}
+
+DEVICE_INFO *CDataManager::nextDevice() {
+  QMutexLocker locker(&m_deviceLock);
+  if (!m_deviceCursorValid) return nullptr;
+  // The cursor is the last id handed out, so a delete under it does no harm.
+  auto it = m_devices.upperBound(m_deviceCursor);
+  if (it == m_devices.end()) {
+    m_deviceCursorValid = false;
+    return nullptr;
+  }
+  m_deviceCursor = it.key();
+  RetainDevice(it.value());
+  return it.value();
+}
+
+int CDataManager::addDevice(DEVICE_INFO *record) {
+  if (!record) return -1;
+  {
+    QMutexLocker locker(&m_deviceLock);
+    if (!m_groups.contains(record->OrgID)) return -1;
+  }
+  if (record->bIp == kConnectSerial) {
+    if (m_deviceStore->HasMAC(record->MAC)) return 0;
+  } else if (m_deviceStore->HasAddress(record->Adress, record->Port)) {
+    return 0;
+  }
+  if (record->MAC[0] != 0 && m_deviceStore->HasMAC(record->MAC)) return 0;
+
+  DEVICE_INFO copy;
+  copy.assign(*record);
+  m_deviceStore->AddDevice(copy);
+  record->ID = copy.ID;
+  {
+    QMutexLocker locker(&m_deviceLock);
+    dropDeviceLocked(copy.ID);
+    m_devices.insert(copy.ID, newTableRecord(copy));
+  }
+  m_deviceStore->SaveSoon();
+  return copy.ID;
+}
+
+int CDataManager::modifyDevice(int id, DEVICE_INFO *record) {
+  if (!record) return -1;
+  DEVICE_INFO *other = nullptr;
+  bool clash = false;
+  switch (record->bIp) {
+    case kConnectIp:
+    case kConnectDomain:
+      other = getDeviceByAddress(QString::fromUtf8(addressKey(*record)));
+      clash =
+          other && other->ID != id && (other->bIp == kConnectIp || other->bIp == kConnectDomain);
+      break;
+    case kConnectSerial:
+      other = getDeviceByP2PId(FieldText(record->MAC, sizeof record->MAC));
+      clash = other && other->ID != id;
+      break;
+    case kConnectCloud1:
+      other = getDeviceByDomain(FieldText(record->Adress, sizeof record->Adress));
+      clash = other && other->ID != id;
+      break;
+    default:
+      break;
+  }
+  ReleaseDevice(other);
+  if (clash) return -1;
+
+  DEVICE_INFO copy(*record);
+  copy.ID = id;  // the record being edited keeps its id
+  {
+    QMutexLocker locker(&m_deviceLock);
+    if (DEVICE_INFO *stored = m_devices.value(id, nullptr)) stored->assign(copy);
+  }
+  m_deviceStore->UpdateDevice(id, copy);
+  return 0;
+}
+
+int CDataManager::compareDevice(DEVICE_INFO edited, DEVICE_INFO stored) {
+  int result = 0;
+  if (edited.bIp != stored.bIp) result = 1;
+  switch (edited.bIp) {
+    case kConnectIp:
+    case kConnectDomain:
+      if (!sameText(edited.Adress, stored.Adress, sizeof edited.Adress) ||
+          edited.Port != stored.Port)
+        result = 1;
+      break;
+    case kConnectSerial:
+      if (!sameText(edited.MAC, stored.MAC, sizeof edited.MAC)) result = 1;
+      break;
+    case kConnectCloud1:
+      if (!sameText(edited.Adress, stored.Adress, sizeof edited.Adress)) result = 1;
+      break;
+    default:
+      break;
+  }
+  if (!sameText(edited.UserName, stored.UserName, sizeof edited.UserName) ||
+      !sameText(edited.PassWord, stored.PassWord, sizeof edited.PassWord))
+    result = 1;
+  if (edited.DevFac != stored.DevFac) result = 2;
+  return result;
+}
+
+void CDataManager::dropDeviceLocked(int id) {
+  auto it = m_devices.find(id);
+  if (it == m_devices.end()) return;
+  DEVICE_INFO *device = it.value();
+  device->TreeItem = nullptr;
+  m_devices.erase(it);
+  ReleaseDevice(device);
+}
+
+int CDataManager::deleteDevice(int id) {
+  {
+    QMutexLocker locker(&m_deviceLock);
+    dropDeviceLocked(id);
+  }
+  removeDeviceEntries(id);
+  return m_deviceStore->DeleteDevice(id);
+}
+
+void CDataManager::saveDevice(int id) {
+  DEVICE_INFO *device = getDevice(id);
+  if (!device) return;
+  m_deviceStore->UpdateDevice(id, *device);
+  ReleaseDevice(device);
+}
+
+int CDataManager::getGroupDevices(int groupId, QList<int> &ids) {
+  QMutexLocker locker(&m_deviceLock);
+  bool found = false;
+  for (const DEVICE_INFO *device : qAsConst(m_devices)) {
+    if (device->OrgID == groupId) {
+      ids.append(device->ID);
+      found = true;
+    }
+  }
+  return found ? 0 : -1;
+}
+
+int CDataManager::getGroupDeviceTree(int groupId, QList<GroupTreeDevice> &out) {
+  QMutexLocker locker(&m_deviceLock);
+  if (!m_groups.contains(groupId)) return -1;
+  QList<int> pending{groupId};
+  QSet<int> visited;
+  // Depth first in the order of ChildIDs, without visiting a group twice.
+  while (!pending.isEmpty()) {
+    const int current = pending.takeFirst();
+    if (visited.contains(current) || !m_groups.contains(current)) continue;
+    visited.insert(current);
+    for (const DEVICE_INFO *device : qAsConst(m_devices)) {
+      if (device->OrgID != current) continue;
+      GroupTreeDevice entry;
+      entry.DevID = device->ID;
+      entry.GroupID = current;
+      entry.LoginHandle = device->LoginHandle;
+      entry.DevFac = device->DevFac;
+      entry.LoginState = getLoginState(device->ID);
+      out.append(entry);
+    }
+    const QList<int32_t> children = m_groups.value(current).ChildIDs;
+    for (int i = children.size() - 1; i >= 0; --i) pending.prepend(children.at(i));
+  }
+  return 0;
+}
+
+int CDataManager::getOnlineDeviceValue(int deviceId) {
+  return getLoginState(deviceId) == 2 ? getScreenDivision(deviceId) : 0;
+}

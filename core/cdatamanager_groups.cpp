@@ -1,0 +1,92 @@
+// Group table of the data manager: iteration, add, modify, delete.
+#include <QMutexLocker>
+#include <cstring>
+
+#include "cdatamanager.h"
+#include "textconvert.h"
+#include "xmldeviceinfo.h"
+
+int CDataManager::firstGroup(GROUP_INFO &out) {
+  QMutexLocker locker(&m_deviceLock);
+  m_groupCursorValid = !m_groups.isEmpty();
+  if (!m_groupCursorValid) return -1;
+  m_groupCursor = m_groups.firstKey();
+  out = m_groups.first();
+  return 0;
+}
+
+int CDataManager::nextGroup(GROUP_INFO &out) {
+  QMutexLocker locker(&m_deviceLock);
+  if (!m_groupCursorValid) return -1;
+  auto it = m_groups.upperBound(m_groupCursor);
+  if (it == m_groups.end()) {
+    m_groupCursorValid = false;
+    return -1;
+  }
+  m_groupCursor = it.key();
+  out = it.value();
+  return 0;
+}
+
+int CDataManager::getGroup(int id, GROUP_INFO &out) {
+  QMutexLocker locker(&m_deviceLock);
+  auto it = m_groups.constFind(id);
+  if (it == m_groups.constEnd()) return -1;
+  out = it.value();
+  return 0;
+}
+
+int CDataManager::groupNameExists(const QString &name) {
+  // Under the lock: the table may change on another thread meanwhile.
+  QMutexLocker locker(&m_deviceLock);
+  for (const GROUP_INFO &group : qAsConst(m_groups)) {
+    if (FieldText(group.OrgName, sizeof group.OrgName) == name) return 1;
+  }
+  return 0;
+}
+
+int CDataManager::addGroup(GROUP_INFO &record) {
+  QMutexLocker locker(&m_deviceLock);
+  if (!m_deviceStore->AddOrg(record)) return -1;
+  if (record.OrgID != record.ID) {
+    auto parent = m_groups.find(record.OrgID);
+    if (parent != m_groups.end()) parent->ChildIDs.append(record.ID);
+  }
+  m_groups.insert(record.ID, record);
+  return record.ID;
+}
+
+int CDataManager::modifyGroup(GROUP_INFO record) {
+  QMutexLocker locker(&m_deviceLock);
+  auto it = m_groups.find(record.ID);
+  if (it == m_groups.end()) return 0;
+  if (std::strncmp(it->OrgName, record.OrgName, sizeof record.OrgName) != 0) {
+    std::memcpy(it->OrgName, record.OrgName, sizeof it->OrgName);
+    it->OrgName[sizeof it->OrgName - 1] = 0;
+    m_deviceStore->ModifyOrg(record);
+  }
+  it->TreeItem = record.TreeItem;
+  return 0;
+}
+
+void CDataManager::deleteGroup(int id, bool fromFile) {
+  QMutexLocker locker(&m_deviceLock);
+  if (fromFile) m_deviceStore->DeleteOrg(id, id != 0);
+  auto it = m_groups.find(id);
+  if (it != m_groups.end()) {
+    const QList<int32_t> children = it->ChildIDs;
+    for (int child : children) {
+      if (child != id) deleteGroup(child, false);
+    }
+    QList<int> devices;
+    for (const DEVICE_INFO *device : qAsConst(m_devices)) {
+      if (device->OrgID == id) devices.append(device->ID);
+    }
+    for (int device : qAsConst(devices)) {
+      dropDeviceLocked(device);
+      removeDeviceEntries(device);
+    }
+    if (id != 0) m_groups.remove(id);
+  }
+  removeGroupChannelsOfGroup(id);
+}
