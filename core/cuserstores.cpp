@@ -1,6 +1,7 @@
 #include "cuserstores.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "userfolders.h"
@@ -39,7 +40,14 @@ int CUserStores::loadBackupPlans() {
   return 0;
 }
 
-bool CUserStores::loadSettings() { return LoadSystemConfig(&m_config, m_programDir, m_userFolder); }
+bool CUserStores::loadSettings() {
+  const bool fresh = !QFileInfo::exists(UserConfigPath(m_userFolder));
+  LoadSystemConfig(&m_config, m_programDir, m_userFolder);
+  // A user folder without its Config.ini gets the per-user keys at once, so
+  // the file shows what the user runs with.
+  if (fresh && QFileInfo(m_userFolder).isDir()) SaveUserSystemConfig(m_config, m_userFolder);
+  return true;
+}
 
 bool CUserStores::saveSettings() { return SaveSystemConfig(m_config, m_programDir, m_userFolder); }
 

@@ -193,6 +193,11 @@ bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
   return true;
 }
 
+bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder) {
+  saveUser(config, UserConfigPath(userFolder));
+  return true;
+}
+
 int GetStorageConfig(const SYSTEM_CONFIG &config, STORAGE_CONFIG *out) {
   if (!out) return 0;
   const STORAGE_CONFIG &s = config.Storage;

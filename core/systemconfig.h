@@ -87,6 +87,9 @@ bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QS
 // Writes the record to both files (created owner-only); always true.
 bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
                       const QString &userFolder);
+// Writes only the per-user file (owner-only); a fresh user folder gets its
+// per-user keys this way right after the first load.
+bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder);
 // Copies the storage folders and options; PicBMP and RecordType stay as the
 // caller constructed them.
 int GetStorageConfig(const SYSTEM_CONFIG &config, STORAGE_CONFIG *out);

@@ -232,6 +232,34 @@ class TestUserStores : public QObject {
     QVERIFY(!admin.removeUserFolder(".."));
   }
 
+  void freshUserFolderGetsItsPerUserKeys() {
+    Tree t;
+    QFile global(t.users + "/Config.ini");
+    QVERIFY(global.open(QIODevice::WriteOnly));
+    global.write("[Basic]\nTitle=Zorv3\n");
+    global.close();
+    const QByteArray before = fileText(t.users + "/Config.ini");
+    QVERIFY(CreateUserFolder(t.users, "bob"));
+    CUserStores s;
+    t.login(&s, "bob");
+    const QString path = t.users + "/bob/Config.ini";
+    QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.allKeys().size(), 22);
+    QCOMPARE(ini.value("Others/SystemLogSaveTime").toInt(), 10);
+    QVERIFY(!(QFile::permissions(path) & kGroupOther));
+    QCOMPARE(fileText(t.users + "/Config.ini"), before);  // the global file is not written
+    // An existing per-user file is only read.
+    QFile::remove(path);
+    QFile own(path);
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("[Alarm]\nPopDialog=true\n");
+    own.close();
+    CUserStores again;
+    t.login(&again, "bob");
+    QCOMPARE(fileText(path), QByteArray("[Alarm]\nPopDialog=true\n"));
+    QVERIFY(again.systemConfig().Alarm.PopDialog);
+  }
+
   void monitorSchemeAndPlansLoadFromTheUserFolder() {
     Tree t;
     QFile::copy(coreFixture("monitorscheme/good.xml"), t.users + "/admin/MonitorScheme.xml");
