@@ -162,6 +162,27 @@ class TestSearchResults : public QObject {
     QCOMPARE(std::memcmp(r.vendor, &common, sizeof common), 0);
     QCOMPARE(table.updateSearchResultAddress("10.0.0.7", common), -1);
   }
+
+  void searchThreadsFileConcurrently() {
+    CSearchResultTable table;
+    auto search = [&table](int sdk) {
+      for (int i = 0; i < 300; ++i)
+        table.addSearchResult(result(sdk, QByteArray("10.1.0." + QByteArray::number(i % 100))));
+    };
+    QList<QThread *> threads;
+    for (int sdk : {1, 4, 5}) threads << QThread::create(search, sdk);
+    for (QThread *t : threads) t->start();
+    for (QThread *t : threads) {
+      t->wait();
+      delete t;
+    }
+    QCOMPARE(names(table, 4).size(), 100);
+    QCOMPARE(names(table, 5).size(), 100);
+    // Adapter 1 drops what any list already holds: together with whatever it
+    // filed first, every address is listed under 1 at most once.
+    QVERIFY(names(table, 1).size() <= 100);
+    QCOMPARE(names(table, 1).removeDuplicates(), 0);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestSearchResults)
