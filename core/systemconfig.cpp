@@ -26,6 +26,17 @@ void takeText(const QSettings &ini, const QString &key, QString *field) {
   if (!v.isEmpty()) *field = v;
 }
 
+void loadDdns(const QSettings &ini, DDNS_CONFIG *ddns) {
+  const QString host = ini.value("DDNS/ServerIP").toString();
+  if (!host.isEmpty()) {
+    ddns->ServerIP = host;
+    ddns->ServerPort = ini.value("DDNS/ServerPort").toInt();
+  }
+  takeText(ini, "DDNS/LoginName", &ddns->LoginName);
+  const QString password = readSecret(ini, "DDNS/LoginPwd");
+  if (!password.isEmpty()) ddns->LoginPwd = password;
+}
+
 void loadGlobal(SYSTEM_CONFIG *c, const QString &path) {
   QSettings ini(path, QSettings::IniFormat);
   c->AutoStart = ini.value("Login/AutoStart").toBool();
@@ -37,14 +48,7 @@ void loadGlobal(SYSTEM_CONFIG *c, const QString &path) {
   c->Disablecloud = ini.value("Basic/Disablecloud").toBool();
   c->Disableltcloud = ini.value("Basic/Disableltcloud").toBool();
 
-  const QString ddns = ini.value("DDNS/ServerIP").toString();
-  if (!ddns.isEmpty()) {
-    c->DDNS.ServerIP = ddns;
-    c->DDNS.ServerPort = ini.value("DDNS/ServerPort").toInt();
-  }
-  takeText(ini, "DDNS/LoginName", &c->DDNS.LoginName);
-  const QString ddnsPwd = readSecret(ini, "DDNS/LoginPwd");
-  if (!ddnsPwd.isEmpty()) c->DDNS.LoginPwd = ddnsPwd;
+  loadDdns(ini, &c->DDNS);
 
   const QString relay = ini.value("Quvio/ServerIP").toString();
   if (!relay.isEmpty()) {
@@ -167,6 +171,12 @@ bool MakeOwnerOnlyFile(const QString &path) {
   if (!file.exists() && !file.open(QIODevice::WriteOnly)) return false;
   file.close();
   return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void LoadDdnsConfig(DDNS_CONFIG *ddns, const QString &programDir) {
+  const QString global = GlobalConfigPath(programDir);
+  if (!ddns || global.isEmpty()) return;
+  loadDdns(QSettings(global, QSettings::IniFormat), ddns);
 }
 
 bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QString &userFolder) {

@@ -82,6 +82,10 @@ extern const char kDefaultRelayServer[];
 QString GlobalConfigPath(const QString &programDir);
 QString UserConfigPath(const QString &userFolder);
 
+// The DDNS server login of the global file alone, with the rules of the full
+// load (the DDNS client reads it at start); the password comes back clear.
+void LoadDdnsConfig(DDNS_CONFIG *ddns, const QString &programDir);
+
 // Fills the record from both files; always true.
 bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QString &userFolder);
 // Writes the record to both files (created owner-only); always true.

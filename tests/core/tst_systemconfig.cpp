@@ -317,6 +317,32 @@ class TestSystemConfig : public QObject {
              fileText(coreFixture("settings/golden_global_fresh.ini")));
   }
 
+  void ddnsLoginAloneForTheDdnsClient_data() {
+    QTest::addColumn<QByteArray>("global");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("defaults") << QByteArray()
+                              << QString("%1:15000 admin/907531").arg(kDefaultDdnsServer);
+    QTest::newRow("clear password")
+        << QByteArray("[DDNS]\nServerIP=d.lan\nServerPort=1\nLoginName=u\nLoginPwd=p\n")
+        << "d.lan:1 u/p";
+    QTest::newRow("enciphered password")
+        << QByteArray("[DDNS]\nLoginPwd=") + EncipherStoredSecret("s3cret").toLatin1() + "\n"
+        << QString("%1:15000 admin/s3cret").arg(kDefaultDdnsServer);
+  }
+  void ddnsLoginAloneForTheDdnsClient() {
+    QFETCH(QByteArray, global);
+    QFETCH(QString, expected);
+    Tree t;
+    if (!global.isEmpty()) t.writeGlobal(global);
+    DDNS_CONFIG ddns;
+    LoadDdnsConfig(&ddns, t.bin);
+    QCOMPARE(QString("%1:%2 %3/%4")
+                 .arg(ddns.ServerIP)
+                 .arg(ddns.ServerPort)
+                 .arg(ddns.LoginName, ddns.LoginPwd),
+             expected);
+  }
+
   void passwordKeyComesFromTheGlobalFile() {
     Tree t;
     t.writeGlobal("[Security]\nPasswordKey=0102030405060708\n");
