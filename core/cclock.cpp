@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 
+#include "zsync.h"
+
 namespace {
 
 class CSystemClock : public CClock {
@@ -11,7 +13,7 @@ class CSystemClock : public CClock {
   void waitFor(QWaitCondition &cond, QMutex &mutex, int ms,
                const std::function<bool()> &stop) override {
     QDeadlineTimer deadline(ms);
-    while (!stop() && !deadline.hasExpired()) cond.wait(&mutex, deadline);
+    while (!stop() && !deadline.hasExpired()) zsyncWait(cond, mutex, deadline);
   }
 };
 
@@ -29,7 +31,7 @@ CManualClock::CManualClock(qint64 startMs) : m_now(startMs) {}
 CManualClock::~CManualClock() = default;
 
 qint64 CManualClock::nowMs() const {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   return m_now;
 }
 
@@ -37,7 +39,7 @@ void CManualClock::waitFor(QWaitCondition &cond, QMutex &mutex, int ms,
                            const std::function<bool()> &stop) {
   Waiter waiter{&cond, &mutex, 0};
   {
-    QMutexLocker locker(&m_lock);
+    ZMutexLocker locker(&m_lock);
     waiter.deadline = m_now + ms;
     m_waiters.append(&waiter);
     ++m_entries;
@@ -45,14 +47,14 @@ void CManualClock::waitFor(QWaitCondition &cond, QMutex &mutex, int ms,
   }
   while (!stop()) {
     {
-      QMutexLocker locker(&m_lock);
+      ZMutexLocker locker(&m_lock);
       if (m_now >= waiter.deadline) break;
     }
     // `mutex` is held from the time check to the wait, and advance() wakes
     // under it, so no wake is lost.
-    cond.wait(&mutex);
+    zsyncWait(cond, mutex);
   }
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   m_waiters.removeOne(&waiter);
   m_entered.wakeAll();
 }
@@ -60,14 +62,14 @@ void CManualClock::waitFor(QWaitCondition &cond, QMutex &mutex, int ms,
 void CManualClock::advance(qint64 ms) {
   QList<Waiter> due;
   {
-    QMutexLocker locker(&m_lock);
+    ZMutexLocker locker(&m_lock);
     m_now += ms;
     for (const Waiter *w : qAsConst(m_waiters)) {
       if (w->deadline <= m_now) due.append(*w);
     }
   }
   for (const Waiter &w : qAsConst(due)) {
-    QMutexLocker locker(w.mutex);
+    ZMutexLocker locker(w.mutex);
     w.cond->wakeAll();
   }
 }
@@ -76,7 +78,7 @@ bool CManualClock::advanceAndSettle(qint64 ms, int timeoutMs) {
   quint64 entriesBefore = 0;
   int woken = 0;
   {
-    QMutexLocker locker(&m_lock);
+    ZMutexLocker locker(&m_lock);
     entriesBefore = m_entries;
     for (const Waiter *w : qAsConst(m_waiters)) {
       if (w->deadline <= m_now + ms) ++woken;
@@ -84,18 +86,18 @@ bool CManualClock::advanceAndSettle(qint64 ms, int timeoutMs) {
   }
   advance(ms);
   QDeadlineTimer deadline(timeoutMs);
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   while (m_entries < entriesBefore + quint64(woken)) {
-    if (!m_entered.wait(&m_lock, deadline)) return false;
+    if (!zsyncWait(m_entered, m_lock, deadline)) return false;
   }
   return true;
 }
 
 bool CManualClock::waitForWaiters(int count, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   while (m_waiters.size() < count) {
-    if (!m_entered.wait(&m_lock, deadline)) return false;
+    if (!zsyncWait(m_entered, m_lock, deadline)) return false;
   }
   return true;
 }

@@ -1,10 +1,10 @@
 #include "cdatamanager.h"
 
 #include <QDir>
-#include <QMutexLocker>
 
 #include "cclock.h"
 #include "xmldeviceinfo.h"
+#include "zsync.h"
 
 const char kAdministratorName[] = "admin";
 
@@ -24,13 +24,13 @@ QMutex &instanceLock() {
 CDataManager *CDataManager::s_instance = nullptr;
 
 CDataManager *CDataManager::instance() {
-  QMutexLocker locker(&instanceLock());
+  ZMutexLocker locker(&instanceLock());
   if (!s_instance) s_instance = new CDataManager;
   return s_instance;
 }
 
 void CDataManager::destroyInstance() {
-  QMutexLocker locker(&instanceLock());
+  ZMutexLocker locker(&instanceLock());
   delete s_instance;
   s_instance = nullptr;
 }
@@ -42,7 +42,7 @@ CDataManager::~CDataManager() {
   m_deviceStore->Stop();
   m_adminStore->Stop();
   {
-    QMutexLocker locker(&m_deviceLock);
+    ZRecursiveLocker locker(&m_deviceLock);
     // Records still held elsewhere live on until their holders release them.
     for (DEVICE_INFO *device : qAsConst(m_devices)) ReleaseDevice(device);
     m_devices.clear();
@@ -108,7 +108,7 @@ void CDataManager::loadGroups() {
   m_deviceStore->SetFullRecords(admin);
   if (m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData()) != 0)
     return;
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   m_groups.clear();
   m_groupCursorValid = false;
   if (admin)
@@ -137,7 +137,7 @@ void CDataManager::loadDevices() {
   if (m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData()) != 0)
     return;
   {
-    QMutexLocker locker(&m_deviceLock);
+    ZRecursiveLocker locker(&m_deviceLock);
     DEVICE_INFO record;
     for (int r = m_deviceStore->FirstDevice(record); r == 0;
          r = m_deviceStore->NextDevice(record)) {

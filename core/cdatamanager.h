@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 
+#include "cxmldrivelist.h"
 #include "deviceinfo.h"
 #include "runtimetables.h"
 
@@ -123,6 +124,8 @@ class CDataManager {
 
   // The user's own data.xml store (the device pages and tests).
   XMLDeviceInfo *deviceStore() { return m_deviceStore; }
+  // The drive-list store, constructed and destroyed with the manager.
+  CXmlDriveList *driveList() { return &m_driveList; }
 
  private:
   CDataManager();
@@ -158,6 +161,7 @@ class CDataManager {
 
   XMLDeviceInfo *m_deviceStore;
   XMLDeviceInfo *m_adminStore;
+  CXmlDriveList m_driveList;
 
   QMutex m_groupChannelLock;
   QMap<int, QList<Video_Channel>> m_groupChannels;

@@ -1,11 +1,11 @@
 // Device table of the data manager: look-ups, add, modify, compare, delete.
-#include <QMutexLocker>
 #include <QSet>
 #include <cstring>
 
 #include "cdatamanager.h"
 #include "textconvert.h"
 #include "xmldeviceinfo.h"
+#include "zsync.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool sameText(const char *a, const char *b, size_t width) { return std::strncmp(
 
 DEVICE_INFO *CDataManager::findDeviceLocked(bool (*match)(const DEVICE_INFO &, const QByteArray &),
                                             const QByteArray &key) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   for (DEVICE_INFO *device : qAsConst(m_devices)) {
     if (match(*device, key)) {
       RetainDevice(device);
@@ -44,7 +44,7 @@ DEVICE_INFO *CDataManager::findDeviceLocked(bool (*match)(const DEVICE_INFO &, c
 }
 
 DEVICE_INFO *CDataManager::getDevice(int id) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   DEVICE_INFO *device = m_devices.value(id, nullptr);
   if (device) RetainDevice(device);
   return device;
@@ -55,7 +55,7 @@ DEVICE_INFO *CDataManager::getDeviceByAddress(const QString &addressAndPort) {
 }
 
 DEVICE_INFO *CDataManager::getDeviceByLoginHandle(int handle) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   for (DEVICE_INFO *device : qAsConst(m_devices)) {
     if (device->LoginHandle == handle) {
       RetainDevice(device);
@@ -66,7 +66,7 @@ DEVICE_INFO *CDataManager::getDeviceByLoginHandle(int handle) {
 }
 
 DEVICE_INFO *CDataManager::getDeviceBySecondHandle(int handle) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   for (DEVICE_INFO *device : qAsConst(m_devices)) {
     if (device->SecondHandle == handle) {
       RetainDevice(device);
@@ -85,7 +85,7 @@ DEVICE_INFO *CDataManager::getDeviceByDomain(const QString &cloudId) {
 }
 
 DEVICE_INFO *CDataManager::firstDevice() {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   m_deviceCursorValid = !m_devices.isEmpty();
   if (!m_deviceCursorValid) return nullptr;
   m_deviceCursor = m_devices.firstKey();
@@ -95,7 +95,7 @@ DEVICE_INFO *CDataManager::firstDevice() {
 }
 
 DEVICE_INFO *CDataManager::nextDevice() {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   if (!m_deviceCursorValid) return nullptr;
   // The cursor is the last id handed out, so a delete under it does no harm.
   auto it = m_devices.upperBound(m_deviceCursor);
@@ -111,7 +111,7 @@ DEVICE_INFO *CDataManager::nextDevice() {
 int CDataManager::addDevice(DEVICE_INFO *record) {
   if (!record) return -1;
   {
-    QMutexLocker locker(&m_deviceLock);
+    ZRecursiveLocker locker(&m_deviceLock);
     if (!m_groups.contains(record->OrgID)) return -1;
   }
   if (record->bIp == kConnectSerial) {
@@ -126,7 +126,7 @@ int CDataManager::addDevice(DEVICE_INFO *record) {
   m_deviceStore->AddDevice(copy);
   record->ID = copy.ID;
   {
-    QMutexLocker locker(&m_deviceLock);
+    ZRecursiveLocker locker(&m_deviceLock);
     dropDeviceLocked(copy.ID);
     m_devices.insert(copy.ID, newTableRecord(copy));
   }
@@ -162,7 +162,7 @@ int CDataManager::modifyDevice(int id, DEVICE_INFO *record) {
   DEVICE_INFO copy(*record);
   copy.ID = id;  // the record being edited keeps its id
   {
-    QMutexLocker locker(&m_deviceLock);
+    ZRecursiveLocker locker(&m_deviceLock);
     if (DEVICE_INFO *stored = m_devices.value(id, nullptr)) stored->assign(copy);
   }
   m_deviceStore->UpdateDevice(id, copy);
@@ -206,7 +206,7 @@ void CDataManager::dropDeviceLocked(int id) {
 
 int CDataManager::deleteDevice(int id) {
   {
-    QMutexLocker locker(&m_deviceLock);
+    ZRecursiveLocker locker(&m_deviceLock);
     dropDeviceLocked(id);
   }
   removeDeviceEntries(id);
@@ -221,7 +221,7 @@ void CDataManager::saveDevice(int id) {
 }
 
 int CDataManager::getGroupDevices(int groupId, QList<int> &ids) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   bool found = false;
   for (const DEVICE_INFO *device : qAsConst(m_devices)) {
     if (device->OrgID == groupId) {
@@ -233,7 +233,7 @@ int CDataManager::getGroupDevices(int groupId, QList<int> &ids) {
 }
 
 int CDataManager::getGroupDeviceTree(int groupId, QList<GroupTreeDevice> &out) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   if (!m_groups.contains(groupId)) return -1;
   QList<int> pending{groupId};
   QSet<int> visited;

@@ -1,13 +1,13 @@
 // Group table of the data manager: iteration, add, modify, delete.
-#include <QMutexLocker>
 #include <cstring>
 
 #include "cdatamanager.h"
 #include "textconvert.h"
 #include "xmldeviceinfo.h"
+#include "zsync.h"
 
 int CDataManager::firstGroup(GROUP_INFO &out) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   m_groupCursorValid = !m_groups.isEmpty();
   if (!m_groupCursorValid) return -1;
   m_groupCursor = m_groups.firstKey();
@@ -16,7 +16,7 @@ int CDataManager::firstGroup(GROUP_INFO &out) {
 }
 
 int CDataManager::nextGroup(GROUP_INFO &out) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   if (!m_groupCursorValid) return -1;
   auto it = m_groups.upperBound(m_groupCursor);
   if (it == m_groups.end()) {
@@ -29,7 +29,7 @@ int CDataManager::nextGroup(GROUP_INFO &out) {
 }
 
 int CDataManager::getGroup(int id, GROUP_INFO &out) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   auto it = m_groups.constFind(id);
   if (it == m_groups.constEnd()) return -1;
   out = it.value();
@@ -38,7 +38,7 @@ int CDataManager::getGroup(int id, GROUP_INFO &out) {
 
 int CDataManager::groupNameExists(const QString &name) {
   // Under the lock: the table may change on another thread meanwhile.
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   for (const GROUP_INFO &group : qAsConst(m_groups)) {
     if (FieldText(group.OrgName, sizeof group.OrgName) == name) return 1;
   }
@@ -46,7 +46,7 @@ int CDataManager::groupNameExists(const QString &name) {
 }
 
 int CDataManager::addGroup(GROUP_INFO &record) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   if (!m_deviceStore->AddOrg(record)) return -1;
   if (record.OrgID != record.ID) {
     auto parent = m_groups.find(record.OrgID);
@@ -57,7 +57,7 @@ int CDataManager::addGroup(GROUP_INFO &record) {
 }
 
 int CDataManager::modifyGroup(GROUP_INFO record) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   auto it = m_groups.find(record.ID);
   if (it == m_groups.end()) return 0;
   if (std::strncmp(it->OrgName, record.OrgName, sizeof record.OrgName) != 0) {
@@ -70,7 +70,7 @@ int CDataManager::modifyGroup(GROUP_INFO record) {
 }
 
 void CDataManager::deleteGroup(int id, bool fromFile) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   if (fromFile) m_deviceStore->DeleteOrg(id, id != 0);
   auto it = m_groups.find(id);
   if (it != m_groups.end()) {

@@ -1,10 +1,10 @@
 // Run-time device tables: what the engine learns about devices while the
 // program runs. Nothing here is stored in a file.
-#include <QMutexLocker>
 
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "textconvert.h"
+#include "zsync.h"
 
 namespace {
 
@@ -24,22 +24,22 @@ QString CDataManager::channelKey(int device, int channel) {
 }
 
 int CDataManager::getLoginState(int device) {
-  QMutexLocker locker(&m_loginStateLock);
+  ZMutexLocker locker(&m_loginStateLock);
   return m_loginStates.value(device, 0);
 }
 
 void CDataManager::setLoginState(int device, int state) {
-  QMutexLocker locker(&m_loginStateLock);
+  ZMutexLocker locker(&m_loginStateLock);
   m_loginStates.insert(device, state);
 }
 
 void CDataManager::removeLoginState(int device) {
-  QMutexLocker locker(&m_loginStateLock);
+  ZMutexLocker locker(&m_loginStateLock);
   m_loginStates.remove(device);
 }
 
 bool CDataManager::getChannelState(const QString &key, ChannelStateValues &out) {
-  QMutexLocker locker(&m_channelStateLock);
+  ZMutexLocker locker(&m_channelStateLock);
   auto it = m_channelStates.constFind(key);
   if (it == m_channelStates.constEnd()) return false;
   out = it.value();
@@ -47,26 +47,26 @@ bool CDataManager::getChannelState(const QString &key, ChannelStateValues &out) 
 }
 
 void CDataManager::setChannelState(const QString &key, const ChannelStateValues &values) {
-  QMutexLocker locker(&m_channelStateLock);
+  ZMutexLocker locker(&m_channelStateLock);
   m_channelStates.insert(key, values);
 }
 
 void CDataManager::setDeviceChannelStates(int device, const ChannelStateValues &values) {
   const QString prefix = QString::number(device) + QLatin1Char(':');
-  QMutexLocker locker(&m_channelStateLock);
+  ZMutexLocker locker(&m_channelStateLock);
   for (auto it = m_channelStates.begin(); it != m_channelStates.end(); ++it) {
     if (keyOfDevice(it.key(), prefix)) it.value() = values;
   }
 }
 
 int CDataManager::setDeviceChannelBlock(int device, const TALK_FORMAT_BLOCK &block) {
-  QMutexLocker locker(&m_talkFormatLock);
+  ZMutexLocker locker(&m_talkFormatLock);
   m_talkFormats.insert(device, block);
   return 0;
 }
 
 int CDataManager::getDeviceChannelBlock(int device, TALK_FORMAT_BLOCK &out) {
-  QMutexLocker locker(&m_talkFormatLock);
+  ZMutexLocker locker(&m_talkFormatLock);
   auto it = m_talkFormats.constFind(device);
   if (it == m_talkFormats.constEnd()) return -1;
   out = it.value();
@@ -74,7 +74,7 @@ int CDataManager::getDeviceChannelBlock(int device, TALK_FORMAT_BLOCK &out) {
 }
 
 int CDataManager::findChannelEntry(int device, int formatCode, TalkAudioFormat &out) {
-  QMutexLocker locker(&m_talkFormatLock);
+  ZMutexLocker locker(&m_talkFormatLock);
   auto it = m_talkFormats.constFind(device);
   if (it == m_talkFormats.constEnd()) return -1;
   // The count comes from the device: never look past the 68 entries.
@@ -91,7 +91,7 @@ int CDataManager::findChannelEntry(int device, int formatCode, TalkAudioFormat &
 }
 
 int CDataManager::getChannelNames(int device, QD_CHANNELNAME_CFG &out) {
-  QMutexLocker locker(&m_channelNameLock);
+  ZMutexLocker locker(&m_channelNameLock);
   auto it = m_channelNames.constFind(device);
   if (it == m_channelNames.constEnd()) return -1;
   out = it.value();
@@ -99,14 +99,14 @@ int CDataManager::getChannelNames(int device, QD_CHANNELNAME_CFG &out) {
 }
 
 int CDataManager::setChannelNames(int device, const QD_CHANNELNAME_CFG &names) {
-  QMutexLocker locker(&m_channelNameLock);
+  ZMutexLocker locker(&m_channelNameLock);
   m_channelNames.insert(device, names);
   return 0;
 }
 
 QString CDataManager::channelName(int device, int channel) {
   {
-    QMutexLocker locker(&m_channelNameLock);
+    ZMutexLocker locker(&m_channelNameLock);
     auto it = m_channelNames.constFind(device);
     // Channels beyond the 32 entries of the block have no stored name.
     if (it != m_channelNames.constEnd() && channel >= 0 && channel < kChannelNameEntries) {
@@ -138,18 +138,18 @@ bool CDataManager::checkChannelCount(int device, int count) {
 }
 
 uint8_t CDataManager::getRecordingFlag(const QString &key) {
-  QMutexLocker locker(&m_recordingFlagLock);
+  ZMutexLocker locker(&m_recordingFlagLock);
   return m_recordingFlags.value(key, 0);
 }
 
 int CDataManager::setRecordingFlag(const QString &key, uint8_t flag) {
-  QMutexLocker locker(&m_recordingFlagLock);
+  ZMutexLocker locker(&m_recordingFlagLock);
   m_recordingFlags.insert(key, flag);
   return 0;
 }
 
 int CDataManager::firstRecordingFlag(uint8_t &flag, QString &key) {
-  QMutexLocker locker(&m_recordingFlagLock);
+  ZMutexLocker locker(&m_recordingFlagLock);
   m_recordingFlagCursorValid = !m_recordingFlags.isEmpty();
   if (!m_recordingFlagCursorValid) return -1;
   m_recordingFlagCursor = m_recordingFlags.firstKey();
@@ -159,7 +159,7 @@ int CDataManager::firstRecordingFlag(uint8_t &flag, QString &key) {
 }
 
 int CDataManager::nextRecordingFlag(uint8_t &flag, QString &key) {
-  QMutexLocker locker(&m_recordingFlagLock);
+  ZMutexLocker locker(&m_recordingFlagLock);
   if (!m_recordingFlagCursorValid) return -1;
   auto it = m_recordingFlags.upperBound(m_recordingFlagCursor);
   if (it == m_recordingFlags.end()) {
@@ -173,12 +173,12 @@ int CDataManager::nextRecordingFlag(uint8_t &flag, QString &key) {
 }
 
 void CDataManager::setChannelRecord(int device, int channel, const CHANNEL_RECORD &record) {
-  QMutexLocker locker(&m_channelRecordLock);
+  ZMutexLocker locker(&m_channelRecordLock);
   m_channelRecords.insert(channelKey(device, channel), record);
 }
 
 int CDataManager::getChannelRecord(int device, int channel, CHANNEL_RECORD &out) {
-  QMutexLocker locker(&m_channelRecordLock);
+  ZMutexLocker locker(&m_channelRecordLock);
   auto it = m_channelRecords.constFind(channelKey(device, channel));
   if (it == m_channelRecords.constEnd()) return -1;
   out = it.value();
@@ -186,12 +186,12 @@ int CDataManager::getChannelRecord(int device, int channel, CHANNEL_RECORD &out)
 }
 
 void CDataManager::setDeviceType(int devFac, const DEVICE_TYPE_INFO &record) {
-  QMutexLocker locker(&m_deviceTypeLock);
+  ZMutexLocker locker(&m_deviceTypeLock);
   m_deviceTypes.insert(devFac, record);
 }
 
 int CDataManager::getDeviceType(int devFac, DEVICE_TYPE_INFO &out) {
-  QMutexLocker locker(&m_deviceTypeLock);
+  ZMutexLocker locker(&m_deviceTypeLock);
   auto it = m_deviceTypes.constFind(devFac);
   if (it == m_deviceTypes.constEnd()) return -1;
   out = it.value();
@@ -199,7 +199,7 @@ int CDataManager::getDeviceType(int devFac, DEVICE_TYPE_INFO &out) {
 }
 
 int CDataManager::firstDeviceType(DEVICE_TYPE_INFO &out) {
-  QMutexLocker locker(&m_deviceTypeLock);
+  ZMutexLocker locker(&m_deviceTypeLock);
   m_deviceTypeCursorValid = !m_deviceTypes.isEmpty();
   if (!m_deviceTypeCursorValid) return -1;
   m_deviceTypeCursor = m_deviceTypes.firstKey();
@@ -208,7 +208,7 @@ int CDataManager::firstDeviceType(DEVICE_TYPE_INFO &out) {
 }
 
 int CDataManager::nextDeviceType(DEVICE_TYPE_INFO &out) {
-  QMutexLocker locker(&m_deviceTypeLock);
+  ZMutexLocker locker(&m_deviceTypeLock);
   if (!m_deviceTypeCursorValid) return -1;
   auto it = m_deviceTypes.upperBound(m_deviceTypeCursor);
   if (it == m_deviceTypes.end()) {
@@ -221,27 +221,27 @@ int CDataManager::nextDeviceType(DEVICE_TYPE_INFO &out) {
 }
 
 void CDataManager::setScreenDivision(int device, int screens) {
-  QMutexLocker locker(&m_screenDivisionLock);
+  ZMutexLocker locker(&m_screenDivisionLock);
   m_screenDivisions.insert(device, screens);
 }
 
 int CDataManager::getScreenDivision(int device) {
-  QMutexLocker locker(&m_screenDivisionLock);
+  ZMutexLocker locker(&m_screenDivisionLock);
   return m_screenDivisions.value(device, 0);
 }
 
 void CDataManager::removeDeviceEntries(int device) {
   removeLoginState(device);
   {
-    QMutexLocker locker(&m_talkFormatLock);
+    ZMutexLocker locker(&m_talkFormatLock);
     m_talkFormats.remove(device);
   }
   {
-    QMutexLocker locker(&m_channelNameLock);
+    ZMutexLocker locker(&m_channelNameLock);
     m_channelNames.remove(device);
   }
   const QString prefix = QString::number(device) + QLatin1Char(':');
-  QMutexLocker locker(&m_channelStateLock);
+  ZMutexLocker locker(&m_channelStateLock);
   for (auto it = m_channelStates.begin(); it != m_channelStates.end();) {
     if (keyOfDevice(it.key(), prefix))
       it = m_channelStates.erase(it);

@@ -1,34 +1,34 @@
 // Video-group channels of the data manager, kept in step with data.xml.
-#include <QMutexLocker>
 
 #include "cdatamanager.h"
 #include "textconvert.h"
 #include "xmldeviceinfo.h"
+#include "zsync.h"
 
 void CDataManager::loadGroupChannels() {
   Video_Channel entry;
   for (int r = m_deviceStore->FirstVideo(entry); r == 0; r = m_deviceStore->NextVideo(entry)) {
     bool known = false;
     {
-      QMutexLocker locker(&m_deviceLock);
+      ZRecursiveLocker locker(&m_deviceLock);
       known = m_groups.contains(entry.GroupID) && m_devices.contains(entry.DevID);
     }
     // An entry of a deleted device or group stays in the file unread.
     if (!known) continue;
-    QMutexLocker locker(&m_groupChannelLock);
+    ZMutexLocker locker(&m_groupChannelLock);
     m_groupChannels[entry.GroupID].append(entry);
   }
 }
 
 int CDataManager::addGroupChannelTo(const Video_Channel &entry, const Video_Channel *reference) {
   {
-    QMutexLocker locker(&m_deviceLock);
+    ZRecursiveLocker locker(&m_deviceLock);
     if (!m_groups.contains(entry.GroupID)) return -1;
   }
   if (m_deviceStore->HasVideo(entry.DevID, entry.GroupID, entry.Channel)) return -1;
   m_deviceStore->AddVideo(entry, reference ? *reference : Video_Channel(), reference != nullptr);
   {
-    QMutexLocker locker(&m_groupChannelLock);
+    ZMutexLocker locker(&m_groupChannelLock);
     m_groupChannels[entry.GroupID].append(entry);
   }
   m_deviceStore->SaveSoon();
@@ -45,7 +45,7 @@ int CDataManager::insertGroupChannel(const Video_Channel &entry, const Video_Cha
 
 int CDataManager::removeGroupChannel(int device, int group, int channel) {
   {
-    QMutexLocker locker(&m_groupChannelLock);
+    ZMutexLocker locker(&m_groupChannelLock);
     auto it = m_groupChannels.find(group);
     if (it != m_groupChannels.end()) {
       for (int i = 0; i < it->size(); ++i) {
@@ -63,7 +63,7 @@ int CDataManager::removeGroupChannel(int device, int group, int channel) {
 int CDataManager::removeDeviceGroupChannels(int device) {
   QList<Video_Channel> entries;
   {
-    QMutexLocker locker(&m_groupChannelLock);
+    ZMutexLocker locker(&m_groupChannelLock);
     for (const QList<Video_Channel> &list : qAsConst(m_groupChannels)) {
       for (const Video_Channel &e : list) {
         if (e.DevID == device) entries.append(e);
@@ -78,7 +78,7 @@ int CDataManager::removeDeviceGroupChannels(int device) {
 int CDataManager::removeGroupChannelsOfGroup(int group) {
   QList<Video_Channel> entries;
   {
-    QMutexLocker locker(&m_groupChannelLock);
+    ZMutexLocker locker(&m_groupChannelLock);
     entries = m_groupChannels.value(group);
   }
   for (const Video_Channel &e : qAsConst(entries))
@@ -87,7 +87,7 @@ int CDataManager::removeGroupChannelsOfGroup(int group) {
 }
 
 int CDataManager::getGroupChannels(int &group, QList<Video_Channel> &list) {
-  QMutexLocker locker(&m_groupChannelLock);
+  ZMutexLocker locker(&m_groupChannelLock);
   m_groupChannelCursorValid = !m_groupChannels.isEmpty();
   if (!m_groupChannelCursorValid) return -1;
   m_groupChannelCursor = m_groupChannels.firstKey();
@@ -97,7 +97,7 @@ int CDataManager::getGroupChannels(int &group, QList<Video_Channel> &list) {
 }
 
 int CDataManager::nextGroupChannels(int &group, QList<Video_Channel> &list) {
-  QMutexLocker locker(&m_groupChannelLock);
+  ZMutexLocker locker(&m_groupChannelLock);
   if (!m_groupChannelCursorValid) return -1;
   auto it = m_groupChannels.upperBound(m_groupChannelCursor);
   if (it == m_groupChannels.end()) {
@@ -111,7 +111,7 @@ int CDataManager::nextGroupChannels(int &group, QList<Video_Channel> &list) {
 }
 
 bool CDataManager::findVideoGroupByName(GROUP_INFO &record) {
-  QMutexLocker locker(&m_deviceLock);
+  ZRecursiveLocker locker(&m_deviceLock);
   const QString name = FieldText(record.OrgName, sizeof record.OrgName);
   for (const GROUP_INFO &group : qAsConst(m_groups)) {
     if (group.OrgType == kVideoGroup && FieldText(group.OrgName, sizeof group.OrgName) == name) {

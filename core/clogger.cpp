@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "cclock.h"
+#include "zsync.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ bool CFileLogHandler::Handle(CLogRecord *record) {
   if (m_fd < 0 || !m_buffer) return true;
   const char *data = text.constData();
   int rest = text.size();
-  // A record longer than the free room goes out in buffer-sized pieces.
+  // A record longer than the free room goes out in buffer-sized chunks.
   do {
     const int taken = appendToBuffer(data, rest);
     data += taken;
@@ -171,7 +172,7 @@ CLogger::CLogger(const char *name, CClock *clock)
 }
 
 int CLogger::AddHandler(CLogHandler *handler) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   for (CLogHandler *h : m_handlers) {
     if (h == handler) return 1;
   }
@@ -186,13 +187,13 @@ int CLogger::AddHandler(CLogHandler *handler) {
 
 CLogHandler *CLogger::GetHandler(int index) {
   if (index < 0 || index >= kHandlerSlots) return nullptr;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   return m_handlers[index];
 }
 
 CLogHandler *CLogger::RemoveHandler(int index) {
   if (index < 0 || index >= kHandlerSlots) return nullptr;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   CLogHandler *handler = m_handlers[index];
   m_handlers[index] = nullptr;
   return handler;
@@ -212,7 +213,7 @@ bool CLogger::Log(int level, const char *sourceFile, int line, const char *messa
   record.sourceFile = QString::fromUtf8(sourceFile ? sourceFile : "");
   record.timeMs = m_clock->nowMs();
   record.sourceLine = line;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   handOut(record);
   return true;
 }
@@ -224,7 +225,7 @@ bool CLogger::LogFormat(int level, const char *sourceFile, int line, const char 
   record.sourceFile = QString::fromUtf8(sourceFile ? sourceFile : "");
   record.timeMs = m_clock->nowMs();
   record.sourceLine = line;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   m_formatArea[0] = '\0';
   if (format) {
     va_list args;

@@ -1,11 +1,11 @@
 #include "passwordcipher.h"
 
 #include <QMutex>
-#include <QMutexLocker>
 #include <cstring>
 #include <vector>
 
 #include "cblowfish.h"
+#include "zsync.h"
 
 const char kPasswordKeySetting[] = "Security/PasswordKey";
 const char kStoredSecretMarker[] = "{bf}";
@@ -20,14 +20,28 @@ QMutex &keyLock() {
   return lock;
 }
 
-QByteArray &keyStorage() {
-  static QByteArray key(reinterpret_cast<const char *>(kHistoricKey), sizeof kHistoricKey);
-  return key;
+// The current key and its prepared schedule: the schedule costs 521 block
+// encryptions, so it is made once per key and copied for every call.
+struct KeyState {
+  QByteArray key{reinterpret_cast<const char *>(kHistoricKey), sizeof kHistoricKey};
+  CBlowFish schedule;
+  bool prepared = false;
+};
+
+KeyState &keyState() {
+  static KeyState state;
+  return state;
 }
 
 void initCipher(CBlowFish &cipher) {
-  const QByteArray key = PasswordKey();
-  cipher.Initialize(reinterpret_cast<const uint8_t *>(key.constData()), size_t(key.size()));
+  ZMutexLocker locker(&keyLock());
+  KeyState &state = keyState();
+  if (!state.prepared) {
+    state.schedule.Initialize(reinterpret_cast<const uint8_t *>(state.key.constData()),
+                              size_t(state.key.size()));
+    state.prepared = true;
+  }
+  cipher = state.schedule;
 }
 
 int hexValue(char c) {
@@ -116,14 +130,15 @@ QByteArray DefaultPasswordKey() {
 }
 
 QByteArray PasswordKey() {
-  QMutexLocker locker(&keyLock());
-  return keyStorage();
+  ZMutexLocker locker(&keyLock());
+  return keyState().key;
 }
 
 bool SetPasswordKey(const QByteArray &key) {
   if (key.isEmpty() || size_t(key.size()) > CBlowFish::kMaxKeyBytes) return false;
-  QMutexLocker locker(&keyLock());
-  keyStorage() = key;
+  ZMutexLocker locker(&keyLock());
+  keyState().key = key;
+  keyState().prepared = false;
   return true;
 }
 

@@ -4,9 +4,9 @@
 
 namespace {
 
-int number(const QString &piece) {
+int number(const QString &text) {
   bool ok = false;
-  const int value = piece.toInt(&ok);
+  const int value = text.toInt(&ok);
   return ok ? value : 0;
 }
 

@@ -9,6 +9,7 @@
 #include "tracelog.h"
 #include "xmldevicerecords.h"
 #include "xmlsave.h"
+#include "zsync.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void XMLDeviceInfo::setClock(CClock *clock) { m_clock = clock ? clock : CClock::
 
 int XMLDeviceInfo::LoadFile(const char *path) {
   if (!path) return -101;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   m_path = QString::fromUtf8(path);
   delete m_document;
   m_document = new TiXmlDocument;
@@ -78,7 +79,7 @@ int XMLDeviceInfo::LoadFile(const char *path) {
 }
 
 int XMLDeviceInfo::SaveFile() {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   return saveLocked();
 }
 
@@ -101,18 +102,18 @@ int XMLDeviceInfo::saveLocked() {
 }
 
 void XMLDeviceInfo::Clear() {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   if (m_document) m_document->Clear();
   m_deviceCursor = m_orgCursor = m_videoCursor = nullptr;
 }
 
 void XMLDeviceInfo::SetFullRecords(bool full) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   m_fullRecords = full;
 }
 
 int XMLDeviceInfo::ReadGlobalID(int *id) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   const TiXmlElement *global = topElement(kGlobalId);
   if (!global) return -1;
   int32_t value = 0;
@@ -123,7 +124,7 @@ int XMLDeviceInfo::ReadGlobalID(int *id) {
 }
 
 int XMLDeviceInfo::nextId() const {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   return m_globalId;
 }
 
@@ -227,7 +228,7 @@ void XMLDeviceInfo::forgetCursorsWithin(const TiXmlNode *removed) {
 // --- devices ---------------------------------------------------------------
 
 int XMLDeviceInfo::FirstDevice(DEVICE_INFO &out) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   const TiXmlElement *devices = topElement(kDeviceInfo);
   m_deviceCursor =
       devices ? const_cast<TiXmlElement *>(devices->FirstChildElement(kDevice)) : nullptr;
@@ -237,7 +238,7 @@ int XMLDeviceInfo::FirstDevice(DEVICE_INFO &out) {
 }
 
 int XMLDeviceInfo::NextDevice(DEVICE_INFO &out) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   if (!m_deviceCursor) return -1;
   m_deviceCursor = m_deviceCursor->NextSiblingElement(kDevice);
   if (!m_deviceCursor) return -1;
@@ -246,7 +247,7 @@ int XMLDeviceInfo::NextDevice(DEVICE_INFO &out) {
 }
 
 TiXmlElement *XMLDeviceInfo::AddDevice(DEVICE_INFO &record) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   ensureDocument();
   if (record.ID == 0) record.ID = takeId();
   TiXmlElement *element = new TiXmlElement(kDevice);
@@ -258,7 +259,7 @@ TiXmlElement *XMLDeviceInfo::AddDevice(DEVICE_INFO &record) {
 }
 
 TiXmlElement *XMLDeviceInfo::UpdateDevice(int id, const DEVICE_INFO &record) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   TiXmlElement *element = findDevice(id);
   if (!element) return nullptr;
   WriteDeviceElement(element, record, m_fullRecords);
@@ -268,7 +269,7 @@ TiXmlElement *XMLDeviceInfo::UpdateDevice(int id, const DEVICE_INFO &record) {
 }
 
 int XMLDeviceInfo::DeleteDevice(int id) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   TiXmlElement *element = findDevice(id);
   if (!element) return -1;
   forgetCursorsWithin(element);
@@ -280,7 +281,7 @@ int XMLDeviceInfo::DeleteDevice(int id) {
 
 bool XMLDeviceInfo::HasAddress(const char *address, int port) {
   if (!address) return false;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   const TiXmlElement *devices = topElement(kDeviceInfo);
   for (const TiXmlElement *d = devices ? devices->FirstChildElement(kDevice) : nullptr; d;
        d = d->NextSiblingElement(kDevice)) {
@@ -295,7 +296,7 @@ bool XMLDeviceInfo::HasAddress(const char *address, int port) {
 
 bool XMLDeviceInfo::HasMAC(const char *mac) {
   if (!mac) return false;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   const TiXmlElement *devices = topElement(kDeviceInfo);
   for (const TiXmlElement *d = devices ? devices->FirstChildElement(kDevice) : nullptr; d;
        d = d->NextSiblingElement(kDevice)) {
@@ -307,7 +308,7 @@ bool XMLDeviceInfo::HasMAC(const char *mac) {
 
 bool XMLDeviceInfo::HasDeviceName(const char *name) {
   if (!name) return false;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   const TiXmlElement *devices = topElement(kDeviceInfo);
   for (const TiXmlElement *d = devices ? devices->FirstChildElement(kDevice) : nullptr; d;
        d = d->NextSiblingElement(kDevice)) {
@@ -319,7 +320,7 @@ bool XMLDeviceInfo::HasDeviceName(const char *name) {
 
 TiXmlElement *XMLDeviceInfo::FindDeviceByAddress(const char *address) {
   if (!address) return nullptr;
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   const TiXmlElement *devices = topElement(kDeviceInfo);
   for (const TiXmlElement *d = devices ? devices->FirstChildElement(kDevice) : nullptr; d;
        d = d->NextSiblingElement(kDevice)) {
@@ -332,7 +333,7 @@ TiXmlElement *XMLDeviceInfo::FindDeviceByAddress(const char *address) {
 // --- groups ----------------------------------------------------------------
 
 int XMLDeviceInfo::FirstOrg(GROUP_INFO &out) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   TiXmlElement *orgs = topElement(kOrgInfo);
   m_orgCursor = orgs ? orgs->FirstChildElement(kOrg) : nullptr;
   if (!m_orgCursor) return -1;
@@ -341,7 +342,7 @@ int XMLDeviceInfo::FirstOrg(GROUP_INFO &out) {
 }
 
 int XMLDeviceInfo::NextOrg(GROUP_INFO &out) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   if (!m_orgCursor) return -1;
   m_orgCursor = m_orgCursor->NextSiblingElement(kOrg);
   if (!m_orgCursor) return -1;
@@ -361,13 +362,13 @@ void XMLDeviceInfo::collectChildOrgs(const TiXmlElement *org, QList<GROUP_INFO> 
 }
 
 int XMLDeviceInfo::GetChildOrgs(int id, QList<GROUP_INFO> &out, bool recursive) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   if (const TiXmlElement *org = findOrg(id)) collectChildOrgs(org, out, recursive);
   return 0;
 }
 
 TiXmlElement *XMLDeviceInfo::AddOrg(GROUP_INFO &record) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   ensureDocument();
   if (record.ID == 0) record.ID = takeId();
   TiXmlElement *element = new TiXmlElement(kOrg);
@@ -383,7 +384,7 @@ TiXmlElement *XMLDeviceInfo::AddOrg(GROUP_INFO &record) {
 }
 
 TiXmlElement *XMLDeviceInfo::ModifyOrg(const GROUP_INFO &record) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   TiXmlElement *element = findOrg(record.ID);
   if (!element) return nullptr;
   WriteOrgElement(element, record);
@@ -392,7 +393,7 @@ TiXmlElement *XMLDeviceInfo::ModifyOrg(const GROUP_INFO &record) {
 }
 
 void XMLDeviceInfo::DeleteOrg(int id, bool removeSelf) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   QList<GROUP_INFO> descendants;
   TiXmlElement *org = findOrg(id);
   if (org) {
@@ -428,7 +429,7 @@ void XMLDeviceInfo::DeleteOrg(int id, bool removeSelf) {
 // --- video-group channels --------------------------------------------------
 
 int XMLDeviceInfo::FirstVideo(Video_Channel &out) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   TiXmlElement *videos = topElement(kVideoChannelInfo);
   m_videoCursor = videos ? videos->FirstChildElement(kVideo) : nullptr;
   if (!m_videoCursor) return -1;
@@ -437,7 +438,7 @@ int XMLDeviceInfo::FirstVideo(Video_Channel &out) {
 }
 
 int XMLDeviceInfo::NextVideo(Video_Channel &out) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   if (!m_videoCursor) return -1;
   m_videoCursor = m_videoCursor->NextSiblingElement(kVideo);
   if (!m_videoCursor) return -1;
@@ -446,13 +447,13 @@ int XMLDeviceInfo::NextVideo(Video_Channel &out) {
 }
 
 bool XMLDeviceInfo::HasVideo(int device, int group, int channel) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   return findVideo(device, group, channel) != nullptr;
 }
 
 TiXmlElement *XMLDeviceInfo::AddVideo(const Video_Channel &entry, const Video_Channel &reference,
                                       bool insert) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   ensureDocument();
   TiXmlElement element(kVideo);
   WriteVideoElement(&element, entry);
@@ -476,7 +477,7 @@ TiXmlElement *XMLDeviceInfo::AddVideo(const Video_Channel &entry, const Video_Ch
 }
 
 int XMLDeviceInfo::DeleteVideo(int device, int group, int channel) {
-  QMutexLocker locker(&m_lock);
+  ZMutexLocker locker(&m_lock);
   TiXmlElement *element = findVideo(device, group, channel);
   if (!element) return -1;
   forgetCursorsWithin(element);
@@ -504,7 +505,7 @@ bool XMLDeviceInfo::tick() {
 }
 
 void XMLDeviceInfo::run() {
-  QMutexLocker sleeper(&m_sleepLock);
+  ZMutexLocker sleeper(&m_sleepLock);
   while (!m_stop) {
     sleeper.unlock();
     const bool saved = tick();
@@ -512,16 +513,20 @@ void XMLDeviceInfo::run() {
     if (!saved && !m_stop)
       m_clock->waitFor(m_wake, m_sleepLock, kTickMs, [this] { return m_stop.load(); });
   }
+  sleeper.unlock();
+  // QThread::wait() joins inside Qt: let the sanitizer see the hand-over.
+  zsyncReleasing(this);
 }
 
 void XMLDeviceInfo::Stop() {
   if (!isRunning()) return;
   {
-    QMutexLocker sleeper(&m_sleepLock);
+    ZMutexLocker sleeper(&m_sleepLock);
     m_stop = true;
     m_wake.wakeAll();
   }
   wait();
+  zsyncAcquired(this);
   m_stop = false;
   // The saver owed these changes to the file: stopping must not lose them.
   if (m_changed) {

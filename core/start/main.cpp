@@ -5,17 +5,15 @@
 #include "cinitlanguage.h"
 #include "cmainwidget.h"
 #include "cmyapplication.h"
+#include "cstylesheet.h"
 #include "logindialog.h"
 #include "tipsdlg.h"
 #include "tracelog.h"
 #include "zcrashdump.h"
 #include "zdynlib.h"
 
-#include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QTextCodec>
-#include <QTextStream>
 
 #include <cstdio>
 #include <cstring>
@@ -24,21 +22,6 @@
 namespace {
 
 const char kAutoMarker[] = "-Auto";
-
-// The style sheet with every "../Resources" made absolute.
-QString loadStyleSheet(const QString &exeDir) {
-  QString style;
-  QFile file(exeDir + QStringLiteral("/../Resources/Style.conf"));
-  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    style = in.readAll();
-  }
-  QDir dir(exeDir);
-  const QString resources = dir.cd(QStringLiteral("../Resources/")) ? dir.absolutePath() : QString();
-  style.replace(QStringLiteral("../Resources"), resources);
-  return style;
-}
 
 }  // namespace
 
@@ -77,7 +60,7 @@ int main(int argc, char *argv[]) {
   QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
   const QString exeDir = QCoreApplication::applicationDirPath();
-  const QString style = loadStyleSheet(exeDir);
+  const QString style = LoadGlobalStyleSheet(exeDir);
   const QString loginRule =
       QStringLiteral("QDialog#LoginDialog{background-image:url(%1/../Resources/loginDlg_back.png);}")
           .arg(exeDir);

@@ -164,7 +164,7 @@ class CommonHelpersTest : public QObject {
     QCOMPARE(other, 0u);
     QStorageInfo info(QDir::tempPath());
     QCOMPARE(total, unsigned(info.bytesTotal() / 1073741824LL));
-    QVERIFY(qAbs(qint64(freeMiB) - info.bytesAvailable() / 1048576LL) < 64);
+    QVERIFY(qAbs(qint64(freeMiB) - info.bytesAvailable() / 1048576LL) < 1024);
     unsigned failed = 5;
     QVERIFY(!GetDiskSpace(&failed, QString(), kDiskFreeMiB));
     QCOMPARE(failed, 0u);

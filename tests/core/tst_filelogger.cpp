@@ -128,6 +128,21 @@ class FileLoggerTest : public QObject {
     QCOMPARE(logger.AddHandler(&a), -1);
   }
 
+  void managerLogsDetailedRecordsUnderTheCurrentFolder() {
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    CLogManager::instance()->logger()->Log(LOG_INFO, "main.cpp", 7, "started");
+    CLogManager::destroy();  // flushes and closes
+    QDir::setCurrent(before);
+    const QStringList files = QDir(m_dir->path() + QStringLiteral("/log"))
+                                  .entryList({QStringLiteral("ClienetLog_*.log")});
+    QCOMPARE(files.size(), 1);
+    const QByteArray text =
+        coretest::readAll(m_dir->path() + QStringLiteral("/log/") + files.first());
+    QVERIFY(text.startsWith("Logger name: MulitCLog\nLevel: INFO\n"));
+    QVERIFY(text.contains("Source line: 7\nMessage: started\n\n"));
+  }
+
   void formattedMessageIsBounded() {
     CManualClock clock(0);
     CLogger logger("L", &clock);

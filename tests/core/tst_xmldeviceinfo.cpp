@@ -405,6 +405,30 @@ class XmlDeviceInfoTest : public QObject {
     store.Stop();
   }
 
+  void failedBackgroundSaveIsRetriedAPeriodLater() {
+    const QString folder = m_dir->filePath(QStringLiteral("later"));
+    const QString path = folder + QStringLiteral("/data.xml");
+    CManualClock clock;
+    XMLDeviceInfo store;
+    store.setClock(&clock);
+    store.LoadFile(path.toUtf8().constData());
+    store.start();
+    QVERIFY(clock.waitForWaiters(1));
+    DEVICE_INFO d;
+    store.AddDevice(d);
+    for (int tick = 0; tick < XMLDeviceInfo::kSaveTicks; ++tick)
+      QVERIFY(clock.advanceAndSettle(XMLDeviceInfo::kTickMs));
+    QVERIFY(store.hasUnsavedChanges());  // the folder is missing: the save failed
+    QVERIFY(QDir().mkpath(folder));
+    for (int tick = 1; tick < XMLDeviceInfo::kSaveTicks; ++tick)
+      QVERIFY(clock.advanceAndSettle(XMLDeviceInfo::kTickMs));
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(clock.advanceAndSettle(XMLDeviceInfo::kTickMs));
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!store.hasUnsavedChanges());
+    store.Stop();
+  }
+
   void saveSoonWritesAtTheNextTick() {
     const QString path = m_dir->filePath(QStringLiteral("data.xml"));
     CManualClock clock;

@@ -1,0 +1,8 @@
+#pragma once
+// The global style sheet of the program folder.
+#include <QString>
+
+// Reads "../Resources/Style.conf" beside `exeDir` (UTF-8; empty when it
+// cannot be opened) and makes every "../Resources" in it absolute (the empty
+// text when that folder is missing).
+QString LoadGlobalStyleSheet(const QString &exeDir);

@@ -1,0 +1,130 @@
+#include "cinitlanguage.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+// A program tree: <tmp>/bin (the program folder), <tmp>/Language, <tmp>/User.
+class LanguageTree {
+ public:
+  LanguageTree() {
+    QDir(m_dir.path()).mkpath("bin");
+    QDir(m_dir.path()).mkpath("Language");
+    QDir(m_dir.path()).mkpath("User");
+  }
+  QString appDir() const { return m_dir.filePath("bin"); }
+  QString settings() const { return m_dir.filePath("User/Config.ini"); }
+  void write(const QString &relative, const QByteArray &bytes) {
+    QFile f(m_dir.filePath(relative));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  void language(const QString &file, const QByteArray &name, const QByteArray &strings) {
+    write("Language/" + file, "[Info]\nLanguage=" + name + "\nAuthor=t\n[String]\n" + strings);
+  }
+  void chooses(const QByteArray &name) { write("User/Config.ini", "[Basic]\nLanguage=" + name + "\n"); }
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+class TstCInitLanguage : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup() { CInitLanguage::ReleaseInstance(); }
+
+  void translatesFromTheChosenFile() {
+    LanguageTree tree;
+    tree.language("English.ini", "English", "Tip.Success!=Done\nTip.Empty=\n");
+    tree.language("French.ini", "FRANCAIS", "Tip.Success!=Fait\n");
+    tree.chooses("FRANCAIS");
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    QVERIFY(lang->Init(tree.appDir()));
+    QVERIFY(lang->LoadLanguage(tree.settings()));
+    QCOMPARE(lang->GetString("Tip.Success!"), QString("Fait"));
+    QCOMPARE(lang->GetString("Tip.Unknown"), QString("Tip.Unknown"));
+    QVERIFY(lang->GetCurLanguageFile().endsWith("/Language/French.ini"));
+    QCOMPARE(lang->GetLocale(), QLocale(QLocale::French, QLocale::France));
+  }
+
+  void keyShownWhenTextEmptyOrNoLanguage_data() {
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("empty text") << QByteArray("English") << "Tip.Empty" << true;
+    QTest::newRow("other letter case") << QByteArray("english") << "Tip.Success!" << false;
+    QTest::newRow("undeclared name") << QByteArray("Chinese") << "Tip.Success!" << false;
+    QTest::newRow("empty Basic/Language") << QByteArray("") << "Tip.Success!" << false;
+  }
+  void keyShownWhenTextEmptyOrNoLanguage() {
+    QFETCH(QByteArray, chosen);
+    QFETCH(QString, key);
+    QFETCH(bool, loaded);
+    LanguageTree tree;
+    tree.language("English.ini", "English", "Tip.Success!=Done\nTip.Empty=\n");
+    tree.chooses(chosen);
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    lang->Init(tree.appDir());
+    QCOMPARE(lang->LoadLanguage(tree.settings()), loaded);
+    QCOMPARE(lang->GetString(key), key);
+    QCOMPARE(lang->GetCurLanguage().isEmpty(), !loaded);
+  }
+
+  void listsOnlyFilesThatNameTheirLanguage() {
+    LanguageTree tree;
+    tree.language("Nameless.ini", "", "Tip.A=x\n");
+    tree.language("dotlessini", "Russian", "Tip.A=Da\n");
+    tree.write("Language/readme.txt", "[Info]\nLanguage=Spanish\n");
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    lang->Init(tree.appDir());
+    QCOMPARE(lang->GetLanguageName(0), QString("Russian"));
+    QCOMPARE(lang->GetLanguageName(1), QString());
+    tree.chooses("Russian");
+    QVERIFY(lang->LoadLanguage(tree.settings()));
+    QCOMPARE(lang->GetString("Tip.A"), QString("Da"));
+  }
+
+  void missingLanguageFolderLeavesKeys() {
+    QTemporaryDir dir;
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    QVERIFY(lang->Init(dir.path()));
+    QVERIFY(!lang->LoadLanguage(dir.filePath("none.ini")));
+    QCOMPARE(lang->GetString("System.Prompt"), QString("System.Prompt"));
+  }
+
+  void readsUtf8WhateverTheLocaleCodec() {
+    QTextCodec *before = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    LanguageTree tree;
+    tree.language("English.ini", "English", "Tip.Cafe=Caf\xC3\xA9\n");
+    tree.chooses("English");
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    lang->Init(tree.appDir());
+    QVERIFY(lang->LoadLanguage(tree.settings()));
+    QCOMPARE(lang->GetString("Tip.Cafe"), QString::fromUtf8("Caf\xC3\xA9"));
+    QTextCodec::setCodecForLocale(before);
+  }
+
+  void localeByLanguageName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("Chinese") << "Chinese" << QLocale(QLocale::Chinese, QLocale::China);
+    QTest::newRow("TradChinese") << "TradChinese" << QLocale(QLocale::Chinese, QLocale::Taiwan);
+    QTest::newRow("English") << "English" << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("FRANCAIS") << "FRANCAIS" << QLocale(QLocale::French, QLocale::France);
+    QTest::newRow("Polan") << "Polan" << QLocale(QLocale::Polish, QLocale::Poland);
+    QTest::newRow("Russian") << "Russian" << QLocale(QLocale::Russian, QLocale::RussianFederation);
+    QTest::newRow("Spanish") << "Spanish" << QLocale(QLocale::Spanish, QLocale::Spain);
+    QTest::newRow("other case falls back") << "chinese" << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("empty falls back") << "" << QLocale(QLocale::English, QLocale::UnitedStates);
+  }
+  void localeByLanguageName() {
+    QFETCH(QString, name);
+    QFETCH(QLocale, locale);
+    QCOMPARE(CInitLanguage::localeForLanguage(name), locale);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstCInitLanguage)
+#include "tst_cinitlanguage.moc"

@@ -1,0 +1,442 @@
+// The data manager's catalogue: load after login, devices, groups, video
+// groups.
+#include <QtTest>
+
+#include "cdatamanager.h"
+#include "coretestsupport.h"
+#include "datamanagertree.h"
+#include "textconvert.h"
+#include "xmldeviceinfo.h"
+
+namespace {
+
+QList<int> deviceIds(CDataManager *m) {
+  QList<int> ids;
+  for (DEVICE_INFO *d = m->firstDevice(); d; d = m->nextDevice()) {
+    ids << d->ID;
+    ReleaseDevice(d);
+  }
+  return ids;
+}
+
+QList<int> groupIds(CDataManager *m) {
+  QList<int> ids;
+  GROUP_INFO g;
+  for (int r = m->firstGroup(g); r == 0; r = m->nextGroup(g)) ids << g.ID;
+  return ids;
+}
+
+DEVICE_INFO device(int mode, const char *address, int port, const char *mac, int group) {
+  DEVICE_INFO d;
+  d.bIp = mode;
+  CopyText(d.Adress, sizeof d.Adress, address);
+  CopyText(d.MAC, sizeof d.MAC, mac);
+  d.Port = port;
+  d.OrgID = group;
+  return d;
+}
+
+Video_Channel entry(int device, int group, int channel) {
+  Video_Channel v;
+  v.DevID = device;
+  v.GroupID = group;
+  v.Channel = channel;
+  return v;
+}
+
+}  // namespace
+
+class DataManagerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    m_tree.reset(new coretest::UserTree);
+    QVERIFY(m_tree->put(QStringLiteral("admin"), "admin_data.xml"));
+    QVERIFY(m_tree->put(QStringLiteral("bob"), "user_data.xml"));
+  }
+
+  void cleanup() { CDataManager::destroyInstance(); }
+
+  void administratorLoadsTheFullCatalogue() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QVERIFY(m->isAdministrator());
+    QCOMPARE(groupIds(m), (QList<int>{1, 2, 3, 4, 5}));
+    GROUP_INFO root, east;
+    QCOMPARE(m->getGroup(1, root), 0);
+    QCOMPARE(root.ChildIDs, (QList<int32_t>{2, 3, 5}));
+    QCOMPARE(m->getGroup(2, east), 0);
+    QCOMPARE(east.ChildIDs, QList<int32_t>{4});
+    QCOMPARE(m->getGroup(42, root), -1);
+    QCOMPARE(deviceIds(m), (QList<int>{6, 7, 8, 9}));
+    DEVICE_INFO *gate = m->getDevice(6);
+    QVERIFY(gate);
+    QCOMPARE(gate->RefCount.load(), 2);
+    QCOMPARE(QByteArray(gate->PassWord), QByteArray("12345"));
+    ReleaseDevice(gate);
+    // The entry of device 99 (no longer in the catalogue) is skipped.
+    int group = 0;
+    QList<Video_Channel> list;
+    QCOMPARE(m->getGroupChannels(group, list), 0);
+    QCOMPARE(group, 5);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(m->nextGroupChannels(group, list), -1);
+    QVERIFY(m->deviceStore()->HasVideo(99, 5, 0));
+    QVERIFY(m->deviceStore()->isRunning());
+  }
+
+  void grantedUserGetsRecordsCopiedFromTheAdministrator() {
+    CDataManager *m = m_tree->login(QStringLiteral("bob"), &m_clock);
+    QVERIFY(!m->isAdministrator());
+    QCOMPARE(groupIds(m), (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(deviceIds(m), (QList<int>{6, 9}));
+    DEVICE_INFO *cloud = m->getDevice(9);
+    QCOMPARE(QByteArray(cloud->DevName), QByteArray("Cloud"));
+    QCOMPARE(QByteArray(cloud->PassWord), QByteArray("admin123"));
+    QCOMPARE(cloud->bIp, 3);
+    ReleaseDevice(cloud);
+    int group = 0;
+    QList<Video_Channel> list;
+    QCOMPARE(m->getGroupChannels(group, list), 0);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.first().DevID, 9);
+    // Device 42 is gone from the administrator's catalogue: pruned from the
+    // user's file, which stays id-only.
+    CDataManager::destroyInstance();
+    const QByteArray saved = coretest::readAll(m_tree->dataFile(QStringLiteral("bob")));
+    QVERIFY(!saved.contains("ID=\"42\""));
+    QVERIFY(saved.contains("<Device ID=\"9\" />"));
+    QVERIFY(!saved.contains("Cloud"));
+  }
+
+  void userDevicesSurviveAnUnreadableAdministratorFile_data() {
+    QTest::addColumn<QString>("adminFile");  // empty: no admin folder
+    QTest::newRow("no admin folder") << QString();
+    QTest::newRow("broken admin file") << QStringLiteral("corrupt.xml");
+  }
+
+  void userDevicesSurviveAnUnreadableAdministratorFile() {
+    QFETCH(QString, adminFile);
+    QDir(m_tree->folder(QStringLiteral("admin"))).removeRecursively();
+    if (!adminFile.isEmpty())
+      QVERIFY(m_tree->put(QStringLiteral("admin"), adminFile.toUtf8().constData()));
+    const QByteArray before = coretest::readAll(m_tree->dataFile(QStringLiteral("bob")));
+    CDataManager *m = m_tree->login(QStringLiteral("bob"), &m_clock);
+    QVERIFY(deviceIds(m).isEmpty());
+    QVERIFY(groupIds(m).isEmpty());
+    CDataManager::destroyInstance();
+    QCOMPARE(coretest::readAll(m_tree->dataFile(QStringLiteral("bob"))), before);
+    if (!adminFile.isEmpty())  // only read on the user's behalf: left in place
+      QVERIFY(!QFileInfo::exists(m_tree->dataFile(QStringLiteral("admin")) + ".bad"));
+  }
+
+  void capitalAdminIsAnotherUser() {
+    QVERIFY(m_tree->put(QStringLiteral("Admin"), "admin_data.xml"));
+    QVERIFY(m_tree->put(QStringLiteral("admin"), "admin_data.xml"));
+    CDataManager *m = m_tree->login(QStringLiteral("Admin"), &m_clock);
+    QVERIFY(!m->isAdministrator());
+    QVERIFY(!IsAdministratorName(QStringLiteral("ADMIN")));
+    // Its own file is read id-only and the records come from "admin".
+    QCOMPARE(deviceIds(m), (QList<int>{6, 7, 8, 9}));
+    DEVICE_INFO *gate = m->getDevice(6);
+    QCOMPARE(QByteArray(gate->DevName), QByteArray("Gate"));
+    ReleaseDevice(gate);
+  }
+
+  void addDeviceResults_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("result");  // 1: a new id
+    QTest::newRow("no such group") << 0 << "10.9.9.9" << 80 << "" << 77 << -1;
+    QTest::newRow("address in use") << 0 << "10.0.0.6" << 8000 << "" << 2 << 0;
+    QTest::newRow("same address other port") << 0 << "10.0.0.6" << 8001 << "" << 2 << 1;
+    QTest::newRow("serial in use") << 2 << "10.7.7.7" << 1 << "SN0001" << 3 << 0;
+    QTest::newRow("mac in use") << 0 << "10.7.7.8" << 1 << "SN0001" << 3 << 0;
+    QTest::newRow("new serial") << 2 << "10.0.0.6" << 8000 << "SN0002" << 3 << 1;
+  }
+
+  void addDeviceResults() {
+    QFETCH(int, mode);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QFETCH(QString, mac);
+    QFETCH(int, group);
+    QFETCH(int, result);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    DEVICE_INFO d =
+        device(mode, address.toUtf8().constData(), port, mac.toUtf8().constData(), group);
+    const int id = m->addDevice(&d);
+    if (result == 1) {
+      QCOMPARE(id, 20);
+      QCOMPARE(d.ID, 20);
+      QCOMPARE(deviceIds(m).size(), 5);
+    } else {
+      QCOMPARE(id, result);
+      QCOMPARE(deviceIds(m).size(), 4);
+    }
+  }
+
+  void addedDevicesGetConsecutiveIdsAndReachTheFileSoon() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    DEVICE_INFO a = device(0, "10.2.0.1", 80, "", 3);
+    DEVICE_INFO b = device(0, "10.2.0.2", 80, "", 3);
+    QCOMPARE(m->addDevice(&a), 20);
+    QCOMPARE(m->addDevice(&b), 21);
+    QCOMPARE(b.ID, 21);
+    DEVICE_INFO *stored = m->getDevice(21);
+    QCOMPARE(stored->RefCount.load(), 2);
+    ReleaseDevice(stored);
+    QVERIFY(m_clock.waitForWaiters(1));
+    QVERIFY(m_clock.advanceAndSettle(XMLDeviceInfo::kTickMs));
+    QVERIFY(coretest::readAll(m_tree->dataFile(QStringLiteral("admin"))).contains("10.2.0.2"));
+  }
+
+  void compareDevice_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("result");
+    QTest::newRow("same") << "" << 0;
+    QTest::newRow("name only") << "DevName" << 0;
+    QTest::newRow("password") << "PassWord" << 1;
+    QTest::newRow("user") << "UserName" << 1;
+    QTest::newRow("port") << "Port" << 1;
+    QTest::newRow("mode") << "bIp" << 1;
+    QTest::newRow("mac of mode 0") << "MAC" << 0;
+    QTest::newRow("fac and port") << "DevFac+Port" << 2;
+  }
+
+  void compareDevice() {
+    QFETCH(QString, field);
+    QFETCH(int, result);
+    DEVICE_INFO stored = device(0, "10.0.0.1", 80, "AA", 1);
+    DEVICE_INFO edited(stored);
+    if (field == QLatin1String("DevName")) CopyText(edited.DevName, sizeof edited.DevName, "Other");
+    if (field == QLatin1String("PassWord")) CopyText(edited.PassWord, sizeof edited.PassWord, "x");
+    if (field == QLatin1String("UserName")) CopyText(edited.UserName, sizeof edited.UserName, "x");
+    if (field.contains(QLatin1String("Port"))) edited.Port = 81;
+    if (field == QLatin1String("bIp")) edited.bIp = 3;
+    if (field == QLatin1String("MAC")) CopyText(edited.MAC, sizeof edited.MAC, "BB");
+    if (field.contains(QLatin1String("DevFac"))) edited.DevFac = 9;
+    QCOMPARE(CDataManager::compareDevice(edited, stored), result);
+  }
+
+  void modifyDeviceClashes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<int>("result");
+    QTest::newRow("address of a mode-0 device") << 0 << "10.0.0.6" << 8000 << "" << -1;
+    QTest::newRow("address of a mode-3 device") << 0 << "CLOUD-9" << 0 << "" << 0;
+    QTest::newRow("serial of another") << 2 << "" << 0 << "SN0001" << -1;
+    QTest::newRow("cloud id of another") << 3 << "CLOUD-9" << 0 << "" << -1;
+    QTest::newRow("mode 4 never clashes") << 4 << "CLOUD-9" << 0 << "" << 0;
+  }
+
+  void modifyDeviceClashes() {
+    QFETCH(int, mode);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QFETCH(QString, mac);
+    QFETCH(int, result);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    DEVICE_INFO edited =
+        device(mode, address.toUtf8().constData(), port, mac.toUtf8().constData(), 2);
+    CopyText(edited.DevName, sizeof edited.DevName, "Edited");
+    CopyText(edited.PassWord, sizeof edited.PassWord, "new-pw");
+    QCOMPARE(m->modifyDevice(7, &edited), result);
+    DEVICE_INFO *stored = m->getDevice(7);
+    QCOMPARE(QByteArray(stored->DevName),
+             result == 0 ? QByteArray("Edited") : QByteArray("Lift & Hall"));
+    QCOMPARE(stored->ID, 7);
+    QCOMPARE(stored->RefCount.load(), 2);
+    ReleaseDevice(stored);
+    const QByteArray file = coretest::readAll(m_tree->dataFile(QStringLiteral("admin")));
+    QCOMPARE(file.contains("Edited"), result == 0);  // written at once
+    QVERIFY(!file.contains("new-pw"));
+  }
+
+  void groupTreeWalkIsDepthFirst() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    m->setLoginState(7, 2);
+    QList<GroupTreeDevice> walk;
+    QCOMPARE(m->getGroupDeviceTree(1, walk), 0);
+    QList<int> order;
+    for (const GroupTreeDevice &e : walk) order << e.DevID;
+    QCOMPARE(order, (QList<int>{9, 6, 7, 8}));
+    QCOMPARE(walk.at(2).GroupID, 4);
+    QCOMPARE(walk.at(2).LoginState, 2);
+    QCOMPARE(walk.at(2).DevFac, 2);
+    QCOMPARE(m->getGroupDeviceTree(404, walk), -1);
+    QList<int> direct;
+    QCOMPARE(m->getGroupDevices(2, direct), 0);
+    QCOMPARE(direct, QList<int>{6});
+    QCOMPARE(m->getGroupDevices(5, direct), -1);
+  }
+
+  void deleteGroupRemovesNestedGroupsDevicesAndEntries() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    m->setLoginState(6, 2);
+    QCOMPARE(m->addGroupChannel(entry(6, 5, 1)), 0);
+    GROUP_INFO video;
+    video.OrgID = 2;
+    video.OrgType = kVideoGroup;
+    CopyText(video.OrgName, sizeof video.OrgName, "Sub video");
+    QCOMPARE(m->addGroup(video), 20);
+    QCOMPARE(m->addGroupChannel(entry(8, 20, 0)), 0);
+    m->deleteGroup(2, true);
+    QCOMPARE(groupIds(m), (QList<int>{1, 3, 5}));
+    QCOMPARE(deviceIds(m), (QList<int>{8, 9}));
+    QCOMPARE(m->getLoginState(6), 0);
+    QVERIFY(!m->deviceStore()->HasVideo(8, 20, 0));
+    GROUP_INFO root;
+    m->getGroup(1, root);
+    QVERIFY(root.ChildIDs.contains(2));  // the parent's list is left alone
+    QCOMPARE(m->saveDeviceFile(), 0);
+    const QByteArray file = coretest::readAll(m_tree->dataFile(QStringLiteral("admin")));
+    QVERIFY(!file.contains("Lobby"));
+    QVERIFY(!file.contains("10.0.0.6"));
+    QVERIFY(file.contains("SN0001"));
+  }
+
+  void deletedDeviceStaysReadableForItsHolder() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    DEVICE_INFO *held = m->getDevice(6);
+    QCOMPARE(m->deleteDevice(6), 0);
+    QCOMPARE(m->getDevice(6), nullptr);
+    QCOMPARE(held->RefCount.load(), 1);
+    QCOMPARE(QByteArray(held->DevName), QByteArray("Gate"));
+    ReleaseDevice(held);
+    QCOMPARE(m->deleteDevice(6), -1);
+  }
+
+  void iterationSurvivesADeleteUnderTheCursor() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    DEVICE_INFO *d = m->firstDevice();
+    ReleaseDevice(d);
+    d = m->nextDevice();  // 7
+    QCOMPARE(d->ID, 7);
+    ReleaseDevice(d);
+    m->deleteDevice(7);
+    d = m->nextDevice();
+    QCOMPARE(d->ID, 8);
+    ReleaseDevice(d);
+  }
+
+  void lookUps() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    struct {
+      DEVICE_INFO *device;
+      int id;
+    } cases[] = {
+        {m->getDeviceByAddress(QStringLiteral("10.0.0.6:8000")), 6},
+        {m->getDeviceByAddress(QStringLiteral("cam.example.test:37777")), 7},
+        {m->getDeviceByP2PId(QStringLiteral("SN0001")), 8},
+        {m->getDeviceByDomain(QStringLiteral("CLOUD-9")), 9},
+    };
+    for (const auto &c : cases) {
+      QVERIFY(c.device);
+      QCOMPARE(c.device->ID, c.id);
+      ReleaseDevice(c.device);
+    }
+    QCOMPARE(m->getDeviceByAddress(QStringLiteral("10.0.0.6:800")), nullptr);
+    QCOMPARE(m->getDeviceByDomain(QStringLiteral("SN0001")), nullptr);
+    DEVICE_INFO *byHandle = m->getDevice(8);
+    byHandle->LoginHandle = 5150;
+    byHandle->SecondHandle = 77;
+    ReleaseDevice(byHandle);
+    DEVICE_INFO *found = m->getDeviceByLoginHandle(5150);
+    QCOMPARE(found->ID, 8);
+    ReleaseDevice(found);
+    found = m->getDeviceBySecondHandle(77);
+    QCOMPARE(found->ID, 8);
+    ReleaseDevice(found);
+  }
+
+  void groupsAddModifyAndNames() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QCOMPARE(m->groupNameExists(QStringLiteral("Watch")), 1);
+    QCOMPARE(m->groupNameExists(QStringLiteral("watch")), 0);
+    GROUP_INFO g;
+    g.OrgID = 3;
+    CopyText(g.OrgName, sizeof g.OrgName, "Annex");
+    QCOMPARE(m->addGroup(g), 20);
+    GROUP_INFO west;
+    m->getGroup(3, west);
+    QCOMPARE(west.ChildIDs, QList<int32_t>{20});
+    CopyText(g.OrgName, sizeof g.OrgName, "Annex 2");
+    QCOMPARE(m->modifyGroup(g), 0);
+    QCOMPARE(m->groupNameExists(QStringLiteral("Annex 2")), 1);
+    QList<GROUP_INFO> children;
+    m->deviceStore()->GetChildOrgs(3, children, false);
+    QCOMPARE(QByteArray(children.first().OrgName), QByteArray("Annex 2"));
+    GROUP_INFO watch;
+    CopyText(watch.OrgName, sizeof watch.OrgName, "Watch");
+    QVERIFY(m->findVideoGroupByName(watch));
+    QCOMPARE(watch.ID, 5);
+    GROUP_INFO east;
+    CopyText(east.OrgName, sizeof east.OrgName, "East");
+    QVERIFY(!m->findVideoGroupByName(east));
+  }
+
+  void videoGroupChannels() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QCOMPARE(m->addGroupChannel(entry(3, 5, 0)), 0);
+    QCOMPARE(m->addGroupChannel(entry(3, 5, 0)), -1);
+    QCOMPARE(m->addGroupChannel(entry(3, 5, -1)), 0);
+    QCOMPARE(m->addGroupChannel(entry(3, 404, 0)), -1);
+    QCOMPARE(m->insertGroupChannel(entry(8, 5, 2), entry(6, 5, 0)), 0);
+    int group = 0;
+    QList<Video_Channel> list;
+    m->getGroupChannels(group, list);
+    QCOMPARE(list.size(), 5);
+    QCOMPARE(list.last(), entry(8, 5, 2));  // the table lists it last...
+    Video_Channel v;
+    QList<int> fileOrder;
+    for (int r = m->deviceStore()->FirstVideo(v); r == 0; r = m->deviceStore()->NextVideo(v))
+      fileOrder << v.DevID;
+    QCOMPARE(fileOrder, (QList<int>{6, 8, 7, 99, 3, 3}));  // ...the file right after 6:0
+    QCOMPARE(m->removeDeviceGroupChannels(3), 0);
+    QCOMPARE(m->removeGroupChannel(6, 5, 0), 0);
+    QCOMPARE(m->removeGroupChannel(6, 5, 0), -1);
+    QCOMPARE(m->removeGroupChannelsOfGroup(5), 0);
+    QCOMPARE(m->getGroupChannels(group, list), 0);
+    QCOMPARE(group, 5);
+    QVERIFY(list.isEmpty());  // the group stays, with an empty list
+    QVERIFY(m->deviceStore()->HasVideo(99, 5, 0));
+  }
+
+  void channelTitleFallsBackToTheAddress() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QCOMPARE(m->channelTitle(9, 0), QStringLiteral("Cloud:") + m->channelName(9, 0));
+    DEVICE_INFO *gate = m->getDevice(6);
+    gate->DevName[0] = 0;
+    ReleaseDevice(gate);
+    QVERIFY(m->channelTitle(6, 1).startsWith(QStringLiteral("10.0.0.6:")));
+    QVERIFY(m->checkChannelCount(6, 4));
+    QVERIFY(!m->checkChannelCount(6, 8));
+  }
+
+  void saveDeviceWritesTheRecordAtOnce() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    DEVICE_INFO *d = m->getDevice(8);
+    d->TotalChannel = 32;
+    CopyText(d->Adress, sizeof d->Adress, "10.4.4.4");
+    ReleaseDevice(d);
+    m->saveDevice(8);
+    m->saveDevice(404);
+    const QByteArray file = coretest::readAll(m_tree->dataFile(QStringLiteral("admin")));
+    QVERIFY(
+        file.contains("Adress=\"10.4.4.4\" Port=\"0\" UserName=\"admin\" PassWord=\"\" "
+                      "TotalChannel=\"32\""));
+  }
+
+ private:
+  QScopedPointer<coretest::UserTree> m_tree;
+  CManualClock m_clock;
+};
+
+QTEST_GUILESS_MAIN(DataManagerTest)
+#include "tst_datamanager.moc"

@@ -1,0 +1,105 @@
+#include "zcrashdump.h"
+#include "zdiskspace.h"
+#include "zdynlib.h"
+#include "zsingleinstance.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TstPlatform : public QObject {
+  Q_OBJECT
+ private slots:
+  void loadsByPathWithDllFallback_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("real file") << "libFixture.so" << true;
+    QTest::newRow(".dll falls back to lib<name>.so") << "Fixture.dll" << true;
+    QTest::newRow("missing .dll with no .so") << "Missing.dll" << false;
+    QTest::newRow("missing .so is not rewritten") << "Fixture.so" << false;
+  }
+  void loadsByPathWithDllFallback() {
+    QFETCH(QString, name);
+    QFETCH(bool, loads);
+    const QString dir = qEnvironmentVariable("ZORV_DYNLIB_DIR");
+    QString error;
+    void *h = zplatform::loadLibrary(dir + "/" + name, &error);
+    QCOMPARE(h != nullptr, loads);
+    if (!loads) {
+      QVERIFY(!error.isEmpty());
+      return;
+    }
+    using Answer = int (*)();
+    auto fn = reinterpret_cast<Answer>(zplatform::resolveSymbol(h, "fixture_answer"));
+    QVERIFY(fn);
+    QCOMPARE(fn(), 42);
+    QVERIFY(!zplatform::resolveSymbol(h, "no_such_export"));
+    zplatform::freeLibrary(h);
+  }
+
+  void diskSpaceOfAPathAndItsMissingChild() {
+    QTemporaryDir dir;
+    zplatform::DiskSpace here, missing;
+    QVERIFY(zplatform::diskSpace(dir.path(), &here));
+    QVERIFY(here.total > 0);
+    QVERIFY(here.freeToCaller <= here.totalFree);
+    // A folder that does not exist yet answers for its file system.
+    QVERIFY(zplatform::diskSpace(dir.filePath("a/b/c"), &missing));
+    QCOMPARE(missing.total, here.total);
+    QCOMPARE(zplatform::mountPointOf(dir.filePath("a/b")), zplatform::mountPointOf(dir.path()));
+    QVERIFY(!zplatform::diskSpace(QString(), &here));
+  }
+
+  void crashWritesOwnerOnlyDumpInCurrentDirectory() {
+    QTemporaryDir dir;
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+      if (chdir(dir.path().toLocal8Bit().constData()) != 0)
+        _exit(3);
+      zplatform::installCrashHandler("Test.dmp");
+      volatile int *null = nullptr;
+      *null = 1;  // the fault under test
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGSEGV);  // re-raised: the process still ends by the signal
+    QFile dump(dir.filePath("Test.dmp"));
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    const QByteArray text = dump.readAll();
+    QVERIFY(text.contains("signal: 11 (SIGSEGV)"));
+    QVERIFY(text.contains("address: 0x0"));
+    QVERIFY(text.contains("backtrace:"));
+    struct stat st {};
+    QCOMPARE(stat(dir.filePath("Test.dmp").toLocal8Bit().constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+  }
+
+  void secondGuardOfTheSameKeySeesTheFirst() {
+    const QString key = QStringLiteral("/test/%1/Zorv3").arg(QCoreApplication::applicationPid());
+    zplatform::SingleInstanceGuard first(key);
+    QVERIFY(!first.isRunning());
+    QVERIFY(first.ownsGuard());
+    // QLockFile is per process: ask from a child process as a second start would.
+    const pid_t pid = fork();
+    if (pid == 0) {
+      zplatform::SingleInstanceGuard second(key);
+      _exit(second.isRunning() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    zplatform::SingleInstanceGuard other(key + "-other");
+    QVERIFY(!other.isRunning());
+  }
+};
+
+QTEST_GUILESS_MAIN(TstPlatform)
+#include "tst_platform.moc"
