@@ -19,6 +19,11 @@
 #include "deviceinfo.h"
 #include "runtimetables.h"
 
+// Settings, users and rights, plans, PTZ cache and search results.
+#include "cptzcache.h"
+#include "csearchresults.h"
+#include "cuserstores.h"
+
 class CClock;
 class XMLDeviceInfo;
 
@@ -185,4 +190,75 @@ class CDataManager {
   QMap<int, int> m_screenDivisions;
 
   static CDataManager *s_instance;
+
+  // ---- Settings, users and rights, storage plans, monitor scheme, PTZ cache
+  // and LAN-search results (cdatamanager_users.cpp, cdatamanager_ptz.cpp).
+ public:
+  // The folder "../User" is found from; the executable's folder by default.
+  void setProgramDir(const QString &dir) { m_programDir = dir; }
+  QString programDir() const;
+  // The rest of the load after login, in this order: MonitorScheme.xml,
+  // userlist.xml, userinfo.xml, backup.xml and backupPeriod.xml, both
+  // Config.ini files.
+  void loadUserStores();
+  int loadMonitorScheme();
+  int loadUserList();
+  int saveUserList();
+  int loadUserInfo();
+  int loadBackupPlans();
+  bool loadSettings();
+  bool saveSettings();
+  int getStorageConfig(STORAGE_CONFIG &out);
+  SYSTEM_CONFIG &systemConfig() { return m_userStores.systemConfig(); }
+  int changePassword();
+  bool isAdmin();
+  bool hasRight(int bit);
+  int deleteUser(int userId);
+  // Another user's folder, for the user page (never the logged-in user's).
+  bool removeUserFolder(const QString &name);
+  void setDropUserTables(CUserStores::DropUserTables drop);
+  XMLUserList &userList() { return m_userStores.userList(); }
+  UserInfo &userInfo() { return m_userStores.userInfo(); }
+  CXmlBackUpManager &backupPlan() { return m_userStores.backupPlan(); }
+  CXmlBackupPeriodTimeManager &backupPeriods() { return m_userStores.backupPeriods(); }
+  XMLMonitorScheme *GetMonitorScheme() { return m_userStores.GetMonitorScheme(); }
+
+  bool hasPresetList(const QString &key);
+  bool getPresetList(const QString &key, PTZ_PRESET_LIST &out);
+  const PTZ_POINT *findPreset(const QString &key, int presetNo);
+  void setPresetList(const QString &key, const PTZ_PRESET_LIST &block);
+  void putPreset(const QString &key, const PTZ_POINT &point);
+  void deletePreset(const QString &key, const PTZ_POINT &point);
+  void editPreset(const QString &key, const PTZ_POINT &point);
+  void removePresetFromCruises(const QString &key, const PTZ_POINT &point);
+  void clearPresets();
+  bool hasCruiseList(const QString &key);
+  void setCruiseList(const QString &key, const void *block, size_t blockSize);
+  void addCruisePoint(const QString &key, const PTZ_CRUISE_POINT_REQ &req);
+  void removeCruisePoint(const QString &key, const PTZ_CRUISE_POINT_REQ &req, int position);
+  void getCruise(const QString &key, int cruiseNo, PTZ_CRUISE &out);
+  int getCruisePoints(const QString &key, int cruiseNo, std::list<PTZ_POINT> &out);
+  void deleteCruise(const QString &key, int cruiseNo);
+  void clearCruises(const QString &key);
+  void freeCruises();
+  int getPtzState(const QString &key, int32_t out[4]);
+  int setPtzState(const QString &key, const int32_t values[4]);
+
+  void clearSearchResults();
+  void addSearchResult(SearchDeviceInfo info);
+  int firstSearchResult(SearchDeviceInfo &out, int sdkId);
+  int nextSearchResult(SearchDeviceInfo &out, int sdkId);
+  int searchResultToDevice(DEVICE_INFO &device);
+  int findSearchResultByAddress(SearchDeviceInfo &inOut);
+  int updateSearchResultNet(const char *oldAddress, QD_NET_CONFIGURE net);
+  int updateSearchResultAddress(const char *oldAddress, const QD_CONFIG_NET_COMMON &common);
+
+ private:
+  // Brings the user stores' name and folders in line with the login's.
+  CUserStores &userStores();
+
+  QString m_programDir;
+  CUserStores m_userStores;
+  CPtzCache m_ptzCache;
+  CSearchResultTable m_searchResults;
 };

@@ -1,0 +1,44 @@
+// The data manager's share of the logged-in user's stores: settings, user
+// record and list, rights, storage plans and the monitor scheme.
+#include "cdatamanager.h"
+#include "zdynlib.h"
+
+QString CDataManager::programDir() const {
+  return m_programDir.isEmpty() ? zplatform::executableDir() : m_programDir;
+}
+
+CUserStores &CDataManager::userStores() {
+  m_userStores.setProgramDir(programDir());
+  m_userStores.setUserName(m_userName);
+  m_userStores.setUserFolder(m_userFolder);
+  return m_userStores;
+}
+
+void CDataManager::loadUserStores() {
+  loadMonitorScheme();
+  loadUserList();
+  loadUserInfo();
+  loadBackupPlans();
+  loadSettings();
+}
+
+int CDataManager::loadMonitorScheme() { return userStores().loadMonitorScheme(); }
+int CDataManager::loadUserList() { return userStores().loadUserList(); }
+int CDataManager::saveUserList() { return userStores().saveUserList(); }
+int CDataManager::loadUserInfo() { return userStores().loadUserInfo(); }
+int CDataManager::loadBackupPlans() { return userStores().loadBackupPlans(); }
+bool CDataManager::loadSettings() { return userStores().loadSettings(); }
+bool CDataManager::saveSettings() { return userStores().saveSettings(); }
+int CDataManager::getStorageConfig(STORAGE_CONFIG &out) {
+  return m_userStores.getStorageConfig(&out);
+}
+int CDataManager::changePassword() { return userStores().changePassword(); }
+bool CDataManager::isAdmin() { return userStores().isAdmin(); }
+bool CDataManager::hasRight(int bit) { return userStores().hasRight(bit); }
+int CDataManager::deleteUser(int userId) { return m_userStores.deleteUser(userId); }
+bool CDataManager::removeUserFolder(const QString &name) {
+  return userStores().removeUserFolder(name);
+}
+void CDataManager::setDropUserTables(CUserStores::DropUserTables drop) {
+  m_userStores.setDropUserTables(std::move(drop));
+}

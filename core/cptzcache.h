@@ -1,0 +1,111 @@
+#pragma once
+// Per-channel cache of a camera's presets and cruises and of the state of its
+// PTZ run commands. Filled by the configuration module when a device answers,
+// read by the PTZ pad; nothing of it is stored on disk. A key present with an
+// empty list means "asked, has none"; an absent key means "not asked yet".
+#include <QMutex>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <list>
+#include <map>
+
+#pragma pack(push, 1)
+
+// One preset or cruise point, shared with the adapters' PTZ calls.
+struct PTZ_POINT {
+  uint8_t byChannel;
+  uint8_t byReserved;
+  uint8_t byPresetNo;  // 1-based; the identity of a preset
+  uint8_t byParam1;
+  uint8_t byParam2;
+  char szName[32];
+};
+static_assert(sizeof(PTZ_POINT) == 37, "PTZ_POINT is 37 bytes");
+static_assert(offsetof(PTZ_POINT, byPresetNo) == 2, "preset number at 2");
+static_assert(offsetof(PTZ_POINT, szName) == 5, "name at 5");
+
+constexpr int kMaxPresets = 256;
+constexpr int kMaxCruisePoints = 64;
+
+// The preset list of a channel as a device reports it.
+struct PTZ_PRESET_LIST {
+  int32_t nReserved;
+  int32_t nCount;
+  PTZ_POINT points[kMaxPresets];
+};
+static_assert(sizeof(PTZ_PRESET_LIST) == 9480, "preset block is 9480 bytes");
+
+// One cruise of a channel.
+struct PTZ_CRUISE {
+  uint8_t byCruiseNo;
+  uint8_t byReserved1;
+  uint8_t byPointCount;
+  uint8_t byReserved2;
+  PTZ_POINT points[kMaxCruisePoints];
+};
+static_assert(sizeof(PTZ_CRUISE) == 2372, "cruise record is 2372 bytes");
+
+// Head of a device's cruise reply; nCount PTZ_CRUISE records follow it.
+struct PTZ_CRUISE_LIST_HEAD {
+  int32_t nReserved;
+  uint32_t nCount;
+};
+static_assert(sizeof(PTZ_CRUISE_LIST_HEAD) == 8, "cruise block head is 8 bytes");
+
+// Adds or removes one point of a cruise.
+struct PTZ_CRUISE_POINT_REQ {
+  uint8_t byReserved[2];
+  uint16_t wCruiseNo;
+  PTZ_POINT point;
+  uint8_t byPad;
+};
+static_assert(sizeof(PTZ_CRUISE_POINT_REQ) == 42, "cruise point request is 42 bytes");
+static_assert(offsetof(PTZ_CRUISE_POINT_REQ, point) == 4, "point at 4");
+
+#pragma pack(pop)
+
+class CPtzCache {
+ public:
+  // Presets.
+  bool hasPresetList(const QString &key);
+  bool getPresetList(const QString &key, PTZ_PRESET_LIST *out);
+  // The cached point itself (read in place by the caller), or null.
+  const PTZ_POINT *findPreset(const QString &key, int presetNo);
+  void setPresetList(const QString &key, const PTZ_PRESET_LIST &block);
+  void putPreset(const QString &key, const PTZ_POINT &point);
+  void deletePreset(const QString &key, const PTZ_POINT &point);
+  void editPreset(const QString &key, const PTZ_POINT &point);
+  void removePresetFromCruises(const QString &key, const PTZ_POINT &point);
+  void clearPresets();
+
+  // Cruises. The reply block is bounded by its size in bytes: a count that
+  // claims more records than the block holds is cut.
+  bool hasCruiseList(const QString &key);
+  void setCruiseList(const QString &key, const void *block, size_t blockSize);
+  void addCruisePoint(const QString &key, const PTZ_CRUISE_POINT_REQ &req);
+  void removeCruisePoint(const QString &key, const PTZ_CRUISE_POINT_REQ &req, int position);
+  void getCruise(const QString &key, int cruiseNo, PTZ_CRUISE *out);
+  int getCruisePoints(const QString &key, int cruiseNo, std::list<PTZ_POINT> *out);
+  void deleteCruise(const QString &key, int cruiseNo);
+  void clearCruises(const QString &key);
+  void freeCruises();
+
+  // State of the PTZ run commands; four values the cache does not interpret.
+  int getPtzState(const QString &key, int32_t out[4]);
+  int setPtzState(const QString &key, const int32_t values[4]);
+
+ private:
+  using PointList = std::list<PTZ_POINT>;  // nodes do not move: findPreset hands them out
+  using CruiseMap = std::map<uint16_t, PointList>;
+
+  void putPresetLocked(const QString &key, const PTZ_POINT &point);
+  void addCruisePointLocked(const QString &key, uint16_t cruiseNo, const PTZ_POINT &point);
+
+  QMutex m_presetLock;
+  std::map<QString, PointList> m_presets;
+  QMutex m_cruiseLock;
+  std::map<QString, CruiseMap> m_cruises;
+  QMutex m_stateLock;
+  std::map<QString, std::array<int32_t, 4>> m_states;
+};

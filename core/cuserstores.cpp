@@ -1,0 +1,92 @@
+#include "cuserstores.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "userfolders.h"
+
+namespace {
+constexpr int kAdminExcludedRight = kPowerDecodeCtrl;  // granted by the mask even to admin
+}
+
+QByteArray CUserStores::storePath(const char *fileName) const {
+  return (m_userFolder + QLatin1Char('/') + QLatin1String(fileName)).toUtf8();
+}
+
+int CUserStores::loadMonitorScheme() {
+  m_monitorScheme.Load(storePath("MonitorScheme.xml").constData());
+  return 0;
+}
+
+int CUserStores::loadUserList() {
+  m_userList.Load(storePath("userlist.xml").constData());
+  return 0;
+}
+
+int CUserStores::saveUserList() {
+  m_userList.Save(storePath("userlist.xml").constData());
+  return 0;
+}
+
+int CUserStores::loadUserInfo() {
+  m_userInfo.LoadFile(storePath("userinfo.xml").constData());
+  return 0;
+}
+
+int CUserStores::loadBackupPlans() {
+  m_backup.Load(storePath("backup.xml").constData());
+  m_backupPeriods.Load(storePath("backupPeriod.xml").constData());
+  return 0;
+}
+
+bool CUserStores::loadSettings() {
+  const bool fresh = !QFileInfo::exists(UserConfigPath(m_userFolder));
+  LoadSystemConfig(&m_config, m_programDir, m_userFolder);
+  // A user folder without its Config.ini gets the per-user keys at once, so
+  // the file shows what the user runs with.
+  if (fresh && QFileInfo(m_userFolder).isDir()) SaveUserSystemConfig(m_config, m_userFolder);
+  return true;
+}
+
+bool CUserStores::saveSettings() { return SaveSystemConfig(m_config, m_programDir, m_userFolder); }
+
+int CUserStores::getStorageConfig(STORAGE_CONFIG *out) const {
+  return GetStorageConfig(m_config, out);
+}
+
+bool CUserStores::isAdmin() const { return m_userName.toLower() == QLatin1String("admin"); }
+
+bool CUserStores::hasRight(int bit) const {
+  if (bit < 0 || bit > 31) return false;
+  if (isAdmin() && bit != kAdminExcludedRight) return true;
+  return (static_cast<uint32_t>(m_userInfo.UserPower) >> bit) & 1u;
+}
+
+int CUserStores::deleteUser(int userId) {
+  UserListItem item;
+  if (m_userList.GetUser(userId, &item) == 0 && m_dropUserTables)
+    m_dropUserTables(QString::fromUtf8(item.UserName));
+  return m_userList.RemoveUser(userId);
+}
+
+int CUserStores::changePassword() {
+  if (!QDir(m_userFolder).exists()) {
+    const QFileInfo folder(m_userFolder);
+    CreateUserFolder(folder.absolutePath(), folder.fileName());
+  }
+  m_userInfo.SaveFile(storePath("userinfo.xml").constData());
+  const QString global = GlobalConfigPath(m_programDir);
+  if (global.isEmpty()) return -1;
+  MakeOwnerOnlyFile(global);
+  {
+    QSettings ini(global, QSettings::IniFormat);
+    ini.setValue("Login/RemeberPW", 0);
+  }
+  MakeOwnerOnlyFile(global);
+  return 0;
+}
+
+bool CUserStores::removeUserFolder(const QString &name) const {
+  return RemoveUserFolder(UsersRoot(m_programDir), name, m_userName);
+}

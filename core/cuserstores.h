@@ -1,0 +1,72 @@
+#pragma once
+// The logged-in operator's stores: the user record and user list, the two
+// storage-plan stores, the monitor scheme and the settings of both
+// Config.ini files, with the rights questions every page asks. The data
+// manager owns one and forwards its operations of the same names.
+#include <QString>
+#include <functional>
+
+#include "cxmlbackupmanager.h"
+#include "cxmlbackupperiodtimemanager.h"
+#include "systemconfig.h"
+#include "userinfo.h"
+#include "xmlmonitorscheme.h"
+#include "xmluserlist.h"
+
+class CUserStores {
+ public:
+  // Drops the two log tables of a user (the log database's job).
+  using DropUserTables = std::function<void(const QString &userName)>;
+
+  CUserStores() = default;
+  CUserStores(const CUserStores &) = delete;
+  CUserStores &operator=(const CUserStores &) = delete;
+
+  // Set by the login: the program folder, the login name as typed and the
+  // absolute user folder.
+  void setProgramDir(const QString &dir) { m_programDir = dir; }
+  void setUserName(const QString &name) { m_userName = name; }
+  void setUserFolder(const QString &folder) { m_userFolder = folder; }
+  void setDropUserTables(DropUserTables drop) { m_dropUserTables = std::move(drop); }
+
+  QString userName() const { return m_userName; }
+  QString userFolder() const { return m_userFolder; }
+  UserInfo &userInfo() { return m_userInfo; }
+  XMLUserList &userList() { return m_userList; }
+  CXmlBackUpManager &backupPlan() { return m_backup; }
+  CXmlBackupPeriodTimeManager &backupPeriods() { return m_backupPeriods; }
+  XMLMonitorScheme *GetMonitorScheme() { return &m_monitorScheme; }
+  SYSTEM_CONFIG &systemConfig() { return m_config; }
+
+  // Loads in the order of the load after login; results are ignored there.
+  int loadMonitorScheme();
+  int loadUserList();
+  int saveUserList();
+  int loadUserInfo();
+  int loadBackupPlans();
+  bool loadSettings();
+  bool saveSettings();
+  int getStorageConfig(STORAGE_CONFIG *out) const;
+
+  bool isAdmin() const;
+  bool hasRight(int bit) const;
+  int deleteUser(int userId);
+  int changePassword();
+  // For the user page: removes another user's folder (never the logged-in
+  // user's, never outside "../User").
+  bool removeUserFolder(const QString &name) const;
+
+ private:
+  QByteArray storePath(const char *fileName) const;
+
+  QString m_programDir;
+  QString m_userName;
+  QString m_userFolder;
+  DropUserTables m_dropUserTables;
+  UserInfo m_userInfo;
+  XMLUserList m_userList;
+  CXmlBackUpManager m_backup;
+  CXmlBackupPeriodTimeManager m_backupPeriods;
+  XMLMonitorScheme m_monitorScheme;
+  SYSTEM_CONFIG m_config;
+};

@@ -1,0 +1,224 @@
+#include "systemconfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "passwordcipher.h"
+
+const char kDefaultDdnsServer[] = "127.0.0.1";
+const char kDefaultRelayServer[] = "127.0.0.1";
+
+namespace {
+constexpr int32_t kDefaultLogDays = 10;
+
+// Server passwords are kept enciphered behind a marker; an older clear value
+// is still taken as it is (and written back enciphered by the next save).
+QString readSecret(const QSettings &ini, const QString &key) {
+  QString clear;
+  return DecipherStoredSecret(ini.value(key).toString(), &clear) ? clear : QString();
+}
+
+// A text kept only when the file has a non-empty value.
+void takeText(const QSettings &ini, const QString &key, QString *field) {
+  const QString v = ini.value(key).toString();
+  if (!v.isEmpty()) *field = v;
+}
+
+void loadDdns(const QSettings &ini, DDNS_CONFIG *ddns) {
+  const QString host = ini.value("DDNS/ServerIP").toString();
+  if (!host.isEmpty()) {
+    ddns->ServerIP = host;
+    ddns->ServerPort = ini.value("DDNS/ServerPort").toInt();
+  }
+  takeText(ini, "DDNS/LoginName", &ddns->LoginName);
+  const QString password = readSecret(ini, "DDNS/LoginPwd");
+  if (!password.isEmpty()) ddns->LoginPwd = password;
+}
+
+void loadGlobal(SYSTEM_CONFIG *c, const QString &path) {
+  QSettings ini(path, QSettings::IniFormat);
+  c->AutoStart = ini.value("Login/AutoStart").toBool();
+  c->AutoLogin = ini.value("Login/AutoLogin").toBool();
+  c->videogroup = ini.value("Login/videogroup").toBool();
+  c->Storage.PicBMP = ini.value("Storyage/Capture").toInt();
+  c->Storage.RecordType = ini.value("Storyage/RecordType").toInt();
+  takeText(ini, "Basic/Language", &c->Language);
+  c->Disablecloud = ini.value("Basic/Disablecloud").toBool();
+  c->Disableltcloud = ini.value("Basic/Disableltcloud").toBool();
+
+  loadDdns(ini, &c->DDNS);
+
+  const QString relay = ini.value("Quvio/ServerIP").toString();
+  if (!relay.isEmpty()) {
+    c->Quvio.ServerIP = relay;
+    c->Quvio.ServerPort = ini.value("Quvio/ServerPort").toInt();
+  }
+  takeText(ini, "Quvio/LoginName", &c->Quvio.LoginName);
+  const QString relayPwd = readSecret(ini, "Quvio/LoginPwd");
+  if (!relayPwd.isEmpty()) c->Quvio.LoginPwd = relayPwd;
+
+  // The password key of the user stores is a setting of the global file.
+  const QString key = ini.value(kPasswordKeySetting).toString();
+  if (!key.isEmpty()) SetPasswordKeyText(key);
+}
+
+void loadUser(SYSTEM_CONFIG *c, const QString &path) {
+  QSettings ini(path, QSettings::IniFormat);
+  c->StartRecordPlan = ini.value("Basic/StartRecordPlan").toBool();
+  c->RecoverPreview = ini.value("Basic/RecoverPreview").toBool();
+  c->Alarm.Sound = ini.value("Alarm/Sound").toBool();
+  c->Alarm.SoundFile = ini.value("Alarm/SoundFile").toString();
+  c->Alarm.PopDialog = ini.value("Alarm/PopDialog").toBool();
+  c->Alarm.WindowsCount = ini.value("Alarm/WindowsCount").toInt();
+  c->Alarm.AcceptAll = ini.value("Alarm/AcceptAll").toBool();
+  c->Alarm.PopEmap = ini.value("Alarm/PopEmap").toBool();
+  c->Time.isCheck = static_cast<int32_t>(ini.value("Time/isCheck").toUInt());
+  c->Time.CheckTime = QTime::fromString(ini.value("Time/CheckTime").toString());
+  STORAGE_CONFIG &s = c->Storage;
+  s.PicturePath = ini.value("Storage/PicturePath").toString();
+  s.PicBMP = ini.value("Storage/PicBMP").toInt();
+  s.HandleRecordPath = ini.value("Storage/HandleRecordPath").toString();
+  s.RemoteRecordPath = ini.value("Storage/RemoteRecordPath").toString();
+  s.BackupRecordPath = ini.value("Storage/BackupRecordPath").toString();
+  s.MiniLimitSpace = ini.value("Storage/MiniLimitSpace").toInt();
+  s.HandlePackInterval = ini.value("Storage/HandlePackInterval").toInt();
+  s.isCover = ini.value("Storage/isCover").toBool();
+  s.isTimeCover = ini.value("Storage/isTimeCover").toBool();
+  s.TimePackInterval = ini.value("Storage/TimePackInterval").toInt();
+  c->AlarmLogSaveTime = ini.value("Others/AlarmLogSaveTime").toInt();
+  c->SystemLogSaveTime = ini.value("Others/SystemLogSaveTime").toInt();
+}
+
+void fillFolder(QString *field, const QString &userFolder, const char *name) {
+  if (field->isEmpty()) *field = userFolder + QLatin1Char('/') + QLatin1String(name);
+}
+
+void saveGlobal(const SYSTEM_CONFIG &c, const QString &path) {
+  MakeOwnerOnlyFile(path);
+  QSettings ini(path, QSettings::IniFormat);
+  ini.setValue("Login/AutoStart", c.AutoStart);
+  ini.setValue("Login/AutoLogin", c.AutoLogin);
+  ini.setValue("Basic/Language", c.Language);
+  ini.setValue("Storyage/Capture", c.Storage.PicBMP);
+  ini.setValue("Storyage/RecordType", c.Storage.RecordType);
+  ini.setValue("DDNS/ServerIP", c.DDNS.ServerIP);
+  ini.setValue("DDNS/LoginName", c.DDNS.LoginName);
+  ini.setValue("DDNS/LoginPwd", EncipherStoredSecret(c.DDNS.LoginPwd));
+  ini.setValue("DDNS/ServerPort", c.DDNS.ServerPort);
+  ini.setValue("Quvio/ServerIP", c.Quvio.ServerIP);
+  ini.setValue("Quvio/LoginName", c.Quvio.LoginName);
+  ini.setValue("Quvio/LoginPwd", EncipherStoredSecret(c.Quvio.LoginPwd));
+  ini.setValue("Quvio/ServerPort", c.Quvio.ServerPort);
+  ini.setValue("Quvio/type", c.Quvio.type);
+  ini.sync();
+  MakeOwnerOnlyFile(path);
+}
+
+void saveUser(const SYSTEM_CONFIG &c, const QString &path) {
+  MakeOwnerOnlyFile(path);
+  QSettings ini(path, QSettings::IniFormat);
+  ini.setValue("Basic/StartRecordPlan", c.StartRecordPlan);
+  ini.setValue("Basic/RecoverPreview", c.RecoverPreview);
+  ini.setValue("Alarm/Sound", c.Alarm.Sound);
+  ini.setValue("Alarm/SoundFile", c.Alarm.SoundFile);
+  ini.setValue("Alarm/PopDialog", c.Alarm.PopDialog);
+  ini.setValue("Alarm/WindowsCount", c.Alarm.WindowsCount);
+  ini.setValue("Alarm/AcceptAll", c.Alarm.AcceptAll);
+  ini.setValue("Alarm/PopEmap", c.Alarm.PopEmap);
+  ini.setValue("Time/isCheck", static_cast<uint>(c.Time.isCheck));
+  ini.setValue("Time/CheckTime", c.Time.CheckTime.toString(Qt::TextDate));
+  const STORAGE_CONFIG &s = c.Storage;
+  ini.setValue("Storage/PicturePath", s.PicturePath);
+  ini.setValue("Storage/PicBMP", s.PicBMP);
+  ini.setValue("Storage/HandleRecordPath", s.HandleRecordPath);
+  ini.setValue("Storage/RemoteRecordPath", s.RemoteRecordPath);
+  ini.setValue("Storage/BackupRecordPath", s.BackupRecordPath);
+  ini.setValue("Storage/MiniLimitSpace", s.MiniLimitSpace);
+  ini.setValue("Storage/HandlePackInterval", s.HandlePackInterval);
+  ini.setValue("Storage/isCover", s.isCover);
+  ini.setValue("Storage/isTimeCover", s.isTimeCover);
+  ini.setValue("Storage/TimePackInterval", s.TimePackInterval);
+  ini.setValue("Others/AlarmLogSaveTime", c.AlarmLogSaveTime);
+  ini.setValue("Others/SystemLogSaveTime", c.SystemLogSaveTime);
+  ini.sync();
+  MakeOwnerOnlyFile(path);
+}
+}  // namespace
+
+DDNS_CONFIG::DDNS_CONFIG()
+    : ServerIP(QLatin1String(kDefaultDdnsServer)),
+      ServerPort(15000),
+      LoginName(QStringLiteral("admin")),
+      LoginPwd(QStringLiteral("907531")) {}
+
+P2P_SERVER_CONFIG::P2P_SERVER_CONFIG()
+    : ServerIP(QLatin1String(kDefaultRelayServer)), ServerPort(8000), type(3) {}
+
+QString GlobalConfigPath(const QString &programDir) {
+  const QDir users(programDir + QStringLiteral("/../User"));
+  if (programDir.isEmpty() || !users.exists()) return QString();
+  return QDir::cleanPath(users.absolutePath()) + QStringLiteral("/Config.ini");
+}
+
+QString UserConfigPath(const QString &userFolder) {
+  return userFolder + QStringLiteral("/Config.ini");
+}
+
+bool MakeOwnerOnlyFile(const QString &path) {
+  QFile file(path);
+  if (!file.exists() && !file.open(QIODevice::WriteOnly)) return false;
+  file.close();
+  return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void LoadDdnsConfig(DDNS_CONFIG *ddns, const QString &programDir) {
+  const QString global = GlobalConfigPath(programDir);
+  if (!ddns || global.isEmpty()) return;
+  loadDdns(QSettings(global, QSettings::IniFormat), ddns);
+}
+
+bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QString &userFolder) {
+  if (!config) return true;
+  const QString global = GlobalConfigPath(programDir);
+  if (!global.isEmpty()) loadGlobal(config, global);
+  loadUser(config, UserConfigPath(userFolder));
+  STORAGE_CONFIG &s = config->Storage;
+  fillFolder(&s.PicturePath, userFolder, "Picture");
+  fillFolder(&s.HandleRecordPath, userFolder, "ManualRecord");
+  fillFolder(&s.RemoteRecordPath, userFolder, "DeviceRecord");
+  fillFolder(&s.BackupRecordPath, userFolder, "BackRecord");
+  if (s.MiniLimitSpace == 0) s.MiniLimitSpace = 1;
+  if (config->AlarmLogSaveTime == 0) config->AlarmLogSaveTime = kDefaultLogDays;
+  if (config->SystemLogSaveTime == 0) config->SystemLogSaveTime = kDefaultLogDays;
+  return true;
+}
+
+bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
+                      const QString &userFolder) {
+  const QString global = GlobalConfigPath(programDir);
+  if (!global.isEmpty()) saveGlobal(config, global);
+  saveUser(config, UserConfigPath(userFolder));
+  return true;
+}
+
+bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder) {
+  saveUser(config, UserConfigPath(userFolder));
+  return true;
+}
+
+int GetStorageConfig(const SYSTEM_CONFIG &config, STORAGE_CONFIG *out) {
+  if (!out) return 0;
+  const STORAGE_CONFIG &s = config.Storage;
+  out->PicturePath = s.PicturePath;
+  out->HandleRecordPath = s.HandleRecordPath;
+  out->RemoteRecordPath = s.RemoteRecordPath;
+  out->BackupRecordPath = s.BackupRecordPath;
+  out->MiniLimitSpace = s.MiniLimitSpace;
+  out->HandlePackInterval = s.HandlePackInterval;
+  out->isCover = s.isCover;
+  out->TimePackInterval = s.TimePackInterval;
+  out->isTimeCover = s.isTimeCover;
+  return 0;
+}

@@ -1,0 +1,51 @@
+#include "userfolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr int kMaxLoginNameBytes = 255;  // the UserName field holds 256 with the terminator
+const QFileDevice::Permissions kOwnerOnlyDir =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+bool makeOwnerOnlyDir(const QString &path) {
+  if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) return false;
+  return QFile::setPermissions(path, kOwnerOnlyDir);
+}
+}  // namespace
+
+bool IsValidLoginName(const QString &name) {
+  if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
+  if (name.toUtf8().size() > kMaxLoginNameBytes) return false;
+  for (const QChar c : name) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+      return false;
+  }
+  return true;
+}
+
+QString UsersRoot(const QString &programDir) {
+  return QDir::cleanPath(QDir(programDir).absoluteFilePath(QStringLiteral("../User")));
+}
+
+bool CreateUserFolder(const QString &usersRoot, const QString &name, QString *folder) {
+  if (!IsValidLoginName(name) || usersRoot.isEmpty()) return false;
+  if (!QFileInfo(usersRoot).isDir() && !makeOwnerOnlyDir(usersRoot)) return false;
+  const QString path = QDir(usersRoot).absoluteFilePath(name);
+  if (!makeOwnerOnlyDir(path)) return false;
+  if (folder) *folder = path;
+  return true;
+}
+
+bool RemoveUserFolder(const QString &usersRoot, const QString &name, const QString &loggedInName) {
+  if (!IsValidLoginName(name)) return false;
+  if (name.compare(loggedInName, Qt::CaseInsensitive) == 0) return false;
+  const QString root = QFileInfo(usersRoot).canonicalFilePath();
+  if (root.isEmpty()) return false;
+  const QFileInfo target(QDir(usersRoot).absoluteFilePath(name));
+  if (target.isSymLink() || !target.isDir()) return false;
+  const QString resolved = target.canonicalFilePath();
+  if (QFileInfo(resolved).path() != root) return false;
+  return QDir(resolved).removeRecursively();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Login names become folder names under "../User": they are validated first,
+// user folders are created readable by their owner only, and a user folder is
+// deleted only when it lies inside the users' root and is not the folder of
+// the logged-in user.
+#include <QString>
+
+// Not empty, at most 255 bytes of UTF-8, no path separator, no leading dot,
+// no control character.
+bool IsValidLoginName(const QString &name);
+
+// The absolute "../User" beside the program folder (it may not exist).
+QString UsersRoot(const QString &programDir);
+
+// Creates (when missing) the users' root and the user's folder, both
+// owner-only. False for an invalid name or a folder that cannot be made.
+bool CreateUserFolder(const QString &usersRoot, const QString &name, QString *folder = nullptr);
+
+// Deletes the user's folder with its contents. Refused (false) for an invalid
+// name, the logged-in user (compared ignoring case), a folder that is a
+// symbolic link or that does not resolve inside the users' root.
+bool RemoveUserFolder(const QString &usersRoot, const QString &name, const QString &loggedInName);

@@ -1,0 +1,75 @@
+#pragma once
+// One operator's record, "userinfo.xml" in the user's folder: name,
+// enciphered password, picture, phone, type, rights and granted devices.
+#include <cstdint>
+#include <list>
+#include <string>
+
+enum UserPower : int32_t {
+  kPowerMonitorPlan = 0,
+  kPowerPlayback = 1,
+  kPowerPTZCtrl = 2,
+  kPowerBackUp = 3,
+  kPowerDeviceManage = 4,
+  kPowerDecodeCtrl = 5,
+  kPowerAlarmLink = 6,
+  kPowerEmap = 7,
+};
+
+enum UserKind : int32_t { kUserNormal = 0, kUserSystemManager = 1 };
+
+struct UserDevice {
+  char DeviceName[256] = {};
+  char DeviceIP[256] = {};  // the device's address text
+  int32_t DevicePort = 0;
+  int32_t DeviceType = 0;
+  int32_t ID = 0;  // device id of the catalogue
+};
+
+class UserInfo {
+ public:
+  UserInfo();
+  UserInfo(const UserInfo &other);
+  UserInfo &operator=(const UserInfo &other);
+  virtual ~UserInfo() = default;
+
+  int LoadFile(const char *path);
+  int SaveFile(const char *path);
+  int CopyFrom(const UserInfo *source);
+  UserInfo *Clone() const;
+
+  void RemoveDevice(int deviceId);
+  void ClearDevices();
+  bool HasDevice(const char *address) const;
+  int AddDevice(const UserDevice &device);
+  int ModifyDevice(const UserDevice &device);
+  void RemoveDeviceByKey(const char *addressAndPort);
+  int FirstDevice(UserDevice *out);
+  int NextDevice(UserDevice *out);
+  int DeviceCount() const { return static_cast<int>(m_devices.size()); }
+
+  // Texts are cut to the field's width, terminator included.
+  void SetUserName(const char *text);
+  void SetUserPassword(const char *text);
+  void SetPicturePath(const char *text);
+  void SetUserPhone(const char *text);
+
+  int32_t UserID = 0;
+  char UserName[256] = {};
+  char UserPassword[256] = {};  // enciphered upper-case hex
+  char PicturePath[256] = {};
+  char UserPhone[128] = {};
+  int32_t UserType = kUserNormal;
+  int32_t UserPower = 0;
+
+ private:
+  std::list<UserDevice> m_devices;
+  std::list<UserDevice>::iterator m_cursor;
+  // The path of a file that failed to load: moved aside before it is saved.
+  std::string m_brokenPath;
+};
+
+struct UserListItem {
+  char UserName[256] = {};
+  int32_t UserID = 0;
+};

@@ -1,0 +1,151 @@
+#include "xmluserlist.h"
+
+#include <tinyxml.h>
+
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <cstring>
+
+#include "xmlprint.h"
+#include "xmlsave.h"
+#include "ztextfield.h"
+#include "zxmlstorecodes.h"
+
+XMLUserList::XMLUserList() : m_cursor(m_users.end()) {}
+
+void XMLUserList::Clear() {
+  m_users.clear();
+  m_cursor = m_users.end();
+}
+
+int XMLUserList::Load(const char *path) {
+  if (!path) return kXmlNoPath;
+  Clear();
+  m_brokenPath.clear();
+  TiXmlDocument doc;
+  if (!doc.LoadFile(path)) {
+    if (QFile::exists(QString::fromUtf8(path))) m_brokenPath = path;
+    return kXmlFileError;
+  }
+  auto fail = [&](int code) {
+    m_brokenPath = path;
+    return code;
+  };
+  TiXmlElement *root = doc.FirstChildElement("Userinfo");
+  if (!root) return fail(kXmlNoRoot);
+  if (TiXmlElement *global = root->FirstChildElement("GlobalID")) {
+    const char *id = global->Attribute("ID");
+    if (!id) return fail(kXmlNoNumber);
+    m_GlobalID = ReadIntText(id);
+  }
+  for (TiXmlElement *u = root->FirstChildElement("User"); u; u = u->NextSiblingElement("User")) {
+    const char *id = u->Attribute("UserID");
+    if (!id) return fail(kXmlNoNumber);
+    const char *name = u->Attribute("UserName");
+    if (!name) return fail(kXmlNoText);
+    UserListItem item;
+    item.UserID = ReadIntText(id);
+    CopyTextField(item.UserName, sizeof item.UserName, name);
+    m_users[item.UserID] = item;
+    // A counter at or below a listed id would give a second user that id
+    // and overwrite the first one's entry.
+    if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID + 1;
+  }
+  return 0;
+}
+
+int XMLUserList::Save(const char *path) {
+  if (!path) return kXmlNoPath;
+  TiXmlDocument doc;
+  doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+  auto *root = new TiXmlElement("Userinfo");
+  auto *global = new TiXmlElement("GlobalID");
+  SetAttribute(global, "ID", static_cast<uint32_t>(m_GlobalID));
+  root->LinkEndChild(global);
+  for (const auto &entry : m_users) {
+    auto *user = new TiXmlElement("User");
+    SetAttribute(user, "UserID", static_cast<uint32_t>(entry.second.UserID));
+    user->SetAttribute("UserName", entry.second.UserName);
+    root->LinkEndChild(user);
+  }
+  doc.LinkEndChild(root);
+  const QString target = QString::fromUtf8(path);
+  if (!m_brokenPath.empty() && m_brokenPath == path) {
+    if (!MoveAsideBadStore(target)) return kXmlFileError;
+    m_brokenPath.clear();
+  }
+  return SaveXmlDocumentAtomic(doc, target) ? 0 : kXmlFileError;
+}
+
+bool XMLUserList::HasUser(const char *name) const {
+  if (!name) return false;
+  const QString wanted = QString::fromUtf8(name);
+  return std::any_of(m_users.begin(), m_users.end(), [&](const auto &entry) {
+    return QString::fromUtf8(entry.second.UserName).compare(wanted, Qt::CaseInsensitive) == 0;
+  });
+}
+
+int XMLUserList::AddUser(UserListItem *item) {
+  if (!item || HasUser(item->UserName)) return -1;
+  while (m_users.count(m_GlobalID)) ++m_GlobalID;  // never reuse a listed id
+  item->UserID = m_GlobalID;
+  m_users[m_GlobalID] = *item;
+  return m_GlobalID++;
+}
+
+int XMLUserList::RemoveUser(int id) {
+  auto it = m_users.find(id);
+  if (it == m_users.end()) return -1;
+  if (it == m_cursor) m_cursor = m_users.end();
+  m_users.erase(it);
+  return 0;
+}
+
+int XMLUserList::RemoveUserByName(const char *name) {
+  if (!name) return -1;
+  for (auto it = m_users.begin(); it != m_users.end(); ++it) {
+    if (std::strcmp(it->second.UserName, name) == 0) return RemoveUser(it->first);
+  }
+  return -1;
+}
+
+int XMLUserList::GetUser(int id, UserListItem *out) const {
+  auto it = m_users.find(id);
+  if (it == m_users.end()) return -1;
+  if (out) *out = it->second;
+  return 0;
+}
+
+int XMLUserList::First(UserListItem *out) {
+  m_cursor = m_users.begin();
+  if (m_cursor == m_users.end()) return -1;
+  if (out) *out = m_cursor->second;
+  return 0;
+}
+
+int XMLUserList::Next(UserListItem *out, bool removeCurrent) {
+  if (m_cursor == m_users.end()) return -1;
+  if (removeCurrent)
+    m_cursor = m_users.erase(m_cursor);
+  else
+    ++m_cursor;
+  if (m_cursor == m_users.end()) return -1;
+  if (out) *out = m_cursor->second;
+  return 0;
+}
+
+int XMLUserList::CopyFrom(const XMLUserList *other) {
+  if (!other) return -1;
+  if (other == this) return 0;
+  Clear();
+  m_users = other->m_users;
+  m_GlobalID = other->m_GlobalID;
+  return 0;
+}
+
+XMLUserList *XMLUserList::Clone() const {
+  auto *copy = new XMLUserList;
+  copy->CopyFrom(this);
+  return copy;
+}

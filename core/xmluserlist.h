@@ -1,0 +1,38 @@
+#pragma once
+// The user list "userlist.xml" of the administrator's folder: every user's
+// id and name and the id the next added user gets.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "userinfo.h"
+
+class XMLUserList {
+ public:
+  XMLUserList();
+  XMLUserList(const XMLUserList &) = delete;
+  XMLUserList &operator=(const XMLUserList &) = delete;
+  virtual ~XMLUserList() = default;
+
+  int Load(const char *path);
+  int Save(const char *path);
+  bool HasUser(const char *name) const;
+  int AddUser(UserListItem *item);
+  int RemoveUser(int id);
+  int RemoveUserByName(const char *name);
+  int GetUser(int id, UserListItem *out) const;
+  int First(UserListItem *out);
+  int Next(UserListItem *out, bool removeCurrent);
+  void Clear();
+  int CopyFrom(const XMLUserList *other);
+  XMLUserList *Clone() const;
+
+  int32_t GetGlobalID() const { return m_GlobalID; }
+  int Count() const { return static_cast<int>(m_users.size()); }
+
+ private:
+  std::map<int32_t, UserListItem> m_users;
+  int32_t m_GlobalID = 1;
+  std::map<int32_t, UserListItem>::iterator m_cursor;
+  std::string m_brokenPath;
+};

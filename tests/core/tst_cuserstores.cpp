@@ -1,0 +1,278 @@
+#include <QtTest>
+#include <cstring>
+
+#include "corefixtures.h"
+#include "cuserstores.h"
+#include "passwordcipher.h"
+#include "userfolders.h"
+
+namespace {
+// <tmp>/bin is the program folder; <tmp>/User holds the users.
+struct Tree {
+  QTemporaryDir dir;
+  QString bin = dir.filePath("bin");
+  QString users = dir.filePath("User");
+  Tree() {
+    QDir().mkpath(bin);
+    QVERIFY(CreateUserFolder(users, "admin"));
+  }
+  // What the login does: name as typed, absolute folder, then the loads.
+  void login(CUserStores *s, const QString &name) const {
+    s->setProgramDir(bin);
+    s->setUserName(name);
+    s->setUserFolder(users + "/" + name);
+    s->loadMonitorScheme();
+    s->loadUserList();
+    s->loadUserInfo();
+    s->loadBackupPlans();
+    s->loadSettings();
+  }
+};
+
+const auto kGroupOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+}  // namespace
+
+class TestUserStores : public QObject {
+  Q_OBJECT
+ private slots:
+  void loginNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("plain") << "admin" << true;
+    QTest::newRow("non-ASCII") << QString::fromUtf8("Zo\xc3\xab") << true;
+    QTest::newRow("inner dot and space") << "j. doe" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("parent") << ".." << false;
+    QTest::newRow("current") << "." << false;
+    QTest::newRow("hidden") << ".admin" << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("control") << "a\tb" << false;
+    QTest::newRow("too long") << QString(256, 'x') << false;
+    QTest::newRow("longest") << QString(255, 'x') << true;
+  }
+  void loginNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidLoginName(name), valid);
+    Tree t;
+    QCOMPARE(CreateUserFolder(t.users, name), valid);
+    if (!valid)
+      QCOMPARE(QDir(t.users).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+               QStringList({"admin"}));
+  }
+
+  void foldersAreOwnerOnly() {
+    QTemporaryDir dir;
+    const QString users = dir.filePath("User");
+    QString folder;
+    QVERIFY(CreateUserFolder(users, "bob", &folder));
+    QCOMPARE(folder, users + "/bob");
+    QVERIFY(!(QFile::permissions(users) & kGroupOther));
+    QVERIFY(!(QFile::permissions(folder) & kGroupOther));
+  }
+
+  void removeUserFolderRefusals_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("other user") << "bob" << true;
+    QTest::newRow("logged-in user") << "carol" << false;
+    QTest::newRow("logged-in user in capitals") << "CAROL" << false;
+    QTest::newRow("parent") << ".." << false;
+    QTest::newRow("nested") << "bob/x" << false;
+    QTest::newRow("link leading outside") << "link" << false;
+    QTest::newRow("absent") << "nobody" << false;
+  }
+  void removeUserFolderRefusals() {
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    Tree t;
+    QVERIFY(CreateUserFolder(t.users, "bob"));
+    QVERIFY(CreateUserFolder(t.users, "carol"));
+    QDir().mkpath(t.users + "/bob/x");
+    const QString outside = t.dir.filePath("outside");
+    QDir().mkpath(outside);
+    QFile::link(outside, t.users + "/link");
+    QCOMPARE(RemoveUserFolder(t.users, name, "carol"), removed);
+    QCOMPARE(QFileInfo::exists(t.users + "/bob"), name != "bob");
+    QVERIFY(QFileInfo::exists(t.users + "/carol"));
+    QVERIFY(QFileInfo::exists(t.users + "/admin"));
+    QVERIFY(QFileInfo::exists(outside));
+    QVERIFY(QFileInfo::exists(t.users + "/bob/x") || name == "bob");
+  }
+
+  void rights_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("bit");
+    QTest::addColumn<bool>("granted");
+    QTest::newRow("admin, bit 0, no mask") << "admin" << 0 << 0 << true;
+    QTest::newRow("admin, decode management, no mask") << "admin" << 0 << 5 << false;
+    QTest::newRow("admin, decode management, granted") << "admin" << 32 << 5 << true;
+    QTest::newRow("ADMIN typed in capitals") << "ADMIN" << 0 << 7 << true;
+    QTest::newRow("user without the bit") << "bob" << 0b10 << 0 << false;
+    QTest::newRow("user with the bit") << "bob" << 0b10 << 1 << true;
+    QTest::newRow("bit out of range") << "bob" << -1 << 40 << false;
+  }
+  void rights() {
+    QFETCH(QString, user);
+    QFETCH(int, mask);
+    QFETCH(int, bit);
+    QFETCH(bool, granted);
+    CUserStores s;
+    s.setUserName(user);
+    s.userInfo().UserPower = mask;
+    QCOMPARE(s.isAdmin(), user.toLower() == "admin");
+    QCOMPARE(s.hasRight(bit), granted);
+  }
+
+  void deleteUserDropsTablesOnlyForListedIds() {
+    CUserStores s;
+    QStringList dropped;
+    s.setDropUserTables([&](const QString &name) { dropped << name; });
+    UserListItem bob;
+    std::strcpy(bob.UserName, "bob");
+    const int id = s.userList().AddUser(&bob);
+    QCOMPARE(s.deleteUser(id + 5), -1);
+    QVERIFY(dropped.isEmpty());
+    QCOMPARE(s.deleteUser(id), 0);
+    QCOMPARE(dropped, QStringList({"bob"}));
+    UserListItem out;
+    QCOMPARE(s.userList().GetUser(id, &out), -1);
+  }
+
+  void changePasswordWritesRecordAndForgetsRememberedPassword() {
+    Tree t;
+    QFile global(t.users + "/Config.ini");
+    QVERIFY(global.open(QIODevice::WriteOnly));
+    global.write("[Login]\nUser=admin\nRemeberPW=1\nPW=314DC1061881D767\n");
+    global.close();
+    CUserStores s;
+    t.login(&s, "admin");
+    s.userInfo().SetUserName("admin");
+    char text[kPasswordTextField] = {};
+    QVERIFY(EncryptPassword("newpass", text));
+    s.userInfo().SetUserPassword(text);
+    QCOMPARE(s.changePassword(), 0);
+    UserInfo stored;
+    QCOMPARE(stored.LoadFile((t.users + "/admin/userinfo.xml").toUtf8().constData()), 0);
+    char clear[128] = {};
+    QVERIFY(DecryptPassword(stored.UserPassword, clear, sizeof clear));
+    QCOMPARE(QByteArray(clear), QByteArray("newpass"));
+    QSettings ini(t.users + "/Config.ini", QSettings::IniFormat);
+    QCOMPARE(ini.value("Login/RemeberPW").toInt(), 0);
+    QCOMPARE(ini.value("Login/User").toString(), QString("admin"));
+  }
+
+  void changePasswordWithoutUsersRoot() {
+    QTemporaryDir dir;
+    CUserStores s;
+    s.setProgramDir(dir.filePath("bin"));  // no "../User" beside it
+    s.setUserFolder(dir.filePath("elsewhere/bob"));
+    s.userInfo().SetUserName("bob");
+    QCOMPARE(s.changePassword(), -1);
+    QVERIFY(QFileInfo::exists(dir.filePath("elsewhere/bob/userinfo.xml")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("User/Config.ini")));
+  }
+
+  void userLifecycleOnATemporaryTree() {
+    Tree t;
+    CUserStores admin;
+    t.login(&admin, "admin");
+    // Create the user, grant rights and a device, as the user page does.
+    UserListItem item;
+    std::strcpy(item.UserName, "bob");
+    const int id = admin.userList().AddUser(&item);
+    QCOMPARE(id, 1);
+    QString folder;
+    QVERIFY(CreateUserFolder(t.users, "bob", &folder));
+    UserInfo bob;
+    bob.UserID = id;
+    bob.SetUserName("bob");
+    char text[kPasswordTextField] = {};
+    QVERIFY(EncryptPassword("secret1", text));
+    bob.SetUserPassword(text);
+    bob.UserPower = (1 << kPowerPlayback) | (1 << kPowerPTZCtrl);
+    UserDevice gate;
+    std::strcpy(gate.DeviceName, "Gate");
+    std::strcpy(gate.DeviceIP, "127.0.1.5");
+    gate.DevicePort = 37777;
+    gate.DeviceType = 1;
+    gate.ID = 12;
+    bob.AddDevice(gate);
+    QCOMPARE(bob.SaveFile((folder + "/userinfo.xml").toUtf8().constData()), 0);
+    admin.saveUserList();
+    QCOMPARE(fileText(t.users + "/admin/userlist.xml"),
+             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Userinfo>\n"
+                        "    <GlobalID ID=\"2\" />\n    <User UserID=\"1\" UserName=\"bob\" />\n"
+                        "</Userinfo>\n"));
+
+    // Bob logs in, has his rights, and changes his password.
+    CUserStores session;
+    t.login(&session, "bob");
+    QVERIFY(!session.isAdmin());
+    QVERIFY(session.hasRight(kPowerPlayback));
+    QVERIFY(!session.hasRight(kPowerBackUp));
+    QCOMPARE(session.userInfo().DeviceCount(), 1);
+    QVERIFY(EncryptPassword("newpass", text));
+    session.userInfo().SetUserPassword(text);
+    QCOMPARE(session.changePassword(), 0);
+    QVERIFY(fileText(folder + "/userinfo.xml").contains("UserPassword=\"AADC6B06D6C9877D\""));
+    QVERIFY(!session.removeUserFolder("bob"));  // never one's own folder
+
+    // The administrator deletes him.
+    QCOMPARE(admin.deleteUser(id), 0);
+    QVERIFY(admin.removeUserFolder("bob"));
+    admin.saveUserList();
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!fileText(t.users + "/admin/userlist.xml").contains("bob"));
+    QVERIFY(QFileInfo::exists(t.users + "/admin"));
+    QVERIFY(!admin.removeUserFolder("admin"));
+    QVERIFY(!admin.removeUserFolder(".."));
+  }
+
+  void freshUserFolderGetsItsPerUserKeys() {
+    Tree t;
+    QFile global(t.users + "/Config.ini");
+    QVERIFY(global.open(QIODevice::WriteOnly));
+    global.write("[Basic]\nTitle=Zorv3\n");
+    global.close();
+    const QByteArray before = fileText(t.users + "/Config.ini");
+    QVERIFY(CreateUserFolder(t.users, "bob"));
+    CUserStores s;
+    t.login(&s, "bob");
+    const QString path = t.users + "/bob/Config.ini";
+    QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.allKeys().size(), 22);
+    QCOMPARE(ini.value("Others/SystemLogSaveTime").toInt(), 10);
+    QVERIFY(!(QFile::permissions(path) & kGroupOther));
+    QCOMPARE(fileText(t.users + "/Config.ini"), before);  // the global file is not written
+    // An existing per-user file is only read.
+    QFile::remove(path);
+    QFile own(path);
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("[Alarm]\nPopDialog=true\n");
+    own.close();
+    CUserStores again;
+    t.login(&again, "bob");
+    QCOMPARE(fileText(path), QByteArray("[Alarm]\nPopDialog=true\n"));
+    QVERIFY(again.systemConfig().Alarm.PopDialog);
+  }
+
+  void monitorSchemeAndPlansLoadFromTheUserFolder() {
+    Tree t;
+    QFile::copy(coreFixture("monitorscheme/good.xml"), t.users + "/admin/MonitorScheme.xml");
+    QFile::copy(coreFixture("backup/good_backup.xml"), t.users + "/admin/backup.xml");
+    CUserStores s;
+    t.login(&s, "admin");
+    QVERIFY(s.GetMonitorScheme()->FindTask(5));
+    QCOMPARE(s.backupPlan().GetPacketTime(), 30);
+    STORAGE_CONFIG storage;
+    s.getStorageConfig(&storage);
+    QCOMPARE(storage.PicturePath, t.users + "/admin/Picture");
+  }
+};
+
+QTEST_GUILESS_MAIN(TestUserStores)
+#include "tst_cuserstores.moc"
