@@ -157,6 +157,21 @@ class TstPlayerStream : public QObject {
     QCOMPARE(played.checksums, m_reference);
   }
 
+  void colourValuesChangeThePicture() {
+    Collector c;
+    openAndPlay(13, &c);
+    QVERIFY(sdk().SetColor(13, 0, 100, 80, 20, 64));
+    feed(13, 50000, 17);
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    for (int i = 0; i < kFrames; ++i) QVERIFY(c.checksums[i] != m_reference[i]);
+    // Back to the defaults: pictures as decoded.
+    QVERIFY(sdk().SetColor(13, 0, 64, 64, 64, 64));
+    feed(13, 50000, 18);
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), 2 * kFrames, kWaitMs);
+    close(13);
+    QCOMPARE(c.checksums.mid(kFrames), m_reference);
+  }
+
   void stopFromCallbackDoesNotDeadlock() {
     Collector c;
     c.stopOnPicture = 3;
