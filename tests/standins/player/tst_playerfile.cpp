@@ -83,6 +83,25 @@ class TstPlayerFile : public QObject {
     QCOMPARE(c.checksums.mid(0, kFrames), m_reference);
   }
 
+  void closingFromFileEndCallback() {
+    Collector c;
+    c.closeOnFileEnd = true;
+    QVERIFY(
+        sdk().OpenFileEx(13, m_avi.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(13, playertest::fileEndCallback, &c));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(13));
+    QVERIFY(sdk().StartPlay(13, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.inCallback.load(), kWaitMs);
+    QCOMPARE(c.pictures.load(), kFrames);
+    QVERIFY(!sdk().CloseFile(13));  // already closed by the callback
+    // The port takes the next file once the old thread has gone.
+    Collector again;
+    QVERIFY(sdk().OpenFileEx(13, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &again));
+    QVERIFY(sdk().CloseFile(13));
+  }
+
   void missingOrForeignFileFails() {
     Collector c;
     QVERIFY(!sdk().OpenFileEx(11, m_dir.filePath("none.h264").toUtf8().constData(), nullptr,
