@@ -447,6 +447,8 @@ void CPlayPort::decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool
 }
 
 void CPlayPort::showPicture(const PxFrame &frame, bool show) {
+  // Once stopped, the last shown picture stays the one CatchPic writes.
+  if (m_stop) return;
   PictureRef picture = m_spare && m_spare.use_count() == 1 ? m_spare : std::make_shared<Picture>();
   // Pictures whose rows are shorter than the picture are dropped, not read.
   if (!copyTight(frame, picture.get())) return;

@@ -15,6 +15,7 @@ namespace {
 constexpr LONG kPort = 0;
 
 struct Probe {
+  playapi::Binding *player = nullptr;
   QMutex lock;
   QWaitCondition done;
   int limit = -1;  // frames to take, -1 for the whole file
@@ -34,6 +35,9 @@ void onPicture(LONG, const char *, LONG, LONG width, LONG height, LONG, LONG, vo
     fflush(stdout);
   }
   if (++probe->frames == probe->limit) {
+    // Stopped from here, the player shows nothing more, so the snapshot is
+    // of this picture.
+    probe->player->StopPlay(kPort);
     probe->ended = true;
     probe->done.wakeAll();
   }
@@ -74,6 +78,7 @@ int main(int argc, char **argv) {
   if (file.isEmpty()) return usage();
 
   playapi::Binding player;
+  probe.player = &player;
   const QString library = QCoreApplication::applicationDirPath() + "/SDK/Player/libFenwyx.so";
   if (!player.load(library)) {
     fprintf(stderr, "play-probe: cannot load %s\n", qPrintable(library));

@@ -194,7 +194,7 @@ class TstPlayerStream : public QObject {
 
   void stopPlayWaitsForRunningCallback() {
     Collector c;
-    c.delayMs = 20;
+    c.delayMs = 50;
     openAndPlay(7, &c);
     feed(7, 50000, 13);
     QTRY_VERIFY_WITH_TIMEOUT(c.pictures.load() >= 1, kWaitMs);
