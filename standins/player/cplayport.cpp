@@ -45,6 +45,7 @@ bool CPlayPort::openStream(size_t bufferBytes, PlayDisplayCallback display, void
   m_paused = false;
   m_refresh = false;
   m_pictures = 0;
+  m_frameTimeMs = -1;
   return true;
 }
 
@@ -67,6 +68,7 @@ bool CPlayPort::openFile(const QString &path, PlayFileRefCallback fileRef,
   m_speedStep = 0;
   m_refresh = false;
   m_pictures = 0;
+  m_frameTimeMs = -1;
   return true;
 }
 
@@ -260,6 +262,13 @@ bool CPlayPort::setColour(int brightness, int contrast, int saturation, int hue)
   return true;
 }
 
+bool CPlayPort::frameTime(int64_t *ms) const {
+  const int64_t time = m_frameTimeMs;
+  if (time < 0) return false;
+  *ms = time;
+  return true;
+}
+
 void CPlayPort::colour(int *brightness, int *contrast, int *saturation, int *hue) const {
   std::lock_guard<std::mutex> guard(m_lock);
   *brightness = m_colour[0];
@@ -285,6 +294,7 @@ bool CPlayPort::stopRecord() {
 
 void CPlayPort::run() {
   m_decoder.open();
+  m_unitTimeMs = -1;
   m_nextDue = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(m_lock);
   if (m_source == Source::File && m_fileRef) {
@@ -366,6 +376,7 @@ void CPlayPort::handleFrame(const zframe::Parser::Frame &frame) {
         m_recorder.write(payload, size, key, header.width, header.height, m_streamFps);
       }
     }
+    m_unitTimeMs = header.timestampMs;
     decodeUnit(payload, size, header.timestampMs, true);
   } else if (header.kind == zframe::KindAudio && header.codec == zframe::CodecG711A) {
     if (m_soundActive)
@@ -480,6 +491,7 @@ void CPlayPort::deliver(const PictureRef &picture) {
     user = m_user;
   }
   ++m_pictures;
+  m_frameTimeMs = m_unitTimeMs;
   if (display)
     display(m_port, reinterpret_cast<const char *>(picture->i420.data()),
             static_cast<LONG>(picture->i420.size()), picture->width, picture->height,

@@ -62,6 +62,10 @@ class CPlayPort {
   bool startRecord(const std::string &path, bool avi);
   bool stopRecord();
 
+  // Device time of the last shown stream picture (milliseconds since 1970);
+  // false when none is known (files carry no device time).
+  bool frameTime(int64_t *ms) const;
+
   // Pictures handed to the display callback since the port was opened.
   uint64_t picturesShown() const { return m_pictures; }
 
@@ -136,6 +140,8 @@ class CPlayPort {
   std::chrono::steady_clock::time_point m_nextDue;
 
   std::atomic<uint64_t> m_pictures{0};
+  std::atomic<int64_t> m_frameTimeMs{-1};
+  int64_t m_unitTimeMs = -1;  // decode thread: time of the unit being decoded
 };
 
 }  // namespace player

@@ -79,6 +79,30 @@ class TstPlayerStream : public QObject {
     QCOMPARE(c.height, kHeight);
   }
 
+  void queryInfoGivesTheShownPictureTime() {
+    Collector c;
+    openAndPlay(14, &c);
+    char buffer[24] = {};
+    LONG outSize = -1;
+    QVERIFY(!sdk().QueryInfo(14, 1, buffer, sizeof buffer, &outSize));  // nothing shown yet
+    QCOMPARE(outSize, LONG(0));
+    feed(14, 50000, 19);
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    QVERIFY(!sdk().QueryInfo(14, 1, buffer, 20, &outSize));  // too small
+    QVERIFY(!sdk().QueryInfo(14, 2, buffer, sizeof buffer, &outSize));
+    QVERIFY(sdk().QueryInfo(14, 1, buffer, sizeof buffer, &outSize));
+    close(14);
+    QCOMPARE(outSize, LONG(24));
+    int32_t v[6];
+    memcpy(v, buffer, sizeof v);
+    // The framed test stream stamps picture n at 1700000000000 + n * 40 ms.
+    const QDateTime last =
+        QDateTime::fromMSecsSinceEpoch(1700000000000LL + (kFrames - 1) * 40).toLocalTime();
+    QCOMPARE(QList<int>({v[0], v[1], v[2], v[3], v[4], v[5]}),
+             QList<int>({last.date().year(), last.date().month(), last.date().day(),
+                         last.time().hour(), last.time().minute(), last.time().second()}));
+  }
+
   void corruptBytesCostOnlyTheirFrames() {
     Collector c;
     openAndPlay(1, &c);
