@@ -179,7 +179,8 @@ bool CPlayPort::setFileEndCallback(PlayFileEndCallback callback, void *user) {
 
 bool CPlayPort::changeSpeed(int delta) {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_source != Source::File) return false;
+  // A stream's sender sets its pace; the step is kept for a later file.
+  if (m_source == Source::None) return false;
   m_speedStep = std::clamp(m_speedStep + delta, -playapi::kMaxSpeedStep, playapi::kMaxSpeedStep);
   m_wake.notify_all();
   return true;
@@ -223,6 +224,14 @@ float CPlayPort::playPosition() const {
 
 bool CPlayPort::setPlayPosition(float position) {
   std::lock_guard<std::mutex> guard(m_lock);
+  if (m_source == Source::Stream && position < 0.0f) {
+    // A remote seek: what was buffered before it is not shown.
+    m_input.clear();
+    m_inputBytes = 0;
+    m_resetInput = true;
+    m_wake.notify_all();
+    return true;
+  }
   if (m_source != Source::File || !m_file || !std::isfinite(position)) return false;
   const int count = m_file->unitCount();
   m_seekTarget = std::clamp(static_cast<int>(position * static_cast<float>(count)), 0, count - 1);

@@ -241,6 +241,11 @@ class TstPlayerStream : public QObject {
     QVERIFY(!sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
     QVERIFY(sdk().ResetSourceBuffer(8));
     QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(0));
+    // A remote seek sets the position to -1: the buffered bytes go too.
+    QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+    QVERIFY(sdk().SetPlayPos(8, -1.0f));
+    QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(0));
+    QVERIFY(!sdk().SetPlayPos(8, 0.5f));  // no position within a stream
     QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
     QVERIFY(sdk().CloseStream(8));
     QVERIFY(!sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
