@@ -49,6 +49,30 @@ class TstPxSizeChangeAsan : public QObject {
       QCOMPARE(int(pictures[i].i420.size()), sizes[i / 3][0] * sizes[i / 3][1] * 3 / 2);
     }
   }
+
+  void deliveredPlanesOutliveTheCall() {
+    testmedia::ClipSpec spec;
+    spec.frames = 3;
+    const auto packets = testmedia::encodeClip(spec);
+    const auto reference = testmedia::referenceDecode(packets);
+    auto *decoder = new pixmill::CPxDecoder;
+    int id = AV_CODEC_ID_H264;
+    decoder->SetParam(kPxParamCodecId, &id, 0);
+    PxMediaParams params{};
+    QCOMPARE(decoder->Open(&params), 0);
+    PxFrame out{};
+    out.wantOutput = 1;
+    for (size_t i = 0; i < packets.size(); ++i) {
+      PxPacket in{packets[i].data.data(), int32_t(packets[i].data.size()), 0, uint32_t(i)};
+      QCOMPARE(decoder->Decode(&in, &out), 0);
+      // Read after the call returned: still the picture just delivered.
+      PxFrame copy = out;
+      pxtest::collected().clear();
+      pxtest::frameCallback(&copy);
+      QCOMPARE(pxtest::collected().back().i420, reference[i]);
+    }
+    decoder->Release();
+  }
 };
 
 QTEST_APPLESS_MAIN(TstPxSizeChangeAsan)
