@@ -285,6 +285,21 @@ class TstPlayerStream : public QObject {
     QVERIFY(sdk().SetFileRefCallBack(9, nullptr, nullptr));
   }
 
+  void soundWithoutOutputDeviceIsNotAnError() {
+    Collector c;
+    openAndPlay(15, &c);
+    QVERIFY(sdk().SetVolume(15, 30000));
+    QVERIFY(sdk().PlaySound(15));
+    feed(15, 5000, 23);
+    // Each picture's audio unit comes before the next picture: by the last
+    // picture the sound path has taken nearly every unit.
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    QVERIFY(sdk().StopSoundShare(15));
+    QCOMPARE(int(sdk().GetVolume(15)), 30000);
+    close(15);
+    QCOMPARE(c.checksums, m_reference);
+  }
+
   void talkPortOpensThePlayerWay() {
     const int port = 100;
     QVERIFY(sdk().OpenStream(port, nullptr, 0, 1024000));
