@@ -63,6 +63,7 @@ bool CPlayPort::openFile(const QString &path, PlayFileRefCallback fileRef,
   m_steps = 0;
   m_paused = false;
   m_ended = false;
+  m_endPending = false;
   m_speedStep = 0;
   m_refresh = false;
   m_pictures = 0;
@@ -172,6 +173,7 @@ bool CPlayPort::setFileEndCallback(PlayFileEndCallback callback, void *user) {
   if (m_source == Source::None) return false;
   m_fileEnd = callback;
   m_fileEndUser = user;
+  m_wake.notify_all();  // an end that came first is reported now
   return true;
 }
 

@@ -78,6 +78,7 @@ class CPlayPort {
   void handleFrame(const zframe::Parser::Frame &frame);
   void decodeFileUnit(int index, bool show);
   void redeliver();
+  void reportFileEnd(std::unique_lock<std::mutex> &lock);
   void releaseLocked();
   // Decodes one unit; pictures are shown unless `show` is false.
   void decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show);
@@ -113,7 +114,8 @@ class CPlayPort {
   int m_seekTarget = -1;  // unit to show next after a seek, -1 none
   int m_steps = 0;        // single steps asked while paused
   bool m_paused = false;
-  bool m_ended = false;  // file-end reported
+  bool m_ended = false;       // the last picture has been shown
+  bool m_endPending = false;  // ended, not yet reported to a file-end callback
   int m_speedStep = 0;
   bool m_refresh = false;
 

@@ -111,6 +111,7 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
     const int target = m_seekTarget;
     m_seekTarget = -1;
     m_ended = false;
+    m_endPending = false;
     const int key = m_file->keyBefore(target);
     lock.unlock();
     // Decode from the key unit before the target; only the target is shown.
@@ -135,19 +136,19 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
     m_decoder.flush(&sink);
     lock.lock();
     m_ended = true;
-    const PlayFileEndCallback fileEnd = m_fileEnd;
-    void *user = m_fileEndUser;
-    if (fileEnd && !m_stop) {
-      lock.unlock();
-      fileEnd(m_port, user);
-      lock.lock();
-    }
+    // Without a callback yet, the end is reported when one is set.
+    m_endPending = true;
+    reportFileEnd(lock);
+    return;
+  }
+  if (m_endPending && m_fileEnd) {
+    reportFileEnd(lock);
     return;
   }
   const bool advance = m_next < count && !m_ended && (!m_paused || m_steps > 0);
   if (!advance) {
     m_wake.wait(lock, [this, count] {
-      return m_stop || m_seekTarget >= 0 || m_refresh ||
+      return m_stop || m_seekTarget >= 0 || m_refresh || (m_endPending && m_fileEnd) ||
              (m_next < count && !m_ended && (!m_paused || m_steps > 0));
     });
     m_nextDue = std::chrono::steady_clock::now();
@@ -165,6 +166,16 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
         std::chrono::microseconds(static_cast<int64_t>(1000000.0 / (m_file->fps() * speed)));
     m_wake.wait_until(lock, m_nextDue, [this] { return m_stop || m_seekTarget >= 0; });
   }
+}
+
+void CPlayPort::reportFileEnd(std::unique_lock<std::mutex> &lock) {
+  const PlayFileEndCallback fileEnd = m_fileEnd;
+  void *user = m_fileEndUser;
+  if (!fileEnd || m_stop) return;
+  m_endPending = false;
+  lock.unlock();
+  fileEnd(m_port, user);
+  lock.lock();
 }
 
 void CPlayPort::decodeFileUnit(int index, bool show) {

@@ -50,6 +50,8 @@ void onFileEnd(LONG, void *user) {
   probe->done.wakeAll();
 }
 
+void onIndexed(DWORD, void *) {}
+
 int usage() {
   fprintf(stderr, "usage: play-probe FILE [--frames N] [--snapshot OUT.jpg]\n");
   return 2;
@@ -84,14 +86,15 @@ int main(int argc, char **argv) {
     fprintf(stderr, "play-probe: cannot load %s\n", qPrintable(library));
     return 1;
   }
-  if (!player.OpenFileEx(kPort, file.toUtf8().constData(), nullptr, onPicture, &probe)) {
+  // The engine's order: open, start, then the file-end callback.
+  if (!player.OpenFileEx(kPort, file.toUtf8().constData(), onIndexed, onPicture, &probe)) {
     fprintf(stderr, "play-probe: cannot open %s\n", qPrintable(file));
     return 1;
   }
-  player.SetFileEndCallBack(kPort, onFileEnd, &probe);
   // As fast as the player goes: every picture is still decoded and shown.
   for (int i = 0; i < playapi::kMaxSpeedStep; ++i) player.PlayFast(kPort);
   player.StartPlay(kPort, 0);
+  player.SetFileEndCallBack(kPort, onFileEnd, &probe);
   {
     QMutexLocker locker(&probe.lock);
     while (!probe.ended) probe.done.wait(&probe.lock);

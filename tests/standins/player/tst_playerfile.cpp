@@ -83,6 +83,23 @@ class TstPlayerFile : public QObject {
     QCOMPARE(c.checksums.mid(0, kFrames), m_reference);
   }
 
+  void fileEndBeforeCallbackIsSetIsReportedOnce() {
+    // The engine starts the file and only then sets the file-end callback.
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(14, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(14));
+    QVERIFY(sdk().StartPlay(14, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sdk().GetPlayPos(14), 1.0f, kWaitMs);
+    QVERIFY(sdk().SetFileEndCallBack(14, playertest::fileEndCallback, &c));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().SetFileEndCallBack(14, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().StopPlay(14));
+    QVERIFY(sdk().CloseFile(14));
+    QCOMPARE(c.fileEnds.load(), 1);
+  }
+
   void closingFromFileEndCallback() {
     Collector c;
     c.closeOnFileEnd = true;
