@@ -21,12 +21,15 @@ bool CPlayPort::isOpen() const {
 }
 
 bool CPlayPort::joinThread(std::unique_lock<std::mutex> &lock) {
-  if (!m_thread.joinable()) return true;
-  if (m_thread.get_id() == std::this_thread::get_id()) return false;
-  std::thread thread = std::move(m_thread);
-  lock.unlock();
-  thread.join();
-  lock.lock();
+  if (m_runningId == std::this_thread::get_id()) return false;
+  if (m_thread.joinable()) {
+    std::thread thread = std::move(m_thread);
+    lock.unlock();
+    thread.join();
+    lock.lock();
+  }
+  // Another caller may be joining it: wait until it has ended all the same.
+  m_wake.wait(lock, [this] { return m_runningId == std::thread::id(); });
   return true;
 }
 
@@ -114,13 +117,11 @@ void CPlayPort::releaseLocked() {
 bool CPlayPort::startPlay() {
   std::unique_lock<std::mutex> lock(m_lock);
   if (m_source == Source::None) return false;
-  if (m_thread.joinable()) {
-    if (!m_stop) return true;  // already playing
-    if (!joinThread(lock)) return false;
-    if (m_source == Source::None) return false;
-  }
+  if (m_runningId != std::thread::id() && !m_stop) return true;  // already playing
+  if (!joinThread(lock) || m_source == Source::None) return false;
   m_stop = false;
   m_thread = std::thread([this] { run(); });
+  m_runningId = m_thread.get_id();
   return true;
 }
 

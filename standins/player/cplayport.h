@@ -96,6 +96,7 @@ class CPlayPort {
   PlayDisplayCallback m_display = nullptr;
   void *m_user = nullptr;
   std::thread m_thread;
+  std::thread::id m_runningId;      // the decode thread until it has fully ended
   std::atomic<bool> m_stop{false};  // written under m_lock, read by the thread
   bool m_closePending = false;      // closed from a callback: the thread releases
 

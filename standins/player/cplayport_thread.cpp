@@ -34,12 +34,16 @@ void CPlayPort::run() {
     else
       break;
   }
-  if (m_closePending) releaseLocked();
   lock.unlock();
   m_sound.stop();
   m_soundActive = false;
   m_parser.reset();
   m_decoder.close();
+  lock.lock();
+  if (m_closePending) releaseLocked();
+  // Only now may another thread take the port's decoder-side state.
+  m_runningId = std::thread::id();
+  m_wake.notify_all();
 }
 
 void CPlayPort::updateSound(bool on) {

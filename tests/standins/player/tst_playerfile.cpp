@@ -100,6 +100,26 @@ class TstPlayerFile : public QObject {
     QCOMPARE(c.fileEnds.load(), 1);
   }
 
+  void closeFromCallbackWhileAnotherThreadStops() {
+    Collector c;
+    c.delayMs = 100;
+    c.stopOnPicture = 1;
+    QVERIFY(
+        sdk().OpenFileEx(15, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().StartPlay(15, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(c.inCallback.load(), kWaitMs);
+    // Joins the thread while its callback closes the port.
+    QVERIFY(sdk().StopPlay(15));
+    QVERIFY(!c.inCallback.load());
+    QVERIFY(c.stopCalled.load());
+    QCOMPARE(c.pictures.load(), 1);
+    QVERIFY(!sdk().CloseFile(15));
+    Collector again;
+    QVERIFY(sdk().OpenFileEx(15, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &again));
+    QVERIFY(sdk().CloseFile(15));
+  }
+
   void closingFromFileEndCallback() {
     Collector c;
     c.closeOnFileEnd = true;
