@@ -85,18 +85,18 @@ int main() {
   const int sizes[2][2] = {{1280, 720}, {1920, 1080}};
   bool ok = true;
   for (const auto &size : sizes) {
-    testmedia::ClipSpec spec;
-    spec.width = size[0];
-    spec.height = size[1];
-    spec.frames = 50;
-    spec.gop = 25;
-    const auto packets = testmedia::encodeClip(spec);
-    const double raw = bestSeconds([&] { return rawDecode(packets); }, spec.frames);
-    const double pix = bestSeconds([&] { return pixmillDecode(packets); }, spec.frames);
+    testmedia::ClipParams clip;
+    clip.width = size[0];
+    clip.height = size[1];
+    clip.frames = 50;
+    clip.gop = 25;
+    const auto packets = testmedia::encodeClip(clip);
+    const double raw = bestSeconds([&] { return rawDecode(packets); }, clip.frames);
+    const double pix = bestSeconds([&] { return pixmillDecode(packets); }, clip.frames);
     if (raw <= 0 || pix <= 0) return 1;
     const double ratio = raw / pix;
     printf("%dx%d: libavcodec %.1f fps, Pixmill %.1f fps, ratio %.3f (goal >= 0.9)\n", size[0],
-           size[1], spec.frames / raw, spec.frames / pix, ratio);
+           size[1], clip.frames / raw, clip.frames / pix, ratio);
     ok = ok && ratio >= 0.9;
   }
   return ok ? 0 : 1;

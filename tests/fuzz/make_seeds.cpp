@@ -12,12 +12,12 @@ int main(int argc, char **argv) {
     fprintf(stderr, "usage: make_seeds DECODER_DIR STREAM_DIR\n");
     return 2;
   }
-  testmedia::ClipSpec spec;
-  spec.width = 176;
-  spec.height = 144;
-  spec.frames = 6;
-  spec.gop = 3;
-  const auto packets = testmedia::encodeClip(spec);
+  testmedia::ClipParams clip;
+  clip.width = 176;
+  clip.height = 144;
+  clip.frames = 6;
+  clip.gop = 3;
+  const auto packets = testmedia::encodeClip(clip);
   std::vector<uint8_t> units, stream;
   uint32_t sequence = 0;
   for (const auto &p : packets) {

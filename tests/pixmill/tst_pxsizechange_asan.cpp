@@ -23,12 +23,12 @@ class TstPxSizeChangeAsan : public QObject {
     std::vector<testmedia::Packet> packets;
     const int sizes[3][2] = {{352, 288}, {704, 576}, {176, 144}};
     for (const auto &size : sizes) {
-      testmedia::ClipSpec spec;
-      spec.width = size[0];
-      spec.height = size[1];
-      spec.frames = 3;
-      spec.yuv444 = yuv444;
-      const auto part = testmedia::encodeClip(spec);
+      testmedia::ClipParams clip;
+      clip.width = size[0];
+      clip.height = size[1];
+      clip.frames = 3;
+      clip.yuv444 = yuv444;
+      const auto part = testmedia::encodeClip(clip);
       packets.insert(packets.end(), part.begin(), part.end());
     }
     pxtest::collected().clear();
@@ -51,9 +51,9 @@ class TstPxSizeChangeAsan : public QObject {
   }
 
   void deliveredPlanesOutliveTheCall() {
-    testmedia::ClipSpec spec;
-    spec.frames = 3;
-    const auto packets = testmedia::encodeClip(spec);
+    testmedia::ClipParams clip;
+    clip.frames = 3;
+    const auto packets = testmedia::encodeClip(clip);
     const auto reference = testmedia::referenceDecode(packets);
     auto *decoder = new pixmill::CPxDecoder;
     int id = AV_CODEC_ID_H264;

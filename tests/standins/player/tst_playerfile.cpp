@@ -28,10 +28,10 @@ class TstPlayerFile : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(sdk().handle);
-    testmedia::ClipSpec spec;
-    spec.frames = kFrames;
-    spec.gop = 10;
-    m_packets = testmedia::encodeClip(spec);
+    testmedia::ClipParams clip;
+    clip.frames = kFrames;
+    clip.gop = 10;
+    m_packets = testmedia::encodeClip(clip);
     QCOMPARE(int(m_packets.size()), kFrames);
     for (const auto &picture : testmedia::referenceDecode(m_packets))
       m_reference.push_back(testmedia::checksum(picture.data(), picture.size()));

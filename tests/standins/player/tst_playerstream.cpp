@@ -47,10 +47,10 @@ class TstPlayerStream : public QObject {
   void initTestCase() {
     QVERIFY(sdk().handle);
     QVERIFY(sdk().OpenStreamEx && sdk().SetFileRefCallBack);
-    testmedia::ClipSpec spec;
-    spec.frames = kFrames;
-    spec.gop = 8;
-    m_packets = testmedia::encodeClip(spec);
+    testmedia::ClipParams clip;
+    clip.frames = kFrames;
+    clip.gop = 8;
+    m_packets = testmedia::encodeClip(clip);
     QCOMPARE(int(m_packets.size()), kFrames);
     m_stream = playertest::framedStream(m_packets, kWidth, kHeight);
     for (const auto &picture : testmedia::referenceDecode(m_packets))
