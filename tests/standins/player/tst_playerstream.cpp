@@ -103,6 +103,24 @@ class TstPlayerStream : public QObject {
                          last.time().hour(), last.time().minute(), last.time().second()}));
   }
 
+  void portsDecodeSideBySide() {
+    Collector c[3];
+    const int ports[3] = {30, 31, 32};
+    for (int i = 0; i < 3; ++i) openAndPlay(ports[i], &c[i]);
+    // Interleaved input: each port's thread takes its own stream.
+    for (size_t offset = 0; offset < m_stream.size(); offset += 1000) {
+      const DWORD chunk = DWORD(std::min<size_t>(1000, m_stream.size() - offset));
+      for (int port : ports)
+        QVERIFY(sdk().InputData(port, reinterpret_cast<const char *>(m_stream.data() + offset),
+                                chunk, 0));
+    }
+    for (int i = 0; i < 3; ++i) {
+      QTRY_COMPARE_WITH_TIMEOUT(c[i].pictures.load(), kFrames, kWaitMs);
+      close(ports[i]);
+      QCOMPARE(c[i].checksums, m_reference);
+    }
+  }
+
   void corruptBytesCostOnlyTheirFrames() {
     Collector c;
     openAndPlay(1, &c);
