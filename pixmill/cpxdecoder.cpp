@@ -98,10 +98,11 @@ int CPxDecoder::OpenCodec(const PxMediaParams &params) {
     return result;
   }
   m_frame = av_frame_alloc();
+  m_receive = av_frame_alloc();
   m_packet = av_packet_alloc();
   m_context = context;
   m_codec = codec;
-  if (!m_frame || !m_packet) {
+  if (!m_frame || !m_receive || !m_packet) {
     CloseCodec();
     return -1;
   }
@@ -111,6 +112,7 @@ int CPxDecoder::OpenCodec(const PxMediaParams &params) {
 void CPxDecoder::CloseCodec() {
   avcodec_free_context(&m_context);
   av_frame_free(&m_frame);
+  av_frame_free(&m_receive);
   av_packet_free(&m_packet);
   sws_freeContext(m_scaler);
   m_scaler = nullptr;
@@ -168,8 +170,13 @@ int CPxDecoder::Flush(PxFrame *out) {
 }
 
 void CPxDecoder::ReceivePictures(PxFrame *out) {
-  while (avcodec_receive_frame(m_context, m_frame) >= 0) {
-    if (out->wantOutput) DeliverFrame(out);
+  // A receive that finds nothing still empties its frame, so pictures come
+  // out into a second frame and only a real one replaces the delivered one.
+  while (avcodec_receive_frame(m_context, m_receive) >= 0) {
+    if (!out->wantOutput) continue;
+    av_frame_unref(m_frame);
+    av_frame_move_ref(m_frame, m_receive);
+    DeliverFrame(out);
   }
 }
 

@@ -43,7 +43,8 @@ class CPxDecoder : public IPxDecoder {
   CQuavCodec m_quav;
   const AVCodec *m_codec = nullptr;
   AVCodecContext *m_context = nullptr;
-  AVFrame *m_frame = nullptr;
+  AVFrame *m_frame = nullptr;    // the picture last delivered, kept until the next call
+  AVFrame *m_receive = nullptr;  // what FFmpeg hands out; a failed receive empties it
   AVPacket *m_packet = nullptr;
   uint8_t *m_extraData = nullptr;
   int m_extraSize = 0;

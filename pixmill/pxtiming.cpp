@@ -6,8 +6,14 @@ namespace pixmill {
 
 int64_t SettleStamp(int64_t pts, int64_t pktPts, int tbNum, int tbDen) {
   if (pts == kNoStamp) return pktPts != kNoStamp ? pktPts : -1;
-  if (tbNum != 0 && tbDen / tbNum > 1)
-    return pts * static_cast<int64_t>(tbNum) * kStampUnitsPerSecond / tbDen;
+  if (tbNum != 0 && tbDen / tbNum > 1) {
+    // Wide product: a stamp of milliseconds since 1970 times 10^7 does not
+    // fit 64 bits, though the quotient does. Saturate what still would not.
+    const __int128 scaled = static_cast<__int128>(pts) * tbNum * kStampUnitsPerSecond / tbDen;
+    if (scaled > INT64_MAX) return INT64_MAX;
+    if (scaled < INT64_MIN + 1) return INT64_MIN + 1;
+    return static_cast<int64_t>(scaled);
+  }
   return pktPts != kNoStamp ? pktPts : -1;
 }
 

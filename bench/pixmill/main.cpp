@@ -1,5 +1,6 @@
 // Pixmill's decoder against plain libavcodec on the same clip, one thread
 // each, measured in the same run; prints the throughput ratio (goal >= 0.9).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,7 @@ extern "C" {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 int rawDecode(const std::vector<testmedia::Packet> &packets) {
   const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -64,19 +65,15 @@ int pixmillDecode(const std::vector<testmedia::Packet> &packets) {
   return g_delivered;
 }
 
-double bestSeconds(const std::function<int()> &run, int expected) {
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = Clock::now();
-    const int pictures = run();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (pictures != expected) {
-      fprintf(stderr, "decoded %d pictures, expected %d\n", pictures, expected);
-      return -1;
-    }
-    best = std::min(best, seconds);
+double seconds(const std::function<int()> &run, int expected) {
+  const auto start = Clock::now();
+  const int pictures = run();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  if (pictures != expected) {
+    fprintf(stderr, "decoded %d pictures, expected %d\n", pictures, expected);
+    return -1;
   }
-  return best;
+  return elapsed;
 }
 
 }  // namespace
@@ -85,18 +82,24 @@ int main() {
   const int sizes[2][2] = {{1280, 720}, {1920, 1080}};
   bool ok = true;
   for (const auto &size : sizes) {
-    testmedia::ClipSpec spec;
-    spec.width = size[0];
-    spec.height = size[1];
-    spec.frames = 50;
-    spec.gop = 25;
-    const auto packets = testmedia::encodeClip(spec);
-    const double raw = bestSeconds([&] { return rawDecode(packets); }, spec.frames);
-    const double pix = bestSeconds([&] { return pixmillDecode(packets); }, spec.frames);
-    if (raw <= 0 || pix <= 0) return 1;
+    testmedia::ClipParams clip;
+    clip.width = size[0];
+    clip.height = size[1];
+    clip.frames = 50;
+    clip.gop = 25;
+    const auto packets = testmedia::encodeClip(clip);
+    // Runs alternate so that a busy machine slows both alike; best of each.
+    double raw = 1e9, pix = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+      const double r = seconds([&] { return rawDecode(packets); }, clip.frames);
+      const double p = seconds([&] { return pixmillDecode(packets); }, clip.frames);
+      if (r <= 0 || p <= 0) return 1;
+      raw = std::min(raw, r);
+      pix = std::min(pix, p);
+    }
     const double ratio = raw / pix;
     printf("%dx%d: libavcodec %.1f fps, Pixmill %.1f fps, ratio %.3f (goal >= 0.9)\n", size[0],
-           size[1], spec.frames / raw, spec.frames / pix, ratio);
+           size[1], clip.frames / raw, clip.frames / pix, ratio);
     ok = ok && ratio >= 0.9;
   }
   return ok ? 0 : 1;

@@ -5,14 +5,12 @@
 #include <cmath>
 
 #include "csnapshot.h"
-#include "h264units.h"
 
 namespace player {
 
 namespace {
 constexpr size_t kMinInputBytes = 64 * 1024;
 constexpr size_t kMaxInputBytes = 64 * 1024 * 1024;
-constexpr int kDefaultSampleRate = 8000;
 }  // namespace
 
 CPlayPort::~CPlayPort() { close(); }
@@ -23,12 +21,15 @@ bool CPlayPort::isOpen() const {
 }
 
 bool CPlayPort::joinThread(std::unique_lock<std::mutex> &lock) {
-  if (!m_thread.joinable()) return true;
-  if (m_thread.get_id() == std::this_thread::get_id()) return false;
-  std::thread thread = std::move(m_thread);
-  lock.unlock();
-  thread.join();
-  lock.lock();
+  if (m_runningId == std::this_thread::get_id()) return false;
+  if (m_thread.joinable()) {
+    std::thread thread = std::move(m_thread);
+    lock.unlock();
+    thread.join();
+    lock.lock();
+  }
+  // Another caller may be joining it: wait until it has ended all the same.
+  m_wake.wait(lock, [this] { return m_runningId == std::thread::id(); });
   return true;
 }
 
@@ -45,6 +46,7 @@ bool CPlayPort::openStream(size_t bufferBytes, PlayDisplayCallback display, void
   m_paused = false;
   m_refresh = false;
   m_pictures = 0;
+  m_frameTimeMs = -1;
   return true;
 }
 
@@ -64,9 +66,11 @@ bool CPlayPort::openFile(const QString &path, PlayFileRefCallback fileRef,
   m_steps = 0;
   m_paused = false;
   m_ended = false;
+  m_endPending = false;
   m_speedStep = 0;
   m_refresh = false;
   m_pictures = 0;
+  m_frameTimeMs = -1;
   return true;
 }
 
@@ -113,13 +117,11 @@ void CPlayPort::releaseLocked() {
 bool CPlayPort::startPlay() {
   std::unique_lock<std::mutex> lock(m_lock);
   if (m_source == Source::None) return false;
-  if (m_thread.joinable()) {
-    if (!m_stop) return true;  // already playing
-    if (!joinThread(lock)) return false;
-    if (m_source == Source::None) return false;
-  }
+  if (m_runningId != std::thread::id() && !m_stop) return true;  // already playing
+  if (!joinThread(lock) || m_source == Source::None) return false;
   m_stop = false;
   m_thread = std::thread([this] { run(); });
+  m_runningId = m_thread.get_id();
   return true;
 }
 
@@ -172,12 +174,14 @@ bool CPlayPort::setFileEndCallback(PlayFileEndCallback callback, void *user) {
   if (m_source == Source::None) return false;
   m_fileEnd = callback;
   m_fileEndUser = user;
+  m_wake.notify_all();  // an end that came first is reported now
   return true;
 }
 
 bool CPlayPort::changeSpeed(int delta) {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_source != Source::File) return false;
+  // A stream's sender sets its pace; the step is kept for a later file.
+  if (m_source == Source::None) return false;
   m_speedStep = std::clamp(m_speedStep + delta, -playapi::kMaxSpeedStep, playapi::kMaxSpeedStep);
   m_wake.notify_all();
   return true;
@@ -221,6 +225,14 @@ float CPlayPort::playPosition() const {
 
 bool CPlayPort::setPlayPosition(float position) {
   std::lock_guard<std::mutex> guard(m_lock);
+  if (m_source == Source::Stream && position < 0.0f) {
+    // A remote seek: what was buffered before it is not shown.
+    m_input.clear();
+    m_inputBytes = 0;
+    m_resetInput = true;
+    m_wake.notify_all();
+    return true;
+  }
   if (m_source != Source::File || !m_file || !std::isfinite(position)) return false;
   const int count = m_file->unitCount();
   m_seekTarget = std::clamp(static_cast<int>(position * static_cast<float>(count)), 0, count - 1);
@@ -260,6 +272,13 @@ bool CPlayPort::setColour(int brightness, int contrast, int saturation, int hue)
   return true;
 }
 
+bool CPlayPort::frameTime(int64_t *ms) const {
+  const int64_t time = m_frameTimeMs;
+  if (time < 0) return false;
+  *ms = time;
+  return true;
+}
+
 void CPlayPort::colour(int *brightness, int *contrast, int *saturation, int *hue) const {
   std::lock_guard<std::mutex> guard(m_lock);
   *brightness = m_colour[0];
@@ -279,226 +298,6 @@ bool CPlayPort::stopRecord() {
   const bool was = m_recorder.isRecording();
   m_recorder.stop();
   return was;
-}
-
-// ---- decode thread ----
-
-void CPlayPort::run() {
-  m_decoder.open();
-  m_nextDue = std::chrono::steady_clock::now();
-  std::unique_lock<std::mutex> lock(m_lock);
-  if (m_source == Source::File && m_fileRef) {
-    const PlayFileRefCallback fileRef = m_fileRef;
-    void *user = m_user;
-    m_fileRef = nullptr;
-    lock.unlock();
-    fileRef(static_cast<DWORD>(m_port), user);
-    lock.lock();
-  }
-  while (!m_stop) {
-    if (m_source == Source::Stream)
-      runStream(lock);
-    else if (m_source == Source::File)
-      runFile(lock);
-    else
-      break;
-  }
-  if (m_closePending) releaseLocked();
-  lock.unlock();
-  m_sound.stop();
-  m_soundActive = false;
-  m_parser.reset();
-  m_decoder.close();
-}
-
-void CPlayPort::updateSound(bool on) {
-  if (on != m_soundActive) {
-    if (!on) m_sound.stop();
-    m_soundActive = on;
-  }
-  const int volume = m_volume;
-  if (volume != m_appliedVolume) {
-    m_sound.setVolume(volume);
-    m_appliedVolume = volume;
-  }
-}
-
-void CPlayPort::runStream(std::unique_lock<std::mutex> &lock) {
-  m_wake.wait(lock, [this] {
-    return m_stop || m_refresh || m_resetInput || (!m_paused && !m_input.empty()) ||
-           m_soundOn != m_soundActive;
-  });
-  if (m_stop) return;
-  const bool reset = m_resetInput;
-  const bool refresh = m_refresh;
-  m_resetInput = m_refresh = false;
-  std::deque<std::vector<uint8_t>> chunks;
-  if (!m_paused) {
-    chunks.swap(m_input);
-    m_inputBytes = 0;
-  }
-  const bool soundOn = m_soundOn;
-  lock.unlock();
-  updateSound(soundOn);
-  if (reset) {
-    m_parser.reset();
-    m_decoder.flush(nullptr);
-  }
-  if (refresh) redeliver();
-  zframe::Parser::Frame frame;
-  for (const auto &chunk : chunks) {
-    m_parser.feed(chunk.data(), chunk.size());
-    while (!m_stop && m_parser.next(&frame)) handleFrame(frame);
-  }
-  lock.lock();
-}
-
-void CPlayPort::handleFrame(const zframe::Parser::Frame &frame) {
-  const zframe::Header &header = frame.header;
-  const uint8_t *payload = frame.payload.data();
-  const size_t size = frame.payload.size();
-  if (header.kind == zframe::KindVideo && header.codec == zframe::CodecH264) {
-    if (header.sampleRate > 0) m_streamFps = header.sampleRate;
-    {
-      std::lock_guard<std::mutex> guard(m_recordLock);
-      if (m_recorder.isRecording()) {
-        const bool key = (header.flags & zframe::FlagKeyFrame) || hasIdrSlice(payload, size);
-        m_recorder.write(payload, size, key, header.width, header.height, m_streamFps);
-      }
-    }
-    decodeUnit(payload, size, header.timestampMs, true);
-  } else if (header.kind == zframe::KindAudio && header.codec == zframe::CodecG711A) {
-    if (m_soundActive)
-      m_sound.play(payload, size, header.sampleRate > 0 ? header.sampleRate : kDefaultSampleRate);
-  }
-}
-
-void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
-  const int count = m_file ? m_file->unitCount() : 0;
-  if (m_seekTarget >= 0) {
-    const int target = m_seekTarget;
-    m_seekTarget = -1;
-    m_ended = false;
-    const int key = m_file->keyBefore(target);
-    lock.unlock();
-    // Decode from the key unit before the target; only the target is shown.
-    m_decoder.flush(nullptr);
-    for (int i = key; i <= target && !m_stop; ++i) decodeFileUnit(i, i == target);
-    lock.lock();
-    m_next = target + 1;
-    m_nextDue = std::chrono::steady_clock::now();
-    return;
-  }
-  if (m_refresh) {
-    m_refresh = false;
-    lock.unlock();
-    redeliver();
-    lock.lock();
-    return;
-  }
-  if (m_next >= count && !m_ended) {
-    lock.unlock();
-    // What the decoder still holds is shown before the file counts as ended.
-    const CVideoDecoder::Sink sink = [this](const PxFrame &f) { showPicture(f, true); };
-    m_decoder.flush(&sink);
-    lock.lock();
-    m_ended = true;
-    const PlayFileEndCallback fileEnd = m_fileEnd;
-    void *user = m_fileEndUser;
-    if (fileEnd && !m_stop) {
-      lock.unlock();
-      fileEnd(m_port, user);
-      lock.lock();
-    }
-    return;
-  }
-  const bool advance = m_next < count && !m_ended && (!m_paused || m_steps > 0);
-  if (!advance) {
-    m_wake.wait(lock, [this, count] {
-      return m_stop || m_seekTarget >= 0 || m_refresh ||
-             (m_next < count && !m_ended && (!m_paused || m_steps > 0));
-    });
-    m_nextDue = std::chrono::steady_clock::now();
-    return;
-  }
-  if (m_paused) --m_steps;
-  const int index = m_next++;
-  const bool paced = !m_paused;
-  const double speed = std::pow(2.0, m_speedStep);
-  lock.unlock();
-  decodeFileUnit(index, true);
-  lock.lock();
-  if (paced) {
-    m_nextDue +=
-        std::chrono::microseconds(static_cast<int64_t>(1000000.0 / (m_file->fps() * speed)));
-    m_wake.wait_until(lock, m_nextDue, [this] { return m_stop || m_seekTarget >= 0; });
-  }
-}
-
-void CPlayPort::decodeFileUnit(int index, bool show) {
-  size_t size = 0;
-  const uint8_t *data = m_file->unitData(index, &size);
-  if (data) decodeUnit(data, size, index, show);
-}
-
-void CPlayPort::decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show) {
-  const CVideoDecoder::Sink sink = [this, show](const PxFrame &f) { showPicture(f, show); };
-  m_decoder.decode(data, size, stamp, sink);
-}
-
-void CPlayPort::showPicture(const PxFrame &frame, bool show) {
-  PictureRef picture = m_spare && m_spare.use_count() == 1 ? m_spare : std::make_shared<Picture>();
-  // Pictures whose rows are shorter than the picture are dropped, not read.
-  if (!copyTight(frame, picture.get())) return;
-  applyColour(picture.get());
-  {
-    std::lock_guard<std::mutex> guard(m_pictureLock);
-    m_spare = std::move(m_lastPicture);
-    m_lastPicture = picture;
-  }
-  if (show) deliver(picture);
-}
-
-void CPlayPort::redeliver() {
-  PictureRef picture;
-  {
-    std::lock_guard<std::mutex> guard(m_pictureLock);
-    picture = m_lastPicture;
-  }
-  if (picture) deliver(picture);
-}
-
-void CPlayPort::deliver(const PictureRef &picture) {
-  PlayDisplayCallback display;
-  void *user;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_stop) return;
-    display = m_display;
-    user = m_user;
-  }
-  ++m_pictures;
-  if (display)
-    display(m_port, reinterpret_cast<const char *>(picture->i420.data()),
-            static_cast<LONG>(picture->i420.size()), picture->width, picture->height,
-            static_cast<LONG>(picture->stamp), kPlayPictureI420, user);
-}
-
-void CPlayPort::applyColour(Picture *picture) const {
-  int c[4];
-  colour(&c[0], &c[1], &c[2], &c[3]);
-  const int d = playapi::kColourDefault;
-  if (c[0] == d && c[1] == d && c[2] == d) return;  // the usual case costs nothing
-  // Brightness shifts, contrast and saturation scale around the middle value.
-  uint8_t lumaMap[256], chromaMap[256];
-  for (int v = 0; v < 256; ++v) {
-    lumaMap[v] =
-        static_cast<uint8_t>(std::clamp((v - 128) * c[1] / d + 128 + (c[0] - d) * 2, 0, 255));
-    chromaMap[v] = static_cast<uint8_t>(std::clamp((v - 128) * c[2] / d + 128, 0, 255));
-  }
-  const size_t luma = static_cast<size_t>(picture->width) * picture->height;
-  for (size_t i = 0; i < picture->i420.size(); ++i)
-    picture->i420[i] = i < luma ? lumaMap[picture->i420[i]] : chromaMap[picture->i420[i]];
 }
 
 }  // namespace player

@@ -62,6 +62,10 @@ class CPlayPort {
   bool startRecord(const std::string &path, bool avi);
   bool stopRecord();
 
+  // Device time of the last shown stream picture (milliseconds since 1970);
+  // false when none is known (files carry no device time).
+  bool frameTime(int64_t *ms) const;
+
   // Pictures handed to the display callback since the port was opened.
   uint64_t picturesShown() const { return m_pictures; }
 
@@ -74,6 +78,7 @@ class CPlayPort {
   void handleFrame(const zframe::Parser::Frame &frame);
   void decodeFileUnit(int index, bool show);
   void redeliver();
+  void reportFileEnd(std::unique_lock<std::mutex> &lock);
   void releaseLocked();
   // Decodes one unit; pictures are shown unless `show` is false.
   void decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show);
@@ -91,6 +96,7 @@ class CPlayPort {
   PlayDisplayCallback m_display = nullptr;
   void *m_user = nullptr;
   std::thread m_thread;
+  std::thread::id m_runningId;      // the decode thread until it has fully ended
   std::atomic<bool> m_stop{false};  // written under m_lock, read by the thread
   bool m_closePending = false;      // closed from a callback: the thread releases
 
@@ -109,7 +115,8 @@ class CPlayPort {
   int m_seekTarget = -1;  // unit to show next after a seek, -1 none
   int m_steps = 0;        // single steps asked while paused
   bool m_paused = false;
-  bool m_ended = false;  // file-end reported
+  bool m_ended = false;       // the last picture has been shown
+  bool m_endPending = false;  // ended, not yet reported to a file-end callback
   int m_speedStep = 0;
   bool m_refresh = false;
 
@@ -136,6 +143,8 @@ class CPlayPort {
   std::chrono::steady_clock::time_point m_nextDue;
 
   std::atomic<uint64_t> m_pictures{0};
+  std::atomic<int64_t> m_frameTimeMs{-1};
+  int64_t m_unitTimeMs = -1;  // decode thread: time of the unit being decoded
 };
 
 }  // namespace player

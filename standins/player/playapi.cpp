@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <array>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -89,11 +91,24 @@ PLAYAPI_EXPORT DWORD PlayApi_GetSourceBufferRemain(LONG port) {
   return p ? static_cast<DWORD>(p->sourceBufferRemain()) : 0;
 }
 
-// No information kind is kept by this player.
-PLAYAPI_EXPORT BOOL PlayApi_QueryInfo(LONG /*port*/, LONG /*kind*/, char * /*buffer*/,
-                                      LONG /*size*/, LONG *outSize) {
+// Kind 1: the device time of the picture on screen, as six ints {year,
+// month, day, hour, minute, second} of local time. No other kind is kept.
+PLAYAPI_EXPORT BOOL PlayApi_QueryInfo(LONG port, LONG kind, char *buffer, LONG size,
+                                      LONG *outSize) {
   if (outSize) *outSize = 0;
-  return FALSE;
+  CPlayPort *p = portAt(port);
+  int64_t ms = 0;
+  if (!p || kind != playapi::kInfoFrameTime || !buffer ||
+      size < static_cast<LONG>(sizeof(playapi::FrameTime)) || !p->frameTime(&ms))
+    return FALSE;
+  const time_t seconds = static_cast<time_t>(ms / 1000);
+  struct tm local {};
+  if (!localtime_r(&seconds, &local)) return FALSE;
+  const playapi::FrameTime time{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                local.tm_hour,        local.tm_min,     local.tm_sec};
+  memcpy(buffer, &time, sizeof(time));
+  if (outSize) *outSize = sizeof(time);
+  return TRUE;
 }
 
 // Display mode and block parameters are taken and have no effect here.

@@ -29,6 +29,13 @@ constexpr int kColourMax = 128;
 
 constexpr int kVolumeMax = 65535;
 
+// QueryInfo kind giving the shown picture's device time.
+constexpr int kInfoFrameTime = 1;
+struct FrameTime {
+  int32_t year, month, day, hour, minute, second;
+};
+static_assert(sizeof(FrameTime) == 24, "frame time is six ints");
+
 // Speed steps of PlayFast and PlaySlow: 2^step times normal, -4..4.
 constexpr int kMaxSpeedStep = 4;
 

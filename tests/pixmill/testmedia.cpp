@@ -42,22 +42,22 @@ void collect(AVCodecContext *context, AVPacket *packet, std::vector<Packet> &out
 
 }  // namespace
 
-std::vector<Packet> encodeClip(const ClipSpec &spec) {
+std::vector<Packet> encodeClip(const ClipParams &clip) {
   av_log_set_level(AV_LOG_ERROR);
   std::vector<Packet> out;
   const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
   if (!codec) return out;
   AVCodecContext *context = avcodec_alloc_context3(codec);
-  context->width = spec.width;
-  context->height = spec.height;
-  context->time_base = AVRational{1, spec.fps};
-  context->framerate = AVRational{spec.fps, 1};
-  context->pix_fmt = spec.yuv444 ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
-  context->gop_size = spec.gop;
-  context->max_b_frames = spec.bFrames;
+  context->width = clip.width;
+  context->height = clip.height;
+  context->time_base = AVRational{1, clip.fps};
+  context->framerate = AVRational{clip.fps, 1};
+  context->pix_fmt = clip.yuv444 ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
+  context->gop_size = clip.gop;
+  context->max_b_frames = clip.bFrames;
   context->thread_count = 1;
   av_opt_set(context->priv_data, "preset", "ultrafast", 0);
-  if (spec.bFrames > 0)
+  if (clip.bFrames > 0)
     av_opt_set(context->priv_data, "x264-params", "bframes=2:b-adapt=0", 0);
   else
     av_opt_set(context->priv_data, "tune", "zerolatency", 0);
@@ -67,11 +67,11 @@ std::vector<Packet> encodeClip(const ClipSpec &spec) {
   }
   AVFrame *frame = av_frame_alloc();
   frame->format = context->pix_fmt;
-  frame->width = spec.width;
-  frame->height = spec.height;
+  frame->width = clip.width;
+  frame->height = clip.height;
   av_frame_get_buffer(frame, 0);
   AVPacket *packet = av_packet_alloc();
-  for (int i = 0; i < spec.frames; ++i) {
+  for (int i = 0; i < clip.frames; ++i) {
     av_frame_make_writable(frame);
     drawPattern(frame, i);
     frame->pts = i;

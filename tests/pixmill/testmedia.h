@@ -12,7 +12,7 @@ struct Packet {
   bool key = false;
 };
 
-struct ClipSpec {
+struct ClipParams {
   int width = 352;
   int height = 288;
   int frames = 10;
@@ -22,8 +22,8 @@ struct ClipSpec {
   bool yuv444 = false;  // a layout the decoder must convert
 };
 
-// Encodes `spec.frames` pictures of a moving pattern; packets in decode order.
-std::vector<Packet> encodeClip(const ClipSpec &spec);
+// Encodes `clip.frames` pictures of a moving pattern; packets in decode order.
+std::vector<Packet> encodeClip(const ClipParams &clip);
 
 // Tight I420 bytes of every picture libavcodec decodes from `packets`.
 std::vector<std::vector<uint8_t>> referenceDecode(const std::vector<Packet> &packets);

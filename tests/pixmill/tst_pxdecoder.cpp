@@ -10,8 +10,8 @@ extern "C" {
 #include <libavcodec/codec_id.h>
 }
 
-using testmedia::ClipSpec;
-Q_DECLARE_METATYPE(ClipSpec)
+using testmedia::ClipParams;
+Q_DECLARE_METATYPE(ClipParams)
 
 namespace {
 
@@ -88,43 +88,43 @@ class TstPxDecoder : public QObject {
   }
 
   void picturesEqualLibavcodec_data() {
-    QTest::addColumn<ClipSpec>("spec");
-    ClipSpec cif;
+    QTest::addColumn<ClipParams>("clip");
+    ClipParams cif;
     cif.frames = 12;
     QTest::newRow("CIF, P pictures only") << cif;
-    ClipSpec bframes = cif;
+    ClipParams bframes = cif;
     bframes.bFrames = 2;
     bframes.gop = 6;
     QTest::newRow("CIF with B pictures") << bframes;
-    ClipSpec odd;
+    ClipParams odd;
     odd.width = 320;
     odd.height = 180;
     odd.frames = 6;
     QTest::newRow("320x180") << odd;
   }
   void picturesEqualLibavcodec() {
-    QFETCH(ClipSpec, spec);
-    const auto packets = testmedia::encodeClip(spec);
+    QFETCH(ClipParams, clip);
+    const auto packets = testmedia::encodeClip(clip);
     QVERIFY(!packets.empty());
     const auto reference = testmedia::referenceDecode(packets);
-    QCOMPARE(int(reference.size()), spec.frames);
+    QCOMPARE(int(reference.size()), clip.frames);
 
-    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    IPxDecoder *decoder = openDecoder(clip.width, clip.height);
     QVERIFY(decoder);
     pxtest::decodeAll(decoder, packets);
     decoder->Release();
 
     const auto &pictures = pxtest::collected();
-    QCOMPARE(int(pictures.size()), spec.frames);
+    QCOMPARE(int(pictures.size()), clip.frames);
     for (size_t i = 0; i < pictures.size(); ++i) {
-      QCOMPARE(pictures[i].width, spec.width);
-      QCOMPARE(pictures[i].height, spec.height);
+      QCOMPARE(pictures[i].width, clip.width);
+      QCOMPARE(pictures[i].height, clip.height);
       QCOMPARE(testmedia::checksum(pictures[i].i420.data(), pictures[i].i420.size()),
                testmedia::checksum(reference[i].data(), reference[i].size()));
     }
     QVERIFY(pictures.front().flags & kPxFlagIntra);
     QCOMPARE(pictures.front().flags & kPxFlagProgressive, kPxFlagProgressive);
-    QCOMPARE(pictures.front().aspectNum * spec.height, pictures.front().aspectDen * spec.width);
+    QCOMPARE(pictures.front().aspectNum * clip.height, pictures.front().aspectDen * clip.width);
   }
 
   void sizeChangeMidStream_data() {
@@ -134,10 +134,10 @@ class TstPxDecoder : public QObject {
   }
   void sizeChangeMidStream() {
     QFETCH(bool, yuv444);
-    ClipSpec small;
+    ClipParams small;
     small.frames = 4;
     small.yuv444 = yuv444;
-    ClipSpec big = small;
+    ClipParams big = small;
     big.width = 704;
     big.height = 576;
     auto packets = testmedia::encodeClip(small);
@@ -160,10 +160,10 @@ class TstPxDecoder : public QObject {
   }
 
   void stampsFollowPictures() {
-    ClipSpec spec;
-    spec.frames = 6;
-    const auto packets = testmedia::encodeClip(spec);
-    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    ClipParams clip;
+    clip.frames = 6;
+    const auto packets = testmedia::encodeClip(clip);
+    IPxDecoder *decoder = openDecoder(clip.width, clip.height);
     QVERIFY(decoder);
     pxtest::decodeAll(decoder, packets);
     decoder->Release();
@@ -177,7 +177,7 @@ class TstPxDecoder : public QObject {
   void decodeBeforeOpenDeliversNothing() {
     IPxDecoder *decoder = nullptr;
     QCOMPARE(m_plugin.createDecoder(&decoder), 0);
-    const auto packets = testmedia::encodeClip(ClipSpec{});
+    const auto packets = testmedia::encodeClip(ClipParams{});
     PxFrame out{};
     out.wantOutput = 1;
     PxPacket in{packets[0].data.data(), int32_t(packets[0].data.size()), 0, 0};
@@ -199,11 +199,11 @@ class TstPxDecoder : public QObject {
   }
 
   void wantOutputOffHoldsPicturesUntilFlush() {
-    ClipSpec spec;
-    spec.frames = 8;
-    spec.bFrames = 2;
-    const auto packets = testmedia::encodeClip(spec);
-    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    ClipParams clip;
+    clip.frames = 8;
+    clip.bFrames = 2;
+    const auto packets = testmedia::encodeClip(clip);
+    IPxDecoder *decoder = openDecoder(clip.width, clip.height);
     QVERIFY(decoder);
     PxFrame out{};
     for (const auto &p : packets) {
@@ -219,21 +219,21 @@ class TstPxDecoder : public QObject {
     // After a flush the decoder takes a new stream from its key frame.
     pxtest::collected().clear();
     pxtest::decodeAll(decoder, packets);
-    QCOMPARE(int(pxtest::collected().size()), spec.frames);
+    QCOMPARE(int(pxtest::collected().size()), clip.frames);
     decoder->Release();
   }
 
   void resetReopensWithSavedParameters() {
-    ClipSpec spec;
-    spec.frames = 5;
-    const auto packets = testmedia::encodeClip(spec);
-    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    ClipParams clip;
+    clip.frames = 5;
+    const auto packets = testmedia::encodeClip(clip);
+    IPxDecoder *decoder = openDecoder(clip.width, clip.height);
     QVERIFY(decoder);
     pxtest::decodeAll(decoder, {packets[0], packets[1]}, false);
     QCOMPARE(decoder->Reset(0), 0);
     pxtest::collected().clear();
     pxtest::decodeAll(decoder, packets);
-    QCOMPARE(int(pxtest::collected().size()), spec.frames);
+    QCOMPARE(int(pxtest::collected().size()), clip.frames);
     decoder->Release();
   }
 
@@ -256,12 +256,12 @@ class TstPxDecoder : public QObject {
   }
 
   void corruptDataIsNotAnError() {
-    ClipSpec spec;
-    spec.frames = 6;
-    auto packets = testmedia::encodeClip(spec);
+    ClipParams clip;
+    clip.frames = 6;
+    auto packets = testmedia::encodeClip(clip);
     for (size_t i = 1; i < packets.size(); ++i)
       for (size_t b = 8; b < packets[i].data.size(); b += 7) packets[i].data[b] ^= 0x5A;
-    IPxDecoder *decoder = openDecoder(spec.width, spec.height);
+    IPxDecoder *decoder = openDecoder(clip.width, clip.height);
     QVERIFY(decoder);
     pxtest::decodeAll(decoder, packets);
     decoder->Release();

@@ -15,11 +15,11 @@ class TstPxImage : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(m_dir.isValid());
-    testmedia::ClipSpec spec;
-    spec.width = 704;
-    spec.height = 576;
-    spec.frames = 3;
-    const auto packets = testmedia::encodeClip(spec);
+    testmedia::ClipParams clip;
+    clip.width = 704;
+    clip.height = 576;
+    clip.frames = 3;
+    const auto packets = testmedia::encodeClip(clip);
     QVERIFY(!packets.empty());
     m_firstPicture = testmedia::referenceDecode(packets).front();
     m_avi = m_dir.filePath("clip.avi");

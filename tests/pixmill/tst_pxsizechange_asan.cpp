@@ -23,12 +23,12 @@ class TstPxSizeChangeAsan : public QObject {
     std::vector<testmedia::Packet> packets;
     const int sizes[3][2] = {{352, 288}, {704, 576}, {176, 144}};
     for (const auto &size : sizes) {
-      testmedia::ClipSpec spec;
-      spec.width = size[0];
-      spec.height = size[1];
-      spec.frames = 3;
-      spec.yuv444 = yuv444;
-      const auto part = testmedia::encodeClip(spec);
+      testmedia::ClipParams clip;
+      clip.width = size[0];
+      clip.height = size[1];
+      clip.frames = 3;
+      clip.yuv444 = yuv444;
+      const auto part = testmedia::encodeClip(clip);
       packets.insert(packets.end(), part.begin(), part.end());
     }
     pxtest::collected().clear();
@@ -48,6 +48,30 @@ class TstPxSizeChangeAsan : public QObject {
       QCOMPARE(pictures[i].width, sizes[i / 3][0]);
       QCOMPARE(int(pictures[i].i420.size()), sizes[i / 3][0] * sizes[i / 3][1] * 3 / 2);
     }
+  }
+
+  void deliveredPlanesOutliveTheCall() {
+    testmedia::ClipParams clip;
+    clip.frames = 3;
+    const auto packets = testmedia::encodeClip(clip);
+    const auto reference = testmedia::referenceDecode(packets);
+    auto *decoder = new pixmill::CPxDecoder;
+    int id = AV_CODEC_ID_H264;
+    decoder->SetParam(kPxParamCodecId, &id, 0);
+    PxMediaParams params{};
+    QCOMPARE(decoder->Open(&params), 0);
+    PxFrame out{};
+    out.wantOutput = 1;
+    for (size_t i = 0; i < packets.size(); ++i) {
+      PxPacket in{packets[i].data.data(), int32_t(packets[i].data.size()), 0, uint32_t(i)};
+      QCOMPARE(decoder->Decode(&in, &out), 0);
+      // Read after the call returned: still the picture just delivered.
+      PxFrame copy = out;
+      pxtest::collected().clear();
+      pxtest::frameCallback(&copy);
+      QCOMPARE(pxtest::collected().back().i420, reference[i]);
+    }
+    decoder->Release();
   }
 };
 

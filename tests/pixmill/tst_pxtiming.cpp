@@ -28,6 +28,10 @@ class TstPxTiming : public QObject {
     QTest::newRow("1/1 base without packet stamp")
         << qint64(50) << qint64(kNoStamp) << 1 << 1 << qint64(-1);
     QTest::newRow("zero numerator") << qint64(50) << qint64(9) << 0 << 25 << qint64(9);
+    QTest::newRow("epoch milliseconds do not overflow")
+        << qint64(1700000000000LL) << qint64(0) << 1 << 50 << qint64(340000000000000000LL);
+    QTest::newRow("negative stamp rescales")
+        << qint64(-90000) << qint64(0) << 1 << 90000 << qint64(-10000000);
     QTest::newRow("large stamp stays 64-bit")
         << qint64(90000LL * 3600 * 24) << qint64(0) << 1 << 90000 << qint64(3600LL * 24 * 10000000);
   }

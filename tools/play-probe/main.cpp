@@ -15,6 +15,7 @@ namespace {
 constexpr LONG kPort = 0;
 
 struct Probe {
+  playapi::Binding *player = nullptr;
   QMutex lock;
   QWaitCondition done;
   int limit = -1;  // frames to take, -1 for the whole file
@@ -34,6 +35,9 @@ void onPicture(LONG, const char *, LONG, LONG width, LONG height, LONG, LONG, vo
     fflush(stdout);
   }
   if (++probe->frames == probe->limit) {
+    // Stopped from here, the player shows nothing more, so the snapshot is
+    // of this picture.
+    probe->player->StopPlay(kPort);
     probe->ended = true;
     probe->done.wakeAll();
   }
@@ -45,6 +49,8 @@ void onFileEnd(LONG, void *user) {
   probe->ended = true;
   probe->done.wakeAll();
 }
+
+void onIndexed(DWORD, void *) {}
 
 int usage() {
   fprintf(stderr, "usage: play-probe FILE [--frames N] [--snapshot OUT.jpg]\n");
@@ -74,19 +80,21 @@ int main(int argc, char **argv) {
   if (file.isEmpty()) return usage();
 
   playapi::Binding player;
+  probe.player = &player;
   const QString library = QCoreApplication::applicationDirPath() + "/SDK/Player/libFenwyx.so";
   if (!player.load(library)) {
     fprintf(stderr, "play-probe: cannot load %s\n", qPrintable(library));
     return 1;
   }
-  if (!player.OpenFileEx(kPort, file.toUtf8().constData(), nullptr, onPicture, &probe)) {
+  // The engine's order: open, start, then the file-end callback.
+  if (!player.OpenFileEx(kPort, file.toUtf8().constData(), onIndexed, onPicture, &probe)) {
     fprintf(stderr, "play-probe: cannot open %s\n", qPrintable(file));
     return 1;
   }
-  player.SetFileEndCallBack(kPort, onFileEnd, &probe);
   // As fast as the player goes: every picture is still decoded and shown.
   for (int i = 0; i < playapi::kMaxSpeedStep; ++i) player.PlayFast(kPort);
   player.StartPlay(kPort, 0);
+  player.SetFileEndCallBack(kPort, onFileEnd, &probe);
   {
     QMutexLocker locker(&probe.lock);
     while (!probe.ended) probe.done.wait(&probe.lock);

@@ -59,7 +59,16 @@ void displayCallback(LONG port, const char *data, LONG size, LONG width, LONG he
   c->inCallback = false;
 }
 
-void fileEndCallback(LONG, void *user) { ++static_cast<Collector *>(user)->fileEnds; }
+void fileEndCallback(LONG port, void *user) {
+  auto *c = static_cast<Collector *>(user);
+  c->inCallback = true;
+  if (c->closeOnFileEnd) {
+    sdk().StopPlay(port);
+    sdk().CloseFile(port);
+  }
+  ++c->fileEnds;
+  c->inCallback = false;
+}
 void fileRefCallback(DWORD, void *user) { ++static_cast<Collector *>(user)->fileRefs; }
 
 }  // namespace playertest

@@ -33,6 +33,8 @@ struct Collector {
   // Run inside the display callback when set (one shot).
   std::atomic<int> stopOnPicture{-1};
   std::atomic<bool> stopCalled{false};
+  // The file-end callback closes the file itself.
+  bool closeOnFileEnd = false;
   int port = 0;
   int delayMs = 0;
 };

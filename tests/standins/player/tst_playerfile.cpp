@@ -28,10 +28,10 @@ class TstPlayerFile : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(sdk().handle);
-    testmedia::ClipSpec spec;
-    spec.frames = kFrames;
-    spec.gop = 10;
-    m_packets = testmedia::encodeClip(spec);
+    testmedia::ClipParams clip;
+    clip.frames = kFrames;
+    clip.gop = 10;
+    m_packets = testmedia::encodeClip(clip);
     QCOMPARE(int(m_packets.size()), kFrames);
     for (const auto &picture : testmedia::referenceDecode(m_packets))
       m_reference.push_back(testmedia::checksum(picture.data(), picture.size()));
@@ -81,6 +81,62 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().CloseFile(10));
     QCOMPARE(c.fileEnds.load(), 1);
     QCOMPARE(c.checksums.mid(0, kFrames), m_reference);
+  }
+
+  void fileEndBeforeCallbackIsSetIsReportedOnce() {
+    // The engine starts the file and only then sets the file-end callback.
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(14, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(14));
+    QVERIFY(sdk().StartPlay(14, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sdk().GetPlayPos(14), 1.0f, kWaitMs);
+    QVERIFY(sdk().SetFileEndCallBack(14, playertest::fileEndCallback, &c));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().SetFileEndCallBack(14, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().StopPlay(14));
+    QVERIFY(sdk().CloseFile(14));
+    QCOMPARE(c.fileEnds.load(), 1);
+  }
+
+  void closeFromCallbackWhileAnotherThreadStops() {
+    Collector c;
+    c.delayMs = 100;
+    c.stopOnPicture = 1;
+    QVERIFY(
+        sdk().OpenFileEx(15, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().StartPlay(15, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(c.inCallback.load(), kWaitMs);
+    // Joins the thread while its callback closes the port.
+    QVERIFY(sdk().StopPlay(15));
+    QVERIFY(!c.inCallback.load());
+    QVERIFY(c.stopCalled.load());
+    QCOMPARE(c.pictures.load(), 1);
+    QVERIFY(!sdk().CloseFile(15));
+    Collector again;
+    QVERIFY(sdk().OpenFileEx(15, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &again));
+    QVERIFY(sdk().CloseFile(15));
+  }
+
+  void closingFromFileEndCallback() {
+    Collector c;
+    c.closeOnFileEnd = true;
+    QVERIFY(
+        sdk().OpenFileEx(13, m_avi.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(13, playertest::fileEndCallback, &c));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(13));
+    QVERIFY(sdk().StartPlay(13, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.inCallback.load(), kWaitMs);
+    QCOMPARE(c.pictures.load(), kFrames);
+    QVERIFY(!sdk().CloseFile(13));  // already closed by the callback
+    // The port takes the next file once the old thread has gone.
+    Collector again;
+    QVERIFY(sdk().OpenFileEx(13, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &again));
+    QVERIFY(sdk().CloseFile(13));
   }
 
   void missingOrForeignFileFails() {

@@ -47,10 +47,10 @@ class TstPlayerStream : public QObject {
   void initTestCase() {
     QVERIFY(sdk().handle);
     QVERIFY(sdk().OpenStreamEx && sdk().SetFileRefCallBack);
-    testmedia::ClipSpec spec;
-    spec.frames = kFrames;
-    spec.gop = 8;
-    m_packets = testmedia::encodeClip(spec);
+    testmedia::ClipParams clip;
+    clip.frames = kFrames;
+    clip.gop = 8;
+    m_packets = testmedia::encodeClip(clip);
     QCOMPARE(int(m_packets.size()), kFrames);
     m_stream = playertest::framedStream(m_packets, kWidth, kHeight);
     for (const auto &picture : testmedia::referenceDecode(m_packets))
@@ -77,6 +77,48 @@ class TstPlayerStream : public QObject {
     for (int size : c.sizes) QCOMPARE(size, kWidth * kHeight * 3 / 2);
     QCOMPARE(c.width, kWidth);
     QCOMPARE(c.height, kHeight);
+  }
+
+  void queryInfoGivesTheShownPictureTime() {
+    Collector c;
+    openAndPlay(14, &c);
+    char buffer[24] = {};
+    LONG outSize = -1;
+    QVERIFY(!sdk().QueryInfo(14, 1, buffer, sizeof buffer, &outSize));  // nothing shown yet
+    QCOMPARE(outSize, LONG(0));
+    feed(14, 50000, 19);
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    QVERIFY(!sdk().QueryInfo(14, 1, buffer, 20, &outSize));  // too small
+    QVERIFY(!sdk().QueryInfo(14, 2, buffer, sizeof buffer, &outSize));
+    QVERIFY(sdk().QueryInfo(14, 1, buffer, sizeof buffer, &outSize));
+    close(14);
+    QCOMPARE(outSize, LONG(24));
+    int32_t v[6];
+    memcpy(v, buffer, sizeof v);
+    // The framed test stream stamps picture n at 1700000000000 + n * 40 ms.
+    const QDateTime last =
+        QDateTime::fromMSecsSinceEpoch(1700000000000LL + (kFrames - 1) * 40).toLocalTime();
+    QCOMPARE(QList<int>({v[0], v[1], v[2], v[3], v[4], v[5]}),
+             QList<int>({last.date().year(), last.date().month(), last.date().day(),
+                         last.time().hour(), last.time().minute(), last.time().second()}));
+  }
+
+  void portsDecodeSideBySide() {
+    Collector c[3];
+    const int ports[3] = {30, 31, 32};
+    for (int i = 0; i < 3; ++i) openAndPlay(ports[i], &c[i]);
+    // Interleaved input: each port's thread takes its own stream.
+    for (size_t offset = 0; offset < m_stream.size(); offset += 1000) {
+      const DWORD chunk = DWORD(std::min<size_t>(1000, m_stream.size() - offset));
+      for (int port : ports)
+        QVERIFY(sdk().InputData(port, reinterpret_cast<const char *>(m_stream.data() + offset),
+                                chunk, 0));
+    }
+    for (int i = 0; i < 3; ++i) {
+      QTRY_COMPARE_WITH_TIMEOUT(c[i].pictures.load(), kFrames, kWaitMs);
+      close(ports[i]);
+      QCOMPARE(c[i].checksums, m_reference);
+    }
   }
 
   void corruptBytesCostOnlyTheirFrames() {
@@ -157,6 +199,21 @@ class TstPlayerStream : public QObject {
     QCOMPARE(played.checksums, m_reference);
   }
 
+  void colourValuesChangeThePicture() {
+    Collector c;
+    openAndPlay(13, &c);
+    QVERIFY(sdk().SetColor(13, 0, 100, 80, 20, 64));
+    feed(13, 50000, 17);
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    for (int i = 0; i < kFrames; ++i) QVERIFY(c.checksums[i] != m_reference[i]);
+    // Back to the defaults: pictures as decoded.
+    QVERIFY(sdk().SetColor(13, 0, 64, 64, 64, 64));
+    feed(13, 50000, 18);
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), 2 * kFrames, kWaitMs);
+    close(13);
+    QCOMPARE(c.checksums.mid(kFrames), m_reference);
+  }
+
   void stopFromCallbackDoesNotDeadlock() {
     Collector c;
     c.stopOnPicture = 3;
@@ -179,7 +236,7 @@ class TstPlayerStream : public QObject {
 
   void stopPlayWaitsForRunningCallback() {
     Collector c;
-    c.delayMs = 20;
+    c.delayMs = 50;
     openAndPlay(7, &c);
     feed(7, 50000, 13);
     QTRY_VERIFY_WITH_TIMEOUT(c.pictures.load() >= 1, kWaitMs);
@@ -202,6 +259,11 @@ class TstPlayerStream : public QObject {
     QVERIFY(!sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
     QVERIFY(sdk().ResetSourceBuffer(8));
     QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(0));
+    // A remote seek sets the position to -1: the buffered bytes go too.
+    QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+    QVERIFY(sdk().SetPlayPos(8, -1.0f));
+    QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(0));
+    QVERIFY(!sdk().SetPlayPos(8, 0.5f));  // no position within a stream
     QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
     QVERIFY(sdk().CloseStream(8));
     QVERIFY(!sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
@@ -239,6 +301,21 @@ class TstPlayerStream : public QObject {
     QVERIFY(!sdk().OpenFile(9, "x"));
     QVERIFY(sdk().SetDisplayCallBack(9, nullptr));
     QVERIFY(sdk().SetFileRefCallBack(9, nullptr, nullptr));
+  }
+
+  void soundWithoutOutputDeviceIsNotAnError() {
+    Collector c;
+    openAndPlay(15, &c);
+    QVERIFY(sdk().SetVolume(15, 30000));
+    QVERIFY(sdk().PlaySound(15));
+    feed(15, 5000, 23);
+    // Each picture's audio unit comes before the next picture: by the last
+    // picture the sound path has taken nearly every unit.
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
+    QVERIFY(sdk().StopSoundShare(15));
+    QCOMPARE(int(sdk().GetVolume(15)), 30000);
+    close(15);
+    QCOMPARE(c.checksums, m_reference);
   }
 
   void talkPortOpensThePlayerWay() {

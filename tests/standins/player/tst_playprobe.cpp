@@ -29,9 +29,9 @@ class TstPlayProbe : public QObject {
  private slots:
   void initTestCase() {
     // A stream that changes size half way, recorded by the player.
-    testmedia::ClipSpec small;
+    testmedia::ClipParams small;
     small.frames = kFrames / 2;
-    testmedia::ClipSpec big = small;
+    testmedia::ClipParams big = small;
     big.width = 704;
     big.height = 576;
     std::vector<uint8_t> stream =
