@@ -278,15 +278,7 @@ void Device::serveStream(int fd, const Message &open) {
     reply(fd, open, simwire::StatusNoStream, "no stream " + in.text("stream"));
     return;
   }
-  const World &w = m_worldDefaults;
-  LoopKey key;
-  key.width = stream == 0 ? (m_spec.mainWidth ? m_spec.mainWidth : w.mainWidth)
-                          : (m_spec.subWidth ? m_spec.subWidth : w.subWidth);
-  key.height = stream == 0 ? (m_spec.mainHeight ? m_spec.mainHeight : w.mainHeight)
-                           : (m_spec.subHeight ? m_spec.subHeight : w.subHeight);
-  key.fps = w.fps;
-  key.gop = w.gop;
-  key.label = w.channelPictures ? m_spec.name + " CH" + std::to_string(channel + 1) : "SIMDEV";
+  const LoopKey key = loopKey(static_cast<int>(channel), static_cast<int>(stream));
   std::string error;
   auto loop = m_cache->get(key, &error);
   if (!loop) {
@@ -351,6 +343,19 @@ void Device::serveStream(int fd, const Message &open) {
     std::this_thread::sleep_until(next);
   }
   --m_streams;
+}
+
+LoopKey Device::loopKey(int channel, int stream) const {
+  const World &w = m_worldDefaults;
+  LoopKey key;
+  key.width = stream == 0 ? (m_spec.mainWidth ? m_spec.mainWidth : w.mainWidth)
+                          : (m_spec.subWidth ? m_spec.subWidth : w.subWidth);
+  key.height = stream == 0 ? (m_spec.mainHeight ? m_spec.mainHeight : w.mainHeight)
+                           : (m_spec.subHeight ? m_spec.subHeight : w.subHeight);
+  key.fps = w.fps;
+  key.gop = w.gop;
+  key.label = w.channelPictures ? m_spec.name + " CH" + std::to_string(channel + 1) : "SIMDEV";
+  return key;
 }
 
 bool Device::isStalled(int channel, int stream) const {

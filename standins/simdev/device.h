@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "media.h"
 #include "simwire.h"
 #include "threadset.h"
 #include "world.h"
 
 namespace simdev {
-
-class LoopCache;
 
 struct LoginRecord {
   std::string via;   // "direct", "p2p", "tutk" or "relay"
@@ -52,6 +51,8 @@ class Device {
   int raiseAlarm(int channel, int type, bool active);
 
   std::vector<LoginRecord> logins() const;
+  // The picture loop a stream of this device shows.
+  LoopKey loopKey(int channel, int stream) const;
   int sessionCount() const;
   int streamCount() const { return m_streams.load(); }
 

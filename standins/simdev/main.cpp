@@ -51,6 +51,7 @@ int main(int argc, char **argv) {
     std::printf("device %s %s %s %u channels=%d\n", d->spec().name.c_str(),
                 simdev::familyName(d->spec().family), d->boundAddress().c_str(), d->boundPort(),
                 d->spec().totalChannels());
+  sim.warmLoops();
   std::printf("ready\n");
   std::fflush(stdout);
   while (!g_stop) pause();

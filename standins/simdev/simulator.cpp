@@ -88,6 +88,18 @@ void Simulator::stop() {
   }
 }
 
+void Simulator::warmLoops() {
+  if (!m_running) return;
+  m_threads.spawn([this] {
+    for (const auto &d : m_devices)
+      for (int ch = 0; ch < d->spec().totalChannels(); ++ch)
+        for (int stream = 0; stream < 2 && m_running; ++stream) {
+          std::string error;
+          m_loops.get(d->loopKey(ch, stream), &error);
+        }
+  });
+}
+
 Device *Simulator::device(const std::string &name) const {
   for (const auto &d : m_devices)
     if (d->spec().name == name) return d.get();
