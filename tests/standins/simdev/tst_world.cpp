@@ -28,7 +28,7 @@ void TestWorld::sampleWorldHasEveryFamilyAndConnectMode() {
   QCOMPARE(families.size(), 3);
   for (int mode = 0; mode <= 3; ++mode)
     QVERIFY2(modes.contains(mode), qPrintable(QString::number(mode)));
-  const simdev::DeviceSpec *p2p = w.find("nb-p2p");
+  const simdev::DeviceDef *p2p = w.find("nb-p2p");
   QVERIFY(p2p);
   QVERIFY(!p2p->p2pId.empty());
 }
