@@ -140,6 +140,10 @@ void Device::serveConnection(int fd, const std::string &via) {
       serveSession(fd, first, via);
     else if (first.type == simwire::MsgStreamOpen)
       serveStream(fd, first);
+    else if (first.type == simwire::MsgPlaybackOpen)
+      servePlayback(fd, first);
+    else if (first.type == simwire::MsgTalkOpen)
+      serveTalk(fd, first);
     else
       reply(fd, first, simwire::StatusNotLoggedIn, "log in first");
   } else {

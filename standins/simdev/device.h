@@ -36,6 +36,9 @@ struct PtzState {
   std::map<int, std::vector<std::pair<int, int>>> cruises;  // route -> (preset, dwell)
 };
 
+// File name of a recording as record searches report it.
+std::string recordName(const std::string &device, const RecordDef &record);
+
 class Device {
  public:
   Device(const DeviceDef &def, const World &world, LoopCache *cache);
@@ -67,6 +70,9 @@ class Device {
   // The stored configuration block (empty when never written).
   std::vector<uint8_t> configBlock(int command, int channel) const;
   int lastControl() const { return m_lastControl.load(); }
+  int playbackCount() const { return m_playbacks.load(); }
+  // Talk audio bytes received from clients.
+  long long talkBytes() const { return m_talkBytes.load(); }
   // The picture loop a stream of this device shows.
   LoopKey loopKey(int channel, int stream) const;
   int sessionCount() const;
@@ -88,6 +94,8 @@ class Device {
   void serveConnection(int fd, const std::string &via);
   void serveSession(int fd, const simwire::Message &login, const std::string &via);
   void serveStream(int fd, const simwire::Message &open);
+  void servePlayback(int fd, const simwire::Message &open);
+  void serveTalk(int fd, const simwire::Message &open);
   bool isStalled(int channel, int stream) const;
   // Session requests beyond login; false for a type this device does not serve.
   bool handleRequest(const simwire::Message &m, int *status, std::string *error,
@@ -110,6 +118,8 @@ class Device {
   std::atomic<int> m_streams{0};
   std::atomic<int> m_keyRequests{0};
   std::atomic<int> m_lastControl{-1};
+  std::atomic<int> m_playbacks{0};
+  std::atomic<long long> m_talkBytes{0};
   std::vector<RecordDef> m_records;  // sorted by start
 
   mutable std::mutex m_mutex;  // guards everything below

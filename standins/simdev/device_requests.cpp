@@ -10,14 +10,6 @@ namespace simdev {
 using simwire::Fields;
 using simwire::Message;
 
-namespace {
-
-constexpr int kMaxPtzCommand = 63;
-constexpr int kMaxConfigCommand = 1 << 20;
-constexpr size_t kMaxConfigBlocks = 4096;
-constexpr int kMaxRecordPage = 64;
-constexpr int64_t kRecordBytesPerSecond = 64000;  // a 512 kbit/s recording
-
 std::string recordName(const std::string &device, const RecordDef &r) {
   const time_t t = static_cast<time_t>(r.start);
   std::tm tm{};
@@ -27,6 +19,14 @@ std::string recordName(const std::string &device, const RecordDef &r) {
                 tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
   return device + text;
 }
+
+namespace {
+
+constexpr int kMaxPtzCommand = 63;
+constexpr int kMaxConfigCommand = 1 << 20;
+constexpr size_t kMaxConfigBlocks = 4096;
+constexpr int kMaxRecordPage = 64;
+constexpr int64_t kRecordBytesPerSecond = 64000;  // a 512 kbit/s recording
 
 }  // namespace
 

@@ -46,9 +46,12 @@ enum MsgType : uint16_t {
   MsgAudioEnable = 0x0022,
   MsgPtz = 0x0030,
   MsgRecordFind = 0x0040,
+  MsgPlaybackOpen = 0x0041,     // on a connection of its own; then framed units follow
+  MsgPlaybackControl = 0x0042,  // client -> device on that connection, no reply
   MsgConfigGet = 0x0050,
   MsgConfigSet = 0x0051,
   MsgDeviceControl = 0x0052,
+  MsgTalkOpen = 0x0060,  // on a connection of its own; framed audio both ways
   // Directory: LAN search answers.
   MsgSearch = 0x0070,
   // Directory: P2P ids and the port-mapping relay.

@@ -127,6 +127,7 @@ void Client::cleanup() {
     for (auto &s : m_sessions) logins.push_back(s.first);
   }
   for (int32_t l : logins) logout(l);
+  stopAllMedia();
   std::lock_guard<std::mutex> lock(m_mutex);
   m_initialised = false;
   m_connCallback = nullptr;
@@ -323,6 +324,16 @@ bool Client::sessionInfo(int32_t login, VendrilDeviceInfo *info) {
   auto s = session(login);
   if (!s) return false;
   *info = s->info;
+  return true;
+}
+
+bool Client::sessionEndpoint(int32_t login, std::string *address, uint16_t *port,
+                             std::string *token) {
+  auto s = session(login);
+  if (!s) return false;
+  *address = s->address;
+  *port = s->port;
+  *token = s->token;
   return true;
 }
 

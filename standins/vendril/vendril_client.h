@@ -44,16 +44,32 @@ class Client {
                     int32_t size, int32_t waitMs);
   int32_t deviceControl(int32_t login, int32_t action, int32_t waitMs);
   int32_t searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t waitMs);
+  // Playback (data callback), download (target file) and talk share one
+  // kind of connection object.
+  int32_t startPlayback(int32_t login, const simwire::Fields &range, VendrilDataCallback data,
+                        void *dataUser, VendrilPosCallback pos, void *posUser,
+                        const char *targetPath);
+  int32_t stopMedia(int32_t handle, int kind);
+  int32_t playControl(int32_t handle, int32_t code, int32_t value);
+  int32_t startTalk(int32_t login, VendrilTalkCallback callback, void *user);
+  int32_t sendTalk(int32_t handle, const char *buffer, int32_t size);
   int32_t p2pPrepare(const char *id);
   int32_t p2pRelease(const char *id);
 
  private:
   struct Session;
   struct Live;
+  struct Media;
+  // Opens a connection of its own to the device of `login` with `type`.
+  int openChannel(int32_t login, uint16_t type, simwire::Fields fields, int waitMs,
+                  simwire::Message *reply);
+  void readMedia(std::shared_ptr<Media> media);
+  void stopAllMedia();
 
   Client() = default;
   std::shared_ptr<Session> session(int32_t login);
   bool sessionInfo(int32_t login, VendrilDeviceInfo *info);
+  bool sessionEndpoint(int32_t login, std::string *address, uint16_t *port, std::string *token);
   bool request(Session &s, uint16_t type, const simwire::Fields &fields, int waitMs,
                simwire::Message *reply);
   // request() on the session of `login`, with the last error set on failure.
@@ -78,6 +94,7 @@ class Client {
   std::map<int32_t, std::shared_ptr<Session>> m_sessions;
   std::map<int32_t, std::shared_ptr<Live>> m_lives;
   std::set<std::string> m_preparedIds;
+  std::map<int32_t, std::shared_ptr<Media>> m_media;
 };
 
 // Error of the calling thread's last failed operation.

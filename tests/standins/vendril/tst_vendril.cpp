@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,37 @@ struct Events {
   std::atomic<bool> stopped{false};
 };
 Events *g_events = nullptr;
+
+struct MediaEvents {
+  std::mutex mutex;
+  std::vector<int> percents;
+  std::vector<int64_t> times;  // time stamps of video units
+  std::atomic<int> units{0};
+};
+
+void onPos(int32_t, int32_t total, int32_t done, void *user) {
+  auto *e = static_cast<MediaEvents *>(user);
+  std::lock_guard<std::mutex> lock(e->mutex);
+  if (total == 100) e->percents.push_back(done);
+}
+
+int32_t onData(int32_t, int32_t type, const char *buffer, int32_t size, void *user) {
+  auto *e = static_cast<MediaEvents *>(user);
+  zframe::Header h;
+  if (size < int32_t(sizeof h)) return 0;
+  std::memcpy(&h, buffer, sizeof h);
+  if (type == VENDRIL_DATA_VIDEO && zframe::isValid(h)) {
+    std::lock_guard<std::mutex> lock(e->mutex);
+    e->times.push_back(h.timestampMs);
+  }
+  ++e->units;
+  return 1;
+}
+
+void onTalk(int32_t, int32_t type, const char *, int32_t size, void *user) {
+  auto *e = static_cast<MediaEvents *>(user);
+  if (type == VENDRIL_DATA_AUDIO && size > int32_t(sizeof(zframe::Header))) ++e->units;
+}
 
 void onConnState(int32_t login, int32_t event, int32_t, void *user) {
   auto *e = static_cast<Events *>(user);
@@ -89,6 +121,10 @@ class TestVendril : public QObject {
   void recordSearchPagesThroughADay();
   void configurationBlocksRoundTrip();
   void lanSearchListsNetbridgeDevices();
+  void downloadByFileWritesTheWholeRecording();
+  void playbackByTimeDeliversTheRange();
+  void playbackRefusals();
+  void talkCarriesAudioBothWays();
 
  private:
   int32_t loginTo(const std::string &dev, const std::string &password,
@@ -516,6 +552,113 @@ void TestVendril::lanSearchListsNetbridgeDevices() {
   // Room for one answer only.
   QCOMPARE(Vendril_SearchDevice(records.data(), int32_t(sizeof records[0]), &bytes, 5000), 1);
   QCOMPARE(bytes, int32_t(sizeof(VendrilSearchRecord)));
+}
+
+void TestVendril::downloadByFileWritesTheWholeRecording() {
+  const int32_t login = loginTo("rec", "rec-pass");
+  QVERIFY(login > 0);
+  VendrilTimeCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.start = {2026, 12, 13, 8, 0, 0};
+  cond.end = {2026, 12, 13, 8, 10, 0};
+  VendrilRecordEntry entry[64];
+  int32_t count = 0;
+  QCOMPARE(Vendril_FindRecord(login, &cond, entry, sizeof entry, &count, 5000), 2);
+  QTemporaryDir dir;
+  const QByteArray target = dir.filePath("rec.bin").toUtf8();
+  MediaEvents events;
+  const int32_t h = Vendril_DownloadByFile(login, &entry[1], target.constData(), onPos, &events);
+  QVERIFY(h > 0);
+  QTRY_VERIFY_WITH_TIMEOUT(!events.percents.empty() && events.percents.back() == 100, 20000);
+  QCOMPARE(Vendril_StopDownload(h), 1);
+  QCOMPARE(Vendril_StopDownload(h), 0);
+  // The file holds every frame of the five minutes, in the frame framing.
+  QFile file(QString::fromUtf8(target));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  zframe::Parser parser;
+  parser.feed(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+  zframe::Parser::Frame f;
+  int frames = 0;
+  int64_t first = -1;
+  while (parser.next(&f))
+    if (f.header.kind == zframe::KindVideo) {
+      if (first < 0) {
+        first = f.header.timestampMs;
+        QVERIFY(f.header.flags & zframe::FlagKeyFrame);
+      }
+      ++frames;
+    }
+  QCOMPARE(frames, 300 * 25);
+  QCOMPARE(parser.skippedBytes(), uint64_t(0));
+  // The second recording starts at 00:06 UTC.
+  QCOMPARE(first, QDateTime(QDate(2026, 12, 13), QTime(0, 6), Qt::UTC).toMSecsSinceEpoch());
+  QVERIFY(std::is_sorted(events.percents.begin(), events.percents.end()));
+  QCOMPARE(Vendril_DownloadByFile(login, &entry[1], "/nonexistent/dir/x.bin", onPos, &events), 0);
+}
+
+void TestVendril::playbackByTimeDeliversTheRange() {
+  const int32_t login = loginTo("rec", "rec-pass");
+  QVERIFY(login > 0);
+  VendrilTimeCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.channel = 1;
+  cond.start = {2026, 12, 13, 8, 0, 0};
+  cond.end = {2026, 12, 13, 8, 0, 4};
+  MediaEvents events;
+  const int32_t h = Vendril_PlayByTime(login, &cond, onData, &events, onPos, &events);
+  QVERIFY(h > 0);
+  QCOMPARE(Vendril_PlayControl(h, 3, 4), 1);  // sixteen times as fast
+  QTRY_VERIFY_WITH_TIMEOUT(!events.percents.empty() && events.percents.back() == 100, 20000);
+  {
+    std::lock_guard<std::mutex> lock(events.mutex);
+    QCOMPARE(int(events.times.size()), 4 * 25);
+    QCOMPARE(events.times.front(),
+             QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
+    QCOMPARE(events.times.back(),
+             QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() + 99 * 40);
+  }
+  QCOMPARE(Vendril_PlayControl(h, 7, 0), 0);
+  QCOMPARE(Vendril_StopPlayback(h), 1);
+  QCOMPARE(Vendril_PlayControl(h, 0, 0), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_BAD_HANDLE));
+}
+
+void TestVendril::playbackRefusals() {
+  const int32_t login = loginTo("rec", "rec-pass");
+  QVERIFY(login > 0);
+  MediaEvents events;
+  VendrilRecordEntry entry;
+  std::memset(&entry, 0, sizeof entry);
+  std::strcpy(entry.name, "rec_ch01_19990101000000.264");
+  QCOMPARE(Vendril_PlayByFile(login, &entry, onPos, onData, &events), 0);
+  VendrilTimeCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.channel = 5;
+  cond.start = {2026, 12, 13, 8, 0, 0};
+  cond.end = {2026, 12, 13, 8, 0, 4};
+  QCOMPARE(Vendril_PlayByTime(login, &cond, onData, &events, onPos, &events), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_NO_CHANNEL));
+  cond.channel = 0;
+  cond.end = cond.start;
+  QCOMPARE(Vendril_PlayByTime(login, &cond, onData, &events, onPos, &events), 0);
+  QCOMPARE(Vendril_StopPlayback(12345), 0);
+}
+
+void TestVendril::talkCarriesAudioBothWays() {
+  const int32_t login = loginTo("dvr", "dvr-pass");
+  QVERIFY(login > 0);
+  MediaEvents events;
+  const int32_t talk = Vendril_StartTalk(login, onTalk, &events);
+  QVERIFY(talk > 0);
+  QTRY_VERIFY(events.units >= 3);
+  const std::vector<char> block(320, char(0xD5));
+  for (int i = 0; i < 3; ++i) QCOMPARE(Vendril_SendTalk(talk, block.data(), 320), 1);
+  QCOMPARE(Vendril_SendTalk(talk, block.data(), 0), 0);
+  QTRY_COMPARE(m_sim->device("dvr")->talkBytes(), 960LL);
+  QCOMPARE(Vendril_StopTalk(talk), 1);
+  QCOMPARE(Vendril_StopTalk(talk), 0);
+  QCOMPARE(Vendril_SendTalk(talk, block.data(), 320), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVendril)
