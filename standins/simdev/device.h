@@ -70,6 +70,8 @@ class Device {
   // The stored configuration block (empty when never written).
   std::vector<uint8_t> configBlock(int command, int channel) const;
   int lastControl() const { return m_lastControl.load(); }
+  // Last click on the video: action, x, y (-1 when none).
+  std::vector<int> lastClick() const;
   int playbackCount() const { return m_playbacks.load(); }
   // Talk audio bytes received from clients.
   long long talkBytes() const { return m_talkBytes.load(); }
@@ -129,6 +131,7 @@ class Device {
   std::vector<LoginRecord> m_logins;
   std::map<uint16_t, int> m_relayListeners;  // port -> listener fd
   std::map<int, PtzState> m_ptz;
+  std::vector<int> m_lastClick{-1, -1, -1};
   std::map<std::pair<int, int>, std::vector<uint8_t>> m_config;  // (command, channel)
 
   ThreadSet m_threads;

@@ -93,6 +93,18 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
       m_config[key] = std::move(block);
       return true;
     }
+    case simwire::MsgClick: {
+      const long long action = in.number("action", -1, 0, 255);
+      const long long x = in.number("x", -1, 0, 65535), y = in.number("y", -1, 0, 65535);
+      if (action < 0 || x < 0 || y < 0) {
+        *status = simwire::StatusMalformed;
+        *error = "click needs action, x and y";
+      } else {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastClick = {static_cast<int>(action), static_cast<int>(x), static_cast<int>(y)};
+      }
+      return true;
+    }
     case simwire::MsgDeviceControl: {
       const long long action = in.number("action", -1, 0, 255);
       if (action < 0) {
@@ -214,6 +226,11 @@ void Device::findRecords(const Message &m, Fields *out) {
     ++count;
   }
   out->set("count", count);
+}
+
+std::vector<int> Device::lastClick() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_lastClick;
 }
 
 PtzState Device::ptz(int channel) const {

@@ -112,6 +112,11 @@ std::vector<Device *> Simulator::devices() const {
   return out;
 }
 
+std::pair<int, std::vector<uint8_t>> Simulator::lastSearchConfig() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_searchConfig;
+}
+
 int Simulator::relayMappings() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return static_cast<int>(m_mappings.size());
@@ -182,6 +187,20 @@ void Simulator::serveDirectory(int fd) {
         }
         out.set("count", count);
         replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
+      case simwire::MsgSearchConfig: {
+        std::vector<uint8_t> block;
+        const long long cmd = in.number("command", -1, 0, 1 << 20);
+        if (cmd < 0 || !simwire::fromHex(in.text("data"), &block) || block.empty()) {
+          replyTo(fd, m, simwire::StatusMalformed, "network set-up needs command and data");
+          break;
+        }
+        {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          m_searchConfig = {static_cast<int>(cmd), std::move(block)};
+        }
+        replyTo(fd, m, simwire::StatusOk, std::string());
         break;
       }
       case simwire::MsgRelayBest: {

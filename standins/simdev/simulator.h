@@ -48,6 +48,8 @@ class Simulator {
   std::string control(const std::string &line);
 
   int relayMappings() const;
+  // The last network set-up sent to searched devices (command, block).
+  std::pair<int, std::vector<uint8_t>> lastSearchConfig() const;
 
  private:
   void directoryLoop();
@@ -69,6 +71,7 @@ class Simulator {
   mutable std::mutex m_mutex;  // guards the sets below
   std::set<int> m_fds;
   std::map<uint16_t, Device *> m_mappings;  // relay port -> device
+  std::pair<int, std::vector<uint8_t>> m_searchConfig{-1, {}};
   std::mutex m_tickMutex;
   std::condition_variable m_tick;
 

@@ -45,6 +45,7 @@ enum MsgType : uint16_t {
   MsgKeyFrame = 0x0021,
   MsgAudioEnable = 0x0022,
   MsgPtz = 0x0030,
+  MsgClick = 0x0031,
   MsgRecordFind = 0x0040,
   MsgPlaybackOpen = 0x0041,     // on a connection of its own; then framed units follow
   MsgPlaybackControl = 0x0042,  // client -> device on that connection, no reply
@@ -54,6 +55,7 @@ enum MsgType : uint16_t {
   MsgTalkOpen = 0x0060,  // on a connection of its own; framed audio both ways
   // Directory: LAN search answers.
   MsgSearch = 0x0070,
+  MsgSearchConfig = 0x0071,
   // Directory: P2P ids and the port-mapping relay.
   MsgP2PResolve = 0x0100,
   MsgRelayBest = 0x0101,

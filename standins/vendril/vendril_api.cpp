@@ -7,17 +7,18 @@
 namespace {
 vendril::Client &C() { return vendril::Client::instance(); }
 
-// Operations the simulator does not serve yet fail with "unsupported".
 // The dedicated reads are configuration blocks of their own on the device,
 // outside the range of configuration commands.
 constexpr int32_t kRemoteListBlock = 0x10000 + 13;
 constexpr int32_t kRemoteStateBlock = 0x10000 + 57;
 constexpr int32_t kChannelBlock = 0x10000 + 59;
 
-int32_t unsupported() {
-  vendril::setLastError(VENDRIL_ERR_UNSUPPORTED);
+// A download needs a target file.
+int32_t invalid() {
+  vendril::setLastError(VENDRIL_ERR_ARGUMENT);
   return 0;
 }
+
 int64_t toSeconds(const VendrilShortTime &t) {
   std::tm tm{};
   tm.tm_year = t.year - 1900;
@@ -72,8 +73,8 @@ int32_t Vendril_SetConfig(int32_t a0, int32_t a1, int32_t a2, const void *a3, in
                           int32_t a5) {
   return C().setConfig(a0, a1, a2, a3, a4, a5);
 }
-int32_t Vendril_SetConfigOverNet(int32_t, int32_t, const void *, int32_t, int32_t) {
-  return unsupported();
+int32_t Vendril_SetConfigOverNet(int32_t a0, int32_t a1, const void *a2, int32_t a3, int32_t a4) {
+  return C().setConfigOverNet(a0, a1, a2, a3, a4);
 }
 int32_t Vendril_GetRemoteList(int32_t a0, void *a1, int32_t a2, int32_t *a3, int32_t a4) {
   return C().getConfig(a0, kRemoteListBlock, -1, a1, a2, a3, a4);
@@ -108,7 +109,7 @@ int32_t Vendril_PlayControl(int32_t a0, int32_t a1, int32_t a2) {
 }
 int32_t Vendril_DownloadByFile(int32_t a0, const VendrilRecordEntry *a1, const char *a2,
                                VendrilPosCallback a3, void *a4) {
-  if (!a2) return unsupported();
+  if (!a2) return invalid();
   return C().startPlayback(a0, fileRange(a1), nullptr, nullptr, a3, a4, a2);
 }
 int32_t Vendril_StopDownload(int32_t a0) { return C().stopMedia(a0, 1); }
@@ -139,7 +140,7 @@ int32_t Vendril_DownloadByTime(int32_t a0, const VendrilTimeCond *a1, const char
                                VendrilPosCallback a4, void *a5, int32_t a6) {
   (void)a3;
   (void)a6;
-  if (!a2) return unsupported();
+  if (!a2) return invalid();
   return C().startPlayback(a0, timeRange(a1), nullptr, nullptr, a4, a5, a2);
 }
 int32_t Vendril_GetChannelBlock(int32_t a0, int32_t a1, void *a2, int32_t a3, int32_t *a4,
@@ -151,7 +152,7 @@ int32_t Vendril_P2PRelease(const char *a0) { return C().p2pRelease(a0); }
 int32_t Vendril_EnableAudio(int32_t a0, int32_t a1) { return C().enableAudio(a0, a1); }
 int32_t NET_SDK_InitTUTK(void) { return 1; }
 int32_t NET_SDK_InitPelk(void) { return 1; }
-int32_t NET_SDK_ClickMouse(int32_t, const VendrilClickPoint *) { return unsupported(); }
+int32_t NET_SDK_ClickMouse(int32_t a0, const VendrilClickPoint *a1) { return C().click(a0, a1); }
 int32_t NET_SDK_GetDevConfigV2(int32_t a0, int32_t a1, int32_t a2, const void *a3, int32_t a4,
                                void *a5, int32_t a6, int32_t *a7, int32_t a8) {
   (void)a3;

@@ -20,14 +20,6 @@ namespace {
 
 thread_local int32_t t_lastError = VENDRIL_OK;
 
-// The simulator's directory (P2P ids); ZORV_SIMDEV_DIRECTORY overrides it.
-void directoryEndpoint(std::string *host, uint16_t *port) {
-  const char *env = std::getenv("ZORV_SIMDEV_DIRECTORY");
-  if (env && simwire::splitHostPort(env, host, port)) return;
-  *host = "127.0.1.254";
-  *port = 8888;
-}
-
 void copyText(char *dst, size_t size, const std::string &src) {
   // Cut to the field, always terminated.
   const size_t n = std::min(size - 1, src.size());
@@ -74,6 +66,13 @@ void toLongTime(int64_t seconds, VendrilLongTime *out) {
 }  // namespace
 
 void setLastError(int32_t code) { t_lastError = code; }
+
+void directoryEndpoint(std::string *host, uint16_t *port) {
+  const char *env = std::getenv("ZORV_SIMDEV_DIRECTORY");
+  if (env && simwire::splitHostPort(env, host, port)) return;
+  *host = "127.0.1.254";
+  *port = 8888;
+}
 int32_t lastError() { return t_lastError; }
 
 struct Client::Session {

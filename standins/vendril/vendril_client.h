@@ -43,6 +43,9 @@ class Client {
   int32_t setConfig(int32_t login, int32_t command, int32_t channel, const void *buffer,
                     int32_t size, int32_t waitMs);
   int32_t deviceControl(int32_t login, int32_t action, int32_t waitMs);
+  int32_t click(int32_t login, const VendrilClickPoint *point);
+  int32_t setConfigOverNet(int32_t command, int32_t channel, const void *buffer, int32_t size,
+                           int32_t waitMs);
   int32_t searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t waitMs);
   // Playback (data callback), download (target file) and talk share one
   // kind of connection object.
@@ -100,5 +103,8 @@ class Client {
 // Error of the calling thread's last failed operation.
 void setLastError(int32_t code);
 int32_t lastError();
+// The simulator's directory (P2P ids, LAN search): 127.0.1.254:8888 unless
+// ZORV_SIMDEV_DIRECTORY ("address:port") says otherwise.
+void directoryEndpoint(std::string *host, uint16_t *port);
 
 }  // namespace vendril

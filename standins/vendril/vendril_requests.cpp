@@ -180,6 +180,45 @@ int32_t Client::deviceControl(int32_t login, int32_t action, int32_t waitMs) {
   return call(login, simwire::MsgDeviceControl, f, waitMs, &reply) ? 1 : 0;
 }
 
+int32_t Client::click(int32_t login, const VendrilClickPoint *point) {
+  if (!point) {
+    setLastError(VENDRIL_ERR_ARGUMENT);
+    return 0;
+  }
+  Fields f;
+  f.set("action", point->action);
+  f.set("x", point->x);
+  f.set("y", point->y);
+  Message reply;
+  return call(login, simwire::MsgClick, f, 0, &reply) ? 1 : 0;
+}
+
+int32_t Client::setConfigOverNet(int32_t command, int32_t, const void *buffer, int32_t size,
+                                 int32_t waitMs) {
+  if (!buffer || size <= 0 || size_t(size) > simwire::kMaxBlockBytes) {
+    setLastError(VENDRIL_ERR_ARGUMENT);
+    return 0;
+  }
+  std::string host;
+  uint16_t port = 0;
+  directoryEndpoint(&host, &port);
+  const int wait = waitMs > 0 ? std::min(waitMs, 10000) : 5000;
+  const int fd = simwire::tcpConnect(host, port, wait);
+  if (fd < 0) {
+    setLastError(VENDRIL_ERR_CONNECT);
+    return 0;
+  }
+  Fields f;
+  f.set("command", command);
+  f.set("data", simwire::toHex(buffer, static_cast<size_t>(size)));
+  Message reply;
+  const bool ok = simwire::sendMessage(fd, simwire::MsgSearchConfig, 1, f) &&
+                  simwire::readMessage(fd, &reply, wait) && reply.status() == simwire::StatusOk;
+  simwire::closeSocket(fd);
+  if (!ok) setLastError(VENDRIL_ERR_PROTOCOL);
+  return ok ? 1 : 0;
+}
+
 int32_t Client::searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t waitMs) {
   if (!buffer || !bytes || size < int32_t(sizeof(VendrilSearchRecord))) {
     setLastError(VENDRIL_ERR_ARGUMENT);
@@ -187,11 +226,7 @@ int32_t Client::searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t
   }
   std::string host;
   uint16_t port = 0;
-  const char *env = std::getenv("ZORV_SIMDEV_DIRECTORY");
-  if (!env || !simwire::splitHostPort(env, &host, &port)) {
-    host = "127.0.1.254";
-    port = 8888;
-  }
+  directoryEndpoint(&host, &port);
   const int wait = waitMs > 0 ? std::min(waitMs, 10000) : 5000;
   const int fd = simwire::tcpConnect(host, port, wait);
   if (fd < 0) {

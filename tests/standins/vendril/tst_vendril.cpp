@@ -534,6 +534,9 @@ void TestVendril::configurationBlocksRoundTrip() {
   QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_ARGUMENT));
   QCOMPARE(Vendril_DeviceControl(login, 1, 2000), 1);
   QCOMPARE(m_sim->device("dvr")->lastControl(), 1);
+  const VendrilClickPoint click{4, 0, 640, 360, 0};
+  QCOMPARE(NET_SDK_ClickMouse(login, &click), 1);
+  QCOMPARE(m_sim->device("dvr")->lastClick(), (std::vector<int>{4, 640, 360}));
 }
 
 void TestVendril::lanSearchListsNetbridgeDevices() {
@@ -549,6 +552,11 @@ void TestVendril::lanSearchListsNetbridgeDevices() {
   QCOMPARE(dvr.port, int32_t(d->boundPort()));
   QCOMPARE(QString(dvr.deviceName), QString("dvr"));
   QCOMPARE(records[1].deviceType, 4);  // IVR
+  // Network set-up of a searched device reaches the simulator.
+  const std::vector<uint8_t> net(144, 0x42);
+  QCOMPARE(Vendril_SetConfigOverNet(20, -1, net.data(), 144, 10000), 1);
+  QCOMPARE(m_sim->lastSearchConfig().first, 20);
+  QVERIFY(m_sim->lastSearchConfig().second == net);
   // Room for one answer only.
   QCOMPARE(Vendril_SearchDevice(records.data(), int32_t(sizeof records[0]), &bytes, 5000), 1);
   QCOMPARE(bytes, int32_t(sizeof(VendrilSearchRecord)));
