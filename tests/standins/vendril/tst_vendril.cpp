@@ -26,6 +26,14 @@ struct Events {
   std::atomic<int> video{0}, audio{0}, badUnits{0}, firstVideoKey{-1};
   std::atomic<int> afterStop{0};
   std::atomic<bool> stopped{false};
+  int alarmCount() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(alarms.size());
+  }
+  int disconnectCount() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(disconnects.size());
+  }
 };
 Events *g_events = nullptr;
 
@@ -34,6 +42,10 @@ struct MediaEvents {
   std::vector<int> percents;
   std::vector<int64_t> times;  // time stamps of video units
   std::atomic<int> units{0};
+  int lastPercent() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return percents.empty() ? -1 : percents.back();
+  }
 };
 
 void onPos(int32_t, int32_t total, int32_t done, void *user) {
@@ -406,7 +418,7 @@ void TestVendril::alarmRaisedThroughControlReachesCallback() {
   QCOMPARE(Vendril_OpenAlarmChan(login), 1);
   QCOMPARE(m_sim->control("alarm dvr 5 4 on"), std::string("OK sent 1\n"));
   QCOMPARE(m_sim->control("alarm dvr 40 12 off"), std::string("OK sent 1\n"));
-  QTRY_COMPARE(int(m_events->alarms.size()), 2);
+  QTRY_COMPARE(m_events->alarmCount(), 2);
   std::lock_guard<std::mutex> lock(m_events->mutex);
   QCOMPARE(m_events->alarmLogins[0], login);
   QCOMPARE(m_events->alarms[0].channel, 5);
@@ -422,7 +434,7 @@ void TestVendril::droppedDeviceReportsDisconnection() {
   const int32_t nvr = loginTo("nvr", "nvr-pass");
   QVERIFY(dvr > 0 && nvr > 0);
   QCOMPARE(m_sim->control("drop dvr"), std::string("OK dropped 1\n"));
-  QTRY_COMPARE(int(m_events->disconnects.size()), 1);
+  QTRY_COMPARE(m_events->disconnectCount(), 1);
   {
     std::lock_guard<std::mutex> lock(m_events->mutex);
     QCOMPARE(m_events->disconnects[0], dvr);
@@ -430,7 +442,7 @@ void TestVendril::droppedDeviceReportsDisconnection() {
   // A logout is not a disconnection.
   QCOMPARE(Vendril_Logout(nvr), 1);
   QCOMPARE(Vendril_Logout(dvr), 1);
-  QCOMPARE(int(m_events->disconnects.size()), 1);
+  QCOMPARE(m_events->disconnectCount(), 1);
 }
 
 void TestVendril::p2pPreparation() {
@@ -577,7 +589,7 @@ void TestVendril::downloadByFileWritesTheWholeRecording() {
   MediaEvents events;
   const int32_t h = Vendril_DownloadByFile(login, &entry[1], target.constData(), onPos, &events);
   QVERIFY(h > 0);
-  QTRY_VERIFY_WITH_TIMEOUT(!events.percents.empty() && events.percents.back() == 100, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(events.lastPercent() == 100, 20000);
   QCOMPARE(Vendril_StopDownload(h), 1);
   QCOMPARE(Vendril_StopDownload(h), 0);
   // The file holds every frame of the five minutes, in the frame framing.
@@ -617,7 +629,7 @@ void TestVendril::playbackByTimeDeliversTheRange() {
   const int32_t h = Vendril_PlayByTime(login, &cond, onData, &events, onPos, &events);
   QVERIFY(h > 0);
   QCOMPARE(Vendril_PlayControl(h, 3, 4), 1);  // sixteen times as fast
-  QTRY_VERIFY_WITH_TIMEOUT(!events.percents.empty() && events.percents.back() == 100, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(events.lastPercent() == 100, 20000);
   {
     std::lock_guard<std::mutex> lock(events.mutex);
     QCOMPARE(int(events.times.size()), 4 * 25);
