@@ -109,7 +109,9 @@ Client &Client::instance() {
   return client;
 }
 
-int Client::effectiveWait(int32_t waitMs) const { return waitMs > 0 ? waitMs : m_connectWaitMs; }
+int Client::effectiveWait(int32_t waitMs) const {
+  return waitMs > 0 ? waitMs : m_connectWaitMs.load();
+}
 
 int32_t Client::init(VendrilConnStateCallback callback, void *user) {
   std::lock_guard<std::mutex> lock(m_mutex);

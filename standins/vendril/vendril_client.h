@@ -91,8 +91,8 @@ class Client {
   void *m_connUser = nullptr;
   VendrilAlarmCallback m_alarmCallback = nullptr;
   void *m_alarmUser = nullptr;
-  int m_connectWaitMs = 5000;
-  int m_connectTries = 1;
+  std::atomic<int> m_connectWaitMs{5000};
+  std::atomic<int> m_connectTries{1};
   int32_t m_nextHandle = 1;
   std::map<int32_t, std::shared_ptr<Session>> m_sessions;
   std::map<int32_t, std::shared_ptr<Live>> m_lives;
