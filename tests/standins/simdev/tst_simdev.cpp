@@ -67,6 +67,7 @@ class TestSimdev : public QObject {
   void controlPortAnswers_data();
   void controlPortAnswers();
   void directoryResolvesIdsAndMapsRelayPorts();
+  void worldAlarmsAreRaisedAndCleared();
 
  private:
   Fields login(const std::string &user, const std::string &password) {
@@ -460,6 +461,31 @@ void TestSimdev::directoryResolvesIdsAndMapsRelayPorts() {
   simwire::shutdownSocket(fd);
   QTRY_COMPARE(m_sim->relayMappings(), 0);
   QTRY_VERIFY(simwire::tcpConnect("127.0.0.1", port, 1000) < 0);
+}
+
+void TestSimdev::worldAlarmsAreRaisedAndCleared() {
+  simdev::World w;
+  std::string error;
+  QVERIFY2(simdev::parseWorld("[device cam]\npassword = p\nalarm = 0 5 1\n", &w, &error),
+           error.c_str());
+  simdev::Simulator sim(w);
+  QVERIFY2(sim.start(true, &error), error.c_str());
+  const int fd = simtest::connectTo(sim.device("cam"));
+  m_fds.push_back(fd);
+  Message r;
+  QVERIFY(simtest::roundTrip(fd, simwire::MsgLogin, login("admin", "p"), &r));
+  QVERIFY(simtest::roundTrip(fd, simwire::MsgAlarmSubscribe, Fields(), &r));
+  // A one-second period: both states arrive within a few seconds.
+  QSet<long long> states;
+  while (states.size() < 2) {
+    Message e;
+    QVERIFY(simwire::readMessage(fd, &e, 5000));
+    if (e.type != simwire::MsgAlarmEvent) continue;
+    QCOMPARE(e.fields.number("channel"), 0LL);
+    QCOMPARE(e.fields.number("type"), 5LL);
+    states.insert(e.fields.number("active", -1));
+  }
+  QVERIFY(states.contains(0) && states.contains(1));
 }
 
 QTEST_GUILESS_MAIN(TestSimdev)
