@@ -170,6 +170,21 @@ void Simulator::serveDirectory(int fd) {
         replyTo(fd, m, simwire::StatusOk, std::string(), out);
         break;
       }
+      case simwire::MsgDdnsResolve: {
+        const std::string serial = in.text("serial");
+        const Device *found = nullptr;
+        for (const auto &d : m_devices)
+          if (!serial.empty() && d->def().serial == serial) found = d.get();
+        if (!found) {
+          replyTo(fd, m, simwire::StatusUnknownId, "unknown serial number");
+          break;
+        }
+        Fields out;
+        out.set("address", found->boundAddress());
+        out.set("port", found->boundPort());
+        replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
       case simwire::MsgSearch: {
         // LAN search: every device of the family asked for (all without one).
         const std::string family = in.text("family");
@@ -339,7 +354,7 @@ std::string Simulator::control(const std::string &line) {
   const std::string &cmd = w[0];
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
-           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | quit\n";
+           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | ptz DEV CH | quit\n";
   if (cmd == "quit") return "BYE\n";
   if (cmd == "list") {
     std::ostringstream out;
@@ -361,6 +376,19 @@ std::string Simulator::control(const std::string &line) {
     for (const auto &r : list)
       out << "via=" << r.via << " user=" << r.user << " id=" << r.id << " status=" << r.status
           << "\n";
+    return out.str();
+  }
+  if (cmd == "ptz") {
+    int ch = 0;
+    if (w.size() != 3 || !toInt(w[2], 0, kMaxChannels - 1, &ch)) return "ERR usage: ptz DEV CH\n";
+    const PtzState p = d->ptz(ch);
+    std::ostringstream out;
+    out << "OK pan=" << p.pan << " tilt=" << p.tilt << " zoom=" << p.zoom << " focus=" << p.focus
+        << " iris=" << p.iris << " last=" << p.lastCommand << " preset=" << p.position
+        << " cruising=" << (p.cruising ? 1 : 0) << " presets=";
+    bool first = true;
+    for (int preset : p.presets) out << (first ? "" : ",") << preset, first = false;
+    out << "\n";
     return out.str();
   }
   if (cmd == "stall") {

@@ -62,6 +62,7 @@ enum MsgType : uint16_t {
   MsgRelayLogin = 0x0102,
   MsgRelayMap = 0x0103,
   MsgRelayUnmap = 0x0104,
+  MsgDdnsResolve = 0x0105,  // serial number -> address and port
 };
 
 // Status codes of replies ("status" field); text in "error".

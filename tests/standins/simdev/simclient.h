@@ -43,6 +43,7 @@ inline std::string testWorldText() {
          "family = Hcbridge\n"
          "address = 127.0.1.43\n"
          "password = hc-pass\n"
+         "serial = HC-0043\n"
          "[device mb]\n"
          "family = Modelbridge\n"
          "password = mb-pass\n";

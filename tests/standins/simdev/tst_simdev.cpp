@@ -403,6 +403,9 @@ void TestSimdev::controlPortAnswers_data() {
   QTest::newRow("alarm without state") << QByteArray("alarm dvr 1 1") << QByteArray("ERR usage");
   QTest::newRow("stall bad stream")
       << QByteArray("stall dvr 0 third on") << QByteArray("ERR bad stream");
+  QTest::newRow("ptz state") << QByteArray("ptz dvr 1")
+                             << QByteArray("OK pan=0 tilt=0 zoom=0 focus=0 iris=0 last=-1");
+  QTest::newRow("ptz bad channel") << QByteArray("ptz dvr 99") << QByteArray("ERR usage");
   QTest::newRow("overlong line") << QByteArray(2000, 'x') << QByteArray("ERR line too long");
 }
 
@@ -436,6 +439,14 @@ void TestSimdev::directoryResolvesIdsAndMapsRelayPorts() {
   QCOMPARE(r.fields.number("port"), (long long)m_sim->device("dvr")->boundPort());
   f.set("id", "NOBODY");
   QVERIFY(simtest::roundTrip(fd, simwire::MsgP2PResolve, f, &r));
+  QCOMPARE(r.status(), int(simwire::StatusUnknownId));
+  Fields serial;
+  serial.set("serial", "HC-0043");
+  QVERIFY(simtest::roundTrip(fd, simwire::MsgDdnsResolve, serial, &r));
+  QCOMPARE(r.status(), 0);
+  QCOMPARE(r.fields.number("port"), (long long)m_sim->device("hc")->boundPort());
+  serial.set("serial", "");
+  QVERIFY(simtest::roundTrip(fd, simwire::MsgDdnsResolve, serial, &r));
   QCOMPARE(r.status(), int(simwire::StatusUnknownId));
 
   f.set("id", "P2P-DVR-1");
