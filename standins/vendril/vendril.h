@@ -5,6 +5,11 @@
 // a plain C name; vendril_ordinals.h maps the SDK's ordinals to those names.
 //
 // Handles are 32-bit integers, 0 = none. Records keep their byte layout.
+// P2P and TUTK ids, LAN searches and network set-ups go to the simulator's
+// directory, 127.0.1.254:8888 unless the environment variable
+// ZORV_SIMDEV_DIRECTORY ("address:port") names another (tests use it).
+// Callbacks arrive on the library's own threads; after a clear or stop call
+// returns, its callback is not called again.
 #include <stddef.h>
 #include <stdint.h>
 
