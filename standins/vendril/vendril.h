@@ -8,8 +8,9 @@
 // P2P and TUTK ids, LAN searches and network set-ups go to the simulator's
 // directory, 127.0.1.254:8888 unless the environment variable
 // ZORV_SIMDEV_DIRECTORY ("address:port") names another (tests use it).
-// Callbacks arrive on the library's own threads; after a clear or stop call
-// returns, its callback is not called again.
+// Callbacks arrive on the library's own threads. Once Vendril_ClearStreamCallback,
+// a stop call or Vendril_Cleanup has returned, the callbacks it concerns are not
+// called again.
 #include <stddef.h>
 #include <stdint.h>
 
