@@ -2,7 +2,9 @@
 // Kalyx: the RVP2P port-mapping library. A mapping server, reached through
 // the relay's best-server answer, maps a device's P2P id to a local loopback
 // port that forwards to the device. This build is a thin client of the
-// device simulator's relay (standins/simdev).
+// device simulator's relay (standins/simdev). When the environment variable
+// ZORV_SIMDEV_DIRECTORY ("address:port") is set, it takes the place of the
+// relay address and port given to GetBestSrv (tests on ephemeral ports).
 #include <stdint.h>
 
 #ifdef __cplusplus

@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "media.h"
 #include "simwire.h"
 #include "threadset.h"
 #include "world.h"
 
 namespace simdev {
-
-class LoopCache;
 
 struct LoginRecord {
   std::string via;   // "direct", "p2p", "tutk" or "relay"
@@ -25,9 +24,24 @@ struct LoginRecord {
   int status = 0;    // reply status
 };
 
+// Pan/tilt/zoom state of one channel, as the commands left it.
+struct PtzState {
+  int pan = 0, tilt = 0, zoom = 0, focus = 0, iris = 0;
+  int lastCommand = -1;
+  int commands = 0;
+  bool stopped = true;
+  bool cruising = false;
+  std::set<int> presets;
+  int position = -1;                                        // preset last gone to
+  std::map<int, std::vector<std::pair<int, int>>> cruises;  // route -> (preset, dwell)
+};
+
+// File name of a recording as record searches report it.
+std::string recordName(const std::string &device, const RecordDef &record);
+
 class Device {
  public:
-  Device(const DeviceSpec &spec, const World &world, LoopCache *cache);
+  Device(const DeviceDef &def, const World &world, LoopCache *cache);
   ~Device();
   Device(const Device &) = delete;
   Device &operator=(const Device &) = delete;
@@ -38,7 +52,7 @@ class Device {
   bool start(bool ephemeral, std::string *error);
   void stop();
 
-  const DeviceSpec &spec() const { return m_spec; }
+  const DeviceDef &def() const { return m_def; }
   const std::string &boundAddress() const { return m_boundAddress; }
   uint16_t boundPort() const { return m_boundPort; }
 
@@ -52,6 +66,17 @@ class Device {
   int raiseAlarm(int channel, int type, bool active);
 
   std::vector<LoginRecord> logins() const;
+  PtzState ptz(int channel) const;
+  // The stored configuration block (empty when never written).
+  std::vector<uint8_t> configBlock(int command, int channel) const;
+  int lastControl() const { return m_lastControl.load(); }
+  // Last click on the video: action, x, y (-1 when none).
+  std::vector<int> lastClick() const;
+  int playbackCount() const { return m_playbacks.load(); }
+  // Talk audio bytes received from clients.
+  long long talkBytes() const { return m_talkBytes.load(); }
+  // The picture loop a stream of this device shows.
+  LoopKey loopKey(int channel, int stream) const;
   int sessionCount() const;
   int streamCount() const { return m_streams.load(); }
 
@@ -71,14 +96,21 @@ class Device {
   void serveConnection(int fd, const std::string &via);
   void serveSession(int fd, const simwire::Message &login, const std::string &via);
   void serveStream(int fd, const simwire::Message &open);
+  void servePlayback(int fd, const simwire::Message &open);
+  void serveTalk(int fd, const simwire::Message &open);
   bool isStalled(int channel, int stream) const;
+  // Session requests beyond login; false for a type this device does not serve.
+  bool handleRequest(const simwire::Message &m, int *status, std::string *error,
+                     simwire::Fields *out);
+  void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop);
+  void findRecords(const simwire::Message &m, simwire::Fields *out);
   bool trackFd(int fd);
   void releaseFd(int fd);
   void reply(int fd, const simwire::Message &request, int status, const std::string &error,
              simwire::Fields fields = simwire::Fields());
   std::shared_ptr<Session> findSession(const std::string &token) const;
 
-  DeviceSpec m_spec;
+  DeviceDef m_def;
   World m_worldDefaults;  // sizes and timing, without devices
   LoopCache *m_cache;
   std::string m_boundAddress;
@@ -87,6 +119,10 @@ class Device {
   std::atomic<bool> m_running{false};
   std::atomic<int> m_streams{0};
   std::atomic<int> m_keyRequests{0};
+  std::atomic<int> m_lastControl{-1};
+  std::atomic<int> m_playbacks{0};
+  std::atomic<long long> m_talkBytes{0};
+  std::vector<RecordDef> m_records;  // sorted by start
 
   mutable std::mutex m_mutex;  // guards everything below
   std::set<int> m_fds;
@@ -94,6 +130,9 @@ class Device {
   std::set<std::pair<int, int>> m_stalls;  // (channel or -1, stream or -1)
   std::vector<LoginRecord> m_logins;
   std::map<uint16_t, int> m_relayListeners;  // port -> listener fd
+  std::map<int, PtzState> m_ptz;
+  std::vector<int> m_lastClick{-1, -1, -1};
+  std::map<std::pair<int, int>, std::vector<uint8_t>> m_config;  // (command, channel)
 
   ThreadSet m_threads;
 };

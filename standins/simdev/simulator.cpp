@@ -37,8 +37,8 @@ Simulator::Simulator(const World &world) : m_world(world) {}
 Simulator::~Simulator() { stop(); }
 
 bool Simulator::start(bool ephemeral, std::string *error) {
-  for (const auto &spec : m_world.devices) {
-    auto d = std::make_unique<Device>(spec, m_world, &m_loops);
+  for (const auto &def : m_world.devices) {
+    auto d = std::make_unique<Device>(def, m_world, &m_loops);
     if (!d->start(ephemeral, error)) {
       stop();
       return false;
@@ -88,9 +88,21 @@ void Simulator::stop() {
   }
 }
 
+void Simulator::warmLoops() {
+  if (!m_running) return;
+  m_threads.spawn([this] {
+    for (const auto &d : m_devices)
+      for (int ch = 0; ch < d->def().totalChannels(); ++ch)
+        for (int stream = 0; stream < 2 && m_running; ++stream) {
+          std::string error;
+          m_loops.get(d->loopKey(ch, stream), &error);
+        }
+  });
+}
+
 Device *Simulator::device(const std::string &name) const {
   for (const auto &d : m_devices)
-    if (d->spec().name == name) return d.get();
+    if (d->def().name == name) return d.get();
   return nullptr;
 }
 
@@ -98,6 +110,11 @@ std::vector<Device *> Simulator::devices() const {
   std::vector<Device *> out;
   for (const auto &d : m_devices) out.push_back(d.get());
   return out;
+}
+
+std::pair<int, std::vector<uint8_t>> Simulator::lastSearchConfig() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_searchConfig;
 }
 
 int Simulator::relayMappings() const {
@@ -140,7 +157,7 @@ void Simulator::serveDirectory(int fd) {
         const std::string kind = in.text("kind", "p2p");
         const Device *found = nullptr;
         for (const auto &d : m_devices) {
-          const std::string &known = kind == "tutk" ? d->spec().tutkId : d->spec().p2pId;
+          const std::string &known = kind == "tutk" ? d->def().tutkId : d->def().p2pId;
           if (!id.empty() && known == id) found = d.get();
         }
         if (!found) {
@@ -151,6 +168,54 @@ void Simulator::serveDirectory(int fd) {
         out.set("address", found->boundAddress());
         out.set("port", found->boundPort());
         replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
+      case simwire::MsgDdnsResolve: {
+        const std::string serial = in.text("serial");
+        const Device *found = nullptr;
+        for (const auto &d : m_devices)
+          if (!serial.empty() && d->def().serial == serial) found = d.get();
+        if (!found) {
+          replyTo(fd, m, simwire::StatusUnknownId, "unknown serial number");
+          break;
+        }
+        Fields out;
+        out.set("address", found->boundAddress());
+        out.set("port", found->boundPort());
+        replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
+      case simwire::MsgSearch: {
+        // LAN search: every device of the family asked for (all without one).
+        const std::string family = in.text("family");
+        Fields out;
+        int count = 0;
+        for (const auto &d : m_devices) {
+          if (!family.empty() && family != familyName(d->def().family)) continue;
+          const std::string k = std::to_string(count++);
+          out.set("address" + k, d->boundAddress());
+          out.set("port" + k, d->boundPort());
+          out.set("type" + k, d->def().type);
+          out.set("serial" + k, d->def().serial);
+          out.set("name" + k, d->def().name);
+          out.set("family" + k, familyName(d->def().family));
+        }
+        out.set("count", count);
+        replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
+      case simwire::MsgSearchConfig: {
+        std::vector<uint8_t> block;
+        const long long cmd = in.number("command", -1, 0, 1 << 20);
+        if (cmd < 0 || !simwire::fromHex(in.text("data"), &block) || block.empty()) {
+          replyTo(fd, m, simwire::StatusMalformed, "network set-up needs command and data");
+          break;
+        }
+        {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          m_searchConfig = {static_cast<int>(cmd), std::move(block)};
+        }
+        replyTo(fd, m, simwire::StatusOk, std::string());
         break;
       }
       case simwire::MsgRelayBest: {
@@ -174,7 +239,7 @@ void Simulator::serveDirectory(int fd) {
         const std::string id = in.text("id");
         Device *found = nullptr;
         for (const auto &d : m_devices)
-          if (!id.empty() && d->spec().p2pId == id) found = d.get();
+          if (!id.empty() && d->def().p2pId == id) found = d.get();
         if (!found) {
           replyTo(fd, m, simwire::StatusUnknownId, "unknown id");
           break;
@@ -289,14 +354,14 @@ std::string Simulator::control(const std::string &line) {
   const std::string &cmd = w[0];
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
-           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | quit\n";
+           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | ptz DEV CH | quit\n";
   if (cmd == "quit") return "BYE\n";
   if (cmd == "list") {
     std::ostringstream out;
     out << "OK " << m_devices.size() << "\n";
     for (const auto &d : m_devices)
-      out << d->spec().name << ' ' << familyName(d->spec().family) << ' ' << d->boundAddress()
-          << ' ' << d->boundPort() << ' ' << d->spec().totalChannels() << "\n";
+      out << d->def().name << ' ' << familyName(d->def().family) << ' ' << d->boundAddress() << ' '
+          << d->boundPort() << ' ' << d->def().totalChannels() << "\n";
     return out.str();
   }
   if (w.size() < 2) return "ERR missing device name\n";
@@ -311,6 +376,19 @@ std::string Simulator::control(const std::string &line) {
     for (const auto &r : list)
       out << "via=" << r.via << " user=" << r.user << " id=" << r.id << " status=" << r.status
           << "\n";
+    return out.str();
+  }
+  if (cmd == "ptz") {
+    int ch = 0;
+    if (w.size() != 3 || !toInt(w[2], 0, kMaxChannels - 1, &ch)) return "ERR usage: ptz DEV CH\n";
+    const PtzState p = d->ptz(ch);
+    std::ostringstream out;
+    out << "OK pan=" << p.pan << " tilt=" << p.tilt << " zoom=" << p.zoom << " focus=" << p.focus
+        << " iris=" << p.iris << " last=" << p.lastCommand << " preset=" << p.position
+        << " cruising=" << (p.cruising ? 1 : 0) << " presets=";
+    bool first = true;
+    for (int preset : p.presets) out << (first ? "" : ",") << preset, first = false;
+    out << "\n";
     return out.str();
   }
   if (cmd == "stall") {
@@ -347,8 +425,8 @@ void Simulator::alarmTicker() {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     for (const auto &d : m_devices)
-      for (size_t i = 0; i < d->spec().alarms.size(); ++i) {
-        const AlarmSpec &a = d->spec().alarms[i];
+      for (size_t i = 0; i < d->def().alarms.size(); ++i) {
+        const AlarmDef &a = d->def().alarms[i];
         if (a.periodSec <= 0) continue;
         const bool active = (now / a.periodSec) % 2 == 0;
         auto key = std::make_pair(d.get(), i);

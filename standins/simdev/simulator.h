@@ -29,6 +29,9 @@ class Simulator {
   // system; tests use it so that runs never collide.
   bool start(bool ephemeral, std::string *error);
   void stop();
+  // Encodes every stream's loop in the background, so that first viewers
+  // need not wait for it.
+  void warmLoops();
 
   Device *device(const std::string &name) const;
   std::vector<Device *> devices() const;
@@ -45,6 +48,8 @@ class Simulator {
   std::string control(const std::string &line);
 
   int relayMappings() const;
+  // The last network set-up sent to searched devices (command, block).
+  std::pair<int, std::vector<uint8_t>> lastSearchConfig() const;
 
  private:
   void directoryLoop();
@@ -66,6 +71,7 @@ class Simulator {
   mutable std::mutex m_mutex;  // guards the sets below
   std::set<int> m_fds;
   std::map<uint16_t, Device *> m_mappings;  // relay port -> device
+  std::pair<int, std::vector<uint8_t>> m_searchConfig{-1, {}};
   std::mutex m_tickMutex;
   std::condition_variable m_tick;
 

@@ -5,6 +5,12 @@
 // a plain C name; vendril_ordinals.h maps the SDK's ordinals to those names.
 //
 // Handles are 32-bit integers, 0 = none. Records keep their byte layout.
+// P2P and TUTK ids, LAN searches and network set-ups go to the simulator's
+// directory, 127.0.1.254:8888 unless the environment variable
+// ZORV_SIMDEV_DIRECTORY ("address:port") names another (tests use it).
+// Callbacks arrive on the library's own threads. Once Vendril_ClearStreamCallback,
+// a stop call or Vendril_Cleanup has returned, the callbacks it concerns are not
+// called again.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -158,7 +164,7 @@ enum {
 enum {
   VENDRIL_ALARM_INPUT = 1,
   VENDRIL_ALARM_INPUT_EXT = 2,
-  VENDRIL_ALARM_SUSPECT = 3,
+  VENDRIL_ALARM_NOTICE = 3,
   VENDRIL_ALARM_MOTION = 4,
   VENDRIL_ALARM_VIDEO_LOSS = 5,
   VENDRIL_ALARM_TAMPER = 6,

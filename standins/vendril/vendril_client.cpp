@@ -20,14 +20,6 @@ namespace {
 
 thread_local int32_t t_lastError = VENDRIL_OK;
 
-// The simulator's directory (P2P ids); ZORV_SIMDEV_DIRECTORY overrides it.
-void directoryEndpoint(std::string *host, uint16_t *port) {
-  const char *env = std::getenv("ZORV_SIMDEV_DIRECTORY");
-  if (env && simwire::splitHostPort(env, host, port)) return;
-  *host = "127.0.1.254";
-  *port = 8888;
-}
-
 void copyText(char *dst, size_t size, const std::string &src) {
   // Cut to the field, always terminated.
   const size_t n = std::min(size - 1, src.size());
@@ -74,6 +66,13 @@ void toLongTime(int64_t seconds, VendrilLongTime *out) {
 }  // namespace
 
 void setLastError(int32_t code) { t_lastError = code; }
+
+void directoryEndpoint(std::string *host, uint16_t *port) {
+  const char *env = std::getenv("ZORV_SIMDEV_DIRECTORY");
+  if (env && simwire::splitHostPort(env, host, port)) return;
+  *host = "127.0.1.254";
+  *port = 8888;
+}
 int32_t lastError() { return t_lastError; }
 
 struct Client::Session {
@@ -91,6 +90,7 @@ struct Client::Session {
   uint32_t nextSequence = 1;
   bool closed = false;  // under replyMutex
   std::atomic<bool> closing{false};
+  VendrilDeviceInfo info;
 };
 
 struct Client::Live {
@@ -109,7 +109,9 @@ Client &Client::instance() {
   return client;
 }
 
-int Client::effectiveWait(int32_t waitMs) const { return waitMs > 0 ? waitMs : m_connectWaitMs; }
+int Client::effectiveWait(int32_t waitMs) const {
+  return waitMs > 0 ? waitMs : m_connectWaitMs.load();
+}
 
 int32_t Client::init(VendrilConnStateCallback callback, void *user) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -126,6 +128,7 @@ void Client::cleanup() {
     for (auto &s : m_sessions) logins.push_back(s.first);
   }
   for (int32_t l : logins) logout(l);
+  stopAllMedia();
   std::lock_guard<std::mutex> lock(m_mutex);
   m_initialised = false;
   m_connCallback = nullptr;
@@ -238,6 +241,7 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
   s->port = port;
   s->token = r.text("session").substr(0, 64);
   s->id = id;
+  s->info = *info;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     s->login = m_nextHandle++;
@@ -315,6 +319,23 @@ std::shared_ptr<Client::Session> Client::session(int32_t login) {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto it = m_sessions.find(login);
   return it == m_sessions.end() ? nullptr : it->second;
+}
+
+bool Client::sessionInfo(int32_t login, VendrilDeviceInfo *info) {
+  auto s = session(login);
+  if (!s) return false;
+  *info = s->info;
+  return true;
+}
+
+bool Client::sessionEndpoint(int32_t login, std::string *address, uint16_t *port,
+                             std::string *token) {
+  auto s = session(login);
+  if (!s) return false;
+  *address = s->address;
+  *port = s->port;
+  *token = s->token;
+  return true;
 }
 
 int32_t Client::logout(int32_t login) {

@@ -34,17 +34,50 @@ class Client {
   int32_t clearStreamCallback(int32_t handle);
   int32_t makeKeyFrame(int32_t login, int32_t channel, int32_t subStream);
   int32_t enableAudio(int32_t handle, int32_t enable);
+  int32_t ptzControl(int32_t login, int32_t channel, int32_t command, int32_t v1, int32_t v2,
+                     int32_t v3, uint8_t stop);
+  int32_t findRecord(int32_t login, const VendrilTimeCond *condition, VendrilRecordEntry *page,
+                     int32_t pageSize, int32_t *count, int32_t waitMs);
+  int32_t getConfig(int32_t login, int32_t command, int32_t channel, void *buffer, int32_t size,
+                    int32_t *returned, int32_t waitMs);
+  int32_t setConfig(int32_t login, int32_t command, int32_t channel, const void *buffer,
+                    int32_t size, int32_t waitMs);
+  int32_t deviceControl(int32_t login, int32_t action, int32_t waitMs);
+  int32_t click(int32_t login, const VendrilClickPoint *point);
+  int32_t setConfigOverNet(int32_t command, int32_t channel, const void *buffer, int32_t size,
+                           int32_t waitMs);
+  int32_t searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t waitMs);
+  // Playback (data callback), download (target file) and talk share one
+  // kind of connection object.
+  int32_t startPlayback(int32_t login, const simwire::Fields &range, VendrilDataCallback data,
+                        void *dataUser, VendrilPosCallback pos, void *posUser,
+                        const char *targetPath);
+  int32_t stopMedia(int32_t handle, int kind);
+  int32_t playControl(int32_t handle, int32_t code, int32_t value);
+  int32_t startTalk(int32_t login, VendrilTalkCallback callback, void *user);
+  int32_t sendTalk(int32_t handle, const char *buffer, int32_t size);
   int32_t p2pPrepare(const char *id);
   int32_t p2pRelease(const char *id);
 
  private:
   struct Session;
   struct Live;
+  struct Media;
+  // Opens a connection of its own to the device of `login` with `type`.
+  int openChannel(int32_t login, uint16_t type, simwire::Fields fields, int waitMs,
+                  simwire::Message *reply);
+  void readMedia(std::shared_ptr<Media> media);
+  void stopAllMedia();
 
   Client() = default;
   std::shared_ptr<Session> session(int32_t login);
+  bool sessionInfo(int32_t login, VendrilDeviceInfo *info);
+  bool sessionEndpoint(int32_t login, std::string *address, uint16_t *port, std::string *token);
   bool request(Session &s, uint16_t type, const simwire::Fields &fields, int waitMs,
                simwire::Message *reply);
+  // request() on the session of `login`, with the last error set on failure.
+  bool call(int32_t login, uint16_t type, const simwire::Fields &fields, int32_t waitMs,
+            simwire::Message *reply);
   void readSession(std::shared_ptr<Session> s);
   void readLive(std::shared_ptr<Live> live);
   bool resolve(const std::string &id, const std::string &kind, std::string *address,
@@ -58,16 +91,20 @@ class Client {
   void *m_connUser = nullptr;
   VendrilAlarmCallback m_alarmCallback = nullptr;
   void *m_alarmUser = nullptr;
-  int m_connectWaitMs = 5000;
-  int m_connectTries = 1;
+  std::atomic<int> m_connectWaitMs{5000};
+  std::atomic<int> m_connectTries{1};
   int32_t m_nextHandle = 1;
   std::map<int32_t, std::shared_ptr<Session>> m_sessions;
   std::map<int32_t, std::shared_ptr<Live>> m_lives;
   std::set<std::string> m_preparedIds;
+  std::map<int32_t, std::shared_ptr<Media>> m_media;
 };
 
 // Error of the calling thread's last failed operation.
 void setLastError(int32_t code);
 int32_t lastError();
+// The simulator's directory (P2P ids, LAN search): 127.0.1.254:8888 unless
+// ZORV_SIMDEV_DIRECTORY ("address:port") says otherwise.
+void directoryEndpoint(std::string *host, uint16_t *port);
 
 }  // namespace vendril
