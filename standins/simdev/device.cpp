@@ -50,8 +50,8 @@ bool peerGone(int fd) {
 
 }  // namespace
 
-Device::Device(const DeviceSpec &spec, const World &world, LoopCache *cache)
-    : m_spec(spec), m_worldDefaults(world), m_cache(cache) {
+Device::Device(const DeviceDef &def, const World &world, LoopCache *cache)
+    : m_def(def), m_worldDefaults(world), m_cache(cache) {
   m_worldDefaults.devices.clear();
 }
 
@@ -59,16 +59,16 @@ Device::~Device() { stop(); }
 
 bool Device::start(bool ephemeral, std::string *error) {
   uint16_t bound = 0;
-  const uint16_t port = ephemeral ? 0 : m_spec.port;
-  int fd = simwire::tcpListen(m_spec.address, port, &bound);
-  std::string address = m_spec.address;
-  if (fd < 0 && m_spec.address != "127.0.0.1") {
+  const uint16_t port = ephemeral ? 0 : m_def.port;
+  int fd = simwire::tcpListen(m_def.address, port, &bound);
+  std::string address = m_def.address;
+  if (fd < 0 && m_def.address != "127.0.0.1") {
     address = "127.0.0.1";
     fd = simwire::tcpListen(address, port, &bound);
   }
   if (fd < 0 && port != 0) fd = simwire::tcpListen(address, 0, &bound);
   if (fd < 0) {
-    if (error) *error = "device " + m_spec.name + ": cannot listen on " + m_spec.address;
+    if (error) *error = "device " + m_def.name + ": cannot listen on " + m_def.address;
     return false;
   }
   m_boundAddress = address;
@@ -160,11 +160,11 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
       (via != "direct" && via != "p2p" && via != "tutk" && via != "relay")) {
     status = simwire::StatusMalformed;
     error = "login needs user, password and a known via";
-  } else if ((via == "p2p" && (m_spec.p2pId.empty() || record.id != m_spec.p2pId)) ||
-             (via == "tutk" && (m_spec.tutkId.empty() || record.id != m_spec.tutkId))) {
+  } else if ((via == "p2p" && (m_def.p2pId.empty() || record.id != m_def.p2pId)) ||
+             (via == "tutk" && (m_def.tutkId.empty() || record.id != m_def.tutkId))) {
     status = simwire::StatusUnknownId;
     error = "unknown device id";
-  } else if (in.text("user") != m_spec.user || in.text("password") != m_spec.password) {
+  } else if (in.text("user") != m_def.user || in.text("password") != m_def.password) {
     status = simwire::StatusBadPassword;
     error = "wrong user name or password";
   }
@@ -184,24 +184,24 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sessions[session->token] = session;
   }
-  const int mw = m_spec.mainWidth ? m_spec.mainWidth : m_worldDefaults.mainWidth;
-  const int mh = m_spec.mainHeight ? m_spec.mainHeight : m_worldDefaults.mainHeight;
-  const int sw = m_spec.subWidth ? m_spec.subWidth : m_worldDefaults.subWidth;
-  const int sh = m_spec.subHeight ? m_spec.subHeight : m_worldDefaults.subHeight;
+  const int mw = m_def.mainWidth ? m_def.mainWidth : m_worldDefaults.mainWidth;
+  const int mh = m_def.mainHeight ? m_def.mainHeight : m_worldDefaults.mainHeight;
+  const int sw = m_def.subWidth ? m_def.subWidth : m_worldDefaults.subWidth;
+  const int sh = m_def.subHeight ? m_def.subHeight : m_worldDefaults.subHeight;
   Fields out;
   out.set("session", session->token);
-  out.set("name", m_spec.name);
-  out.set("family", familyName(m_spec.family));
-  out.set("type", deviceTypeIndex(m_spec.type));
-  out.set("model", m_spec.model);
-  out.set("serial", m_spec.serial);
-  out.set("firmware", m_spec.firmware);
-  out.set("build", m_spec.buildTime);
-  out.set("channels", m_spec.channels);
-  out.set("ip-channels", m_spec.ipChannels);
-  out.set("alarm-inputs", m_spec.alarmInputs);
-  out.set("alarm-outputs", m_spec.alarmOutputs);
-  out.set("audio-channels", m_spec.audioChannels);
+  out.set("name", m_def.name);
+  out.set("family", familyName(m_def.family));
+  out.set("type", deviceTypeIndex(m_def.type));
+  out.set("model", m_def.model);
+  out.set("serial", m_def.serial);
+  out.set("firmware", m_def.firmware);
+  out.set("build", m_def.buildTime);
+  out.set("channels", m_def.channels);
+  out.set("ip-channels", m_def.ipChannels);
+  out.set("alarm-inputs", m_def.alarmInputs);
+  out.set("alarm-outputs", m_def.alarmOutputs);
+  out.set("audio-channels", m_def.audioChannels);
   out.set("main-size", std::to_string(mw) + "x" + std::to_string(mh));
   out.set("sub-size", std::to_string(sw) + "x" + std::to_string(sh));
   out.set("fps", m_worldDefaults.fps);
@@ -228,7 +228,7 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
       }
       case simwire::MsgKeyFrame: {
         const long long ch = m.fields.number("channel", -1);
-        if (ch < 0 || ch >= m_spec.totalChannels()) {
+        if (ch < 0 || ch >= m_def.totalChannels()) {
           st = simwire::StatusNoChannel;
           err = "no channel " + std::to_string(ch);
         } else {
@@ -265,12 +265,12 @@ void Device::serveStream(int fd, const Message &open) {
   const Fields &in = open.fields;
   const long long channel = in.number("channel", -1, 0, kMaxChannels);
   const long long stream = in.number("stream", -1, 0, 1);
-  const bool audio = in.number("audio", 0, 0, 1) == 1 && m_spec.audio;
+  const bool audio = in.number("audio", 0, 0, 1) == 1 && m_def.audio;
   if (!findSession(in.text("session"))) {
     reply(fd, open, simwire::StatusNotLoggedIn, "no such session");
     return;
   }
-  if (channel < 0 || channel >= m_spec.totalChannels()) {
+  if (channel < 0 || channel >= m_def.totalChannels()) {
     reply(fd, open, simwire::StatusNoChannel, "no channel " + in.text("channel"));
     return;
   }
@@ -278,15 +278,7 @@ void Device::serveStream(int fd, const Message &open) {
     reply(fd, open, simwire::StatusNoStream, "no stream " + in.text("stream"));
     return;
   }
-  const World &w = m_worldDefaults;
-  LoopKey key;
-  key.width = stream == 0 ? (m_spec.mainWidth ? m_spec.mainWidth : w.mainWidth)
-                          : (m_spec.subWidth ? m_spec.subWidth : w.subWidth);
-  key.height = stream == 0 ? (m_spec.mainHeight ? m_spec.mainHeight : w.mainHeight)
-                           : (m_spec.subHeight ? m_spec.subHeight : w.subHeight);
-  key.fps = w.fps;
-  key.gop = w.gop;
-  key.label = w.channelPictures ? m_spec.name + " CH" + std::to_string(channel + 1) : "SIMDEV";
+  const LoopKey key = loopKey(static_cast<int>(channel), static_cast<int>(stream));
   std::string error;
   auto loop = m_cache->get(key, &error);
   if (!loop) {
@@ -351,6 +343,19 @@ void Device::serveStream(int fd, const Message &open) {
     std::this_thread::sleep_until(next);
   }
   --m_streams;
+}
+
+LoopKey Device::loopKey(int channel, int stream) const {
+  const World &w = m_worldDefaults;
+  LoopKey key;
+  key.width = stream == 0 ? (m_def.mainWidth ? m_def.mainWidth : w.mainWidth)
+                          : (m_def.subWidth ? m_def.subWidth : w.subWidth);
+  key.height = stream == 0 ? (m_def.mainHeight ? m_def.mainHeight : w.mainHeight)
+                           : (m_def.subHeight ? m_def.subHeight : w.subHeight);
+  key.fps = w.fps;
+  key.gop = w.gop;
+  key.label = w.channelPictures ? m_def.name + " CH" + std::to_string(channel + 1) : "SIMDEV";
+  return key;
 }
 
 bool Device::isStalled(int channel, int stream) const {

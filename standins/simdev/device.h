@@ -10,13 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "media.h"
 #include "simwire.h"
 #include "threadset.h"
 #include "world.h"
 
 namespace simdev {
-
-class LoopCache;
 
 struct LoginRecord {
   std::string via;   // "direct", "p2p", "tutk" or "relay"
@@ -27,7 +26,7 @@ struct LoginRecord {
 
 class Device {
  public:
-  Device(const DeviceSpec &spec, const World &world, LoopCache *cache);
+  Device(const DeviceDef &def, const World &world, LoopCache *cache);
   ~Device();
   Device(const Device &) = delete;
   Device &operator=(const Device &) = delete;
@@ -38,7 +37,7 @@ class Device {
   bool start(bool ephemeral, std::string *error);
   void stop();
 
-  const DeviceSpec &spec() const { return m_spec; }
+  const DeviceDef &def() const { return m_def; }
   const std::string &boundAddress() const { return m_boundAddress; }
   uint16_t boundPort() const { return m_boundPort; }
 
@@ -52,6 +51,8 @@ class Device {
   int raiseAlarm(int channel, int type, bool active);
 
   std::vector<LoginRecord> logins() const;
+  // The picture loop a stream of this device shows.
+  LoopKey loopKey(int channel, int stream) const;
   int sessionCount() const;
   int streamCount() const { return m_streams.load(); }
 
@@ -78,7 +79,7 @@ class Device {
              simwire::Fields fields = simwire::Fields());
   std::shared_ptr<Session> findSession(const std::string &token) const;
 
-  DeviceSpec m_spec;
+  DeviceDef m_def;
   World m_worldDefaults;  // sizes and timing, without devices
   LoopCache *m_cache;
   std::string m_boundAddress;

@@ -48,9 +48,10 @@ int main(int argc, char **argv) {
   std::printf("control %s %u\n", sim.controlAddress().c_str(), sim.controlPort());
   std::printf("directory %s %u\n", sim.directoryAddress().c_str(), sim.directoryPort());
   for (const simdev::Device *d : sim.devices())
-    std::printf("device %s %s %s %u channels=%d\n", d->spec().name.c_str(),
-                simdev::familyName(d->spec().family), d->boundAddress().c_str(), d->boundPort(),
-                d->spec().totalChannels());
+    std::printf("device %s %s %s %u channels=%d\n", d->def().name.c_str(),
+                simdev::familyName(d->def().family), d->boundAddress().c_str(), d->boundPort(),
+                d->def().totalChannels());
+  sim.warmLoops();
   std::printf("ready\n");
   std::fflush(stdout);
   while (!g_stop) pause();

@@ -19,7 +19,7 @@ void paintPicture(AVFrame *f, const LoopKey &key, int index) {
   const int w = key.width, h = key.height;
   uint8_t *Y = f->data[0];
   const int ys = f->linesize[0];
-  // A diagonal gradient that drifts, so every picture differs a little.
+  // A diagonal gradient behind the texts.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) Y[y * ys + x] = static_cast<uint8_t>(40 + ((x + y) / 8) % 64);
   for (int p = 1; p <= 2; ++p) {
@@ -122,28 +122,25 @@ std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount,
 }
 
 std::shared_ptr<const VideoLoop> LoopCache::get(const LoopKey &key, std::string *error) {
-  // Encoding under the lock keeps one encode per key; other keys wait, which
-  // only happens while a new size or label is first asked for.
-  std::lock_guard<std::mutex> lock(m_mutex);
-  auto it = m_loops.find(key);
-  if (it != m_loops.end()) return it->second;
+  std::shared_ptr<Entry> entry;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto &slot = m_entries[key];
+    if (!slot) slot = std::make_shared<Entry>();
+    entry = slot;
+  }
+  // One encode per key; different keys encode side by side.
+  std::lock_guard<std::mutex> lock(entry->mutex);
+  if (entry->loop) return entry->loop;
   auto loop = encodeLoop(key, key.gop * 2, error);
   if (loop) {
-    m_loops[key] = loop;
+    entry->loop = loop;
     ++m_encodes;
   }
   return loop;
 }
 
-size_t LoopCache::size() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_loops.size();
-}
-
-int LoopCache::encodeCount() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_encodes;
-}
+int LoopCache::encodeCount() const { return m_encodes.load(); }
 
 uint8_t linearToAlaw(int16_t sample) {
   int pcm = sample >> 3;  // 13-bit magnitude

@@ -2,6 +2,7 @@
 // Encoded media loops the simulated devices stream: H.264 Annex-B pictures
 // encoded once per picture size and label, and a G.711 A-law tone. Streams
 // share the cached loops, so many channels stream without encoding again.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,14 +43,17 @@ std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount, 
 class LoopCache {
  public:
   std::shared_ptr<const VideoLoop> get(const LoopKey &key, std::string *error);
-  size_t size() const;
   // Loops encoded so far (a cache hit encodes nothing).
   int encodeCount() const;
 
  private:
-  mutable std::mutex m_mutex;
-  std::map<LoopKey, std::shared_ptr<const VideoLoop>> m_loops;
-  int m_encodes = 0;
+  struct Entry {
+    std::mutex mutex;  // held while the loop is encoded
+    std::shared_ptr<const VideoLoop> loop;
+  };
+  std::mutex m_mutex;  // guards the map only
+  std::map<LoopKey, std::shared_ptr<Entry>> m_entries;
+  std::atomic<int> m_encodes{0};
 };
 
 // G.711 A-law sample of a 16-bit linear sample.

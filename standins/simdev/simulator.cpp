@@ -37,8 +37,8 @@ Simulator::Simulator(const World &world) : m_world(world) {}
 Simulator::~Simulator() { stop(); }
 
 bool Simulator::start(bool ephemeral, std::string *error) {
-  for (const auto &spec : m_world.devices) {
-    auto d = std::make_unique<Device>(spec, m_world, &m_loops);
+  for (const auto &def : m_world.devices) {
+    auto d = std::make_unique<Device>(def, m_world, &m_loops);
     if (!d->start(ephemeral, error)) {
       stop();
       return false;
@@ -88,9 +88,21 @@ void Simulator::stop() {
   }
 }
 
+void Simulator::warmLoops() {
+  if (!m_running) return;
+  m_threads.spawn([this] {
+    for (const auto &d : m_devices)
+      for (int ch = 0; ch < d->def().totalChannels(); ++ch)
+        for (int stream = 0; stream < 2 && m_running; ++stream) {
+          std::string error;
+          m_loops.get(d->loopKey(ch, stream), &error);
+        }
+  });
+}
+
 Device *Simulator::device(const std::string &name) const {
   for (const auto &d : m_devices)
-    if (d->spec().name == name) return d.get();
+    if (d->def().name == name) return d.get();
   return nullptr;
 }
 
@@ -140,7 +152,7 @@ void Simulator::serveDirectory(int fd) {
         const std::string kind = in.text("kind", "p2p");
         const Device *found = nullptr;
         for (const auto &d : m_devices) {
-          const std::string &known = kind == "tutk" ? d->spec().tutkId : d->spec().p2pId;
+          const std::string &known = kind == "tutk" ? d->def().tutkId : d->def().p2pId;
           if (!id.empty() && known == id) found = d.get();
         }
         if (!found) {
@@ -174,7 +186,7 @@ void Simulator::serveDirectory(int fd) {
         const std::string id = in.text("id");
         Device *found = nullptr;
         for (const auto &d : m_devices)
-          if (!id.empty() && d->spec().p2pId == id) found = d.get();
+          if (!id.empty() && d->def().p2pId == id) found = d.get();
         if (!found) {
           replyTo(fd, m, simwire::StatusUnknownId, "unknown id");
           break;
@@ -295,8 +307,8 @@ std::string Simulator::control(const std::string &line) {
     std::ostringstream out;
     out << "OK " << m_devices.size() << "\n";
     for (const auto &d : m_devices)
-      out << d->spec().name << ' ' << familyName(d->spec().family) << ' ' << d->boundAddress()
-          << ' ' << d->boundPort() << ' ' << d->spec().totalChannels() << "\n";
+      out << d->def().name << ' ' << familyName(d->def().family) << ' ' << d->boundAddress() << ' '
+          << d->boundPort() << ' ' << d->def().totalChannels() << "\n";
     return out.str();
   }
   if (w.size() < 2) return "ERR missing device name\n";
@@ -347,8 +359,8 @@ void Simulator::alarmTicker() {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     for (const auto &d : m_devices)
-      for (size_t i = 0; i < d->spec().alarms.size(); ++i) {
-        const AlarmSpec &a = d->spec().alarms[i];
+      for (size_t i = 0; i < d->def().alarms.size(); ++i) {
+        const AlarmDef &a = d->def().alarms[i];
         if (a.periodSec <= 0) continue;
         const bool active = (now / a.periodSec) % 2 == 0;
         auto key = std::make_pair(d.get(), i);

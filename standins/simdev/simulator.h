@@ -29,6 +29,9 @@ class Simulator {
   // system; tests use it so that runs never collide.
   bool start(bool ephemeral, std::string *error);
   void stop();
+  // Encodes every stream's loop in the background, so that first viewers
+  // need not wait for it.
+  void warmLoops();
 
   Device *device(const std::string &name) const;
   std::vector<Device *> devices() const;

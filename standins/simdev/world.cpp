@@ -19,7 +19,7 @@ const char *familyName(Family family) {
   return "";
 }
 
-const DeviceSpec *World::find(const std::string &name) const {
+const DeviceDef *World::find(const std::string &name) const {
   for (const auto &d : devices)
     if (d.name == name) return &d;
   return nullptr;
@@ -118,7 +118,7 @@ bool parseWorld(const std::string &text, World *world, std::string *error) {
           return fail("bad device name");
         if (w.find(name)) return fail("device " + name + " defined twice");
         if (static_cast<int>(w.devices.size()) >= kMaxDevices) return fail("too many devices");
-        DeviceSpec d;
+        DeviceDef d;
         d.name = name;
         w.devices.push_back(d);
         section = DeviceSection;
@@ -159,7 +159,7 @@ bool parseWorld(const std::string &text, World *world, std::string *error) {
       continue;
     }
     if (section != DeviceSection) return fail("key outside a section");
-    DeviceSpec &d = w.devices.back();
+    DeviceDef &d = w.devices.back();
     bool ok = true;
     int n = 0;
     if (value.size() > kMaxTextBytes && key != "record" && key != "alarm")
@@ -222,7 +222,7 @@ bool parseWorld(const std::string &text, World *world, std::string *error) {
       std::istringstream f(value);
       std::string ch, start, end, type = "1";
       f >> ch >> start >> end >> type;
-      RecordSpec r;
+      RecordDef r;
       ok = toInt(ch, 0, kMaxChannels - 1, &r.channel) && parseDateTime(start, &r.start) &&
            parseDateTime(end, &r.end) && r.end > r.start && toInt(type, 0, 15, &r.type);
       if (ok && static_cast<int>(d.records.size()) >= kMaxRecordsPerDevice)
@@ -233,7 +233,7 @@ bool parseWorld(const std::string &text, World *world, std::string *error) {
       std::istringstream f(value);
       std::string ch, type, period = "0";
       f >> ch >> type >> period;
-      AlarmSpec a;
+      AlarmDef a;
       ok = toInt(ch, 0, kMaxChannels - 1, &a.channel) && toInt(type, 0, 255, &a.type) &&
            toInt(period, 0, 86400, &a.periodSec);
       if (ok) d.alarms.push_back(a);

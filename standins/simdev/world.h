@@ -12,20 +12,20 @@ enum class Family { Netbridge, Hcbridge, Modelbridge };
 
 const char *familyName(Family family);
 
-struct RecordSpec {
+struct RecordDef {
   int channel = 0;
   int64_t start = 0;  // seconds since 1970, UTC
   int64_t end = 0;
   int type = 1;  // 1 normal, 2 manual, 3 alarm, 4 motion
 };
 
-struct AlarmSpec {
+struct AlarmDef {
   int channel = 0;
   int type = 1;       // vendor alarm type
   int periodSec = 0;  // raised and cleared every period; 0 = only on request
 };
 
-struct DeviceSpec {
+struct DeviceDef {
   std::string name;
   Family family = Family::Netbridge;
   std::string address = "127.0.0.1";
@@ -48,8 +48,8 @@ struct DeviceSpec {
   bool audio = true;                  // streams carry G.711 audio
   int mainWidth = 0, mainHeight = 0;  // 0 = the world's sizes
   int subWidth = 0, subHeight = 0;
-  std::vector<RecordSpec> records;
-  std::vector<AlarmSpec> alarms;
+  std::vector<RecordDef> records;
+  std::vector<AlarmDef> alarms;
 
   int totalChannels() const { return channels + ipChannels; }
 };
@@ -66,9 +66,9 @@ struct World {
   int fps = 25;
   int gop = 50;
   bool channelPictures = true;  // pictures name device and channel (one encode each)
-  std::vector<DeviceSpec> devices;
+  std::vector<DeviceDef> devices;
 
-  const DeviceSpec *find(const std::string &name) const;
+  const DeviceDef *find(const std::string &name) const;
 };
 
 // Bounds of what a world may hold.

@@ -1,15 +1,14 @@
-#include "zframe.h"
-
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include "zframe.h"
 
 namespace {
 std::vector<uint8_t> makeStream(int frames, std::vector<std::vector<uint8_t>> *payloads) {
   std::vector<uint8_t> out;
   for (int i = 0; i < frames; ++i) {
     std::vector<uint8_t> payload(static_cast<size_t>(1 + (i * 977) % 5000));
-    for (size_t j = 0; j < payload.size(); ++j)
-      payload[j] = static_cast<uint8_t>(i + j);
+    for (size_t j = 0; j < payload.size(); ++j) payload[j] = static_cast<uint8_t>(i + j);
     zframe::Header h = zframe::makeHeader(i % 3 ? zframe::KindVideo : zframe::KindAudio,
                                           zframe::CodecH264, static_cast<uint32_t>(payload.size()));
     h.sequence = static_cast<uint32_t>(i);
@@ -39,13 +38,12 @@ class TstZFrame : public QObject {
     std::vector<zframe::Parser::Frame> got;
     QRandomGenerator rng(7);
     for (size_t pos = 0; pos < stream.size();) {
-      const size_t n = std::min(stream.size() - pos,
-                                static_cast<size_t>(chunk ? chunk : 1 + rng.bounded(3000)));
+      const size_t n =
+          std::min(stream.size() - pos, static_cast<size_t>(chunk ? chunk : 1 + rng.bounded(3000)));
       parser.feed(stream.data() + pos, n);
       pos += n;
       zframe::Parser::Frame f;
-      while (parser.next(&f))
-        got.push_back(f);
+      while (parser.next(&f)) got.push_back(f);
     }
     QCOMPARE(got.size(), payloads.size());
     for (size_t i = 0; i < got.size(); ++i) {
@@ -68,8 +66,7 @@ class TstZFrame : public QObject {
     parser.feed(stream.data(), stream.size());
     std::vector<uint32_t> seqs;
     zframe::Parser::Frame f;
-    while (parser.next(&f))
-      seqs.push_back(f.header.sequence);
+    while (parser.next(&f)) seqs.push_back(f.header.sequence);
     QCOMPARE(seqs, (std::vector<uint32_t>{0, 2, 3, 4}));
     QVERIFY(parser.skippedBytes() >= 100);
   }

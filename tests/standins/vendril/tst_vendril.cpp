@@ -1,0 +1,385 @@
+#include <dlfcn.h>
+
+#include <QtTest>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "../simdev/simclient.h"
+#include "kalyx.h"
+#include "vendril.h"
+#include "vendril_ordinals.h"
+#include "zframe.h"
+
+namespace {
+
+struct Events {
+  std::mutex mutex;
+  std::vector<VendrilAlarmRecord> alarms;
+  std::vector<int32_t> alarmLogins;
+  std::vector<int32_t> disconnects;
+  std::atomic<int> video{0}, audio{0}, badUnits{0}, firstVideoKey{-1};
+  std::atomic<int> afterStop{0};
+  std::atomic<bool> stopped{false};
+};
+Events *g_events = nullptr;
+
+void onConnState(int32_t login, int32_t event, int32_t, void *user) {
+  auto *e = static_cast<Events *>(user);
+  std::lock_guard<std::mutex> lock(e->mutex);
+  if (event == VENDRIL_EVENT_DISCONNECTED) e->disconnects.push_back(login);
+}
+
+void onAlarm(int32_t login, const VendrilAlarmRecord *rec, int32_t size, void *user) {
+  auto *e = static_cast<Events *>(user);
+  if (size != int32_t(sizeof *rec)) return;
+  std::lock_guard<std::mutex> lock(e->mutex);
+  e->alarms.push_back(*rec);
+  e->alarmLogins.push_back(login);
+}
+
+int32_t onStream(int32_t, const VendrilFrame *frame, void *user) {
+  auto *e = static_cast<Events *>(user);
+  if (e->stopped) ++e->afterStop;
+  zframe::Header h;
+  if (frame->size < int32_t(sizeof h)) {
+    ++e->badUnits;
+    return 1;
+  }
+  std::memcpy(&h, frame->data, sizeof h);
+  if (!zframe::isValid(h) || frame->size != int32_t(sizeof h + h.payloadSize) ||
+      frame->dataType != h.kind) {
+    ++e->badUnits;
+    return 1;
+  }
+  if (h.kind == zframe::KindVideo) {
+    if (e->video++ == 0) e->firstVideoKey = (h.flags & zframe::FlagKeyFrame) ? 1 : 0;
+  } else {
+    ++e->audio;
+  }
+  return 1;
+}
+
+}  // namespace
+
+class TestVendril : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void ordinalMapNamesExports();
+  void loginFillsDeviceInformation_data();
+  void loginFillsDeviceInformation();
+  void loginFailuresCarryAnError_data();
+  void loginFailuresCarryAnError();
+  void loginKindsReachTheSimulator_data();
+  void loginKindsReachTheSimulator();
+  void relayMappingThroughKalyx();
+  void kalyxRefusals();
+  void liveDeliversFramedUnitsUntilStopped();
+  void liveRefusesUnknownChannel();
+  void alarmRaisedThroughControlReachesCallback();
+  void droppedDeviceReportsDisconnection();
+  void p2pPreparation();
+
+ private:
+  int32_t loginTo(const std::string &dev, const std::string &password,
+                  VendrilDeviceInfo *info = nullptr, int32_t *error = nullptr);
+  std::unique_ptr<simdev::Simulator> m_sim;
+  std::unique_ptr<Events> m_events;
+};
+
+void TestVendril::init() {
+  simdev::World w;
+  std::string error;
+  QVERIFY2(simdev::parseWorld(simtest::testWorldText(), &w, &error), error.c_str());
+  m_sim = std::make_unique<simdev::Simulator>(w);
+  QVERIFY2(m_sim->start(true, &error), error.c_str());
+  const std::string dir = m_sim->directoryAddress() + ":" + std::to_string(m_sim->directoryPort());
+  setenv("ZORV_SIMDEV_DIRECTORY", dir.c_str(), 1);
+  m_events = std::make_unique<Events>();
+  g_events = m_events.get();
+  QCOMPARE(Vendril_Init(onConnState, m_events.get()), 1);
+  QCOMPARE(Vendril_SetAlarmCallback(onAlarm, m_events.get()), 1);
+  QCOMPARE(Vendril_SetConnectTime(5000, 1), 1);
+}
+
+void TestVendril::cleanup() {
+  Vendril_Cleanup();
+  m_sim.reset();
+  m_events.reset();
+}
+
+int32_t TestVendril::loginTo(const std::string &dev, const std::string &password,
+                             VendrilDeviceInfo *info, int32_t *error) {
+  VendrilDeviceInfo local;
+  int32_t err = -1;
+  const simdev::Device *d = m_sim->device(dev);
+  return Vendril_Login(d->boundAddress().c_str(), d->boundPort(), "admin", password.c_str(),
+                       info ? info : &local, 0, error ? error : &err, 0, 0);
+}
+
+void TestVendril::ordinalMapNamesExports() {
+  void *self = dlopen(nullptr, RTLD_NOW);
+  QCOMPARE(QString(vendrilOrdinalName(5)), QString("Vendril_Login"));
+  QVERIFY(vendrilOrdinalName(16) == nullptr);
+  for (const auto &o : kVendrilOrdinals) QVERIFY2(dlsym(self, o.name) != nullptr, o.name);
+  for (const char *named :
+       {"NET_SDK_InitTUTK", "NET_SDK_InitPelk", "NET_SDK_ClickMouse", "NET_SDK_GetDevConfigV2"})
+    QVERIFY2(dlsym(self, named) != nullptr, named);
+  dlclose(self);
+}
+
+void TestVendril::loginFillsDeviceInformation_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("password");
+  QTest::addColumn<int>("analog");
+  QTest::addColumn<int>("ip");
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("model");
+  QTest::newRow("dvr") << "dvr"
+                       << "dvr-pass" << 4 << 0 << 0 << "NB-ZT8";
+  QTest::newRow("nvr") << "nvr"
+                       << "nvr-pass" << 0 << 2 << 4 << "";
+}
+
+void TestVendril::loginFillsDeviceInformation() {
+  QFETCH(QString, device);
+  QFETCH(QString, password);
+  QFETCH(int, analog);
+  QFETCH(int, ip);
+  QFETCH(int, type);
+  QFETCH(QString, model);
+  VendrilDeviceInfo info;
+  std::memset(&info, 0x5A, sizeof info);
+  int32_t error = -1;
+  const int32_t login = loginTo(device.toStdString(), password.toStdString(), &info, &error);
+  QVERIFY(login > 0);
+  QCOMPARE(error, int32_t(VENDRIL_OK));
+  QCOMPARE(info.analogChannels, analog);
+  QCOMPARE(info.ipChannels, ip);
+  QCOMPARE(info.deviceType, type);
+  QCOMPARE(QString(info.model), model);
+  QCOMPARE(QString(info.deviceName), device);
+  if (device == "dvr") {
+    QCOMPARE(info.alarmInputs, 4);
+    QCOMPARE(info.alarmOutputs, 1);
+    QCOMPARE(info.audioChannels, 4);
+    QCOMPARE(info.buildTime.year, 2016);
+    QCOMPARE(info.buildTime.month, 12);
+    QCOMPARE(info.buildTime.day, 21);
+  }
+  QCOMPARE(Vendril_Logout(login), 1);
+  QCOMPARE(Vendril_Logout(login), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_BAD_HANDLE));
+}
+
+void TestVendril::loginFailuresCarryAnError_data() {
+  QTest::addColumn<QString>("what");
+  QTest::addColumn<int>("error");
+  QTest::newRow("wrong password") << "password" << int(VENDRIL_ERR_PASSWORD);
+  QTest::newRow("nobody listening") << "port" << int(VENDRIL_ERR_CONNECT);
+  QTest::newRow("not initialised") << "uninit" << int(VENDRIL_ERR_NOT_INITIALISED);
+  QTest::newRow("unknown p2p id") << "p2p" << int(VENDRIL_ERR_P2P_UNKNOWN);
+  QTest::newRow("missing password") << "null" << int(VENDRIL_ERR_ARGUMENT);
+}
+
+void TestVendril::loginFailuresCarryAnError() {
+  QFETCH(QString, what);
+  QFETCH(int, error);
+  const simdev::Device *d = m_sim->device("dvr");
+  std::string address = d->boundAddress();
+  uint16_t port = d->boundPort();
+  std::string password = "dvr-pass";
+  int32_t flags = 0;
+  if (what == "password") password = "guess";
+  if (what == "port") {
+    uint16_t free = 0;
+    const int fd = simwire::tcpListen("127.0.0.1", 0, &free);
+    simwire::closeSocket(fd);
+    address = "127.0.0.1";
+    port = free;
+  }
+  if (what == "uninit") Vendril_Cleanup();
+  if (what == "p2p") {
+    address = "P2P-NOBODY";
+    flags = VENDRIL_LOGIN_P2P;
+  }
+  VendrilDeviceInfo info;
+  int32_t err = -1;
+  const int32_t login =
+      Vendril_Login(address.c_str(), port, "admin", what == "null" ? nullptr : password.c_str(),
+                    &info, flags, &err, 2000, 0);
+  QCOMPARE(login, 0);
+  QCOMPARE(err, int32_t(error));
+  QCOMPARE(Vendril_GetLastError(), int32_t(error));
+}
+
+void TestVendril::loginKindsReachTheSimulator_data() {
+  QTest::addColumn<int>("flags");
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<QString>("via");
+  QTest::newRow("direct") << 0 << ""
+                          << "direct";
+  QTest::newRow("p2p id") << int(VENDRIL_LOGIN_P2P) << "P2P-DVR-1"
+                          << "p2p";
+  QTest::newRow("p2p id, second family") << int(VENDRIL_LOGIN_P2P_ALT) << "P2P-DVR-1"
+                                         << "p2p";
+  QTest::newRow("tutk") << int(VENDRIL_LOGIN_TUTK) << "TUTK-DVR-1"
+                        << "tutk";
+  QTest::newRow("tutk, second kind") << int(VENDRIL_LOGIN_TUTK_ALT) << "TUTK-DVR-1"
+                                     << "tutk";
+}
+
+void TestVendril::loginKindsReachTheSimulator() {
+  QFETCH(int, flags);
+  QFETCH(QString, address);
+  QFETCH(QString, via);
+  const simdev::Device *d = m_sim->device("dvr");
+  const std::string target = address.isEmpty() ? d->boundAddress() : address.toStdString();
+  VendrilDeviceInfo info;
+  int32_t err = -1;
+  const int32_t login = Vendril_Login(target.c_str(), address.isEmpty() ? d->boundPort() : 0,
+                                      "admin", "dvr-pass", &info, flags, &err, 0, 0);
+  QVERIFY(login > 0);
+  const auto logins = d->logins();
+  QCOMPARE(int(logins.size()), 1);
+  QCOMPARE(QString::fromStdString(logins[0].via), via);
+  QCOMPARE(QString::fromStdString(logins[0].id), address);
+  QCOMPARE(logins[0].status, 0);
+  QCOMPARE(Vendril_Logout(login), 1);
+}
+
+void TestVendril::relayMappingThroughKalyx() {
+  char server[33];
+  std::memset(server, 'x', sizeof server);
+  uint16_t serverPort = 0;
+  // The relay port given is replaced by the test's directory (environment).
+  QCOMPARE(GetBestSrv("127.0.1.254", 8888, server, &serverPort), int32_t(KALYX_OK));
+  QCOMPARE(QString(server), QString::fromStdString(m_sim->directoryAddress()));
+  QCOMPARE(serverPort, m_sim->directoryPort());
+  const int32_t srv = CreateDevNetPortServer(server, serverPort, "relay", "relay-secret", 1);
+  QVERIFY(srv > 0);
+  QCOMPARE(CheckSrvConnState(srv), int32_t(KALYX_STATE_CONNECTED));
+  uint16_t local = 0;
+  QCOMPARE(AddPortByChNo(srv, "P2P-DVR-1", 1, &local, 20000), int32_t(KALYX_OK));
+  QVERIFY(local > 0);
+  VendrilDeviceInfo info;
+  int32_t err = -1;
+  const int32_t login =
+      Vendril_Login("127.0.0.1", local, "admin", "dvr-pass", &info, 0, &err, 10000, 1);
+  QVERIFY(login > 0);
+  QCOMPARE(info.analogChannels, 4);
+  QCOMPARE(QString::fromStdString(m_sim->device("dvr")->logins().back().via), QString("relay"));
+  // Live video runs through the mapped port too.
+  VendrilClientInfo client{0, 1, {0, 0}};
+  const int32_t live = Vendril_StartLive(login, &client, 10000);
+  QVERIFY(live > 0);
+  QCOMPARE(Vendril_SetStreamCallback(live, onStream, m_events.get()), 1);
+  QTRY_VERIFY(m_events->video >= 5);
+  QCOMPARE(Vendril_ClearStreamCallback(live, onStream, m_events.get()), 1);
+  QCOMPARE(Vendril_StopLive(live), 1);
+  QCOMPARE(Vendril_Logout(login), 1);
+  QCOMPARE(DelPort(srv, local), int32_t(KALYX_OK));
+  QCOMPARE(DelPort(srv, local), int32_t(KALYX_ERR_REFUSED));
+  QCOMPARE(Vendril_Login("127.0.0.1", local, "admin", "dvr-pass", &info, 0, &err, 2000, 1), 0);
+}
+
+void TestVendril::kalyxRefusals() {
+  char server[33];
+  uint16_t serverPort = 0;
+  QCOMPARE(GetBestSrv("127.0.1.254", 8888, server, &serverPort), int32_t(KALYX_OK));
+  QCOMPARE(CreateDevNetPortServer(server, serverPort, "relay", "wrong", 1), 0);
+  const int32_t srv = CreateDevNetPortServer(server, serverPort, "relay", "relay-secret", 1);
+  QVERIFY(srv > 0);
+  uint16_t local = 0;
+  QCOMPARE(AddPortByChNo(srv, "NOBODY", 1, &local, 2000), int32_t(KALYX_ERR_UNKNOWN_ID));
+  QCOMPARE(AddPortByChNo(srv + 100, "P2P-DVR-1", 1, &local, 2000), int32_t(KALYX_ERR_BAD_HANDLE));
+  QCOMPARE(CheckSrvConnState(srv + 100), int32_t(KALYX_STATE_NONE));
+  // A server whose relay went away is reported as not connected.
+  m_sim->stop();
+  QTRY_COMPARE(CheckSrvConnState(srv), int32_t(KALYX_STATE_NONE));
+  QVERIFY(GetBestSrv("127.0.1.254", 8888, server, &serverPort) != KALYX_OK);
+}
+
+void TestVendril::liveDeliversFramedUnitsUntilStopped() {
+  const int32_t login = loginTo("dvr", "dvr-pass");
+  QVERIFY(login > 0);
+  VendrilClientInfo client{2, 0, {0, 0}};
+  const int32_t live = Vendril_StartLive(login, &client, 0);
+  QVERIFY(live > 0);
+  QCOMPARE(Vendril_SetStreamCallback(live, onStream, m_events.get()), 1);
+  QTRY_VERIFY_WITH_TIMEOUT(m_events->video >= 30, 10000);
+  QCOMPARE(m_events->badUnits.load(), 0);
+  QVERIFY(m_events->audio > 0);
+  QVERIFY(m_events->firstVideoKey == 1 || m_events->firstVideoKey == 0);
+  QCOMPARE(Vendril_EnableAudio(live, 0), 1);
+  QCOMPARE(Vendril_MakeKeyFrame(login, 2, 0), 1);
+  QCOMPARE(Vendril_MakeKeyFrame(login, 9, 0), 0);
+  QCOMPARE(Vendril_ClearStreamCallback(live, onStream, m_events.get()), 1);
+  m_events->stopped = true;
+  QCOMPARE(Vendril_StopLive(live), 1);
+  QCOMPARE(Vendril_StopLive(live), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_BAD_HANDLE));
+  QCOMPARE(m_events->afterStop.load(), 0);
+  QTRY_COMPARE(m_sim->device("dvr")->streamCount(), 0);
+  QCOMPARE(Vendril_Logout(login), 1);
+}
+
+void TestVendril::liveRefusesUnknownChannel() {
+  const int32_t login = loginTo("dvr", "dvr-pass");
+  QVERIFY(login > 0);
+  VendrilClientInfo client{4, 0, {0, 0}};
+  QCOMPARE(Vendril_StartLive(login, &client, 0), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_NO_CHANNEL));
+  QCOMPARE(Vendril_StartLive(login + 1000, &client, 0), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_BAD_HANDLE));
+  QCOMPARE(Vendril_Logout(login), 1);
+}
+
+void TestVendril::alarmRaisedThroughControlReachesCallback() {
+  const int32_t login = loginTo("dvr", "dvr-pass");
+  QVERIFY(login > 0);
+  QCOMPARE(Vendril_OpenAlarmChan(login), 1);
+  QCOMPARE(m_sim->control("alarm dvr 5 4 on"), std::string("OK sent 1\n"));
+  QCOMPARE(m_sim->control("alarm dvr 40 12 off"), std::string("OK sent 1\n"));
+  QTRY_COMPARE(int(m_events->alarms.size()), 2);
+  std::lock_guard<std::mutex> lock(m_events->mutex);
+  QCOMPARE(m_events->alarmLogins[0], login);
+  QCOMPARE(m_events->alarms[0].channel, 5);
+  QCOMPARE(m_events->alarms[0].type, int32_t(VENDRIL_ALARM_MOTION));
+  QCOMPARE(m_events->alarms[0].state, 0);  // active
+  QCOMPARE(m_events->alarms[1].channel, 40);
+  QCOMPARE(m_events->alarms[1].type, int32_t(VENDRIL_ALARM_DISK_FULL));
+  QCOMPARE(m_events->alarms[1].state, 1);  // cleared
+}
+
+void TestVendril::droppedDeviceReportsDisconnection() {
+  const int32_t dvr = loginTo("dvr", "dvr-pass");
+  const int32_t nvr = loginTo("nvr", "nvr-pass");
+  QVERIFY(dvr > 0 && nvr > 0);
+  QCOMPARE(m_sim->control("drop dvr"), std::string("OK dropped 1\n"));
+  QTRY_COMPARE(int(m_events->disconnects.size()), 1);
+  {
+    std::lock_guard<std::mutex> lock(m_events->mutex);
+    QCOMPARE(m_events->disconnects[0], dvr);
+  }
+  // A logout is not a disconnection.
+  QCOMPARE(Vendril_Logout(nvr), 1);
+  QCOMPARE(Vendril_Logout(dvr), 1);
+  QCOMPARE(int(m_events->disconnects.size()), 1);
+}
+
+void TestVendril::p2pPreparation() {
+  QCOMPARE(Vendril_P2PPrepare("NOBODY"), -1);
+  QCOMPARE(Vendril_P2PPrepare("P2P-DVR-1"), 0);
+  QCOMPARE(Vendril_P2PPrepare("P2P-DVR-1"), int32_t(VENDRIL_P2P_RELEASE_FIRST));
+  QCOMPARE(Vendril_P2PRelease("P2P-DVR-1"), 1);
+  QCOMPARE(Vendril_P2PPrepare("P2P-DVR-1"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestVendril)
+#include "tst_vendril.moc"
