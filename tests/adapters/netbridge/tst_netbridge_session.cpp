@@ -48,15 +48,15 @@ class TstNetbridgeSession : public QObject {
 void TstNetbridgeSession::initTestCase() {
   simdev::World w = SmallWorld();
   w.devices.push_back(NetbridgeDevice("dvr", 4));
-  simdev::DeviceSpec ipc = NetbridgeDevice("ipc", 1);
+  simdev::DeviceDef ipc = NetbridgeDevice("ipc", 1);
   ipc.type = "IPC";
   w.devices.push_back(ipc);
-  simdev::DeviceSpec nvr = NetbridgeDevice("nvr", 0);
+  simdev::DeviceDef nvr = NetbridgeDevice("nvr", 0);
   nvr.type = "ZUD";
   nvr.ipChannels = 8;
   nvr.audioChannels = 2;
   w.devices.push_back(nvr);
-  simdev::DeviceSpec zt = NetbridgeDevice("zt", 2);
+  simdev::DeviceDef zt = NetbridgeDevice("zt", 2);
   zt.type = "IPC";
   zt.model = "NB-ZT2008";
   w.devices.push_back(zt);
