@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -53,6 +54,9 @@ bool peerGone(int fd) {
 Device::Device(const DeviceDef &def, const World &world, LoopCache *cache)
     : m_def(def), m_worldDefaults(world), m_cache(cache) {
   m_worldDefaults.devices.clear();
+  m_records = def.records;
+  std::stable_sort(m_records.begin(), m_records.end(),
+                   [](const RecordDef &a, const RecordDef &b) { return a.start < b.start; });
 }
 
 Device::~Device() { stop(); }
@@ -213,6 +217,7 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
   while (m_running && simwire::readMessage(fd, &m)) {
     int st = simwire::StatusOk;
     std::string err;
+    Fields extra;
     bool done = false;
     switch (m.type) {
       case simwire::MsgKeepAlive:
@@ -237,12 +242,14 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
         break;
       }
       default:
-        st = simwire::StatusUnsupported;
-        err = "unsupported request " + std::to_string(m.type);
+        if (!handleRequest(m, &st, &err, &extra)) {
+          st = simwire::StatusUnsupported;
+          err = "unsupported request " + std::to_string(m.type);
+        }
     }
     {
       std::lock_guard<std::mutex> w(session->writeMutex);
-      reply(fd, m, st, err);
+      reply(fd, m, st, err, extra);
     }
     if (done) break;
   }

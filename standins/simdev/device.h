@@ -24,6 +24,18 @@ struct LoginRecord {
   int status = 0;    // reply status
 };
 
+// Pan/tilt/zoom state of one channel, as the commands left it.
+struct PtzState {
+  int pan = 0, tilt = 0, zoom = 0, focus = 0, iris = 0;
+  int lastCommand = -1;
+  int commands = 0;
+  bool stopped = true;
+  bool cruising = false;
+  std::set<int> presets;
+  int position = -1;                                        // preset last gone to
+  std::map<int, std::vector<std::pair<int, int>>> cruises;  // route -> (preset, dwell)
+};
+
 class Device {
  public:
   Device(const DeviceDef &def, const World &world, LoopCache *cache);
@@ -51,6 +63,10 @@ class Device {
   int raiseAlarm(int channel, int type, bool active);
 
   std::vector<LoginRecord> logins() const;
+  PtzState ptz(int channel) const;
+  // The stored configuration block (empty when never written).
+  std::vector<uint8_t> configBlock(int command, int channel) const;
+  int lastControl() const { return m_lastControl.load(); }
   // The picture loop a stream of this device shows.
   LoopKey loopKey(int channel, int stream) const;
   int sessionCount() const;
@@ -73,6 +89,11 @@ class Device {
   void serveSession(int fd, const simwire::Message &login, const std::string &via);
   void serveStream(int fd, const simwire::Message &open);
   bool isStalled(int channel, int stream) const;
+  // Session requests beyond login; false for a type this device does not serve.
+  bool handleRequest(const simwire::Message &m, int *status, std::string *error,
+                     simwire::Fields *out);
+  void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop);
+  void findRecords(const simwire::Message &m, simwire::Fields *out);
   bool trackFd(int fd);
   void releaseFd(int fd);
   void reply(int fd, const simwire::Message &request, int status, const std::string &error,
@@ -88,6 +109,8 @@ class Device {
   std::atomic<bool> m_running{false};
   std::atomic<int> m_streams{0};
   std::atomic<int> m_keyRequests{0};
+  std::atomic<int> m_lastControl{-1};
+  std::vector<RecordDef> m_records;  // sorted by start
 
   mutable std::mutex m_mutex;  // guards everything below
   std::set<int> m_fds;
@@ -95,6 +118,8 @@ class Device {
   std::set<std::pair<int, int>> m_stalls;  // (channel or -1, stream or -1)
   std::vector<LoginRecord> m_logins;
   std::map<uint16_t, int> m_relayListeners;  // port -> listener fd
+  std::map<int, PtzState> m_ptz;
+  std::map<std::pair<int, int>, std::vector<uint8_t>> m_config;  // (command, channel)
 
   ThreadSet m_threads;
 };

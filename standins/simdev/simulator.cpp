@@ -165,6 +165,25 @@ void Simulator::serveDirectory(int fd) {
         replyTo(fd, m, simwire::StatusOk, std::string(), out);
         break;
       }
+      case simwire::MsgSearch: {
+        // LAN search: every device of the family asked for (all without one).
+        const std::string family = in.text("family");
+        Fields out;
+        int count = 0;
+        for (const auto &d : m_devices) {
+          if (!family.empty() && family != familyName(d->def().family)) continue;
+          const std::string k = std::to_string(count++);
+          out.set("address" + k, d->boundAddress());
+          out.set("port" + k, d->boundPort());
+          out.set("type" + k, d->def().type);
+          out.set("serial" + k, d->def().serial);
+          out.set("name" + k, d->def().name);
+          out.set("family" + k, familyName(d->def().family));
+        }
+        out.set("count", count);
+        replyTo(fd, m, simwire::StatusOk, std::string(), out);
+        break;
+      }
       case simwire::MsgRelayBest: {
         Fields out;
         out.set("address", m_directoryAddress);

@@ -78,6 +78,34 @@ bool Fields::decode(const char *data, size_t size) {
   return true;
 }
 
+std::string toHex(const void *data, size_t size) {
+  static const char kDigits[] = "0123456789abcdef";
+  const auto *p = static_cast<const uint8_t *>(data);
+  std::string out(size * 2, '0');
+  for (size_t i = 0; i < size; ++i) {
+    out[2 * i] = kDigits[p[i] >> 4];
+    out[2 * i + 1] = kDigits[p[i] & 15];
+  }
+  return out;
+}
+
+bool fromHex(const std::string &text, std::vector<uint8_t> *out) {
+  if (text.size() % 2 || text.size() / 2 > kMaxBlockBytes) return false;
+  auto nibble = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  out->resize(text.size() / 2);
+  for (size_t i = 0; i < out->size(); ++i) {
+    const int hi = nibble(text[2 * i]), lo = nibble(text[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    (*out)[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return true;
+}
+
 static bool toAddr(const std::string &address, uint16_t port, sockaddr_in *sa) {
   std::memset(sa, 0, sizeof *sa);
   sa->sin_family = AF_INET;

@@ -12,10 +12,13 @@ namespace simwire {
 
 constexpr char kMagic[4] = {'Z', 'S', 'I', 'M'};
 // Bounds applied to everything read from a peer.
-constexpr uint32_t kMaxBodyBytes = 64 * 1024;
-constexpr size_t kMaxFields = 256;
+// Configuration blocks travel as hexadecimal values, the largest ~460 KB.
+constexpr uint32_t kMaxBodyBytes = 2 * 1024 * 1024;
+constexpr size_t kMaxFields = 2048;
 constexpr size_t kMaxKeyBytes = 32;
-constexpr size_t kMaxValueBytes = 4096;
+constexpr size_t kMaxValueBytes = 1024 * 1024 + 64;
+// Largest binary block (configuration) a message carries.
+constexpr size_t kMaxBlockBytes = 512 * 1024;
 
 #pragma pack(push, 1)
 struct MsgHeader {
@@ -41,6 +44,13 @@ enum MsgType : uint16_t {
   MsgStreamOpen = 0x0020,  // on a connection of its own; then framed units follow
   MsgKeyFrame = 0x0021,
   MsgAudioEnable = 0x0022,
+  MsgPtz = 0x0030,
+  MsgRecordFind = 0x0040,
+  MsgConfigGet = 0x0050,
+  MsgConfigSet = 0x0051,
+  MsgDeviceControl = 0x0052,
+  // Directory: LAN search answers.
+  MsgSearch = 0x0070,
   // Directory: P2P ids and the port-mapping relay.
   MsgP2PResolve = 0x0100,
   MsgRelayBest = 0x0101,
@@ -88,6 +98,11 @@ struct Message {
   Fields fields;
   int status() const { return static_cast<int>(fields.number("status", -1)); }
 };
+
+// Hexadecimal text of a block, and back (false on bad text or a block
+// larger than kMaxBlockBytes).
+std::string toHex(const void *data, size_t size);
+bool fromHex(const std::string &text, std::vector<uint8_t> *out);
 
 // Socket helpers (blocking, loopback only). File descriptors; -1 = none.
 // Listens on address:port (port 0 = ephemeral); `boundPort` gets the port.

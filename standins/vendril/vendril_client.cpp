@@ -91,6 +91,7 @@ struct Client::Session {
   uint32_t nextSequence = 1;
   bool closed = false;  // under replyMutex
   std::atomic<bool> closing{false};
+  VendrilDeviceInfo info;
 };
 
 struct Client::Live {
@@ -238,6 +239,7 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
   s->port = port;
   s->token = r.text("session").substr(0, 64);
   s->id = id;
+  s->info = *info;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     s->login = m_nextHandle++;
@@ -315,6 +317,13 @@ std::shared_ptr<Client::Session> Client::session(int32_t login) {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto it = m_sessions.find(login);
   return it == m_sessions.end() ? nullptr : it->second;
+}
+
+bool Client::sessionInfo(int32_t login, VendrilDeviceInfo *info) {
+  auto s = session(login);
+  if (!s) return false;
+  *info = s->info;
+  return true;
 }
 
 int32_t Client::logout(int32_t login) {

@@ -34,6 +34,16 @@ class Client {
   int32_t clearStreamCallback(int32_t handle);
   int32_t makeKeyFrame(int32_t login, int32_t channel, int32_t subStream);
   int32_t enableAudio(int32_t handle, int32_t enable);
+  int32_t ptzControl(int32_t login, int32_t channel, int32_t command, int32_t v1, int32_t v2,
+                     int32_t v3, uint8_t stop);
+  int32_t findRecord(int32_t login, const VendrilTimeCond *condition, VendrilRecordEntry *page,
+                     int32_t pageSize, int32_t *count, int32_t waitMs);
+  int32_t getConfig(int32_t login, int32_t command, int32_t channel, void *buffer, int32_t size,
+                    int32_t *returned, int32_t waitMs);
+  int32_t setConfig(int32_t login, int32_t command, int32_t channel, const void *buffer,
+                    int32_t size, int32_t waitMs);
+  int32_t deviceControl(int32_t login, int32_t action, int32_t waitMs);
+  int32_t searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t waitMs);
   int32_t p2pPrepare(const char *id);
   int32_t p2pRelease(const char *id);
 
@@ -43,8 +53,12 @@ class Client {
 
   Client() = default;
   std::shared_ptr<Session> session(int32_t login);
+  bool sessionInfo(int32_t login, VendrilDeviceInfo *info);
   bool request(Session &s, uint16_t type, const simwire::Fields &fields, int waitMs,
                simwire::Message *reply);
+  // request() on the session of `login`, with the last error set on failure.
+  bool call(int32_t login, uint16_t type, const simwire::Fields &fields, int32_t waitMs,
+            simwire::Message *reply);
   void readSession(std::shared_ptr<Session> s);
   void readLive(std::shared_ptr<Live> live);
   bool resolve(const std::string &id, const std::string &kind, std::string *address,

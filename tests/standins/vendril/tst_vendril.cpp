@@ -1,3 +1,4 @@
+#include <arpa/inet.h>
 #include <dlfcn.h>
 
 #include <QtTest>
@@ -84,6 +85,10 @@ class TestVendril : public QObject {
   void alarmRaisedThroughControlReachesCallback();
   void droppedDeviceReportsDisconnection();
   void p2pPreparation();
+  void ptzCommandsMoveTheDevice();
+  void recordSearchPagesThroughADay();
+  void configurationBlocksRoundTrip();
+  void lanSearchListsNetbridgeDevices();
 
  private:
   int32_t loginTo(const std::string &dev, const std::string &password,
@@ -92,10 +97,29 @@ class TestVendril : public QObject {
   std::unique_ptr<Events> m_events;
 };
 
+// A device with 130 five-minute recordings, one every six minutes from
+// midnight UTC of 2026-12-13.
+static std::string recordingWorld() {
+  std::string text = "[device rec]\nfamily = Netbridge\nchannels = 2\npassword = rec-pass\n";
+  char line[128];
+  for (int i = 0; i < 130; ++i) {
+    const int s = i * 6 * 60, e = s + 5 * 60;
+    std::snprintf(line, sizeof line,
+                  "record = 0 2026-12-13T%02d:%02d:%02d 2026-12-13T%02d:%02d:%02d 1\n", s / 3600,
+                  s / 60 % 60, s % 60, e / 3600, e / 60 % 60, e % 60);
+    text += line;
+  }
+  return text;
+}
+
 void TestVendril::init() {
+  // Local time eight hours ahead of UTC, so that conversions show.
+  setenv("TZ", "CST-8", 1);
+  tzset();
   simdev::World w;
   std::string error;
-  QVERIFY2(simdev::parseWorld(simtest::testWorldText(), &w, &error), error.c_str());
+  QVERIFY2(simdev::parseWorld(simtest::testWorldText() + recordingWorld(), &w, &error),
+           error.c_str());
   m_sim = std::make_unique<simdev::Simulator>(w);
   QVERIFY2(m_sim->start(true, &error), error.c_str());
   const std::string dir = m_sim->directoryAddress() + ":" + std::to_string(m_sim->directoryPort());
@@ -379,6 +403,119 @@ void TestVendril::p2pPreparation() {
   QCOMPARE(Vendril_P2PPrepare("P2P-DVR-1"), int32_t(VENDRIL_P2P_RELEASE_FIRST));
   QCOMPARE(Vendril_P2PRelease("P2P-DVR-1"), 1);
   QCOMPARE(Vendril_P2PPrepare("P2P-DVR-1"), 0);
+}
+
+void TestVendril::ptzCommandsMoveTheDevice() {
+  const int32_t login = loginTo("dvr", "dvr-pass");
+  QVERIFY(login > 0);
+  QCOMPARE(Vendril_PtzControl(login, 1, 3, 4, 0, 0, 0), 1);   // right
+  QCOMPARE(Vendril_PtzControl(login, 1, 0, 2, 0, 0, 0), 1);   // up
+  QCOMPARE(Vendril_PtzControl(login, 1, 17, 5, 0, 0, 0), 1);  // set preset 5
+  QCOMPARE(Vendril_PtzControl(login, 1, 19, 5, 0, 0, 0), 1);  // go to preset 5
+  QCOMPARE(Vendril_PtzControl(login, 1, 29, 0, 0, 0, 1), 1);  // stop cruise
+  const simdev::PtzState p = m_sim->device("dvr")->ptz(1);
+  QCOMPARE(p.pan, 4);
+  QCOMPARE(p.tilt, 2);
+  QVERIFY(p.presets.count(5));
+  QCOMPARE(p.position, 5);
+  QCOMPARE(p.lastCommand, 29);
+  QVERIFY(p.stopped);
+  QCOMPARE(m_sim->device("dvr")->ptz(0).commands, 0);
+  QCOMPARE(Vendril_PtzControl(login, 4, 3, 4, 0, 0, 0), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_NO_CHANNEL));
+  QCOMPARE(Vendril_PtzControl(login + 99, 0, 3, 4, 0, 0, 0), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_BAD_HANDLE));
+}
+
+void TestVendril::recordSearchPagesThroughADay() {
+  const int32_t login = loginTo("rec", "rec-pass");
+  QVERIFY(login > 0);
+  VendrilTimeCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.channel = 0;
+  cond.start = {2026, 12, 13, 8, 0, 0};  // local: midnight UTC
+  cond.end = {2026, 12, 13, 23, 59, 59};
+  std::vector<VendrilRecordEntry> page(64);
+  const int32_t pageBytes = int32_t(page.size() * sizeof(VendrilRecordEntry));
+  int32_t count = -1;
+  QCOMPARE(Vendril_FindRecord(login, &cond, page.data(), pageBytes, &count, 5000), 64);
+  QCOMPARE(count, 64);
+  QCOMPARE(page[0].index, 0);
+  QCOMPARE(page[0].start.hour, 8);
+  QCOMPARE(page[0].start.minute, 0);
+  QCOMPARE(page[0].end.minute, 5);
+  QCOMPARE(page[0].size, 300 * 64000);
+  QCOMPARE(QString(page[0].name), QString("rec_ch01_20261213000000.264"));
+  int total = 64;
+  for (int expected : {64, 2}) {
+    // Next page from one second after the last end.
+    const VendrilLongTime &last = page[63].end;
+    cond.start = {last.year, last.month, last.day, last.hour, last.minute, last.second + 1};
+    QCOMPARE(Vendril_FindRecord(login, &cond, page.data(), pageBytes, &count, 5000), expected);
+    total += expected;
+  }
+  QCOMPARE(total, 130);
+  QCOMPARE(page[1].index, 129);
+  QCOMPARE(page[1].start.hour, 8 + 12);
+  QCOMPARE(page[1].start.minute, 54);
+  // Nothing after the last recording; a small page holds what fits; an empty
+  // channel finds nothing.
+  cond.start = {2026, 12, 13, 21, 0, 0};
+  QCOMPARE(Vendril_FindRecord(login, &cond, page.data(), pageBytes, &count, 5000), 0);
+  cond.start = {2026, 12, 13, 8, 0, 0};
+  QCOMPARE(
+      Vendril_FindRecord(login, &cond, page.data(), 10 * int32_t(sizeof page[0]), &count, 5000),
+      10);
+  cond.channel = 1;
+  QCOMPARE(Vendril_FindRecord(login, &cond, page.data(), pageBytes, &count, 5000), 0);
+  cond.channel = 7;
+  QCOMPARE(Vendril_FindRecord(login, &cond, page.data(), pageBytes, &count, 5000), -1);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_NO_CHANNEL));
+}
+
+void TestVendril::configurationBlocksRoundTrip() {
+  const int32_t login = loginTo("dvr", "dvr-pass");
+  QVERIFY(login > 0);
+  std::vector<uint8_t> block(520), back(520, 0xEE);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7);
+  QCOMPARE(Vendril_SetConfig(login, 92, -1, block.data(), 520, 2000), 520);
+  int32_t returned = 0;
+  QCOMPARE(Vendril_GetConfig(login, 92, -1, back.data(), 520, &returned, 2000), 520);
+  QCOMPARE(returned, 520);
+  QVERIFY(back == block);
+  QVERIFY(m_sim->device("dvr")->configBlock(92, -1) == block);
+  // Blocks never written read as zeros; other channels are other blocks.
+  QCOMPARE(Vendril_GetConfig(login, 92, 3, back.data(), 520, &returned, 2000), 520);
+  QVERIFY(std::all_of(back.begin(), back.end(), [](uint8_t b) { return b == 0; }));
+  // Command 17 gives the device information of the login.
+  VendrilDeviceInfo info;
+  QCOMPARE(Vendril_GetConfig(login, 17, 0, &info, sizeof info, &returned, 2000),
+           int32_t(sizeof info));
+  QCOMPARE(info.analogChannels, 4);
+  QCOMPARE(info.buildTime.year, 2016);
+  QCOMPARE(Vendril_GetRemoteList(login, back.data(), 100, &returned, 2000), 100);
+  QCOMPARE(Vendril_GetConfig(login, 92, -1, back.data(), 0, &returned, 2000), 0);
+  QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_ARGUMENT));
+  QCOMPARE(Vendril_DeviceControl(login, 1, 2000), 1);
+  QCOMPARE(m_sim->device("dvr")->lastControl(), 1);
+}
+
+void TestVendril::lanSearchListsNetbridgeDevices() {
+  std::vector<VendrilSearchRecord> records(100);
+  int32_t bytes = -1;
+  QCOMPARE(Vendril_SearchDevice(records.data(), int32_t(records.size() * sizeof records[0]), &bytes,
+                                5000),
+           1);
+  QCOMPARE(bytes, int32_t(3 * sizeof(VendrilSearchRecord)));  // dvr, nvr, rec
+  const VendrilSearchRecord &dvr = records[0];
+  const simdev::Device *d = m_sim->device("dvr");
+  QCOMPARE(dvr.address, inet_addr(d->boundAddress().c_str()));
+  QCOMPARE(dvr.port, int32_t(d->boundPort()));
+  QCOMPARE(QString(dvr.deviceName), QString("dvr"));
+  QCOMPARE(records[1].deviceType, 4);  // IVR
+  // Room for one answer only.
+  QCOMPARE(Vendril_SearchDevice(records.data(), int32_t(sizeof records[0]), &bytes, 5000), 1);
+  QCOMPARE(bytes, int32_t(sizeof(VendrilSearchRecord)));
 }
 
 QTEST_GUILESS_MAIN(TestVendril)

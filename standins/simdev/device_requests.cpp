@@ -1,0 +1,231 @@
+// Session requests of a simulated device beyond login and streams: PTZ,
+// record search, configuration blocks and device control.
+#include <algorithm>
+#include <ctime>
+
+#include "device.h"
+
+namespace simdev {
+
+using simwire::Fields;
+using simwire::Message;
+
+namespace {
+
+constexpr int kMaxPtzCommand = 63;
+constexpr int kMaxConfigCommand = 1 << 20;
+constexpr size_t kMaxConfigBlocks = 4096;
+constexpr int kMaxRecordPage = 64;
+constexpr int64_t kRecordBytesPerSecond = 64000;  // a 512 kbit/s recording
+
+std::string recordName(const std::string &device, const RecordDef &r) {
+  const time_t t = static_cast<time_t>(r.start);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[64];
+  std::snprintf(text, sizeof text, "_ch%02d_%04d%02d%02d%02d%02d%02d.264", r.channel + 1,
+                tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return device + text;
+}
+
+}  // namespace
+
+bool Device::handleRequest(const Message &m, int *status, std::string *error, Fields *out) {
+  const Fields &in = m.fields;
+  switch (m.type) {
+    case simwire::MsgPtz: {
+      const long long ch = in.number("channel", -1);
+      const long long cmd = in.number("command", -1, 0, kMaxPtzCommand);
+      if (ch < 0 || ch >= m_def.totalChannels()) {
+        *status = simwire::StatusNoChannel;
+        *error = "no channel " + in.text("channel").substr(0, 12);
+      } else if (cmd < 0) {
+        *status = simwire::StatusMalformed;
+        *error = "bad PTZ command";
+      } else {
+        applyPtz(static_cast<int>(ch), static_cast<int>(cmd),
+                 static_cast<int>(in.number("value1", 0)), static_cast<int>(in.number("value2", 0)),
+                 static_cast<int>(in.number("value3", 0)), in.number("stop", 0, 0, 1) == 1);
+      }
+      return true;
+    }
+    case simwire::MsgRecordFind: {
+      const long long ch = in.number("channel", -1);
+      if (ch < 0 || ch >= m_def.totalChannels()) {
+        *status = simwire::StatusNoChannel;
+        *error = "no channel " + in.text("channel").substr(0, 12);
+      } else {
+        findRecords(m, out);
+      }
+      return true;
+    }
+    case simwire::MsgConfigGet: {
+      const long long cmd = in.number("command", -1, 0, kMaxConfigCommand);
+      const long long ch = in.number("channel", -2, -1, kMaxChannels - 1);
+      const long long size = in.number("size", 0, 1, simwire::kMaxBlockBytes);
+      if (cmd < 0 || ch < -1 || size <= 0) {
+        *status = simwire::StatusMalformed;
+        *error = "configuration read needs command, channel and size";
+        return true;
+      }
+      // A block never written reads as zeros of the size asked for.
+      std::vector<uint8_t> block = configBlock(static_cast<int>(cmd), static_cast<int>(ch));
+      block.resize(static_cast<size_t>(size), 0);
+      out->set("data", simwire::toHex(block.data(), block.size()));
+      return true;
+    }
+    case simwire::MsgConfigSet: {
+      const long long cmd = in.number("command", -1, 0, kMaxConfigCommand);
+      const long long ch = in.number("channel", -2, -1, kMaxChannels - 1);
+      std::vector<uint8_t> block;
+      if (cmd < 0 || ch < -1 || !simwire::fromHex(in.text("data"), &block) || block.empty()) {
+        *status = simwire::StatusMalformed;
+        *error = "configuration write needs command, channel and data";
+        return true;
+      }
+      std::lock_guard<std::mutex> lock(m_mutex);
+      const auto key = std::make_pair(static_cast<int>(cmd), static_cast<int>(ch));
+      if (!m_config.count(key) && m_config.size() >= kMaxConfigBlocks) {
+        *status = simwire::StatusBusy;
+        *error = "configuration store full";
+        return true;
+      }
+      m_config[key] = std::move(block);
+      return true;
+    }
+    case simwire::MsgDeviceControl: {
+      const long long action = in.number("action", -1, 0, 255);
+      if (action < 0) {
+        *status = simwire::StatusMalformed;
+        *error = "bad action";
+      } else {
+        m_lastControl = static_cast<int>(action);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool stop) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  PtzState &p = m_ptz[channel];
+  p.lastCommand = command;
+  ++p.commands;
+  p.stopped = stop;
+  const int step = stop ? 0 : std::max(1, std::min(v1, 64));
+  switch (command) {
+    case 0:
+      p.tilt += step;
+      break;  // up
+    case 1:
+      p.tilt -= step;
+      break;  // down
+    case 2:
+      p.pan -= step;
+      break;  // left
+    case 3:
+      p.pan += step;
+      break;  // right
+    case 4:
+      p.tilt += step, p.pan -= step;
+      break;
+    case 5:
+      p.tilt -= step, p.pan -= step;
+      break;
+    case 6:
+      p.tilt += step, p.pan += step;
+      break;
+    case 7:
+      p.tilt -= step, p.pan += step;
+      break;
+    case 8:
+      p.zoom -= step;
+      break;
+    case 9:
+      p.zoom += step;
+      break;
+    case 10:
+      p.focus += step;
+      break;
+    case 11:
+      p.focus -= step;
+      break;
+    case 12:
+      p.iris += step;
+      break;
+    case 13:
+      p.iris -= step;
+      break;
+    case 17:
+      if (v1 >= 0 && v1 < 256) p.presets.insert(v1);
+      break;
+    case 18:
+      p.presets.erase(v1);
+      break;
+    case 19:
+      if (p.presets.count(v1)) p.position = v1;
+      break;
+    case 26:  // add a cruise point: route v1, preset v2, dwell v3
+      if (v1 >= 0 && v1 < 32 && p.cruises[v1].size() < 64) p.cruises[v1].push_back({v2, v3});
+      break;
+    case 27: {
+      auto &points = p.cruises[v1];
+      points.erase(std::remove_if(points.begin(), points.end(),
+                                  [&](const std::pair<int, int> &pt) { return pt.first == v2; }),
+                   points.end());
+      break;
+    }
+    case 28:
+      p.cruising = true;
+      break;
+    case 29:
+      p.cruising = false;
+      break;
+    case 30:
+      p.cruises.erase(v1);
+      break;
+    default:
+      break;
+  }
+}
+
+void Device::findRecords(const Message &m, Fields *out) {
+  const Fields &in = m.fields;
+  const int channel = static_cast<int>(in.number("channel", 0));
+  const int type = static_cast<int>(in.number("type", 0, 0, 255));
+  const long long start = in.number("start", 0, 0, INT32_MAX);
+  const long long end = in.number("end", INT32_MAX, 0, INT32_MAX);
+  const int max = static_cast<int>(in.number("max", kMaxRecordPage, 1, kMaxRecordPage));
+  int count = 0;
+  for (size_t i = 0; i < m_records.size() && count < max; ++i) {
+    const RecordDef &r = m_records[i];
+    if (r.channel != channel || (type != 0 && r.type != type)) continue;
+    if (r.end < start || r.start > end) continue;
+    const int64_t size = std::min<int64_t>((r.end - r.start) * kRecordBytesPerSecond, INT32_MAX);
+    const std::string k = std::to_string(count);
+    out->set("index" + k, static_cast<long long>(i));
+    out->set("start" + k, r.start);
+    out->set("end" + k, r.end);
+    out->set("size" + k, size);
+    out->set("type" + k, r.type);
+    out->set("name" + k, recordName(m_def.name, r));
+    ++count;
+  }
+  out->set("count", count);
+}
+
+PtzState Device::ptz(int channel) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  auto it = m_ptz.find(channel);
+  return it == m_ptz.end() ? PtzState() : it->second;
+}
+
+std::vector<uint8_t> Device::configBlock(int command, int channel) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  auto it = m_config.find({command, channel});
+  return it == m_config.end() ? std::vector<uint8_t>() : it->second;
+}
+
+}  // namespace simdev
