@@ -30,7 +30,7 @@ simdev::World benchWorld() {
   w.controlAddress = "127.0.0.1";
   w.channelPictures = false;  // one shared loop: the bench measures transport
   for (int i = 0; i < kDevices; ++i) {
-    simdev::DeviceSpec d;
+    simdev::DeviceDef d;
     d.name = "bench" + std::to_string(i);
     d.address = "127.0.0.1";
     d.port = 0;

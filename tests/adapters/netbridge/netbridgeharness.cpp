@@ -70,8 +70,8 @@ simdev::World SmallWorld() {
   return w;
 }
 
-simdev::DeviceSpec NetbridgeDevice(const std::string &name, int channels) {
-  simdev::DeviceSpec d;
+simdev::DeviceDef NetbridgeDevice(const std::string &name, int channels) {
+  simdev::DeviceDef d;
   d.name = name;
   d.family = simdev::Family::Netbridge;
   d.address = "127.0.0.1";
@@ -111,7 +111,7 @@ int32_t NetbridgeHarness::login(const std::string &name, LoginDeviceInfo *info, 
   LoginDeviceInfo local;
   memset(&local, 0, sizeof local);
   int32_t localError = 0;
-  const simdev::DeviceSpec &spec = device(name).spec();
+  const simdev::DeviceDef &spec = device(name).def();
   const std::string a = address(name);
   return KVAR_CALL(m_lib, Kvar_LoginDevice, a.c_str(), int32_t(port(name)), spec.user.c_str(),
                    spec.password.c_str(), info ? info : &local, error ? error : &localError,

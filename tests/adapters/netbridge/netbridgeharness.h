@@ -58,7 +58,7 @@ class CallbackRecorder {
 // A small world: sizes and frame rate kept small so that the loops encode
 // quickly. Devices get ephemeral ports.
 simdev::World SmallWorld();
-simdev::DeviceSpec NetbridgeDevice(const std::string &name, int channels);
+simdev::DeviceDef NetbridgeDevice(const std::string &name, int channels);
 
 class NetbridgeHarness {
  public:

@@ -122,7 +122,7 @@ void TstAdapterProbe::liveDumpDecodesEveryCountedFrame() {
   const QString dump = m_dir.filePath(QString("live%1.h264").arg(stream));
   QByteArray out, err;
   const int code =
-      run(baseArgs(NetbridgeHarness::AdapterPath(), m_h.device("dvr").spec().password.c_str()) +
+      run(baseArgs(NetbridgeHarness::AdapterPath(), m_h.device("dvr").def().password.c_str()) +
               QStringList{"live", "--channel", "1", "--stream", QString::number(stream),
                           "--seconds", "1", "--dump", dump},
           &out, &err);
@@ -163,7 +163,7 @@ void TstAdapterProbe::failureExitsWithMessage() {
   QFETCH(QString, message);
   const QString lib = goodLibrary ? NetbridgeHarness::AdapterPath() : m_dir.filePath("libNone.so");
   const QString password =
-      goodPassword ? QString::fromStdString(m_h.device("dvr").spec().password) : "wrong-one";
+      goodPassword ? QString::fromStdString(m_h.device("dvr").def().password) : "wrong-one";
   QByteArray out, err;
   const int code =
       run(baseArgs(lib, password) + QStringList{"live", "--channel", QString::number(channel),

@@ -1,6 +1,8 @@
 // Live video through the Netbridge adapter from the simulated devices.
 #include <QtTest>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "netbridgeharness.h"
 #include "zframe.h"
@@ -16,6 +18,7 @@ class TstNetbridgeLive : public QObject {
   void stopEndsDelivery();
   void unknownChannelIsRefusedWithError();
   void stopOfUnknownHandleFails();
+  void severalThreadsLogInAndStreamAtOnce();
 
  private:
   NetbridgeHarness m_h;
@@ -122,6 +125,35 @@ void TstNetbridgeLive::unknownChannelIsRefusedWithError() {
 
 void TstNetbridgeLive::stopOfUnknownHandleFails() {
   QCOMPARE(KVAR_CALL(m_h.lib(), Kvar_StopRealPlay, int32_t(987654), m_login, int32_t(0)), 0);
+}
+
+void TstNetbridgeLive::severalThreadsLogInAndStreamAtOnce() {
+  // The engine calls the exports from several module threads at once.
+  constexpr int kThreads = 8;
+  std::vector<CallbackRecorder> recs(kThreads);
+  std::vector<int32_t> lives(kThreads, 0);
+  std::vector<int> results(kThreads, -1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([&, i] {
+      const int32_t login = m_h.login("dvr");
+      if (!login) return;
+      int32_t error = 0;
+      lives[i] =
+          KVAR_CALL(m_h.lib(), Kvar_StartRealPlay, login, int32_t(i % 2), int32_t(i % 3),
+                    int32_t(0), &CallbackRecorder::OnStream, static_cast<void *>(&recs[i]), &error);
+      const bool streamed = lives[i] && WaitFor([&] { return recs[i].frameCount() >= 5; });
+      const bool stopped =
+          lives[i] && KVAR_CALL(m_h.lib(), Kvar_StopRealPlay, lives[i], login, int32_t(i % 2));
+      KVAR_CALL(m_h.lib(), Kvar_Logout, login);
+      results[i] = streamed && stopped ? 1 : 0;
+    });
+  }
+  for (auto &t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    QCOMPARE(results[i], 1);
+    for (const FrameCall &f : recs[i].frames()) QCOMPARE(f.handle, lives[i]);
+  }
 }
 
 QTEST_GUILESS_MAIN(TstNetbridgeLive)

@@ -38,7 +38,7 @@ void TstNetbridgeLoginKinds::initTestCase() {
   simdev::World w = SmallWorld();
   w.relayUser = kRelayUser;
   w.relayPassword = kRelayPassword;
-  simdev::DeviceSpec d = NetbridgeDevice("cloud", 2);
+  simdev::DeviceDef d = NetbridgeDevice("cloud", 2);
   d.type = "HVR";
   d.p2pId = kP2PId;
   d.tutkId = kTutkId;
@@ -105,7 +105,7 @@ void TstNetbridgeLoginKinds::loginKindReachesDeviceItsWay() {
                                                   : std::string(kTutkId);
   const size_t before = m_h.device("cloud").logins().size();
   const int32_t handle =
-      login(address.c_str(), m_h.port("cloud"), m_h.device("cloud").spec().password.c_str(), kind);
+      login(address.c_str(), m_h.port("cloud"), m_h.device("cloud").def().password.c_str(), kind);
   QVERIFY(handle != 0);
   QCOMPARE(m_h.device("cloud").logins().size(), before + 1);
   const simdev::LoginRecord r = lastLogin();
@@ -128,7 +128,7 @@ void TstNetbridgeLoginKinds::unknownP2PIdFails() {
 }
 
 void TstNetbridgeLoginKinds::heldP2PIdIsReleasedAndLoginFails() {
-  const char *password = m_h.device("cloud").spec().password.c_str();
+  const char *password = m_h.device("cloud").def().password.c_str();
   const int32_t first = login(kP2PId, 0, password, LOGIN_KIND_P2P_ID);
   QVERIFY(first != 0);
   // The id is held by the first login: the preparation asks for a release,
@@ -145,7 +145,7 @@ void TstNetbridgeLoginKinds::heldP2PIdIsReleasedAndLoginFails() {
 }
 
 void TstNetbridgeLoginKinds::secondRvp2pLoginReturnsExistingHandle() {
-  const char *password = m_h.device("cloud").spec().password.c_str();
+  const char *password = m_h.device("cloud").def().password.c_str();
   const int32_t first = login(kP2PId, 0, password, LOGIN_KIND_RVP2P);
   QVERIFY(first != 0);
   QCOMPARE(m_h.sim().relayMappings(), 1);
@@ -160,7 +160,7 @@ void TstNetbridgeLoginKinds::secondRvp2pLoginReturnsExistingHandle() {
 }
 
 void TstNetbridgeLoginKinds::rvp2pLoginAfterLogoutMapsAgain() {
-  const char *password = m_h.device("cloud").spec().password.c_str();
+  const char *password = m_h.device("cloud").def().password.c_str();
   const int32_t first = login(kP2PId, 0, password, LOGIN_KIND_RVP2P);
   QVERIFY(first != 0);
   KVAR_CALL(m_h.lib(), Kvar_Logout, first);
@@ -178,7 +178,7 @@ void TstNetbridgeLoginKinds::rvp2pLoginAfterLogoutMapsAgain() {
 
 void TstNetbridgeLoginKinds::liveOverP2PLoginStreams() {
   const int32_t handle =
-      login(kTutkId, 0, m_h.device("cloud").spec().password.c_str(), LOGIN_KIND_TUTK_A);
+      login(kTutkId, 0, m_h.device("cloud").def().password.c_str(), LOGIN_KIND_TUTK_A);
   QVERIFY(handle != 0);
   CallbackRecorder rec;
   int32_t error = 0;

@@ -34,6 +34,7 @@ class TstNetbridgeSession : public QObject {
   void droppedConnectionReachesStateCallback();
   void unregisteredCallbacksAreNotCalled();
   void logoutEndsTheDeviceSession();
+  void uninitDropsCallbacksAndInitStartsAfresh();
 
  private:
   void registerCallbacks();
@@ -47,15 +48,15 @@ class TstNetbridgeSession : public QObject {
 void TstNetbridgeSession::initTestCase() {
   simdev::World w = SmallWorld();
   w.devices.push_back(NetbridgeDevice("dvr", 4));
-  simdev::DeviceSpec ipc = NetbridgeDevice("ipc", 1);
+  simdev::DeviceDef ipc = NetbridgeDevice("ipc", 1);
   ipc.type = "IPC";
   w.devices.push_back(ipc);
-  simdev::DeviceSpec nvr = NetbridgeDevice("nvr", 0);
+  simdev::DeviceDef nvr = NetbridgeDevice("nvr", 0);
   nvr.type = "ZUD";
   nvr.ipChannels = 8;
   nvr.audioChannels = 2;
   w.devices.push_back(nvr);
-  simdev::DeviceSpec zt = NetbridgeDevice("zt", 2);
+  simdev::DeviceDef zt = NetbridgeDevice("zt", 2);
   zt.type = "IPC";
   zt.model = "NB-ZT2008";
   w.devices.push_back(zt);
@@ -247,6 +248,30 @@ void TstNetbridgeSession::logoutEndsTheDeviceSession() {
   QVERIFY(WaitFor([&] { return m_h.device("ipc").sessionCount() == before + 1; }));
   KVAR_CALL(m_h.lib(), Kvar_Logout, login);
   QVERIFY(WaitFor([&] { return m_h.device("ipc").sessionCount() == before; }));
+}
+
+void TstNetbridgeSession::uninitDropsCallbacksAndInitStartsAfresh() {
+  KVAR_CALL(m_h.lib(), Kvar_UnInitSDK);
+  m_logins.clear();  // the vendor SDK was cleaned up with them
+  QVERIFY(WaitFor([&] { return m_h.device("dvr").sessionCount() == 0; }));
+  // A new adapter object: the callbacks registered before are gone.
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_InitSDK, int32_t(7)));
+  int32_t login = m_h.login("dvr");
+  QVERIFY(login != 0);
+  m_logins << login;
+  QVERIFY(WaitFor([&] { return control("alarm dvr 1 4 on").rfind("OK sent 1", 0) == 0; }));
+  control("drop dvr");
+  QVERIFY(WaitFor([&] { return m_h.device("dvr").sessionCount() == 0; }));
+  QCOMPARE(m_rec.alarms().size(), 0);
+  QCOMPARE(m_rec.states().size(), 0);
+  // Registered on the new object, they work again.
+  registerCallbacks();
+  login = m_h.login("dvr");
+  QVERIFY(login != 0);
+  m_logins << login;
+  QVERIFY(WaitFor([&] { return control("alarm dvr 1 4 on").rfind("OK sent 1", 0) == 0; }));
+  QVERIFY(WaitFor([&] { return m_rec.alarms().size() == 1; }));
+  QCOMPARE(m_rec.alarms().at(0).login, login);
 }
 
 QTEST_GUILESS_MAIN(TstNetbridgeSession)
