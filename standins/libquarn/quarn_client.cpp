@@ -40,10 +40,11 @@ uint8_t deviceTypeByte(long long index) {
   }
 }
 
-// The LAN search's type text: 0 camera, 1 recorder, 2 hybrid recorder.
-const char *searchTypeText(long long index) {
-  if (index == 2) return "0";
-  if (index == 1 || index == 3) return "2";
+// The LAN search's type text: 0 camera, 1 recorder, 2 hybrid recorder
+// (from the directory's type names).
+const char *searchTypeText(const std::string &type) {
+  if (type == "IPC") return "0";
+  if (type == "ZUD" || type == "HVR") return "2";
   return "1";
 }
 
@@ -411,7 +412,7 @@ int32_t Client::searchDevices(void *buffer, int32_t size, int32_t *returned, int
     e.port = static_cast<int32_t>(reply.fields.number("port" + k, 0, 0, 65535));
     copyText(e.name, sizeof e.name, reply.fields.text("name" + k));
     copyText(e.serial, sizeof e.serial, reply.fields.text("serial" + k));
-    copyText(e.typeText, sizeof e.typeText, searchTypeText(reply.fields.number("type" + k, 0)));
+    copyText(e.typeText, sizeof e.typeText, searchTypeText(reply.fields.text("type" + k)));
   }
   if (returned) *returned = count * static_cast<int32_t>(sizeof(QuarnSearchEntry));
   return 1;
