@@ -11,6 +11,12 @@
 #include "g711.h"
 #include "modelbridgemaps.h"
 #include "tessivo.h"
+#include "tessivoloader.h"
+#include "zframe.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 using namespace modelbridge;
 
@@ -38,7 +44,9 @@ class TstModelbridgeUnits : public QObject {
   void rawWriteFrameAppendsPayload();
   void recorderChoice_data();
   void recorderChoice();
-  void aviOpenWithoutParserLibraryFails();
+  void aviOpenFailureIsNegative();
+  void aviRecorder();
+  void aviRecorderStreamDescription();
   void watchdog();
 };
 
@@ -293,16 +301,155 @@ void TstModelbridgeUnits::recorderChoice() {
   QCOMPARE(dynamic_cast<CFileNoConvert *>(r.get()) != nullptr, !avi);
 }
 
-void TstModelbridgeUnits::aviOpenWithoutParserLibraryFails() {
-  // The test program lies outside an SDK tree, so Tessivo is not found: every
-  // open answers -2 and nothing can read as success.
-  QTemporaryDir dir;
+void TstModelbridgeUnits::aviOpenFailureIsNegative() {
+  QVERIFY2(LoadTessivo(), qPrintable(TessivoPath()));
   CAVIConver avi;
-  QCOMPARE(avi.Open((dir.path() + "/clip.avi").toLocal8Bit().constData(), true), -2);
+  const int r = avi.Open("/proc/zorv-no-such/clip.avi", true);
+  QVERIFY(r < 0);
   TessivoFrame frame;
   std::memset(&frame, 0, sizeof frame);
   frame.kind = TESSIVO_KIND_VIDEO;
-  QCOMPARE(avi.WriteFrame(nullptr, 0, 320, 240, 25, &frame), -1);
+  QCOMPARE(avi.WriteFrame(nullptr, 0, 320, 240, 25, &frame), -1);  // not open
+}
+
+namespace {
+
+void AppendUnit(std::vector<uint8_t> &out, zframe::Kind kind, bool key, size_t size, int w, int h,
+                uint32_t seq) {
+  zframe::Header hd = zframe::makeHeader(
+      kind, kind == zframe::KindVideo ? zframe::CodecH264 : zframe::CodecG711A,
+      static_cast<uint32_t>(size));
+  hd.flags = key ? zframe::FlagKeyFrame : 0;
+  hd.width = static_cast<uint16_t>(kind == zframe::KindVideo ? w : 0);
+  hd.height = static_cast<uint16_t>(kind == zframe::KindVideo ? h : 0);
+  hd.sequence = seq;
+  hd.sampleRate = kind == zframe::KindVideo ? 25 : 8000;
+  std::vector<uint8_t> payload(size, kind == zframe::KindVideo ? 0x41 : 0xD5);
+  payload[0] = static_cast<uint8_t>(seq);
+  zframe::append(out, hd, payload.data());
+}
+
+struct AviContent {
+  int videoStreams = 0, audioStreams = 0;
+  int videoPackets = 0, audioBytes = 0;
+  bool firstVideoKey = false;
+  int firstVideoByte = -1;
+  int width = 0, blockAlign = 0, sampleRate = 0;
+  int64_t bitRate = 0;
+};
+
+// The payloads are not real H.264: the key flags are read from the file's
+// index, not guessed by a parser.
+bool ReadAvi(const QByteArray &path, AviContent *c) {
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext *ctx = avformat_alloc_context();
+  ctx->flags |= AVFMT_FLAG_NOPARSE;
+  if (avformat_open_input(&ctx, path.constData(), nullptr, nullptr) != 0) return false;
+  int video = -1, audio = -1;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+    const AVCodecParameters *p = ctx->streams[i]->codecpar;
+    if (p->codec_type == AVMEDIA_TYPE_VIDEO) {
+      video = int(i), ++c->videoStreams, c->width = p->width;
+    } else if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+      audio = int(i), ++c->audioStreams;
+      c->blockAlign = p->block_align, c->sampleRate = p->sample_rate, c->bitRate = p->bit_rate;
+    }
+  }
+  AVPacket *pkt = av_packet_alloc();
+  while (av_read_frame(ctx, pkt) >= 0) {
+    if (pkt->stream_index == video) {
+      if (c->videoPackets++ == 0) {
+        c->firstVideoKey = pkt->flags & AV_PKT_FLAG_KEY;
+        c->firstVideoByte = pkt->size > 0 ? pkt->data[0] : -1;
+      }
+    } else if (pkt->stream_index == audio) {
+      c->audioBytes += pkt->size;
+    }
+    av_packet_unref(pkt);
+  }
+  av_packet_free(&pkt);
+  avformat_close_input(&ctx);
+  return true;
+}
+
+}  // namespace
+
+void TstModelbridgeUnits::aviRecorder() {
+  QVERIFY2(LoadTessivo(), qPrintable(TessivoPath()));
+  QTemporaryDir dir;
+  const QByteArray path = (dir.path() + "/deep/er/clip.avi").toLocal8Bit();
+  CAVIConver avi;
+  QCOMPARE(avi.Open(path.constData(), true), 0);
+  // A stream that starts with P-frames and audio: nothing before the key frame.
+  std::vector<uint8_t> stream;
+  uint32_t seq = 1;
+  AppendUnit(stream, zframe::KindVideo, false, 300, 320, 240, seq++);
+  AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
+  AppendUnit(stream, zframe::KindVideo, false, 300, 320, 240, seq++);
+  const uint32_t keySeq = seq;
+  for (int g = 0; g < 3; ++g) {
+    AppendUnit(stream, zframe::KindVideo, true, 2000, 320, 240, seq++);
+    AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
+    for (int i = 0; i < 9; ++i) {
+      AppendUnit(stream, zframe::KindVideo, false, 300, 320, 240, seq++);
+      AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
+    }
+  }
+  // Fed in blocks that cut frames anywhere.
+  for (size_t at = 0; at < stream.size(); at += 1000) {
+    int consumed = -1;
+    const int n = int(std::min<size_t>(1000, stream.size() - at));
+    avi.InputData(stream.data() + at, n, &consumed);
+  }
+  QCOMPARE(avi.videoFrames(), 30);
+  QCOMPARE(avi.audioFrames(), 30);
+  QCOMPARE(avi.Close(), 0);
+  AviContent c;
+  QVERIFY(ReadAvi(path, &c));
+  QCOMPARE(c.videoStreams, 1);
+  QCOMPARE(c.audioStreams, 1);
+  QCOMPARE(c.videoPackets, 30);
+  QVERIFY(c.firstVideoKey);
+  QCOMPARE(c.firstVideoByte, int(keySeq & 0xFF));
+  QCOMPARE(c.width, 320);
+  // 160 A-law bytes become 320 bytes of 16-bit samples.
+  QCOMPARE(c.audioBytes, 30 * 320);
+  QCOMPARE(c.blockAlign, 2);
+  QCOMPARE(c.sampleRate, 8000);
+  QCOMPARE(c.bitRate, int64_t(16000 * 8));
+}
+
+void TstModelbridgeUnits::aviRecorderStreamDescription() {
+  // Frames given one by one, as the parser hands them on.
+  QVERIFY(LoadTessivo());
+  QTemporaryDir dir;
+  const QByteArray path = (dir.path() + "/hd.avi").toLocal8Bit();
+  CAVIConver avi;
+  QCOMPARE(avi.Open(path.constData(), false), 0);
+  std::vector<uint8_t> payload(100, 0x65);
+  TessivoFrame f;
+  std::memset(&f, 0, sizeof f);
+  f.kind = TESSIVO_KIND_VIDEO;
+  f.videoSubtype = TESSIVO_VIDEO_OTHER;
+  f.data = payload.data();
+  f.dataSize = 100;
+  QCOMPARE(avi.WriteFrame(nullptr, 0, 1920, 1080, 30, &f), -1);  // before any key frame
+  f.videoSubtype = TESSIVO_VIDEO_KEY;
+  QCOMPARE(avi.WriteFrame(nullptr, 0, 1920, 1080, 30, &f), 0);
+  f.videoSubtype = TESSIVO_VIDEO_OTHER;
+  QCOMPARE(avi.WriteFrame(nullptr, 0, 1920, 1080, 30, &f), 0);
+  f.kind = 7;
+  QCOMPARE(avi.WriteFrame(nullptr, 0, 1920, 1080, 30, &f), 0);  // other kinds: nothing
+  QCOMPARE(avi.videoFrames(), 2);
+  avi.Close();
+  AVFormatContext *ctx = nullptr;
+  QCOMPARE(avformat_open_input(&ctx, path.constData(), nullptr, nullptr), 0);
+  QCOMPARE(int(ctx->nb_streams), 1);
+  QCOMPARE(ctx->streams[0]->codecpar->width, 1920);
+  QCOMPARE(ctx->streams[0]->codecpar->height, 1080);
+  QCOMPARE(ctx->streams[0]->avg_frame_rate.num / std::max(1, ctx->streams[0]->avg_frame_rate.den),
+           30);
+  avformat_close_input(&ctx);
 }
 
 void TstModelbridgeUnits::watchdog() {
