@@ -140,8 +140,7 @@ int32_t AVIFileOpenW(PAVIFILE *file, const char16_t *path, uint32_t mode, const 
 
 int32_t AVIFileCreateStreamW(PAVIFILE file, PAVISTREAM *stream, const AVISTREAMINFOW *info) {
   if (!file || !stream || !info || file->headerWritten) return AVIERR_BADFORMAT;
-  if (info->fccType != streamtypeVIDEO && info->fccType != streamtypeAUDIO)
-    return AVIERR_BADFORMAT;
+  if (info->fccType != streamtypeVIDEO && info->fccType != streamtypeAUDIO) return AVIERR_BADFORMAT;
   auto s = std::make_unique<AviStream>();
   s->file = file;
   s->info = *info;
@@ -175,10 +174,10 @@ int32_t AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t, const void *da
   }
   const bool key = (flags & AVIIF_KEYFRAME) != 0 || !stream->video;
   if (!f->headerWritten) {
-    f->held.push_back(
-        {stream, std::vector<uint8_t>(static_cast<const uint8_t *>(data),
-                                      static_cast<const uint8_t *>(data) + size),
-         pts, key});
+    f->held.push_back({stream,
+                       std::vector<uint8_t>(static_cast<const uint8_t *>(data),
+                                            static_cast<const uint8_t *>(data) + size),
+                       pts, key});
     if (ReadyForHeader(*f) && !Flush(f)) return AVIERR_FILEWRITE;
     return AVIERR_OK;
   }

@@ -42,10 +42,9 @@ int CAVIConver::Open(const char *path, bool withParser) {
   resetStreamInfo();
   m_state = 0;
   AVIFileInit();
-  const int32_t error = AVIFileOpenW(&m_file, target.utf16() ? reinterpret_cast<const char16_t *>(
-                                                                   target.utf16())
-                                                             : u"",
-                                     kAviCreateWrite, nullptr);
+  const int32_t error = AVIFileOpenW(
+      &m_file, target.utf16() ? reinterpret_cast<const char16_t *>(target.utf16()) : u"",
+      kAviCreateWrite, nullptr);
   // The file library's codes are negative; their low 16 bits alone would
   // read as a positive value, so the answer keeps the sign.
   if (error != AVIERR_OK) return -(error & 0xFFFF ? error & 0xFFFF : 1);
@@ -163,8 +162,8 @@ int CAVIConver::InputData(const uint8_t *bytes, int size, int *consumed) {
   int result = Tessivo().InputData(m_parser, bytes, size);
   if (result == 0) {
     while (TessivoFrame *f = Tessivo().GetNextFrame(m_parser)) {
-      const bool video = f->kind == TESSIVO_KIND_VIDEO &&
-                         (f->videoSubtype == TESSIVO_VIDEO_KEY || f->videoSubtype == TESSIVO_VIDEO_OTHER);
+      const bool video = f->kind == TESSIVO_KIND_VIDEO && (f->videoSubtype == TESSIVO_VIDEO_KEY ||
+                                                           f->videoSubtype == TESSIVO_VIDEO_OTHER);
       if (video || f->kind == TESSIVO_KIND_AUDIO)
         result = WriteFrame(nullptr, 0, f->width, f->height, f->frameRate, f);
     }

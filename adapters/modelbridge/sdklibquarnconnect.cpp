@@ -143,8 +143,7 @@ int32_t SDKLibquarnConnect::AddStream(int32_t handle, std::unique_ptr<StreamReco
 }
 
 int32_t SDKLibquarnConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,
-                                          StreamDataCallback callback, void *user,
-                                          int32_t *error) {
+                                          StreamDataCallback callback, void *user, int32_t *error) {
   QMutexLocker start(&m_startMutex);
   const int32_t handle = Quarn_StartLive(login, channel, 0, StreamCodeFromType(streamType), 0);
   if (handle == 0) return 0;

@@ -48,10 +48,11 @@ struct PassThrough {
 };
 // Records handed through unchanged (channel -2: the caller's channel).
 constexpr PassThrough kPassThrough[] = {
-    {3, 90, -2, 9224, 0},    {4, 91, -2, 552, 0},   {5, 43, -1, 2624, 1000},
-    {6, 112, -1, 224, 1000}, {11, 92, -2, 36, 0},   {12, 93, -2, 36, 0},
-    {13, 94, -2, 40, 0},     {14, 95, -2, 40, 0},   {15, 96, -2, 4, 0},
-    {51, static_cast<int32_t>(0x8000019B), -2, 52, 1000},
+    {3, 90, -2, 9224, 0},    {4, 91, -2, 552, 0},
+    {5, 43, -1, 2624, 1000}, {6, 112, -1, 224, 1000},
+    {11, 92, -2, 36, 0},     {12, 93, -2, 36, 0},
+    {13, 94, -2, 40, 0},     {14, 95, -2, 40, 0},
+    {15, 96, -2, 4, 0},      {51, static_cast<int32_t>(0x8000019B), -2, 52, 1000},
 };
 
 const PassThrough *FindPassThrough(int32_t code) {
@@ -84,7 +85,10 @@ constexpr std::pair<size_t, size_t> kScheduleFlags[] = {
     {1184, 700}, {1185, 692}, {1186, 680}, {1224, 668}, {1264, 676}, {1297, 672},
 };
 constexpr std::pair<size_t, size_t> kScheduleMasks[] = {
-    {1187, 532}, {1225, 516}, {1265, 528}, {1298, 524},
+    {1187, 532},
+    {1225, 516},
+    {1265, 528},
+    {1298, 524},
 };
 constexpr std::pair<size_t, size_t> kScheduleInts[] = {{1220, 536}, {1260, 520}, {1332, 728}};
 
@@ -159,7 +163,8 @@ void ScheduleToLibrary(const uint8_t *e, uint8_t *lib, int i) {
     for (int s = 0; s < 6; ++s) {
       const size_t eo = 8 + 168 * d + 28 * s, lo = 72 * d + 12 * s;
       Put<int32_t>(c, 12 + lo, e[eo]);
-      for (int k = 0; k < 6; ++k) c[16 + lo + k] = static_cast<uint8_t>(Get<int32_t>(e, eo + 4 + 4 * k));
+      for (int k = 0; k < 6; ++k)
+        c[16 + lo + k] = static_cast<uint8_t>(Get<int32_t>(e, eo + 4 + 4 * k));
     }
   for (const auto &f : kScheduleFlags) Put<int32_t>(c, f.second, e[f.first]);
   for (const auto &m : kScheduleMasks) {
@@ -205,8 +210,8 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
       std::memset(cfg, 0, sizeof *cfg);
       if (source) {
         std::vector<uint8_t> lib(kNamesSize, 0);
-        const bool ok = Quarn_GetConfig(login, kNamesCommand, -1, lib.data(), kNamesSize,
-                                        &returned, wait, nullptr, 0) != 0;
+        const bool ok = Quarn_GetConfig(login, kNamesCommand, -1, lib.data(), kNamesSize, &returned,
+                                        wait, nullptr, 0) != 0;
         for (int i = 0; i < kChannels; ++i) {
           cfg->entries[i].channel = Get<int32_t>(lib.data(), 4 + 36 * i);
           NameToUtf8(lib.data() + 8 + 36 * i, cfg->entries[i].name, sizeof cfg->entries[i].name);
@@ -229,7 +234,8 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
           Quarn_GetConfig9(login, kTalkCommand, lib.data(), kTalkSize, &returned, wait) != 0;
       std::memset(out, 0, kTalkRecordSize);
       const int32_t count = Get<int32_t>(lib.data(), 0);
-      const int32_t room = std::min<int32_t>((kTalkSize - 4) / kTalkStride, (kTalkRecordSize - 4) / 16);
+      const int32_t room =
+          std::min<int32_t>((kTalkSize - 4) / kTalkStride, (kTalkRecordSize - 4) / 16);
       Put<int32_t>(out, 0, count);
       for (int32_t i = 0; i < count && i < room; ++i) {
         const uint8_t *e = lib.data() + 4 + kTalkStride * i;
@@ -245,14 +251,15 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
                           nullptr, 0) <= 0)
         return false;
       std::memset(out, 0, sizeof(QD_NET_CONFIGURE));
-      for (const NetField &f : kNetFields) std::memcpy(out + f.engine, lib.data() + f.library, f.size);
+      for (const NetField &f : kNetFields)
+        std::memcpy(out + f.engine, lib.data() + f.library, f.size);
       Put<int32_t>(out, 104, lib[214]);
       return true;
     }
     case 42: {
       std::vector<uint8_t> lib(kEncodeSize, 0);
-      const bool ok = Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize,
-                                      &returned, wait, nullptr, 0) != 0;
+      const bool ok = Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned,
+                                      wait, nullptr, 0) != 0;
       std::memset(out, 0, kEncodeRecordSize);
       Put<int32_t>(out, 0, kChannels);
       Put<int32_t>(out, 4, channel < 0 ? -1 : channel);
@@ -262,15 +269,15 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
     }
     case DEV_CONFIG_DECODER_TOUR: {
       std::vector<uint8_t> lib(kTourSize, 0);
-      const bool ok = Quarn_GetConfig(login, kTourCommand, -1, lib.data(), kTourSize,
-                                      &returned, wait, nullptr, 0) != 0;
+      const bool ok = Quarn_GetConfig(login, kTourCommand, -1, lib.data(), kTourSize, &returned,
+                                      wait, nullptr, 0) != 0;
       std::memcpy(out, lib.data(), 552);
       return ok;
     }
     case 50: {
       std::vector<uint8_t> lib(kEncodeSize, 0);
-      const bool ok = Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize,
-                                      &returned, wait, nullptr, 0) != 0;
+      const bool ok = Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned,
+                                      wait, nullptr, 0) != 0;
       std::memset(out, 0, kStreamRecordSize);
       Put<int32_t>(out, 0, channel < 0 ? -1 : channel);
       for (int i = 0; i < kChannels; ++i)
@@ -285,7 +292,8 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
       Put<int32_t>(out, 0, channel < 0 ? -1 : channel);
       Put<int32_t>(out, 4, kChannels);
       for (int i = 0; i < kChannels; ++i)
-        if (ChannelSelected(channel, i)) ScheduleToEngine(lib.data(), out + 8 + kScheduleEntry * i, i);
+        if (ChannelSelected(channel, i))
+          ScheduleToEngine(lib.data(), out + 8 + kScheduleEntry * i, i);
       return ok;
     }
     default:
@@ -309,7 +317,8 @@ bool SDKLibquarnConnect::WriteConfig(int32_t login, int32_t code, int32_t channe
       if (Quarn_GetConfig(login, kNetworkCommand, -1, lib.data(), kNetworkSize, &returned, 2000,
                           nullptr, 0) <= 0)
         return false;
-      for (const NetField &f : kNetFields) std::memcpy(lib.data() + f.library, in + f.engine, f.size);
+      for (const NetField &f : kNetFields)
+        std::memcpy(lib.data() + f.library, in + f.engine, f.size);
       lib[214] = in[104];
       return Quarn_SetConfig(login, kNetworkCommand, -1, lib.data(), kNetworkSize, 1000) != 0;
     }
@@ -337,14 +346,13 @@ bool SDKLibquarnConnect::WriteConfig(int32_t login, int32_t code, int32_t channe
     }
     case 61: {
       std::vector<uint8_t> lib(kScheduleSize, 0);
-      if (!Quarn_GetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize, &returned,
-                           2000, nullptr, 0))
+      if (!Quarn_GetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize, &returned, 2000,
+                           nullptr, 0))
         return false;
       for (int i = 0; i < kChannels; ++i)
         if (ChannelSelected(channel, i))
           ScheduleToLibrary(in + 8 + kScheduleEntry * i, lib.data(), i);
-      return Quarn_SetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize, 2000) !=
-             0;
+      return Quarn_SetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize, 2000) != 0;
     }
     default:
       return false;

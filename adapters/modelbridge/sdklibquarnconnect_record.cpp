@@ -1,8 +1,8 @@
 // Record and picture searches, playback and download of the Modelbridge
 // adapter.
 #include <cstdio>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "modelbridgemaps.h"
@@ -142,9 +142,8 @@ int32_t SDKLibquarnConnect::PlaybackByRecordFile(int32_t login, const RecordFile
   const QuarnFileRecord record = FileRecordFromEntry(*file);
   // Held until the record is in the table, so that no block finds it missing.
   QMutexLocker lock(&m_streamMutex);
-  const int32_t handle =
-      Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline, this,
-                       &SDKLibquarnConnect::DataTrampoline, this);
+  const int32_t handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline,
+                                          this, &SDKLibquarnConnect::DataTrampoline, this);
   if (handle == 0) return 0;
   auto s = std::make_unique<StreamRecord>();
   s->dataCallback = dataCallback;

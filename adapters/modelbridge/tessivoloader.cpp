@@ -59,8 +59,7 @@ bool LoadTessivo() {
                      Bind(handle, "STREAM_PARSER_GetNextKeyFrame", &api.GetNextKeyFrame) &&
                      Bind(handle, "STREAM_PARSER_GetStreamType", &api.GetStreamType);
   if (!bound) {
-    std::fprintf(stdout, "Tessivo at %s lacks a parser function\n",
-                 path.toLocal8Bit().constData());
+    std::fprintf(stdout, "Tessivo at %s lacks a parser function\n", path.toLocal8Bit().constData());
     zplatform::freeLibrary(handle);
     return false;
   }

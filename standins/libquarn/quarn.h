@@ -140,8 +140,7 @@ extern "C" {
 
 typedef void (*QuarnStateCallback)(int32_t login, int32_t event, int32_t parameter, void *user);
 typedef int32_t (*QuarnMessageCallback)(int32_t type, int32_t login, const char *buffer,
-                                        int32_t length, int32_t value1, int32_t value2,
-                                        void *user);
+                                        int32_t length, int32_t value1, int32_t value2, void *user);
 // Each call carries one framed unit (zframe.h): header and payload.
 typedef void (*QuarnDataCallback)(int32_t handle, int32_t dataType, const char *buffer,
                                   int32_t size, void *user);
@@ -187,9 +186,9 @@ QUARN_API int32_t Quarn_FindFile(int32_t login, int32_t channel, int32_t fileTyp
                                  int32_t reserved2, int32_t waitMs);
 QUARN_API int32_t Quarn_FindNextFile(int32_t find, QuarnFileRecord *record);
 QUARN_API int32_t Quarn_FindClose(int32_t find);
-QUARN_API int32_t Quarn_PlayByFile(int32_t login, const QuarnFileRecord *record,
-                                   int32_t reserved, QuarnEndCallback end, void *endUser,
-                                   QuarnDataCallback data, void *dataUser);
+QUARN_API int32_t Quarn_PlayByFile(int32_t login, const QuarnFileRecord *record, int32_t reserved,
+                                   QuarnEndCallback end, void *endUser, QuarnDataCallback data,
+                                   void *dataUser);
 QUARN_API int32_t Quarn_PlayByTime(int32_t login, int32_t channel, const QuarnTime *start,
                                    const QuarnTime *end, int32_t reserved1, QuarnEndCallback end_,
                                    void *endUser, QuarnDataCallback data, void *dataUser,
@@ -202,8 +201,7 @@ QUARN_API int32_t Quarn_PlayPause(int32_t handle, uint8_t pause);
 QUARN_API int32_t Quarn_PlaySeek(int32_t handle, int32_t timePosition, int32_t filePosition);
 QUARN_API int32_t Quarn_StopPlayback(int32_t handle);
 QUARN_API int32_t Quarn_StopDownload(int32_t handle);
-QUARN_API int32_t _SDK_SearchDevices(void *buffer, int32_t size, int32_t *returned,
-                                     int32_t waitMs);
+QUARN_API int32_t _SDK_SearchDevices(void *buffer, int32_t size, int32_t *returned, int32_t waitMs);
 
 #ifdef __cplusplus
 }

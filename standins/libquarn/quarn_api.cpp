@@ -69,8 +69,8 @@ int32_t Quarn_GetConfigNoChannel(int32_t login, int32_t command, void *buffer, i
   return C().readConfig(login, command, -1, buffer, size, returned, waitMs, nullptr, 0);
 }
 
-int32_t Quarn_GetConfig(int32_t login, int32_t command, int32_t channel, void *buffer,
-                        int32_t size, int32_t *returned, int32_t waitMs, const void *condition,
+int32_t Quarn_GetConfig(int32_t login, int32_t command, int32_t channel, void *buffer, int32_t size,
+                        int32_t *returned, int32_t waitMs, const void *condition,
                         int32_t conditionSize) {
   return C().readConfig(login, command, channel, buffer, size, returned, waitMs, condition,
                         conditionSize);

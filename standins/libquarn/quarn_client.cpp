@@ -233,8 +233,8 @@ bool Client::call(int32_t login, uint16_t type, const Fields &fields, int32_t wa
 }
 
 int32_t Client::readConfig(int32_t login, int32_t command, int32_t channel, void *buffer,
-                           int32_t size, int32_t *returned, int32_t waitMs,
-                           const void *condition, int32_t conditionSize) {
+                           int32_t size, int32_t *returned, int32_t waitMs, const void *condition,
+                           int32_t conditionSize) {
   if (!buffer || size <= 0 || static_cast<size_t>(size) > simwire::kMaxBlockBytes) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
@@ -281,9 +281,9 @@ int32_t Client::writeConfig(int32_t login, int32_t command, int32_t channel, con
 
 int32_t Client::findPictures(int32_t login, int32_t channel, void *buffer, int32_t size,
                              int32_t *returned, int32_t waitMs, const QuarnPictureCond &c) {
-  const int32_t room =
-      std::min<int32_t>(QUARN_PICTURE_PAGE, size / static_cast<int32_t>(sizeof(QuarnPictureRecord)));
-  const QuarnTime start{c.startYear, c.startMonth, c.startDay,
+  const int32_t room = std::min<int32_t>(QUARN_PICTURE_PAGE,
+                                         size / static_cast<int32_t>(sizeof(QuarnPictureRecord)));
+  const QuarnTime start{c.startYear, c.startMonth,  c.startDay,
                         c.startHour, c.startMinute, c.startSecond};
   const QuarnTime end{c.endYear, c.endMonth, c.endDay, c.endHour, c.endMinute, c.endSecond};
   Fields f;

@@ -64,8 +64,7 @@ int32_t Client::openMedia(int32_t login, const MediaSpec &spec) {
   Message reply;
   if (!simwire::sendMessage(fd, spec.type, 1, f) || !simwire::readMessage(fd, &reply, wait) ||
       reply.status() != simwire::StatusOk) {
-    setLastError(reply.status() == simwire::StatusNoChannel ? QUARN_ERR_CHANNEL
-                                                            : QUARN_ERR_DEVICE);
+    setLastError(reply.status() == simwire::StatusNoChannel ? QUARN_ERR_CHANNEL : QUARN_ERR_DEVICE);
     simwire::closeSocket(fd);
     return 0;
   }
@@ -127,7 +126,8 @@ void Client::readMedia(std::shared_ptr<Media> m) {
       if (m->data) m->data(m->handle, type, unit.data(), size, m->dataUser);
       if (m->talk) m->talk(m->handle, type, unit.data(), size, m->talkUser);
       if (m->pos && m->totalFrames > 0) {
-        const int percent = static_cast<int>(std::min<long long>(100, frames * 100 / m->totalFrames));
+        const int percent =
+            static_cast<int>(std::min<long long>(100, frames * 100 / m->totalFrames));
         if (percent != lastPercent) m->pos(m->handle, 100, percent, m->posUser);
         lastPercent = percent;
       }
@@ -170,8 +170,10 @@ int32_t Client::stopMedia(int32_t handle, MediaKind kind, bool anyKind) {
     m->stopped = true;
   }
   simwire::shutdownSocket(m->fd);
-  if (m->reader.joinable() && m->reader.get_id() != std::this_thread::get_id()) m->reader.join();
-  else if (m->reader.joinable()) m->reader.detach();
+  if (m->reader.joinable() && m->reader.get_id() != std::this_thread::get_id())
+    m->reader.join();
+  else if (m->reader.joinable())
+    m->reader.detach();
   simwire::closeSocket(m->fd);
   if (m->file) std::fclose(m->file);
   return 1;

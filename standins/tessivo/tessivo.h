@@ -18,13 +18,13 @@
 
 #pragma pack(push, 1)
 typedef struct TessivoFrame {
-  int32_t recordSize;     // 0: sizeof(TessivoFrame)
-  const uint8_t *data;    // 4: the frame's payload (valid until the next call)
-  int32_t dataSize;       // 12
-  int32_t kind;           // 16: TESSIVO_KIND_*
-  int32_t videoSubtype;   // 20: TESSIVO_VIDEO_*
-  int32_t sequence;       // 24
-  int64_t timestampMs;    // 28
+  int32_t recordSize;    // 0: sizeof(TessivoFrame)
+  const uint8_t *data;   // 4: the frame's payload (valid until the next call)
+  int32_t dataSize;      // 12
+  int32_t kind;          // 16: TESSIVO_KIND_*
+  int32_t videoSubtype;  // 20: TESSIVO_VIDEO_*
+  int32_t sequence;      // 24
+  int64_t timestampMs;   // 28
   uint8_t reserved36[20];
   int32_t frameRate;      // 56
   int32_t width;          // 60

@@ -320,8 +320,8 @@ void TstModelbridgeSim::networkConfig() {
   std::strcpy(net.gateway, "127.0.0.1");
   net.port = 37777;
   net.value104 = 0;
-  QVERIFY(KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(41), int32_t(0),
-                    static_cast<void *>(&net), int32_t(sizeof net), false));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(41), int32_t(0), static_cast<void *>(&net),
+                    int32_t(sizeof net), false));
   const std::vector<uint8_t> written = m_sim->device("mb-dvr")->configBlock(81, -1);
   QCOMPARE(QByteArray(reinterpret_cast<const char *>(written.data() + 152)),
            QByteArray("127.0.0.9"));
@@ -359,7 +359,7 @@ void TstModelbridgeSim::scheduleMaskWrite() {
   QCOMPARE(int(e0[1187]), 2);  // bit 0 of 0x0F0F0F0F
   QCOMPARE(int(e0[1187 + 4]), 1);
   std::memset(e0 + 1187, maskByte, 32);
-  e0[8] = 1;         // day 0 section 0 enabled
+  e0[8] = 1;  // day 0 section 0 enabled
   const int32_t hour = 7;
   std::memcpy(e0 + 12, &hour, 4);
   QVERIFY(KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(61), int32_t(0),

@@ -148,9 +148,11 @@ void TstModelbridgeUnits::pictureName_data() {
   QTest::addColumn<int>("v2");
   QTest::addColumn<int>("v3");
   QTest::addColumn<int>("v4");
-  QTest::newRow("ten parts") << QByteArray("2_2026-12-13-8-0-0_2026-12-13-8-0-5_11_33_22_44_0_9_20480")
+  QTest::newRow("ten parts") << QByteArray(
+                                    "2_2026-12-13-8-0-0_2026-12-13-8-0-5_11_33_22_44_0_9_20480")
                              << true << 9 << 20480 << 11 << 22 << 33 << 44;
-  QTest::newRow("nine parts") << QByteArray("2_2026-12-13-8-0-0_2026-12-13-8-0-5_11_33_22_44_9_20480")
+  QTest::newRow("nine parts") << QByteArray(
+                                     "2_2026-12-13-8-0-0_2026-12-13-8-0-5_11_33_22_44_9_20480")
                               << false << 0 << 0 << 0 << 0 << 0 << 0;
   QTest::newRow("bad time") << QByteArray("2_2026-12-13-8-0_2026-12-13-8-0-5_11_33_22_44_0_9_20480")
                             << false << 0 << 0 << 0 << 0 << 0 << 0;
@@ -316,9 +318,9 @@ namespace {
 
 void AppendUnit(std::vector<uint8_t> &out, zframe::Kind kind, bool key, size_t size, int w, int h,
                 uint32_t seq) {
-  zframe::Header hd = zframe::makeHeader(
-      kind, kind == zframe::KindVideo ? zframe::CodecH264 : zframe::CodecG711A,
-      static_cast<uint32_t>(size));
+  zframe::Header hd =
+      zframe::makeHeader(kind, kind == zframe::KindVideo ? zframe::CodecH264 : zframe::CodecG711A,
+                         static_cast<uint32_t>(size));
   hd.flags = key ? zframe::FlagKeyFrame : 0;
   hd.width = static_cast<uint16_t>(kind == zframe::KindVideo ? w : 0);
   hd.height = static_cast<uint16_t>(kind == zframe::KindVideo ? h : 0);

@@ -32,8 +32,7 @@ class TstLibquarn : public QObject {
 namespace {
 constexpr int64_t kStart = 1797152400;
 
-simdev::DeviceDef Device(const std::string &name, const std::string &type, int channels,
-                         int ip) {
+simdev::DeviceDef Device(const std::string &name, const std::string &type, int channels, int ip) {
   simdev::DeviceDef d;
   d.name = name;
   d.family = simdev::Family::Modelbridge;
@@ -73,8 +72,8 @@ int32_t TstLibquarn::login(const std::string &name, QuarnDeviceInfo *info) {
   QuarnDeviceInfo local;
   simdev::Device *d = m_sim->device(name);
   int32_t error = -1;
-  return Quarn_Login(d->boundAddress().c_str(), d->boundPort(), "admin",
-                     d->def().password.c_str(), info ? info : &local, &error, 0, 0);
+  return Quarn_Login(d->boundAddress().c_str(), d->boundPort(), "admin", d->def().password.c_str(),
+                     info ? info : &local, &error, 0, 0);
 }
 
 void TstLibquarn::ordinalsExported() {
@@ -82,8 +81,7 @@ void TstLibquarn::ordinalsExported() {
   QVERIFY(dladdr(reinterpret_cast<void *>(&Quarn_Login), &self) && self.dli_fname);
   void *lib = dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD);
   QVERIFY(lib);
-  for (const QuarnOrdinal &o : kQuarnOrdinals)
-    QVERIFY2(dlsym(lib, o.name), o.name);
+  for (const QuarnOrdinal &o : kQuarnOrdinals) QVERIFY2(dlsym(lib, o.name), o.name);
   QVERIFY(dlsym(lib, "_SDK_SearchDevices"));
   QCOMPARE(QByteArray(quarnOrdinalName(41)), QByteArray("Quarn_Login"));
   QVERIFY(quarnOrdinalName(1) == nullptr);
@@ -125,9 +123,9 @@ void TstLibquarn::wrongPassword() {
   simdev::Device *d = m_sim->device("q-ipc");
   QuarnDeviceInfo info;
   int32_t error = 0;
-  QCOMPARE(Quarn_Login(d->boundAddress().c_str(), d->boundPort(), "admin", "nope", &info, &error,
-                       0, 0),
-           0);
+  QCOMPARE(
+      Quarn_Login(d->boundAddress().c_str(), d->boundPort(), "admin", "nope", &info, &error, 0, 0),
+      0);
   QCOMPARE(error, QUARN_ERR_PASSWORD);
   QCOMPARE(Quarn_GetLastError(), QUARN_ERR_PASSWORD);
 }
@@ -173,15 +171,14 @@ void TstLibquarn::picturePages() {
   std::vector<QuarnPictureRecord> page(QUARN_PICTURE_PAGE);
   int32_t returned = 0;
   QVERIFY(Quarn_GetConfig(l, QUARN_PICTURE_FIND, -1, page.data(),
-                          int32_t(page.size() * sizeof(QuarnPictureRecord)), &returned, 1000,
-                          &cond, sizeof cond));
+                          int32_t(page.size() * sizeof(QuarnPictureRecord)), &returned, 1000, &cond,
+                          sizeof cond));
   QCOMPARE(returned, int32_t(16 * sizeof(QuarnPictureRecord)));
   QCOMPARE(page[15].time.second, (from.time().second() + 150) % 60);
   QCOMPARE(QByteArray(page[0].name).count('_'), 9);
   // Without the condition the read is refused.
-  QCOMPARE(Quarn_GetConfig(l, QUARN_PICTURE_FIND, -1, page.data(), 164, &returned, 1000, nullptr,
-                           0),
-           0);
+  QCOMPARE(
+      Quarn_GetConfig(l, QUARN_PICTURE_FIND, -1, page.data(), 164, &returned, 1000, nullptr, 0), 0);
   Quarn_Logout(l);
 }
 
