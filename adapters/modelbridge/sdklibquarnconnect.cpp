@@ -136,8 +136,13 @@ int32_t SDKLibquarnConnect::Logout(int32_t login) {
   return Quarn_Logout(login) ? 1 : 0;
 }
 
-int32_t SDKLibquarnConnect::AddStream(int32_t handle, std::unique_ptr<StreamRecord> record) {
-  QMutexLocker lock(&m_streamMutex);
+int32_t SDKLibquarnConnect::EnterStream(int32_t handle, StreamDataCallback dataCallback,
+                                        DownloadPosCallback posCallback, void *user) {
+  if (handle == 0) return 0;
+  auto record = std::make_unique<StreamRecord>();
+  record->dataCallback = dataCallback;
+  record->posCallback = posCallback;
+  record->user = user;
   m_streams[handle] = std::move(record);
   return handle;
 }
@@ -147,11 +152,11 @@ int32_t SDKLibquarnConnect::StartRealPlay(int32_t login, int32_t channel, int32_
   QMutexLocker start(&m_startMutex);
   const int32_t handle = Quarn_StartLive(login, channel, 0, StreamCodeFromType(streamType), 0);
   if (handle == 0) return 0;
-  auto record = std::make_unique<StreamRecord>();
-  record->dataCallback = callback;
-  record->user = user;
-  // The record is in place before data can flow.
-  AddStream(handle, std::move(record));
+  {
+    // The record is in place before data can flow.
+    QMutexLocker lock(&m_streamMutex);
+    EnterStream(handle, callback, nullptr, user);
+  }
   if (!Quarn_SetDataCallback(handle, &SDKLibquarnConnect::DataTrampoline, this)) {
     if (error) *error = kErrorDataFunction;
     // The stream would run on with nobody to take its data.

@@ -94,7 +94,10 @@ class SDKLibquarnConnect {
   void RunRecordingQuery(RecordFileInfo *entries, int32_t *count);
   void RunPictureQuery(RecordFileInfo *entries, int32_t *count);
   bool StopStream(int32_t handle, bool download);
-  int32_t AddStream(int32_t handle, std::unique_ptr<StreamRecord> record);
+  // Enters a new stream record for a library handle (0: nothing) under the
+  // stream mutex, which the caller holds; answers the handle.
+  int32_t EnterStream(int32_t handle, StreamDataCallback dataCallback,
+                      DownloadPosCallback posCallback, void *user);
   bool ReadConfig(int32_t login, int32_t code, int32_t channel, void *buffer, int32_t waitMs);
   bool WriteConfig(int32_t login, int32_t code, int32_t channel, void *buffer);
 

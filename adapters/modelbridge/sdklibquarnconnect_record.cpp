@@ -144,13 +144,7 @@ int32_t SDKLibquarnConnect::PlaybackByRecordFile(int32_t login, const RecordFile
   QMutexLocker lock(&m_streamMutex);
   const int32_t handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline,
                                           this, &SDKLibquarnConnect::DataTrampoline, this);
-  if (handle == 0) return 0;
-  auto s = std::make_unique<StreamRecord>();
-  s->dataCallback = dataCallback;
-  s->posCallback = posCallback;
-  s->user = user;
-  m_streams[handle] = std::move(s);
-  return handle;
+  return EnterStream(handle, dataCallback, posCallback, user);
 }
 
 int32_t SDKLibquarnConnect::PlaybackByTime(int32_t login, int32_t channel, int32_t start,
@@ -161,13 +155,7 @@ int32_t SDKLibquarnConnect::PlaybackByTime(int32_t login, int32_t channel, int32
   const int32_t handle =
       Quarn_PlayByTime(login, channel, &from, &to, 0, &SDKLibquarnConnect::EndTrampoline, this,
                        &SDKLibquarnConnect::DataTrampoline, this, 0);
-  if (handle == 0) return 0;
-  auto s = std::make_unique<StreamRecord>();
-  s->dataCallback = dataCallback;
-  s->posCallback = posCallback;
-  s->user = user;
-  m_streams[handle] = std::move(s);
-  return handle;
+  return EnterStream(handle, dataCallback, posCallback, user);
 }
 
 int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFileInfo *file,
