@@ -72,7 +72,6 @@ bool CDdnsClient::LoadSettings() {
   copyUtf8(m_serverAddress, sizeof m_serverAddress, ddns.ServerIP);
   copyUtf8(m_loginName, sizeof m_loginName, ddns.LoginName);
   copyUtf8(m_loginPassword, sizeof m_loginPassword, ddns.LoginPwd);
-  ddns.LoginPwd.fill(QChar(' '));
   m_isHostName = isAddressLiteral(QString::fromUtf8(m_serverAddress)) ? 0 : 1;
   QMutexLocker lock(&m_shared);
   m_resolvedAddress[0] = '\0';
@@ -120,16 +119,26 @@ QString CDdnsClient::connectAddress() {
   return first;
 }
 
-bool CDdnsClient::answerIsUsable(const unsigned char *answer) {
-  const char *text = reinterpret_cast<const char *>(answer + kAnswerAddressOffset);
+QString CDdnsClient::AnswerAddress(const void *answer) {
+  const char *text = static_cast<const char *>(answer) + kAnswerAddressOffset;
   const size_t length = strnlen(text, kAnswerAddressSize);
-  if (length == 0 || length == static_cast<size_t>(kAnswerAddressSize)) return false;
-  if (!isAddressLiteral(QString::fromLatin1(text, static_cast<int>(length)))) return false;
-  int32_t ports[4];
-  std::memcpy(&ports[0], answer + 140, 12);
-  std::memcpy(&ports[3], answer + kAnswerFallbackPortOffset, 4);
-  const int32_t port = (ports[0] == 0 && ports[1] == 0 && ports[2] == 0) ? ports[3] : ports[1];
-  return port > 0 && port <= 65535;
+  if (length == static_cast<size_t>(kAnswerAddressSize)) return QString();
+  return QString::fromLatin1(text, static_cast<int>(length));
+}
+
+int CDdnsClient::AnswerPort(const void *answer) {
+  const char *bytes = static_cast<const char *>(answer);
+  int32_t ports[3];
+  std::memcpy(ports, bytes + 140, sizeof ports);
+  int32_t port = ports[1];
+  if (ports[0] == 0 && ports[1] == 0 && ports[2] == 0)
+    std::memcpy(&port, bytes + kAnswerFallbackPortOffset, sizeof port);
+  return port;
+}
+
+bool CDdnsClient::AnswerIsUsable(const void *answer) {
+  const int port = AnswerPort(answer);
+  return isAddressLiteral(AnswerAddress(answer)) && port > 0 && port <= 65535;
 }
 
 bool CDdnsClient::QueryDevice(const char *serial, void *answer, int *errorCode) {
@@ -148,7 +157,7 @@ bool CDdnsClient::QueryDevice(const char *serial, void *answer, int *errorCode) 
   std::memset(record, 0, sizeof record);
   bool found = false;
   if (serial && answer && dynlook->query(handle, serial, record, kQueryTimeoutMs) == 0 &&
-      answerIsUsable(record)) {
+      AnswerIsUsable(record)) {
     std::memcpy(answer, record, sizeof record);
     found = true;
   }

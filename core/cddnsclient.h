@@ -35,6 +35,14 @@ class CDdnsClient {
   bool QueryDevice(const char *serial, void *answer, int *errorCode);
   static void ErrorText(int errorCode, QString &text);
 
+  // Reading an answer record: the address text, and the port (byte 144, or
+  // byte 132 when the ports at 140, 144 and 148 are all 0).
+  static QString AnswerAddress(const void *answer);
+  static int AnswerPort(const void *answer);
+  // An answer is used only with a terminated address literal and a port
+  // in 1-65535.
+  static bool AnswerIsUsable(const void *answer);
+
   // The host-name address stored by the last resolution (empty when none).
   QString ResolvedAddress() const;
   bool IsHostName() const { return m_isHostName != 0; }
@@ -44,7 +52,6 @@ class CDdnsClient {
   struct DynlookCalls;
   const DynlookCalls *calls();
   QString connectAddress();
-  static bool answerIsUsable(const unsigned char *answer);
 
   QString m_programDir;
   int m_serverPort = 0;

@@ -121,6 +121,18 @@ class TestBackupLink : public QObject {
   APP_RUN_STATE m_state;
   CManualClock m_clock{1000000};
   std::unique_ptr<FakeNotifier> m_notifier;
+
+  std::unique_ptr<CBackupLink> newLink(const Fixture &fx) {
+    auto link =
+        std::make_unique<CBackupLink>(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
+    link->SetUserName(QStringLiteral("alice"));
+    return link;
+  }
+  // Starts the program and waits until it takes commands.
+  static bool startAndListen(CBackupLink &link, const Fixture &fx, bool timeRecord) {
+    return link.StartBackup(timeRecord) &&
+           QTest::qWaitFor([&] { return fx.log().contains(QStringLiteral("listening")); });
+  }
 };
 
 void TestBackupLink::initTestCase() {
@@ -193,19 +205,18 @@ void TestBackupLink::startPassesUserAndRecordMode() {
   QFETCH(int, state);
   Fixture fx;
   QVERIFY(fx.make());
-  CBackupLink link(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
-  link.SetUserName(QStringLiteral("alice"));
-  QVERIFY(link.StartBackup(timeRecord));
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
+  QVERIFY(link->StartBackup(timeRecord));
   QCOMPARE(m_state.backupState, state);
-  QVERIFY(link.ChildPid() > 0);
-  QVERIFY(!link.IsAttached());
+  QVERIFY(link->ChildPid() > 0);
+  QVERIFY(!link->IsAttached());
   QTRY_VERIFY(fx.log().contains(QStringLiteral("listening %1").arg(fx.port)));
   QVERIFY(fx.log().startsWith(argLine + "\n"));
   QVERIFY(fx.log().contains("plan backup="));
   // A second start while it runs starts nothing more.
-  const qint64 pid = link.ChildPid();
-  QVERIFY(link.StartBackup(timeRecord));
-  QCOMPARE(link.ChildPid(), pid);
+  const qint64 pid = link->ChildPid();
+  QVERIFY(link->StartBackup(timeRecord));
+  QCOMPARE(link->ChildPid(), pid);
   QCOMPARE(fx.log().count("args "), 1);
   QVERIFY(m_notifier->messages.isEmpty());
 }
@@ -213,18 +224,16 @@ void TestBackupLink::startPassesUserAndRecordMode() {
 void TestBackupLink::commandsMoveTheState() {
   Fixture fx;
   QVERIFY(fx.make());
-  CBackupLink link(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
-  link.SetUserName(QStringLiteral("alice"));
-  QVERIFY(link.StartBackup(true));
-  QTRY_VERIFY(fx.log().contains("listening"));
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
+  QVERIFY(startAndListen(*link, fx, true));
   QCOMPARE(m_state.backupState, 2);
 
-  QVERIFY(link.SendPause());
+  QVERIFY(link->SendPause());
   QTRY_COMPARE(m_state.backupState, 3);
   QCOMPARE(m_notifier->statusChanges, 1);
-  QVERIFY(link.SendStart());
+  QVERIFY(link->SendStart());
   QTRY_COMPARE(m_state.backupState, 2);
-  QVERIFY(link.SendRestart());
+  QVERIFY(link->SendRestart());
   QTRY_COMPARE(fx.log().count("plan backup="), 2);
   QTRY_COMPARE(m_notifier->statusChanges, 3);
   QCOMPARE(m_state.backupState, 2);
@@ -241,21 +250,19 @@ void TestBackupLink::quitEndsTheProgram() {
   QFETCH(bool, shutdown);
   Fixture fx;
   QVERIFY(fx.make());
-  CBackupLink link(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
-  link.SetUserName(QStringLiteral("alice"));
-  QVERIFY(link.StartBackup(true));
-  QTRY_VERIFY(fx.log().contains("listening"));
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
+  QVERIFY(startAndListen(*link, fx, true));
   m_state.closeRestarts = true;
   m_state.closePending = shutdown;
 
-  QVERIFY(link.StopBackup());
+  QVERIFY(link->StopBackup());
   QVERIFY(!m_notifier->waitTimedOut);
   QCOMPARE(m_notifier->waitTexts,
            QStringList{QStringLiteral("Waiting for the backup program to quit...")});
   QCOMPARE(m_state.backupState, 0);
-  QCOMPARE(link.ChildPid(), 0);
+  QCOMPARE(link->ChildPid(), 0);
   QVERIFY(fx.log().contains("command qprocess::quite\nquit\n"));
-  QVERIFY(!link.IsWatchdogRunning());
+  QVERIFY(!link->IsWatchdogRunning());
   if (shutdown) {
     QCOMPARE(m_notifier->closes, QList<bool>{true});
     QVERIFY(m_notifier->messages.isEmpty());
@@ -264,8 +271,8 @@ void TestBackupLink::quitEndsTheProgram() {
     QCOMPARE(m_notifier->messages, QStringList{"Prompt: " + kStoppedText});
   }
   // After a quit, a new start launches the program again.
-  QVERIFY(link.StartBackup(true));
-  QVERIFY(link.ChildPid() > 0);
+  QVERIFY(link->StartBackup(true));
+  QVERIFY(link->ChildPid() > 0);
   QTRY_COMPARE(fx.log().count("listening"), 2);
 }
 
@@ -286,11 +293,9 @@ void TestBackupLink::watchdogEndsProgramThatIgnoresQuit() {
   Fixture fx;
   QVERIFY(fx.make());
   qputenv("ZORV_ARCHIVIST3_IGNORE_QUIT", "1");
-  CBackupLink link(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
-  link.SetUserName(QStringLiteral("alice"));
-  QVERIFY(link.StartBackup(true));
-  QTRY_VERIFY(fx.log().contains("listening"));
-  const qint64 pid = link.ChildPid();
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
+  QVERIFY(startAndListen(*link, fx, true));
+  const qint64 pid = link->ChildPid();
   m_state.backupState = stateAtStop;
 
   bool aliveBefore45s = false;
@@ -301,15 +306,15 @@ void TestBackupLink::watchdogEndsProgramThatIgnoresQuit() {
     aliveBefore45s = ::kill(static_cast<pid_t>(pid), 0) == 0 && !m_state.closePending;
     m_clock.advance(1000);
   };
-  QVERIFY(link.StopBackup());
+  QVERIFY(link->StopBackup());
   QVERIFY(!m_notifier->waitTimedOut);
   QVERIFY(aliveBefore45s);
   QCOMPARE(m_state.backupState, 0);
-  QCOMPARE(link.ChildPid(), 0);
+  QCOMPARE(link->ChildPid(), 0);
   QCOMPARE(m_state.closePending, closes);
   QCOMPARE(m_notifier->closes.size(), closes ? 1 : 0);
   QCOMPARE(m_notifier->messages.size(), closes ? 0 : 1);
-  QVERIFY(!link.IsWatchdogRunning());
+  QVERIFY(!link->IsWatchdogRunning());
 }
 
 void TestBackupLink::attachedProgramIsAskedForStatus() {
@@ -321,26 +326,25 @@ void TestBackupLink::attachedProgramIsAskedForStatus() {
   QVERIFY(outside.waitForStarted());
   QTRY_VERIFY(fx.log().contains("listening"));
 
-  CBackupLink link(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
-  link.SetUserName(QStringLiteral("alice"));
-  QVERIFY(link.StartBackup(true));
-  QVERIFY(link.IsAttached());
-  QCOMPARE(link.ChildPid(), 0);
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
+  QVERIFY(link->StartBackup(true));
+  QVERIFY(link->IsAttached());
+  QCOMPARE(link->ChildPid(), 0);
   // The outside program runs paused: its status reply says so.
   QTRY_COMPARE(m_state.backupState, 3);
   QVERIFY(fx.log().contains("command qprocess::status"));
   QCOMPARE(fx.log().count("args "), 1);
 
   // Stopping it sends the quit and returns at once, without a wait.
-  QVERIFY(link.StopBackup());
+  QVERIFY(link->StopBackup());
   QVERIFY(m_notifier->waitTexts.isEmpty());
   QCOMPARE(m_state.backupState, 0);
   QVERIFY(outside.waitForFinished(10000));
   QVERIFY(fx.log().contains("command qprocess::quite"));
   // The attached program counts as stopped: the next start launches ours.
-  QVERIFY(link.StartBackup(true));
-  QVERIFY(!link.IsAttached());
-  QVERIFY(link.ChildPid() > 0);
+  QVERIFY(link->StartBackup(true));
+  QVERIFY(!link->IsAttached());
+  QVERIFY(link->ChildPid() > 0);
   QTRY_COMPARE(fx.log().count("args "), 2);
 }
 
@@ -348,35 +352,33 @@ void TestBackupLink::programDyingOutsideShutdownIsReported() {
   Fixture fx;
   QVERIFY(fx.make());
   qputenv("ZORV_ARCHIVIST3_CRASH_ON", "pause");
-  CBackupLink link(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
-  link.SetUserName(QStringLiteral("alice"));
-  QVERIFY(link.StartBackup(true));
-  QTRY_VERIFY(fx.log().contains("listening"));
-  QVERIFY(link.SendPause());
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
+  QVERIFY(startAndListen(*link, fx, true));
+  QVERIFY(link->SendPause());
   QTRY_COMPARE(m_notifier->messages, QStringList{"Prompt: " + kStoppedText});
   QCOMPARE(m_state.backupState, 0);
-  QCOMPARE(link.ChildPid(), 0);
+  QCOMPARE(link->ChildPid(), 0);
   QVERIFY(m_notifier->closes.isEmpty());
   QVERIFY(m_notifier->statusChanges >= 1);
   // An ended program never blocks a later start.
   qunsetenv("ZORV_ARCHIVIST3_CRASH_ON");
-  QVERIFY(link.StartBackup(false));
-  QVERIFY(link.ChildPid() > 0);
+  QVERIFY(link->StartBackup(false));
+  QVERIFY(link->ChildPid() > 0);
   QCOMPARE(m_state.backupState, 3);
 }
 
 void TestBackupLink::stopWithoutProgram() {
   Fixture fx;
   QVERIFY(fx.make());
-  CBackupLink link(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
   m_state.backupState = 2;
-  QVERIFY(!link.StopBackup());
+  QVERIFY(!link->StopBackup());
   QCOMPARE(m_state.backupState, 0);
   QVERIFY(m_notifier->waitTexts.isEmpty());
   // Nothing to start: the failure is shown and the state left alone.
   QVERIFY(QFile::remove(fx.bin() + "/Archivist3"));
   m_state.backupState = 3;
-  QVERIFY(link.StartBackup(true));
+  QVERIFY(link->StartBackup(true));
   QCOMPARE(m_state.backupState, 3);
   QCOMPARE(m_notifier->messages, QStringList{"Prompt: The backup program could not be started."});
 }
@@ -406,10 +408,9 @@ void TestBackupLink::repliesAreParsedAsBoundedWords() {
   // elsewhere.
   QTcpServer peer;
   QVERIFY(peer.listen(QHostAddress::LocalHost, static_cast<quint16>(fx.port)));
-  CBackupLink link(m_notifier.get(), nullptr, fx.bin(), &m_clock, &m_state);
-  link.SetUserName(QStringLiteral("alice"));
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
   qputenv(CBackupLink::kPortVariable, QByteArray::number(freePort()));
-  QVERIFY(link.StartBackup(true));
+  QVERIFY(link->StartBackup(true));
   QByteArray asked;
   bool peerClosed = false;
   connect(&peer, &QTcpServer::newConnection, &peer, [&] {
@@ -421,7 +422,7 @@ void TestBackupLink::repliesAreParsedAsBoundedWords() {
     connect(s, &QTcpSocket::disconnected, s, [&] { peerClosed = true; });
   });
   m_state.backupState = before;
-  QVERIFY(link.SendStart());
+  QVERIFY(link->SendStart());
   // The link closes its side once it has read the reply.
   QTRY_VERIFY(peerClosed);
   QCOMPARE(asked, QByteArray("qprocess::start\n"));

@@ -1,6 +1,7 @@
 // The DDNS client against the simulator's directory, through the Dynlook
 // library of the run tree.
 #include <QFile>
+#include <QHostInfo>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -56,8 +57,11 @@ class TestDdnsClient : public QObject {
   void unknownSerialLeavesCodeAndCloses();
   void serviceDownGivesConnectError();
   void hostNameThatDoesNotResolve();
+  void hostNameIsResolvedOnceUntilAConnectionFails();
   void settingsNeedTheUsersFolder();
   void settingsReadThroughTheConfigLoad();
+  void answersAreCheckedBeforeUse_data();
+  void answersAreCheckedBeforeUse();
   void errorTexts_data();
   void errorTexts();
 
@@ -71,6 +75,8 @@ void TestDdnsClient::initTestCase() {
   QVERIFY2(
       simdev::loadWorld(ZORV_TEST_SOURCE_DIR "/../../../resources/worlds/sample.world", &w, &error),
       error.c_str());
+  // On 127.0.0.1, so that "localhost" reaches it too.
+  w.directoryAddress = "127.0.0.1";
   m_sim = std::make_unique<simdev::Simulator>(w);
   QVERIFY2(m_sim->start(true, &error), error.c_str());
 }
@@ -157,6 +163,36 @@ void TestDdnsClient::hostNameThatDoesNotResolve() {
   QVERIFY(client.ResolvedAddress().isEmpty());
 }
 
+void TestDdnsClient::hostNameIsResolvedOnceUntilAConnectionFails() {
+  const QList<QHostAddress> local = QHostInfo::fromName(QStringLiteral("localhost")).addresses();
+  if (local.isEmpty() || local.first() != QHostAddress(QHostAddress::LocalHost))
+    QSKIP("localhost does not resolve to 127.0.0.1 first here");
+  const simdev::Device *dev = m_sim->device("nb-nvr");
+  RunTree tree;
+  QVERIFY(tree.make());
+  tree.setServer(QStringLiteral("localhost"), m_sim->directoryPort());
+  CDdnsClient client(tree.bin());
+  QVERIFY(client.LoadSettings());
+  QVERIFY(client.IsHostName());
+  QVERIFY(client.ResolvedAddress().isEmpty());
+  unsigned char answer[CDdnsClient::kAnswerSize] = {};
+  int code = 0;
+  QVERIFY(client.QueryDevice(dev->def().serial.c_str(), answer, &code));
+  QCOMPARE(client.ResolvedAddress(), QStringLiteral("127.0.0.1"));
+  QCOMPARE(portOf(answer, 144), static_cast<int>(dev->boundPort()));
+
+  // The same host on a port where nothing listens: the failed connection
+  // forgets the resolution.
+  RunTree down;
+  QVERIFY(down.make());
+  down.setServer(QStringLiteral("localhost"), closedPort());
+  CDdnsClient downClient(down.bin());
+  QVERIFY(downClient.LoadSettings());
+  QVERIFY(!downClient.QueryDevice(dev->def().serial.c_str(), answer, &code));
+  QCOMPARE(code, CDdnsClient::kErrorConnect);
+  QVERIFY(downClient.ResolvedAddress().isEmpty());
+}
+
 void TestDdnsClient::settingsNeedTheUsersFolder() {
   RunTree tree;
   QVERIFY(tree.make(false));
@@ -185,6 +221,43 @@ void TestDdnsClient::settingsReadThroughTheConfigLoad() {
   QVERIFY(client.LoadSettings());
   QCOMPARE(client.ServerPort(), 16001);
   QVERIFY(client.IsHostName());
+}
+
+void TestDdnsClient::answersAreCheckedBeforeUse_data() {
+  QTest::addColumn<QByteArray>("address");
+  QTest::addColumn<QList<int>>("ports");  // at 132, 140, 144, 148
+  QTest::addColumn<bool>("usable");
+  QTest::addColumn<int>("port");
+  QTest::newRow("address and port")
+      << QByteArray("127.0.1.43") << QList<int>{0, 0, 9001, 0} << true << 9001;
+  QTest::newRow("older record: port at 132")
+      << QByteArray("127.0.1.43") << QList<int>{8100, 0, 0, 0} << true << 8100;
+  QTest::newRow("port at 144 wins over 132")
+      << QByteArray("127.0.1.43") << QList<int>{8100, 80, 9001, 0} << true << 9001;
+  QTest::newRow("no port") << QByteArray("127.0.1.43") << QList<int>{0, 0, 0, 0} << false << 0;
+  QTest::newRow("port out of range")
+      << QByteArray("127.0.1.43") << QList<int>{0, 0, 70000, 0} << false << 70000;
+  QTest::newRow("not an address") << QByteArray("dev;rm -rf") << QList<int>{0, 0, 9001, 0} << false
+                                  << 9001;
+  QTest::newRow("empty address") << QByteArray() << QList<int>{0, 0, 9001, 0} << false << 9001;
+  QTest::newRow("unterminated address")
+      << QByteArray(64, '1') << QList<int>{0, 0, 9001, 0} << false << 9001;
+}
+
+void TestDdnsClient::answersAreCheckedBeforeUse() {
+  QFETCH(QByteArray, address);
+  QFETCH(QList<int>, ports);
+  QFETCH(bool, usable);
+  QFETCH(int, port);
+  unsigned char answer[CDdnsClient::kAnswerSize] = {};
+  std::memcpy(answer + 64, address.constData(), static_cast<size_t>(address.size()));
+  const int offsets[] = {132, 140, 144, 148};
+  for (int i = 0; i < 4; ++i) {
+    const int32_t v = ports.at(i);
+    std::memcpy(answer + offsets[i], &v, 4);
+  }
+  QCOMPARE(CDdnsClient::AnswerIsUsable(answer), usable);
+  QCOMPARE(CDdnsClient::AnswerPort(answer), port);
 }
 
 void TestDdnsClient::errorTexts_data() {
