@@ -241,10 +241,11 @@ bool CBackupLink::StopBackup() {
     if (!attached && m_notifier)
       m_notifier->RunWaitDialog(translated("Tip.Waite for backup process to quit!"));
   } else {
-    QProcess *process = m_process;
+    // Closing ends the child; its end is reported while the object is
+    // still the link's.
+    m_process->close();
+    if (m_process) m_process->deleteLater();
     m_process = nullptr;
-    process->close();
-    process->deleteLater();
     m_mutex.unlock();
   }
   if (m_attached) m_attachedStopped = 1;

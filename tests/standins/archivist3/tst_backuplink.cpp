@@ -18,6 +18,7 @@
 #include "cbackuplink.h"
 #include "cclock.h"
 #include "cinitlanguage.h"
+#include "cxmlbackupmanager.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ class TestBackupLink : public QObject {
   void attachedProgramIsAskedForStatus();
   void programDyingOutsideShutdownIsReported();
   void stopWithoutProgram();
+  void programNotYetListening();
   void repliesAreParsedAsBoundedWords_data();
   void repliesAreParsedAsBoundedWords();
 
@@ -221,20 +223,34 @@ void TestBackupLink::startPassesUserAndRecordMode() {
   QVERIFY(m_notifier->messages.isEmpty());
 }
 
+// Writes the user's storage plan with `channels` channels.
+static void writePlan(const Fixture &fx, int channels) {
+  CXmlBackUpManager plan;
+  plan.Load(QFile::encodeName(fx.dir.path() + "/User/alice/backup.xml").constData());
+  plan.ClearChannels();
+  for (int i = 0; i < channels; ++i) plan.AddChannel(1, i, "cam", 0);
+  plan.Save();
+}
+
 void TestBackupLink::commandsMoveTheState() {
   Fixture fx;
   QVERIFY(fx.make());
+  writePlan(fx, 2);
   const std::unique_ptr<CBackupLink> link = newLink(fx);
   QVERIFY(startAndListen(*link, fx, true));
   QCOMPARE(m_state.backupState, 2);
+  QVERIFY(fx.log().contains("plan backup=0 channels=2"));
 
   QVERIFY(link->SendPause());
   QTRY_COMPARE(m_state.backupState, 3);
   QCOMPARE(m_notifier->statusChanges, 1);
   QVERIFY(link->SendStart());
   QTRY_COMPARE(m_state.backupState, 2);
+  // A restart reads the plan again.
+  writePlan(fx, 3);
   QVERIFY(link->SendRestart());
   QTRY_COMPARE(fx.log().count("plan backup="), 2);
+  QVERIFY(fx.log().contains("plan backup=0 channels=3"));
   QTRY_COMPARE(m_notifier->statusChanges, 3);
   QCOMPARE(m_state.backupState, 2);
   QVERIFY(fx.log().contains("command qprocess::restart"));
@@ -381,6 +397,30 @@ void TestBackupLink::stopWithoutProgram() {
   QVERIFY(link->StartBackup(true));
   QCOMPARE(m_state.backupState, 3);
   QCOMPARE(m_notifier->messages, QStringList{"Prompt: The backup program could not be started."});
+}
+
+void TestBackupLink::programNotYetListening() {
+  Fixture fx;
+  QVERIFY(fx.make());
+  qputenv("ZORV_ARCHIVIST3_START_DELAY", "3000");
+  const std::unique_ptr<CBackupLink> link = newLink(fx);
+  QVERIFY(link->StartBackup(true));
+  QCOMPARE(m_state.backupState, 2);
+  const qint64 pid = link->ChildPid();
+  QVERIFY(pid > 0);
+  // Nobody listens yet: the command is not sent.
+  QVERIFY(!link->SendPause());
+  QCOMPARE(m_state.backupState, 2);
+  // The quit cannot be sent either: the child is ended directly, no wait.
+  QVERIFY(link->StopBackup());
+  QVERIFY(m_notifier->waitTexts.isEmpty());
+  QCOMPARE(m_state.backupState, 0);
+  QCOMPARE(link->ChildPid(), 0);
+  QVERIFY(::kill(static_cast<pid_t>(pid), 0) != 0);
+  QVERIFY(!fx.log().contains("listening"));
+  QVERIFY(!link->IsWatchdogRunning());
+  // Its end after a stop is reported like any other end outside shutdown.
+  QCOMPARE(m_notifier->messages, QStringList{"Prompt: " + kStoppedText});
 }
 
 void TestBackupLink::repliesAreParsedAsBoundedWords_data() {
