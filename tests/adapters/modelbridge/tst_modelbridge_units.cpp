@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "caviconver.h"
+#include "cclock.h"
 #include "cfilenoconvert.h"
 #include "downloadwatchdog.h"
 #include "g711.h"
@@ -48,6 +49,7 @@ class TstModelbridgeUnits : public QObject {
   void aviRecorder();
   void aviRecorderStreamDescription();
   void watchdog();
+  void watchdogThread();
 };
 
 void TstModelbridgeUnits::deviceKind_data() {
@@ -466,6 +468,30 @@ void TstModelbridgeUnits::watchdog() {
   for (int s = 1; s <= 40; ++s) QVERIFY(!WatchdogPass(1000 + s * 1000, 10u + s, &moving));
   QVERIFY(!WatchdogPass(41000 + kStallLimitMs, 50, &moving));
   QVERIFY(WatchdogPass(42000 + kStallLimitMs, 50, &moving));
+}
+
+void TstModelbridgeUnits::watchdogThread() {
+  // A download whose count stops moving is declared stalled after 15 s of
+  // the watchdog's clock, one pass a second.
+  CManualClock clock(1000000);
+  WatchdogMark mark;
+  QMutex mutex;
+  QList<int64_t> passes;
+  int stalledAt = -1;
+  uint32_t received = 100;
+  CDownloadWatchdog dog(&clock, [&](int64_t now) {
+    QMutexLocker lock(&mutex);
+    passes.append(now);
+    if (stalledAt < 0 && WatchdogPass(now, received, &mark)) stalledAt = passes.size();
+  });
+  dog.start();
+  QVERIFY(clock.waitForWaiters(1));
+  for (int s = 0; s < 20; ++s) QVERIFY(clock.advanceAndSettle(kWatchdogPeriodMs));
+  dog.stopAndWait();
+  QVERIFY(dog.isFinished());
+  QCOMPARE(passes.size(), 20);
+  QCOMPARE(passes.first(), int64_t(1001000));
+  QCOMPARE(stalledAt, 17);  // marked at the first pass, more than 15000 ms later
 }
 
 QTEST_GUILESS_MAIN(TstModelbridgeUnits)
