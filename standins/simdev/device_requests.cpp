@@ -116,7 +116,7 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
       return true;
     }
     default:
-      return false;
+      return m_def.family == Family::Hcbridge && handleHcbridgeRequest(m, status, error, out);
   }
 }
 
