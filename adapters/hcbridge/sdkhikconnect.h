@@ -83,6 +83,8 @@ class SDKHIKConnect {
   // the login is unknown (`known` false) or has no such channel.
   bool VendorChannelOf(int32_t vendorLogin, int32_t channel, int32_t *vendor, bool *known);
 
+  HandlePool &Pool() { return m_pool; }
+
  private:
   SDKHIKConnect();
   ~SDKHIKConnect();
