@@ -102,6 +102,8 @@ class SDKHIKConnect {
   static int PollBody(void *self);
   void RunQuery();
   void RunPoll();
+  // Registers a playback (or a download: it has a progress callback) and
+  // starts it; the vendor side is stopped when no adapter handle is left.
   int32_t StartPlayback(int32_t vendor, PlaybackRecord record);
   bool StopStream(int32_t handle, bool download);
 

@@ -22,15 +22,8 @@ HcTime toHcTime(int64_t t) {
 }
 
 int32_t fromHcTime(const HcTime &t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  return static_cast<int32_t>(mktime(&tm));
+  return static_cast<int32_t>(adaptercommon::ShortDateTimeToTime(
+      adaptercommon::VendorShortDateTime{t.year, t.month, t.day, t.hour, t.minute, t.second}));
 }
 
 }  // namespace
@@ -103,10 +96,24 @@ void SDKHIKConnect::RunQuery() {
 
 int32_t SDKHIKConnect::StartPlayback(int32_t vendor, PlaybackRecord record) {
   const int32_t handle = m_pool.Allocate(vendor);
-  if (handle == 0) return 0;
+  if (handle == 0) {
+    if (record.progress)
+      NET_DVR_StopGetFile(vendor);
+    else
+      NET_DVR_StopPlayBack(vendor);
+    return 0;
+  }
   record.handle = handle;
-  QMutexLocker lock(&m_streamMutex);
-  m_playbacks[vendor] = record;
+  {
+    QMutexLocker lock(&m_streamMutex);
+    m_playbacks[vendor] = record;
+  }
+  if (record.progress) {
+    NET_DVR_PlayBackControl(vendor, HCNET_PLAY_START, 0, nullptr);
+  } else {
+    NET_DVR_SetPlayDataCallBack_V40(vendor, &SDKHIKConnect::PlayDataTrampoline, this);
+    NET_DVR_PlayBackControl_V40(vendor, HCNET_PLAY_START, nullptr, 0, nullptr, nullptr);
+  }
   return handle;
 }
 
@@ -122,14 +129,7 @@ int32_t SDKHIKConnect::PlaybackByRecordFile(int32_t login, const RecordFileInfo 
   r.user = user;
   r.mode = PlaybackRecord::ByFile;
   r.total = file->fileSize;
-  const int32_t handle = StartPlayback(vendor, r);
-  if (handle == 0) {
-    NET_DVR_StopPlayBack(vendor);
-    return 0;
-  }
-  NET_DVR_SetPlayDataCallBack_V40(vendor, &SDKHIKConnect::PlayDataTrampoline, this);
-  NET_DVR_PlayBackControl_V40(vendor, HCNET_PLAY_START, nullptr, 0, nullptr, nullptr);
-  return handle;
+  return StartPlayback(vendor, r);
 }
 
 int32_t SDKHIKConnect::PlaybackByTime(int32_t login, int32_t channel, int32_t start, int32_t end,
@@ -148,14 +148,7 @@ int32_t SDKHIKConnect::PlaybackByTime(int32_t login, int32_t channel, int32_t st
   r.user = user;
   r.mode = PlaybackRecord::ByTimeOrDownload;
   r.total = static_cast<int64_t>(end) - start;
-  const int32_t handle = StartPlayback(vendor, r);
-  if (handle == 0) {
-    NET_DVR_StopPlayBack(vendor);
-    return 0;
-  }
-  NET_DVR_SetPlayDataCallBack_V40(vendor, &SDKHIKConnect::PlayDataTrampoline, this);
-  NET_DVR_PlayBackControl_V40(vendor, HCNET_PLAY_START, nullptr, 0, nullptr, nullptr);
-  return handle;
+  return StartPlayback(vendor, r);
 }
 
 void SDKHIKConnect::PlayDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
@@ -187,11 +180,7 @@ int32_t SDKHIKConnect::DownLoadByRecordFile(int32_t login, const RecordFileInfo 
   r.mode = PlaybackRecord::ByTimeOrDownload;
   r.total = kDownloadTotal;
   const int32_t handle = StartPlayback(vendor, r);
-  if (handle == 0) {
-    NET_DVR_StopGetFile(vendor);
-    return 0;
-  }
-  NET_DVR_PlayBackControl(vendor, HCNET_PLAY_START, 0, nullptr);
+  if (handle == 0) return 0;
   // Every download in progress is followed, not only the first.
   bool start = false;
   {

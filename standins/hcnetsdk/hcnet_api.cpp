@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "hcnet_client.h"
+#include "vendortime.h"
 
 using hcnet::Client;
 using simwire::Fields;
@@ -12,15 +13,8 @@ using simwire::Message;
 namespace {
 
 long long fromHcTime(const HcTime &t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  return static_cast<long long>(mktime(&tm));
+  return adaptercommon::ShortDateTimeToTime(
+      adaptercommon::VendorShortDateTime{t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 // This SDK's file types as the simulator's record types (0 = all).

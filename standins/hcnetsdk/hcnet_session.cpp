@@ -7,6 +7,7 @@
 
 #include "fixedtext.h"
 #include "hcnet_client.h"
+#include "vendortime.h"
 
 namespace hcnet {
 
@@ -59,10 +60,8 @@ int32_t vendorAlarmType(int simType) {
 }
 
 void toHcTime(long long seconds, HcTime *out) {
-  const time_t t = static_cast<time_t>(seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  *out = HcTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  const adaptercommon::VendorShortDateTime d = adaptercommon::TimeToShortDateTime(seconds);
+  *out = HcTime{d.year, d.month, d.day, d.hour, d.minute, d.second};
 }
 
 }  // namespace
