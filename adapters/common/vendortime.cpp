@@ -19,6 +19,18 @@ VendorShortDateTime TimeToShortDateTime(int64_t t) {
                              p.tm_hour,        p.tm_min,     p.tm_sec};
 }
 
+int64_t ShortDateTimeToTime(const VendorShortDateTime &d) {
+  struct tm parts = {};
+  parts.tm_year = d.year - 1900;
+  parts.tm_mon = d.month - 1;
+  parts.tm_mday = d.day;
+  parts.tm_hour = d.hour;
+  parts.tm_min = d.minute;
+  parts.tm_sec = d.second;
+  parts.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&parts));
+}
+
 VendorLongDateTime TimeToLongDateTime(int64_t t) {
   const struct tm p = localParts(t);
   return VendorLongDateTime{p.tm_year + 1900, p.tm_mon + 1, p.tm_mday, 0,

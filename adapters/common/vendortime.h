@@ -33,6 +33,9 @@ static_assert(sizeof(VendorLongDateTime) == 32, "long vendor date-time");
 static_assert(__builtin_offsetof(VendorLongDateTime, hour) == 16, "long vendor date-time");
 
 VendorShortDateTime TimeToShortDateTime(int64_t t);
+// The time_t of a local broken-down date-time (daylight saving as the
+// system knows it).
+int64_t ShortDateTimeToTime(const VendorShortDateTime &d);
 VendorLongDateTime TimeToLongDateTime(int64_t t);
 // Back from a local broken-down time to time_t.
 int64_t ShortDateTimeToTime(const VendorShortDateTime &t);

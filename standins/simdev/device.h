@@ -34,6 +34,8 @@ struct PtzState {
   std::set<int> presets;
   int position = -1;                                        // preset last gone to
   std::map<int, std::vector<std::pair<int, int>>> cruises;  // route -> (preset, dwell)
+  std::map<int, std::map<int, int>> cruiseSpeeds;           // route -> point -> speed
+  int track = 0;  // 0 idle, 1 recording, 2 recorded, 3 running
 };
 
 // File name of a recording as record searches report it.
@@ -109,6 +111,9 @@ class Device {
   bool familyConfigBlock(int command, int channel, std::vector<uint8_t> *block, int *status,
                          std::string *error) const;
   void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop);
+  // Requests only Hcbridge-family devices serve (device_hcbridge.cpp).
+  bool handleHcbridgeRequest(const simwire::Message &m, int *status, std::string *error,
+                             simwire::Fields *out);
   void findRecords(const simwire::Message &m, simwire::Fields *out);
   bool trackFd(int fd);
   void releaseFd(int fd);

@@ -120,7 +120,8 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
       return true;
     }
     default:
-      return handleFamilyRequest(m, status, error, out);
+      return handleFamilyRequest(m, status, error, out) ||
+             (m_def.family == Family::Hcbridge && handleHcbridgeRequest(m, status, error, out));
   }
 }
 

@@ -63,6 +63,10 @@ enum MsgType : uint16_t {
   MsgRelayMap = 0x0103,
   MsgRelayUnmap = 0x0104,
   MsgDdnsResolve = 0x0105,  // serial number -> address and port
+  // Device sessions, Hcbridge family: cruise points and PTZ tracks.
+  MsgHcCruiseSet = 0x0300,
+  MsgHcCruiseGet = 0x0301,
+  MsgHcTrack = 0x0302,
   // Modelbridge-family devices.
   MsgPictureFind = 0x0400,  // pictures held on the device, a page at a time
 };

@@ -31,6 +31,8 @@ void TstVendorTime::shortForm() {
   QFETCH(QList<int>, expected);
   const VendorShortDateTime s = TimeToShortDateTime(t);
   QCOMPARE((QList<int>{s.year, s.month, s.day, s.hour, s.minute, s.second}), expected);
+  // And back: the broken-down form names the same second.
+  QCOMPARE(ShortDateTimeToTime(s), t);
 }
 
 void TstVendorTime::longFormLeavesUnusedFieldsZero() {

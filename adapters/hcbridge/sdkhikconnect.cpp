@@ -1,0 +1,272 @@
+// The Hcbridge adapter object: initialisation, logins, device messages,
+// live video, talk, key frames and the device clock.
+#include "sdkhikconnect.h"
+
+#include <cstring>
+
+#include "fixedtext.h"
+#include "tracelog.h"
+#include "vendortime.h"
+
+namespace hcbridge {
+
+namespace {
+SDKHIKConnect *g_adapter = nullptr;
+QMutex g_adapterMutex;
+constexpr int32_t kLiveFailed = -10009;
+constexpr int kLiveSlots = 64;
+}  // namespace
+
+SDKHIKConnect *SDKHIKConnect::Instance() {
+  QMutexLocker lock(&g_adapterMutex);
+  if (!g_adapter) g_adapter = new SDKHIKConnect();
+  return g_adapter;
+}
+
+void SDKHIKConnect::Destroy() {
+  TraceLog("SDKHIKConnect::UnInitNetSDK()");
+  NET_DVR_Cleanup();
+  TraceLog("SDKHIKConnect::UnInitNetSDK()--end");
+  QMutexLocker lock(&g_adapterMutex);
+  delete g_adapter;
+  g_adapter = nullptr;
+}
+
+SDKHIKConnect::SDKHIKConnect() {
+  std::memset(&m_query, 0, sizeof m_query);
+  std::memset(m_found, 0, sizeof m_found);
+  m_queryWorker.SetCallback(&SDKHIKConnect::QueryBody, this);
+  m_pollWorker.SetCallback(&SDKHIKConnect::PollBody, this);
+}
+
+SDKHIKConnect::~SDKHIKConnect() {
+  {
+    QMutexLocker lock(&m_streamMutex);
+    m_polled.clear();
+  }
+  m_queryWorker.wait();
+  m_pollWorker.wait();
+  NET_DVR_Cleanup();
+}
+
+bool SDKHIKConnect::InitSDK(int32_t sdkId) {
+  const bool ok = NET_DVR_Init() != 0;
+  NET_DVR_SetConnectTime(2000, 1);
+  NET_DVR_SetReconnect(30000, 1);
+  m_sdkId = sdkId;
+  return ok;
+}
+
+void SDKHIKConnect::SetMessageCallback(int32_t kind, void *callback, void *user) {
+  if (kind == MESSAGE_CALLBACK_ALARM) {
+    {
+      QMutexLocker lock(&m_callbackMutex);
+      m_messageCallback = reinterpret_cast<MessageCallback>(callback);
+      m_messageUser = user;
+    }
+    if (!callback) NET_DVR_SetDVRMessageCallBack(nullptr, nullptr);
+  } else if (kind == MESSAGE_CALLBACK_CONNECTION) {
+    QMutexLocker lock(&m_callbackMutex);
+    m_stateCallback = reinterpret_cast<ConnectionStateCallback>(callback);
+    m_stateUser = user;
+  }
+}
+
+bool SDKHIKConnect::VendorChannelOf(int32_t vendorLogin, int32_t channel, int32_t *vendor,
+                                    bool *known) {
+  QMutexLocker lock(&m_loginMutex);
+  auto it = m_logins.find(vendorLogin);
+  *known = it != m_logins.end();
+  return *known && VendorChannel(it->second->facts, channel, vendor);
+}
+
+int32_t SDKHIKConnect::LoginDevice(const char *address, int32_t port, const char *user,
+                                   const char *password, LoginDeviceInfo *info) {
+  HcLoginReply reply;
+  std::memset(&reply, 0, sizeof reply);
+  const int32_t vendor =
+      NET_DVR_Login_V30(address, static_cast<uint16_t>(port), user, password, &reply);
+  if (vendor < 0) {
+    TraceLog("NET_DVR_Login_V30 error %u", NET_DVR_GetLastError());
+    return 0;
+  }
+  auto record = std::make_unique<LoginRecord>();
+  adaptercommon::CopyText(record->address, address);
+  record->facts.analogCount = reply.analogCount;
+  record->facts.ipCount = reply.ipCount;
+  record->facts.firstAnalog = reply.firstAnalog;
+  record->facts.firstIp = reply.firstIp;
+  if (info) {
+    info->deviceKind = LoginDeviceKind(reply.deviceType);
+    if (reply.analogCount != 255) info->channelCount = reply.analogCount + reply.ipCount;
+    if (reply.alarmInputs != 255) info->alarmInCount = reply.alarmInputs;
+    if (reply.alarmOutputs != 255) info->alarmOutCount = reply.alarmOutputs;
+    info->audioCount = reply.audioChannels;
+  }
+  record->alarmHandle = NET_DVR_SetupAlarmChan(vendor);
+  const int32_t alarmHandle = record->alarmHandle;
+  {
+    QMutexLocker lock(&m_loginMutex);
+    m_logins[vendor] = std::move(record);
+  }
+  NET_DVR_SetDVRMessageCallBack(&SDKHIKConnect::MessageTrampoline, this);
+  const int32_t handle = m_pool.Allocate(vendor);
+  if (handle == 0) {
+    // No handle to give the engine: nobody could ever log this login out.
+    {
+      QMutexLocker lock(&m_loginMutex);
+      m_logins.erase(vendor);
+    }
+    NET_DVR_CloseAlarmChan(alarmHandle);
+    NET_DVR_Logout(vendor);
+  }
+  return handle;
+}
+
+int32_t SDKHIKConnect::Logout(int32_t login) {
+  int32_t vendor = 0;
+  if (!m_pool.ToVendor(login, &vendor)) return 0;
+  std::unique_ptr<LoginRecord> record;
+  {
+    QMutexLocker lock(&m_loginMutex);
+    auto it = m_logins.find(vendor);
+    if (it != m_logins.end()) {
+      record = std::move(it->second);
+      m_logins.erase(it);
+    }
+  }
+  if (record) NET_DVR_CloseAlarmChan(record->alarmHandle);
+  const int32_t result = NET_DVR_Logout(vendor);
+  m_pool.Release(login);
+  return result;
+}
+
+int32_t SDKHIKConnect::MessageTrampoline(int32_t command, const char *address, const char *buffer,
+                                         uint32_t length, void *user) {
+  auto *self = static_cast<SDKHIKConnect *>(user);
+  if (!self) return 1;
+  int32_t kind = 0;
+  uint8_t channels[kAlarmStateChannels];
+  DecodeAlarm(command, buffer, length, &kind, channels);
+  const std::string from = address ? adaptercommon::FieldText(address, 32) : std::string();
+  int32_t vendor = -1;
+  {
+    QMutexLocker lock(&self->m_loginMutex);
+    // The first login (lowest vendor id) of that address.
+    for (const auto &l : self->m_logins) {
+      if (adaptercommon::FieldText(l.second->address, sizeof l.second->address) == from) {
+        vendor = l.first;
+        break;
+      }
+    }
+  }
+  int32_t handle = 0;
+  if (vendor < 0 || !self->m_pool.ToAdapter(vendor, &handle)) return 1;
+  MessageCallback cb;
+  void *cbUser;
+  {
+    QMutexLocker lock(&self->m_callbackMutex);
+    cb = self->m_messageCallback;
+    cbUser = self->m_messageUser;
+  }
+  if (cb) cb(handle, kind, reinterpret_cast<const char *>(channels), kAlarmStateChannels, cbUser);
+  return 1;
+}
+
+int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,
+                                     StreamDataCallback callback, void *user, int32_t *error) {
+  int32_t vendorLogin = 0;
+  if (!m_pool.ToVendor(login, &vendorLogin)) return 0;
+  HcClientInfo client;
+  std::memset(&client, 0, sizeof client);
+  bool known = false;
+  int32_t vendorChannel = 0;
+  if (!VendorChannelOf(vendorLogin, channel, &vendorChannel, &known))
+    vendorChannel = known ? 0 : channel + 1;
+  client.channel = vendorChannel;
+  if (streamType >= STREAM_TYPE_SUB && streamType <= STREAM_TYPE_SUB_3)
+    client.linkMode = HCNET_LINK_SUB_STREAM;
+  const int32_t vendor =
+      NET_DVR_RealPlay_V30(vendorLogin, &client, &SDKHIKConnect::LiveDataTrampoline, this, 1);
+  if (vendor < 0) {
+    if (error) *error = kLiveFailed;
+    return 0;
+  }
+  const int32_t handle = m_pool.Allocate(vendor);
+  if (handle == 0) {
+    NET_DVR_StopRealPlay(vendor);
+    return 0;
+  }
+  {
+    QMutexLocker lock(&m_loginMutex);
+    auto it = m_logins.find(vendorLogin);
+    if (it != m_logins.end() && channel >= 0 && channel < kLiveSlots)
+      it->second->liveHandles[channel] = vendor;
+  }
+  QMutexLocker lock(&m_streamMutex);
+  m_lives[vendor] = LiveRecord{callback, user, handle};
+  return handle;
+}
+
+void SDKHIKConnect::LiveDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
+                                       uint32_t size, void *user) {
+  auto *self = static_cast<SDKHIKConnect *>(user);
+  LiveRecord record;
+  {
+    QMutexLocker lock(&self->m_streamMutex);
+    auto it = self->m_lives.find(handle);
+    if (it == self->m_lives.end()) return;
+    record = it->second;
+  }
+  if (record.callback)
+    record.callback(record.handle, static_cast<int32_t>(dataType),
+                    reinterpret_cast<const char *>(buffer), static_cast<int32_t>(size),
+                    record.user);
+}
+
+bool SDKHIKConnect::StopRealPlay(int32_t handle) {
+  int32_t vendor = 0;
+  if (!m_pool.ToVendor(handle, &vendor)) return false;
+  if (!NET_DVR_StopRealPlay(vendor)) return false;
+  {
+    QMutexLocker lock(&m_streamMutex);
+    m_lives.erase(vendor);
+  }
+  m_pool.Release(handle);
+  return true;
+}
+
+int32_t SDKHIKConnect::StartTalk(int32_t login, TalkDataCallback callback, void *user) {
+  int32_t vendor = 0;
+  if (!m_pool.ToVendor(login, &vendor)) return 0;
+  const int32_t talk =
+      NET_DVR_StartVoiceCom(vendor, reinterpret_cast<HcVoiceCallback>(callback), user);
+  return talk < 0 ? 0 : talk + 1;
+}
+
+bool SDKHIKConnect::StopTalk(int32_t talkHandle) {
+  return NET_DVR_StopVoiceCom(talkHandle - 1) != 0;
+}
+
+int32_t SDKHIKConnect::SendTalkData(int32_t talkHandle, const char *buffer, int32_t size) {
+  if (size < 0) return 0;
+  return NET_DVR_VoiceComSendData(talkHandle - 1, buffer, static_cast<uint32_t>(size));
+}
+
+bool SDKHIKConnect::MakeKeyFrame(int32_t login, int32_t channel, int32_t streamFlag) {
+  int32_t vendor = 0;
+  if (!m_pool.ToVendor(login, &vendor)) return false;
+  if (streamFlag == 0 || streamFlag == 1) return NET_DVR_MakeKeyFrame(vendor, channel) != 0;
+  return NET_DVR_MakeKeyFrameSub(vendor, channel) != 0;
+}
+
+int32_t SDKHIKConnect::SynDeviceTime(int32_t login) {
+  int32_t vendor = 0;
+  if (!m_pool.ToVendor(login, &vendor)) return 0;
+  const adaptercommon::VendorShortDateTime now =
+      adaptercommon::TimeToShortDateTime(adaptercommon::CurrentTime(nullptr));
+  HcTime t{now.year, now.month, now.day, now.hour, now.minute, now.second};
+  return NET_DVR_SetDVRConfig(vendor, HCNET_SET_TIME, 0, &t, sizeof t) ? 1 : 0;
+}
+
+}  // namespace hcbridge

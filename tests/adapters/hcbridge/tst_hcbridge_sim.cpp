@@ -1,0 +1,497 @@
+// The Hcbridge adapter loaded by path, as the engine loads it, against
+// simulated Hcbridge devices: logins, live video on every channel of a
+// hybrid recorder, alarms, PTZ, record search, download and LAN search.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+#include <vector>
+
+#include "hcbridgeworld.h"
+#include "netbridgeharness.h"
+
+namespace {
+
+constexpr int kSdkId = 9;
+
+struct QueryResult {
+  QMutex mutex;
+  int calls = 0;
+  int count = -2;
+  std::vector<RecordFileInfo> entries;
+};
+
+void onQuery(RecordFileInfo *entries, int32_t count, void *user) {
+  auto *r = static_cast<QueryResult *>(user);
+  QMutexLocker lock(&r->mutex);
+  ++r->calls;
+  r->count = count;
+  r->entries.assign(entries, entries + std::max(0, count));
+}
+
+struct Progress {
+  QMutex mutex;
+  QList<QPair<int, int>> calls;  // (total, done)
+  int doneCount() {
+    QMutexLocker lock(&mutex);
+    int n = 0;
+    for (auto &c : calls) n += c.second == -1;
+    return n;
+  }
+};
+
+void onProgress(int32_t /*handle*/, int32_t total, int32_t done, void *user) {
+  auto *p = static_cast<Progress *>(user);
+  QMutexLocker lock(&p->mutex);
+  p->calls.append({total, done});
+}
+
+QString adapterPath() { return QString(ZORV_RUN_DIR) + "/bin/SDK/Hcbridge/libHcbridge.so"; }
+
+}  // namespace
+
+class TestHcbridgeSim : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void loginReportsDevice_data();
+  void loginReportsDevice();
+  void wrongPasswordFails();
+  void liveOnEveryChannel_data();
+  void liveOnEveryChannel();
+  void liveBeyondChannelsFails();
+  void alarms_data();
+  void alarms();
+  void alarmsGoToLowestLoginOfAddress();
+  void unknownHandlesAnswerZero();
+  void ptzPresetsAndCruise();
+  void ptzWithoutLiveGoesNowhere();
+  void recordSearchReportsSixty();
+  void recordSearchReachesIpChannel();
+  void downloadsReportCompletionOnce();
+  void playbackDeliversFrames();
+  void searchListsHcbridgeDevices();
+  void searchPasswordComesFromSetting();
+
+ private:
+  int32_t login(const std::string &name, LoginDeviceInfo *info = nullptr);
+  QueryResult *query(int32_t login, int channel);
+
+  AdapterLib m_lib;
+  std::unique_ptr<simdev::Simulator> m_sim;
+  CallbackRecorder m_recorder;
+  QTemporaryDir m_dir;
+};
+
+void TestHcbridgeSim::initTestCase() {
+  m_sim = std::make_unique<simdev::Simulator>(HcbridgeWorld());
+  std::string e;
+  QVERIFY2(m_sim->start(true, &e), e.c_str());
+  const std::string dir = m_sim->directoryAddress() + ":" + std::to_string(m_sim->directoryPort());
+  qputenv("ZORV_SIMDEV_DIRECTORY", QByteArray::fromStdString(dir));
+  QString error;
+  QVERIFY2(m_lib.load(adapterPath(), &error), qPrintable(error));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_InitSDK, int32_t(kSdkId)));
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_ALARM),
+            reinterpret_cast<void *>(&CallbackRecorder::OnMessage),
+            static_cast<void *>(&m_recorder));
+}
+
+void TestHcbridgeSim::cleanupTestCase() {
+  KVAR_CALL(m_lib, Kvar_UnInitSDK);
+  if (m_sim) m_sim->stop();
+}
+
+int32_t TestHcbridgeSim::login(const std::string &name, LoginDeviceInfo *info) {
+  LoginDeviceInfo local;
+  std::memset(&local, 0, sizeof local);
+  int32_t error = 0;
+  simdev::Device &d = *m_sim->device(name);
+  return KVAR_CALL(m_lib, Kvar_LoginDevice, d.boundAddress().c_str(), int32_t(d.boundPort()),
+                   d.def().user.c_str(), d.def().password.c_str(), info ? info : &local, &error,
+                   int32_t(LOGIN_KIND_DIRECT));
+}
+
+void TestHcbridgeSim::loginReportsDevice_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("channels");
+  QTest::addColumn<int>("kind");
+  QTest::newRow("hybrid") << "hc-hvr" << 12 << int(DEVICE_KIND_DVR);
+  QTest::newRow("ipc") << "hc-ipc" << 1 << int(DEVICE_KIND_IPC);
+  QTest::newRow("zud") << "hc-zud" << 2 << int(DEVICE_KIND_ZUD);
+}
+
+void TestHcbridgeSim::loginReportsDevice() {
+  QFETCH(QString, device);
+  LoginDeviceInfo info;
+  std::memset(&info, 0, sizeof info);
+  const int32_t h = login(device.toStdString(), &info);
+  QVERIFY(h >= 1000 && h < 2000);
+  QTEST(int(info.channelCount), "channels");
+  QTEST(int(info.deviceKind), "kind");
+  QCOMPARE(info.alarmInCount, 4);
+  QCOMPARE(info.alarmOutCount, 1);
+  QCOMPARE(info.audioCount, 1);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) != 0);
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_Logout, h), 0);  // released
+}
+
+void TestHcbridgeSim::wrongPasswordFails() {
+  simdev::Device &d = *m_sim->device("hc-ipc");
+  LoginDeviceInfo info;
+  std::memset(&info, 0, sizeof info);
+  int32_t error = 12345;
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_LoginDevice, d.boundAddress().c_str(), int32_t(d.boundPort()),
+                     "admin", "wrong", &info, &error, int32_t(LOGIN_KIND_DIRECT)),
+           0);
+  QCOMPARE(error, 12345);  // left as it was
+}
+
+void TestHcbridgeSim::liveOnEveryChannel_data() {
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<int>("stream");
+  QTest::newRow("analog 0 main") << 0 << 0;
+  QTest::newRow("analog 3 sub") << 3 << 2;
+  QTest::newRow("ip 4") << 4 << 0;
+  QTest::newRow("ip 8") << 8 << 0;
+  QTest::newRow("ip 11 sub") << 11 << 4;
+}
+
+void TestHcbridgeSim::liveOnEveryChannel() {
+  QFETCH(int, channel);
+  QFETCH(int, stream);
+  const int32_t h = login("hc-hvr");
+  QVERIFY(h);
+  CallbackRecorder rec;
+  int32_t error = 0;
+  const int32_t live =
+      KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(channel), int32_t(stream), int32_t(0),
+                &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error);
+  QVERIFY(live >= 1000);
+  QVERIFY(WaitFor([&] { return rec.frameCount() >= 5; }));
+  const QList<FrameCall> frames = rec.frames();
+  QCOMPARE(frames.first().handle, live);
+  QVERIFY(frames.first().bytes.startsWith("ZFRM"));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(channel)) != 0);
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(channel)), 0);
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::liveBeyondChannelsFails() {
+  const int32_t h = login("hc-hvr");
+  CallbackRecorder rec;
+  int32_t error = 0;
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(12), int32_t(0), int32_t(0),
+                     &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error),
+           0);
+  QCOMPARE(error, -10009);
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::alarms_data() {
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<int>("simType");
+  QTest::addColumn<int>("kind");
+  QTest::newRow("input") << 0 << 1 << int(ALARM_KIND_INPUT);
+  QTest::newRow("motion") << 2 << 4 << int(ALARM_KIND_MOTION);
+  QTest::newRow("video loss") << 3 << 5 << int(ALARM_KIND_VIDEO_LOSS);
+  QTest::newRow("tampering ip") << 9 << 6 << int(ALARM_KIND_TAMPERING);
+  QTest::newRow("disk error") << 1 << 11 << int(ALARM_KIND_INPUT);
+}
+
+void TestHcbridgeSim::alarms() {
+  QFETCH(int, channel);
+  QFETCH(int, simType);
+  const int32_t h = login("hc-hvr");
+  QVERIFY(h);
+  m_recorder.clear();
+  QCOMPARE(m_sim->device("hc-hvr")->raiseAlarm(channel, simType, true), 1);
+  QVERIFY(WaitFor([&] { return !m_recorder.alarms().isEmpty(); }));
+  const AlarmCall a = m_recorder.alarms().first();
+  QCOMPARE(a.login, h);
+  QTEST(int(a.kind), "kind");
+  QCOMPARE(a.buffer.size(), 32);
+  for (int i = 0; i < 32; ++i) QCOMPARE(int(a.buffer[i]), i == channel ? 1 : 0);
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+  m_recorder.clear();
+  // After logout the device has no subscriber left.
+  QCOMPARE(m_sim->device("hc-hvr")->raiseAlarm(channel, simType, true), 0);
+}
+
+void TestHcbridgeSim::alarmsGoToLowestLoginOfAddress() {
+  const int32_t first = login("hc-ipc");
+  const int32_t second = login("hc-ipc");
+  QVERIFY(first && second && first != second);
+  m_recorder.clear();
+  QCOMPARE(m_sim->device("hc-ipc")->raiseAlarm(0, 4, true), 2);
+  QVERIFY(WaitFor([&] { return m_recorder.alarms().size() >= 2; }));
+  for (const AlarmCall &a : m_recorder.alarms()) QCOMPARE(a.login, first);
+  KVAR_CALL(m_lib, Kvar_Logout, first);
+  KVAR_CALL(m_lib, Kvar_Logout, second);
+  m_recorder.clear();
+}
+
+void TestHcbridgeSim::unknownHandlesAnswerZero() {
+  int32_t error = 0;
+  CallbackRecorder rec;
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_StartRealPlay, int32_t(1999), int32_t(0), int32_t(0), int32_t(0),
+                     &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error),
+           0);
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_Logout, int32_t(0)), 0);
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_SynDeviceTime, int32_t(1500)), 0);
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_MakeKeyFrame, int32_t(1500), int32_t(0), int32_t(0)));
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_StopPlayback, int32_t(1500), int32_t(0), int32_t(0)));
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_GetDevConfig, int32_t(1000), int32_t(1), int32_t(0), int32_t(4),
+                     static_cast<void *>(&error), int32_t(0), int32_t(0), false));
+}
+
+void TestHcbridgeSim::ptzPresetsAndCruise() {
+  const int32_t h = login("hc-hvr");
+  CallbackRecorder rec;
+  int32_t error = 0;
+  const int channel = 5;  // an IP channel
+  const int32_t live =
+      KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(channel), int32_t(0), int32_t(0),
+                &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error);
+  QVERIFY(live);
+  PtzParam p;
+  std::memset(&p, 0, sizeof p);
+  p.speed = 3;  // the preset number
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_SET_PRESET), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_GOTO_PRESET), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  simdev::PtzState s = m_sim->device("hc-hvr")->ptz(channel);
+  QVERIFY(s.presets.count(3));
+  QCOMPARE(s.position, 3);
+  p.speed = 100;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_TILT_UP), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  s = m_sim->device("hc-hvr")->ptz(channel);
+  QCOMPARE(s.tilt, 7);  // speed clamped to 7
+  // A tour point: route 2, first point, preset 3, dwell 5, speed 4.
+  p.route = 2;
+  p.speed = 3;
+  p.dwellTime = 5;
+  p.cruiseSpeed = 4;
+  p.pointIndex = 0;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_ADD_CRUISE_POINT), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  std::vector<uint8_t> routes(32 * 2372, 0xEE);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_READ_CRUISE), &p,
+                    static_cast<void *>(routes.data()), int32_t(0), int32_t(0)));
+  const uint8_t *r1 = routes.data();
+  const uint8_t *r2 = routes.data() + 2372;
+  QCOMPARE(int(r1[10]), 0);
+  QCOMPARE(int(r1[9]), 0xEE);  // an empty route keeps its number byte
+  QCOMPARE(int(r2[9]), 2);
+  QCOMPARE(int(r2[10]), 1);
+  QCOMPARE(int(r2[8 + 5]), 0);
+  QCOMPARE(int(r2[8 + 6]), 3);
+  QCOMPARE(int(r2[8 + 7]), 4);
+  QCOMPARE(int(r2[8 + 8]), 5);
+  QCOMPARE(int(r2[8 + 37 + 5]), 0xEE);
+  // Auto-pan stop forces the stop flag.
+  p.stop = 0;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_AUTO_PAN_STOP), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QCOMPARE(int(p.stop), 1);
+  // Commands without a vendor command send nothing.
+  const int before = m_sim->device("hc-hvr")->ptz(channel).commands;
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_CLEAR_CRUISE), &p,
+                     static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(50), &p,
+                     static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QCOMPARE(m_sim->device("hc-hvr")->ptz(channel).commands, before);
+  KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(channel));
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::ptzWithoutLiveGoesNowhere() {
+  const int32_t h = login("hc-hvr");
+  PtzParam p;
+  std::memset(&p, 0, sizeof p);
+  p.speed = 8;
+  const int before = m_sim->device("hc-hvr")->ptz(6).commands;
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(6), int32_t(PTZ_PAN_LEFT), &p,
+                     static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QCOMPARE(m_sim->device("hc-hvr")->ptz(6).commands, before);
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+QueryResult *TestHcbridgeSim::query(int32_t h, int channel) {
+  auto *result = new QueryResult;
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.loginHandle = h;
+  c.deviceId = 77;
+  c.channel = channel;
+  c.startTime = static_cast<int32_t>(kRecordDay);
+  c.endTime = static_cast<int32_t>(kRecordDay + 86399);
+  c.recordKind = RECORD_KIND_ALL;
+  // The adapter answers -1 while its previous search still runs.
+  if (!WaitFor([&] {
+        return KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &onQuery, static_cast<void *>(result)) ==
+               0;
+      })) {
+    delete result;
+    return nullptr;
+  }
+  if (!WaitFor([&] {
+        QMutexLocker lock(&result->mutex);
+        return result->calls > 0;
+      })) {
+    delete result;
+    return nullptr;
+  }
+  return result;
+}
+
+void TestHcbridgeSim::recordSearchReportsSixty() {
+  const int32_t h = login("hc-hvr");
+  std::unique_ptr<QueryResult> r(query(h, 0));
+  QVERIFY(r);
+  QCOMPARE(r->calls, 1);
+  QCOMPARE(r->count, 60);
+  const int expectedType[] = {1, 2, 0, 3};  // normal, manual, alarm, motion
+  for (int i = 0; i < 60; ++i) {
+    const RecordFileInfo &e = r->entries[size_t(i)];
+    QCOMPARE(e.deviceId, 77);
+    QCOMPARE(int(e.recordType), expectedType[i % 4]);
+    QCOMPARE(int(e.vendorIndex), 0);
+    QCOMPARE(int64_t(e.startTime), kRecordDay + 8 * 3600 + i * 600);
+    QCOMPARE(e.endTime - e.startTime, kRecordSeconds);
+    QVERIFY(e.fileSize > 0);
+    QVERIFY(QByteArray(e.fileName).startsWith("hc-hvr_ch01_"));
+  }
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::recordSearchReachesIpChannel() {
+  const int32_t h = login("hc-hvr");
+  std::unique_ptr<QueryResult> r(query(h, 9));
+  QVERIFY(r);
+  QCOMPARE(r->count, 1);
+  QCOMPARE(int(r->entries[0].vendorIndex), 9);
+  QVERIFY(QByteArray(r->entries[0].fileName).startsWith("hc-hvr_ch10_"));
+  std::unique_ptr<QueryResult> none(query(h, 1));
+  QVERIFY(none);
+  QCOMPARE(none->count, 0);
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+  std::unique_ptr<QueryResult> gone(query(h, 0));
+  QVERIFY(gone);
+  QCOMPARE(gone->count, -1);
+}
+
+void TestHcbridgeSim::downloadsReportCompletionOnce() {
+  const int32_t h = login("hc-hvr");
+  std::unique_ptr<QueryResult> r(query(h, 0));
+  QVERIFY(r && r->count >= 2);
+  // Two downloads at once: both are followed to the end.
+  Progress progress[2];
+  int32_t handles[2];
+  QString paths[2];
+  for (int i = 0; i < 2; ++i) {
+    paths[i] = m_dir.filePath(QString("download%1.h264").arg(i));
+    handles[i] = KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, h, int32_t(0), &r->entries[size_t(i)],
+                           paths[i].toLocal8Bit().constData(), &onProgress,
+                           static_cast<void *>(&progress[i]));
+    QVERIFY(handles[i] >= 1000);
+  }
+  for (int i = 0; i < 2; ++i) {
+    QVERIFY(WaitFor([&] { return progress[i].doneCount() > 0; }));
+  }
+  QTest::qWait(100);  // a finished download is not polled again
+  for (int i = 0; i < 2; ++i) {
+    QMutexLocker lock(&progress[i].mutex);
+    QCOMPARE(progress[i].calls.last(), qMakePair(100, -1));
+    int done = 0;
+    for (auto &c : progress[i].calls) {
+      QCOMPARE(c.first, 100);
+      QVERIFY(c.second == -1 || (c.second >= 0 && c.second < 100));
+      done += c.second == -1;
+    }
+    QCOMPARE(done, 1);
+  }
+  for (int i = 0; i < 2; ++i) {
+    QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, handles[i], int32_t(0), int32_t(0)));
+    QCOMPARE(DecodedPictures(paths[i]), kRecordSeconds * 25);
+  }
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::playbackDeliversFrames() {
+  const int32_t h = login("hc-hvr");
+  std::unique_ptr<QueryResult> r(query(h, 0));
+  QVERIFY(r && r->count > 0);
+  CallbackRecorder rec;
+  const int32_t play = KVAR_CALL(m_lib, Kvar_PlaybackByRecordFile, h, int32_t(0), &r->entries[0],
+                                 static_cast<DownloadPosCallback>(nullptr),
+                                 &CallbackRecorder::OnStream, static_cast<void *>(&rec));
+  QVERIFY(play >= 1000);
+  QVERIFY(WaitFor([&] { return rec.frameCount() >= 3; }));
+  QCOMPARE(rec.frames().first().handle, play);
+  // Same level twice: nothing to send, true.
+  QVERIFY(
+      KVAR_CALL(m_lib, Kvar_PlaybackControl, play, int32_t(0), int32_t(1), int32_t(0), int32_t(0)));
+  QVERIFY(
+      KVAR_CALL(m_lib, Kvar_PlaybackControl, play, int32_t(0), int32_t(1), int32_t(0), int32_t(0)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_PausePlayback, play, int32_t(0), int32_t(0), true));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, play, int32_t(-1), r->entries[0].fileSize / 2,
+                    int32_t(0), int32_t(0)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, play, int32_t(0), int32_t(0)));
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_StopPlayback, play, int32_t(0), int32_t(0)));
+  const int32_t byTime = KVAR_CALL(
+      m_lib, Kvar_PlaybackByTime, h, int32_t(9), int32_t(kRecordDay + 9 * 3600),
+      int32_t(kRecordDay + 9 * 3600 + kRecordSeconds), static_cast<DownloadPosCallback>(nullptr),
+      &CallbackRecorder::OnStream, static_cast<void *>(&rec), int32_t(0), int32_t(0));
+  QVERIFY(byTime >= 1000);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, byTime, int32_t(0), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::searchListsHcbridgeDevices() {
+  std::vector<SearchDeviceInfo> found(kMaxSearchDevices);
+  int32_t count = -1;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SearchDevice, found.data(), &count, int32_t(300)));
+  QCOMPARE(count, 3);  // the Netbridge device does not answer
+  QMap<QString, int> kinds;
+  for (int i = 0; i < count; ++i) {
+    const SearchDeviceInfo &d = found[size_t(i)];
+    const QString name = QString::fromLatin1(d.displayText);
+    kinds[name] = d.deviceKind;
+    const simdev::Device *dev = m_sim->device(name.toStdString());
+    QVERIFY2(dev, qPrintable(name));
+    QCOMPARE(QString(d.address), QString::fromStdString(dev->boundAddress()));
+    QCOMPARE(d.port, int32_t(dev->boundPort()));
+    QCOMPARE(QString(d.serial), QString::fromStdString(dev->def().serial));
+    QCOMPARE(QString(d.user), QString("admin"));
+    QCOMPARE(QString(d.password), QString("80864"));
+    QCOMPARE(d.sdkId, kSdkId);
+  }
+  QCOMPARE(kinds.value("hc-hvr"), int(DEVICE_KIND_DVR));
+  QCOMPARE(kinds.value("hc-ipc"), int(DEVICE_KIND_IPC));
+  QCOMPARE(kinds.value("hc-zud"), int(DEVICE_KIND_ZUD));
+}
+
+void TestHcbridgeSim::searchPasswordComesFromSetting() {
+  const QString ini = QFileInfo(adapterPath()).absolutePath() + "/Hcbridge.ini";
+  QFile::remove(ini);
+  {
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Search]\nDefaultPassword=changed-42\n");
+  }
+  std::vector<SearchDeviceInfo> found(kMaxSearchDevices);
+  int32_t count = -1;
+  const bool ok = KVAR_CALL(m_lib, Kvar_SearchDevice, found.data(), &count, int32_t(300));
+  QFile::remove(ini);
+  QVERIFY(ok);
+  QVERIFY(count > 0);
+  QCOMPARE(QString(found[0].password), QString("changed-42"));
+}
+
+QTEST_GUILESS_MAIN(TestHcbridgeSim)
+#include "tst_hcbridge_sim.moc"
