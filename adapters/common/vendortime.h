@@ -37,8 +37,6 @@ VendorShortDateTime TimeToShortDateTime(int64_t t);
 // system knows it).
 int64_t ShortDateTimeToTime(const VendorShortDateTime &d);
 VendorLongDateTime TimeToLongDateTime(int64_t t);
-// Back from a local broken-down time to time_t.
-int64_t ShortDateTimeToTime(const VendorShortDateTime &t);
 
 // The current time, and (when `local` is given) its local broken-down form.
 int64_t CurrentTime(struct tm *local);
