@@ -4,6 +4,7 @@
 
 #include "cappcontext.h"
 #include "cskintext.h"
+#include "skinvalues.h"
 
 namespace {
 const QString kPicSetting = QStringLiteral("PicSetting.Conf");
@@ -27,7 +28,7 @@ int integer(const QSettings &settings, const QString &key) {
 // A w:h value; false (outs unchanged) when it does not split.
 bool sizeValue(const QSettings &settings, const QString &key, int *width, int *height) {
   QString w, h;
-  if (skintext::splitKey(skintext::text(settings, key), &w, &h) != 0) return false;
+  if (SplitKeyText(skintext::text(settings, key), &w, &h) != 0) return false;
   *width = w.toInt();
   *height = h.toInt();
   return true;
@@ -71,20 +72,18 @@ void CAppContext::loadStateIcons() {
 void CAppContext::loadFontSection() {
   QSettings s(confPath(m_resourcesDir, kOemStyle), QSettings::IniFormat);
   const QString main = skintext::text(s, QStringLiteral("FONT/maincolor"));
-  m_mainColor = skintext::colour(main);
-  m_mainColorText = skintext::cssColour(main);
-  m_sideItemColor = skintext::colour(skintext::text(s, QStringLiteral("FONT/sideitem_color")));
-  m_sideItemSelColor =
-      skintext::colour(skintext::text(s, QStringLiteral("FONT/sideitem_selColor")));
-  m_subSideItemColor =
-      skintext::colour(skintext::text(s, QStringLiteral("FONT/subsideitem_color")));
+  m_mainColor = ParseColorText(main);
+  m_mainColorText = ColorTextToCss(main);
+  m_sideItemColor = ParseColorText(skintext::text(s, QStringLiteral("FONT/sideitem_color")));
+  m_sideItemSelColor = ParseColorText(skintext::text(s, QStringLiteral("FONT/sideitem_selColor")));
+  m_subSideItemColor = ParseColorText(skintext::text(s, QStringLiteral("FONT/subsideitem_color")));
   m_subSideItemSelColor =
-      skintext::colour(skintext::text(s, QStringLiteral("FONT/subsideitem_selcolor")));
+      ParseColorText(skintext::text(s, QStringLiteral("FONT/subsideitem_selcolor")));
 }
 
 QString CAppContext::borderText(const QString &sides, const QString &colourText) const {
   int left = 0, top = 0, right = 0, bottom = 0;
-  skintext::fourInts(sides, &left, &top, &right, &bottom);
+  ParseFourInts(sides, &left, &top, &right, &bottom);
   const QString width = QString::number(m_sideWidth);
   QString style;
   if (left) style += QStringLiteral("border-left:%1px solid %2").arg(width, colourText);
@@ -98,10 +97,10 @@ void CAppContext::loadBorderSection() {
   QSettings s(confPath(m_resourcesDir, kOemStyle), QSettings::IniFormat);
   m_sideWidth = integer(s, QStringLiteral("BOLDER/sidewidth"));
   const QString border = skintext::text(s, QStringLiteral("BOLDER/bordercolor"));
-  m_borderColor = skintext::colour(border);
-  m_borderColorText = skintext::cssColour(border);
+  m_borderColor = ParseColorText(border);
+  m_borderColorText = ColorTextToCss(border);
   const QString sideColour =
-      skintext::cssColour(skintext::text(s, QStringLiteral("BOLDER/sideborder_color")));
+      ColorTextToCss(skintext::text(s, QStringLiteral("BOLDER/sideborder_color")));
   m_sideBorderStyle =
       borderText(skintext::text(s, QStringLiteral("BOLDER/sideborder")), sideColour);
   m_subSideBorderStyle =
@@ -120,12 +119,12 @@ void CAppContext::loadInterfaceSection() {
   m_leftRight = integer(s, QStringLiteral("leftright"));
   m_mainSideWidth = integer(s, QStringLiteral("mainSideWidth"));
   SIDE_MARGINS &main = m_mainSideContentMargins;
-  skintext::fourInts(skintext::text(s, QStringLiteral("mainSideContentMargin")), &main.left,
-                     &main.top, &main.right, &main.bottom);
+  ParseFourInts(skintext::text(s, QStringLiteral("mainSideContentMargin")), &main.left, &main.top,
+                &main.right, &main.bottom);
   m_playbackSideWidth = integer(s, QStringLiteral("playbackSideWidth"));
   SIDE_MARGINS &play = m_playbackSideContentMargins;
-  skintext::fourInts(skintext::text(s, QStringLiteral("playbackSideContentMargin")), &play.left,
-                     &play.top, &play.right, &play.bottom);
+  ParseFourInts(skintext::text(s, QStringLiteral("playbackSideContentMargin")), &play.left,
+                &play.top, &play.right, &play.bottom);
 }
 
 void CAppContext::loadPtzDirection() {
@@ -169,9 +168,9 @@ void CAppContext::setButtonSkin(CSkinButtonTarget *button, const QString &sectio
   const QString normal = skintext::text(s, QStringLiteral("FontNormal"));
   if (!normal.isEmpty()) {
     QStringList colours;
-    colours << skintext::cssColour(normal);
+    colours << ColorTextToCss(normal);
     for (const char *key : {"FontHover", "FontPress", "FontDisable"})
-      colours << skintext::cssColour(skintext::text(s, QLatin1String(key)));
+      colours << ColorTextToCss(skintext::text(s, QLatin1String(key)));
     button->setTextColors(colours);
   }
 
@@ -209,9 +208,9 @@ QString CAppContext::toolButtonStyle(const QString &section, int *width, int *he
   QString c1 = m_mainColorText;
   QString c2 = m_mainColorText;
   const QString fontNormal = skintext::text(s, QStringLiteral("FontNormal"));
-  if (!fontNormal.isEmpty()) c1 = skintext::cssColour(fontNormal);
+  if (!fontNormal.isEmpty()) c1 = ColorTextToCss(fontNormal);
   const QString fontHover = skintext::text(s, QStringLiteral("FontHover"));
-  if (!fontHover.isEmpty()) c2 = skintext::cssColour(fontHover);
+  if (!fontHover.isEmpty()) c2 = ColorTextToCss(fontHover);
   int w = 0, h = 0;
   if (sizeValue(s, QStringLiteral("size"), &w, &h)) {
     if (width) *width = w;
@@ -241,9 +240,9 @@ QString CAppContext::toolBoxItemStyle(const QString &section, int *fontStart, QR
   QRgb normal = m_mainColor;
   QRgb checked = m_mainColor;
   const QString normalText = skintext::text(s, QStringLiteral("fontNormal"));
-  if (!normalText.isEmpty()) normal = skintext::colour(normalText);
+  if (!normalText.isEmpty()) normal = ParseColorText(normalText);
   const QString checkedText = skintext::text(s, QStringLiteral("fontChecked"));
-  if (!checkedText.isEmpty()) checked = skintext::colour(checkedText);
+  if (!checkedText.isEmpty()) checked = ParseColorText(checkedText);
   if (fontNormal) *fontNormal = normal;
   if (fontChecked) *fontChecked = checked;
   // The picture's size is all that is needed: read it without decoding, and

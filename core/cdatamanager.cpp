@@ -3,6 +3,10 @@
 #include <QDir>
 
 #include "cclock.h"
+#include "cplaywndinfo.h"
+#include "cstorageinfodb.h"
+#include "textconvert.h"
+#include "tracelog.h"
 #include "xmldeviceinfo.h"
 #include "zsync.h"
 
@@ -35,12 +39,64 @@ void CDataManager::destroyInstance() {
   s_instance = nullptr;
 }
 
-CDataManager::CDataManager() : m_deviceStore(new XMLDeviceInfo), m_adminStore(new XMLDeviceInfo) {}
+namespace {
+// The data manager as the hooks below see it: they may outlive it (the
+// record index and the pane records are torn down on their own), so they go
+// through the instance and fall back to nothing once it is gone.
+template <typename T, typename F>
+T withInstance(T fallback, F read) {
+  ZMutexLocker locker(&instanceLock());
+  return CDataManager::existingInstance() ? read(CDataManager::existingInstance()) : fallback;
+}
+
+bool lookUpDevice(int id, QString *name, QString *address) {
+  return withInstance(false, [&](CDataManager *dm) {
+    DEVICE_INFO *device = dm->getDevice(id);
+    if (!device) return false;
+    if (name) *name = FieldText(device->DevName, sizeof device->DevName);
+    if (address) *address = FieldText(device->Adress, sizeof device->Adress);
+    ReleaseDevice(device);
+    return true;
+  });
+}
+
+void installRecordIndexHooks() {
+  CStorageInfoDb::Hooks hooks;
+  hooks.manualRecordPath = [] {
+    return withInstance(
+        QString(), [](CDataManager *dm) { return dm->systemConfig().Storage.HandleRecordPath; });
+  };
+  hooks.miniLimitSpaceMiB = [] {
+    return withInstance(
+        0, [](CDataManager *dm) { return int(dm->systemConfig().Storage.MiniLimitSpace); });
+  };
+  // Free space and the drive of a path stay the platform's.
+  CStorageInfoDb::SetDefaultHooks(std::move(hooks));
+}
+}  // namespace
+
+CDataManager *CDataManager::existingInstance() { return s_instance; }
+
+CDataManager::CDataManager() : m_deviceStore(new XMLDeviceInfo), m_adminStore(new XMLDeviceInfo) {
+  CLogDatabase::Hooks logHooks;
+  logHooks.userName = [this] { return m_userName; };
+  logHooks.alarmKeepDays = [this] { return int(systemConfig().AlarmLogSaveTime); };
+  logHooks.systemKeepDays = [this] { return int(systemConfig().SystemLogSaveTime); };
+  m_logDatabase.setHooks(std::move(logHooks));
+  m_userStores.setDropUserTables(
+      [this](const QString &userName) { m_logDatabase.dropUserTables(userName); });
+  installRecordIndexHooks();
+  CPlayWndInfo::setDeviceLookup(&lookUpDevice);
+}
 
 CDataManager::~CDataManager() {
   // The saver saves what is still unsaved when it stops.
   m_deviceStore->Stop();
   m_adminStore->Stop();
+  clearPresets();
+  freeCruises();
+  m_logDatabase.stopPurger();
+  m_logDatabase.close();
   {
     ZRecursiveLocker locker(&m_deviceLock);
     // Records still held elsewhere live on until their holders release them.
@@ -167,6 +223,16 @@ void CDataManager::loadAll() {
   loadDevices();
   loadGroupChannels();
   if (!m_deviceStore->isRunning()) m_deviceStore->start(QThread::InheritPriority);
+  loadUserStores();
+  // The log lies in "../User" beside the program folder.
+  QDir users(programDir());
+  m_logDatabase.setUserFolder(users.cd(QStringLiteral("../User")) ? users.absolutePath()
+                                                                  : QString());
+  if (!m_logDatabase.open()) {
+    TraceLog("log database could not be opened\n");
+    if (m_databaseErrorNotifier) m_databaseErrorNotifier();
+  }
+  m_logDatabase.createTables();
 }
 
 int CDataManager::saveDeviceFile() { return m_deviceStore->SaveFile(); }

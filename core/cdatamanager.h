@@ -14,7 +14,9 @@
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
+#include <functional>
 
+#include "clogdatabase.h"
 #include "cxmldrivelist.h"
 #include "deviceinfo.h"
 #include "runtimetables.h"
@@ -36,6 +38,9 @@ class CDataManager {
  public:
   static CDataManager *instance();
   static void destroyInstance();
+  // The instance when one exists; never creates it. Callers that may run
+  // after destroyInstance hold no pointer beyond their call.
+  static CDataManager *existingInstance();
 
   // Set by the login dialog before loadAll.
   void setUserName(const QString &name) { m_userName = name; }
@@ -46,9 +51,17 @@ class CDataManager {
   // The clock of the data.xml saver; set before loadAll (tests).
   void setClock(CClock *clock);
 
-  // Load after login: groups, devices, video-group channels, then the
-  // data.xml saver thread.
+  // Load after login: groups, devices, video-group channels, the data.xml
+  // saver thread, the user's other stores, then the log database.
   void loadAll();
+  // Shown when the log database cannot be opened; the notice must return
+  // only once the operator has seen it. The application installs a message
+  // box; without one the failure is only traced.
+  using DatabaseErrorNotifier = std::function<void()>;
+  void setDatabaseErrorNotifier(DatabaseErrorNotifier notifier) {
+    m_databaseErrorNotifier = std::move(notifier);
+  }
+  CLogDatabase *logDatabase() { return &m_logDatabase; }
   void loadGroups();
   void loadDevices();
   void loadGroupChannels();
@@ -261,4 +274,6 @@ class CDataManager {
   CUserStores m_userStores;
   CPtzCache m_ptzCache;
   CSearchResultTable m_searchResults;
+  CLogDatabase m_logDatabase;
+  DatabaseErrorNotifier m_databaseErrorNotifier;
 };

@@ -81,7 +81,7 @@ int CDataManager::findChannelEntry(int device, int formatCode, TalkAudioFormat &
   const int count = usedTalkFormats(it.value());
   if (count == 0) return -1;
   for (int i = 0; i < count; ++i) {
-    if (it->Formats[i].FormatCode == formatCode) {
+    if (it->Formats[i].format == formatCode) {
       out = it->Formats[i];
       return 0;
     }
@@ -110,8 +110,8 @@ QString CDataManager::channelName(int device, int channel) {
     auto it = m_channelNames.constFind(device);
     // Channels beyond the 32 entries of the block have no stored name.
     if (it != m_channelNames.constEnd() && channel >= 0 && channel < kChannelNameEntries) {
-      const QD_CHANNELNAME_ENTRY &entry = it->Channels[channel];
-      const QString name = FieldText(entry.Name, sizeof entry.Name);
+      const QD_CHANNELNAME_ENTRY &entry = it->entries[channel];
+      const QString name = FieldText(entry.name, sizeof entry.name);
       if (!name.isEmpty()) return name;
     }
   }

@@ -3,6 +3,7 @@
 // per user, named by the user name with the suffix "alarm" or "operater",
 // and a purger thread that deletes entries older than the set keep-times.
 #include <QString>
+#include <QVariantList>
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -1,58 +1,35 @@
 #pragma once
-// The record-file entry and record query in the byte layout the adapter
-// interface uses (552 and 300 bytes), seen as the local record index uses
-// them: the full path in bytes 20-275 and the device address at 280.
+// How the local record index uses the adapter interface's record-file entry
+// and record query: a local entry carries the full path as 256 bytes from
+// byte 20 (over the file name and the reserved block behind it), the channel
+// in the vendor index byte and the device address at byte 280.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "kvarapi.h"
 
 namespace recordindex {
 
-#pragma pack(push, 1)
-struct RecordFileInfo {
-  int32_t devID;
-  uint8_t localFlag;  // 1 on every entry read from the index
-  uint8_t pictureFlag;
-  uint8_t recordType;
-  uint8_t channel;
-  int32_t reserved1;
-  int32_t startTime;
-  int32_t endTime;
-  char filePath[256];  // UTF-8, terminated
-  int32_t fileSize;    // KiB
-  char address[64];    // written on insert only
-  uint8_t reserved2[208];
-};
+constexpr size_t kPathBytes = 256;
+static_assert(offsetof(RecordFileInfo, fileName) + kPathBytes == offsetof(RecordFileInfo, fileSize),
+              "a local path runs from the file name up to the file size");
 
-struct RecordQueryCond {
-  uint8_t pictureFlag;
-  uint8_t deviceFlag;
-  uint8_t pad[2];
-  int32_t queryID;
-  int32_t loginHandle;
-  int32_t devID;
-  int32_t channel;
-  int32_t startTime;
-  int32_t endTime;
-  int32_t recordType;
-  int32_t maxEntries;
-  int32_t localFlag;
-  char address[256];
-  int32_t vendorValue;
-};
-#pragma pack(pop)
+// The 256-byte UTF-8 path of a local entry.
+inline char *EntryPath(RecordFileInfo &entry) {
+  return reinterpret_cast<char *>(&entry) + offsetof(RecordFileInfo, fileName);
+}
+inline const char *EntryPath(const RecordFileInfo &entry) {
+  return reinterpret_cast<const char *>(&entry) + offsetof(RecordFileInfo, fileName);
+}
 
-static_assert(sizeof(RecordFileInfo) == 552, "RecordFileInfo is 552 bytes");
-static_assert(offsetof(RecordFileInfo, localFlag) == 4, "local flag at byte 4");
-static_assert(offsetof(RecordFileInfo, channel) == 7, "channel at byte 7");
-static_assert(offsetof(RecordFileInfo, startTime) == 12, "start at byte 12");
-static_assert(offsetof(RecordFileInfo, filePath) == 20, "path at byte 20");
-static_assert(offsetof(RecordFileInfo, fileSize) == 276, "size at byte 276");
-static_assert(offsetof(RecordFileInfo, address) == 280, "address at byte 280");
-static_assert(sizeof(RecordQueryCond) == 300, "RecordQueryCond is 300 bytes");
-static_assert(offsetof(RecordQueryCond, devID) == 12, "device id at byte 12");
-static_assert(offsetof(RecordQueryCond, startTime) == 20, "start at byte 20");
-static_assert(offsetof(RecordQueryCond, maxEntries) == 32, "maximum at byte 32");
-static_assert(offsetof(RecordQueryCond, address) == 40, "address at byte 40");
+// Stores a path, cut so that it stays terminated.
+inline void SetEntryPath(RecordFileInfo &entry, const char *utf8, size_t size) {
+  char *path = EntryPath(entry);
+  const size_t n = size < kPathBytes - 1 ? size : kPathBytes - 1;
+  std::memset(path, 0, kPathBytes);
+  std::memcpy(path, utf8, n);
+}
 
 // Record type of a manual local recording.
 constexpr uint8_t kManualRecordType = 4;

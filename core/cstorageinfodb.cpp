@@ -11,9 +11,6 @@
 
 #include "zdiskspace.h"
 
-using recordindex::RecordFileInfo;
-using recordindex::RecordQueryCond;
-
 namespace {
 CStorageInfoDb *g_instance = nullptr;
 CStorageInfoDb::Hooks g_defaultHooks;
@@ -115,7 +112,7 @@ bool CStorageInfoDb::deleteRow(int table, const QString &path) {
 }
 
 int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, int capacity) {
-  const int table = TableFor(cond.pictureFlag != 0, cond.recordType);
+  const int table = TableFor(cond.pictureFlag != 0, cond.recordKind);
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
   if (!ok) return -1;
@@ -126,9 +123,9 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
     return -1;
   // Overlap: the entry starts at or before the asked end and ends at or
   // after the asked start.
-  q.addBindValue(cond.devID);
+  q.addBindValue(cond.deviceId);
   q.addBindValue(cond.channel);
-  q.addBindValue(cond.recordType);
+  q.addBindValue(cond.recordKind);
   q.addBindValue(cond.endTime);
   q.addBindValue(cond.startTime);
   q.addBindValue(std::max(cond.maxEntries, 0));
@@ -138,17 +135,16 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
   while (q.next()) {
     RecordFileInfo entry;
     std::memset(&entry, 0, sizeof entry);
-    entry.devID = q.value(1).toInt();
+    entry.deviceId = q.value(1).toInt();
     entry.localFlag = 1;
-    entry.channel = static_cast<uint8_t>(q.value(3).toInt());
+    entry.vendorIndex = static_cast<uint8_t>(q.value(3).toInt());
     entry.startTime = q.value(4).toInt();
     entry.endTime = q.value(5).toInt();
     entry.recordType = static_cast<uint8_t>(q.value(6).toInt());
     entry.fileSize = q.value(7).toInt();
     const QString path = q.value(9).toString();
     const QByteArray utf8 = path.toUtf8();
-    std::memcpy(entry.filePath, utf8.constData(),
-                std::min<size_t>(static_cast<size_t>(utf8.size()), sizeof entry.filePath - 1));
+    recordindex::SetEntryPath(entry, utf8.constData(), static_cast<size_t>(utf8.size()));
     if (!QFileInfo::exists(path)) {
       missing << path;
       continue;
@@ -165,7 +161,7 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
 
 bool CStorageInfoDb::AddRecord(RecordFileInfo entry) {
   const int table = TableFor(entry.pictureFlag != 0, entry.recordType);
-  const QString path = boundedText(entry.filePath, sizeof entry.filePath);
+  const QString path = boundedText(recordindex::EntryPath(entry), recordindex::kPathBytes);
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
   if (!ok) return false;
@@ -174,9 +170,9 @@ bool CStorageInfoDb::AddRecord(RecordFileInfo entry) {
                                 "fileSize,fileDriver,filePath)VALUES(?,?,?,?,?,?,?,?,?)")
                      .arg(TableName(table))))
     return false;
-  q.addBindValue(entry.devID);
+  q.addBindValue(entry.deviceId);
   q.addBindValue(boundedText(entry.address, sizeof entry.address));
-  q.addBindValue(int(entry.channel));
+  q.addBindValue(int(entry.vendorIndex));
   q.addBindValue(entry.startTime);
   q.addBindValue(entry.endTime);
   q.addBindValue(int(entry.recordType));

@@ -39,9 +39,8 @@ class CStorageInfoDb : public CMyThread {
   CStorageInfoDb(const QString &userFolder, Hooks hooks);
   ~CStorageInfoDb() override;
 
-  int QueryRecords(recordindex::RecordQueryCond cond, recordindex::RecordFileInfo *entries,
-                   int capacity);
-  bool AddRecord(recordindex::RecordFileInfo entry);
+  int QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, int capacity);
+  bool AddRecord(RecordFileInfo entry);
   void RequestCleanup(bool kind, bool wait);
   // Stops the clean-up thread and waits for it.
   void StopCleanup();

@@ -1,5 +1,12 @@
 // Program start: language, single instance, settings, crash dump, style
 // sheet, login, main window, event loop and restart.
+#include <QProcess>
+#include <QTextCodec>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "cdatamanager.h"
 #include "cddnsclient.h"
 #include "cinireader.h"
 #include "cinitlanguage.h"
@@ -11,13 +18,6 @@
 #include "tracelog.h"
 #include "zcrashdump.h"
 #include "zdynlib.h"
-
-#include <QProcess>
-#include <QTextCodec>
-
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -35,7 +35,8 @@ int main(int argc, char *argv[]) {
 
   CInitLanguage *language = CInitLanguage::GetInstance();
   language->Init(appDir);
-  const QString settingsPath = QStringLiteral("%1%2").arg(appDir, QStringLiteral("/../User/Config.ini"));
+  const QString settingsPath =
+      QStringLiteral("%1%2").arg(appDir, QStringLiteral("/../User/Config.ini"));
   language->LoadLanguage(settingsPath);
 
   CMyApplication app(argc, argv);
@@ -62,14 +63,21 @@ int main(int argc, char *argv[]) {
   const QString exeDir = QCoreApplication::applicationDirPath();
   const QString style = LoadGlobalStyleSheet(exeDir);
   const QString loginRule =
-      QStringLiteral("QDialog#LoginDialog{background-image:url(%1/../Resources/loginDlg_back.png);}")
+      QStringLiteral(
+          "QDialog#LoginDialog{background-image:url(%1/../Resources/loginDlg_back.png);}")
           .arg(exeDir);
   app.setStyleSheet(style);
 
+  // The load after login reports a log database that cannot be opened.
+  CDataManager::instance()->setDatabaseErrorNotifier([language] {
+    TipsDlg tips;
+    tips.ShowTips(language->GetString(QStringLiteral("System.Database Error")),
+                  language->GetString(QStringLiteral("System.Prompt")), true, 0);
+  });
+
   LoginDialog login;
   login.setStyleSheet(loginRule);
-  if (login.Exec() != 1)
-    return 0;
+  if (login.Exec() != 1) return 0;
 
   std::unique_ptr<CMainWidget> mainWidget(new CMainWidget);
   g_pMainWidget = mainWidget.get();

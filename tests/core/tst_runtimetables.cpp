@@ -84,12 +84,12 @@ class RuntimeTablesTest : public QObject {
     TALK_FORMAT_BLOCK block;
     std::memset(&block, 0, sizeof block);
     block.Count = count;
-    for (int i = 0; i < kMaxTalkFormats; ++i) block.Formats[i].FormatCode = 20 + i;  // 20 .. 87
+    for (int i = 0; i < kMaxTalkFormats; ++i) block.Formats[i].format = 20 + i;  // 20 .. 87
     QCOMPARE(m->setDeviceChannelBlock(4, block), 0);
     TalkAudioFormat out;
-    out.FormatCode = -1;
+    out.format = -1;
     QCOMPARE(m->findChannelEntry(4, asked, out), result);
-    QCOMPARE(out.FormatCode, code);
+    QCOMPARE(out.format, code);
     QCOMPARE(m->findChannelEntry(5, asked, out), -1);
     TALK_FORMAT_BLOCK back;
     QCOMPARE(m->getDeviceChannelBlock(4, back), 0);
@@ -111,8 +111,8 @@ class RuntimeTablesTest : public QObject {
     QFETCH(QString, name);
     QD_CHANNELNAME_CFG names;
     std::memset(&names, 0, sizeof names);
-    CopyText(names.Channels[0].Name, sizeof names.Channels[0].Name, "Door");
-    CopyText(names.Channels[31].Name, sizeof names.Channels[31].Name, "Last");
+    CopyText(names.entries[0].name, sizeof names.entries[0].name, "Door");
+    CopyText(names.entries[31].name, sizeof names.entries[31].name, "Last");
     QCOMPARE(m->setChannelNames(7, names), 0);
     const QString fallback =
         CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.Channel")) +

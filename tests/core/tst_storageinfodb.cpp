@@ -13,22 +13,19 @@
 
 #include "cstorageinfodb.h"
 
-using recordindex::RecordFileInfo;
-using recordindex::RecordQueryCond;
-
 namespace {
 RecordFileInfo entry(int dev, int channel, int type, bool picture, int start, int end,
                      const QString &path, int size = 10) {
   RecordFileInfo e;
   std::memset(&e, 0, sizeof e);
-  e.devID = dev;
-  e.channel = static_cast<uint8_t>(channel);
+  e.deviceId = dev;
+  e.vendorIndex = static_cast<uint8_t>(channel);
   e.recordType = static_cast<uint8_t>(type);
   e.pictureFlag = picture ? 1 : 0;
   e.startTime = start;
   e.endTime = end;
   const QByteArray utf8 = path.toUtf8();
-  std::memcpy(e.filePath, utf8.constData(), static_cast<size_t>(utf8.size()));
+  recordindex::SetEntryPath(e, utf8.constData(), static_cast<size_t>(utf8.size()));
   e.fileSize = size;
   std::strcpy(e.address, "127.0.1.9");
   return e;
@@ -38,9 +35,9 @@ RecordQueryCond query(int dev, int channel, int type, bool picture, int start, i
                       int max = 20) {
   RecordQueryCond c;
   std::memset(&c, 0, sizeof c);
-  c.devID = dev;
+  c.deviceId = dev;
   c.channel = channel;
-  c.recordType = type;
+  c.recordKind = type;
   c.pictureFlag = picture ? 1 : 0;
   c.startTime = start;
   c.endTime = end;
@@ -121,15 +118,15 @@ class TestStorageInfoDb : public QObject {
     const int count = h.db->QueryRecords(query(3, 2, 4, false, start, end), out, 4);
     QCOMPARE(count, found ? 1 : 0);
     if (found) {
-      QCOMPARE(out[0].devID, 3);
+      QCOMPARE(out[0].deviceId, 3);
       QCOMPARE(int(out[0].localFlag), 1);
       QCOMPARE(int(out[0].pictureFlag), 0);
       QCOMPARE(int(out[0].recordType), 4);
-      QCOMPARE(int(out[0].channel), 2);
+      QCOMPARE(int(out[0].vendorIndex), 2);
       QCOMPARE(out[0].startTime, 100);
       QCOMPARE(out[0].endTime, 200);
       QCOMPARE(out[0].fileSize, 77);
-      QCOMPARE(QString::fromUtf8(out[0].filePath), h.file("a.h264"));
+      QCOMPARE(QString::fromUtf8(recordindex::EntryPath(out[0])), h.file("a.h264"));
       QCOMPARE(out[0].address[0], '\0');  // the address is not read back
     }
   }
@@ -212,8 +209,8 @@ class TestStorageInfoDb : public QObject {
     QVERIFY(QFile::remove(h.file("b.h264")));
     RecordFileInfo out[3];
     QCOMPARE(h.db->QueryRecords(query(1, 0, 4, false, 0, 10), out, 3), 2);
-    QCOMPARE(QString::fromUtf8(out[0].filePath), h.file("a.h264"));
-    QCOMPARE(QString::fromUtf8(out[1].filePath), h.file("c.h264"));
+    QCOMPARE(QString::fromUtf8(recordindex::EntryPath(out[0])), h.file("a.h264"));
+    QCOMPARE(QString::fromUtf8(recordindex::EntryPath(out[1])), h.file("c.h264"));
     QCOMPARE(h.rows("ManualRecord"), 2);
   }
 
@@ -227,7 +224,7 @@ class TestStorageInfoDb : public QObject {
     RecordFileInfo out[3];
     std::memset(out, 0x5a, sizeof out);
     QCOMPARE(h.db->QueryRecords(query(1, 0, 4, false, 0, 10, 5), out, 2), 2);
-    QCOMPARE(int(static_cast<unsigned char>(out[2].filePath[0])), 0x5a);
+    QCOMPARE(int(static_cast<unsigned char>(recordindex::EntryPath(out[2])[0])), 0x5a);
   }
 
   void quotesInPathsAndAddressesAreStored() {
@@ -239,7 +236,7 @@ class TestStorageInfoDb : public QObject {
     QVERIFY(h.db->AddRecord(e));
     RecordFileInfo out[1];
     QCOMPARE(h.db->QueryRecords(query(1, 0, 4, false, 0, 10), out, 1), 1);
-    QCOMPARE(QString::fromUtf8(out[0].filePath), path);
+    QCOMPARE(QString::fromUtf8(recordindex::EntryPath(out[0])), path);
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("StoryageInfo")));
     QVERIFY(q.exec("SELECT ip, fileDriver FROM ManualRecord") && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("o'clock\""));

@@ -19,7 +19,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A private copy of the runtime tree: its own User folder and its own guard.
 cp -r "$RUN/bin" "$RUN/Resources" "$RUN/Language" "$T/"
 mkdir -p "$T/User/admin"
-touch "$T/User/admin/userinfo.xml"
+# The seed administrator: its stored password is the empty one.
+cp "$RUN/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
 cat > "$T/User/Config.ini" <<INI
 [Basic]
 Title=Zorv3 Check

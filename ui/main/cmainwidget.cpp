@@ -1,7 +1,5 @@
 #include "cmainwidget.h"
 
-#include "cinitlanguage.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -9,10 +7,45 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cappcontext.h"
+#include "cdatamanager.h"
+#include "cinitlanguage.h"
+#include "csdkmanager.h"
+#include "engineappcontext.h"
+#include "tipsdlg.h"
+
 CMainWidget *g_pMainWidget = nullptr;
 
 namespace {
 QString tr_(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+
+// The engine reaches the user interface and the data manager through these.
+void InstallEngineHooks() {
+  InstallEngineRouterHooks(CAppContext::instance());
+  CSdkManager *sdk = CSdkManager::GetInstance();
+  sdk->SetErrorReporter([](const QString &textKey, const QString &titleKey) {
+    CInitLanguage *language = CInitLanguage::GetInstance();
+    TipsDlg tips;
+    tips.ShowTips(language->GetString(textKey), language->GetString(titleKey), true, 0);
+  });
+  sdk->SetDeviceTypeSink([](int fac, const DeviceTypeInfo &type) {
+    DEVICE_TYPE_INFO record{};
+    record.Valid = 1;
+    record.DevFac = type.fac;
+    qstrncpy(record.Text, type.Info, sizeof record.Text);
+    CDataManager::instance()->setDeviceType(fac, record);
+  });
+  sdk->SetRelaySettingsProvider([] {
+    const P2P_SERVER_CONFIG &relay = CDataManager::instance()->systemConfig().Quvio;
+    RelayServerSettings settings;
+    settings.address = relay.ServerIP.toUtf8();
+    settings.port = relay.ServerPort;
+    settings.loginName = relay.LoginName.toUtf8();
+    settings.password = relay.LoginPwd.toUtf8();
+    settings.type = relay.type;
+    return settings;
+  });
+}
 }  // namespace
 
 CMainWidget::CMainWidget(QWidget *parent) : QWidget(parent) {
@@ -34,11 +67,13 @@ CMainWidget::CMainWidget(QWidget *parent) : QWidget(parent) {
   layout->addLayout(bar);
   layout->addStretch(1);
   m_logoutBtn->setFocus();
+
+  // Before the modules start: the router is built on first use of the bus.
+  InstallEngineHooks();
 }
 
 CMainWidget::~CMainWidget() {
-  if (g_pMainWidget == this)
-    g_pMainWidget = nullptr;
+  if (g_pMainWidget == this) g_pMainWidget = nullptr;
 }
 
 void CMainWidget::LoadPreview() {

@@ -1,9 +1,6 @@
 #include "logindialog.h"
 
-#include "cinitlanguage.h"
-#include "tipsdlg.h"
-#include "zdynlib.h"
-
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +11,12 @@
 #include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QVBoxLayout>
+
+#include "cdatamanager.h"
+#include "cinitlanguage.h"
+#include "passwordcipher.h"
+#include "tipsdlg.h"
+#include "zdynlib.h"
 
 namespace {
 QString tr_(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
@@ -41,12 +44,19 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
   m_OKBtn = new QPushButton(tr_("Login.OK"), this);
   m_CancelBtn = new QPushButton(tr_("Login.Cancel"), this);
   m_OKBtn->setAutoDefault(true);
+  m_SaveBtn = new QCheckBox(tr_("Login.Save"), this);
+  m_Autobtn = new QCheckBox(tr_("Login.Auto"), this);
+  m_SaveBtn->setFocusPolicy(Qt::NoFocus);
+  m_Autobtn->setFocusPolicy(Qt::NoFocus);
 
   auto *grid = new QGridLayout;
   grid->addWidget(new QLabel(tr_("Login.Username:"), this), 0, 0);
   grid->addWidget(m_usrCombo, 0, 1);
   grid->addWidget(new QLabel(tr_("Login.Password:"), this), 1, 0);
   grid->addWidget(m_PswEdit, 1, 1);
+  auto *checks = new QHBoxLayout;
+  checks->addWidget(m_SaveBtn);
+  checks->addWidget(m_Autobtn);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
   buttons->addWidget(m_OKBtn);
@@ -56,6 +66,7 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
   layout->addWidget(m_lbTitle);
   layout->addStretch(1);
   layout->addLayout(grid);
+  layout->addLayout(checks);
   layout->addStretch(1);
   layout->addLayout(buttons);
 
@@ -63,26 +74,33 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
   if (!dir.cd(QStringLiteral("../User"))) {
     // Nothing to log in to: only Cancel is left.
     m_OKBtn->setEnabled(false);
-    if (dir.mkpath(QStringLiteral("../User")))
-      dir.cd(QStringLiteral("../User"));
+    if (dir.mkpath(QStringLiteral("../User"))) dir.cd(QStringLiteral("../User"));
   }
   m_userDir = dir.absolutePath();
 
   QSettings settings(settingsPath(), QSettings::IniFormat);
   setWindowTitle(settings.value(QStringLiteral("Basic/Title")).toString());
   m_usrCombo->addItem(settings.value(QStringLiteral("Login/User")).toString());
-  m_autoLogin = settings.value(QStringLiteral("Login/AutoLogin"), false).toBool();
+  m_SaveBtn->setChecked(settings.value(QStringLiteral("Login/RemeberPW"), false).toBool());
+  m_Autobtn->setChecked(settings.value(QStringLiteral("Login/AutoLogin"), false).toBool());
+  if (m_SaveBtn->isChecked()) {
+    QString password;
+    // A remembered password that does not decipher is left out.
+    if (DecryptPassword(settings.value(QStringLiteral("Login/PW")).toString(), &password))
+      m_PswEdit->setText(password);
+  }
 
   connect(m_OKBtn, &QPushButton::clicked, this, &LoginDialog::onOkClicked);
   connect(m_CancelBtn, &QPushButton::clicked, this, &LoginDialog::onCancelClicked);
+  connect(m_SaveBtn, &QCheckBox::clicked, this, &LoginDialog::onSaveClicked);
+  connect(m_Autobtn, &QCheckBox::clicked, this, &LoginDialog::onAutologinClicked);
   m_OKBtn->setFocus();
 }
 
 QString LoginDialog::settingsPath() const { return m_userDir + QStringLiteral("/Config.ini"); }
 
 int LoginDialog::Exec() {
-  if (m_autoLogin && check())
-    return 1;
+  if (m_Autobtn->isChecked() && check()) return 1;
   return exec() == QDialog::Accepted ? 1 : 0;
 }
 
@@ -93,20 +111,47 @@ bool LoginDialog::check() {
     return false;
   }
   const QString name = m_usrCombo->currentText();
-  // The user's stores and the password comparison arrive with the user
-  // store; until then a user is known by its folder holding userinfo.xml.
-  if (!QFileInfo::exists(users.absoluteFilePath(name + QStringLiteral("/userinfo.xml")))) {
+  const QString password = m_PswEdit->text();
+  CDataManager *dm = CDataManager::instance();
+  dm->setUserName(name.toLower());
+  const QString folder = users.absolutePath() + QLatin1Char('/') + name;
+  dm->setUserFolder(folder);
+  if (!QFileInfo::exists(folder + QStringLiteral("/userinfo.xml"))) {
     showTip("Tip.Can't find the user!");
+    return false;
+  }
+  dm->loadAll();
+  // A stored password that does not decipher matches nothing, not even the
+  // empty password.
+  QString stored;
+  if (!DecryptPassword(QString::fromUtf8(dm->userInfo().UserPassword), &stored) ||
+      stored != password) {
+    showTip("Tip.The password error!");
     return false;
   }
   QSettings settings(settingsPath(), QSettings::IniFormat);
   settings.setValue(QStringLiteral("Login/User"), name);
+  settings.setValue(QStringLiteral("Login/RemeberPW"), m_SaveBtn->isChecked());
+  settings.setValue(QStringLiteral("Login/AutoLogin"), m_Autobtn->isChecked());
+  if (m_SaveBtn->isChecked()) {
+    QString enciphered;
+    if (EncryptPassword(password, &enciphered))
+      settings.setValue(QStringLiteral("Login/PW"), enciphered);
+  }
   return true;
 }
 
 void LoginDialog::onOkClicked() {
-  if (check())
-    accept();
+  if (check()) accept();
 }
 
 void LoginDialog::onCancelClicked() { reject(); }
+
+// Automatic login only goes with a remembered password.
+void LoginDialog::onSaveClicked(bool checked) {
+  if (!checked) m_Autobtn->setChecked(false);
+}
+
+void LoginDialog::onAutologinClicked(bool checked) {
+  if (checked) m_SaveBtn->setChecked(true);
+}

@@ -2,6 +2,7 @@
 // The frameless login dialog run by the program start.
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -18,6 +19,8 @@ class LoginDialog : public QDialog {
  private slots:
   void onOkClicked();
   void onCancelClicked();
+  void onSaveClicked(bool checked);
+  void onAutologinClicked(bool checked);
 
  private:
   bool check();
@@ -28,6 +31,7 @@ class LoginDialog : public QDialog {
   QLineEdit *m_PswEdit = nullptr;
   QPushButton *m_OKBtn = nullptr;
   QPushButton *m_CancelBtn = nullptr;
-  bool m_autoLogin = false;
+  QCheckBox *m_SaveBtn = nullptr;  // remember the password
+  QCheckBox *m_Autobtn = nullptr;  // log in automatically
   QString m_userDir;
 };
