@@ -82,6 +82,20 @@ class NetbridgeHarness {
   std::unique_ptr<simdev::Simulator> m_sim;
 };
 
+struct Decoded {
+  int frames = 0;
+  int width = 0;
+  int height = 0;
+  bool ok = false;
+};
+
+// Decodes an Annex-B H.264 file the way a plain FFmpeg reader does.
+Decoded DecodeAnnexB(const QString &path);
+
+// The video payloads of a file of framed units, written out as Annex-B;
+// the number of video units, -1 when the file cannot be read or written.
+int FramedToAnnexB(const QString &framed, const QString &annexB);
+
 // Polls `done` until it holds or `timeoutMs` pass; the wait only bounds a
 // broken run, the tests never depend on how long it takes.
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);
