@@ -110,6 +110,12 @@ bool NetbridgeHarness::start(const simdev::World &world, QString *error) {
   return m_lib.load(AdapterPath(), error);
 }
 
+void NetbridgeHarness::useDirectory() {
+  qputenv("ZORV_SIMDEV_DIRECTORY",
+          QByteArray::fromStdString(m_sim->directoryAddress() + ":" +
+                                    std::to_string(m_sim->directoryPort())));
+}
+
 void NetbridgeHarness::stop() {
   if (m_sim) m_sim->stop();
   m_sim.reset();

@@ -72,6 +72,9 @@ class NetbridgeHarness {
   std::string address(const std::string &name) { return device(name).boundAddress(); }
   int port(const std::string &name) { return device(name).boundPort(); }
 
+  // Points the SDK stand-ins (and child processes) at this world's directory.
+  void useDirectory();
+
   // Direct login to a device of the world with its own account.
   int32_t login(const std::string &name, LoginDeviceInfo *info = nullptr, int32_t *error = nullptr);
 

@@ -60,9 +60,7 @@ void TstAdapterProbeCommands::initTestCase() {
   QString e;
   QVERIFY2(m_h.start(w, &e), qPrintable(e));
   qputenv("TZ", "UTC");
-  qputenv("ZORV_SIMDEV_DIRECTORY",
-          QByteArray::fromStdString(m_h.sim().directoryAddress() + ":" +
-                                    std::to_string(m_h.sim().directoryPort())));
+  m_h.useDirectory();
 }
 
 void TstAdapterProbeCommands::cleanupTestCase() { m_h.stop(); }

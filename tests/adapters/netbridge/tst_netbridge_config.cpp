@@ -32,6 +32,19 @@ int64_t utc(const char *text) {
   return t;
 }
 
+// Columns of the copied-code tables: the code and channel asked, the
+// vendor command and channel, the vendor block's size and its place in the
+// engine's record.
+void addCopiedColumns() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("vendorChannel");
+  QTest::addColumn<int>("bytes");
+  QTest::addColumn<int>("at");
+  QTest::addColumn<int>("recordSize");
+}
+
 }  // namespace
 
 class TstNetbridgeConfig : public QObject {
@@ -102,13 +115,7 @@ bool TstNetbridgeConfig::seed(const std::string &dev, int command, int channel,
 // Codes whose record is the vendor block: the block seeded under (command,
 // vendor channel) appears at `at` of the record.
 void TstNetbridgeConfig::copiedCodesReadTheVendorBlock_data() {
-  QTest::addColumn<int>("code");
-  QTest::addColumn<int>("channel");
-  QTest::addColumn<int>("command");
-  QTest::addColumn<int>("vendorChannel");
-  QTest::addColumn<int>("bytes");
-  QTest::addColumn<int>("at");
-  QTest::addColumn<int>("recordSize");
+  addCopiedColumns();
   QTest::newRow("7") << 7 << 0 << 92 << 0 << 520 << 0 << 520;
   QTest::newRow("43 all") << 43 << -1 << 21 << -1 << 1920 << 0 << 1920;
   QTest::newRow("43 one") << 43 << 3 << 21 << 3 << 60 << 180 << 1920;
@@ -159,13 +166,7 @@ void TstNetbridgeConfig::copiedCodesReadTheVendorBlock() {
 }
 
 void TstNetbridgeConfig::copiedCodesWriteAndReadBack_data() {
-  QTest::addColumn<int>("code");
-  QTest::addColumn<int>("channel");
-  QTest::addColumn<int>("command");
-  QTest::addColumn<int>("vendorChannel");
-  QTest::addColumn<int>("bytes");
-  QTest::addColumn<int>("at");
-  QTest::addColumn<int>("recordSize");
+  addCopiedColumns();
   QTest::newRow("43 one") << 43 << 4 << 21 << 4 << 60 << 240 << 1920;
   QTest::newRow("44 all") << 44 << -1 << 83 << -1 << 1920 << 0 << 1920;
   QTest::newRow("50 one") << 50 << 1 << 19 << 1 << 396 << 396 << 12672;

@@ -52,9 +52,7 @@ void TstNetbridgeDevice::initTestCase() {
   w.devices.push_back(ipc);
   QString error;
   QVERIFY2(m_h.start(w, &error), qPrintable(error));
-  qputenv("ZORV_SIMDEV_DIRECTORY",
-          QByteArray::fromStdString(m_h.sim().directoryAddress() + ":" +
-                                    std::to_string(m_h.sim().directoryPort())));
+  m_h.useDirectory();
   QVERIFY(KVAR_CALL(m_h.lib(), Kvar_InitSDK, int32_t(7)));
   m_login = m_h.login("dvr");
   QVERIFY(m_login != 0);
