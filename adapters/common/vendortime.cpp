@@ -25,6 +25,18 @@ VendorLongDateTime TimeToLongDateTime(int64_t t) {
                             p.tm_hour,        p.tm_min,     p.tm_sec,  0};
 }
 
+int64_t ShortDateTimeToTime(const VendorShortDateTime &t) {
+  struct tm parts = {};
+  parts.tm_year = t.year - 1900;
+  parts.tm_mon = t.month - 1;
+  parts.tm_mday = t.day;
+  parts.tm_hour = t.hour;
+  parts.tm_min = t.minute;
+  parts.tm_sec = t.second;
+  parts.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&parts));
+}
+
 int64_t CurrentTime(struct tm *local) {
   const time_t now = time(nullptr);
   if (local) localtime_r(&now, local);

@@ -34,6 +34,8 @@ static_assert(__builtin_offsetof(VendorLongDateTime, hour) == 16, "long vendor d
 
 VendorShortDateTime TimeToShortDateTime(int64_t t);
 VendorLongDateTime TimeToLongDateTime(int64_t t);
+// Back from a local broken-down time to time_t.
+int64_t ShortDateTimeToTime(const VendorShortDateTime &t);
 
 // The current time, and (when `local` is given) its local broken-down form.
 int64_t CurrentTime(struct tm *local);

@@ -102,6 +102,12 @@ class Device {
   // Session requests beyond login; false for a type this device does not serve.
   bool handleRequest(const simwire::Message &m, int *status, std::string *error,
                      simwire::Fields *out);
+  // Requests and configuration blocks a device family answers in its own way
+  // (device_modelbridge.cpp); false when the family has nothing to say.
+  bool handleFamilyRequest(const simwire::Message &m, int *status, std::string *error,
+                           simwire::Fields *out);
+  bool familyConfigBlock(int command, int channel, std::vector<uint8_t> *block, int *status,
+                         std::string *error) const;
   void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop);
   void findRecords(const simwire::Message &m, simwire::Fields *out);
   bool trackFd(int fd);

@@ -70,6 +70,10 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
       }
       // A block never written reads as zeros of the size asked for.
       std::vector<uint8_t> block = configBlock(static_cast<int>(cmd), static_cast<int>(ch));
+      if (block.empty() &&
+          familyConfigBlock(static_cast<int>(cmd), static_cast<int>(ch), &block, status, error) &&
+          *status != simwire::StatusOk)
+        return true;
       block.resize(static_cast<size_t>(size), 0);
       out->set("data", simwire::toHex(block.data(), block.size()));
       return true;
@@ -116,7 +120,7 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
       return true;
     }
     default:
-      return false;
+      return handleFamilyRequest(m, status, error, out);
   }
 }
 

@@ -63,6 +63,8 @@ enum MsgType : uint16_t {
   MsgRelayMap = 0x0103,
   MsgRelayUnmap = 0x0104,
   MsgDdnsResolve = 0x0105,  // serial number -> address and port
+  // Modelbridge-family devices.
+  MsgPictureFind = 0x0400,  // pictures held on the device, a page at a time
 };
 
 // Status codes of replies ("status" field); text in "error".

@@ -1,0 +1,362 @@
+// Configuration reads and writes of the Modelbridge adapter: each code is one
+// library command; some records pass through unchanged, others are
+// translated between the library's layout and the engine's.
+#include <cstring>
+#include <vector>
+
+#include "fixedtext.h"
+#include "modelbridgemaps.h"
+#include "quarn.h"
+#include "sdklibquarnconnect.h"
+#include "textconv.h"
+
+namespace modelbridge {
+
+namespace {
+
+constexpr int kChannels = 32;
+constexpr int32_t kDefaultWaitMs = 2000;
+
+template <typename T>
+T Get(const uint8_t *p, size_t offset) {
+  T v;
+  std::memcpy(&v, p + offset, sizeof v);
+  return v;
+}
+
+template <typename T>
+void Put(uint8_t *p, size_t offset, T v) {
+  std::memcpy(p + offset, &v, sizeof v);
+}
+
+// Library commands and sizes.
+constexpr int32_t kNameSourceCommand = 53, kNamesCommand = 103, kChannelBlockCommand = 3;
+constexpr int32_t kNamesSize = 1156, kChannelBlockSize = 11904, kChannelBlockStride = 372;
+constexpr int32_t kTalkCommand = 9, kTalkSize = 4932, kTalkRecordSize = 1092, kTalkStride = 76;
+constexpr int32_t kNetworkCommand = 81, kNetworkSize = 232;
+constexpr int32_t kEncodeCommand = 87, kEncodeSize = 18364;
+constexpr int32_t kScheduleCommand = 54, kScheduleSize = 134640, kScheduleStride = 764;
+constexpr int32_t kTourCommand = 105, kTourSize = 214660;
+
+// Engine records.
+constexpr size_t kEncodeRecordSize = 5384, kEncodeEntry = 168;
+constexpr size_t kStreamRecordSize = 11268, kStreamEntry = 176;
+constexpr size_t kScheduleRecordSize = 42888, kScheduleEntry = 1340;
+
+struct PassThrough {
+  int32_t code, command, channel, size, writeWaitMs;
+};
+// Records handed through unchanged (channel -2: the caller's channel).
+constexpr PassThrough kPassThrough[] = {
+    {3, 90, -2, 9224, 0},    {4, 91, -2, 552, 0},
+    {5, 43, -1, 2624, 1000}, {6, 112, -1, 224, 1000},
+    {11, 92, -2, 36, 0},     {12, 93, -2, 36, 0},
+    {13, 94, -2, 40, 0},     {14, 95, -2, 40, 0},
+    {15, 96, -2, 4, 0},      {51, static_cast<int32_t>(0x8000019B), -2, 52, 1000},
+};
+
+const PassThrough *FindPassThrough(int32_t code) {
+  for (const PassThrough &p : kPassThrough)
+    if (p.code == code) return &p;
+  return nullptr;
+}
+
+struct NetField {
+  size_t engine, library, size;
+};
+constexpr NetField kNetFields[] = {
+    {0, 152, 20}, {20, 172, 20}, {40, 192, 20}, {60, 120, 32}, {92, 72, 4}, {100, 80, 4},
+};
+
+// Code-42 rate fields: entry offset, library offset for channel 0.
+constexpr std::pair<size_t, size_t> kRates[] = {
+    {132, 8972}, {136, 8976}, {140, 8980}, {144, 8984},
+    {148, 7948}, {152, 7952}, {156, 7956}, {160, 7960},
+};
+
+// Code-50 block ints: entry offset, block offset.
+constexpr std::pair<size_t, size_t> kStreamInts[] = {
+    {0, 0}, {8, 4}, {20, 16}, {24, 20}, {28, 24}, {32, 40}, {36, 44},
+};
+
+// Code-61 flag bytes (entry byte, library int) and masks (entry first byte,
+// library int) and plain ints.
+constexpr std::pair<size_t, size_t> kScheduleFlags[] = {
+    {1184, 700}, {1185, 692}, {1186, 680}, {1224, 668}, {1264, 676}, {1297, 672},
+};
+constexpr std::pair<size_t, size_t> kScheduleMasks[] = {
+    {1187, 532},
+    {1225, 516},
+    {1265, 528},
+    {1298, 524},
+};
+constexpr std::pair<size_t, size_t> kScheduleInts[] = {{1220, 536}, {1260, 520}, {1332, 728}};
+
+bool ChannelSelected(int32_t channel, int i) { return channel < 0 || channel == i; }
+
+void NameToUtf8(const uint8_t *ansi, char *out, size_t outSize) {
+  char converted[128];
+  adaptercommon::Ansi2Utf8(reinterpret_cast<const char *>(ansi), 32, converted, sizeof converted);
+  adaptercommon::CopyText(out, outSize, converted);
+}
+
+void EncodeToEngine(const uint8_t *lib, uint8_t *entry, int i) {
+  std::memset(entry, 0, kEncodeEntry);
+  Put<int32_t>(entry, 0, i);
+  NameToUtf8(lib + 4 + 32 * i, reinterpret_cast<char *>(entry + 4), 128);
+  for (const auto &r : kRates)
+    Put<int32_t>(entry, r.first, RateFromLibrary(Get<int32_t>(lib, r.second + 32 * i)));
+  entry[164] = Get<int32_t>(lib, 8992 + 32 * i) != 0 ? 1 : 0;
+  entry[165] = Get<int32_t>(lib, 7968 + 32 * i) != 0 ? 1 : 0;
+}
+
+void EncodeToLibrary(const uint8_t *entry, uint8_t *lib, int i) {
+  char ansi[64];
+  adaptercommon::Utf82Ansi(reinterpret_cast<const char *>(entry + 4), -1, ansi, sizeof ansi);
+  adaptercommon::CopyText(reinterpret_cast<char *>(lib + 4 + 32 * i), 32, ansi);
+  for (const auto &r : kRates)
+    Put<int32_t>(lib, r.second + 32 * i, RateToLibrary(Get<int32_t>(entry, r.first)));
+  Put<int32_t>(lib, 8992 + 32 * i, entry[164]);
+  Put<int32_t>(lib, 7968 + 32 * i, entry[165]);
+}
+
+void StreamBlocks(const uint8_t *lib, uint8_t *record, int i, bool toEngine, uint8_t *libOut) {
+  const size_t blocks[2] = {1032, 2696};
+  for (int t = 0; t < 2; ++t) {
+    const size_t entry = 4 + (t * kChannels + i) * kStreamEntry;
+    const size_t block = blocks[t] + 52 * i;
+    if (toEngine) std::memset(record + entry, 0, kStreamEntry);
+    for (const auto &f : kStreamInts) {
+      if (toEngine)
+        Put<int32_t>(record, entry + f.first, Get<int32_t>(lib, block + f.second));
+      else
+        Put<int32_t>(libOut, block + f.second, Get<int32_t>(record, entry + f.first));
+    }
+  }
+}
+
+void ScheduleToEngine(const uint8_t *lib, uint8_t *e, int i) {
+  const uint8_t *c = lib + 4 + kScheduleStride * i;
+  std::memset(e, 0, kScheduleEntry);
+  Put<int32_t>(e, 0, i);
+  e[4] = c[4];
+  e[5] = c[0];
+  for (int d = 0; d < 7; ++d)
+    for (int s = 0; s < 6; ++s) {
+      const size_t eo = 8 + 168 * d + 28 * s, lo = 72 * d + 12 * s;
+      e[eo] = Get<int32_t>(c, 12 + lo) != 0 ? 1 : 0;
+      for (int k = 0; k < 6; ++k) Put<int32_t>(e, eo + 4 + 4 * k, c[16 + lo + k]);
+    }
+  for (const auto &f : kScheduleFlags) e[f.first] = Get<int32_t>(c, f.second) != 0 ? 1 : 0;
+  for (const auto &m : kScheduleMasks) {
+    const uint32_t mask = Get<uint32_t>(c, m.second);
+    for (int b = 0; b < 32; ++b) e[m.first + b] = (mask >> b) & 1 ? 2 : 1;
+  }
+  for (const auto &v : kScheduleInts) Put<int32_t>(e, v.first, Get<int32_t>(c, v.second));
+}
+
+void ScheduleToLibrary(const uint8_t *e, uint8_t *lib, int i) {
+  uint8_t *c = lib + 4 + kScheduleStride * i;
+  c[4] = e[4];
+  c[0] = e[5];
+  for (int d = 0; d < 7; ++d)
+    for (int s = 0; s < 6; ++s) {
+      const size_t eo = 8 + 168 * d + 28 * s, lo = 72 * d + 12 * s;
+      Put<int32_t>(c, 12 + lo, e[eo]);
+      for (int k = 0; k < 6; ++k)
+        c[16 + lo + k] = static_cast<uint8_t>(Get<int32_t>(e, eo + 4 + 4 * k));
+    }
+  for (const auto &f : kScheduleFlags) Put<int32_t>(c, f.second, e[f.first]);
+  for (const auto &m : kScheduleMasks) {
+    uint32_t mask = 0;
+    for (int b = 0; b < 32; ++b)
+      if (e[m.first + b] == 2) mask |= 1u << b;
+    Put<uint32_t>(c, m.second, mask);
+  }
+  for (const auto &v : kScheduleInts) Put<int32_t>(c, v.second, Get<int32_t>(e, v.first));
+}
+
+}  // namespace
+
+bool SDKLibquarnConnect::GetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer,
+                                      int32_t waitMs) {
+  if (!buffer) return false;
+  return ReadConfig(login, code, channel, buffer, waitMs);
+}
+
+bool SDKLibquarnConnect::SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer) {
+  if (!buffer) return false;
+  return WriteConfig(login, code, channel, buffer);
+}
+
+bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel, void *buffer,
+                                    int32_t waitMs) {
+  const int32_t wait = waitMs > 0 ? waitMs : kDefaultWaitMs;
+  auto *out = static_cast<uint8_t *>(buffer);
+  int32_t returned = 0;
+  if (const PassThrough *p = FindPassThrough(code)) {
+    if (code >= 11 && code <= 15) return false;  // written only
+    std::vector<uint8_t> lib(static_cast<size_t>(p->size), 0);
+    const bool ok = Quarn_GetConfig(login, p->command, p->channel == -2 ? channel : p->channel,
+                                    lib.data(), p->size, &returned, wait, nullptr, 0) != 0;
+    std::memcpy(out, lib.data(), lib.size());
+    return ok;
+  }
+  switch (code) {
+    case DEV_CONFIG_CHANNEL_NAMES: {
+      uint8_t source = 0;
+      Quarn_GetConfigNoChannel(login, kNameSourceCommand, &source, 1, &returned, 1000);
+      auto *cfg = static_cast<QD_CHANNELNAME_CFG *>(buffer);
+      std::memset(cfg, 0, sizeof *cfg);
+      if (source) {
+        std::vector<uint8_t> lib(kNamesSize, 0);
+        const bool ok = Quarn_GetConfig(login, kNamesCommand, -1, lib.data(), kNamesSize, &returned,
+                                        wait, nullptr, 0) != 0;
+        for (int i = 0; i < kChannels; ++i) {
+          cfg->entries[i].channel = Get<int32_t>(lib.data(), 4 + 36 * i);
+          NameToUtf8(lib.data() + 8 + 36 * i, cfg->entries[i].name, sizeof cfg->entries[i].name);
+        }
+        return ok;
+      }
+      std::vector<uint8_t> lib(kChannelBlockSize, 0);
+      const bool ok = Quarn_GetConfig(login, kChannelBlockCommand, -1, lib.data(),
+                                      kChannelBlockSize, &returned, wait, nullptr, 0) != 0;
+      for (int i = 0; i < kChannels; ++i) {
+        cfg->entries[i].channel = i;
+        NameToUtf8(lib.data() + kChannelBlockStride * i, cfg->entries[i].name,
+                   sizeof cfg->entries[i].name);
+      }
+      return ok;
+    }
+    case DEV_CONFIG_TALK_FORMAT: {
+      std::vector<uint8_t> lib(kTalkSize, 0);
+      const bool ok =
+          Quarn_GetConfig9(login, kTalkCommand, lib.data(), kTalkSize, &returned, wait) != 0;
+      std::memset(out, 0, kTalkRecordSize);
+      const int32_t count = Get<int32_t>(lib.data(), 0);
+      const int32_t room =
+          std::min<int32_t>((kTalkSize - 4) / kTalkStride, (kTalkRecordSize - 4) / 16);
+      Put<int32_t>(out, 0, count);
+      for (int32_t i = 0; i < count && i < room; ++i) {
+        const uint8_t *e = lib.data() + 4 + kTalkStride * i;
+        Put<int32_t>(out, 4 + 16 * i, Get<int32_t>(e, 0));
+        Put<int32_t>(out, 4 + 16 * i + 8, Get<int32_t>(e, 8));
+        Put<int32_t>(out, 4 + 16 * i + 12, Get<int32_t>(e, 4));
+      }
+      return ok;
+    }
+    case DEV_CONFIG_NETWORK: {
+      std::vector<uint8_t> lib(kNetworkSize, 0);
+      if (Quarn_GetConfig(login, kNetworkCommand, -1, lib.data(), kNetworkSize, &returned, wait,
+                          nullptr, 0) <= 0)
+        return false;
+      std::memset(out, 0, sizeof(QD_NET_CONFIGURE));
+      for (const NetField &f : kNetFields)
+        std::memcpy(out + f.engine, lib.data() + f.library, f.size);
+      Put<int32_t>(out, 104, lib[214]);
+      return true;
+    }
+    case 42: {
+      std::vector<uint8_t> lib(kEncodeSize, 0);
+      const bool ok = Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned,
+                                      wait, nullptr, 0) != 0;
+      std::memset(out, 0, kEncodeRecordSize);
+      Put<int32_t>(out, 0, kChannels);
+      Put<int32_t>(out, 4, channel < 0 ? -1 : channel);
+      for (int i = 0; i < kChannels; ++i)
+        if (ChannelSelected(channel, i)) EncodeToEngine(lib.data(), out + 8 + kEncodeEntry * i, i);
+      return ok;
+    }
+    case DEV_CONFIG_DECODER_TOUR: {
+      std::vector<uint8_t> lib(kTourSize, 0);
+      const bool ok = Quarn_GetConfig(login, kTourCommand, -1, lib.data(), kTourSize, &returned,
+                                      wait, nullptr, 0) != 0;
+      std::memcpy(out, lib.data(), 552);
+      return ok;
+    }
+    case 50: {
+      std::vector<uint8_t> lib(kEncodeSize, 0);
+      const bool ok = Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned,
+                                      wait, nullptr, 0) != 0;
+      std::memset(out, 0, kStreamRecordSize);
+      Put<int32_t>(out, 0, channel < 0 ? -1 : channel);
+      for (int i = 0; i < kChannels; ++i)
+        if (ChannelSelected(channel, i)) StreamBlocks(lib.data(), out, i, true, nullptr);
+      return ok;
+    }
+    case 61: {
+      std::vector<uint8_t> lib(kScheduleSize, 0);
+      const bool ok = Quarn_GetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize,
+                                      &returned, wait, nullptr, 0) != 0;
+      std::memset(out, 0, kScheduleRecordSize);
+      Put<int32_t>(out, 0, channel < 0 ? -1 : channel);
+      Put<int32_t>(out, 4, kChannels);
+      for (int i = 0; i < kChannels; ++i)
+        if (ChannelSelected(channel, i))
+          ScheduleToEngine(lib.data(), out + 8 + kScheduleEntry * i, i);
+      return ok;
+    }
+    default:
+      return false;
+  }
+}
+
+bool SDKLibquarnConnect::WriteConfig(int32_t login, int32_t code, int32_t channel, void *buffer) {
+  auto *in = static_cast<uint8_t *>(buffer);
+  int32_t returned = 0;
+  if (const PassThrough *p = FindPassThrough(code))
+    return Quarn_SetConfig(login, p->command, p->channel == -2 ? channel : p->channel, in, p->size,
+                           p->writeWaitMs) != 0;
+  switch (code) {
+    case 10: {
+      const uint8_t zeros[24] = {};
+      return Quarn_SetConfig(login, 231, 0, zeros, sizeof zeros, 2000) != 0;
+    }
+    case DEV_CONFIG_NETWORK: {
+      std::vector<uint8_t> lib(kNetworkSize, 0);
+      if (Quarn_GetConfig(login, kNetworkCommand, -1, lib.data(), kNetworkSize, &returned, 2000,
+                          nullptr, 0) <= 0)
+        return false;
+      for (const NetField &f : kNetFields)
+        std::memcpy(lib.data() + f.library, in + f.engine, f.size);
+      lib[214] = in[104];
+      return Quarn_SetConfig(login, kNetworkCommand, -1, lib.data(), kNetworkSize, 1000) != 0;
+    }
+    case 42: {
+      std::vector<uint8_t> lib(kEncodeSize, 0);
+      if (!Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned, 5000,
+                           nullptr, 0))
+        return false;
+      Put<int32_t>(in, 0, kChannels);
+      if (channel < 0) Put<int32_t>(in, 4, -1);
+      for (int i = 0; i < kChannels; ++i)
+        if (ChannelSelected(channel, i)) EncodeToLibrary(in + 8 + kEncodeEntry * i, lib.data(), i);
+      return Quarn_SetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, 2000) != 0;
+    }
+    case DEV_CONFIG_DECODER_TOUR:
+      return Quarn_SetConfig(login, kTourCommand, -1, in, kTourSize, 1000) != 0;
+    case 50: {
+      std::vector<uint8_t> lib(kEncodeSize, 0);
+      if (!Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned, 2000,
+                           nullptr, 0))
+        return false;
+      for (int i = 0; i < kChannels; ++i)
+        if (ChannelSelected(channel, i)) StreamBlocks(nullptr, in, i, false, lib.data());
+      return Quarn_SetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, 1000) != 0;
+    }
+    case 61: {
+      std::vector<uint8_t> lib(kScheduleSize, 0);
+      if (!Quarn_GetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize, &returned, 2000,
+                           nullptr, 0))
+        return false;
+      for (int i = 0; i < kChannels; ++i)
+        if (ChannelSelected(channel, i))
+          ScheduleToLibrary(in + 8 + kScheduleEntry * i, lib.data(), i);
+      return Quarn_SetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize, 2000) != 0;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace modelbridge

@@ -1,0 +1,309 @@
+// Record and picture searches, playback and download of the Modelbridge
+// adapter.
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "modelbridgemaps.h"
+#include "quarn.h"
+#include "sdklibquarnconnect.h"
+#include "tracelog.h"
+#include "vendortime.h"
+
+namespace modelbridge {
+
+namespace {
+
+CClock *g_clock = nullptr;
+
+constexpr int32_t kPictureFileType = 9;
+constexpr int32_t kFindWaitMs = 4000;
+constexpr int32_t kPictureReadWaitMs = 1000;
+constexpr int kDownloadSpeedSteps = 3;
+
+QuarnTime ToQuarn(int64_t t) {
+  const adaptercommon::VendorShortDateTime s = adaptercommon::TimeToShortDateTime(t);
+  return {s.year, s.month, s.day, s.hour, s.minute, s.second};
+}
+
+class QueryThread : public QThread {
+ public:
+  explicit QueryThread(std::function<void()> body) : m_body(std::move(body)) {}
+
+ protected:
+  void run() override { m_body(); }
+
+ private:
+  std::function<void()> m_body;
+};
+
+}  // namespace
+
+void SDKLibquarnConnect::SetClock(CClock *clock) { g_clock = clock; }
+
+int32_t SDKLibquarnConnect::QueryRecordFile(const RecordQueryCond *cond,
+                                            RecordQueryCallback callback, void *user) {
+  if (!cond) return -1;
+  if (m_queryWorker && m_queryWorker->isRunning()) return -1;
+  if (m_queryWorker) m_queryWorker->wait();
+  std::memset(&m_queryCond, 0, sizeof m_queryCond);
+  std::memcpy(&m_queryCond, cond, 296);
+  m_queryCallback = callback;
+  m_queryUser = user;
+  m_queryWorker = std::make_unique<QueryThread>([this] { RunQuery(); });
+  m_queryWorker->start(QThread::currentThread()->priority() == QThread::InheritPriority
+                           ? QThread::InheritPriority
+                           : QThread::currentThread()->priority());
+  return 0;
+}
+
+void SDKLibquarnConnect::RunQuery() {
+  if (!m_queryCallback) return;
+  const int32_t max = std::max<int32_t>(0, m_queryCond.maxEntries);
+  std::vector<RecordFileInfo> entries(static_cast<size_t>(std::max(max, 1)));
+  std::memset(entries.data(), 0, entries.size() * sizeof(RecordFileInfo));
+  int32_t count = 0;
+  if (m_queryCond.pictureFlag == 0 || m_queryCond.deviceFlag == 0)
+    RunRecordingQuery(entries.data(), &count);
+  else
+    RunPictureQuery(entries.data(), &count);
+  m_queryCallback(entries.data(), count, m_queryUser);
+}
+
+void SDKLibquarnConnect::RunRecordingQuery(RecordFileInfo *entries, int32_t *count) {
+  const RecordQueryCond &c = m_queryCond;
+  const QuarnTime start = ToQuarn(c.startTime), end = ToQuarn(c.endTime);
+  const int32_t fileType = c.pictureFlag ? kPictureFileType : c.recordKind;
+  const int32_t find =
+      Quarn_FindFile(c.loginHandle, c.channel, fileType, 0, &start, &end, 0, kFindWaitMs);
+  if (find == 0) {
+    *count = -1;
+    return;
+  }
+  QuarnFileRecord record;
+  while (*count < c.maxEntries && Quarn_FindNextFile(find, &record) > 0) {
+    RecordFileInfo &e = entries[*count];
+    EntryFromFileRecord(record, &e);
+    e.deviceId = c.deviceId;
+    e.pictureFlag = c.pictureFlag;
+    e.localFlag = 0;
+    ++*count;
+  }
+  Quarn_FindClose(find);
+}
+
+void SDKLibquarnConnect::RunPictureQuery(RecordFileInfo *entries, int32_t *count) {
+  const RecordQueryCond &c = m_queryCond;
+  QuarnPictureCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.enabled = 1;
+  cond.recordType = static_cast<uint8_t>(c.recordKind);
+  cond.channel = static_cast<uint8_t>(c.channel);
+  auto setStart = [&cond](int64_t t) {
+    const QuarnTime q = ToQuarn(t);
+    cond.startYear = q.year, cond.startMonth = q.month, cond.startDay = q.day;
+    cond.startHour = q.hour, cond.startMinute = q.minute, cond.startSecond = q.second;
+  };
+  setStart(c.startTime);
+  const QuarnTime e = ToQuarn(c.endTime);
+  cond.endYear = e.year, cond.endMonth = e.month, cond.endDay = e.day;
+  cond.endHour = e.hour, cond.endMinute = e.minute, cond.endSecond = e.second;
+  std::vector<QuarnPictureRecord> page(QUARN_PICTURE_PAGE);
+  for (;;) {
+    std::memset(page.data(), 0, page.size() * sizeof(QuarnPictureRecord));
+    int32_t returned = 0;
+    const int32_t r = Quarn_GetConfig(c.loginHandle, QUARN_PICTURE_FIND, -1, page.data(),
+                                      page.size() * sizeof(QuarnPictureRecord), &returned,
+                                      kPictureReadWaitMs, &cond, sizeof cond);
+    if (r <= 0) break;
+    const int n = std::min<int>(returned / sizeof(QuarnPictureRecord), QUARN_PICTURE_PAGE);
+    for (int i = 0; i < n && *count < c.maxEntries; ++i) {
+      RecordFileInfo &entry = entries[*count];
+      ParsePictureName(page[i].name, sizeof page[i].name, &entry);
+      entry.deviceId = c.deviceId;
+      entry.localFlag = 0;
+      entry.vendorIndex = static_cast<uint8_t>(c.channel);
+      entry.pictureFlag = c.pictureFlag;
+      ++*count;
+    }
+    if (*count >= c.maxEntries || n <= 15) break;
+    const QuarnTime &last = page[15].time;
+    setStart(adaptercommon::ShortDateTimeToTime(
+                 {last.year, last.month, last.day, last.hour, last.minute, last.second}) +
+             1);
+  }
+}
+
+int32_t SDKLibquarnConnect::PlaybackByRecordFile(int32_t login, const RecordFileInfo *file,
+                                                 DownloadPosCallback posCallback,
+                                                 StreamDataCallback dataCallback, void *user) {
+  if (!file) return 0;
+  const QuarnFileRecord record = FileRecordFromEntry(*file);
+  // Held until the record is in the table, so that no block finds it missing.
+  QMutexLocker lock(&m_streamMutex);
+  const int32_t handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline,
+                                          this, &SDKLibquarnConnect::DataTrampoline, this);
+  return EnterStream(handle, dataCallback, posCallback, user);
+}
+
+int32_t SDKLibquarnConnect::PlaybackByTime(int32_t login, int32_t channel, int32_t start,
+                                           int32_t end, DownloadPosCallback posCallback,
+                                           StreamDataCallback dataCallback, void *user) {
+  const QuarnTime from = ToQuarn(start), to = ToQuarn(end);
+  QMutexLocker lock(&m_streamMutex);
+  const int32_t handle =
+      Quarn_PlayByTime(login, channel, &from, &to, 0, &SDKLibquarnConnect::EndTrampoline, this,
+                       &SDKLibquarnConnect::DataTrampoline, this, 0);
+  return EnterStream(handle, dataCallback, posCallback, user);
+}
+
+int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFileInfo *file,
+                                                 const char *target,
+                                                 DownloadPosCallback posCallback, void *user) {
+  if (!file || !target) return 0;
+  const QuarnFileRecord record = FileRecordFromEntry(*file);
+  if (file->pictureFlag)
+    return Quarn_DownloadByFile(login, &record, target,
+                                reinterpret_cast<QuarnPosCallback>(posCallback), user);
+  auto s = std::make_unique<StreamRecord>();
+  s->posCallback = posCallback;
+  s->user = user;
+  s->total = static_cast<uint32_t>(file->fileSize) * 1024u;
+  // The recorder is ready before the first block arrives; the AVI recorder
+  // needs its frame parser to cut the received stream into frames.
+  s->recorder.reset(CreateRecorder(target));
+  const int opened = s->recorder->Open(target, true);
+  if (opened != 0) {
+    TraceLog("Modelbridge download: recorder open failed %d", opened);
+    return 0;
+  }
+  s->recording = true;
+  CDownloadWatchdog *watchdog;
+  int32_t handle;
+  {
+    // Blocks that arrive before the record is entered wait for it on the
+    // stream mutex held here.
+    QMutexLocker lock(&m_streamMutex);
+    handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline, this,
+                              &SDKLibquarnConnect::DataTrampoline, this);
+    if (handle == 0) {
+      s->recorder->Close();
+      return 0;
+    }
+    TraceLog("Create handle OK-----------%d--%d", record.index, handle);
+    for (int i = 0; i < kDownloadSpeedSteps; ++i) Quarn_PlayFast(handle);
+    s->watchdog = std::make_unique<CDownloadWatchdog>(
+        g_clock, [this, handle](int64_t now) { OnWatchdogPass(handle, now); });
+    watchdog = s->watchdog.get();
+    m_streams[handle] = std::move(s);
+  }
+  watchdog->start();
+  return handle;
+}
+
+void SDKLibquarnConnect::DataTrampoline(int32_t handle, int32_t dataType, const char *buffer,
+                                        int32_t size, void *user) {
+  if (user) static_cast<SDKLibquarnConnect *>(user)->OnData(handle, dataType, buffer, size);
+}
+
+void SDKLibquarnConnect::EndTrampoline(int32_t handle, int32_t, int32_t, void *user) {
+  if (user) static_cast<SDKLibquarnConnect *>(user)->OnDownloadEnd(handle);
+}
+
+void SDKLibquarnConnect::OnData(int32_t handle, int32_t dataType, const char *buffer,
+                                int32_t size) {
+  QMutexLocker lock(&m_streamMutex);
+  auto it = m_streams.find(handle);
+  if (it == m_streams.end()) return;
+  StreamRecord &s = *it->second;
+  if (!s.posCallback && s.dataCallback) {  // live
+    s.dataCallback(handle, dataType, buffer, size, s.user);
+    return;
+  }
+  if (size > 0 && s.received != kReceivedStalled)
+    s.received = static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t(s.received) + uint64_t(size), uint64_t(s.total)));
+  if (s.recording && s.recorder && buffer && size > 0) {
+    int consumed = 0;
+    s.recorder->InputData(reinterpret_cast<const uint8_t *>(buffer), size, &consumed);
+  }
+  if (s.dataCallback) s.dataCallback(handle, dataType, buffer, size, s.user);
+  if (s.posCallback)
+    s.posCallback(handle, static_cast<int32_t>(s.total),
+                  s.received == kReceivedStalled ? -1 : static_cast<int32_t>(s.received), s.user);
+}
+
+void SDKLibquarnConnect::OnDownloadEnd(int32_t handle) {
+  // A finished download closes its file at once and reports itself complete;
+  // the engine's stop then only frees the record.
+  {
+    QMutexLocker lock(&m_streamMutex);
+    auto it = m_streams.find(handle);
+    if (it == m_streams.end() || !it->second->recording) return;
+    StreamRecord &s = *it->second;
+    s.recording = false;
+    if (s.recorder) s.recorder->Close();
+    s.received = s.total;
+    if (s.posCallback)
+      s.posCallback(handle, static_cast<int32_t>(s.total), static_cast<int32_t>(s.received),
+                    s.user);
+  }
+  // The watchdog stops with the record; until then it finds the recording closed.
+}
+
+void SDKLibquarnConnect::OnWatchdogPass(int32_t handle, int64_t nowMs) {
+  QMutexLocker lock(&m_streamMutex);
+  auto it = m_streams.find(handle);
+  if (it == m_streams.end()) return;
+  StreamRecord &s = *it->second;
+  if (!s.recording || s.received == kReceivedStalled) return;
+  if (WatchdogPass(nowMs, s.received, &s.mark)) {
+    s.received = kReceivedStalled;
+    if (s.posCallback) s.posCallback(handle, static_cast<int32_t>(s.total), -1, s.user);
+  }
+}
+
+bool SDKLibquarnConnect::PlaybackControl(int32_t handle, int32_t direction, int32_t steps) {
+  bool ok = true;
+  for (int32_t i = 0; i < steps; ++i)
+    ok = (direction == 1 ? Quarn_PlayFast(handle) : Quarn_PlaySlow(handle)) != 0;
+  return ok;
+}
+
+bool SDKLibquarnConnect::PausePlayback(int32_t handle, bool pause) {
+  return Quarn_PlayPause(handle, pause ? 1 : 0) != 0;
+}
+
+bool SDKLibquarnConnect::SeekPlayBack(int32_t handle, int32_t second, int32_t third) {
+  return Quarn_PlaySeek(handle, second, third) != 0;
+}
+
+void SDKLibquarnConnect::SetStreamTotal(int32_t handle, uint32_t total) {
+  QMutexLocker lock(&m_streamMutex);
+  auto it = m_streams.find(handle);
+  if (it != m_streams.end()) it->second->total = total;
+}
+
+bool SDKLibquarnConnect::StopStream(int32_t handle, bool download) {
+  const bool ok = (download ? Quarn_StopDownload(handle) : Quarn_StopPlayback(handle)) != 0;
+  std::unique_ptr<StreamRecord> record;
+  {
+    QMutexLocker lock(&m_streamMutex);
+    auto it = m_streams.find(handle);
+    if (it == m_streams.end()) return ok;
+    record = std::move(it->second);
+    m_streams.erase(it);
+  }
+  // The watchdog takes the stream mutex on its passes: it is stopped outside.
+  if (record->watchdog) record->watchdog->stopAndWait();
+  if (record->recording && record->recorder) record->recorder->Close();
+  record->recording = false;
+  return ok;
+}
+
+bool SDKLibquarnConnect::StopPlayback(int32_t handle) { return StopStream(handle, false); }
+
+bool SDKLibquarnConnect::StopDownLoad(int32_t handle) { return StopStream(handle, true); }
+
+}  // namespace modelbridge

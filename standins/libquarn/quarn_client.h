@@ -1,0 +1,110 @@
+#pragma once
+// Inner working of the libquarn stand-in: login sessions over the simulator's
+// wire protocol (one request at a time per session) and media connections
+// (live, playback, download, talk), each with a reader thread of its own.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "quarn.h"
+#include "simwire.h"
+
+namespace quarn {
+
+class Client {
+ public:
+  static Client &instance();
+
+  void cleanup();
+  void setStateCallback(QuarnStateCallback callback, void *user);
+  void setMessageCallback(QuarnMessageCallback callback, void *user);
+  void setSettings(const QuarnSettings &settings);
+  int32_t login(const char *address, uint16_t port, const char *user, const char *password,
+                QuarnDeviceInfo *info);
+  int32_t logout(int32_t login);
+  bool known(int32_t login);
+  // A session request; false (last error set) on failure.
+  bool call(int32_t login, uint16_t type, const simwire::Fields &fields, int32_t waitMs,
+            simwire::Message *reply);
+  int32_t readConfig(int32_t login, int32_t command, int32_t channel, void *buffer, int32_t size,
+                     int32_t *returned, int32_t waitMs, const void *condition,
+                     int32_t conditionSize);
+  int32_t writeConfig(int32_t login, int32_t command, int32_t channel, const void *buffer,
+                      int32_t size, int32_t waitMs);
+  int32_t findFiles(int32_t login, int32_t channel, int32_t fileType, int64_t start, int64_t end,
+                    int32_t waitMs);
+  int32_t nextFile(int32_t find, QuarnFileRecord *record);
+  int32_t closeFind(int32_t find);
+
+  enum MediaKind { Live, Playback, Download, Talk };
+  struct MediaSpec {
+    MediaKind kind = Live;
+    uint16_t type = 0;  // the opening message
+    simwire::Fields fields;
+    QuarnDataCallback data = nullptr;
+    void *dataUser = nullptr;
+    QuarnEndCallback end = nullptr;
+    void *endUser = nullptr;
+    QuarnPosCallback pos = nullptr;
+    void *posUser = nullptr;
+    QuarnTalkCallback talk = nullptr;
+    void *talkUser = nullptr;
+    std::string targetPath;
+  };
+  int32_t openMedia(int32_t login, const MediaSpec &spec);
+  int32_t setDataCallback(int32_t handle, QuarnDataCallback callback, void *user);
+  int32_t stopMedia(int32_t handle, MediaKind kind, bool anyKind = false);
+  // Playback control on the media connection (codes of the wire protocol).
+  int32_t playControl(int32_t handle, int32_t code, int32_t value);
+  // Faster (+1) or slower (-1) by one step.
+  int32_t changeSpeed(int32_t handle, int step);
+  int32_t sendTalk(int32_t handle, const char *buffer, int32_t size);
+  int32_t searchDevices(void *buffer, int32_t size, int32_t *returned, int32_t waitMs);
+
+ private:
+  struct Session;
+  struct Media;
+  Client() = default;
+  std::shared_ptr<Session> session(int32_t login);
+  std::shared_ptr<Media> media(int32_t handle);
+  void readMedia(std::shared_ptr<Media> m);
+  int32_t findPictures(int32_t login, int32_t channel, void *buffer, int32_t size,
+                       int32_t *returned, int32_t waitMs, const QuarnPictureCond &cond);
+
+  std::mutex m_mutex;  // guards the tables and callbacks below
+  QuarnStateCallback m_stateCallback = nullptr;
+  void *m_stateUser = nullptr;
+  QuarnMessageCallback m_messageCallback = nullptr;
+  void *m_messageUser = nullptr;
+  QuarnSettings m_settings{{5000, 1000, 1, 0, 3000, 0, 0, 0, 0, 0, 0, 0, 0}};
+  int32_t m_nextHandle = 1;
+  std::map<int32_t, std::shared_ptr<Session>> m_sessions;
+  std::map<int32_t, std::shared_ptr<Media>> m_media;
+  std::map<int32_t, std::vector<QuarnFileRecord>> m_finds;
+};
+
+struct Client::Session {
+  int fd = -1;
+  std::string token;
+  std::string address;
+  uint16_t port = 0;
+  std::mutex io;  // one request at a time
+  uint32_t sequence = 1;
+};
+
+void setLastError(int32_t code);
+int32_t lastError();
+
+// Local six-int time and seconds since 1970.
+QuarnTime toQuarnTime(int64_t seconds);
+int64_t fromQuarnTime(const QuarnTime &t);
+
+// Configuration commands outside the simulator's range are carried in a
+// reserved band above 0x80000.
+int32_t deviceCommand(int32_t command);
+
+}  // namespace quarn

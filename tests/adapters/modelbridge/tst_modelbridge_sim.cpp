@@ -1,0 +1,615 @@
+// The Modelbridge adapter against simulated Modelbridge devices: logins and
+// device kinds, live video, configuration codes, record and picture searches,
+// recording downloads into AVI and raw files, PTZ and the LAN search.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "netbridgeharness.h"
+#include "zframe.h"
+
+namespace {
+
+constexpr int64_t kRecordStart = 1797152400;  // 2026-12-13 01:00:00 UTC
+constexpr int kRecordSeconds = 4;
+
+simdev::DeviceDef MbDevice(const std::string &name, const std::string &type, int channels,
+                           int ipChannels) {
+  simdev::DeviceDef d;
+  d.name = name;
+  d.family = simdev::Family::Modelbridge;
+  d.address = "127.0.0.1";
+  d.password = name + "-pass";
+  d.type = type;
+  d.channels = channels;
+  d.ipChannels = ipChannels;
+  d.alarmInputs = 2;
+  d.alarmOutputs = 1;
+  d.audioChannels = 1;
+  d.serial = name + "-serial";
+  return d;
+}
+
+struct PosLog {
+  QMutex mutex;
+  int32_t total = 0, done = 0, calls = 0;
+  static void On(int32_t, int32_t total, int32_t done, void *user) {
+    auto *p = static_cast<PosLog *>(user);
+    QMutexLocker lock(&p->mutex);
+    p->total = total;
+    p->done = done;
+    ++p->calls;
+  }
+  bool finished() {
+    QMutexLocker lock(&mutex);
+    return calls > 0 && total > 0 && done == total;
+  }
+};
+
+struct QueryResult {
+  QMutex mutex;
+  bool done = false;
+  int32_t count = -2;
+  std::vector<RecordFileInfo> entries;
+  static void On(RecordFileInfo *entries, int32_t count, void *user) {
+    auto *q = static_cast<QueryResult *>(user);
+    QMutexLocker lock(&q->mutex);
+    q->count = count;
+    if (count > 0) q->entries.assign(entries, entries + count);
+    q->done = true;
+  }
+  bool isDone() {
+    QMutexLocker lock(&mutex);
+    return done;
+  }
+};
+
+}  // namespace
+
+class TstModelbridgeSim : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void loginKinds_data();
+  void loginKinds();
+  void loginRefused();
+  void live();
+  void talkWithoutFormat();
+  void passThroughConfig_data();
+  void passThroughConfig();
+  void encodeConfig();
+  void networkConfig();
+  void scheduleMaskWrite_data();
+  void scheduleMaskWrite();
+  void channelNames();
+  void clockAndZeroWrite();
+  void ptz();
+  void pictureSearch_data();
+  void pictureSearch();
+  void recordSearch();
+  void downloadAvi();
+  void downloadRaw();
+  void searchDevices();
+
+ private:
+  int32_t login(const std::string &name, LoginDeviceInfo *info = nullptr);
+  bool setBlock(const std::string &device, int command, int channel,
+                const std::vector<uint8_t> &data);
+  RecordFileInfo findRecording();
+
+  AdapterLib m_lib;
+  std::unique_ptr<simdev::Simulator> m_sim;
+};
+
+void TstModelbridgeSim::initTestCase() {
+  simdev::World w = SmallWorld();
+  simdev::DeviceDef dvr = MbDevice("mb-dvr", "DVR", 4, 0);
+  dvr.records.push_back({0, kRecordStart, kRecordStart + kRecordSeconds, 1});
+  w.devices.push_back(dvr);
+  w.devices.push_back(MbDevice("mb-ipc", "IPC", 1, 0));
+  w.devices.push_back(MbDevice("mb-zud", "ZUD", 4, 4));
+  w.devices.push_back(MbDevice("mb-hvr", "HVR", 4, 4));
+  w.devices.push_back(NetbridgeDevice("nb-other", 1));
+  m_sim = std::make_unique<simdev::Simulator>(w);
+  std::string e;
+  QVERIFY2(m_sim->start(true, &e), e.c_str());
+  qputenv("ZORV_SIMDEV_DIRECTORY", QByteArray::fromStdString(m_sim->directoryAddress()) + ":" +
+                                       QByteArray::number(m_sim->directoryPort()));
+  QString error;
+  QVERIFY2(m_lib.load(QString(ZORV_RUN_DIR) + "/bin/SDK/Modelbridge/libModelbridge.so", &error),
+           qPrintable(error));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_InitSDK, int32_t(9)));
+}
+
+void TstModelbridgeSim::cleanupTestCase() {
+  KVAR_CALL(m_lib, Kvar_UnInitSDK);
+  if (m_sim) m_sim->stop();
+}
+
+int32_t TstModelbridgeSim::login(const std::string &name, LoginDeviceInfo *info) {
+  LoginDeviceInfo local;
+  std::memset(&local, 0, sizeof local);
+  int32_t error = 0;
+  simdev::Device *d = m_sim->device(name);
+  return KVAR_CALL(m_lib, Kvar_LoginDevice, d->boundAddress().c_str(), int32_t(d->boundPort()),
+                   d->def().user.c_str(), d->def().password.c_str(), info ? info : &local, &error,
+                   int32_t(0));
+}
+
+bool TstModelbridgeSim::setBlock(const std::string &device, int command, int channel,
+                                 const std::vector<uint8_t> &data) {
+  simdev::Device *d = m_sim->device(device);
+  const int fd = simwire::tcpConnect(d->boundAddress(), d->boundPort(), 3000);
+  if (fd < 0) return false;
+  simwire::Fields f;
+  f.set("user", d->def().user);
+  f.set("password", d->def().password);
+  simwire::Message reply;
+  bool ok = simwire::sendMessage(fd, simwire::MsgLogin, 1, f) &&
+            simwire::readMessage(fd, &reply, 3000) && reply.status() == 0;
+  simwire::Fields s;
+  s.set("command", command);
+  s.set("channel", channel);
+  s.set("data", simwire::toHex(data.data(), data.size()));
+  ok = ok && simwire::sendMessage(fd, simwire::MsgConfigSet, 2, s) &&
+       simwire::readMessage(fd, &reply, 3000) && reply.status() == 0;
+  simwire::closeSocket(fd);
+  return ok;
+}
+
+void TstModelbridgeSim::loginKinds_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("channels");
+  QTest::newRow("recorder") << "mb-dvr" << int(DEVICE_KIND_DVR) << 4;
+  QTest::newRow("camera") << "mb-ipc" << int(DEVICE_KIND_IPC) << 1;
+  QTest::newRow("type 103, IP record byte 8 = 1") << "mb-zud" << int(DEVICE_KIND_ZUD) << 8;
+  QTest::newRow("type 103, IP record byte 8 = 0") << "mb-hvr" << int(DEVICE_KIND_HVR) << 8;
+}
+
+void TstModelbridgeSim::loginKinds() {
+  QFETCH(QString, device);
+  LoginDeviceInfo info;
+  std::memset(&info, 0, sizeof info);
+  const int32_t handle = login(device.toStdString(), &info);
+  QVERIFY(handle != 0);
+  QTEST(info.deviceKind, "kind");
+  QTEST(info.channelCount, "channels");
+  QCOMPARE(info.audioCount, info.channelCount);
+  QCOMPARE(info.alarmInCount, 2);
+  QCOMPARE(info.alarmOutCount, 1);
+  QCOMPARE(int(info.capabilityFlag), 1);  // the devices carry audio
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_Logout, handle), 1);
+}
+
+void TstModelbridgeSim::loginRefused() {
+  simdev::Device *d = m_sim->device("mb-dvr");
+  LoginDeviceInfo info;
+  std::memset(&info, 0, sizeof info);
+  int32_t error = 12345;
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_LoginDevice, d->boundAddress().c_str(), int32_t(d->boundPort()),
+                     "admin", "wrong", &info, &error, int32_t(0)),
+           0);
+  QCOMPARE(error, 12345);  // the error out-value is left alone
+}
+
+void TstModelbridgeSim::live() {
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  CallbackRecorder rec;
+  int32_t error = 0;
+  const int32_t h = KVAR_CALL(m_lib, Kvar_StartRealPlay, l, int32_t(1), int32_t(0), int32_t(0),
+                              &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error);
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return rec.frameCount() >= 30; }));
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, l, int32_t(1)), 1);
+  const QList<FrameCall> frames = rec.frames();
+  QVERIFY(!frames.isEmpty());
+  zframe::Header head;
+  std::memcpy(&head, frames.first().bytes.constData(), sizeof head);
+  QVERIFY(zframe::isValid(head));
+  QCOMPARE(frames.first().handle, h);
+  const int after = rec.frameCount();
+  QTest::qWait(100);
+  QCOMPARE(rec.frameCount(), after);  // nothing arrives after the stop
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::talkWithoutFormat() {
+  const int32_t l = login("mb-ipc");
+  QVERIFY(l);
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_StartTalk, l, static_cast<TalkAudioFormat *>(nullptr),
+                     static_cast<TalkDataCallback>(nullptr), static_cast<void *>(nullptr)),
+           0);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::passThroughConfig_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("size");
+  QTest::addColumn<int>("channel");
+  QTest::newRow("3 presets") << 3 << 90 << 9224 << 2;
+  QTest::newRow("4 cruise") << 4 << 91 << 552 << 2;
+  QTest::newRow("5 screen division") << 5 << 43 << 2624 << -1;
+  QTest::newRow("6") << 6 << 112 << 224 << -1;
+  QTest::newRow("51") << 51 << 0x8019B << 52 << 0;
+}
+
+void TstModelbridgeSim::passThroughConfig() {
+  QFETCH(int, code);
+  QFETCH(int, command);
+  QFETCH(int, size);
+  QFETCH(int, channel);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  std::vector<uint8_t> block(static_cast<size_t>(size));
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + code);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(code), int32_t(channel),
+                    static_cast<void *>(block.data()), int32_t(size), false));
+  QCOMPARE(m_sim->device("mb-dvr")->configBlock(command, channel), block);
+  std::vector<uint8_t> back(static_cast<size_t>(size) + 16, 0xEE);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_GetDevConfig, l, int32_t(code), int32_t(channel), int32_t(size),
+                    static_cast<void *>(back.data()), int32_t(0), int32_t(0), false));
+  QVERIFY(std::equal(block.begin(), block.end(), back.begin()));
+  QCOMPARE(int(back[static_cast<size_t>(size)]), 0xEE);  // nothing past the record
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::encodeConfig() {
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  std::vector<uint8_t> rec(5384, 0);
+  uint8_t *entry5 = rec.data() + 8 + 168 * 5;
+  std::strcpy(reinterpret_cast<char *>(entry5 + 4), "Gate");
+  const int32_t rate = 1000;
+  std::memcpy(entry5 + 132, &rate, 4);
+  entry5[164] = 1;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(42), int32_t(5),
+                    static_cast<void *>(rec.data()), int32_t(rec.size()), false));
+  const std::vector<uint8_t> lib = m_sim->device("mb-dvr")->configBlock(87, -1);
+  QCOMPARE(lib.size(), size_t(18364));
+  int32_t v;
+  std::memcpy(&v, lib.data() + 8972 + 32 * 5, 4);
+  QCOMPARE(v, 8192);
+  std::memcpy(&v, lib.data() + 8992 + 32 * 5, 4);
+  QCOMPARE(v, 1);
+  QCOMPARE(QByteArray(reinterpret_cast<const char *>(lib.data() + 4 + 32 * 5)), QByteArray("Gate"));
+
+  std::vector<uint8_t> back(5384, 0xEE);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_GetDevConfig, l, int32_t(42), int32_t(5), int32_t(0),
+                    static_cast<void *>(back.data()), int32_t(0), int32_t(0), false));
+  int32_t head[2];
+  std::memcpy(head, back.data(), 8);
+  QCOMPARE(head[0], 32);
+  QCOMPARE(head[1], 5);
+  const uint8_t *b5 = back.data() + 8 + 168 * 5;
+  std::memcpy(&v, b5, 4);
+  QCOMPARE(v, 5);
+  std::memcpy(&v, b5 + 132, 4);
+  QCOMPARE(v, 1000);
+  QCOMPARE(int(b5[164]), 1);
+  QCOMPARE(QByteArray(reinterpret_cast<const char *>(b5 + 4)), QByteArray("Gate"));
+  // Only the asked channel's entry is filled.
+  const uint8_t *b4 = back.data() + 8 + 168 * 4;
+  QVERIFY(std::all_of(b4, b4 + 168, [](uint8_t c) { return c == 0; }));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::networkConfig() {
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  std::vector<uint8_t> lib(232, 0);
+  lib[214] = 1;
+  const int32_t kept = 0x11223344;
+  std::memcpy(lib.data() + 100, &kept, 4);  // not a field of the engine's record
+  QVERIFY(setBlock("mb-dvr", 81, -1, lib));
+  QD_NET_CONFIGURE net;
+  std::memset(&net, 0x5A, sizeof net);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_GetDevConfig, l, int32_t(41), int32_t(0), int32_t(0),
+                    static_cast<void *>(&net), int32_t(0), int32_t(0), false));
+  QCOMPARE(net.value104, 1);
+  QCOMPARE(QByteArray(net.address), QByteArray());
+  std::strcpy(net.address, "127.0.0.9");
+  std::strcpy(net.gateway, "127.0.0.1");
+  net.port = 37777;
+  net.value104 = 0;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(41), int32_t(0), static_cast<void *>(&net),
+                    int32_t(sizeof net), false));
+  const std::vector<uint8_t> written = m_sim->device("mb-dvr")->configBlock(81, -1);
+  QCOMPARE(QByteArray(reinterpret_cast<const char *>(written.data() + 152)),
+           QByteArray("127.0.0.9"));
+  QCOMPARE(QByteArray(reinterpret_cast<const char *>(written.data() + 192)),
+           QByteArray("127.0.0.1"));
+  int32_t port, other;
+  std::memcpy(&port, written.data() + 72, 4);
+  std::memcpy(&other, written.data() + 100, 4);
+  QCOMPARE(port, 37777);
+  QCOMPARE(other, kept);
+  QCOMPARE(int(written[214]), 0);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::scheduleMaskWrite_data() {
+  QTest::addColumn<int>("maskByte");
+  QTest::addColumn<uint>("mask");
+  QTest::newRow("all 1 clears") << 1 << 0u;
+  QTest::newRow("all 2 sets") << 2 << 0xFFFFFFFFu;
+}
+
+void TstModelbridgeSim::scheduleMaskWrite() {
+  QFETCH(int, maskByte);
+  QFETCH(uint, mask);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  std::vector<uint8_t> lib(134640, 0);
+  const uint32_t start = 0x0F0F0F0F;
+  std::memcpy(lib.data() + 4 + 532, &start, 4);
+  QVERIFY(setBlock("mb-dvr", 54, -1, lib));
+  std::vector<uint8_t> rec(42888, 0);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_GetDevConfig, l, int32_t(61), int32_t(-1), int32_t(0),
+                    static_cast<void *>(rec.data()), int32_t(0), int32_t(0), false));
+  uint8_t *e0 = rec.data() + 8;
+  QCOMPARE(int(e0[1187]), 2);  // bit 0 of 0x0F0F0F0F
+  QCOMPARE(int(e0[1187 + 4]), 1);
+  std::memset(e0 + 1187, maskByte, 32);
+  e0[8] = 1;  // day 0 section 0 enabled
+  const int32_t hour = 7;
+  std::memcpy(e0 + 12, &hour, 4);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(61), int32_t(0),
+                    static_cast<void *>(rec.data()), int32_t(rec.size()), false));
+  const std::vector<uint8_t> w = m_sim->device("mb-dvr")->configBlock(54, -1);
+  uint32_t got;
+  std::memcpy(&got, w.data() + 4 + 532, 4);
+  QCOMPARE(got, uint32_t(mask));
+  int32_t enabled;
+  std::memcpy(&enabled, w.data() + 4 + 12, 4);
+  QCOMPARE(enabled, 1);
+  QCOMPARE(int(w[4 + 16]), 7);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::channelNames() {
+  const int32_t l = login("mb-ipc");
+  QVERIFY(l);
+  // Source byte 0: the names come from the 372-byte channel records.
+  std::vector<uint8_t> blocks(11904, 0);
+  std::strcpy(reinterpret_cast<char *>(blocks.data() + 372 * 2), "Yard");
+  QVERIFY(setBlock("mb-ipc", 3, -1, blocks));
+  QD_CHANNELNAME_CFG cfg;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_GetDevConfig, l, int32_t(1), int32_t(-1), int32_t(0),
+                    static_cast<void *>(&cfg), int32_t(0), int32_t(0), false));
+  QCOMPARE(cfg.entries[2].channel, 2);
+  QCOMPARE(QByteArray(cfg.entries[2].name), QByteArray("Yard"));
+  // Source byte 1: command 103's {int; name[32]} records.
+  QVERIFY(setBlock("mb-ipc", 53, -1, {1}));
+  std::vector<uint8_t> names(1156, 0);
+  const int32_t index = 9;
+  std::memcpy(names.data() + 4 + 36 * 3, &index, 4);
+  std::strcpy(reinterpret_cast<char *>(names.data() + 8 + 36 * 3), "Door");
+  QVERIFY(setBlock("mb-ipc", 103, -1, names));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_GetDevConfig, l, int32_t(1), int32_t(-1), int32_t(0),
+                    static_cast<void *>(&cfg), int32_t(0), int32_t(0), false));
+  QCOMPARE(cfg.entries[3].channel, 9);
+  QCOMPARE(QByteArray(cfg.entries[3].name), QByteArray("Door"));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::clockAndZeroWrite() {
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  std::vector<uint8_t> junk(64, 0x77);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(10), int32_t(3),
+                    static_cast<void *>(junk.data()), int32_t(64), false));
+  QCOMPARE(m_sim->device("mb-dvr")->configBlock(231, 0), std::vector<uint8_t>(24, 0));
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_SynDeviceTime, l), 1);
+  const std::vector<uint8_t> t = m_sim->device("mb-dvr")->configBlock(8, 0);
+  QCOMPARE(t.size(), size_t(24));
+  int32_t year;
+  std::memcpy(&year, t.data(), 4);
+  QCOMPARE(year, QDate::currentDate().year());
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::ptz() {
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  PtzParam p;
+  std::memset(&p, 0, sizeof p);
+  p.route = 2;
+  p.stop = 1;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(0), int32_t(PTZ_RUN_CRUISE), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QCOMPARE(p.dwellTime, 96);
+  QCOMPARE(m_sim->device("mb-dvr")->ptz(0).lastCommand, int(PTZ_RUN_CRUISE));
+  p.stop = 0;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(0), int32_t(PTZ_RUN_CRUISE), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QCOMPARE(p.dwellTime, 76);
+  // Preset management goes to the configuration: code 12 is written as command 93.
+  std::vector<uint8_t> preset(36, 0x21);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(1), int32_t(PTZ_SET_PRESET), &p,
+                    static_cast<void *>(preset.data()), int32_t(1), int32_t(0)));
+  QCOMPARE(m_sim->device("mb-dvr")->configBlock(93, 1), preset);
+  p.stop = 1;  // byte 21 set: no write
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(1), int32_t(PTZ_SET_PRESET), &p,
+                     static_cast<void *>(preset.data()), int32_t(1), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::pictureSearch_data() {
+  QTest::addColumn<int>("max");
+  QTest::addColumn<int>("fromOffset");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("16 + 16 + 3") << 100 << -10 << 35;
+  QTest::newRow("maximum 20") << 20 << -10 << 20;
+  QTest::newRow("from the 6th picture") << 100 << 50 << 30;
+  QTest::newRow("exactly 16") << 100 << 190 << 16;
+}
+
+void TstModelbridgeSim::pictureSearch() {
+  QFETCH(int, max);
+  QFETCH(int, fromOffset);
+  QFETCH(int, expected);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.pictureFlag = 1;
+  c.deviceFlag = 1;
+  c.loginHandle = l;
+  c.deviceId = 77;
+  c.channel = 0;
+  c.startTime = static_cast<int32_t>(kRecordStart + fromOffset);
+  c.endTime = static_cast<int32_t>(kRecordStart + 86400);
+  c.recordKind = RECORD_KIND_PICTURE;
+  c.maxEntries = max;
+  QueryResult q;
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &QueryResult::On, static_cast<void *>(&q)),
+           0);
+  QVERIFY(WaitFor([&] { return q.isDone(); }));
+  QCOMPARE(q.count, expected);
+  // Pictures come one every 10 s from the recording's start; the pages join
+  // without a gap or a repeat.
+  const int64_t first = kRecordStart + std::max(0, (fromOffset + 9) / 10 * 10);
+  for (int i = 0; i < q.count; ++i) {
+    QCOMPARE(int64_t(q.entries[size_t(i)].startTime), first + 10 * i);
+    QCOMPARE(q.entries[size_t(i)].deviceId, 77);
+    QCOMPARE(int(q.entries[size_t(i)].pictureFlag), 1);
+    QCOMPARE(int(q.entries[size_t(i)].recordType), 9);
+    QVERIFY(q.entries[size_t(i)].fileSize >= 20000);
+  }
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+RecordFileInfo TstModelbridgeSim::findRecording() {
+  RecordFileInfo none;
+  std::memset(&none, 0, sizeof none);
+  const int32_t l = login("mb-dvr");
+  if (!l) return none;
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.loginHandle = l;
+  c.deviceId = 5;
+  c.startTime = static_cast<int32_t>(kRecordStart - 3600);
+  c.endTime = static_cast<int32_t>(kRecordStart + 3600);
+  c.maxEntries = 320;
+  QueryResult q;
+  if (KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &QueryResult::On, static_cast<void *>(&q)) != 0)
+    return none;
+  if (!WaitFor([&] { return q.isDone(); }) || q.count != 1) return none;
+  return q.entries[0];
+}
+
+void TstModelbridgeSim::recordSearch() {
+  const RecordFileInfo e = findRecording();
+  QCOMPARE(e.deviceId, 5);
+  QCOMPARE(int64_t(e.startTime), kRecordStart);
+  QCOMPARE(int64_t(e.endTime), kRecordStart + kRecordSeconds);
+  QCOMPARE(int(e.recordType), 1);
+  QVERIFY(QByteArray(e.fileName).startsWith("mb-dvr_ch01_"));
+  QCOMPARE(e.fileSize, int32_t(kRecordSeconds * 64000 / 1024));
+}
+
+void TstModelbridgeSim::downloadAvi() {
+  const RecordFileInfo e = findRecording();
+  QVERIFY(e.fileName[0]);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  QTemporaryDir dir;
+  const QByteArray target = (dir.path() + "/sub/clip.avi").toLocal8Bit();
+  PosLog pos;
+  RecordFileInfo entry = e;
+  const int32_t h = KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, l, int32_t(0), &entry,
+                              target.constData(), &PosLog::On, static_cast<void *>(&pos));
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return pos.finished(); }, 20000));
+  QCOMPARE(pos.total, e.fileSize * 1024);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+
+  AVFormatContext *ctx = nullptr;
+  QCOMPARE(avformat_open_input(&ctx, target.constData(), nullptr, nullptr), 0);
+  QVERIFY(avformat_find_stream_info(ctx, nullptr) >= 0);
+  int video = -1, videoStreams = 0;
+  for (unsigned i = 0; i < ctx->nb_streams; ++i)
+    if (ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+      video = static_cast<int>(i);
+      ++videoStreams;
+    }
+  QCOMPARE(videoStreams, 1);
+  QCOMPARE(ctx->streams[video]->codecpar->codec_id, AV_CODEC_ID_H264);
+  QCOMPARE(ctx->streams[video]->codecpar->width, 320);
+  AVPacket *pkt = av_packet_alloc();
+  int packets = 0;
+  bool firstKey = false;
+  while (av_read_frame(ctx, pkt) >= 0) {
+    if (pkt->stream_index == video) {
+      if (packets == 0) firstKey = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
+      ++packets;
+    }
+    av_packet_unref(pkt);
+  }
+  av_packet_free(&pkt);
+  avformat_close_input(&ctx);
+  QVERIFY(firstKey);
+  // The simulator's playback starts on a key frame: every frame it sent is in the file.
+  QCOMPARE(packets, kRecordSeconds * SmallWorld().fps);
+}
+
+void TstModelbridgeSim::downloadRaw() {
+  const RecordFileInfo e = findRecording();
+  QVERIFY(e.fileName[0]);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  QTemporaryDir dir;
+  const QString target = dir.path() + "/clip.AVI";  // capitals: the raw recorder
+  PosLog pos;
+  RecordFileInfo entry = e;
+  const int32_t h =
+      KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, l, int32_t(0), &entry,
+                target.toLocal8Bit().constData(), &PosLog::On, static_cast<void *>(&pos));
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return pos.finished(); }, 20000));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  QFile f(target);
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QByteArray bytes = f.readAll();
+  zframe::Parser parser;
+  parser.feed(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+  zframe::Parser::Frame frame;
+  int frames = 0;
+  while (parser.next(&frame)) ++frames;
+  QCOMPARE(frames, kRecordSeconds * SmallWorld().fps);
+  QCOMPARE(parser.skippedBytes(), uint64_t(0));
+}
+
+void TstModelbridgeSim::searchDevices() {
+  std::vector<SearchDeviceInfo> found(kMaxSearchDevices);
+  std::memset(found.data(), 0x33, found.size() * sizeof(SearchDeviceInfo));
+  int32_t count = -1;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SearchDevice, found.data(), &count, int32_t(0)));
+  QCOMPARE(count, 4);  // the Modelbridge devices of the world
+  QMap<QByteArray, int> kinds;
+  for (int i = 0; i < count; ++i) {
+    const SearchDeviceInfo &d = found[size_t(i)];
+    QCOMPARE(QByteArray(d.user), QByteArray("admin"));
+    QVERIFY(std::all_of(d.password, d.password + 64, [](char c) { return c == 0; }));
+    QCOMPARE(d.sdkId, 9);
+    QCOMPARE(QByteArray(d.displayText), QByteArray(d.address));
+    kinds[QByteArray(d.serial)] = d.deviceKind;
+  }
+  QCOMPARE(kinds.value("mb-ipc-serial"), int(DEVICE_KIND_IPC));
+  QCOMPARE(kinds.value("mb-dvr-serial"), int(DEVICE_KIND_DVR));
+  QCOMPARE(kinds.value("mb-zud-serial"), int(DEVICE_KIND_ZUD));
+}
+
+QTEST_GUILESS_MAIN(TstModelbridgeSim)
+#include "tst_modelbridge_sim.moc"
