@@ -42,3 +42,17 @@ bool KVAR_InitP2PServerAddress(const char *address, int32_t port, const char *lo
 }
 
 }  // extern "C"
+
+extern "C" {
+
+bool Kvar_GetDevConfig(int32_t login, int32_t code, int32_t channel, int32_t size, void *buffer,
+                       int32_t waitMs, int32_t value, bool raw) {
+  return adapter()->GetDevConfig(login, code, channel, size, buffer, waitMs, value, raw);
+}
+
+bool Kvar_SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer,
+                       int32_t sizeOrFlag, bool raw) {
+  return adapter()->SetDevConfig(login, code, channel, buffer, sizeOrFlag, raw);
+}
+
+}  // extern "C"

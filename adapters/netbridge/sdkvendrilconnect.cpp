@@ -1,5 +1,6 @@
 #include "sdkvendrilconnect.h"
 
+#include "cmythread.h"
 #include "fixedtext.h"
 
 namespace netbridge {
@@ -31,7 +32,14 @@ void SDKVendrilConnect::Destroy() {
 }
 
 SDKVendrilConnect::SDKVendrilConnect() = default;
-SDKVendrilConnect::~SDKVendrilConnect() = default;
+SDKVendrilConnect::~SDKVendrilConnect() {
+  // A running record query finishes (and calls back) before the object goes.
+  QMutexLocker lock(&m_queryMutex);
+  if (m_queryThread) {
+    m_queryThread->wait();
+    delete m_queryThread;
+  }
+}
 
 bool SDKVendrilConnect::InitSDK(int32_t sdkId) {
   m_sdkId = sdkId;

@@ -14,6 +14,8 @@
 #include "kvarapi.h"
 #include "vendril.h"
 
+class CMyThread;
+
 namespace netbridge {
 
 // One P2P id logged in with kind 3, 5 or 6; outlives its login.
@@ -50,6 +52,15 @@ class SDKVendrilConnect {
 
   int32_t SdkId() const { return m_sdkId; }
 
+  // Record query: -1 while one runs, else 0 and the worker calls back once.
+  int32_t QueryRecordFile(const RecordQueryCond *cond, RecordQueryCallback callback, void *user);
+
+  // Configuration translation.
+  bool GetDevConfig(int32_t login, int32_t code, int32_t channel, int32_t size, void *buffer,
+                    int32_t waitMs, int32_t value, bool raw);
+  bool SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer, int32_t sizeOrFlag,
+                    bool raw);
+
  private:
   SDKVendrilConnect();
   ~SDKVendrilConnect();
@@ -75,7 +86,17 @@ class SDKVendrilConnect {
   int32_t MapRvp2pPort(SessionRecord *record);
   void FailSession(SessionRecord *record);
 
+  static int QueryWorkerBody(void *argument);
+  void RunQuery(RecordQueryCond *cond);
+
   int32_t m_sdkId = 0;
+
+  // The record query's worker and the callback it reports to; written before
+  // the worker starts, read only by it.
+  QMutex m_queryMutex;
+  CMyThread *m_queryThread = nullptr;
+  RecordQueryCallback m_queryCallback = nullptr;
+  void *m_queryUser = nullptr;
 
   // Relay settings of RVP2P logins.
   QMutex m_relayMutex;

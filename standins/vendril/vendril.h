@@ -212,8 +212,8 @@ typedef void (*VendrilAlarmCallback)(int32_t login, const VendrilAlarmRecord *re
 // Answers 1 when the frame was taken.
 typedef int32_t (*VendrilStreamCallback)(int32_t handle, const VendrilFrame *frame, void *user);
 // The adapter interface's own callbacks, which Vendril calls directly.
-typedef int32_t (*VendrilDataCallback)(int32_t handle, int32_t dataType, const char *buffer,
-                                       int32_t size, void *user);
+typedef void (*VendrilDataCallback)(int32_t handle, int32_t dataType, const char *buffer,
+                                    int32_t size, void *user);
 typedef void (*VendrilPosCallback)(int32_t handle, int32_t total, int32_t done, void *user);
 typedef void (*VendrilTalkCallback)(int32_t handle, int32_t dataType, const char *buffer,
                                     int32_t size, void *user);

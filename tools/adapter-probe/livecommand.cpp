@@ -1,5 +1,3 @@
-#include "livecommand.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "probesession.h"
 #include "zframe.h"
 
 namespace {
@@ -69,36 +68,18 @@ void onConnectionState(int32_t login, int32_t event, int32_t value, void *) {
 }  // namespace
 
 int RunLive(AdapterLib &lib, const ProbeOptions &o) {
-  const bool initialised = KVAR_CALL(lib, Kvar_InitSDK, int32_t(o.sdkId));
-  printf("init sdk-id=%d %s\n", o.sdkId, initialised ? "ok" : "failed");
+  ProbeInit(lib, o);
   KVAR_CALL(lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
             reinterpret_cast<void *>(&onConnectionState), static_cast<void *>(nullptr));
   KVAR_CALL(lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_ALARM),
             reinterpret_cast<void *>(&onMessage), static_cast<void *>(nullptr));
 
   LoginDeviceInfo info;
-  memset(&info, 0, sizeof info);
+  const int32_t login = ProbeLogin(lib, o, &info);
+  if (login == 0) return PROBE_LOGIN;
   int32_t error = 0;
-  const QByteArray address = o.address.toUtf8();
-  const QByteArray user = o.user.toUtf8();
-  const QByteArray password = o.password.toUtf8();
-  const int32_t login =
-      KVAR_CALL(lib, Kvar_LoginDevice, address.constData(), int32_t(o.port), user.constData(),
-                password.constData(), &info, &error, int32_t(LOGIN_KIND_DIRECT));
-  if (login == 0) {
-    fprintf(stderr, "adapter-probe: login to %s:%d as %s refused (device error %d)\n",
-            address.constData(), o.port, user.constData(), error);
-    return PROBE_LOGIN;
-  }
-  printf("login handle=%d channels=%d ip-channels=%d alarm-in=%d alarm-out=%d kind=%d\n", login,
-         info.channelCount, info.ipChannelCount, info.alarmInCount, info.alarmOutCount,
-         info.deviceKind);
-  fflush(stdout);
 
-  auto logout = [&]() {
-    KVAR_CALL(lib, Kvar_Logout, login);
-    printf("logout handle=%d\n", login);
-  };
+  auto logout = [&]() { ProbeLogout(lib, login); };
   if (info.channelCount > 0 && o.channel >= info.channelCount) {
     fprintf(stderr, "adapter-probe: no such channel %d (the device has %d)\n", o.channel,
             info.channelCount);
@@ -114,7 +95,6 @@ int RunLive(AdapterLib &lib, const ProbeOptions &o) {
     }
   }
 
-  error = 0;
   const int32_t live =
       KVAR_CALL(lib, Kvar_StartRealPlay, login, int32_t(o.channel), int32_t(o.stream), int32_t(0),
                 &onStreamData, static_cast<void *>(&g_state), &error);

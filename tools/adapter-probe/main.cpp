@@ -1,10 +1,11 @@
 // adapter-probe: exercises one device adapter library from the command line.
 #include <QFileInfo>
 #include <cstdio>
+#include <map>
 
 #include "adapterlib.h"
-#include "livecommand.h"
 #include "probeoptions.h"
+#include "probesession.h"
 
 int main(int argc, char **argv) {
   ProbeOptions options;
@@ -21,5 +22,12 @@ int main(int argc, char **argv) {
             path.toLocal8Bit().constData(), error.toLocal8Bit().constData());
     return PROBE_LIBRARY;
   }
-  return RunLive(lib, options);
+  typedef int (*Command)(AdapterLib &, const ProbeOptions &);
+  static const std::map<QString, Command> kCommands = {
+      {"live", &RunLive},         {"ptz", &RunPtz},         {"talk", &RunTalk},
+      {"search", &RunSearch},     {"records", &RunRecords}, {"playback", &RunPlayback},
+      {"download", &RunDownload}, {"config", &RunConfig}};
+  const int result = kCommands.at(options.command)(lib, options);
+  fflush(stdout);
+  return result;
 }

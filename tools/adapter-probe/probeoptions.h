@@ -1,7 +1,6 @@
 #pragma once
-// Command line of adapter-probe:
-//   adapter-probe --adapter PATH --sdk-id N --address A --port P --user U
-//                 --password W live --channel C --stream 0|2 --seconds S [--dump FILE]
+// Command line of adapter-probe: common options, then one command with its
+// own options (see ProbeUsage()).
 #include <QString>
 
 struct ProbeOptions {
@@ -11,11 +10,23 @@ struct ProbeOptions {
   int port = 0;
   QString user;
   QString password;
-  QString command;  // "live"
+  QString command;  // live, ptz, talk, search, records, playback, download, config
+  QString action;   // config: get or set
   int channel = 0;
   int stream = 0;
   int seconds = 0;
   QString dump;
+  qint64 from = 0;  // seconds since 1970
+  qint64 to = 0;
+  QString out;
+  QString in;
+  int code = 0;  // config code
+  int ptzCommand = -1;
+  int value = 0;  // ptz: speed or preset
+  int route = 0;  // ptz: cruise number
+  int dwell = 0;
+  int stop = 0;
+  int max = 1000;  // records: most entries asked
 };
 
 // Parses argv; false with a message in `error` on a bad command line.

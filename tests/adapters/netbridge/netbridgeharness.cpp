@@ -1,8 +1,16 @@
 #include "netbridgeharness.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <cstring>
+
+#include "zframe.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
 
 void CallbackRecorder::OnMessage(int32_t login, int32_t kind, const char *buffer, int32_t length,
                                  void *user) {
@@ -102,6 +110,12 @@ bool NetbridgeHarness::start(const simdev::World &world, QString *error) {
   return m_lib.load(AdapterPath(), error);
 }
 
+void NetbridgeHarness::useDirectory() {
+  qputenv("ZORV_SIMDEV_DIRECTORY",
+          QByteArray::fromStdString(m_sim->directoryAddress() + ":" +
+                                    std::to_string(m_sim->directoryPort())));
+}
+
 void NetbridgeHarness::stop() {
   if (m_sim) m_sim->stop();
   m_sim.reset();
@@ -126,4 +140,56 @@ bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
     QThread::msleep(5);
   }
   return true;
+}
+
+Decoded DecodeAnnexB(const QString &path) {
+  Decoded d;
+  AVFormatContext *fmt = nullptr;
+  if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), av_find_input_format("h264"),
+                          nullptr) < 0)
+    return d;
+  const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext *ctx = avcodec_alloc_context3(codec);
+  AVPacket *pkt = av_packet_alloc();
+  AVFrame *frame = av_frame_alloc();
+  if (avformat_find_stream_info(fmt, nullptr) >= 0 &&
+      avcodec_parameters_to_context(ctx, fmt->streams[0]->codecpar) >= 0 &&
+      avcodec_open2(ctx, codec, nullptr) >= 0) {
+    d.ok = true;
+    auto drain = [&] {
+      while (avcodec_receive_frame(ctx, frame) == 0) {
+        ++d.frames;
+        d.width = frame->width;
+        d.height = frame->height;
+      }
+    };
+    while (av_read_frame(fmt, pkt) >= 0) {
+      if (avcodec_send_packet(ctx, pkt) < 0) d.ok = false;
+      av_packet_unref(pkt);
+      drain();
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+  }
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  avcodec_free_context(&ctx);
+  avformat_close_input(&fmt);
+  return d;
+}
+
+int FramedToAnnexB(const QString &framed, const QString &annexB) {
+  QFile in(framed), out(annexB);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return -1;
+  const QByteArray bytes = in.readAll();
+  zframe::Parser parser;
+  parser.feed(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()));
+  zframe::Parser::Frame frame;
+  int video = 0;
+  while (parser.next(&frame)) {
+    if (frame.header.kind != zframe::KindVideo) continue;
+    ++video;
+    out.write(reinterpret_cast<const char *>(frame.payload.data()), qint64(frame.payload.size()));
+  }
+  return video;
 }

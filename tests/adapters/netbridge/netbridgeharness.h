@@ -72,6 +72,9 @@ class NetbridgeHarness {
   std::string address(const std::string &name) { return device(name).boundAddress(); }
   int port(const std::string &name) { return device(name).boundPort(); }
 
+  // Points the SDK stand-ins (and child processes) at this world's directory.
+  void useDirectory();
+
   // Direct login to a device of the world with its own account.
   int32_t login(const std::string &name, LoginDeviceInfo *info = nullptr, int32_t *error = nullptr);
 
@@ -81,6 +84,20 @@ class NetbridgeHarness {
   AdapterLib m_lib;
   std::unique_ptr<simdev::Simulator> m_sim;
 };
+
+struct Decoded {
+  int frames = 0;
+  int width = 0;
+  int height = 0;
+  bool ok = false;
+};
+
+// Decodes an Annex-B H.264 file the way a plain FFmpeg reader does.
+Decoded DecodeAnnexB(const QString &path);
+
+// The video payloads of a file of framed units, written out as Annex-B;
+// the number of video units, -1 when the file cannot be read or written.
+int FramedToAnnexB(const QString &framed, const QString &annexB);
 
 // Polls `done` until it holds or `timeoutMs` pass; the wait only bounds a
 // broken run, the tests never depend on how long it takes.

@@ -5,60 +5,10 @@
 #include <QtTest>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/log.h>
 }
 
 #include "netbridgeharness.h"
-
-namespace {
-
-struct Decoded {
-  int frames = 0;
-  int width = 0;
-  int height = 0;
-  bool ok = false;
-};
-
-// Decodes an Annex-B H.264 file the way a plain FFmpeg reader does.
-Decoded decodeFile(const QString &path) {
-  Decoded d;
-  AVFormatContext *fmt = nullptr;
-  if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), av_find_input_format("h264"),
-                          nullptr) < 0)
-    return d;
-  const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  AVCodecContext *ctx = avcodec_alloc_context3(codec);
-  AVPacket *pkt = av_packet_alloc();
-  AVFrame *frame = av_frame_alloc();
-  if (avformat_find_stream_info(fmt, nullptr) >= 0 &&
-      avcodec_parameters_to_context(ctx, fmt->streams[0]->codecpar) >= 0 &&
-      avcodec_open2(ctx, codec, nullptr) >= 0) {
-    d.ok = true;
-    auto drain = [&] {
-      while (avcodec_receive_frame(ctx, frame) == 0) {
-        ++d.frames;
-        d.width = frame->width;
-        d.height = frame->height;
-      }
-    };
-    while (av_read_frame(fmt, pkt) >= 0) {
-      if (avcodec_send_packet(ctx, pkt) < 0) d.ok = false;
-      av_packet_unref(pkt);
-      drain();
-    }
-    avcodec_send_packet(ctx, nullptr);
-    drain();
-  }
-  av_frame_free(&frame);
-  av_packet_free(&pkt);
-  avcodec_free_context(&ctx);
-  avformat_close_input(&fmt);
-  return d;
-}
-
-}  // namespace
 
 class TstAdapterProbe : public QObject {
   Q_OBJECT
@@ -137,7 +87,7 @@ void TstAdapterProbe::liveDumpDecodesEveryCountedFrame() {
   const int frames = m.captured(1).toInt();
   QVERIFY(frames > 0);
   QCOMPARE(QFileInfo(dump).size(), m.captured(2).toLongLong());
-  const Decoded d = decodeFile(dump);
+  const Decoded d = DecodeAnnexB(dump);
   QVERIFY(d.ok);
   QCOMPARE(d.frames, frames);
   QCOMPARE(d.width, width);

@@ -11,9 +11,6 @@ namespace {
 
 QString adapterPath() { return QString(ZORV_RUN_DIR) + "/bin/SDK/Netbridge/libNetbridge.so"; }
 
-bool g_queryCalled = false;
-void onQuery(RecordFileInfo *, int32_t, void *) { g_queryCalled = true; }
-
 }  // namespace
 
 class TstNetbridgeExports : public QObject {
@@ -23,7 +20,7 @@ class TstNetbridgeExports : public QObject {
   void everyInterfaceNameResolves_data();
   void everyInterfaceNameResolves();
   void dynamicSymbolTableHoldsOnlyInterfaceNames();
-  void exportsWithoutTranslationYetReportFailure();
+  void exportsOnUnknownLoginsFail();
 
  private:
   AdapterLib m_lib;
@@ -62,12 +59,7 @@ void TstNetbridgeExports::dynamicSymbolTableHoldsOnlyInterfaceNames() {
   QCOMPARE(defined, expected);
 }
 
-void TstNetbridgeExports::exportsWithoutTranslationYetReportFailure() {
-  RecordQueryCond cond;
-  memset(&cond, 0, sizeof cond);
-  QCOMPARE(KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &cond, &onQuery, static_cast<void *>(nullptr)),
-           -1);
-  QVERIFY(!g_queryCalled);
+void TstNetbridgeExports::exportsOnUnknownLoginsFail() {
   char buffer[64] = {};
   QVERIFY(!KVAR_CALL(m_lib, Kvar_GetDevConfig, int32_t(1), int32_t(DEV_CONFIG_DEVICE_BLOCK),
                      int32_t(-1), int32_t(0), static_cast<void *>(buffer), int32_t(1000),
@@ -80,9 +72,10 @@ void TstNetbridgeExports::exportsWithoutTranslationYetReportFailure() {
                      static_cast<TalkDataCallback>(nullptr), static_cast<void *>(nullptr)),
            0);
   int32_t count = 7;
+  // No array to fill: nothing is searched and the count stays as it was.
   QVERIFY(!KVAR_CALL(m_lib, Kvar_SearchDevice, static_cast<SearchDeviceInfo *>(nullptr), &count,
                      int32_t(10)));
-  QCOMPARE(count, 0);
+  QCOMPARE(count, 7);
 }
 
 QTEST_GUILESS_MAIN(TstNetbridgeExports)

@@ -47,9 +47,7 @@ void TstNetbridgeLoginKinds::initTestCase() {
   QVERIFY2(m_h.start(w, &error), qPrintable(error));
   // The stand-ins find the simulator's directory and relay here, as the
   // ports are ephemeral.
-  qputenv("ZORV_SIMDEV_DIRECTORY",
-          QByteArray::fromStdString(m_h.sim().directoryAddress() + ":" +
-                                    std::to_string(m_h.sim().directoryPort())));
+  m_h.useDirectory();
   QVERIFY(KVAR_CALL(m_h.lib(), Kvar_InitSDK, int32_t(7)));
   QVERIFY(KVAR_CALL(m_h.lib(), KVAR_InitP2PServerAddress, "127.0.0.1", int32_t(9999), kRelayUser,
                     kRelayPassword, int32_t(LOGIN_KIND_RVP2P)));

@@ -54,17 +54,16 @@ void onPos(int32_t, int32_t total, int32_t done, void *user) {
   if (total == 100) e->percents.push_back(done);
 }
 
-int32_t onData(int32_t, int32_t type, const char *buffer, int32_t size, void *user) {
+void onData(int32_t, int32_t type, const char *buffer, int32_t size, void *user) {
   auto *e = static_cast<MediaEvents *>(user);
   zframe::Header h;
-  if (size < int32_t(sizeof h)) return 0;
+  if (size < int32_t(sizeof h)) return;
   std::memcpy(&h, buffer, sizeof h);
   if (type == VENDRIL_DATA_VIDEO && zframe::isValid(h)) {
     std::lock_guard<std::mutex> lock(e->mutex);
     e->times.push_back(h.timestampMs);
   }
   ++e->units;
-  return 1;
 }
 
 void onTalk(int32_t, int32_t type, const char *, int32_t size, void *user) {

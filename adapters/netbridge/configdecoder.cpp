@@ -1,0 +1,157 @@
+#include "configdecoder.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "vendrilconfig.h"
+
+namespace netbridge {
+
+namespace {
+
+constexpr int32_t kHeadBytes = int32_t(sizeof(VendrilTourHead));
+
+// Where each field of a remote entry sits in a vendor entry.
+struct EntryOffsets {
+  int used, user, password, address, name, value644, port, remoteChannel, deviceType, value728;
+};
+constexpr EntryOffsets kNewer = {0, 1, 65, 129, 660, 644, 648, 652, 724, 728};
+constexpr EntryOffsets kOlder = {
+    int(offsetof(VendrilTourRemoteOld, used)),
+    int(offsetof(VendrilTourRemoteOld, user)),
+    int(offsetof(VendrilTourRemoteOld, password)),
+    int(offsetof(VendrilTourRemoteOld, address)),
+    int(offsetof(VendrilTourRemoteOld, name)),
+    int(offsetof(VendrilTourRemoteOld, value644)),
+    int(offsetof(VendrilTourRemoteOld, port)),
+    int(offsetof(VendrilTourRemoteOld, remoteChannel)),
+    int(offsetof(VendrilTourRemoteOld, deviceType)),
+    int(offsetof(VendrilTourRemoteOld, value728)),
+};
+
+const EntryOffsets &OffsetsOf(const TourLayout &layout) {
+  return layout.command == kCmdDecoderTourNew ? kNewer : kOlder;
+}
+
+int32_t GetInt(const uint8_t *p) {
+  int32_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void PutInt(uint8_t *p, int32_t v) { memcpy(p, &v, sizeof v); }
+
+int32_t EngineDeviceType(int32_t vendor) {
+  switch (vendor) {
+    case 0:
+      return 2;
+    case 1:
+      return 1;
+    case 2:
+      return 5;
+    default:
+      return 0;
+  }
+}
+
+int32_t VendorDeviceType(int32_t engine) {
+  switch (engine) {
+    case 1:
+      return 1;
+    case 2:
+      return 0;
+    case 5:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+// Texts are copied with their fields' widths; a device text without its
+// terminator is cut, never read past.
+void CopyField(char *dst, size_t dstSize, const uint8_t *src, size_t srcSize) {
+  const size_t n = srcSize < dstSize ? srcSize : dstSize;
+  memset(dst, 0, dstSize);
+  memcpy(dst, src, n);
+  dst[dstSize - 1] = '\0';
+}
+
+}  // namespace
+
+TourLayout DecoderTourLayout(bool newer) {
+  if (newer) return {kCmdDecoderTourNew, 2952, 732, 4};
+  return {kCmdDecoderTourOld, 2296, 284, 8};
+}
+
+bool IsNewerTourFirmware(int32_t year, int32_t month, int32_t day) {
+  char text[32];
+  snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+  return std::string(text) >= "20161221";
+}
+
+void TourFromVendor(const TourLayout &layout, const uint8_t *vendor, const uint8_t *buildTime,
+                    DigiChTour *tour) {
+  VendrilTourHead head;
+  memcpy(&head, vendor, sizeof head);
+  tour->value0 = head.value0;
+  tour->value8 = head.value4;
+  tour->value16 = head.value12;
+  tour->value20 = head.value16;
+  tour->remoteCount = head.remoteCount;
+  memcpy(tour->buildTime, buildTime, sizeof tour->buildTime);
+  // The device's count is bounded by the entries its layout can hold.
+  int32_t n = head.remoteCount;
+  if (n < 0) n = 0;
+  if (n > layout.entries) n = layout.entries;
+  const EntryOffsets &o = OffsetsOf(layout);
+  for (int32_t j = 0; j < n; ++j) {
+    const uint8_t *e = vendor + kHeadBytes + j * layout.entryBytes;
+    DigiChRemoteChannel &r = tour->remote[j];
+    r.used = e[o.used];
+    CopyField(r.name, sizeof r.name, e + o.name, 32);
+    CopyField(r.address, 64, e + o.address, 64);
+    CopyField(r.user, sizeof r.user, e + o.user, 32);
+    CopyField(r.password, sizeof r.password, e + o.password, 32);
+    r.port = GetInt(e + o.port);
+    r.value640 = GetInt(e + o.value644);
+    r.deviceType = EngineDeviceType(GetInt(e + o.deviceType));
+    r.remoteChannel = GetInt(e + o.remoteChannel);
+    r.value624 = GetInt(e + o.value728);
+  }
+}
+
+void TourToVendor(const TourLayout &layout, const DigiChTour &tour, uint8_t *vendor) {
+  VendrilTourHead head;
+  memcpy(&head, vendor, sizeof head);
+  head.value0 = tour.value0;
+  head.value4 = tour.value8;
+  head.value12 = tour.value16;
+  head.value16 = tour.value20;
+  int32_t n = tour.remoteCount;
+  if (n < 0) n = 0;
+  if (n > layout.entries) n = layout.entries;
+  head.remoteCount = n;
+  memcpy(vendor, &head, sizeof head);
+  const EntryOffsets &o = OffsetsOf(layout);
+  for (int32_t j = 0; j < n; ++j) {
+    uint8_t *e = vendor + kHeadBytes + j * layout.entryBytes;
+    const DigiChRemoteChannel &r = tour.remote[j];
+    e[o.used] = static_cast<uint8_t>(r.used);
+    CopyField(reinterpret_cast<char *>(e + o.name), 32, reinterpret_cast<const uint8_t *>(r.name),
+              sizeof r.name);
+    CopyField(reinterpret_cast<char *>(e + o.address), 64,
+              reinterpret_cast<const uint8_t *>(r.address), 64);
+    CopyField(reinterpret_cast<char *>(e + o.user), 32, reinterpret_cast<const uint8_t *>(r.user),
+              sizeof r.user);
+    CopyField(reinterpret_cast<char *>(e + o.password), 32,
+              reinterpret_cast<const uint8_t *>(r.password), sizeof r.password);
+    PutInt(e + o.port, r.port);
+    PutInt(e + o.value644, 1);
+    PutInt(e + o.deviceType, VendorDeviceType(r.deviceType));
+    PutInt(e + o.remoteChannel, r.remoteChannel);
+    PutInt(e + o.value728, r.value624);
+  }
+}
+
+}  // namespace netbridge

@@ -1,0 +1,74 @@
+// The record query: one worker at a time searches the device page by page
+// and reports every entry found in one callback.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cmythread.h"
+#include "recordpage.h"
+#include "sdkvendrilconnect.h"
+
+namespace netbridge {
+
+namespace {
+
+constexpr int32_t kRecordSearchWaitMs = 5000;
+
+struct QueryJob {
+  SDKVendrilConnect *adapter;
+  RecordQueryCond cond;  // the query's own copy
+};
+
+}  // namespace
+
+int32_t SDKVendrilConnect::QueryRecordFile(const RecordQueryCond *cond,
+                                           RecordQueryCallback callback, void *user) {
+  QMutexLocker lock(&m_queryMutex);
+  if (m_queryThread && m_queryThread->isRunning()) return -1;
+  if (!cond) return -1;
+  delete m_queryThread;
+  m_queryCallback = callback;
+  m_queryUser = user;
+  auto *job = new QueryJob{this, *cond};
+  m_queryThread = new CMyThread;
+  m_queryThread->SetCallback(&SDKVendrilConnect::QueryWorkerBody, job);
+  m_queryThread->start();
+  return 0;
+}
+
+int SDKVendrilConnect::QueryWorkerBody(void *argument) {
+  std::unique_ptr<QueryJob> job(static_cast<QueryJob *>(argument));
+  job->adapter->RunQuery(&job->cond);
+  return 0;
+}
+
+void SDKVendrilConnect::RunQuery(RecordQueryCond *cond) {
+  if (!m_queryCallback) return;
+  // The device decides nothing about our allocation: the maximum is bounded.
+  int32_t max = cond->maxEntries;
+  if (max < 0) max = 0;
+  if (max > kMaxQueryEntries) max = kMaxQueryEntries;
+  std::vector<VendrilRecordEntry> page(kRecordPageEntries);
+  std::vector<RecordFileInfo> results(size_t(max) + 1);
+  memset(results.data(), 0, results.size() * sizeof(RecordFileInfo));
+
+  VendrilTimeCond vc = MakeTimeCond(cond->channel, cond->recordKind, cond->vendorValue,
+                                    cond->startTime, cond->endTime);
+  int32_t count = -1;
+  int64_t lastEnd = 0;
+  while (count < max) {
+    memset(page.data(), 0, page.size() * sizeof(VendrilRecordEntry));
+    int32_t returned = 0;
+    const int32_t n = Vendril_FindRecord(cond->loginHandle, &vc, page.data(), kRecordPageBytes,
+                                         &returned, kRecordSearchWaitMs);
+    if (n <= 0) break;
+    if (count == -1) count = 0;
+    TakeRecordPage(page.data(), n, *cond, results.data(), max, &count, &lastEnd);
+    if (n < kRecordPageEntries) break;
+    if (lastEnd > cond->endTime) break;
+    vc.start = TimeToShortTime(lastEnd + 1);
+  }
+  m_queryCallback(results.data(), count, m_queryUser);
+}
+
+}  // namespace netbridge

@@ -1,0 +1,148 @@
+#pragma once
+// Vendril's configuration commands and the vendor records the adapter
+// translates, and the engine-side records of the codes that are more than a
+// copy.
+#include <cstddef>
+#include <cstdint>
+
+#include "vendril.h"
+
+namespace netbridge {
+
+// Vendril configuration commands.
+enum VendrilConfigCommand : int32_t {
+  kCmdDeviceInfo = 17,
+  kCmdNetCommon = 20,
+  kCmdFeatures = 9,
+  kCmdNetExtra = 37,
+  kCmdChannelBlocks = 30,
+  kCmdChannelNames = 31,
+  kCmdDeviceTime = 18,
+  kCmdDecoderTourNew = 106,
+  kCmdDecoderTourOld = 79,
+  kCmdChannelSetup = 59,
+};
+
+constexpr int32_t kConfigChannels = 32;
+constexpr int32_t kDefaultConfigWaitMs = 2000;
+constexpr int32_t kAnsiNameBytes = 64;
+
+#pragma pack(push, 1)
+
+// Command 20: the network block of the device (144 bytes).
+struct VendrilNetCommon {
+  uint32_t address;  // network byte order
+  uint32_t mask;
+  uint32_t gateway;
+  char mac[32];
+  int32_t port;
+  int32_t value96;
+  int32_t value100;
+  uint8_t reserved56[88];
+};
+
+// Command 9: the device's feature block (252 bytes). The extra network
+// entries exist when `netExtra` is non-zero.
+struct VendrilFeatures {
+  int32_t reserved0;
+  int32_t netExtra;
+  uint8_t reserved8[244];
+};
+
+// Command 37: four extra network entries (144 bytes), each led by its
+// "set" flag.
+struct VendrilNetExtraEntry {
+  int32_t set;
+  uint8_t reserved4[32];
+};
+struct VendrilNetExtra {
+  VendrilNetExtraEntry entries[4];
+};
+
+// Command 30: one channel's video block (348 bytes).
+struct VendrilChannelBlock {
+  int32_t first[4];
+  int32_t second[4];
+  uint8_t flags[2];
+  uint8_t reserved34[314];
+};
+
+// Code 42: one channel's entry in the engine's record (168 bytes).
+struct ChannelSetupEntry {
+  char name[32];  // the device's ANSI name as it stands
+  int32_t channel;
+  int32_t first[4];
+  int32_t second[4];
+  uint8_t flags[2];
+  uint8_t reserved70[98];
+};
+
+// Code 31: the device summary (576 bytes).
+struct DeviceSummary {
+  char type[16];
+  char deviceText[256];
+  char firmware[256];
+  char buildTime[32];
+  int32_t alarmInputs;
+  int32_t alarmOutputs;
+  int32_t analogChannels;
+  int32_t ipChannels;
+};
+
+// Decoder tours: the vendor head of each decoder channel (24 bytes).
+struct VendrilTourHead {
+  int32_t value0;
+  int32_t value4;
+  int32_t reserved8;
+  int32_t value12;
+  int32_t value16;
+  int32_t remoteCount;
+};
+
+// One remote entry of the older layout (284 bytes); the newer layout's
+// 732-byte entries are addressed by offset in configdecoder.cpp.
+struct VendrilTourRemoteOld {
+  uint8_t used;
+  char user[32];
+  char password[32];
+  char address[64];
+  char name[32];
+  uint8_t reserved161[3];
+  int32_t value644;
+  int32_t port;
+  int32_t remoteChannel;
+  int32_t deviceType;
+  int32_t value728;
+  uint8_t reserved184[100];
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(VendrilNetCommon) == 144, "network block");
+static_assert(sizeof(VendrilFeatures) == 252, "feature block");
+static_assert(sizeof(VendrilNetExtra) == 144, "extra network block");
+static_assert(sizeof(VendrilChannelBlock) == 348, "channel block");
+static_assert(sizeof(ChannelSetupEntry) == 168, "channel set-up entry");
+static_assert(sizeof(DeviceSummary) == 576, "device summary");
+static_assert(offsetof(DeviceSummary, buildTime) == 528, "device summary");
+static_assert(offsetof(DeviceSummary, alarmInputs) == 560, "device summary");
+static_assert(sizeof(VendrilTourHead) == 24, "tour head");
+static_assert(sizeof(VendrilTourRemoteOld) == 284, "older tour entry");
+
+// Codes whose record is the vendor block byte for byte.
+struct CopiedConfig {
+  int32_t code;
+  int32_t command;
+  int32_t oneSize;       // one channel (or the whole block when allSize is 0)
+  int32_t allSize;       // all channels; 0 = the block has no per-channel form
+  int32_t readWait;      // 0 = the caller's wait, -1 = not readable
+  int32_t writeWait;     // -1 = not writable
+  int32_t writeWaitAll;  // the wait of an all-channels write
+  bool allChannels;      // the command always goes to channel -1
+  bool channelPlace;     // one channel's block sits at its place in the record
+};
+
+// The copied code `code`, or null.
+const CopiedConfig *FindCopiedConfig(int32_t code);
+
+}  // namespace netbridge
