@@ -1,18 +1,13 @@
 // simdev: runs a simulated world of devices until interrupted.
 //   simdev [--ephemeral] WORLD-FILE
+#include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "simulator.h"
-
-namespace {
-volatile sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
-}  // namespace
 
 int main(int argc, char **argv) {
   bool ephemeral = false;
@@ -36,8 +31,14 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "simdev: %s: %s\n", path.c_str(), error.c_str());
     return 1;
   }
-  signal(SIGINT, onSignal);
-  signal(SIGTERM, onSignal);
+  // The stop signals are blocked before any device thread starts, so every
+  // thread inherits the mask and only sigwait below takes them. A handler
+  // plus pause() missed a signal that landed on a device thread.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
   simdev::Simulator sim(world);
   if (!sim.start(ephemeral, &error)) {
@@ -54,7 +55,8 @@ int main(int argc, char **argv) {
   sim.warmLoops();
   std::printf("ready\n");
   std::fflush(stdout);
-  while (!g_stop) pause();
+  int received = 0;
+  sigwait(&stopSignals, &received);
   sim.stop();
   return 0;
 }
