@@ -30,12 +30,18 @@ int32_t SDKVendrilConnect::StartRealPlay(int32_t login, int32_t channel, int32_t
     if (error) *error = Vendril_GetLastError();
     return 0;
   }
-  if (Vendril_SetStreamCallback(handle, &SDKVendrilConnect::DataTrampoline, this)) {
-    auto entry = std::make_shared<LiveEntry>();
-    entry->callback = callback;
-    entry->user = user;
+  // Registered before the callback is set: frames arrive from then on, and
+  // one for an unknown handle would be dropped.
+  auto entry = std::make_shared<LiveEntry>();
+  entry->callback = callback;
+  entry->user = user;
+  {
     QMutexLocker lock(&m_liveMutex);
     m_live[handle] = entry;
+  }
+  if (!Vendril_SetStreamCallback(handle, &SDKVendrilConnect::DataTrampoline, this)) {
+    QMutexLocker lock(&m_liveMutex);
+    m_live.erase(handle);
   }
   return handle;
 }

@@ -101,6 +101,7 @@ struct Client::Live {
   std::mutex callbackMutex;  // held while the callback runs
   VendrilStreamCallback callback = nullptr;
   void *user = nullptr;
+  bool awaitKey = true;  // under callbackMutex: a callback's stream starts at a key frame
   std::atomic<bool> audio{true};
 };
 
@@ -465,7 +466,15 @@ void Client::readLive(std::shared_ptr<Live> live) {
       vf.data = unit.data();
       vf.size = static_cast<int32_t>(unit.size());
       std::lock_guard<std::mutex> lock(live->callbackMutex);
-      if (live->callback) live->callback(live->handle, &vf, live->user);
+      if (!live->callback) continue;
+      // Frames may arrive before the callback is set; a decoder cannot start
+      // on what follows a missed key frame, so the callback gets none of it.
+      if (live->awaitKey) {
+        if (frame.header.kind != zframe::KindVideo || !(frame.header.flags & zframe::FlagKeyFrame))
+          continue;
+        live->awaitKey = false;
+      }
+      live->callback(live->handle, &vf, live->user);
     }
   }
 }
@@ -508,6 +517,7 @@ int32_t Client::setStreamCallback(int32_t handle, VendrilStreamCallback callback
   std::lock_guard<std::mutex> lock(live->callbackMutex);
   live->callback = callback;
   live->user = user;
+  live->awaitKey = true;
   return 1;
 }
 
