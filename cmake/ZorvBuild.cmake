@@ -5,11 +5,13 @@ set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTOUIC ON)
 set(CMAKE_AUTORCC ON)
 
-# ccache with the sloppiness precompiled headers need.
+# ccache with the sloppiness precompiled headers need. Paths are hashed relative
+# to the source tree, so several checkouts of the project share one cache.
 find_program(ZORV_CCACHE ccache)
 if(ZORV_CCACHE)
   set(_launcher ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
       ${ZORV_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
