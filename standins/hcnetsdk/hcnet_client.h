@@ -1,11 +1,9 @@
 #pragma once
-// Inner working of the HCNetSDK stand-in: one login session per device
-// connection with a reader thread (replies and alarm events), and one
-// connection with a reader thread per live stream, playback, download or
-// talk. Handles are small positive numbers of one counter.
+// Inner working of the HCNetSDK stand-in: login sessions and media
+// connections of the simulator client (simclient), shaped into this SDK's
+// handles, records, callbacks and error codes. Handles are small positive
+// numbers of one counter.
 #include <atomic>
-#include <condition_variable>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,7 +11,9 @@
 #include <thread>
 
 #include "hcnetsdk.h"
+#include "simsession.h"
 #include "simwire.h"
+#include "zframe.h"
 
 namespace hcnet {
 
@@ -71,12 +71,9 @@ class Client {
   struct Find;
   Client() = default;
   std::shared_ptr<Session> session(int32_t login);
-  // Where the media connections of `login` go, and the session token.
-  bool endpoint(int32_t login, std::string *address, uint16_t *port, std::string *token);
   std::shared_ptr<Media> media(int32_t handle, int kind);
-  void readSession(std::shared_ptr<Session> s);
-  void readMedia(std::shared_ptr<Media> m);
-  void closeMedia(const std::shared_ptr<Media> &m);
+  void onEvent(Session *s, const simwire::Message &m);
+  void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
   int32_t newHandle();
 
   std::mutex m_mutex;  // guards the tables and the callback
@@ -89,6 +86,14 @@ class Client {
   std::map<int32_t, int32_t> m_alarms;  // alarm handle -> login
   std::map<int32_t, std::shared_ptr<Media>> m_media;
   std::map<int32_t, std::shared_ptr<Find>> m_finds;
+};
+
+struct Client::Session {
+  int32_t login = 0;
+  int analog = 0;
+  int ip = 0;
+  bool alarms = false;      // under Client::m_mutex
+  simclient::Session wire;  // last: its reader ends before the rest goes
 };
 
 }  // namespace hcnet

@@ -1,14 +1,10 @@
 // Live streams, playbacks, downloads and talk of the HCNetSDK stand-in: each
 // on a connection of its own to the device, read by a thread of its own.
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <vector>
+#include <cstdio>
 
 #include "hcnet_client.h"
-#include "zframe.h"
+#include "simmedia.h"
 
 namespace hcnet {
 
@@ -24,22 +20,17 @@ struct Client::Media {
   int32_t handle = 0;
   int32_t login = 0;
   int channel = -1;
-  int fd = -1;
-  std::thread reader;
-  std::mutex writeMutex;
-  std::mutex callbackMutex;  // held while a callback runs
-  bool stopped = false;      // under callbackMutex
+  // Under the link's callback lock.
   HcDataCallback data = nullptr;
   void *dataUser = nullptr;
   HcVoiceCallback voice = nullptr;
   void *voiceUser = nullptr;
-  FILE *file = nullptr;
   long long totalFrames = 0;
   long long seconds = 0;  // length of a playback's range
   std::atomic<bool> started{false};
   std::atomic<long long> frames{0};
   std::atomic<bool> finished{false};
-  uint32_t sequence = 0;
+  simclient::MediaLink link;
 };
 
 std::shared_ptr<Client::Media> Client::media(int32_t handle, int kind) {
@@ -51,9 +42,8 @@ std::shared_ptr<Client::Media> Client::media(int32_t handle, int kind) {
 
 int32_t Client::openMedia(int32_t login, int kind, uint16_t type, Fields fields,
                           const char *target) {
-  std::string address, token;
-  uint16_t port = 0;
-  if (!endpoint(login, &address, &port, &token)) {
+  auto s = session(login);
+  if (!s) {
     setLastError(HCNET_ERR_HANDLE);
     return -1;
   }
@@ -65,17 +55,13 @@ int32_t Client::openMedia(int32_t login, int kind, uint16_t type, Fields fields,
       return -1;
     }
   }
-  const int wait = m_waitMs;
-  const int fd = simwire::tcpConnect(address, port, wait);
   Message reply;
-  fields.set("session", token);
-  bool ok = fd >= 0 && simwire::sendMessage(fd, type, 1, fields) &&
-            simwire::readMessage(fd, &reply, wait) && reply.status() == simwire::StatusOk;
-  if (!ok) {
-    setLastError(fd < 0                                       ? HCNET_ERR_CONNECT
+  simclient::Outcome outcome;
+  const int fd = s->wire.openChannel(type, fields, m_waitMs, &reply, &outcome);
+  if (fd < 0) {
+    setLastError(outcome == simclient::Outcome::NoConnection  ? HCNET_ERR_CONNECT
                  : reply.status() == simwire::StatusNoChannel ? HCNET_ERR_CHANNEL
                                                               : HCNET_ERR_RECEIVE);
-    if (fd >= 0) simwire::closeSocket(fd);
     if (file) std::fclose(file);
     return -1;
   }
@@ -83,8 +69,7 @@ int32_t Client::openMedia(int32_t login, int kind, uint16_t type, Fields fields,
   m->kind = kind;
   m->login = login;
   m->channel = static_cast<int>(fields.number("channel", -1));
-  m->fd = fd;
-  m->file = file;
+  m->link.adopt(fd, file);
   m->totalFrames = reply.fields.number("frames", 0, 0, INT32_MAX);
   m->seconds = m->totalFrames / reply.fields.number("fps", 25, 1, 240);
   {
@@ -104,7 +89,7 @@ int32_t Client::setDataCallback(int32_t handle, int kind, HcDataCallback callbac
     setLastError(HCNET_ERR_HANDLE);
     return 0;
   }
-  std::lock_guard<std::mutex> lock(m->callbackMutex);
+  auto lock = m->link.lockCallbacks();
   m->data = callback;
   m->dataUser = user;
   return 1;
@@ -116,7 +101,7 @@ int32_t Client::setVoiceCallback(int32_t handle, HcVoiceCallback callback, void 
     setLastError(HCNET_ERR_HANDLE);
     return 0;
   }
-  std::lock_guard<std::mutex> lock(m->callbackMutex);
+  auto lock = m->link.lockCallbacks();
   m->voice = callback;
   m->voiceUser = user;
   return 1;
@@ -133,42 +118,25 @@ int32_t Client::startMedia(int32_t handle, int kind) {
     setLastError(HCNET_ERR_ORDER);
     return 0;
   }
-  m->reader = std::thread([this, m] { readMedia(m); });
+  Media *raw = m.get();
+  m->link.start([this, raw](const zframe::Header &h, const char *unit,
+                            size_t size) { onMediaUnit(raw, h, unit, size); },
+                [raw] { raw->finished = true; }, m);
   return 1;
 }
 
-void Client::readMedia(std::shared_ptr<Media> m) {
-  zframe::Parser parser;
-  zframe::Parser::Frame frame;
-  std::vector<uint8_t> unit;
-  std::vector<uint8_t> chunk(64 * 1024);
-  for (;;) {
-    const ssize_t n = ::recv(m->fd, chunk.data(), chunk.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    parser.feed(chunk.data(), static_cast<size_t>(n));
-    while (parser.next(&frame)) {
-      unit.resize(sizeof frame.header + frame.payload.size());
-      std::memcpy(unit.data(), &frame.header, sizeof frame.header);
-      if (!frame.payload.empty())
-        std::memcpy(unit.data() + sizeof frame.header, frame.payload.data(), frame.payload.size());
-      const bool video = frame.header.kind == zframe::KindVideo;
-      std::lock_guard<std::mutex> lock(m->callbackMutex);
-      if (m->stopped) return;
-      if (m->file && video && !frame.payload.empty())
-        std::fwrite(frame.payload.data(), 1, frame.payload.size(), m->file);
-      if (m->data)
-        m->data(m->handle, HCNET_DATA_STREAM, unit.data(), static_cast<uint32_t>(unit.size()),
-                m->dataUser);
-      if (m->voice)
-        m->voice(m->handle, HCNET_DATA_STREAM, reinterpret_cast<const char *>(unit.data()),
-                 static_cast<int32_t>(unit.size()), m->voiceUser);
-      if (video) ++m->frames;
-    }
-  }
-  std::lock_guard<std::mutex> lock(m->callbackMutex);
-  if (m->file) std::fflush(m->file);
-  m->finished = true;
+void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size) {
+  const bool video = header.kind == zframe::KindVideo;
+  // A download file holds the bare video stream.
+  const size_t payload = size - sizeof header;
+  if (FILE *file = m->link.file(); file && video && payload)
+    std::fwrite(unit + sizeof header, 1, payload, file);
+  if (m->data)
+    m->data(m->handle, HCNET_DATA_STREAM, reinterpret_cast<const uint8_t *>(unit),
+            static_cast<uint32_t>(size), m->dataUser);
+  if (m->voice)
+    m->voice(m->handle, HCNET_DATA_STREAM, unit, static_cast<int32_t>(size), m->voiceUser);
+  if (video) ++m->frames;
 }
 
 int32_t Client::downloadPos(int32_t handle) {
@@ -187,31 +155,12 @@ int32_t Client::downloadPos(int32_t handle) {
   return static_cast<int32_t>(std::min<long long>(99, frames * 100 / m->totalFrames));
 }
 
-void Client::closeMedia(const std::shared_ptr<Media> &m) {
-  {
-    std::lock_guard<std::mutex> lock(m->callbackMutex);
-    m->stopped = true;
-  }
-  simwire::shutdownSocket(m->fd);
-  if (m->reader.joinable()) m->reader.join();
-  simwire::closeSocket(m->fd);
-  if (m->file) std::fclose(m->file);
-}
-
 int32_t Client::stopMedia(int32_t handle, int kind) {
-  std::shared_ptr<Media> m;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_media.find(handle);
-    if (it == m_media.end() || (kind >= 0 && it->second->kind != kind)) {
-      setLastError(HCNET_ERR_HANDLE);
-      return 0;
-    }
-    m = it->second;
-    m_media.erase(it);
-  }
-  closeMedia(m);
-  return 1;
+  if (simclient::stopEntry(m_mutex, m_media, handle,
+                           [kind](const Media &m) { return kind < 0 || m.kind == kind; }))
+    return 1;
+  setLastError(HCNET_ERR_HANDLE);
+  return 0;
 }
 
 int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
@@ -254,11 +203,7 @@ int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
       setLastError(HCNET_ERR_UNSUPPORTED);
       return 0;
   }
-  Fields f;
-  f.set("code", simCode);
-  f.set("value", simValue);
-  std::lock_guard<std::mutex> lock(m->writeMutex);
-  if (!simwire::sendMessage(m->fd, simwire::MsgPlaybackControl, 0, f)) {
+  if (!m->link.sendControl(simCode, simValue)) {
     setLastError(HCNET_ERR_SEND);
     return 0;
   }
@@ -275,13 +220,7 @@ int32_t Client::sendTalk(int32_t handle, const char *buffer, uint32_t size) {
     setLastError(HCNET_ERR_PARAMETER);
     return 0;
   }
-  zframe::Header h = zframe::makeHeader(zframe::KindAudio, zframe::CodecG711A, size);
-  h.sampleRate = 8000;
-  std::vector<uint8_t> out;
-  std::lock_guard<std::mutex> lock(m->writeMutex);
-  h.sequence = m->sequence++;
-  zframe::append(out, h, reinterpret_cast<const uint8_t *>(buffer));
-  if (!simwire::sendAll(m->fd, out.data(), out.size())) {
+  if (!m->link.sendTalk(buffer, size)) {
     setLastError(HCNET_ERR_SEND);
     return 0;
   }

@@ -7,6 +7,7 @@
 
 #include "fixedtext.h"
 #include "hcnet_client.h"
+#include "simrequests.h"
 #include "vendortime.h"
 
 namespace hcnet {
@@ -75,25 +76,6 @@ uint8_t DeviceTypeByte(int simType) {
   return simType >= 0 && simType < 6 ? kTypes[simType] : 1;
 }
 
-struct Client::Session {
-  int32_t login = 0;
-  int fd = -1;
-  std::string address;  // as given to the login
-  std::string target;
-  uint16_t port = 0;
-  std::string token;
-  int analog = 0;
-  int ip = 0;
-  std::thread reader;
-  std::mutex writeMutex;
-  std::mutex replyMutex;
-  std::condition_variable replyReady;
-  std::map<uint32_t, Message> replies;
-  uint32_t nextSequence = 1;
-  bool closed = false;  // under replyMutex
-  bool alarms = false;  // under Client::m_mutex
-};
-
 struct Client::Find {
   std::thread worker;
   std::mutex mutex;
@@ -151,35 +133,26 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
     setLastError(HCNET_ERR_PARAMETER);
     return -1;
   }
-  const int wait = m_waitMs;
   const std::string target(address, strnlen(address, 128));
-  const int fd = simwire::tcpConnect(target, port, wait);
-  if (fd < 0) {
-    setLastError(HCNET_ERR_CONNECT);
-    return -1;
-  }
   Fields f;
   f.set("user", std::string(user, strnlen(user, 64)));
   f.set("password", std::string(password, strnlen(password, 64)));
+  auto s = std::make_shared<Session>();
   Message reply;
-  if (!simwire::sendMessage(fd, simwire::MsgLogin, 1, f) ||
-      !simwire::readMessage(fd, &reply, wait)) {
-    simwire::closeSocket(fd);
-    setLastError(HCNET_ERR_TIMEOUT);
-    return -1;
-  }
-  if (reply.status() != simwire::StatusOk || !reply.fields.has("session")) {
-    simwire::closeSocket(fd);
-    setLastError(statusToError(reply.status()));
-    return -1;
+  switch (s->wire.login(target, port, f, m_waitMs, 1, &reply)) {
+    case simclient::Outcome::Ok:
+      break;
+    case simclient::Outcome::NoConnection:
+      setLastError(HCNET_ERR_CONNECT);
+      return -1;
+    case simclient::Outcome::NoReply:
+      setLastError(HCNET_ERR_TIMEOUT);
+      return -1;
+    case simclient::Outcome::Refused:
+      setLastError(statusToError(reply.status()));
+      return -1;
   }
   const Fields &r = reply.fields;
-  auto s = std::make_shared<Session>();
-  s->fd = fd;
-  s->address = target;
-  s->target = target;
-  s->port = port;
-  s->token = r.text("session").substr(0, 64);
   // Counts from the device are bounded to what the reply's bytes hold.
   s->analog = static_cast<int>(r.number("channels", 0, 0, 32));
   s->ip = static_cast<int>(r.number("ip-channels", 0, 0, 64));
@@ -198,7 +171,8 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
     s->login = newHandle();
     m_sessions[s->login] = s;
   }
-  s->reader = std::thread([this, s] { readSession(s); });
+  Session *raw = s.get();
+  s->wire.start([this, raw](const Message &m) { onEvent(raw, m); }, nullptr);
   return s->login;
 }
 
@@ -206,23 +180,15 @@ int32_t Client::logout(int32_t login) {
   std::shared_ptr<Session> s;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_sessions.find(login);
-    if (it == m_sessions.end()) {
-      setLastError(HCNET_ERR_HANDLE);
-      return 0;
-    }
-    s = it->second;
-    m_sessions.erase(it);
+    s = simclient::take(m_sessions, login, [](const Session &) { return true; });
     for (auto a = m_alarms.begin(); a != m_alarms.end();)
       a = a->second == login ? m_alarms.erase(a) : std::next(a);
   }
-  {
-    std::lock_guard<std::mutex> w(s->writeMutex);
-    simwire::sendMessage(s->fd, simwire::MsgLogout, 0, Fields());
+  if (!s) {
+    setLastError(HCNET_ERR_HANDLE);
+    return 0;
   }
-  simwire::shutdownSocket(s->fd);
-  if (s->reader.joinable()) s->reader.join();
-  simwire::closeSocket(s->fd);
+  s->wire.close();
   return 1;
 }
 
@@ -238,15 +204,6 @@ std::shared_ptr<Client::Session> Client::session(int32_t login) {
   return it == m_sessions.end() ? nullptr : it->second;
 }
 
-bool Client::endpoint(int32_t login, std::string *address, uint16_t *port, std::string *token) {
-  auto s = session(login);
-  if (!s) return false;
-  *address = s->target;
-  *port = s->port;
-  *token = s->token;
-  return true;
-}
-
 int Client::simChannel(int32_t login, int32_t vendor) {
   auto s = session(login);
   if (!s) return -1;
@@ -255,52 +212,41 @@ int Client::simChannel(int32_t login, int32_t vendor) {
   return -1;
 }
 
-void Client::readSession(std::shared_ptr<Session> s) {
-  Message m;
-  while (simwire::readMessage(s->fd, &m)) {
-    if (m.type & simwire::kReplyBit) {
-      std::lock_guard<std::mutex> lock(s->replyMutex);
-      if (s->replies.size() < 64) s->replies[m.sequence] = m;
-      s->replyReady.notify_all();
-      continue;
-    }
-    if (m.type != simwire::MsgAlarmEvent || m.fields.number("active", 0, 0, 1) != 1) continue;
-    const int total = s->analog + s->ip;
-    const long long channel = m.fields.number("channel", -1, 0, 63);
-    const int32_t type = vendorAlarmType(static_cast<int>(m.fields.number("type", 0)));
-    HcMessageCallback cb;
-    void *user;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      if (!s->alarms) continue;
-      cb = m_message;
-      user = m_messageUser;
-    }
-    if (!cb) continue;
-    if (total <= kShortAlarmChannels) {
-      HcAlarmInfo a;
-      std::memset(&a, 0, sizeof a);
-      a.alarmType = type;
-      if (channel >= 0 && channel < 16) {
-        a.alarmInput = static_cast<int32_t>(channel);
-        a.channel[channel] = 1;
-      }
-      cb(HCNET_COMM_ALARM, s->address.c_str(), reinterpret_cast<const char *>(&a), sizeof a, user);
-    } else {
-      HcAlarmInfoV30 a;
-      std::memset(&a, 0, sizeof a);
-      a.alarmType = type;
-      if (channel >= 0) {
-        a.alarmInput = static_cast<int32_t>(channel);
-        a.channel[channel] = 1;
-      }
-      cb(HCNET_COMM_ALARM_V30, s->address.c_str(), reinterpret_cast<const char *>(&a), sizeof a,
-         user);
-    }
+void Client::onEvent(Session *s, const Message &m) {
+  if (m.type != simwire::MsgAlarmEvent || m.fields.number("active", 0, 0, 1) != 1) return;
+  const int total = s->analog + s->ip;
+  const long long channel = m.fields.number("channel", -1, 0, 63);
+  const int32_t type = vendorAlarmType(static_cast<int>(m.fields.number("type", 0)));
+  HcMessageCallback cb;
+  void *user;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!s->alarms) return;
+    cb = m_message;
+    user = m_messageUser;
   }
-  std::lock_guard<std::mutex> lock(s->replyMutex);
-  s->closed = true;
-  s->replyReady.notify_all();
+  if (!cb) return;
+  if (total <= kShortAlarmChannels) {
+    HcAlarmInfo a;
+    std::memset(&a, 0, sizeof a);
+    a.alarmType = type;
+    if (channel >= 0 && channel < 16) {
+      a.alarmInput = static_cast<int32_t>(channel);
+      a.channel[channel] = 1;
+    }
+    cb(HCNET_COMM_ALARM, s->wire.address().c_str(), reinterpret_cast<const char *>(&a), sizeof a,
+       user);
+  } else {
+    HcAlarmInfoV30 a;
+    std::memset(&a, 0, sizeof a);
+    a.alarmType = type;
+    if (channel >= 0) {
+      a.alarmInput = static_cast<int32_t>(channel);
+      a.channel[channel] = 1;
+    }
+    cb(HCNET_COMM_ALARM_V30, s->wire.address().c_str(), reinterpret_cast<const char *>(&a),
+       sizeof a, user);
+  }
 }
 
 bool Client::call(int32_t login, uint16_t type, const Fields &fields, Message *reply) {
@@ -309,32 +255,16 @@ bool Client::call(int32_t login, uint16_t type, const Fields &fields, Message *r
     setLastError(HCNET_ERR_HANDLE);
     return false;
   }
-  uint32_t seq;
-  {
-    std::lock_guard<std::mutex> lock(s->replyMutex);
-    if (s->closed) {
+  switch (s->wire.request(type, fields, m_waitMs, reply)) {
+    case simclient::Session::Request::Answered:
+      break;
+    case simclient::Session::Request::NotSent:
       setLastError(HCNET_ERR_SEND);
       return false;
-    }
-    seq = s->nextSequence++;
-  }
-  {
-    std::lock_guard<std::mutex> w(s->writeMutex);
-    if (!simwire::sendMessage(s->fd, type, seq, fields)) {
-      setLastError(HCNET_ERR_SEND);
+    case simclient::Session::Request::NoReply:
+      setLastError(HCNET_ERR_TIMEOUT);
       return false;
-    }
   }
-  std::unique_lock<std::mutex> lock(s->replyMutex);
-  s->replyReady.wait_for(lock, std::chrono::milliseconds(m_waitMs.load()),
-                         [&] { return s->closed || s->replies.count(seq); });
-  auto it = s->replies.find(seq);
-  if (it == s->replies.end()) {
-    setLastError(HCNET_ERR_TIMEOUT);
-    return false;
-  }
-  *reply = it->second;
-  s->replies.erase(it);
   if (reply->status() != simwire::StatusOk) {
     setLastError(statusToError(reply->status()));
     return false;
@@ -381,12 +311,7 @@ int32_t Client::findFile(int32_t login, int channel, int simType, long long star
     return -1;
   }
   auto find = std::make_shared<Find>();
-  Fields f;
-  f.set("channel", channel);
-  f.set("type", simType);
-  f.set("start", start);
-  f.set("end", end);
-  f.set("max", kMaxFindEntries);
+  const Fields f = simclient::recordFindFields(channel, simType, start, end, kMaxFindEntries);
   find->worker = std::thread([this, find, login, f] {
     Message reply;
     std::vector<HcFindData> entries;

@@ -4,6 +4,7 @@
 
 #include "quarn.h"
 #include "quarn_client.h"
+#include "simrequests.h"
 
 using quarn::Client;
 
@@ -112,15 +113,11 @@ int32_t Quarn_MakeKeyFrame(int32_t login, int32_t channel, int32_t stream) {
 
 int32_t Quarn_PtzControl(int32_t login, int32_t channel, int32_t command, uint8_t v1, uint8_t v2,
                          uint8_t v3, uint8_t v4) {
-  simwire::Fields f;
-  f.set("channel", channel);
-  f.set("command", command);
-  f.set("value1", v1);
-  f.set("value2", v2);
-  f.set("value3", v3);
-  f.set("stop", v4 ? 1 : 0);
   simwire::Message reply;
-  return C().call(login, simwire::MsgPtz, f, 0, &reply) ? 1 : 0;
+  return C().call(login, simwire::MsgPtz,
+                  simclient::ptzFields(channel, command, v1, v2, v3, v4 != 0), 0, &reply)
+             ? 1
+             : 0;
 }
 
 int32_t Quarn_SetTalkParam(int32_t login, int32_t, const QuarnTalkParam *param) {

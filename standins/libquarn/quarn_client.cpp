@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "simrequests.h"
+
 namespace quarn {
 
 using simwire::Fields;
@@ -53,36 +55,18 @@ void copyText(char *dst, size_t size, const std::string &text) {
   std::memcpy(dst, text.data(), std::min(text.size(), size - 1));
 }
 
-void directoryEndpoint(std::string *host, uint16_t *port) {
-  const char *env = std::getenv("ZORV_SIMDEV_DIRECTORY");
-  if (!env || !simwire::splitHostPort(env, host, port)) {
-    *host = "127.0.1.254";
-    *port = 8888;
-  }
-}
-
 }  // namespace
 
 void setLastError(int32_t code) { t_lastError = code; }
 int32_t lastError() { return t_lastError; }
 
 QuarnTime toQuarnTime(int64_t seconds) {
-  const time_t t = static_cast<time_t>(seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return QuarnTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  const simclient::CivilTime c = simclient::localTime(seconds);
+  return QuarnTime{c.year, c.month, c.day, c.hour, c.minute, c.second};
 }
 
 int64_t fromQuarnTime(const QuarnTime &q) {
-  std::tm tm{};
-  tm.tm_year = q.year - 1900;
-  tm.tm_mon = q.month - 1;
-  tm.tm_mday = q.day;
-  tm.tm_hour = q.hour;
-  tm.tm_min = q.minute;
-  tm.tm_sec = q.second;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&tm));
+  return simclient::secondsOfLocal({q.year, q.month, q.day, q.hour, q.minute, q.second});
 }
 
 int32_t deviceCommand(int32_t command) {
@@ -138,22 +122,14 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
     std::lock_guard<std::mutex> lock(m_mutex);
     connectWait = waitOf(m_settings.values[0]);
   }
-  const int fd = simwire::tcpConnect(address, port, connectWait);
-  if (fd < 0) {
-    setLastError(QUARN_ERR_CONNECT);
-    return 0;
-  }
   Fields f;
   f.set("user", user ? user : "");
   f.set("password", password ? password : "");
+  auto s = std::make_shared<Session>();
   Message reply;
-  if (!simwire::sendMessage(fd, simwire::MsgLogin, 1, f) ||
-      !simwire::readMessage(fd, &reply, connectWait) ||
-      reply.type != (simwire::MsgLogin | simwire::kReplyBit) ||
-      reply.status() != simwire::StatusOk) {
+  if (s->login(address, port, f, connectWait, 1, &reply) != simclient::Outcome::Ok) {
     setLastError(reply.status() == simwire::StatusBadPassword ? QUARN_ERR_PASSWORD
                                                               : QUARN_ERR_CONNECT);
-    simwire::closeSocket(fd);
     return 0;
   }
   const Fields &r = reply.fields;
@@ -163,12 +139,9 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
   info->alarmOutputs = static_cast<uint8_t>(r.number("alarm-outputs", 0, 0, 254));
   info->deviceType = deviceTypeByte(r.number("type", 0, 0, 5));
   info->channels = static_cast<uint8_t>(r.number("channels", 0, 0, 254));
-  auto s = std::make_shared<Session>();
-  s->fd = fd;
-  s->token = r.text("session");
-  s->address = address;
-  s->port = port;
-  s->sequence = 2;
+  // The device sends no events this library reports, and a lost connection
+  // shows at the next request.
+  s->start(nullptr, nullptr);
   std::lock_guard<std::mutex> lock(m_mutex);
   const int32_t handle = m_nextHandle++;
   m_sessions[handle] = s;
@@ -187,17 +160,13 @@ int32_t Client::logout(int32_t login) {
   std::shared_ptr<Session> s;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_sessions.find(login);
-    if (it == m_sessions.end()) {
-      setLastError(QUARN_ERR_NOT_LOGGED_IN);
-      return 0;
-    }
-    s = it->second;
-    m_sessions.erase(it);
+    s = simclient::take(m_sessions, login, [](const Session &) { return true; });
   }
-  std::lock_guard<std::mutex> io(s->io);
-  simwire::sendMessage(s->fd, simwire::MsgLogout, s->sequence++, Fields());
-  simwire::closeSocket(s->fd);
+  if (!s) {
+    setLastError(QUARN_ERR_NOT_LOGGED_IN);
+    return 0;
+  }
+  s->close();
   return 1;
 }
 
@@ -208,27 +177,12 @@ bool Client::call(int32_t login, uint16_t type, const Fields &fields, int32_t wa
     setLastError(QUARN_ERR_NOT_LOGGED_IN);
     return false;
   }
-  std::lock_guard<std::mutex> io(s->io);
-  const uint32_t seq = s->sequence++;
-  if (!simwire::sendMessage(s->fd, type, seq, fields)) {
+  if (s->request(type, fields, waitOf(waitMs), reply) != Session::Request::Answered) {
     setLastError(QUARN_ERR_CONNECT);
     return false;
   }
-  // Anything that is not our reply (a late answer of a timed-out request) is
-  // passed over.
-  for (int skipped = 0; skipped < 64; ++skipped) {
-    if (!simwire::readMessage(s->fd, reply, waitOf(waitMs))) {
-      setLastError(QUARN_ERR_CONNECT);
-      return false;
-    }
-    if (reply->type == (type | simwire::kReplyBit) && reply->sequence == seq) {
-      if (reply->status() == simwire::StatusOk) return true;
-      setLastError(reply->status() == simwire::StatusNoChannel ? QUARN_ERR_CHANNEL
-                                                               : QUARN_ERR_DEVICE);
-      return false;
-    }
-  }
-  setLastError(QUARN_ERR_DEVICE);
+  if (reply->status() == simwire::StatusOk) return true;
+  setLastError(reply->status() == simwire::StatusNoChannel ? QUARN_ERR_CHANNEL : QUARN_ERR_DEVICE);
   return false;
 }
 
@@ -286,12 +240,9 @@ int32_t Client::findPictures(int32_t login, int32_t channel, void *buffer, int32
   const QuarnTime start{c.startYear, c.startMonth,  c.startDay,
                         c.startHour, c.startMinute, c.startSecond};
   const QuarnTime end{c.endYear, c.endMonth, c.endDay, c.endHour, c.endMinute, c.endSecond};
-  Fields f;
-  f.set("channel", channel >= 0 ? channel : c.channel);
-  f.set("type", c.recordType);
-  f.set("start", fromQuarnTime(start));
-  f.set("end", fromQuarnTime(end));
-  f.set("max", std::max(room, 1));
+  const Fields f =
+      simclient::recordFindFields(channel >= 0 ? channel : c.channel, c.recordType,
+                                  fromQuarnTime(start), fromQuarnTime(end), std::max(room, 1));
   Message reply;
   if (!call(login, simwire::MsgPictureFind, f, waitMs, &reply)) return 0;
   const int count = static_cast<int>(reply.fields.number("count", 0, 0, room));
@@ -322,12 +273,7 @@ int32_t Client::findFiles(int32_t login, int32_t channel, int32_t fileType, int6
   // The device answers a page at a time; later pages start after the last
   // recording seen.
   for (;;) {
-    Fields f;
-    f.set("channel", channel);
-    f.set("type", fileType);
-    f.set("start", from);
-    f.set("end", end);
-    f.set("max", kRecordPage);
+    const Fields f = simclient::recordFindFields(channel, fileType, from, end, kRecordPage);
     Message reply;
     if (!call(login, simwire::MsgRecordFind, f, waitMs, &reply)) return 0;
     const Fields &r = reply.fields;
@@ -382,22 +328,11 @@ int32_t Client::searchDevices(void *buffer, int32_t size, int32_t *returned, int
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
-  std::string host;
-  uint16_t port = 0;
-  directoryEndpoint(&host, &port);
-  const int fd = simwire::tcpConnect(host, port, waitOf(waitMs));
-  if (fd < 0) {
-    setLastError(QUARN_ERR_CONNECT);
-    return 0;
-  }
   Fields f;
   f.set("family", "Modelbridge");
   Message reply;
-  const bool ok = simwire::sendMessage(fd, simwire::MsgSearch, 1, f) &&
-                  simwire::readMessage(fd, &reply, waitOf(waitMs)) &&
-                  reply.status() == simwire::StatusOk;
-  simwire::closeSocket(fd);
-  if (!ok) {
+  if (simclient::askDirectory(simwire::MsgSearch, f, waitOf(waitMs), &reply) !=
+      simclient::Outcome::Ok) {
     setLastError(QUARN_ERR_CONNECT);
     return 0;
   }

@@ -1,8 +1,7 @@
 #pragma once
-// Inner working of the libquarn stand-in: login sessions over the simulator's
-// wire protocol (one request at a time per session) and media connections
-// (live, playback, download, talk), each with a reader thread of its own.
-#include <cstdio>
+// Inner working of the libquarn stand-in: login sessions and media
+// connections (live, playback, download, talk) of the simulator client
+// (simclient), shaped into this SDK's handles, records, callbacks and errors.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,7 +10,9 @@
 #include <vector>
 
 #include "quarn.h"
+#include "simsession.h"
 #include "simwire.h"
+#include "zframe.h"
 
 namespace quarn {
 
@@ -66,12 +67,13 @@ class Client {
   int32_t searchDevices(void *buffer, int32_t size, int32_t *returned, int32_t waitMs);
 
  private:
-  struct Session;
+  using Session = simclient::Session;
   struct Media;
   Client() = default;
   std::shared_ptr<Session> session(int32_t login);
   std::shared_ptr<Media> media(int32_t handle);
-  void readMedia(std::shared_ptr<Media> m);
+  void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
+  void onMediaEnd(Media *m);
   int32_t findPictures(int32_t login, int32_t channel, void *buffer, int32_t size,
                        int32_t *returned, int32_t waitMs, const QuarnPictureCond &cond);
 
@@ -85,15 +87,6 @@ class Client {
   std::map<int32_t, std::shared_ptr<Session>> m_sessions;
   std::map<int32_t, std::shared_ptr<Media>> m_media;
   std::map<int32_t, std::vector<QuarnFileRecord>> m_finds;
-};
-
-struct Client::Session {
-  int fd = -1;
-  std::string token;
-  std::string address;
-  uint16_t port = 0;
-  std::mutex io;  // one request at a time
-  uint32_t sequence = 1;
 };
 
 void setLastError(int32_t code);

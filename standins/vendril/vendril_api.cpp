@@ -1,6 +1,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "simrequests.h"
 #include "vendril.h"
 #include "vendril_client.h"
 
@@ -20,15 +21,7 @@ int32_t invalid() {
 }
 
 int64_t toSeconds(const VendrilShortTime &t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&tm));
+  return simclient::secondsOfLocal({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 // A recording is played by the name a record search gave it.

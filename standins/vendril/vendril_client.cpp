@@ -1,14 +1,10 @@
 #include "vendril_client.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "simrequests.h"
 #include "zframe.h"
 
 namespace vendril {
@@ -26,6 +22,26 @@ void copyText(char *dst, size_t size, const std::string &src) {
   std::memcpy(dst, src.data(), n);
   std::memset(dst + n, 0, size - n);
 }
+
+void toLongTime(int64_t seconds, VendrilLongTime *out) {
+  std::memset(out, 0, sizeof *out);
+  if (seconds <= 0) return;
+  const time_t t = static_cast<time_t>(seconds);
+  std::tm tm{};
+  // Build dates are the device's own calendar date: kept as written.
+  gmtime_r(&t, &tm);
+  out->year = tm.tm_year + 1900;
+  out->month = tm.tm_mon + 1;
+  out->day = tm.tm_mday;
+  out->hour = tm.tm_hour;
+  out->minute = tm.tm_min;
+  out->second = tm.tm_sec;
+}
+
+}  // namespace
+
+void setLastError(int32_t code) { t_lastError = code; }
+int32_t lastError() { return t_lastError; }
 
 int32_t statusToError(int status) {
   switch (status) {
@@ -48,61 +64,15 @@ int32_t statusToError(int status) {
   }
 }
 
-void toLongTime(int64_t seconds, VendrilLongTime *out) {
-  std::memset(out, 0, sizeof *out);
-  if (seconds <= 0) return;
-  const time_t t = static_cast<time_t>(seconds);
-  std::tm tm{};
-  // Build dates are the device's own calendar date: kept as written.
-  gmtime_r(&t, &tm);
-  out->year = tm.tm_year + 1900;
-  out->month = tm.tm_mon + 1;
-  out->day = tm.tm_mday;
-  out->hour = tm.tm_hour;
-  out->minute = tm.tm_min;
-  out->second = tm.tm_sec;
-}
-
-}  // namespace
-
-void setLastError(int32_t code) { t_lastError = code; }
-
-void directoryEndpoint(std::string *host, uint16_t *port) {
-  const char *env = std::getenv("ZORV_SIMDEV_DIRECTORY");
-  if (env && simwire::splitHostPort(env, host, port)) return;
-  *host = "127.0.1.254";
-  *port = 8888;
-}
-int32_t lastError() { return t_lastError; }
-
-struct Client::Session {
-  int32_t login = 0;
-  int fd = -1;
-  std::string address;
-  uint16_t port = 0;
-  std::string token;
-  std::string id;  // P2P or TUTK id the login went through
-  std::thread reader;
-  std::mutex writeMutex;
-  std::mutex replyMutex;
-  std::condition_variable replyReady;
-  std::map<uint32_t, Message> replies;
-  uint32_t nextSequence = 1;
-  bool closed = false;  // under replyMutex
-  std::atomic<bool> closing{false};
-  VendrilDeviceInfo info;
-};
-
 struct Client::Live {
   int32_t handle = 0;
   int32_t login = 0;
-  int fd = -1;
-  std::thread reader;
-  std::mutex callbackMutex;  // held while the callback runs
+  // Under the link's callback lock.
   VendrilStreamCallback callback = nullptr;
   void *user = nullptr;
-  bool awaitKey = true;  // under callbackMutex: a callback's stream starts at a key frame
+  bool awaitKey = true;  // a callback's stream starts at a key frame
   std::atomic<bool> audio{true};
+  simclient::MediaLink link;
 };
 
 Client &Client::instance() {
@@ -152,25 +122,16 @@ int32_t Client::setConnectTime(int32_t waitMs, int32_t tries) {
 
 bool Client::resolve(const std::string &id, const std::string &kind, std::string *address,
                      uint16_t *port) {
-  std::string host;
-  uint16_t dport = 0;
-  directoryEndpoint(&host, &dport);
-  const int fd = simwire::tcpConnect(host, dport, 3000);
-  if (fd < 0) return false;
   Fields f;
   f.set("id", id);
   f.set("kind", kind);
   Message reply;
-  bool ok = simwire::sendMessage(fd, simwire::MsgP2PResolve, 1, f) &&
-            simwire::readMessage(fd, &reply, 3000) && reply.status() == simwire::StatusOk;
-  if (ok) {
-    *address = reply.fields.text("address").substr(0, 63);
-    const long long p = reply.fields.number("port", 0, 1, 65535);
-    *port = static_cast<uint16_t>(p);
-    ok = p > 0 && !address->empty();
-  }
-  simwire::closeSocket(fd);
-  return ok;
+  if (simclient::askDirectory(simwire::MsgP2PResolve, f, 3000, &reply) != simclient::Outcome::Ok)
+    return false;
+  *address = reply.fields.text("address").substr(0, 63);
+  const long long p = reply.fields.number("port", 0, 1, 65535);
+  *port = static_cast<uint16_t>(p);
+  return p > 0 && !address->empty();
 }
 
 int32_t Client::login(const char *address, uint16_t port, const char *user, const char *password,
@@ -204,23 +165,22 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
     id = target;
     if (!resolve(id, "tutk", &target, &port)) return fail(VENDRIL_ERR_P2P_UNKNOWN);
   }
-  int fd = -1;
-  for (int i = 0; i < tries && fd < 0; ++i) fd = simwire::tcpConnect(target, port, wait);
-  if (fd < 0) return fail(VENDRIL_ERR_CONNECT);
   Fields f;
   f.set("user", std::string(user, strnlen(user, 64)));
   f.set("password", std::string(password, strnlen(password, 64)));
   f.set("via", via);
   if (!id.empty()) f.set("id", id);
+  auto s = std::make_shared<Session>();
   Message reply;
-  if (!simwire::sendMessage(fd, simwire::MsgLogin, 1, f) ||
-      !simwire::readMessage(fd, &reply, wait)) {
-    simwire::closeSocket(fd);
-    return fail(VENDRIL_ERR_TIMEOUT);
-  }
-  if (reply.status() != simwire::StatusOk || !reply.fields.has("session")) {
-    simwire::closeSocket(fd);
-    return fail(statusToError(reply.status()));
+  switch (s->wire.login(target, port, f, wait, tries, &reply)) {
+    case simclient::Outcome::Ok:
+      break;
+    case simclient::Outcome::NoConnection:
+      return fail(VENDRIL_ERR_CONNECT);
+    case simclient::Outcome::NoReply:
+      return fail(VENDRIL_ERR_TIMEOUT);
+    case simclient::Outcome::Refused:
+      return fail(statusToError(reply.status()));
   }
   const Fields &r = reply.fields;
   std::memset(info, 0, sizeof *info);
@@ -236,11 +196,6 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
   info->audioChannels = static_cast<int32_t>(r.number("audio-channels", 0, 0, 255));
   info->deviceType = static_cast<int32_t>(r.number("type", 0, 0, 5));
 
-  auto s = std::make_shared<Session>();
-  s->fd = fd;
-  s->address = target;
-  s->port = port;
-  s->token = r.text("session").substr(0, 64);
   s->id = id;
   s->info = *info;
   {
@@ -248,72 +203,39 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
     s->login = m_nextHandle++;
     m_sessions[s->login] = s;
   }
-  s->reader = std::thread([this, s] { readSession(s); });
+  const int32_t handle = s->login;
+  s->wire.start([this, handle](const Message &m) { onAlarm(handle, m); },
+                [this, handle] { onDisconnected(handle); });
   if (error) *error = VENDRIL_OK;
   return s->login;
 }
 
-void Client::readSession(std::shared_ptr<Session> s) {
-  Message m;
-  while (simwire::readMessage(s->fd, &m)) {
-    if (m.type & simwire::kReplyBit) {
-      std::lock_guard<std::mutex> lock(s->replyMutex);
-      if (s->replies.size() < 64) s->replies[m.sequence] = m;
-      s->replyReady.notify_all();
-      continue;
-    }
-    if (m.type == simwire::MsgAlarmEvent) {
-      VendrilAlarmRecord rec;
-      // The channel goes on as sent; receivers bound it to their own tables.
-      rec.channel = static_cast<int32_t>(m.fields.number("channel", -1));
-      rec.type = static_cast<int32_t>(m.fields.number("type", 0));
-      rec.state = m.fields.number("active", 0, 0, 1) == 1 ? 0 : 1;
-      VendrilAlarmCallback cb;
-      void *user;
-      {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        cb = m_alarmCallback;
-        user = m_alarmUser;
-      }
-      if (cb && rec.channel >= 0) cb(s->login, &rec, sizeof rec, user);
-    }
-  }
+void Client::onAlarm(int32_t login, const Message &m) {
+  if (m.type != simwire::MsgAlarmEvent) return;
+  VendrilAlarmRecord rec;
+  // The channel goes on as sent; receivers bound it to their own tables.
+  rec.channel = static_cast<int32_t>(m.fields.number("channel", -1));
+  rec.type = static_cast<int32_t>(m.fields.number("type", 0));
+  rec.state = m.fields.number("active", 0, 0, 1) == 1 ? 0 : 1;
+  VendrilAlarmCallback cb;
+  void *user;
   {
-    std::lock_guard<std::mutex> lock(s->replyMutex);
-    s->closed = true;
-    s->replyReady.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    cb = m_alarmCallback;
+    user = m_alarmUser;
   }
-  if (!s->closing) {
-    VendrilConnStateCallback cb;
-    void *user;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      cb = m_connCallback;
-      user = m_connUser;
-    }
-    if (cb) cb(s->login, VENDRIL_EVENT_DISCONNECTED, 0, user);
-  }
+  if (cb && rec.channel >= 0) cb(login, &rec, sizeof rec, user);
 }
 
-bool Client::request(Session &s, uint16_t type, const Fields &fields, int waitMs, Message *reply) {
-  uint32_t seq;
+void Client::onDisconnected(int32_t login) {
+  VendrilConnStateCallback cb;
+  void *user;
   {
-    std::lock_guard<std::mutex> lock(s.replyMutex);
-    if (s.closed) return false;
-    seq = s.nextSequence++;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    cb = m_connCallback;
+    user = m_connUser;
   }
-  {
-    std::lock_guard<std::mutex> w(s.writeMutex);
-    if (!simwire::sendMessage(s.fd, type, seq, fields)) return false;
-  }
-  std::unique_lock<std::mutex> lock(s.replyMutex);
-  const bool got = s.replyReady.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                         [&] { return s.closed || s.replies.count(seq); });
-  auto it = s.replies.find(seq);
-  if (!got || it == s.replies.end()) return false;
-  *reply = it->second;
-  s.replies.erase(it);
-  return true;
+  if (cb) cb(login, VENDRIL_EVENT_DISCONNECTED, 0, user);
 }
 
 std::shared_ptr<Client::Session> Client::session(int32_t login) {
@@ -329,28 +251,16 @@ bool Client::sessionInfo(int32_t login, VendrilDeviceInfo *info) {
   return true;
 }
 
-bool Client::sessionEndpoint(int32_t login, std::string *address, uint16_t *port,
-                             std::string *token) {
-  auto s = session(login);
-  if (!s) return false;
-  *address = s->address;
-  *port = s->port;
-  *token = s->token;
-  return true;
-}
-
 int32_t Client::logout(int32_t login) {
   std::shared_ptr<Session> s;
   std::vector<std::shared_ptr<Live>> lives;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_sessions.find(login);
-    if (it == m_sessions.end()) {
+    s = simclient::take(m_sessions, login, [](const Session &) { return true; });
+    if (!s) {
       setLastError(VENDRIL_ERR_BAD_HANDLE);
       return 0;
     }
-    s = it->second;
-    m_sessions.erase(it);
     for (auto l = m_lives.begin(); l != m_lives.end();) {
       if (l->second->login == login) {
         lives.push_back(l->second);
@@ -361,15 +271,27 @@ int32_t Client::logout(int32_t login) {
     }
     if (!s->id.empty()) m_preparedIds.erase(s->id);
   }
-  for (auto &l : lives) stopLiveObject(l);
-  s->closing = true;
-  {
-    std::lock_guard<std::mutex> w(s->writeMutex);
-    simwire::sendMessage(s->fd, simwire::MsgLogout, 0, Fields());
+  for (auto &l : lives) l->link.stop();
+  s->wire.close();
+  return 1;
+}
+
+int32_t Client::command(int32_t login, uint16_t type, const Fields &fields) {
+  auto s = session(login);
+  if (!s) {
+    setLastError(VENDRIL_ERR_BAD_HANDLE);
+    return 0;
   }
-  simwire::shutdownSocket(s->fd);
-  if (s->reader.joinable()) s->reader.join();
-  simwire::closeSocket(s->fd);
+  Message reply;
+  if (s->wire.request(type, fields, effectiveWait(0), &reply) !=
+      simclient::Session::Request::Answered) {
+    setLastError(VENDRIL_ERR_CONNECT);
+    return 0;
+  }
+  if (reply.status() != simwire::StatusOk) {
+    setLastError(statusToError(reply.status()));
+    return 0;
+  }
   return 1;
 }
 
@@ -385,22 +307,7 @@ int32_t Client::setAlarmCallback(VendrilAlarmCallback callback, void *user) {
 }
 
 int32_t Client::alarmChannel(int32_t login, bool open) {
-  auto s = session(login);
-  if (!s) {
-    setLastError(VENDRIL_ERR_BAD_HANDLE);
-    return 0;
-  }
-  Message reply;
-  if (!request(*s, open ? simwire::MsgAlarmSubscribe : simwire::MsgAlarmUnsubscribe, Fields(),
-               effectiveWait(0), &reply)) {
-    setLastError(VENDRIL_ERR_CONNECT);
-    return 0;
-  }
-  if (reply.status() != simwire::StatusOk) {
-    setLastError(statusToError(reply.status()));
-    return 0;
-  }
-  return 1;
+  return command(login, open ? simwire::MsgAlarmSubscribe : simwire::MsgAlarmUnsubscribe, Fields());
 }
 
 int32_t Client::startLive(int32_t login, const VendrilClientInfo *client, int32_t waitMs) {
@@ -409,98 +316,55 @@ int32_t Client::startLive(int32_t login, const VendrilClientInfo *client, int32_
     setLastError(s ? VENDRIL_ERR_ARGUMENT : VENDRIL_ERR_BAD_HANDLE);
     return 0;
   }
-  const int wait = effectiveWait(waitMs);
-  const int fd = simwire::tcpConnect(s->address, s->port, wait);
-  if (fd < 0) {
-    setLastError(VENDRIL_ERR_CONNECT);
-    return 0;
-  }
   Fields f;
-  f.set("session", s->token);
   f.set("channel", client->channel);
   f.set("stream", client->stream == 1 ? 1 : 0);
   f.set("audio", 1);
   Message reply;
-  if (!simwire::sendMessage(fd, simwire::MsgStreamOpen, 1, f) ||
-      !simwire::readMessage(fd, &reply, wait)) {
-    simwire::closeSocket(fd);
-    setLastError(VENDRIL_ERR_TIMEOUT);
-    return 0;
-  }
-  if (reply.status() != simwire::StatusOk) {
-    simwire::closeSocket(fd);
-    setLastError(statusToError(reply.status()));
+  simclient::Outcome outcome;
+  const int fd =
+      s->wire.openChannel(simwire::MsgStreamOpen, f, effectiveWait(waitMs), &reply, &outcome);
+  if (fd < 0) {
+    setLastError(outcome == simclient::Outcome::NoConnection ? VENDRIL_ERR_CONNECT
+                 : outcome == simclient::Outcome::NoReply    ? VENDRIL_ERR_TIMEOUT
+                                                             : statusToError(reply.status()));
     return 0;
   }
   auto live = std::make_shared<Live>();
-  live->fd = fd;
+  live->link.adopt(fd);
   live->login = login;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     live->handle = m_nextHandle++;
     m_lives[live->handle] = live;
   }
-  live->reader = std::thread([this, live] { readLive(live); });
+  Live *raw = live.get();
+  live->link.start([this, raw](const zframe::Header &h, const char *unit,
+                               size_t size) { onLiveUnit(raw, h, unit, size); },
+                   nullptr, live);
   return live->handle;
 }
 
-void Client::readLive(std::shared_ptr<Live> live) {
-  zframe::Parser parser;
-  zframe::Parser::Frame frame;
-  std::vector<char> unit;
-  std::vector<uint8_t> chunk(64 * 1024);
-  for (;;) {
-    const ssize_t n = ::recv(live->fd, chunk.data(), chunk.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    parser.feed(chunk.data(), static_cast<size_t>(n));
-    while (parser.next(&frame)) {
-      if (frame.header.kind == zframe::KindAudio && !live->audio) continue;
-      unit.resize(sizeof frame.header + frame.payload.size());
-      std::memcpy(unit.data(), &frame.header, sizeof frame.header);
-      if (!frame.payload.empty())
-        std::memcpy(unit.data() + sizeof frame.header, frame.payload.data(), frame.payload.size());
-      VendrilFrame vf;
-      vf.dataType =
-          frame.header.kind == zframe::KindVideo ? VENDRIL_DATA_VIDEO : VENDRIL_DATA_AUDIO;
-      vf.data = unit.data();
-      vf.size = static_cast<int32_t>(unit.size());
-      std::lock_guard<std::mutex> lock(live->callbackMutex);
-      if (!live->callback) continue;
-      // Frames may arrive before the callback is set; a decoder cannot start
-      // on what follows a missed key frame, so the callback gets none of it.
-      if (live->awaitKey) {
-        if (frame.header.kind != zframe::KindVideo || !(frame.header.flags & zframe::FlagKeyFrame))
-          continue;
-        live->awaitKey = false;
-      }
-      live->callback(live->handle, &vf, live->user);
-    }
+void Client::onLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size) {
+  if (header.kind == zframe::KindAudio && !live->audio) return;
+  if (!live->callback) return;
+  // Frames may arrive before the callback is set; a decoder cannot start
+  // on what follows a missed key frame, so the callback gets none of it.
+  if (live->awaitKey) {
+    if (header.kind != zframe::KindVideo || !(header.flags & zframe::FlagKeyFrame)) return;
+    live->awaitKey = false;
   }
-}
-
-void Client::stopLiveObject(const std::shared_ptr<Live> &live) {
-  simwire::shutdownSocket(live->fd);
-  if (live->reader.joinable() && live->reader.get_id() != std::this_thread::get_id())
-    live->reader.join();
-  simwire::closeSocket(live->fd);
-  live->fd = -1;
+  VendrilFrame vf;
+  vf.dataType = header.kind == zframe::KindVideo ? VENDRIL_DATA_VIDEO : VENDRIL_DATA_AUDIO;
+  vf.data = unit;
+  vf.size = static_cast<int32_t>(size);
+  live->callback(live->handle, &vf, live->user);
 }
 
 int32_t Client::stopLive(int32_t handle) {
-  std::shared_ptr<Live> live;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_lives.find(handle);
-    if (it == m_lives.end()) {
-      setLastError(VENDRIL_ERR_BAD_HANDLE);
-      return 0;
-    }
-    live = it->second;
-    m_lives.erase(it);
-  }
-  stopLiveObject(live);
-  return 1;
+  if (simclient::stopEntry(m_mutex, m_lives, handle, [](const Live &) { return true; })) return 1;
+  setLastError(VENDRIL_ERR_BAD_HANDLE);
+  return 0;
 }
 
 int32_t Client::setStreamCallback(int32_t handle, VendrilStreamCallback callback, void *user) {
@@ -514,7 +378,7 @@ int32_t Client::setStreamCallback(int32_t handle, VendrilStreamCallback callback
     setLastError(live ? VENDRIL_ERR_ARGUMENT : VENDRIL_ERR_BAD_HANDLE);
     return 0;
   }
-  std::lock_guard<std::mutex> lock(live->callbackMutex);
+  auto lock = live->link.lockCallbacks();
   live->callback = callback;
   live->user = user;
   live->awaitKey = true;
@@ -533,31 +397,17 @@ int32_t Client::clearStreamCallback(int32_t handle) {
     return 0;
   }
   // Taking the lock waits for a running callback: none comes after this returns.
-  std::lock_guard<std::mutex> lock(live->callbackMutex);
+  auto lock = live->link.lockCallbacks();
   live->callback = nullptr;
   live->user = nullptr;
   return 1;
 }
 
 int32_t Client::makeKeyFrame(int32_t login, int32_t channel, int32_t subStream) {
-  auto s = session(login);
-  if (!s) {
-    setLastError(VENDRIL_ERR_BAD_HANDLE);
-    return 0;
-  }
   Fields f;
   f.set("channel", channel);
   f.set("stream", subStream ? 1 : 0);
-  Message reply;
-  if (!request(*s, simwire::MsgKeyFrame, f, effectiveWait(0), &reply)) {
-    setLastError(VENDRIL_ERR_CONNECT);
-    return 0;
-  }
-  if (reply.status() != simwire::StatusOk) {
-    setLastError(statusToError(reply.status()));
-    return 0;
-  }
-  return 1;
+  return command(login, simwire::MsgKeyFrame, f);
 }
 
 int32_t Client::enableAudio(int32_t handle, int32_t enable) {

@@ -1,16 +1,16 @@
 #pragma once
-// Inner working of the Vendril stand-in: login sessions over the simulator's
-// wire protocol, one reader thread per session (replies, alarm events,
-// disconnection) and one per live stream (framed units to the callback).
+// Inner working of the Vendril stand-in: login sessions and media
+// connections of the simulator client (simclient), shaped into this SDK's
+// handles, records, callbacks and error codes.
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "simmedia.h"
+#include "simsession.h"
 #include "simwire.h"
 #include "vendril.h"
 
@@ -63,26 +63,29 @@ class Client {
   struct Session;
   struct Live;
   struct Media;
-  // Opens a connection of its own to the device of `login` with `type`.
-  int openChannel(int32_t login, uint16_t type, simwire::Fields fields, int waitMs,
+  // Opens a connection of its own to the device of `login` with `type`;
+  // the descriptor, or -1 with the last error set.
+  int openChannel(int32_t login, uint16_t type, const simwire::Fields &fields, int waitMs,
                   simwire::Message *reply);
-  void readMedia(std::shared_ptr<Media> media);
   void stopAllMedia();
+  int32_t startMedia(std::shared_ptr<Media> media);
+  std::shared_ptr<Media> media(int32_t handle, int kind);
 
   Client() = default;
   std::shared_ptr<Session> session(int32_t login);
   bool sessionInfo(int32_t login, VendrilDeviceInfo *info);
-  bool sessionEndpoint(int32_t login, std::string *address, uint16_t *port, std::string *token);
-  bool request(Session &s, uint16_t type, const simwire::Fields &fields, int waitMs,
-               simwire::Message *reply);
-  // request() on the session of `login`, with the last error set on failure.
+  // A request on the session of `login`, with the last error set on failure.
   bool call(int32_t login, uint16_t type, const simwire::Fields &fields, int32_t waitMs,
             simwire::Message *reply);
-  void readSession(std::shared_ptr<Session> s);
-  void readLive(std::shared_ptr<Live> live);
+  // A request whose failure is a lost connection or the device's refusal
+  // (1 or 0, the last error set).
+  int32_t command(int32_t login, uint16_t type, const simwire::Fields &fields);
+  void onAlarm(int32_t login, const simwire::Message &m);
+  void onDisconnected(int32_t login);
+  void onLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size);
+  void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
   bool resolve(const std::string &id, const std::string &kind, std::string *address,
                uint16_t *port);
-  void stopLiveObject(const std::shared_ptr<Live> &live);
   int effectiveWait(int32_t waitMs) const;
 
   std::mutex m_mutex;  // guards the tables and callbacks below
@@ -100,11 +103,17 @@ class Client {
   std::map<int32_t, std::shared_ptr<Media>> m_media;
 };
 
+struct Client::Session {
+  int32_t login = 0;
+  std::string id;  // P2P or TUTK id the login went through
+  VendrilDeviceInfo info;
+  simclient::Session wire;  // last: its reader ends before the rest goes
+};
+
 // Error of the calling thread's last failed operation.
 void setLastError(int32_t code);
 int32_t lastError();
-// The simulator's directory (P2P ids, LAN search): 127.0.1.254:8888 unless
-// ZORV_SIMDEV_DIRECTORY ("address:port") says otherwise.
-void directoryEndpoint(std::string *host, uint16_t *port);
+// The last error of a device's refusal.
+int32_t statusToError(int status);
 
 }  // namespace vendril

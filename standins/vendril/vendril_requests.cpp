@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "simrequests.h"
 #include "vendril_client.h"
 
 namespace vendril {
@@ -22,29 +23,21 @@ constexpr int32_t kDeviceInfoCommand = 17;
 constexpr int32_t kMaxSearchRecords = 100;
 
 int64_t fromShortTime(const VendrilShortTime &t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&tm));
+  return simclient::secondsOfLocal({t.year, t.month, t.day, t.hour, t.minute, t.second});
 }
 
 void toLocalLongTime(int64_t seconds, VendrilLongTime *out) {
   std::memset(out, 0, sizeof *out);
-  const time_t t = static_cast<time_t>(seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  out->year = tm.tm_year + 1900;
-  out->month = tm.tm_mon + 1;
-  out->day = tm.tm_mday;
-  out->hour = tm.tm_hour;
-  out->minute = tm.tm_min;
-  out->second = tm.tm_sec;
+  const simclient::CivilTime c = simclient::localTime(seconds);
+  out->year = c.year;
+  out->month = c.month;
+  out->day = c.day;
+  out->hour = c.hour;
+  out->minute = c.minute;
+  out->second = c.second;
 }
+
+int directoryWait(int32_t waitMs) { return waitMs > 0 ? std::min(waitMs, 10000) : 5000; }
 
 int deviceTypeIndex(const std::string &type) {
   static const char *kTypes[] = {"DVR", "ZUD", "IPC", "HVR", "IVR", "MVR"};
@@ -68,7 +61,8 @@ bool Client::call(int32_t login, uint16_t type, const Fields &fields, int32_t wa
     setLastError(VENDRIL_ERR_BAD_HANDLE);
     return false;
   }
-  if (!request(*s, type, fields, effectiveWait(waitMs), reply)) {
+  if (s->wire.request(type, fields, effectiveWait(waitMs), reply) !=
+      simclient::Session::Request::Answered) {
     setLastError(VENDRIL_ERR_TIMEOUT);
     return false;
   }
@@ -83,15 +77,11 @@ bool Client::call(int32_t login, uint16_t type, const Fields &fields, int32_t wa
 
 int32_t Client::ptzControl(int32_t login, int32_t channel, int32_t command, int32_t v1, int32_t v2,
                            int32_t v3, uint8_t stop) {
-  Fields f;
-  f.set("channel", channel);
-  f.set("command", command);
-  f.set("value1", v1);
-  f.set("value2", v2);
-  f.set("value3", v3);
-  f.set("stop", stop ? 1 : 0);
   Message reply;
-  return call(login, simwire::MsgPtz, f, 0, &reply) ? 1 : 0;
+  return call(login, simwire::MsgPtz, simclient::ptzFields(channel, command, v1, v2, v3, stop != 0),
+              0, &reply)
+             ? 1
+             : 0;
 }
 
 int32_t Client::findRecord(int32_t login, const VendrilTimeCond *condition,
@@ -102,12 +92,9 @@ int32_t Client::findRecord(int32_t login, const VendrilTimeCond *condition,
     return -1;
   }
   const int capacity = std::min<int>(64, pageSize / int32_t(sizeof(VendrilRecordEntry)));
-  Fields f;
-  f.set("channel", condition->channel);
-  f.set("type", condition->recordType);
-  f.set("start", fromShortTime(condition->start));
-  f.set("end", fromShortTime(condition->end));
-  f.set("max", capacity);
+  const Fields f = simclient::recordFindFields(condition->channel, condition->recordType,
+                                               fromShortTime(condition->start),
+                                               fromShortTime(condition->end), capacity);
   Message reply;
   if (!call(login, simwire::MsgRecordFind, f, waitMs, &reply)) return -1;
   const int n = static_cast<int>(reply.fields.number("count", 0, 0, capacity));
@@ -199,24 +186,16 @@ int32_t Client::setConfigOverNet(int32_t command, int32_t, const void *buffer, i
     setLastError(VENDRIL_ERR_ARGUMENT);
     return 0;
   }
-  std::string host;
-  uint16_t port = 0;
-  directoryEndpoint(&host, &port);
-  const int wait = waitMs > 0 ? std::min(waitMs, 10000) : 5000;
-  const int fd = simwire::tcpConnect(host, port, wait);
-  if (fd < 0) {
-    setLastError(VENDRIL_ERR_CONNECT);
-    return 0;
-  }
   Fields f;
   f.set("command", command);
   f.set("data", simwire::toHex(buffer, static_cast<size_t>(size)));
   Message reply;
-  const bool ok = simwire::sendMessage(fd, simwire::MsgSearchConfig, 1, f) &&
-                  simwire::readMessage(fd, &reply, wait) && reply.status() == simwire::StatusOk;
-  simwire::closeSocket(fd);
-  if (!ok) setLastError(VENDRIL_ERR_PROTOCOL);
-  return ok ? 1 : 0;
+  const simclient::Outcome outcome =
+      simclient::askDirectory(simwire::MsgSearchConfig, f, directoryWait(waitMs), &reply);
+  if (outcome == simclient::Outcome::Ok) return 1;
+  setLastError(outcome == simclient::Outcome::NoConnection ? VENDRIL_ERR_CONNECT
+                                                           : VENDRIL_ERR_PROTOCOL);
+  return 0;
 }
 
 int32_t Client::searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t waitMs) {
@@ -224,23 +203,14 @@ int32_t Client::searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t
     setLastError(VENDRIL_ERR_ARGUMENT);
     return 0;
   }
-  std::string host;
-  uint16_t port = 0;
-  directoryEndpoint(&host, &port);
-  const int wait = waitMs > 0 ? std::min(waitMs, 10000) : 5000;
-  const int fd = simwire::tcpConnect(host, port, wait);
-  if (fd < 0) {
-    setLastError(VENDRIL_ERR_CONNECT);
-    return 0;
-  }
   Fields f;
   f.set("family", "Netbridge");
   Message reply;
-  const bool ok = simwire::sendMessage(fd, simwire::MsgSearch, 1, f) &&
-                  simwire::readMessage(fd, &reply, wait) && reply.status() == simwire::StatusOk;
-  simwire::closeSocket(fd);
-  if (!ok) {
-    setLastError(VENDRIL_ERR_TIMEOUT);
+  const simclient::Outcome outcome =
+      simclient::askDirectory(simwire::MsgSearch, f, directoryWait(waitMs), &reply);
+  if (outcome != simclient::Outcome::Ok) {
+    setLastError(outcome == simclient::Outcome::NoConnection ? VENDRIL_ERR_CONNECT
+                                                             : VENDRIL_ERR_TIMEOUT);
     return 0;
   }
   const int capacity =

@@ -1,0 +1,109 @@
+#include "simmedia.h"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "simwire.h"
+
+namespace simclient {
+
+namespace {
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr uint16_t kTalkSampleRate = 8000;
+}  // namespace
+
+MediaLink::~MediaLink() {
+  if (m_reader.joinable() && m_reader.get_id() == std::this_thread::get_id())
+    m_reader.detach();
+  else
+    stop();
+}
+
+void MediaLink::adopt(int fd, FILE *file) {
+  m_fd = fd;
+  m_file = file;
+}
+
+void MediaLink::start(UnitHandler onUnit, EndHandler onEnd, std::shared_ptr<void> owner) {
+  m_onUnit = std::move(onUnit);
+  m_onEnd = std::move(onEnd);
+  m_reader = std::thread([this, owner] { read(); });
+}
+
+void MediaLink::read() {
+  zframe::Parser parser;
+  zframe::Parser::Frame frame;
+  std::vector<char> unit;
+  std::vector<uint8_t> chunk(kChunkBytes);
+  for (;;) {
+    const ssize_t n = ::recv(m_fd, chunk.data(), chunk.size(), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    parser.feed(chunk.data(), static_cast<size_t>(n));
+    while (parser.next(&frame)) {
+      unit.resize(sizeof frame.header + frame.payload.size());
+      std::memcpy(unit.data(), &frame.header, sizeof frame.header);
+      if (!frame.payload.empty())
+        std::memcpy(unit.data() + sizeof frame.header, frame.payload.data(), frame.payload.size());
+      std::lock_guard<std::mutex> lock(m_callbackMutex);
+      if (m_stopped) return;
+      if (m_onUnit) m_onUnit(frame.header, unit.data(), unit.size());
+    }
+  }
+  std::lock_guard<std::mutex> lock(m_callbackMutex);
+  if (m_stopped) return;
+  if (m_file) std::fflush(m_file);
+  if (m_onEnd) m_onEnd();
+}
+
+void MediaLink::stop() {
+  const bool onReader = m_reader.joinable() && m_reader.get_id() == std::this_thread::get_id();
+  if (onReader) {
+    m_stopped = true;  // a handler calls: it holds the lock already
+  } else {
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    m_stopped = true;
+  }
+  if (m_fd >= 0) simwire::shutdownSocket(m_fd);
+  if (onReader)
+    m_reader.detach();
+  else if (m_reader.joinable())
+    m_reader.join();
+  if (m_fd >= 0) simwire::closeSocket(m_fd);
+  m_fd = -1;
+  if (m_file) std::fclose(m_file);
+  m_file = nullptr;
+}
+
+bool MediaLink::sendControl(int32_t code, int32_t value) {
+  simwire::Fields f;
+  f.set("code", code);
+  f.set("value", value);
+  std::lock_guard<std::mutex> lock(m_writeMutex);
+  return simwire::sendMessage(m_fd, simwire::MsgPlaybackControl, 0, f);
+}
+
+bool MediaLink::sendTalk(const char *data, uint32_t size) {
+  zframe::Header h = zframe::makeHeader(zframe::KindAudio, zframe::CodecG711A, size);
+  h.sampleRate = kTalkSampleRate;
+  std::vector<uint8_t> out;
+  std::lock_guard<std::mutex> lock(m_writeMutex);
+  h.sequence = m_talkSequence++;
+  zframe::append(out, h, reinterpret_cast<const uint8_t *>(data));
+  return simwire::sendAll(m_fd, out.data(), out.size());
+}
+
+int FrameProgress::count(const zframe::Header &header) {
+  if (header.kind == zframe::KindVideo) ++m_frames;
+  if (m_total <= 0) return -1;
+  const int percent = static_cast<int>(std::min<long long>(100, m_frames * 100 / m_total));
+  if (percent == m_lastPercent) return -1;
+  m_lastPercent = percent;
+  return percent;
+}
+
+}  // namespace simclient

@@ -1,0 +1,98 @@
+#pragma once
+// One media connection to a simulated device (live stream, playback,
+// download or talk): a reader thread cuts the device's byte stream into
+// framed units (zframe.h) and hands each, header and payload as they came,
+// to the stand-in; the controls and the talk audio go the other way.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "simsession.h"
+#include "zframe.h"
+
+namespace simclient {
+
+class MediaLink {
+ public:
+  // One unit; runs on the reader thread with the callback lock held.
+  using UnitHandler =
+      std::function<void(const zframe::Header &header, const char *unit, size_t size)>;
+  // The device closed the connection; with the callback lock held, after
+  // the download file (if any) was flushed. Not called after stop().
+  using EndHandler = std::function<void()>;
+
+  MediaLink() = default;
+  ~MediaLink();
+  MediaLink(const MediaLink &) = delete;
+  MediaLink &operator=(const MediaLink &) = delete;
+
+  // Takes over an open connection and the file a download writes (or null).
+  void adopt(int fd, FILE *file = nullptr);
+  FILE *file() const { return m_file; }
+  // Starts the reader; `owner` is kept alive until the reader has ended.
+  void start(UnitHandler onUnit, EndHandler onEnd, std::shared_ptr<void> owner);
+  bool started() const { return m_reader.joinable(); }
+  // Held while the handlers run: whoever changes what they read takes it.
+  std::unique_lock<std::mutex> lockCallbacks() {
+    return std::unique_lock<std::mutex>(m_callbackMutex);
+  }
+  // Waits for a running handler (none runs after this returns), ends the
+  // reader, closes the connection and the file.
+  void stop();
+
+  // A playback control (codes of the wire protocol).
+  bool sendControl(int32_t code, int32_t value);
+  // One block of G.711 A-law talk audio as a framed unit.
+  bool sendTalk(const char *data, uint32_t size);
+
+ private:
+  void read();
+
+  int m_fd = -1;
+  FILE *m_file = nullptr;
+  UnitHandler m_onUnit;
+  EndHandler m_onEnd;
+  std::thread m_reader;
+  std::mutex m_writeMutex;      // one message on the wire at a time
+  uint32_t m_talkSequence = 0;  // under m_writeMutex
+  std::mutex m_callbackMutex;
+  bool m_stopped = false;  // under m_callbackMutex
+};
+
+// Removes the entry of `handle` from `table` (guarded by `mutex`) when
+// `accept` takes it, and stops its link; false when there was none.
+template <class T, class Accept>
+bool stopEntry(std::mutex &mutex, std::map<int32_t, std::shared_ptr<T>> &table, int32_t handle,
+               Accept accept) {
+  std::shared_ptr<T> entry;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    entry = take(table, handle, accept);
+  }
+  if (!entry) return false;
+  entry->link.stop();
+  return true;
+}
+
+// Progress of a playback or download, by video frames against the total the
+// device announced.
+class FrameProgress {
+ public:
+  void setTotal(long long frames) { m_total = frames; }
+  long long total() const { return m_total; }
+  // Counts one unit; the percentage done (0-100) when it changed, else -1
+  // (always -1 without a total).
+  int count(const zframe::Header &header);
+  long long frames() const { return m_frames; }
+
+ private:
+  long long m_total = 0;
+  long long m_frames = 0;
+  int m_lastPercent = -1;
+};
+
+}  // namespace simclient
