@@ -10,9 +10,9 @@
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "cmythread.h"
+#include "corelog.h"
 #include "processlookup.h"
 #include "zdynlib.h"
-#include "ztrace.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ void CBackupLink::slot_sessionOpened() { connectLink(); }
 
 bool CBackupLink::SendData(const QByteArray &bytes) {
   if (!m_socket) return true;
-  zplatform::debugOutput(bytes.trimmed().constData());
+  qCDebug(lcCore) << "backup link sends" << bytes.trimmed();
   const bool accepted = m_socket->write(bytes) == bytes.size();
   if (accepted && m_attached) m_socket->waitForBytesWritten(kWriteWaitMs);
   return accepted;

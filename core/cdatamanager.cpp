@@ -3,10 +3,10 @@
 #include <QDir>
 
 #include "cclock.h"
+#include "corelog.h"
 #include "cplaywndinfo.h"
 #include "cstorageinfodb.h"
 #include "textconvert.h"
-#include "tracelog.h"
 #include "xmldeviceinfo.h"
 #include "zsync.h"
 
@@ -229,7 +229,7 @@ void CDataManager::loadAll() {
   m_logDatabase.setUserFolder(users.cd(QStringLiteral("../User")) ? users.absolutePath()
                                                                   : QString());
   if (!m_logDatabase.open()) {
-    TraceLog("log database could not be opened\n");
+    qCWarning(lcCore) << "log database could not be opened";
     if (m_databaseErrorNotifier) m_databaseErrorNotifier();
   }
   m_logDatabase.createTables();

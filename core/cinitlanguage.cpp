@@ -1,13 +1,13 @@
 #include "cinitlanguage.h"
 
-#include "cinireader.h"
-#include "zdynlib.h"
-
-#include <QDebug>
 #include <QDir>
 #include <QObject>
 #include <QSettings>
 #include <QVariant>
+
+#include "cinireader.h"
+#include "corelog.h"
+#include "zdynlib.h"
 
 CInitLanguage *CInitLanguage::s_instance = nullptr;
 
@@ -39,7 +39,7 @@ bool CInitLanguage::Init(const QString &appDir) {
 }
 
 void CInitLanguage::ScanLanguageFiles() {
-  qDebug() << "language folder base:" << m_appDir;
+  qCDebug(lcCore) << "language folder base:" << m_appDir;
   QDir dir(m_appDir);
   if (!dir.cd(QStringLiteral("../Language")))
     return;
@@ -77,7 +77,7 @@ void CInitLanguage::AddSkin(const QString &name) {
 }
 
 bool CInitLanguage::LoadLanguage(const QString &settingsFile) {
-  qDebug() << "language settings:" << settingsFile;
+  qCDebug(lcCore) << "language settings:" << settingsFile;
   QString path = settingsFile;
   if (path.isEmpty())
     path = zplatform::executableDir() + QStringLiteral("/../User/Config.ini");

@@ -1,8 +1,9 @@
 #include "cplaywndinfo.h"
 
-#include <QDebug>
 #include <QObject>
 #include <cstring>
+
+#include "corelog.h"
 
 namespace {
 QMutex g_lookupLock;
@@ -121,7 +122,8 @@ void CPlayWndInfo::reset() {
 }
 
 void CPlayWndInfo::resetLocked() {
-  qDebug() << "Reset pwndInfo- nwndNo" << nWndNo << "Dev:" << lDevID << "nChannel" << nChannel;
+  qCDebug(lcCore) << "Reset pwndInfo- nwndNo" << nWndNo << "Dev:" << lDevID << "nChannel"
+                  << nChannel;
   nPlayStatus = 0;
   nState = 0;
   nOpenType = 0;
@@ -155,5 +157,5 @@ void CPlayWndInfo::resetLocked() {
   bPrimary = false;
   pTimeline.reset();
   strTitle.clear();
-  qDebug() << "Reset pwndInfo";
+  qCDebug(lcCore) << "Reset pwndInfo";
 }

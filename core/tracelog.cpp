@@ -6,7 +6,7 @@
 #include "ztrace.h"
 
 int TraceLog(const char *format, ...) {
-  if (!format) return 0;
+  if (!format || !lcTrace().isDebugEnabled()) return 0;
   char text[256];  // 255 characters and the terminator
   va_list args;
   va_start(args, format);

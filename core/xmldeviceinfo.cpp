@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cclock.h"
-#include "tracelog.h"
+#include "corelog.h"
 #include "xmldevicerecords.h"
 #include "xmlsave.h"
 #include "zsync.h"
@@ -131,12 +131,12 @@ int XMLDeviceInfo::nextId() const {
 void XMLDeviceInfo::SaveSoon() {
   m_changed = true;
   m_saveNow = true;
-  TraceLog("SaveSoon XMLDevinfo change the m_bInfoChange=true\n");
+  qCDebug(lcCore, "SaveSoon XMLDevinfo change the m_bInfoChange=true");
 }
 
 void XMLDeviceInfo::markChanged(const char *trace) {
   m_changed = true;
-  TraceLog("%s", trace);
+  qCDebug(lcCore, "%s", trace);
 }
 
 TiXmlElement *XMLDeviceInfo::topElement(const char *name) const {
@@ -275,7 +275,7 @@ int XMLDeviceInfo::DeleteDevice(int id) {
   forgetCursorsWithin(element);
   element->Parent()->RemoveChild(element);
   m_changed = true;
-  TraceLog("XMLDevinfo change the m_bInfoChange=%d\n", 1);
+  qCDebug(lcCore, "XMLDevinfo change the m_bInfoChange=%d", 1);
   return 0;
 }
 
@@ -423,7 +423,7 @@ void XMLDeviceInfo::DeleteOrg(int id, bool removeSelf) {
     }
   }
   m_changed = true;
-  TraceLog("XMLDevinfo change the m_bInfoChange=%d\n", 1);
+  qCDebug(lcCore, "XMLDevinfo change the m_bInfoChange=%d", 1);
 }
 
 // --- video-group channels --------------------------------------------------
@@ -483,7 +483,7 @@ int XMLDeviceInfo::DeleteVideo(int device, int group, int channel) {
   forgetCursorsWithin(element);
   element->Parent()->RemoveChild(element);
   m_changed = true;
-  TraceLog("XMLDevinfo change the m_bInfoChange=%d\n", 1);
+  qCDebug(lcCore, "XMLDevinfo change the m_bInfoChange=%d", 1);
   return 0;
 }
 
@@ -494,13 +494,13 @@ bool XMLDeviceInfo::tick() {
   if (m_saveNow) {
     m_saveCounter = 0;
     const int result = SaveFile();
-    TraceLog("XMLDeviceInfo saveFile----%d\n", result);
+    qCDebug(lcCore, "XMLDeviceInfo saveFile----%d", result);
     return result == 0;
   }
   if (++m_saveCounter < kSaveTicks) return false;
   m_saveCounter = 0;
   const int result = SaveFile();
-  TraceLog("XMLDeviceInfo saveFile----%d\n", result);
+  qCDebug(lcCore, "XMLDeviceInfo saveFile----%d", result);
   return result == 0;
 }
 
@@ -531,6 +531,6 @@ void XMLDeviceInfo::Stop() {
   // The saver owed these changes to the file: stopping must not lose them.
   if (m_changed) {
     const int result = SaveFile();
-    TraceLog("XMLDeviceInfo saveFile----%d\n", result);
+    qCDebug(lcCore, "XMLDeviceInfo saveFile----%d", result);
   }
 }

@@ -1,7 +1,6 @@
 #include "cmonitortoolbar.h"
 
 #include <QActionGroup>
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QSlider>
 #include <QToolButton>
@@ -10,6 +9,7 @@
 #include "ciniTextfile.h"
 #include "cpanegridstyle.h"
 #include "cpictureicon.h"
+#include "panegridlog.h"
 
 namespace {
 constexpr int kSplitValues[9] = {1, 4, 6, 8, 9, 16, 25, 36, 64};
@@ -158,12 +158,12 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent) : QFrame(parent), m_ui(new Mon
   }
   connect(ui.volumeSlider, &QSlider::valueChanged, this, &CMonitorToolBar::voiceChanged);
   connect(ui.voiceMenu->Slider(), &QSlider::valueChanged, this, &CMonitorToolBar::voiceChanged);
-  qDebug() << "CMonitorToolBar():" << this;
+  qCDebug(lcPanegrid) << "CMonitorToolBar():" << this;
 }
 
 CMonitorToolBar::~CMonitorToolBar() {
   delete m_ui;
-  qDebug() << "~CMonitorToolBar():";
+  qCDebug(lcPanegrid) << "~CMonitorToolBar():";
 }
 
 void CMonitorToolBar::onFrameButtonClick(QAction *action) {

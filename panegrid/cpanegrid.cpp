@@ -1,6 +1,5 @@
 #include "cpanegrid.h"
 
-#include <QDebug>
 #include <QMouseEvent>
 
 #include "ciniTextfile.h"
@@ -8,6 +7,7 @@
 #include "cpanegridstyle.h"
 #include "cplaybacktoolbar.h"
 #include "cvideowidget.h"
+#include "panegridlog.h"
 #include "qmylabel.h"
 
 CPanegrid::CPanegrid(QWidget *parent, _WND_TYPE type, int count)
@@ -56,7 +56,7 @@ CPanegrid::CPanegrid(QWidget *parent, _WND_TYPE type, int count)
 
 CPanegrid::~CPanegrid() {
   CPanegridStyle::ReleaseInstance();
-  qDebug() << "~CPanegrid";
+  qCDebug(lcPanegrid) << "~CPanegrid";
 }
 
 CVideoWidget *CPanegrid::GetVideoWidget(int wnd) const {

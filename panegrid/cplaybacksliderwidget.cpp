@@ -1,9 +1,9 @@
 #include "cplaybacksliderwidget.h"
 
-#include <QDebug>
 #include <QVBoxLayout>
 
 #include "ctimerslider.h"
+#include "panegridlog.h"
 
 namespace {
 const QRgb kNoRecordGrey = qRgb(128, 128, 128);
@@ -45,7 +45,7 @@ CPlaybackSliderWidget::CPlaybackSliderWidget(QWidget *parent)
   }
 }
 
-CPlaybackSliderWidget::~CPlaybackSliderWidget() { qDebug() << "~CPlaybackSliderWidget"; }
+CPlaybackSliderWidget::~CPlaybackSliderWidget() { qCDebug(lcPanegrid) << "~CPlaybackSliderWidget"; }
 
 void CPlaybackSliderWidget::fillHourLine() {
   const int hour = m_hour >= 24 ? 23 : m_hour;
@@ -108,5 +108,5 @@ void CPlaybackSliderWidget::GetSelectedTime(short &h1, short &m1, short &s1, sho
 
 void CPlaybackSliderWidget::resizeEvent(QResizeEvent *event) {
   QFrame::resizeEvent(event);
-  qDebug() << "rect----" << geometry();
+  qCDebug(lcPanegrid) << "rect----" << geometry();
 }

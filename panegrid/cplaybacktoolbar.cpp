@@ -1,7 +1,6 @@
 #include "cplaybacktoolbar.h"
 
 #include <QCursor>
-#include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QSlider>
@@ -16,6 +15,7 @@
 #include "cpictureicon.h"
 #include "cplaybacksliderwidget.h"
 #include "cvideopicbutton.h"
+#include "panegridlog.h"
 
 namespace {
 constexpr int kButton = 27;
@@ -188,10 +188,10 @@ CPlaybackToolBar::CPlaybackToolBar(QWidget *parent) : QWidget(parent) {
   connect(m_timerTypeWidget, &CPlaybackSliderWidget::sig_SliderDbClicked, this,
           &CPlaybackToolBar::sig_TimerSliderDbClicked);
   SetViewType(PLAYBACK_VIEW_TIMELINE);
-  qDebug() << "CPlaybackToolBar():" << this;
+  qCDebug(lcPanegrid) << "CPlaybackToolBar():" << this;
 }
 
-CPlaybackToolBar::~CPlaybackToolBar() { qDebug() << "~CPlaybackToolBar"; }
+CPlaybackToolBar::~CPlaybackToolBar() { qCDebug(lcPanegrid) << "~CPlaybackToolBar"; }
 
 void CPlaybackToolBar::OnWndBtnClicked() {
   const QObject *from = sender();

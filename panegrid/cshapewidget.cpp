@@ -2,10 +2,10 @@
 
 #include <QBitmap>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "panegridlog.h"
 #include "panegridpaths.h"
 
 CShapeWidget::CShapeWidget(QWidget *parent) : QWidget(parent) {
@@ -31,7 +31,7 @@ void CShapeWidget::mousePressEvent(QMouseEvent *event) {
     event->ignore();
     return;
   }
-  qDebug() << "mouse press";
+  qCDebug(lcPanegrid) << "mouse press";
   m_pressed = true;
   m_pressGlobal = event->globalPos();
   m_startPos = pos();
@@ -42,7 +42,7 @@ void CShapeWidget::mousePressEvent(QMouseEvent *event) {
 void CShapeWidget::mouseMoveEvent(QMouseEvent *event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
   m_curGlobal = event->globalPos();
-  qDebug() << "mouseMoveEvent" << event->pos();
+  qCDebug(lcPanegrid) << "mouseMoveEvent" << event->pos();
   const int half = width() / 2;
   int x = m_startPos.x() + (m_curGlobal.x() - m_pressGlobal.x());
   x = qBound(m_minX - half, x, qMax(m_minX - half, m_maxX - half));
@@ -54,7 +54,7 @@ void CShapeWidget::mouseMoveEvent(QMouseEvent *event) {
 
 void CShapeWidget::mouseReleaseEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton) return;
-  qDebug() << "mouseReleaseEvent";
+  qCDebug(lcPanegrid) << "mouseReleaseEvent";
   m_pressed = false;
   emit sig_btnRelease(m_curPos.x(), m_curPos.y());
 }

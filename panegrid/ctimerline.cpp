@@ -1,9 +1,10 @@
 #include "ctimerline.h"
 
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+
+#include "panegridlog.h"
 
 std::vector<TimerRun> TimerLineRuns(const QRgb *colours, int count, int width) {
   std::vector<TimerRun> runs;
@@ -55,7 +56,7 @@ void CTimerLine::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
   painter.setBackgroundMode(Qt::TransparentMode);
   for (const TimerRun &run : TimerLineRuns(m_colours, m_count, width())) {
-    if (qRed(run.colour) == 255) qDebug() << "red";
+    if (qRed(run.colour) == 255) qCDebug(lcPanegrid) << "red";
     painter.setBrush(QColor(run.colour));
     painter.drawRect(QRect(QPoint(run.left, 0), QPoint(run.right, height())));
   }
@@ -63,7 +64,7 @@ void CTimerLine::paintEvent(QPaintEvent *event) {
 
 void CTimerLine::mouseDoubleClickEvent(QMouseEvent *event) {
   if (event->buttons() & Qt::LeftButton || event->button() == Qt::LeftButton) {
-    qDebug() << "pt.x()" << event->pos().x();
+    qCDebug(lcPanegrid) << "pt.x()" << event->pos().x();
     emit sig_mouseDbClick(event->pos().x());
   }
   QFrame::mouseDoubleClickEvent(event);

@@ -1,10 +1,10 @@
 #include "ctimerslider.h"
 
-#include <QDebug>
 #include <QPainter>
 
 #include "cshapewidget.h"
 #include "ctimerline.h"
+#include "panegridlog.h"
 
 namespace {
 constexpr int kLeft = 16;
@@ -30,7 +30,7 @@ CTimerSlider::CTimerSlider(QWidget *parent) : QFrame(parent), m_thumb(new CShape
   connect(m_thumb, &CShapeWidget::sig_btnRelease, this, &CTimerSlider::slot_BtnRelease);
 }
 
-CTimerSlider::~CTimerSlider() { qDebug() << "~CTimerSlider"; }
+CTimerSlider::~CTimerSlider() { qCDebug(lcPanegrid) << "~CTimerSlider"; }
 
 int CTimerSlider::rulerHeight() const { return m_mode == 0 ? kDayRuler : kHourRuler; }
 
@@ -78,7 +78,7 @@ void CTimerSlider::slot_BtnRelease(int x, int y) {
 void CTimerSlider::slot_MouseDbClice(int px) {
   SetThumbPos(px + m_origin, m_thumbY);
   m_thumb->move(m_thumbPos);
-  qDebug() << "color" << m_value;
+  qCDebug(lcPanegrid) << "color" << m_value;
   emit sig_SliderMoved(m_value);
   emit sig_MouseDbCLick(m_value);
 }
@@ -139,7 +139,7 @@ void CTimerSlider::relayout(int right) {
   const int origin = kLeft - tw / 2;
   const int thumbY = kTop + ruler - 2;
   if (m_origin == origin && m_rightEnd == right && m_thumbY == thumbY) return;
-  qDebug() << "CTmierSlider";
+  qCDebug(lcPanegrid) << "CTmierSlider";
   m_thumb->SetBounds(kLeft, right, thumbY);
   int x = origin;
   const int oldSpan = m_rightEnd - m_origin - tw / 2;

@@ -1,11 +1,11 @@
 #include "cvideowidget.h"
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "cpanegridstyle.h"
+#include "panegridlog.h"
 #include "qmylabel.h"
 #include "qsubwidget.h"
 
@@ -70,7 +70,7 @@ CVideoWidget::CVideoWidget(QWidget *parent, int index) : QFrame(parent), m_index
   connect(RenderLabel(), &QMyLabel::sig_sendClose, this, &CVideoWidget::slot_SendClose);
 }
 
-CVideoWidget::~CVideoWidget() { qDebug() << "~CVideoWidget():" << m_index; }
+CVideoWidget::~CVideoWidget() { qCDebug(lcPanegrid) << "~CVideoWidget():" << m_index; }
 
 QMyLabel *CVideoWidget::RenderLabel() const { return m_surface->RenderLabel(); }
 

@@ -1,6 +1,5 @@
 #include "qmylabel.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
@@ -9,6 +8,7 @@
 #include <QPixmap>
 
 #include "cpanegridstyle.h"
+#include "panegridlog.h"
 
 namespace {
 QImage &backgroundPicture() {
@@ -113,7 +113,7 @@ void QMyLabel::hideEvent(QHideEvent *event) {
 
 bool QMyLabel::event(QEvent *event) {
   if (event->type() == static_cast<QEvent::Type>(kFileEndEventType)) {
-    qDebug() << "file end";
+    qCDebug(lcPanegrid) << "file end";
     emit sig_sendClose();
   }
   return QLabel::event(event);

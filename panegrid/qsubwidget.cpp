@@ -2,7 +2,6 @@
 
 #include <QBitmap>
 #include <QDateTime>
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 
 #include "cpanegridstyle.h"
+#include "panegridlog.h"
 #include "qmylabel.h"
 
 namespace {
@@ -236,12 +236,12 @@ void QSubWidget::onWheel(QWheelEvent *event) {
   if (!m_ptzMode) return;
   m_lastWheelMs = m_clock();
   const int delta = event->angleDelta().y();
-  qDebug() << "mousewheel" << delta << m_lastWheelMs;
+  qCDebug(lcPanegrid) << "mousewheel" << delta << m_lastWheelMs;
   const int code = delta > 0 ? kZoneZoomIn : kZoneZoomOut;
   if (m_stopTimer == 0) {
     emit sig_sendPtzCommand(code, 0);
     m_lastZoom = code;
-    qDebug() << (code == kZoneZoomIn ? "gozoomin" : "gozoomout");
+    qCDebug(lcPanegrid) << (code == kZoneZoomIn ? "gozoomin" : "gozoomout");
     m_stopTimer = startTimer(kZoomStopPeriodMs);
   } else if (m_lastZoom != code) {
     emit sig_sendPtzCommand(m_lastZoom, 1);
@@ -258,10 +258,10 @@ void QSubWidget::OnRegionTick() {
 
 void QSubWidget::OnStopTick() {
   const qint64 now = m_clock();
-  qDebug() << "timerEvent" << now;
+  qCDebug(lcPanegrid) << "timerEvent" << now;
   const qint64 quiet = now - m_lastWheelMs;
   if (quiet < kWheelQuietMs) return;
-  qDebug() << m_lastZoom;
+  qCDebug(lcPanegrid) << m_lastZoom;
   emit sig_sendPtzCommand(m_lastZoom, 1);
   if (m_stopTimer != 0) killTimer(m_stopTimer);
   m_stopTimer = 0;

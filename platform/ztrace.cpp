@@ -1,18 +1,14 @@
 #include "ztrace.h"
 
-#include <cstdio>
-#include <cstring>
+#include <QByteArray>
 
 namespace zplatform {
 
 void debugOutput(const char *text) {
-  if (!text)
-    return;
-  const size_t n = std::strlen(text);
-  std::fwrite(text, 1, n, stderr);
-  if (n == 0 || text[n - 1] != '\n')
-    std::fputc('\n', stderr);
-  std::fflush(stderr);
+  if (!text || !lcTrace().isDebugEnabled()) return;
+  QByteArray line(text);
+  while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+  qCDebug(lcTrace).noquote() << QString::fromLocal8Bit(line);
 }
 
 }  // namespace zplatform

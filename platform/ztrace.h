@@ -1,9 +1,13 @@
 #pragma once
-// Debugger-output traces: one line per trace on standard error.
+// Debugger-output traces: debug lines of the "zorv.trace" category, shown on
+// standard error when QT_LOGGING_RULES turns them on.
+#include "zlogcategory.h"
+
+ZORV_LOG_CATEGORY(lcTrace, "zorv.trace")
 
 namespace zplatform {
 
-// Writes `text` to standard error, adding a line end when it has none.
+// Traces `text` as one line; a trailing line end is dropped.
 void debugOutput(const char *text);
 
 }  // namespace zplatform

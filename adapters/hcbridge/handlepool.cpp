@@ -1,10 +1,10 @@
 #include "handlepool.h"
 
-#include "tracelog.h"
+#include "hcbridgelog.h"
 
 namespace hcbridge {
 
-HandlePool::HandlePool(int slots) : m_slots(static_cast<size_t>(slots), 0) {}
+HandlePool::HandlePool(int slotCount) : m_slots(static_cast<size_t>(slotCount), 0) {}
 
 int32_t HandlePool::Allocate(int32_t vendor) {
   int32_t handle = 0;
@@ -19,7 +19,7 @@ int32_t HandlePool::Allocate(int32_t vendor) {
     }
   }
   if (handle == 0) {
-    TraceLog("freeport error-------------\n");
+    qCDebug(lcHcbridge, "freeport error-------------");
     return 0;
   }
   {

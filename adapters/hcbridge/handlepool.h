@@ -15,7 +15,7 @@ class HandlePool {
   static constexpr int32_t kFirstHandle = 1000;
   static constexpr int kSlots = 1000;
 
-  explicit HandlePool(int slots = kSlots);
+  explicit HandlePool(int slotCount = kSlots);
 
   // Takes the lowest free slot and links it to `vendor`; 0 when none is free.
   int32_t Allocate(int32_t vendor);

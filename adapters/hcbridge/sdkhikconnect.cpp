@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fixedtext.h"
-#include "tracelog.h"
+#include "hcbridgelog.h"
 #include "vendortime.h"
 
 namespace hcbridge {
@@ -24,9 +24,9 @@ SDKHIKConnect *SDKHIKConnect::Instance() {
 }
 
 void SDKHIKConnect::Destroy() {
-  TraceLog("SDKHIKConnect::UnInitNetSDK()");
+  qCDebug(lcHcbridge, "SDKHIKConnect::UnInitNetSDK()");
   NET_DVR_Cleanup();
-  TraceLog("SDKHIKConnect::UnInitNetSDK()--end");
+  qCDebug(lcHcbridge, "SDKHIKConnect::UnInitNetSDK()--end");
   QMutexLocker lock(&g_adapterMutex);
   delete g_adapter;
   g_adapter = nullptr;
@@ -87,7 +87,7 @@ int32_t SDKHIKConnect::LoginDevice(const char *address, int32_t port, const char
   const int32_t vendor =
       NET_DVR_Login_V30(address, static_cast<uint16_t>(port), user, password, &reply);
   if (vendor < 0) {
-    TraceLog("NET_DVR_Login_V30 error %u", NET_DVR_GetLastError());
+    qCDebug(lcHcbridge, "NET_DVR_Login_V30 error %u", NET_DVR_GetLastError());
     return 0;
   }
   auto record = std::make_unique<LoginRecord>();

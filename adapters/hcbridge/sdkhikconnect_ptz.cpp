@@ -3,8 +3,8 @@
 // the engine's route records.
 #include <cstring>
 
+#include "hcbridgelog.h"
 #include "sdkhikconnect.h"
-#include "tracelog.h"
 
 namespace hcbridge {
 
@@ -16,7 +16,7 @@ constexpr int kPointBytes = 37;
 
 bool SDKHIKConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t command, PtzParam *param,
                                 void *result) {
-  TraceLog("PtzCmdCtrl-----------%d", command);
+  qCDebug(lcHcbridge, "PtzCmdCtrl-----------%d", command);
   int32_t vendorLogin = 0;
   if (!m_pool.ToVendor(login, &vendorLogin)) return false;
   int32_t live = 0;
@@ -58,7 +58,7 @@ bool SDKHIKConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t command,
   const uint32_t stop = param->stop;
   if ((cmd >= 2 && cmd <= 7) || (cmd >= 11 && cmd <= 29)) {
     const bool ok = NET_DVR_PTZControlWithSpeed(live, cmd, stop, PtzVendorSpeed(param->speed)) != 0;
-    if (!ok) TraceLog("lError %u", NET_DVR_GetLastError());
+    if (!ok) qCDebug(lcHcbridge, "lError %u", NET_DVR_GetLastError());
     return ok;
   }
   if (cmd >= HCNET_STA_MEM_CRUISE && cmd <= HCNET_RUN_CRUISE) {

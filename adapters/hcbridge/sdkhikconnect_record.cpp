@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "fixedtext.h"
+#include "hcbridgelog.h"
 #include "sdkhikconnect.h"
-#include "tracelog.h"
 #include "vendortime.h"
 
 namespace hcbridge {
@@ -65,7 +65,7 @@ void SDKHIKConnect::RunQuery() {
   const int32_t find = NET_DVR_FindFile(vendorLogin, vendorChannel,
                                         FileTypeOfRecordKind(q.recordKind), &start, &end);
   if (find < 0) {
-    TraceLog("NET_DVR_FindFile error %u", NET_DVR_GetLastError());
+    qCDebug(lcHcbridge, "NET_DVR_FindFile error %u", NET_DVR_GetLastError());
     m_queryCallback(entries, -1, m_queryUser);
     NET_DVR_FindClose_V30(find);
     return;

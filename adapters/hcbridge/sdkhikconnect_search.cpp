@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "fixedtext.h"
+#include "hcbridgelog.h"
 #include "sdkhikconnect.h"
 #include "searchsettings.h"
-#include "tracelog.h"
 
 namespace hcbridge {
 
@@ -21,9 +21,9 @@ bool SDKHIKConnect::SearchDevice(SearchDeviceInfo *devices, int32_t *count, int3
   }
   SADP_SetAutoRequestInterval(15);
   CMyThread::Sleep(listenMs > 0 ? listenMs : 0);
-  TraceLog("SADP_Stop--before\n");
+  qCDebug(lcHcbridge, "SADP_Stop--before");
   const bool stopped = SADP_Stop() != 0;
-  if (!stopped) TraceLog("SADP_Stop---error\n");
+  if (!stopped) qCDebug(lcHcbridge, "SADP_Stop---error");
   QMutexLocker lock(&m_searchMutex);
   if (devices) std::memcpy(devices, m_found, sizeof(SearchDeviceInfo) * m_foundCount);
   if (count) *count = m_foundCount;

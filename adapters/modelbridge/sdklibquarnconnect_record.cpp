@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
+#include "modelbridgelog.h"
 #include "modelbridgemaps.h"
 #include "quarn.h"
 #include "sdklibquarnconnect.h"
-#include "tracelog.h"
 #include "vendortime.h"
 
 namespace modelbridge {
@@ -175,7 +175,7 @@ int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFile
   s->recorder.reset(CreateRecorder(target));
   const int opened = s->recorder->Open(target, true);
   if (opened != 0) {
-    TraceLog("Modelbridge download: recorder open failed %d", opened);
+    qCDebug(lcModelbridge, "Modelbridge download: recorder open failed %d", opened);
     return 0;
   }
   s->recording = true;
@@ -191,7 +191,7 @@ int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFile
       s->recorder->Close();
       return 0;
     }
-    TraceLog("Create handle OK-----------%d--%d", record.index, handle);
+    qCDebug(lcModelbridge, "Create handle OK-----------%d--%d", record.index, handle);
     for (int i = 0; i < kDownloadSpeedSteps; ++i) Quarn_PlayFast(handle);
     s->watchdog = std::make_unique<CDownloadWatchdog>(
         g_clock, [this, handle](int64_t now) { OnWatchdogPass(handle, now); });

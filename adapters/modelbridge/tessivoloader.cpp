@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <cstdio>
 
+#include "modelbridgelog.h"
 #include "zdynlib.h"
 
 namespace modelbridge {
@@ -46,8 +46,7 @@ bool LoadTessivo() {
   QString error;
   void *handle = path.isEmpty() ? nullptr : zplatform::loadLibrary(path, &error);
   if (!handle) {
-    std::fprintf(stdout, "Tessivo not loaded from %s: %s\n", path.toLocal8Bit().constData(),
-                 error.toLocal8Bit().constData());
+    qCWarning(lcModelbridge) << "Tessivo not loaded from" << path << ":" << error;
     return false;
   }
   TessivoApi api;
@@ -59,7 +58,7 @@ bool LoadTessivo() {
                      Bind(handle, "STREAM_PARSER_GetNextKeyFrame", &api.GetNextKeyFrame) &&
                      Bind(handle, "STREAM_PARSER_GetStreamType", &api.GetStreamType);
   if (!bound) {
-    std::fprintf(stdout, "Tessivo at %s lacks a parser function\n", path.toLocal8Bit().constData());
+    qCWarning(lcModelbridge) << "Tessivo at" << path << "lacks a parser function";
     zplatform::freeLibrary(handle);
     return false;
   }

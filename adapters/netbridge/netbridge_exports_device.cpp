@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "kvarapi.h"
+#include "netbridgelog.h"
 #include "ptzcommand.h"
 #include "sdkvendrilconnect.h"
 #include "searchrecord.h"
-#include "tracelog.h"
 #include "vendortime.h"
 
 using netbridge::SDKVendrilConnect;
@@ -58,7 +58,7 @@ bool Kvar_SearchDevice(SearchDeviceInfo *devices, int32_t *count, int32_t listen
   SDKVendrilConnect *a = adapter();
   std::vector<VendrilSearchRecord> records(netbridge::kVendrilSearchRecords);
   memset(records.data(), 0, records.size() * sizeof(VendrilSearchRecord));
-  TraceLog("SearchDevice start\n");
+  qCDebug(lcNetbridge, "SearchDevice start");
   int32_t bytes = 0;
   bool result = false;
   if (devices && count &&
@@ -71,7 +71,7 @@ bool Kvar_SearchDevice(SearchDeviceInfo *devices, int32_t *count, int32_t listen
     *count = n;
     result = true;
   }
-  TraceLog("SearchDevice end\n");
+  qCDebug(lcNetbridge, "SearchDevice end");
   return result;
 }
 

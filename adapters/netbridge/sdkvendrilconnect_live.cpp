@@ -1,7 +1,6 @@
 // Live video: starting and stopping streams and handing their frames to the
 // engine.
-#include <cstdio>
-
+#include "netbridgelog.h"
 #include "sdkvendrilconnect.h"
 
 namespace netbridge {
@@ -18,8 +17,7 @@ int32_t vendorStreamOf(int32_t streamType) {
 
 int32_t SDKVendrilConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,
                                          StreamDataCallback callback, void *user, int32_t *error) {
-  printf("ConnectChanel\n");
-  fflush(stdout);
+  qCDebug(lcNetbridge, "ConnectChanel");
   VendrilClientInfo client = {};
   client.channel = channel;
   client.stream = vendorStreamOf(streamType);

@@ -1,13 +1,12 @@
 // Device login in its kinds (direct, P2P id, RVP2P through a Kalyx port
 // mapping, TUTK), logout and the session table of P2P ids.
-#include <cstdio>
 #include <cstring>
 
 #include "fixedtext.h"
 #include "kalyx.h"
 #include "logininfo.h"
+#include "netbridgelog.h"
 #include "sdkvendrilconnect.h"
-#include "tracelog.h"
 
 namespace netbridge {
 
@@ -72,7 +71,7 @@ int32_t SDKVendrilConnect::MapRvp2pPort(SessionRecord *record) {
     char serverAddress[33] = {};
     uint16_t serverPort = 0;
     if (GetBestSrv(m_relayAddress, m_relayPort, serverAddress, &serverPort) != 0) {
-      TraceLog("GetBestSrv error");
+      qCDebug(lcNetbridge, "GetBestSrv error");
       return -1;
     }
     serverAddress[sizeof serverAddress - 1] = '\0';
@@ -86,13 +85,12 @@ int32_t SDKVendrilConnect::MapRvp2pPort(SessionRecord *record) {
   const int32_t result =
       AddPortByChNo(m_mapServer, record->id, kMapChannel, &localPort, kMapPortWaitMs);
   if (result != 0) {
-    TraceLog("nReturn error %d", result);
+    qCDebug(lcNetbridge, "nReturn error %d", result);
     return -1;
   }
   record->mappedPort = localPort;
   record->mappingState = 0;
-  printf("the port is :%d\n", record->mappedPort);
-  fflush(stdout);
+  qCDebug(lcNetbridge, "the port is :%d", record->mappedPort);
   return 0;
 }
 
@@ -155,7 +153,7 @@ int32_t SDKVendrilConnect::LoginDevice(const char *address, int32_t port, const 
     return 0;
   }
   if (ReportsNoChannels(device)) {
-    TraceLog("get devinfo error-------------\n");
+    qCDebug(lcNetbridge, "get devinfo error-------------");
     Vendril_Logout(login);
     if (isSessionKind(kind)) FailSession(&session);
     return 0;
@@ -171,12 +169,12 @@ int32_t SDKVendrilConnect::LoginDevice(const char *address, int32_t port, const 
 
 int32_t SDKVendrilConnect::Logout(int32_t login) {
   const int32_t closed = Vendril_CloseAlarmChan(login);
-  if (!closed) TraceLog("sdk_closeAlarmChan----%d", login);
+  if (!closed) qCDebug(lcNetbridge, "sdk_closeAlarmChan----%d", login);
   Vendril_Logout(login);
   SessionRecord session;
   if (FindSessionByLogin(login, &session)) {
     if (session.loginKind == LOGIN_KIND_RVP2P) {
-      TraceLog("DisconnectDevice ------------- Login_RVP2P----");
+      qCDebug(lcNetbridge, "DisconnectDevice ------------- Login_RVP2P----");
       if (session.mappedPort != 0) {
         {
           QMutexLocker lock(&m_relayMutex);
@@ -186,7 +184,7 @@ int32_t SDKVendrilConnect::Logout(int32_t login) {
         session.loginHandle = 0;
       }
     } else if (session.loginKind == LOGIN_KIND_TUTK_A || session.loginKind == LOGIN_KIND_TUTK_B) {
-      TraceLog("DisconnectDevice ------------- Login_TUTKP2P----");
+      qCDebug(lcNetbridge, "DisconnectDevice ------------- Login_TUTKP2P----");
       if (session.mappedPort != 0) {
         session.mappedPort = 0;
         session.loginHandle = 0;

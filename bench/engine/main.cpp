@@ -2,8 +2,8 @@
 // same run:
 // 1. round trip of a request posted by the user interface through the
 //    router's thread, a module's thread and back to the inbox (median, 99th
-//    percentile), against the same path stepped on one thread without the
-//    idle polls;
+//    percentile), against the same path stepped on one thread without any
+//    idle wait;
 // 2. a player call that binds its export by name at every call, against a
 //    call through a pointer bound once.
 #include <QMutex>
@@ -98,8 +98,8 @@ void RoundTrip() {
   const Percentiles stepped = SteppedRoundTrips();
   const Percentiles threaded = ThreadedRoundTrips();
   std::printf("round trip UI -> router -> module -> router -> inbox (%d requests)\n", kRoundTrips);
-  std::printf("  threaded: median %.1f us, p99 %.1f us (idle poll %d ms per thread)\n",
-              threaded.median, threaded.p99, CProcessBase::kIdlePollMs);
+  std::printf("  threaded: median %.1f us, p99 %.1f us (longest idle wait %d ms per thread)\n",
+              threaded.median, threaded.p99, CProcessBase::kLongestIdleWaitMs);
   std::printf("  stepped reference: median %.2f us, p99 %.2f us\n", stepped.median, stepped.p99);
   std::printf("  ratio threaded/stepped: median %.0fx, p99 %.0fx\n",
               threaded.median / stepped.median, threaded.p99 / stepped.p99);

@@ -2,7 +2,6 @@
 // sheet, login, main window, event loop and restart.
 #include <QProcess>
 #include <QTextCodec>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -18,10 +17,13 @@
 #include "tracelog.h"
 #include "zcrashdump.h"
 #include "zdynlib.h"
+#include "zlogcategory.h"
 
 namespace {
 
 const char kAutoMarker[] = "-Auto";
+
+ZORV_LOG_CATEGORY(lcStart, "zorv.start")
 
 }  // namespace
 
@@ -31,7 +33,7 @@ int main(int argc, char *argv[]) {
   // Everything is found from the executable's own folder, whatever the
   // current directory or the way argv[0] was written.
   const QString appDir = zplatform::executableDir();
-  std::printf("appDir: %s\n", appDir.toLocal8Bit().constData());
+  qCDebug(lcStart) << "appDir:" << appDir;
 
   CInitLanguage *language = CInitLanguage::GetInstance();
   language->Init(appDir);
@@ -41,7 +43,7 @@ int main(int argc, char *argv[]) {
 
   CMyApplication app(argc, argv);
   if (app.isRunning()) {
-    std::printf("argc:%d\n", argc);
+    qCDebug(lcStart) << "argc:" << argc;
     if (argc < 2 || std::strcmp(argv[1], kAutoMarker) != 0) {
       TipsDlg tips;
       tips.ShowTips(language->GetString(QStringLiteral("Tip.One app is running!")),

@@ -6,10 +6,7 @@ CProcessBase::CProcessBase(CProcessBase *parent, bool isRouter)
     : QThread(nullptr), m_parent(parent), m_isRouter(isRouter) {}
 
 CProcessBase::~CProcessBase() {
-  {
-    QMutexLocker lock(&m_queueLock);
-    m_queue.clear();
-  }
+  m_queue.Clear();
   {
     QMutexLocker lock(&m_sentLock);
     m_sent.clear();
@@ -22,6 +19,7 @@ void CProcessBase::Start(int priority) { QThread::start(static_cast<QThread::Pri
 
 bool CProcessBase::Stop(unsigned long timeout) {
   m_stop.store(true);
+  m_queue.Wake();
   return QThread::wait(timeout);
 }
 
@@ -32,11 +30,12 @@ int CProcessBase::OnResponse(ModuleMessage *, ModuleMessage *) { return 0; }
 
 int CProcessBase::Post(const ModuleMessage *message) {
   if (!message) return -1;
-  QMutexLocker lock(&m_queueLock);
-  m_queue.push_back(*message);
-  const int size = static_cast<int>(m_queue.size());
-  if (size > m_queueHighWater.load(std::memory_order_relaxed))
-    m_queueHighWater.store(size, std::memory_order_relaxed);
+  const int size = m_queue.Push(*message);
+  // Posters race here, so raise the mark only ever upwards.
+  int seen = m_queueHighWater.load(std::memory_order_relaxed);
+  while (size > seen &&
+         !m_queueHighWater.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+  }
   return 0;
 }
 
@@ -93,12 +92,7 @@ int CProcessBase::TakeSentRequest(int id, ModuleMessage *out) {
 
 int CProcessBase::ProcessOne() {
   ModuleMessage message;
-  {
-    QMutexLocker lock(&m_queueLock);
-    if (m_queue.empty()) return 1;
-    message = m_queue.front();
-    m_queue.pop_front();
-  }
+  if (!m_queue.TryPop(&message)) return 1;
   if (m_isRouter) {
     Dispatch(&message);
     return 0;
@@ -135,21 +129,13 @@ void CProcessBase::HandleByKind(ModuleMessage *message) {
 
 void CProcessBase::run() {
   while (!m_stop.load()) {
-    if (ProcessOne() == 1) QThread::msleep(kIdlePollMs);
+    if (ProcessOne() == 1) m_queue.WaitForItem(kLongestIdleWaitMs);
   }
 }
 
-int CProcessBase::QueueSize() const {
-  QMutexLocker lock(&m_queueLock);
-  return static_cast<int>(m_queue.size());
-}
+int CProcessBase::QueueSize() const { return m_queue.Size(); }
 
-bool CProcessBase::PeekFront(ModuleMessage *out) const {
-  QMutexLocker lock(&m_queueLock);
-  if (m_queue.empty()) return false;
-  *out = m_queue.front();
-  return true;
-}
+bool CProcessBase::PeekFront(ModuleMessage *out) const { return m_queue.PeekFront(out); }
 
 int CProcessBase::SentCount() const {
   QMutexLocker lock(&m_sentLock);

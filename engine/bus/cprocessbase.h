@@ -7,10 +7,10 @@
 #include <QThread>
 #include <atomic>
 #include <climits>
-#include <deque>
 #include <map>
 
 #include "catomiccounter.h"
+#include "cwakequeue.h"
 #include "modulemessage.h"
 
 class CProcessBase : public QThread {
@@ -21,7 +21,8 @@ class CProcessBase : public QThread {
   ~CProcessBase() override;
 
   virtual void Start(int priority);
-  // Sets the stop flag and waits for the thread; ULONG_MAX waits forever.
+  // Sets the stop flag, wakes the thread and waits for it; ULONG_MAX waits
+  // forever.
   virtual bool Stop(unsigned long timeout = ULONG_MAX);
   virtual int Dispatch(ModuleMessage *message);
   virtual int OnRequest(ModuleMessage *message);
@@ -55,7 +56,9 @@ class CProcessBase : public QThread {
   int SentCount() const;
   int ParkedCount() const;
 
-  static constexpr int kIdlePollMs = 10;
+  // An idle thread wakes when a message arrives, and at the latest after
+  // this long to look at its stop flag.
+  static constexpr int kLongestIdleWaitMs = 10;
 
  protected:
   void run() override;
@@ -68,8 +71,7 @@ class CProcessBase : public QThread {
   CProcessBase *m_parent;
   bool m_isRouter;
 
-  mutable QMutex m_queueLock;
-  std::deque<ModuleMessage> m_queue;
+  CWakeQueue<ModuleMessage> m_queue;
   std::atomic<int> m_queueHighWater{0};
 
   mutable QMutex m_sentLock;

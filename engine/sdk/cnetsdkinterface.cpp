@@ -1,14 +1,13 @@
 #include "cnetsdkinterface.h"
 
-#include <cstdio>
-
+#include "enginelog.h"
 #include "sdkexport.h"
 
 namespace {
 
-// The adapter calls that answer a number leave it on standard output.
+// The adapter calls that answer a number leave a trace of it.
 int32_t Printed(int32_t result) {
-  std::printf("--------%d\n", result);
+  qCDebug(lcEngine, "--------%d", result);
   return result;
 }
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "enginelog.h"
 #include "sdkpath.h"
 #include "zdynlib.h"
-#include "ztrace.h"
 
 const char *const CSdkInfoReader::kLoadErrorKey = "System.An error is accured on loading SDK!";
 const char *const CSdkInfoReader::kPromptKey = "System.Prompt";
@@ -104,7 +104,7 @@ void CSdkInfoReader::ReadNetEntries(const TiXmlElement *total, const QString &sd
     }
     QString library;
     if (!EntryInside(sdkFolder, path, dirpath, &library)) {
-      zplatform::debugOutput("SDK entry refused: its files must stay in the SDK folder");
+      qCWarning(lcEngine) << "SDK entry refused: its files must stay in the SDK folder";
       m_complete = false;
       continue;
     }
@@ -141,18 +141,18 @@ void CSdkInfoReader::ReadPlayEntries(const TiXmlElement *total, const QString &s
     const char *fac = entry->Attribute("fac");
     const char *dirpath = entry->Attribute("Dirpath");
     if (!dirpath) {
-      zplatform::debugOutput("OK  1");
+      qCDebug(lcEngine) << "OK  1";
       m_complete = false;
       continue;
     }
     QString library;
     if (!EntryInside(sdkFolder, path, dirpath, &library)) {
-      zplatform::debugOutput("SDK entry refused: its files must stay in the SDK folder");
+      qCWarning(lcEngine) << "SDK entry refused: its files must stay in the SDK folder";
       m_complete = false;
       continue;
     }
     if (!FilesPresent(entry, sdkFolder, library)) {
-      zplatform::debugOutput("OK  2");
+      qCDebug(lcEngine) << "OK  2";
       m_complete = false;
       continue;
     }

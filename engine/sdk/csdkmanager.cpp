@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "enginelog.h"
 #include "sdkpath.h"
 #include "zdynlib.h"
-#include "ztrace.h"
 
 namespace {
 
@@ -59,7 +57,7 @@ void CSdkManager::ReloadIfMoved() {
   if (now == m_appFolder) return;
   SetFolders(now);
   const QString catalog = m_sdkFolder + QLatin1Char('/') + QLatin1String(kCatalogName);
-  zplatform::debugOutput(catalog.toUtf8().constData());
+  qCDebug(lcEngine) << "SDK catalogue" << catalog;
   Load(catalog);
   m_decodeTable.clear();
 }
@@ -72,17 +70,14 @@ void CSdkManager::LoadNetSdks() {
     // Checked again here: the folder may have changed since the read.
     const QString file = SdkPathInside(m_sdkFolder, QString::fromUtf8(record.path));
     const QString folder = SdkPathInside(m_sdkFolder, QString::fromUtf8(record.Dirpath), true);
-    zplatform::debugOutput(
-        QStringLiteral("Directory %1 FilePath %2").arg(folder, file).toUtf8().constData());
+    qCDebug(lcEngine) << "Directory" << folder << "FilePath" << file;
     // Libraries find their own dependencies beside them (RUNPATH $ORIGIN),
     // so the current directory is left alone.
     void *module = nullptr;
     QString error;
     if (!file.isEmpty() && !folder.isEmpty()) module = zplatform::loadLibrary(file, &error);
     if (!module) {
-      std::printf("----%d--%d\n", errno, 0);
-      std::fflush(stdout);
-      if (!error.isEmpty()) zplatform::debugOutput(error.toUtf8().constData());
+      qCWarning(lcEngine) << "adapter library not loaded:" << file << error;
       continue;
     }
     const RelayServerSettings relay = m_relaySettings ? m_relaySettings() : RelayServerSettings();
@@ -101,9 +96,7 @@ void CSdkManager::LoadPlaySdks() {
     QString error;
     if (!file.isEmpty() && !folder.isEmpty()) module = zplatform::loadLibrary(file, &error);
     if (!module) {
-      std::printf("----%d--%d\n", errno, 0);
-      std::fflush(stdout);
-      if (!error.isEmpty()) zplatform::debugOutput(error.toUtf8().constData());
+      qCWarning(lcEngine) << "player library not loaded:" << file << error;
       continue;
     }
     m_playSdks[record.fac] = new CPlaySdkInterface(record.fac, module);

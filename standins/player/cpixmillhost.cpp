@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "playerlog.h"
 #include "zdynlib.h"
-#include "ztrace.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -68,7 +68,7 @@ const PixmillExports &pixmill() {
     QString error;
     void *handle = zplatform::loadLibrary(path, &error);
     if (!handle) {
-      zplatform::debugOutput(("player: no decoder plug-in: " + error).toLocal8Bit().constData());
+      qCWarning(lcPlayer) << "no decoder plug-in:" << error;
       return;
     }
     exports.createDecoder =

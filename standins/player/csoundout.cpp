@@ -4,7 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioOutput>
 
-#include "ztrace.h"
+#include "playerlog.h"
 
 namespace player {
 
@@ -34,14 +34,14 @@ bool CSoundOut::ensureOutput(int sampleRate) {
   format.setCodec(QStringLiteral("audio/pcm"));
   if (device.isNull() || !device.isFormatSupported(format)) {
     m_noDevice = true;
-    zplatform::debugOutput("player: no sound output device; sound is not played");
+    qCWarning(lcPlayer) << "no sound output device; sound is not played";
     return false;
   }
   m_output = std::make_unique<QAudioOutput>(device, format);
   m_output->setVolume(m_volume);
   m_device = m_output->start();
   if (!m_device || m_output->error() != QAudio::NoError) {
-    zplatform::debugOutput("player: the sound output did not open; sound is not played");
+    qCWarning(lcPlayer) << "the sound output did not open; sound is not played";
     m_output.reset();
     m_device = nullptr;
     m_noDevice = true;

@@ -1,15 +1,31 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+
 #include "zcrashdump.h"
 #include "zdiskspace.h"
 #include "zdynlib.h"
 #include "zsingleinstance.h"
+#include "ztrace.h"
 
-#include <QTemporaryDir>
-#include <QtTest>
+namespace {
 
-#include <csignal>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+struct CapturedLine {
+  QtMsgType type;
+  QByteArray category;
+  QString text;
+};
+QList<CapturedLine> g_lines;
+
+void Capture(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  g_lines.append({type, QByteArray(context.category), text});
+}
+
+}  // namespace
 
 class TstPlatform : public QObject {
   Q_OBJECT
@@ -98,6 +114,41 @@ class TstPlatform : public QObject {
     QCOMPARE(WEXITSTATUS(status), 0);
     zplatform::SingleInstanceGuard other(key + "-other");
     QVERIFY(!other.isRunning());
+  }
+
+  void traceIsADebugLineOfItsCategory_data() {
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("default") << QString() << false;
+    QTest::newRow("all debug on") << QStringLiteral("zorv.*.debug=true") << true;
+    QTest::newRow("trace on") << QStringLiteral("zorv.trace.debug=true") << true;
+    QTest::newRow("other area on") << QStringLiteral("zorv.core.debug=true") << false;
+  }
+  void traceIsADebugLineOfItsCategory() {
+    QFETCH(QString, rules);
+    QFETCH(bool, shown);
+    QLoggingCategory::setFilterRules(rules);
+    g_lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Capture);
+    zplatform::debugOutput("login failed 7\n");
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QCOMPARE(g_lines.size(), shown ? 1 : 0);
+    if (!shown) return;
+    QCOMPARE(g_lines[0].type, QtDebugMsg);
+    QCOMPARE(g_lines[0].category, QByteArray("zorv.trace"));
+    QCOMPARE(g_lines[0].text, QStringLiteral("login failed 7"));
+  }
+
+  void warningsOfACategoryShowByDefault() {
+    g_lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Capture);
+    qCWarning(lcTrace) << "disk full";
+    qCInfo(lcTrace) << "started";
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_lines.size(), 2);
+    QCOMPARE(g_lines[0].type, QtWarningMsg);
+    QCOMPARE(g_lines[1].type, QtInfoMsg);
   }
 };
 

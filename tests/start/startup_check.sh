@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real-process checks of the program start under a virtual X display:
-# login dialog, refused second start, "-Auto" pass, restart on 773 and the
-# crash dump. Usage: startup_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
+# login dialog, refused second start, "-Auto" pass, restart on 773, the
+# crash dump and a quiet console.
+# Usage: startup_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
 OUT=$2
@@ -29,6 +30,10 @@ Language=English
 User=admin
 INI
 EXE=$T/bin/Zorv3
+# Every Qt message line names its kind and category, so a debug line or a
+# line written past the message handler is told apart from a warning.
+export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
+unset QT_LOGGING_RULES
 
 # Prints the id of the first visible window of a process, waiting up to $2 s.
 window_of() {
@@ -58,8 +63,17 @@ wait_exit() {  # wait for child $1 up to $2 s; sets RC to its exit code
   done
 }
 
+# Fails unless stdout file $1 is empty and stderr file $2 holds only
+# warnings and errors of the message handler.
+quiet_console() {
+  [ ! -s "$1" ] || fail "$3 printed on standard output: $(head -c 400 "$1")"
+  local noise
+  noise=$(grep -Ev '^(warning|critical|fatal) ' "$2" | head -n 5 || true)
+  [ -z "$noise" ] || fail "$3 printed on standard error: $noise"
+}
+
 # 1. The first start shows the login dialog.
-(cd "$T" && exec "$EXE") & A=$!; PIDS+=("$A")
+(cd "$T" && exec "$EXE" > "$T/first.out" 2> "$T/first.err") & A=$!; PIDS+=("$A")
 WA=$(window_of "$A") || fail "no login dialog"
 [ "$(xdotool getwindowname "$WA")" = "Zorv3 Check" ] || fail "login title: $(xdotool getwindowname "$WA")"
 import -window root "$OUT/login.png"
@@ -104,6 +118,8 @@ ARGS=$(tr '\0' ' ' < "/proc/$NEW/cmdline")
 [ "$ARGS" = "$EXE -Auto " ] || fail "restart arguments: $ARGS"
 PIDS+=("$NEW")
 echo "ok: 773 started exactly one '-Auto' process"
+quiet_console "$T/first.out" "$T/first.err" "a start, log-in and log-out"
+echo "ok: nothing but warnings on the console"
 
 # 5. A crash writes Test.dmp into the current directory, owner-only.
 window_of "$NEW" > /dev/null || fail "restarted instance shows nothing"
@@ -116,4 +132,13 @@ wait "$E" 2>/dev/null || true
 [ "$(stat -c %a "$CWD/Test.dmp")" = 600 ] || fail "Test.dmp mode $(stat -c %a "$CWD/Test.dmp")"
 grep -q 'SIGSEGV' "$CWD/Test.dmp" || fail "Test.dmp names no signal"
 echo "ok: crash dump written"
+
+# 6. Debug lines are there when asked for, and only then.
+(cd "$T" && QT_LOGGING_RULES='zorv.*.debug=true' exec "$EXE" -Auto > "$T/loud.out" 2> "$T/loud.err") &
+F=$!; PIDS+=("$F")
+window_of "$F" > /dev/null || fail "start with debug traces shows nothing"
+kill "$F"; wait "$F" 2>/dev/null || true
+[ ! -s "$T/loud.out" ] || fail "debug traces went to standard output"
+grep -q '^debug zorv\.start: appDir:' "$T/loud.err" || fail "no debug trace when asked for"
+echo "ok: debug traces shown on request"
 echo "startup checks passed"
