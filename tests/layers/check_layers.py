@@ -23,7 +23,8 @@ ALLOWED = {
     "core": {"core", "api", "platform"},
     # An adapter is written over its vendor SDK, whose stand-in header it includes.
     "adapters": {"adapters", "standins", "api", "platform"},
-    "standins": {"standins", "api", "platform"},
+    # The backup-program stand-in reads the plan stores through core's classes.
+    "standins": {"standins", "core", "api", "platform"},
     "engine": {"engine", "core", "panegrid", "api", "platform"},
     "ui": {"ui", "engine", "core", "panegrid", "api", "platform"},
 }
