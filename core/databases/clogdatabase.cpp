@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "cmythread.h"
+#include "timefields.h"
 
 namespace {
 const char kAlarmSuffix[] = "alarm";
 const char kOperationSuffix[] = "operater";
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 // Copies UTF-8 text into a 256-byte field: at most 255 bytes, never ending
 // inside a multi-byte sequence, terminated.
@@ -49,14 +49,32 @@ bool CLogDatabase::isValidTablePrefix(const QString &userName) {
                      [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// Both directions go through the date fields, not QDateTime::toString and
+// fromString: Qt 5.15 sets up its calendars on first use without a lock, and
+// a thread that loses that race gets an empty text, which stored a row that
+// no search ever finds.
 QString CLogDatabase::timeText(int64_t time) {
-  const QDateTime when = QDateTime::fromSecsSinceEpoch(static_cast<uint32_t>(time), Qt::LocalTime);
-  return when.toString(kTimeFormat);
+  TimeFields f;
+  TimeToFields(&f, time);
+  return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,
+                           f.minute, f.second);
 }
 
 int64_t CLogDatabase::parseTimeText(const QString &text) {
-  const QDateTime when = QDateTime::fromString(text, kTimeFormat);
-  return when.isValid() ? static_cast<uint32_t>(when.toSecsSinceEpoch()) : 0;
+  // Exactly "yyyy-MM-dd hh:mm:ss"; anything else is no time.
+  static const char kPattern[] = "dddd-dd-dd dd:dd:dd";
+  if (text.size() != int(sizeof kPattern - 1)) return 0;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (kPattern[i] == 'd' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                           : c != QLatin1Char(kPattern[i]))
+      return 0;
+  }
+  const auto number = [&text](int from, int length) { return text.midRef(from, length).toInt(); };
+  const TimeFields f{number(0, 4),  number(5, 2),  number(8, 2),
+                     number(11, 2), number(14, 2), number(17, 2)};
+  const int64_t time = FieldsToTime(f);
+  return time == kInvalidTime ? 0 : time;
 }
 
 QString CLogDatabase::currentUser() const {

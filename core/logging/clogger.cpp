@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "cclock.h"
+#include "timefields.h"
 #include "zsync.h"
 
 namespace {
@@ -41,9 +41,12 @@ const char *LogLevelName(int level) {
 
 QByteArray FormatLogRecord(const CLogRecord &record, bool detailed) {
   if (!detailed) return record.message.toUtf8() + '\n';
-  const QDateTime when = QDateTime::fromMSecsSinceEpoch(record.timeMs, Qt::LocalTime);
-  const QString time =
-      when.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.")) + QString::number(when.time().msec());
+  // From the date fields: QDateTime::toString may give an empty text on a
+  // thread that races Qt's first use of its calendars.
+  TimeFields f;
+  TimeToFields(&f, record.timeMs / 1000);
+  const QString time = QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d.%d", f.day, f.month, f.year,
+                                         f.hour, f.minute, f.second, int(record.timeMs % 1000));
   QString text;
   text += QStringLiteral("Logger name: %1\n").arg(record.loggerName);
   text += QStringLiteral("Level: %1\n").arg(QLatin1String(LogLevelName(record.level)));
@@ -82,9 +85,10 @@ void CFileLogHandler::closeFile() {
 }
 
 bool CFileLogHandler::OpenNewFile() {
-  const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_clock->nowMs(), Qt::LocalTime);
-  const QString name =
-      m_prefix + now.toString(QStringLiteral("_yyyy_MM_dd_HH_mm_ss")) + QStringLiteral(".log");
+  TimeFields f;
+  TimeToFields(&f, m_clock->nowMs() / 1000);
+  const QString name = m_prefix + QString::asprintf("_%04d_%02d_%02d_%02d_%02d_%02d.log", f.year,
+                                                    f.month, f.day, f.hour, f.minute, f.second);
   const int fd = ::open(QFile::encodeName(name).constData(),
                         O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, S_IRUSR | S_IWUSR);
   if (fd < 0) {

@@ -194,18 +194,26 @@ void CPlayPort::decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool
 }
 
 void CPlayPort::showPicture(const PxFrame &frame, bool show) {
-  // Once stopped, the last shown picture stays the one CatchPic writes.
-  if (m_stop) return;
+  if (m_stop) return;  // saves the copy; the decision that counts is below
   PictureRef picture = m_spare && m_spare.use_count() == 1 ? m_spare : std::make_shared<Picture>();
   // Pictures whose rows are shorter than the picture are dropped, not read.
   if (!copyTight(frame, picture.get())) return;
   applyColour(picture.get());
+  PlayDisplayCallback display;
+  void *user;
   {
-    std::lock_guard<std::mutex> guard(m_pictureLock);
+    // Once stopped, the last shown picture stays the one CatchPic writes:
+    // the stop is read and the picture replaced under the lock StopPlay takes,
+    // so a picture kept for CatchPic is always one that is also shown.
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_stop) return;
+    display = m_display;
+    user = m_user;
+    std::lock_guard<std::mutex> pictureGuard(m_pictureLock);
     m_spare = std::move(m_lastPicture);
     m_lastPicture = picture;
   }
-  if (show) deliver(picture);
+  if (show) present(picture, display, user);
 }
 
 void CPlayPort::redeliver() {
@@ -226,6 +234,10 @@ void CPlayPort::deliver(const PictureRef &picture) {
     display = m_display;
     user = m_user;
   }
+  present(picture, display, user);
+}
+
+void CPlayPort::present(const PictureRef &picture, PlayDisplayCallback display, void *user) {
   ++m_pictures;
   m_frameTimeMs = m_unitTimeMs;
   if (display)

@@ -249,6 +249,38 @@ class TstPlayerStream : public QObject {
     QCOMPARE(c.pictures.load(), seen);
   }
 
+  void stopFromAnotherThreadKeepsTheLastShownPicture() {
+    // Pictures alternate in size, so a picture kept for CatchPic but never
+    // shown differs in size from the last one shown.
+    testmedia::ClipParams small;
+    small.frames = 1;
+    testmedia::ClipParams big = small;
+    big.width = 704;
+    big.height = 576;
+    const std::vector<uint8_t> smallUnit =
+        playertest::framedStream(testmedia::encodeClip(small), small.width, small.height);
+    const std::vector<uint8_t> bigUnit =
+        playertest::framedStream(testmedia::encodeClip(big), big.width, big.height);
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 40; ++i) {
+      const std::vector<uint8_t> &unit = i % 2 ? bigUnit : smallUnit;
+      stream.insert(stream.end(), unit.begin(), unit.end());
+    }
+    Collector c;
+    openAndPlay(16, &c);
+    // Colour work lies between the decode and the show.
+    QVERIFY(sdk().SetColor(16, 0, 100, 80, 20, 64));
+    QVERIFY(sdk().InputData(16, reinterpret_cast<const char *>(stream.data()), DWORD(stream.size()),
+                            0));
+    QTRY_VERIFY_WITH_TIMEOUT(c.pictures.load() >= 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(16));  // while pictures are coming
+    const QString path = m_dir.filePath(QStringLiteral("stopped.bmp"));
+    QVERIFY(sdk().CatchPic(16, path.toUtf8().constData(), 1));
+    QVERIFY(sdk().CloseStream(16));
+    QImageReader reader(path);
+    QCOMPARE(reader.read().size(), QSize(c.width, c.height));
+  }
+
   void inputDataRefusesWhenFullInsteadOfWaiting() {
     Collector c;
     // Not started: nothing drains the queue; the smallest queue is 64 KiB.
