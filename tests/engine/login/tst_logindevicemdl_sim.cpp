@@ -41,6 +41,7 @@ class TstLoginDeviceMdlSim : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void init();
+  void cleanup();
 
   void loginRequestAnswersByListAndState();
   void connectModesReachTheDevice_data();
@@ -77,6 +78,13 @@ void TstLoginDeviceMdlSim::initTestCase() {
 void TstLoginDeviceMdlSim::cleanupTestCase() { m_w.destroyModule(); }
 
 void TstLoginDeviceMdlSim::init() { m_w.sink().clear(); }
+
+// A test that stopped early leaves no device on the retry list, where it
+// would take the next test's retry passes.
+void TstLoginDeviceMdlSim::cleanup() {
+  for (const RetryEntry &e : m_w.module()->RetryList()) m_w.post(204, MESSAGE_NOTICE, e.device);
+  QVERIFY(QTest::qWaitFor([&] { return m_w.module()->RetryList().empty(); }));
+}
 
 bool TstLoginDeviceMdlSim::takeNotice(int code, int device, ModuleMessage *out, bool wait) {
   return m_w.sink().take([&](const ModuleMessage &m) { return m_w.isNotice(m, code, device); }, out,
