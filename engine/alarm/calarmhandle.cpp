@@ -24,6 +24,14 @@ constexpr int kAlarmInput = 0;
 constexpr int kDiskFull = 4;
 constexpr int kDiskError = 5;
 
+ModuleMessage uiNotice(int code) {
+  ModuleMessage notice;
+  ClearModuleMessage(&notice);
+  notice.code = code;
+  notice.kind = MESSAGE_NOTICE;
+  return notice;
+}
+
 QMutex &instanceLock() {
   static QMutex lock;
   return lock;
@@ -154,20 +162,14 @@ void CAlarmHandle::PostLinkage(int device, int channel, int type, int started,
                                AlarmLinkKind *copy) {
   ALARM_LINK_RECORD record{0, device, channel, type, copy};
   const int id = m_context->putLinkRecord(&record);
-  ModuleMessage notice;
-  ClearModuleMessage(&notice);
-  notice.code = UI_ALARM_LINKAGE;
-  notice.kind = MESSAGE_NOTICE;
+  ModuleMessage notice = uiNotice(UI_ALARM_LINKAGE);
   notice.setIntAt(kLinkIdOffset, id);
   notice.setIntAt(kStartedOffset, started);
   m_context->postRecord(&notice);
 }
 
 void CAlarmHandle::PostLogEntry(int device, int channel, int type, int time) {
-  ModuleMessage notice;
-  ClearModuleMessage(&notice);
-  notice.code = UI_INFO_NOTICE;
-  notice.kind = MESSAGE_NOTICE;
+  ModuleMessage notice = uiNotice(UI_INFO_NOTICE);
   notice.setIntAt(kChannelOffset, channel);
   notice.setIntAt(kTypeOffset, type);
   notice.setIntAt(kDeviceIdOffset, device);

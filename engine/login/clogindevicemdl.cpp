@@ -79,17 +79,6 @@ bool currentVideoSize(const char *block, int *width, int *height) {
   return true;
 }
 
-ModuleMessage makeNotice(int code, int device) {
-  ModuleMessage notice;
-  ClearModuleMessage(&notice);
-  notice.code = code;
-  notice.kind = MESSAGE_NOTICE;
-  notice.source = MODULE_LOGIN;
-  notice.destination = MODULE_UI;
-  notice.setIntAt(kDeviceIdOffset, device);
-  return notice;
-}
-
 }  // namespace
 
 CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *parent) : CLoginDeviceMdl(parent, Services()) {}
@@ -197,8 +186,19 @@ int CLoginDeviceMdl::OnNotice(ModuleMessage *message) {
   return 0;
 }
 
+ModuleMessage CLoginDeviceMdl::MakeNotice(int code, int device) {
+  ModuleMessage notice;
+  ClearModuleMessage(&notice);
+  notice.code = code;
+  notice.kind = MESSAGE_NOTICE;
+  notice.source = MODULE_LOGIN;
+  notice.destination = MODULE_UI;
+  notice.setIntAt(kDeviceIdOffset, device);
+  return notice;
+}
+
 void CLoginDeviceMdl::PostDeviceState(int device, int handle) {
-  ModuleMessage notice = makeNotice(UI_DEVICE_STATE, device);
+  ModuleMessage notice = MakeNotice(UI_DEVICE_STATE, device);
   notice.setIntAt(kHandleOffset, handle);
   Send(&notice);
 }
@@ -299,7 +299,7 @@ int CLoginDeviceMdl::LoginDevice(int device, bool *infoChanged) {
   ReleaseDevice(record);
   if (infoChanged && changed) *infoChanged = true;
   if (changed) {
-    ModuleMessage notice = makeNotice(UI_DEVICE_INFO, device);
+    ModuleMessage notice = MakeNotice(UI_DEVICE_INFO, device);
     Send(&notice);
   }
   return 0;

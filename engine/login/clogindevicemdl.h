@@ -84,6 +84,8 @@ class CLoginDeviceMdl : public CProcessBase {
   int MessageQueueSize() const;
 
  private:
+  // A zeroed notice of this module for the user interface.
+  static ModuleMessage MakeNotice(int code, int device);
   void StartWorkers();
   void StopWorkers();
   void RegisterCallbacks(bool on);

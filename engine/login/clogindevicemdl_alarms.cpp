@@ -36,16 +36,10 @@ void CLoginDeviceMdl::OnDeviceMessage(int handle, int kind, const void *data, in
 }
 
 void CLoginDeviceMdl::PostAlarm(int device, int kind, int channel, int time, int started) {
-  ModuleMessage notice;
-  ClearModuleMessage(&notice);
-  notice.code = UI_ALARM;
-  notice.kind = MESSAGE_NOTICE;
-  notice.source = MODULE_LOGIN;
-  notice.destination = MODULE_UI;
+  ModuleMessage notice = MakeNotice(UI_ALARM, device);
   notice.setIntAt(kChannelOffset, channel);
   notice.setIntAt(kTypeOffset, kind);
   notice.setIntAt(kStartedOffset, started);
-  notice.setIntAt(kDeviceIdOffset, device);
   notice.setIntAt(kTimeOffset, time);
   Send(&notice);
 }

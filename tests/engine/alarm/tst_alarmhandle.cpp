@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "alarmlinkkind.h"
+#include "alarmlinktestutil.h"
 #include "calarmhandle.h"
 #include "calarmlinkconfig.h"
 #include "cappcontext.h"
@@ -34,17 +35,6 @@ ModuleMessage alarmNotice(int device, int channel, int type, int started, int co
   m.setIntAt(40, device);
   m.setIntAt(44, kTime);
   return m;
-}
-
-AlarmLinkTarget target(int device, int channel, int window) {
-  AlarmLinkTarget t;
-  t.DevID = device;
-  t.Channel = int16_t(channel);
-  t.window = int16_t(window);
-  t.stayTime = 30;
-  t.Stream = 1;
-  t.DecoderChanner = -1;
-  return t;
 }
 
 }  // namespace
@@ -90,14 +80,16 @@ void TstAlarmHandle::initTestCase() {
   // with flags but no target.
   m_dm->lockAlarmLink();
   AlarmLinkKind *motion = store->CreateSource(kDevice, 0, 0)->AddKind(1);
-  motion->AddTarget(target(kDevice, 0, 0));
-  motion->AddTarget(target(kDevice, 1, 1));
-  store->CreateSource(kDevice, 1, 0)->AddKind(0)->AddTarget(target(kDevice, 1, 0));
-  store->CreateSource(kDevice, 1, 1)->AddKind(0)->AddTarget(target(kDevice, 3, 2));
+  motion->AddTarget(TestTarget(kDevice, 0, 0));
+  motion->AddTarget(TestTarget(kDevice, 1, 1));
+  store->CreateSource(kDevice, 1, 0)->AddKind(0)->AddTarget(TestTarget(kDevice, 1, 0));
+  store->CreateSource(kDevice, 1, 1)->AddKind(0)->AddTarget(TestTarget(kDevice, 3, 2));
   AlarmLinkKind *bare = store->CreateSource(kDevice, 2, 0)->AddKind(1);
   bare->Emap = 1;
   bare->Sound = 1;
-  store->CreateSource(kUnknownDevice, 0, 0)->AddKind(1)->AddTarget(target(kUnknownDevice, 0, 0));
+  store->CreateSource(kUnknownDevice, 0, 0)
+      ->AddKind(1)
+      ->AddTarget(TestTarget(kUnknownDevice, 0, 0));
   m_dm->unlockAlarmLink();
 
   m_context = std::make_unique<CAppContext>(m_tree.path() + "/bin");

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "alarmlinktestutil.h"
 #include "calarmlinkconfig.h"
 #include "cdatamanager.h"
 #include "zxmlstorecodes.h"
@@ -28,17 +29,6 @@ bool writeAll(const QString &path, const QByteArray &data) {
 }
 
 QByteArray path8(const QString &path) { return path.toUtf8(); }
-
-AlarmLinkTarget target(int device, int channel, int window) {
-  AlarmLinkTarget t;
-  t.DevID = device;
-  t.Channel = int16_t(channel);
-  t.window = int16_t(window);
-  t.stayTime = 10;
-  t.Stream = 1;
-  t.DecoderChanner = -1;
-  return t;
-}
 
 }  // namespace
 
@@ -179,8 +169,8 @@ class TstAlarmLinkConfig : public QObject {
     AlarmLinkTarget t;
     QCOMPARE(kind.FirstTarget(&t), -1);
     QCOMPARE(kind.NextTarget(&t), -1);
-    kind.AddTarget(target(1, 0, 0));
-    kind.AddTarget(target(1, 1, 1));
+    kind.AddTarget(TestTarget(1, 0, 0));
+    kind.AddTarget(TestTarget(1, 1, 1));
     QCOMPARE(kind.FirstTarget(&t), 0);
     QCOMPARE(int(t.Channel), 0);
     QCOMPARE(kind.NextTarget(&t), 0);
@@ -189,9 +179,9 @@ class TstAlarmLinkConfig : public QObject {
     QCOMPARE(kind.NextTarget(&t), -1);
     QVERIFY(kind.IsWindowUsed(1, 0, 1));   // used by (1, 1)
     QVERIFY(!kind.IsWindowUsed(1, 1, 1));  // its own pane
-    QCOMPARE(kind.UpdateTarget(1, 1, target(1, 1, 5)), 0);
+    QCOMPARE(kind.UpdateTarget(1, 1, TestTarget(1, 1, 5)), 0);
     QVERIFY(!kind.IsWindowUsed(1, 0, 1));
-    QCOMPARE(kind.UpdateTarget(9, 9, target(9, 9, 0)), -1);
+    QCOMPARE(kind.UpdateTarget(9, 9, TestTarget(9, 9, 0)), -1);
     QCOMPARE(kind.RemoveTarget(1, 0), 0);
     QCOMPARE(kind.RemoveTarget(1, 0), -1);
     QCOMPARE(kind.TargetCount(), 1);
@@ -199,7 +189,7 @@ class TstAlarmLinkConfig : public QObject {
 
   void copiesAreDeepAndKeepTheChannelType() {
     CAlarmLinkConfig a;
-    a.CreateSource(4, 1, 1)->AddKind(0)->AddTarget(target(4, 1, 0));
+    a.CreateSource(4, 1, 1)->AddKind(0)->AddTarget(TestTarget(4, 1, 0));
     CAlarmLinkConfig b;
     QCOMPARE(b.CopyFrom(nullptr), -1);
     QCOMPARE(b.CopyFrom(&a), 0);

@@ -10,6 +10,7 @@
 #include "cdatamanager.h"
 #include "cddnsclient.h"
 #include "csdkmanager.h"
+#include "netbridgeharness.h"
 #include "ztextfield.h"
 
 int MessageSink::Dispatch(ModuleMessage *message) {
@@ -47,33 +48,9 @@ bool MessageSink::take(const std::function<bool(const ModuleMessage &)> &match, 
   }
 }
 
-simdev::World LoginTestWorld() {
-  simdev::World w;
-  w.directoryAddress = "127.0.0.1";
-  w.controlAddress = "127.0.0.1";
-  w.relayUser = kRelayUser;
-  w.relayPassword = kRelayPassword;
-  w.mainWidth = 320;
-  w.mainHeight = 240;
-  w.subWidth = 160;
-  w.subHeight = 128;
-  w.channelPictures = false;
-  return w;
-}
-
-simdev::DeviceDef NetbridgeDef(const std::string &name, int channels) {
-  simdev::DeviceDef d;
-  d.name = name;
-  d.family = simdev::Family::Netbridge;
-  d.address = "127.0.0.1";
-  d.user = "admin";
-  d.password = name + "-pass";
-  d.serial = name + "-serial";
+simdev::DeviceDef NetbridgeDef(const std::string &name) {
+  simdev::DeviceDef d = NetbridgeDevice(name, 4);
   d.p2pId = name + "-p2p";
-  d.channels = channels;
-  d.alarmInputs = 4;
-  d.alarmOutputs = 1;
-  d.audioChannels = 1;
   return d;
 }
 
@@ -133,8 +110,8 @@ bool LoginWorld::start(const simdev::World &world, QString *error) {
   m_sdk->SetRelaySettingsProvider([] {
     RelayServerSettings relay;
     relay.address = "127.0.0.1";
-    relay.loginName = kRelayUser;
-    relay.password = kRelayPassword;
+    relay.loginName = "relay";  // the small world's relay account
+    relay.password = "relay-test";
     relay.type = 3;
     return relay;
   });

@@ -40,11 +40,9 @@ class MessageSink : public CProcessBase {
 };
 
 constexpr int kNetbridgeFac = 0;
-constexpr char kRelayUser[] = "relay";
-constexpr char kRelayPassword[] = "relay-test";
 
-simdev::World LoginTestWorld();
-simdev::DeviceDef NetbridgeDef(const std::string &name, int channels = 4);
+// A Netbridge device of the shared small world, with a cloud id of its own.
+simdev::DeviceDef NetbridgeDef(const std::string &name);
 
 class LoginWorld {
  public:

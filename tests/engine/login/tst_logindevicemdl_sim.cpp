@@ -7,6 +7,7 @@
 
 #include "cdatamanager.h"
 #include "loginworld.h"
+#include "netbridgeharness.h"
 #include "ztextfield.h"
 
 namespace {
@@ -66,7 +67,7 @@ class TstLoginDeviceMdlSim : public QObject {
 };
 
 void TstLoginDeviceMdlSim::initTestCase() {
-  simdev::World world = LoginTestWorld();
+  simdev::World world = SmallWorld();
   for (const char *name : {"plain", "counts", "m0", "m1", "m2", "m3", "m4", "m5", "refuser",
                            "dropper", "alarms", "motion"})
     world.devices.push_back(NetbridgeDef(name));

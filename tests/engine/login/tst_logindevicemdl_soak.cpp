@@ -7,6 +7,7 @@
 
 #include "cdatamanager.h"
 #include "loginworld.h"
+#include "netbridgeharness.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class TstLoginDeviceMdlSoak : public QObject {
  private slots:
   void everyDropIsFollowedByALoginWithoutGrowth() {
     LoginWorld w;
-    simdev::World world = LoginTestWorld();
+    simdev::World world = SmallWorld();
     world.devices.push_back(NetbridgeDef("soak"));
     QString error;
     QVERIFY2(w.start(world, &error), qPrintable(error));
