@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "calarmlinkconfig.h"
 #include "cdatamanager.h"
 #include "cddnsclient.h"
 #include "cinireader.h"
@@ -76,6 +77,9 @@ int main(int argc, char *argv[]) {
     tips.ShowTips(language->GetString(QStringLiteral("System.Database Error")),
                   language->GetString(QStringLiteral("System.Prompt")), true, 0);
   });
+
+  // The engine's alarm linkage store, read by the load after login.
+  InstallAlarmLinkConfig(CDataManager::instance());
 
   LoginDialog login;
   login.setStyleSheet(loginRule);

@@ -105,6 +105,7 @@ CDataManager::~CDataManager() {
   }
   delete m_adminStore;
   delete m_deviceStore;
+  delete m_alarmLinks.exchange(nullptr);
 }
 
 void CDataManager::setClock(CClock *clock) {
@@ -221,6 +222,7 @@ void CDataManager::loadDevices() {
 void CDataManager::loadAll() {
   loadGroups();
   loadDevices();
+  loadAlarmLinks();
   loadGroupChannels();
   if (!m_deviceStore->isRunning()) m_deviceStore->start(QThread::InheritPriority);
   loadUserStores();

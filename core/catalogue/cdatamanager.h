@@ -15,10 +15,12 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "clogdatabase.h"
 #include "cxmldrivelist.h"
 #include "deviceinfo.h"
+#include "ialarmlinkstore.h"
 #include "runtimetables.h"
 
 // Settings, users and rights, plans, PTZ cache and search results.
@@ -51,8 +53,9 @@ class CDataManager {
   // The clock of the data.xml saver; set before loadAll (tests).
   void setClock(CClock *clock);
 
-  // Load after login: groups, devices, video-group channels, the data.xml
-  // saver thread, the user's other stores, then the log database.
+  // Load after login: groups, devices, alarm linkage, video-group channels,
+  // the data.xml saver thread, the user's other stores, then the log
+  // database.
   void loadAll();
   // Shown when the log database cannot be opened; the notice must return
   // only once the operator has seen it. The application installs a message
@@ -135,6 +138,19 @@ class CDataManager {
   void removeDeviceEntries(int device);
   static QString channelKey(int device, int channel);
 
+  // Alarm linkage store (alarmlink.xml of the user folder). The engine
+  // installs the store once (false when one is there already); until then
+  // the load and save do nothing and no source is found. The alarm pages
+  // and the alarm worker hold the alarm-link lock while they use the store;
+  // saveAlarmLinks expects its caller to hold it.
+  bool setAlarmLinkStore(std::unique_ptr<IAlarmLinkStore> store);
+  IAlarmLinkStore *alarmLinkStore();
+  void lockAlarmLink();
+  void unlockAlarmLink();
+  int loadAlarmLinks();
+  int saveAlarmLinks();
+  bool findAlarmLink(int device, int channel, int channelType);
+
   // The user's own data.xml store (the device pages and tests).
   XMLDeviceInfo *deviceStore() { return m_deviceStore; }
   // The drive-list store, constructed and destroyed with the manager.
@@ -201,6 +217,10 @@ class CDataManager {
   bool m_deviceTypeCursorValid = false;
   QMutex m_screenDivisionLock;
   QMap<int, int> m_screenDivisions;
+
+  QMutex m_alarmLinkLock;
+  // Set once, before the threads that use it run; deleted with the manager.
+  std::atomic<IAlarmLinkStore *> m_alarmLinks{nullptr};
 
   static CDataManager *s_instance;
 

@@ -1,0 +1,55 @@
+#include <QByteArray>
+#include <QLoggingCategory>
+
+#include "cdatamanager.h"
+#include "zsync.h"
+
+namespace {
+const char kAlarmLinkFile[] = "/alarmlink.xml";
+Q_LOGGING_CATEGORY(lcAlarmLinks, "zorv.core.alarmlinks", QtInfoMsg)
+}  // namespace
+
+bool CDataManager::setAlarmLinkStore(std::unique_ptr<IAlarmLinkStore> store) {
+  IAlarmLinkStore *expected = nullptr;
+  if (!store || !m_alarmLinks.compare_exchange_strong(expected, store.get())) return false;
+  store.release();
+  return true;
+}
+
+IAlarmLinkStore *CDataManager::alarmLinkStore() { return m_alarmLinks.load(); }
+
+void CDataManager::lockAlarmLink() {
+  m_alarmLinkLock.lock();
+  zsyncAcquired(&m_alarmLinkLock);
+}
+
+void CDataManager::unlockAlarmLink() {
+  zsyncReleasing(&m_alarmLinkLock);
+  m_alarmLinkLock.unlock();
+}
+
+int CDataManager::loadAlarmLinks() {
+  IAlarmLinkStore *store = m_alarmLinks.load();
+  if (!store) {
+    qCWarning(lcAlarmLinks) << "no alarm linkage store installed; alarmlink.xml not read";
+    return 0;
+  }
+  // Runs at login, before any thread that reads the store; a missing or
+  // broken file leaves what could be read (the store keeps a broken file
+  // from being overwritten unseen).
+  store->Load((m_userFolder + QLatin1String(kAlarmLinkFile)).toUtf8().constData());
+  return 0;
+}
+
+int CDataManager::saveAlarmLinks() {
+  if (IAlarmLinkStore *store = m_alarmLinks.load())
+    store->Save((m_userFolder + QLatin1String(kAlarmLinkFile)).toUtf8().constData());
+  return 0;
+}
+
+bool CDataManager::findAlarmLink(int device, int channel, int channelType) {
+  IAlarmLinkStore *store = m_alarmLinks.load();
+  if (!store) return false;
+  ZMutexLocker locker(&m_alarmLinkLock);
+  return store->HasSource(device, channel, channelType);
+}

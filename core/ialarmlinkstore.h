@@ -1,0 +1,14 @@
+#pragma once
+// The alarm linkage store (alarmlink.xml) as the data manager sees it. The
+// engine owns the store's type and installs one instance in the data
+// manager, which loads it at login and saves it for the alarm pages under
+// its alarm-link lock.
+class IAlarmLinkStore {
+ public:
+  virtual ~IAlarmLinkStore() = default;
+  // 0 or a negative store code (zxmlstorecodes.h).
+  virtual int Load(const char *path) = 0;
+  virtual int Save(const char *path) = 0;
+  // An alarm source of the device, channel and channel type is kept.
+  virtual bool HasSource(int device, int channel, int channelType) const = 0;
+};

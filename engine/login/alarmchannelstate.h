@@ -1,0 +1,88 @@
+#pragma once
+// Alarm states of one logged-in device and how an adapter's snapshot (one
+// state byte per channel for one alarm kind) or the passing of the hold
+// time turns them into alarm start and end events. Plain data and pure
+// functions: the login module keeps the records and sends the events.
+#include <cstdint>
+#include <vector>
+
+constexpr int kAlarmBlockChannels = 32;   // channels a state block holds
+constexpr int kDeviceMessageBytes = 256;  // state bytes a queued report keeps
+constexpr int kAlarmHoldSeconds = 10;     // motion hold and expiry age
+
+// Alarm types of the adapters' reports and of notice 2.
+enum AlarmTypeCode : int {
+  kAlarmTypeInput = 0,
+  kAlarmTypeMotion = 1,
+  kAlarmTypeMasking = 2,
+  kAlarmTypeVideoLoss = 3,
+  kAlarmTypeDiskFull = 4,
+  kAlarmTypeDiskError = 5,
+};
+
+struct AlarmKindBlock {
+  uint8_t state[kAlarmBlockChannels];
+  int32_t startTime[kAlarmBlockChannels];  // seconds since 1970
+  uint8_t endReported[kAlarmBlockChannels];
+};
+
+struct DiskFullState {
+  uint8_t state;
+  int32_t startTime;
+  uint8_t endReported;
+};
+
+// One record per logged-in device; all zero but the device id at login.
+struct AlarmChannelState {
+  AlarmKindBlock alarmInput;
+  AlarmKindBlock motion;  // its end-reported flags are never used
+  AlarmKindBlock videoLoss;
+  AlarmKindBlock masking;
+  AlarmKindBlock diskError;
+  DiskFullState diskFull;
+  int32_t deviceId;
+};
+
+// One report of an adapter as it is queued.
+struct DeviceMessage {
+  int32_t deviceId;
+  int32_t loginHandle;
+  int32_t alarmKind;
+  uint8_t data[kDeviceMessageBytes];
+  int32_t length;  // as the adapter gave it
+};
+
+// An alarm start (started 1) or end (started 0) to be sent as notice 2.
+struct AlarmEvent {
+  int kind;
+  int channel;
+  int time;
+  int started;
+};
+
+// A cleared record for the device.
+AlarmChannelState MakeAlarmChannelState(int deviceId);
+
+// Builds a queued report from an adapter's callback arguments, keeping at
+// most kDeviceMessageBytes of the state bytes. False (nothing to queue) for
+// a missing buffer or a length below 1.
+bool MakeDeviceMessage(int deviceId, int loginHandle, int alarmKind, const void *data, int length,
+                       DeviceMessage *out);
+
+// Compares a report of `kind` with its block, channel by channel over the
+// report's length but never past the block's 32 channels; appends the
+// starts and ends found.
+void CompareChannelStates(const DeviceMessage &message, int kind, AlarmKindBlock &block, int now,
+                          int holdSeconds, std::vector<AlarmEvent> *events);
+
+// Applies one report to the device's record by its kind: 0-3 and 5 against
+// their blocks, disk full (4) only for a one-byte report; others ignored.
+void ApplyDeviceMessage(const DeviceMessage &message, AlarmChannelState &state, int now,
+                        int holdSeconds, std::vector<AlarmEvent> *events);
+
+// The once-a-second pass: motion older than the hold time ends (its state
+// cleared); alarm input, masking and video loss older than the hold time
+// report their end once per start (the state stays until the device clears
+// it). Disk alarms never expire.
+void ExpireChannelStates(AlarmChannelState &state, int now, int holdSeconds,
+                         std::vector<AlarmEvent> *events);
