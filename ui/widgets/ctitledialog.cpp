@@ -45,12 +45,17 @@ CTitleDialog::CTitleDialog(QWidget *parent) : QDialog(parent) {
   titleLayout->setContentsMargins(6, 1, 1, 2);
   m_titleBar.setFixedHeight(kTitleHeight);
   m_titleBar.setObjectName(QStringLiteral("titlebar"));
+  const QString titleBack =
+      ctx->skinValue(QStringLiteral("/RarizIzid/TITLE_POPBKGround"), kOemStyle);
   m_titleBar.setStyleSheet(
       QStringLiteral("QFrame#titlebar{border: 0px outset gray;border-bottom: 0px solid "
                      "#cccccc;border-top-left-radius:0px;border-top-right-radius:0px;%1}"
                      "QToolButton{border:0px;border-radius:3px;}QToolButton:hover{border:1px "
                      "solid #cccccc;}")
-          .arg(ctx->skinValue(QStringLiteral("/RarizIzid/TITLE_POPBKGround"), kOemStyle)));
+          .arg(titleBack));
+  // The strip's text colour reaches the label only under an application
+  // style sheet (a box shown before it is set would have black text).
+  m_titleLabel.setStyleSheet(QStringLiteral("QLabel{%1background:transparent;}").arg(titleBack));
   m_closeBtn.setFixedSize(kCloseSize, kCloseSize);
   m_closeBtn.setIcon(
       QIcon(ctx->iconSetting(QStringLiteral("close_gray"), QStringLiteral("MainWnd"))));
@@ -59,7 +64,11 @@ CTitleDialog::CTitleDialog(QWidget *parent) : QDialog(parent) {
   connect(&m_closeBtn, &QToolButton::clicked, this, &CTitleDialog::slot_Closewindow);
 }
 
-void CTitleDialog::setTitle(const QString &text) { m_titleLabel.setText(text); }
+void CTitleDialog::setTitle(const QString &text) {
+  m_titleLabel.setText(text);
+  // The window list and task bar name the frameless window by the same text.
+  setWindowTitle(text);
+}
 
 void CTitleDialog::setCloseBtnVisible(bool visible) { m_closeBtn.setVisible(visible); }
 
