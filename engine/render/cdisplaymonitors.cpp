@@ -1,0 +1,41 @@
+#include "cdisplaymonitors.h"
+
+#include <QtCore/QMutexLocker>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+CDisplayMonitors *CDisplayMonitors::GetInstance() {
+  static CDisplayMonitors instance;
+  return &instance;
+}
+
+int CDisplayMonitors::EnumerateDevices() {
+  QMutexLocker lock(&m_lock);
+  if (m_enumerated) return 0;
+  if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return -1;
+  const QList<QScreen *> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return -1;
+  for (QScreen *screen : screens) m_devices.append(DisplayDevice{ZGUID{}, screen->geometry()});
+  m_enumerated = true;
+  return 0;
+}
+
+int CDisplayMonitors::FindMonitor(const QPoint &windowTopLeft, ZGUID **device, int *originX,
+                                  int *originY) {
+  if (device) *device = nullptr;
+  if (originX) *originX = 0;
+  if (originY) *originY = 0;
+  QMutexLocker lock(&m_lock);
+  for (const DisplayDevice &entry : m_devices) {
+    if (!entry.screen.contains(windowTopLeft)) continue;
+    if (originX) *originX = entry.screen.left();
+    if (originY) *originY = entry.screen.top();
+    break;
+  }
+  return 0;
+}
+
+QList<DisplayDevice> CDisplayMonitors::Devices() const {
+  QMutexLocker lock(&m_lock);
+  return m_devices;
+}
