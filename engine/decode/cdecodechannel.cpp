@@ -1,6 +1,6 @@
 #include "cdecodechannel.h"
 
-#include <QtCore/QMutexLocker>
+#include "zsync.h"
 
 #include "cdisplaytarget.h"
 #include "newplayer.h"
@@ -13,7 +13,7 @@ CDisplayTarget *CDecodeChannel::TargetOf(QWidget *widget) const {
 }
 
 void CDecodeChannel::AddDisplay(QWidget *widget, void *) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (!widget || TargetOf(widget)) return;
   auto *target = new CDisplayTarget(widget);
   m_displays[widget] = target;
@@ -22,7 +22,7 @@ void CDecodeChannel::AddDisplay(QWidget *widget, void *) {
 }
 
 int CDecodeChannel::RemoveDisplay(QWidget *widget, void *) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   CDisplayTarget *target = TargetOf(widget);
   if (target) {
     m_displays.erase(widget);
@@ -36,7 +36,7 @@ int CDecodeChannel::RemoveDisplay(QWidget *widget, void *) {
 }
 
 void CDecodeChannel::RemoveAllDisplays() {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   for (auto &entry : m_displays) {
     NewPlayer::GetInstance()->StopWindow(entry.second);
     NewPlayer::GetInstance()->RemoveWindow(entry.second);
@@ -46,23 +46,23 @@ void CDecodeChannel::RemoveAllDisplays() {
 }
 
 bool CDecodeChannel::HasDisplay(QWidget *widget) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return TargetOf(widget) != nullptr;
 }
 
 int CDecodeChannel::DisplayCount() {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return int(m_displays.size());
 }
 
 void CDecodeChannel::SetDrawRect(QWidget *widget, QPoint from, QPoint to) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (CDisplayTarget *target = TargetOf(widget))
     NewPlayer::GetInstance()->SetDrawRect(target, from, to);
 }
 
 void CDecodeChannel::SetZoomRect(QWidget *widget, QPoint from, QPoint to, bool on) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (CDisplayTarget *target = TargetOf(widget))
     NewPlayer::GetInstance()->SetZoomRect(target, from, to, on);
 }

@@ -14,7 +14,7 @@
 //   4. the pane's frame sink lock (IFrameSink, a leaf): the swap of a
 //      finished picture and the pane's paint of it.
 #include <QtCore/QMutex>
-#include <QtCore/QMutexLocker>
+#include "zsync.h"
 #include <QtCore/QPoint>
 #include <atomic>
 #include <map>
@@ -95,7 +95,7 @@ class CDecodeChannel {
 
 template <typename Fn>
 void CDecodeChannel::ForEachTarget(Fn fn) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   for (auto &entry : m_displays) {
     CDisplayTargetRef hold(entry.second);
     fn(entry.second);

@@ -1,6 +1,6 @@
 #include "cdecodechannelpool.h"
 
-#include <QtCore/QMutexLocker>
+#include "zsync.h"
 
 #include "cappcontext.h"
 #include "cclock.h"
@@ -57,7 +57,7 @@ CDecodeChannel *CDecodeChannelPool::GetChannel(int index) {
 }
 
 int CDecodeChannelPool::TakeFreeIndex(int *out) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   for (int i = 0; i < kLiveChannels; ++i) {
     if (m_liveFree[size_t(i)]) {
       if (out) *out = i;
@@ -69,7 +69,7 @@ int CDecodeChannelPool::TakeFreeIndex(int *out) {
 
 int CDecodeChannelPool::SetUsed(int index, bool free) {
   if (index < 0 || index >= kLiveChannels) return 0;
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   m_liveFree[size_t(index)] = free;
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "cdisplaymonitors.h"
 
-#include <QtCore/QMutexLocker>
+#include "zsync.h"
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 
@@ -10,7 +10,7 @@ CDisplayMonitors *CDisplayMonitors::GetInstance() {
 }
 
 int CDisplayMonitors::EnumerateDevices() {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (m_enumerated) return 0;
   if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) return -1;
   const QList<QScreen *> screens = QGuiApplication::screens();
@@ -25,7 +25,7 @@ int CDisplayMonitors::FindMonitor(const QPoint &windowTopLeft, ZGUID **device, i
   if (device) *device = nullptr;
   if (originX) *originX = 0;
   if (originY) *originY = 0;
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   for (const DisplayDevice &entry : m_devices) {
     if (!entry.screen.contains(windowTopLeft)) continue;
     if (originX) *originX = entry.screen.left();
@@ -36,6 +36,6 @@ int CDisplayMonitors::FindMonitor(const QPoint &windowTopLeft, ZGUID **device, i
 }
 
 QList<DisplayDevice> CDisplayMonitors::Devices() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_devices;
 }

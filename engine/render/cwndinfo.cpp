@@ -1,6 +1,6 @@
 #include "cwndinfo.h"
 
-#include <QtCore/QMutexLocker>
+#include "zsync.h"
 #include <QtCore/QTime>
 #include <QtCore/QTimerEvent>
 #include <algorithm>
@@ -23,7 +23,7 @@ CWndInfo::CWndInfo(CDisplayTarget *key, QObject *parent)
 }
 
 CWndInfo::~CWndInfo() {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   m_lastFrame.clear();
   if (m_videoRender) {
     qCDebug(lcRender, "delete m_videoRender");
@@ -33,12 +33,12 @@ CWndInfo::~CWndInfo() {
 }
 
 int CWndInfo::State() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_state;
 }
 
 void CWndInfo::SetState(int state) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   m_state = state;
   // The copy serves only a paused window's redraw.
   if (state != kPaused) {
@@ -48,37 +48,37 @@ void CWndInfo::SetState(int state) {
 }
 
 int CWndInfo::Width() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_width;
 }
 
 int CWndInfo::Height() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_height;
 }
 
 int CWndInfo::FrameSize() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_frameSize;
 }
 
 ZRECT CWndInfo::ZoomRect() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_zoom;
 }
 
 bool CWndInfo::ZoomInForce() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_zoom.right != 0 && m_zoom.bottom != 0;
 }
 
 bool CWndInfo::HasRenderer() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_videoRender != nullptr;
 }
 
 void CWndInfo::InputData(const char *frame, int len) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (m_state == kPaused && frame && len > 0) {
     const int copy = std::min(len, m_frameSize);
     m_lastFrame.resize(size_t(m_frameSize));
@@ -104,7 +104,7 @@ bool CWndInfo::RenderFrame(const char *frame, int len) {
 }
 
 void CWndInfo::Resize(int width, int height) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   ResizeLocked(width, height);
 }
 
@@ -117,17 +117,17 @@ void CWndInfo::ResizeLocked(int width, int height) {
 }
 
 void CWndInfo::AdoptSize(int width, int height) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (m_state == kPlaying && (width != m_width || height != m_height)) ResizeLocked(width, height);
 }
 
 bool CWndInfo::IsShowing() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_state == kPlaying || m_state == kPaused;
 }
 
 void CWndInfo::SetZoomRect(int x1, int y1, int x2, int y2) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (!m_videoRender) return;
   m_videoRender->UpdateWindowRect();
   int paneW = 0, paneH = 0;
@@ -144,12 +144,12 @@ void CWndInfo::SetZoomRect(int x1, int y1, int x2, int y2) {
 }
 
 void CWndInfo::ClearZoomRect() {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   m_zoom = ZRECT{0, 0, 0, 0};
 }
 
 void CWndInfo::SetDrawRect(bool on, const QPoint &from, const QPoint &to) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (!m_videoRender) return;
   qCDebug(lcRender, "2bDraw: %d", on);
   m_videoRender->SetDrawRect(on, from.x(), from.y(), to.x(), to.y());
@@ -174,7 +174,7 @@ bool CWndInfo::TryCreateRenderer() {
     return false;
   }
   qCDebug(lcRender) << now << "renderer ready";
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   m_videoRender = render;
   m_renderKind = kRenderDirectDraw;
   m_state = kPlaying;
@@ -183,7 +183,7 @@ bool CWndInfo::TryCreateRenderer() {
 
 void CWndInfo::StartRender() {
   {
-    QMutexLocker lock(&m_lock);
+    ZMutexLocker lock(&m_lock);
     if (m_videoRender) {
       m_state = kPlaying;
       return;
@@ -208,13 +208,13 @@ void CWndInfo::Slot_StartTimer() {
 }
 
 void CWndInfo::Slot_StopTimer() {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (m_timerId != 0) killTimer(m_timerId);
   m_timerId = 0;
 }
 
 void CWndInfo::OnRedrawTick() {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (!m_videoRender || m_state == kStopped) return;
   if (m_lastValid)
     RenderFrame(m_lastFrame.data(), int(m_lastFrame.size()));

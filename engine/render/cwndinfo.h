@@ -32,7 +32,7 @@ class CWndInfo : public QObject {
 
   // Decode thread: keep (when paused) and draw one picture.
   void InputData(const char *frame, int len);
-  // The caller holds Lock().
+  // The caller holds the window's lock.
   bool RenderFrame(const char *frame, int len);
   void Resize(int width, int height);
   // A playing window adopts a new picture size; other states ignore it.
@@ -60,9 +60,6 @@ class CWndInfo : public QObject {
   void OnRedrawTick();
   void OnRetryTick();
 
-  // Lock order: see cdecodechannel.h.
-  QMutex &Lock() const { return m_lock; }
-
  signals:
   void sig_StartTimer();
   void sig_StopTimer();
@@ -79,7 +76,7 @@ class CWndInfo : public QObject {
   void ResizeLocked(int width, int height);
 
   CDisplayTarget *m_key;
-  mutable QMutex m_lock;
+  mutable QMutex m_lock;  // third in the lock order of cdecodechannel.h
   int m_width = 352;
   int m_height = 288;
   int m_frameSize;

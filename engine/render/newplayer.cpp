@@ -1,6 +1,6 @@
 #include "newplayer.h"
 
-#include <QtCore/QMutexLocker>
+#include "zsync.h"
 
 #include "cdisplaytarget.h"
 #include "cwndinfo.h"
@@ -19,13 +19,13 @@ NewPlayer::NewPlayer() {
 }
 
 CWndInfo *NewPlayer::FindWindow(CDisplayTarget *key) const {
-  QMutexLocker lock(&m_mapLock);
+  ZMutexLocker lock(&m_mapLock);
   auto it = m_windows.find(key);
   return it == m_windows.end() ? nullptr : it->second;
 }
 
 int NewPlayer::WindowCount() const {
-  QMutexLocker lock(&m_mapLock);
+  ZMutexLocker lock(&m_mapLock);
   return int(m_windows.size());
 }
 
@@ -55,7 +55,7 @@ int NewPlayer::PauseWindow(CDisplayTarget *key, bool toggle) {
 void NewPlayer::slot_AddWindow(void *raw) {
   auto *key = static_cast<CDisplayTarget *>(raw);
   {
-    QMutexLocker lock(&m_mapLock);
+    ZMutexLocker lock(&m_mapLock);
     if (m_windows.find(key) == m_windows.end()) m_windows[key] = new CWndInfo(key, this);
   }
   key->Release();
@@ -65,7 +65,7 @@ void NewPlayer::slot_RemWindow(void *raw) {
   auto *key = static_cast<CDisplayTarget *>(raw);
   CWndInfo *window = nullptr;
   {
-    QMutexLocker lock(&m_mapLock);
+    ZMutexLocker lock(&m_mapLock);
     auto it = m_windows.find(key);
     if (it != m_windows.end()) {
       window = it->second;

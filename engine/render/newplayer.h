@@ -55,6 +55,6 @@ class NewPlayer : public QObject {
  private:
   NewPlayer();
 
-  mutable QMutex m_mapLock;
+  mutable QMutex m_mapLock;  // second in the lock order of cdecodechannel.h
   std::map<CDisplayTarget *, CWndInfo *> m_windows;
 };
