@@ -7,9 +7,9 @@ namespace pixmill {
 
 int64_t TakeStamp(std::deque<int64_t> &queue, PictureKind kind, int64_t ownStamp) {
   if (kind == PictureKind::I && ownStamp != kNoStamp) {
-    queue.erase(std::remove_if(queue.begin(), queue.end(),
-                               [ownStamp](int64_t s) { return s < ownStamp; }),
-                queue.end());
+    queue.erase(
+        std::remove_if(queue.begin(), queue.end(), [ownStamp](int64_t s) { return s < ownStamp; }),
+        queue.end());
   }
   if (queue.empty()) return ownStamp != kNoStamp ? ownStamp : -1;
   const int64_t earliest = *std::min_element(queue.begin(), queue.end());

@@ -1,9 +1,8 @@
 #include "cdecodechannel.h"
 
-#include "zsync.h"
-
 #include "cdisplaytarget.h"
 #include "newplayer.h"
+#include "zsync.h"
 
 CDecodeChannel::~CDecodeChannel() { RemoveAllDisplays(); }
 

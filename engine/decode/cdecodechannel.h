@@ -14,13 +14,13 @@
 //   4. the pane's frame sink lock (IFrameSink, a leaf): the swap of a
 //      finished picture and the pane's paint of it.
 #include <QtCore/QMutex>
-#include "zsync.h"
 #include <QtCore/QPoint>
 #include <atomic>
 #include <map>
 
 #include "cdisplaytarget.h"
 #include "playapi.h"
+#include "zsync.h"
 
 class QWidget;
 

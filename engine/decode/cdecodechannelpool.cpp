@@ -1,12 +1,11 @@
 #include "cdecodechannelpool.h"
 
-#include "zsync.h"
-
 #include "cappcontext.h"
 #include "cclock.h"
 #include "csdkmanager.h"
 #include "modulemessage.h"
 #include "renderlog.h"
+#include "zsync.h"
 
 namespace {
 CDecodeChannelPool *g_pool = nullptr;
@@ -35,9 +34,7 @@ CDecodeChannelPool::~CDecodeChannelPool() {
   }
 }
 
-CSdkManager *CDecodeChannelPool::Sdk() const {
-  return m_sdk ? m_sdk : CSdkManager::GetInstance();
-}
+CSdkManager *CDecodeChannelPool::Sdk() const { return m_sdk ? m_sdk : CSdkManager::GetInstance(); }
 
 bool CDecodeChannelPool::Create(int count) {
   if (count > kMaxChannels || count < 0) return false;

@@ -10,8 +10,8 @@
 #include "renderlog.h"
 
 // Looks the channel's player SDK up or returns `missing`.
-#define CHANNEL_SDK(missing)          \
-  CPlaySdkInterface *sdk = Sdk();     \
+#define CHANNEL_SDK(missing)      \
+  CPlaySdkInterface *sdk = Sdk(); \
   if (!sdk) return missing
 
 CDecodeSoftChannel::~CDecodeSoftChannel() { RemoveAllDisplays(); }
@@ -38,8 +38,8 @@ bool CDecodeSoftChannel::OpenStream(int, int fac, bool live) {
   m_playerId = PlayerIdFor(fac);
   if (m_streamOpen) return true;
   CHANNEL_SDK(false);
-  const bool ok = sdk->OpenStreamEx(m_index, kStreamBufferBytes, live ? 0 : 1, &DisplayCallBack,
-                                    1, this);
+  const bool ok =
+      sdk->OpenStreamEx(m_index, kStreamBufferBytes, live ? 0 : 1, &DisplayCallBack, 1, this);
   if (ok) {
     m_streamOpen = true;
     m_fileOpen = false;
@@ -83,8 +83,7 @@ bool CDecodeSoftChannel::StartPlay(void *nativeHandle) {
   CHANNEL_SDK(false);
   // A port that did not open has nothing to start: report it, not a start.
   if (!m_streamOpen) return false;
-  const uintptr_t handle =
-      DrawsItself(m_playerId) ? reinterpret_cast<uintptr_t>(nativeHandle) : 0;
+  const uintptr_t handle = DrawsItself(m_playerId) ? reinterpret_cast<uintptr_t>(nativeHandle) : 0;
   if (!sdk->StartPlay(m_index, handle)) return false;
   ForEachTarget([](CDisplayTarget *target) { NewPlayer::GetInstance()->PlayWindow(target); });
   return true;
@@ -124,8 +123,7 @@ bool CDecodeSoftChannel::SetColor(int, int brightness, int contrast, int saturat
   return sdk->SetColor(m_index, 0, brightness, contrast, saturation, hue);
 }
 
-bool CDecodeSoftChannel::GetColor(int, int *brightness, int *contrast, int *saturation,
-                                  int *hue) {
+bool CDecodeSoftChannel::GetColor(int, int *brightness, int *contrast, int *saturation, int *hue) {
   CHANNEL_SDK(false);
   LONG b = 0, c = 0, s = 0, h = 0;
   const bool ok = sdk->GetColor(m_index, 0, &b, &c, &s, &h);
@@ -246,8 +244,8 @@ bool CDecodeSoftChannel::SetNeedDecodePasswordCallBack(int, PlayDecodePasswordCa
   return sdk->SetNeedDecodePasswordCallbackFun(m_index, callback, user);
 }
 
-void CDecodeSoftChannel::DisplayCallBack(LONG, const char *data, LONG size, LONG width,
-                                         LONG height, LONG, LONG, void *user) {
+void CDecodeSoftChannel::DisplayCallBack(LONG, const char *data, LONG size, LONG width, LONG height,
+                                         LONG, LONG, void *user) {
   if (user) static_cast<CDecodeSoftChannel *>(user)->DisplayFrame(data, size, width, height);
 }
 
@@ -263,6 +261,7 @@ void CDecodeSoftChannel::DisplayFrame(const char *data, int size, int width, int
     return;
   }
   const int len = int(needed);
+  ++m_pictures;
   ForEachTarget([&](CDisplayTarget *target) {
     NewPlayer *player = NewPlayer::GetInstance();
     player->Resize(target, width, height);

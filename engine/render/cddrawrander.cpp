@@ -130,7 +130,8 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
 int DDrawRander::RenderLast() {
   if (m_last.isNull() || !m_sink || UpdateWindowRect() < 0) return 0;
   const QSize pane(m_windowRect.right, m_windowRect.bottom);
-  if (m_last.size() != pane) m_last = m_last.scaled(pane, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (m_last.size() != pane)
+    m_last = m_last.scaled(pane, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   QImage shown = m_last;
   m_sink->SwapFrame(shown);
   return 0;
@@ -139,7 +140,7 @@ int DDrawRander::RenderLast() {
 void DDrawRander::DrawRectangle(QImage &image) const {
   QPainter painter(&image);
   painter.setPen(QPen(QColor(0, 255, 0), 1));
-  const QPoint corners[5] = {m_from, QPoint(m_from.x(), m_to.y()), m_to, QPoint(m_to.x(), m_from.y()),
-                             m_from};
+  const QPoint corners[5] = {m_from, QPoint(m_from.x(), m_to.y()), m_to,
+                             QPoint(m_to.x(), m_from.y()), m_from};
   painter.drawPolyline(corners, 5);
 }

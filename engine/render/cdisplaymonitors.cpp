@@ -1,8 +1,9 @@
 #include "cdisplaymonitors.h"
 
-#include "zsync.h"
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+
+#include "zsync.h"
 
 CDisplayMonitors *CDisplayMonitors::GetInstance() {
   static CDisplayMonitors instance;

@@ -24,7 +24,7 @@ const YuvTables &Tables() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (int i = 0; i < 256; ++i) {
-      tables.y[i] = 9535 * i - 152560;  // 1.164 (Y - 16)
+      tables.y[i] = 9535 * i - 152560;   // 1.164 (Y - 16)
       tables.rv[i] = 13074 * (i - 128);  // 1.596 (V - 128)
       tables.gu[i] = 3203 * (i - 128);   // 0.391 (U - 128)
       tables.gv[i] = 6660 * (i - 128);   // 0.813 (V - 128)
@@ -70,7 +70,8 @@ void QImageRender::RetireBuffer() {
   // shows another buffer, and no paint can be reading this one.
   QCoreApplication *app = QCoreApplication::instance();
   if (app && !QCoreApplication::closingDown()) {
-    QMetaObject::invokeMethod(app, [buffer] { delete[] buffer; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [buffer] { delete[] buffer; }, Qt::QueuedConnection);
   } else {
     delete[] buffer;
   }

@@ -1,6 +1,5 @@
 #include "cwndinfo.h"
 
-#include "zsync.h"
 #include <QtCore/QTime>
 #include <QtCore/QTimerEvent>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "cqimagerender.h"
 #include "i420layout.h"
 #include "renderlog.h"
+#include "zsync.h"
 
 namespace {
 int FrameBytes(int width, int height) { return int(I420Layout{width, height}.totalBytes()); }

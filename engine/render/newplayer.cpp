@@ -1,10 +1,9 @@
 #include "newplayer.h"
 
-#include "zsync.h"
-
 #include "cdisplaytarget.h"
 #include "cwndinfo.h"
 #include "renderlog.h"
+#include "zsync.h"
 
 NewPlayer *NewPlayer::GetInstance() {
   static NewPlayer *instance = new NewPlayer;

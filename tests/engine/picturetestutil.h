@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cframesink.h"
+#include "zsync.h"
 
 class QWidget;
 
@@ -32,7 +33,8 @@ inline std::vector<char> Quadrants(int width, int height, Yuv tl, Yuv tr, Yuv bl
     return bottom ? (right ? br : bl) : (right ? tr : tl);
   };
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) picture[size_t(y * width + x)] = char(pick(x, y, width, height).y);
+    for (int x = 0; x < width; ++x)
+      picture[size_t(y * width + x)] = char(pick(x, y, width, height).y);
   for (int y = 0; y < ch; ++y)
     for (int x = 0; x < cw; ++x) {
       const Yuv c = pick(x, y, cw, ch);
@@ -61,33 +63,33 @@ class FakeSink : public QObject, public IFrameSink {
   explicit FakeSink(QSize size = QSize(64, 48)) : m_size(size) {}
 
   QSize FrameSize() const override {
-    QMutexLocker lock(&m_lock);
+    ZMutexLocker lock(&m_lock);
     return m_size;
   }
   void SwapFrame(QImage &back) override {
-    QMutexLocker lock(&m_lock);
+    ZMutexLocker lock(&m_lock);
     m_shown.swap(back);
     ++m_swaps;
   }
   void ClearFrame() override {
-    QMutexLocker lock(&m_lock);
+    ZMutexLocker lock(&m_lock);
     m_shown = QImage();
   }
 
   void SetSize(QSize size) {
-    QMutexLocker lock(&m_lock);
+    ZMutexLocker lock(&m_lock);
     m_size = size;
   }
   QImage Shown() const {
-    QMutexLocker lock(&m_lock);
+    ZMutexLocker lock(&m_lock);
     return m_shown.copy();
   }
   int Swaps() const {
-    QMutexLocker lock(&m_lock);
+    ZMutexLocker lock(&m_lock);
     return m_swaps;
   }
   QColor At(int x, int y) const {
-    QMutexLocker lock(&m_lock);
+    ZMutexLocker lock(&m_lock);
     return m_shown.isNull() ? QColor() : m_shown.pixelColor(x, y);
   }
   // The key a decode channel knows the pane by.

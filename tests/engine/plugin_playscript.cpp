@@ -43,7 +43,8 @@ PLAYAPI_EXPORT void script_password(LONG port, LONG code) {
 
 PLAYAPI_EXPORT BOOL PlayApi_OpenStreamEx(LONG port, DWORD bufferSize, LONG mode,
                                          PlayDisplayCallback display, LONG, void *user) {
-  const BOOL ok = Call("OpenStreamEx", port, std::to_string(bufferSize) + "," + std::to_string(mode));
+  const BOOL ok =
+      Call("OpenStreamEx", port, std::to_string(bufferSize) + "," + std::to_string(mode));
   if (ok) {
     g_ports[port].display = display;
     g_ports[port].user = user;

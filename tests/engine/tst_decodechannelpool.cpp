@@ -118,14 +118,19 @@ class TstDecodeChannelPool : public QObject {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("playerId");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("own record file of code 7") << "7_20240101.h264" << QByteArray("264DV") << 2000 << 0 << true;
-    QTest::newRow("foreign file of code 7") << "7_20240101.h264" << QByteArray("abcde") << 2000 << 5 << true;
-    QTest::newRow("1036 bytes is not a record file") << "7_a.h264" << QByteArray("264DV") << 1036 << 5 << true;
+    QTest::newRow("own record file of code 7")
+        << "7_20240101.h264" << QByteArray("264DV") << 2000 << 0 << true;
+    QTest::newRow("foreign file of code 7")
+        << "7_20240101.h264" << QByteArray("abcde") << 2000 << 5 << true;
+    QTest::newRow("1036 bytes is not a record file")
+        << "7_a.h264" << QByteArray("264DV") << 1036 << 5 << true;
     QTest::newRow("1037 bytes is") << "7_a.h264" << QByteArray("264DV") << 1037 << 0 << true;
-    QTest::newRow("264 and a zero byte") << "7_a.h264" << QByteArray("264\0V", 5) << 2000 << 5 << true;
+    QTest::newRow("264 and a zero byte")
+        << "7_a.h264" << QByteArray("264\0V", 5) << 2000 << 5 << true;
     QTest::newRow("avi has code 0") << "7_clip.avi" << QByteArray() << 10 << 0 << true;
     QTest::newRow("AVI is not avi") << "7_clip.AVI" << QByteArray() << 10 << 5 << true;
-    QTest::newRow("code without decode id is itself") << "3_a.h264" << QByteArray() << 10 << 3 << false;
+    QTest::newRow("code without decode id is itself")
+        << "3_a.h264" << QByteArray() << 10 << 3 << false;
     QTest::newRow("no code") << "clip.h264" << QByteArray() << 10 << 0 << true;
     QTest::newRow("self-drawing player") << "8_a.h264" << QByteArray() << 10 << 4 << true;
   }
@@ -218,8 +223,9 @@ class TstDecodeChannelPool : public QObject {
         "PlaySound(99);";
     QTest::newRow("every step") << "" << true << all;
     QTest::newRow("open fails") << "OpenStream" << false << "OpenStream(99,1024000);";
-    QTest::newRow("mode fails") << "SetStreamOpenMode" << false
-                                << "OpenStream(99,1024000);SetStreamOpenMode(99,0);CloseStream(99);";
+    QTest::newRow("mode fails")
+        << "SetStreamOpenMode" << false
+        << "OpenStream(99,1024000);SetStreamOpenMode(99,0);CloseStream(99);";
     QTest::newRow("start fails") << "StartPlay" << false
                                  << "OpenStream(99,1024000);SetStreamOpenMode(99,0);"
                                     "SetDisplayBuf(99,6);StartPlay(99,0);CloseStream(99);";
@@ -315,7 +321,8 @@ class TstDecodeChannelPool : public QObject {
     const QImage shown = sink.Shown();
     for (int y = 0; y < shown.height(); y += 7)
       for (int x = 0; x < shown.width(); x += 7)
-        QVERIFY2(Near(shown.pixelColor(x, y), Qt::white), qPrintable(QString("%1,%2").arg(x).arg(y)));
+        QVERIFY2(Near(shown.pixelColor(x, y), Qt::white),
+                 qPrintable(QString("%1,%2").arg(x).arg(y)));
     // A second zoom request returns to the whole picture.
     channel->SetZoomRect(sink.Widget(), QPoint(0, 0), QPoint(32, 24), true);
     Player(0).Deliver(9, four, kW, kH);
@@ -358,7 +365,8 @@ class TstDecodeChannelPool : public QObject {
     QVERIFY(channel->IsPaused());
     QCoreApplication::processEvents();
     QCOMPARE(FirstWindow()->State(), int(CWndInfo::kPlaying));
-    QCOMPARE(Player(4).Log(), QStringLiteral("OpenStreamEx(11,7680000,0);StartPlay(11,119);PlayPause(11,1);"));
+    QCOMPARE(Player(4).Log(),
+             QStringLiteral("OpenStreamEx(11,7680000,0);StartPlay(11,119);PlayPause(11,1);"));
   }
 
   void windowAdoptsSizesOnlyWhilePlaying() {
@@ -374,7 +382,7 @@ class TstDecodeChannelPool : public QObject {
     QVERIFY(channel->PlayPause(0, true));
     QTRY_COMPARE(window->State(), int(CWndInfo::kPaused));
     Player(0).Deliver(12, Solid(kW, kH, kBlue), kW, kH);
-    QCOMPARE(window->Width(), 704);  // ignored while paused
+    QCOMPARE(window->Width(), 704);         // ignored while paused
     QVERIFY(Near(sink.At(5, 5), Qt::red));  // smaller than the window: not drawn
   }
 

@@ -59,7 +59,8 @@ class TstPicturePath : public QObject {
   // The pane's pixel as the X server shows it.
   QColor ScreenPixel(QPoint local) {
     const QPoint global = m_pane->mapToGlobal(local);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
     return shot.isNull() ? QColor() : shot.pixelColor(0, 0);
   }
   QPoint Centre() const { return QPoint(m_pane->width() / 2, m_pane->height() / 2); }
@@ -125,7 +126,8 @@ class TstPicturePath : public QObject {
     // One picture: once it shows, nothing else is on its way.
     Feed(Stream(1, Solid(kW, kH, kGreen)));
     QTRY_VERIFY_WITH_TIMEOUT(Near(ScreenPixel(QPoint(8, 8)), Qt::green), kWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(Near(ScreenPixel(QPoint(m_pane->width() - 8, m_pane->height() - 8)), Qt::green), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Near(ScreenPixel(QPoint(m_pane->width() - 8, m_pane->height() - 8)), Qt::green), kWaitMs);
     QVERIFY(m_channel->PlayPause(0, true));
     CWndInfo *window = NewPlayer::GetInstance()->findChild<CWndInfo *>();
     QVERIFY(window);

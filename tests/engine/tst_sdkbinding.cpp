@@ -164,7 +164,8 @@ class TstSdkBinding : public QObject {
                     Addr<int32_t>(0xa2), 3);
     }) << R"(LoginDevice("127.0.1.9",8101,"admin","pw",@a1,@a2,3))";
     QTest::newRow("StartRealPlay") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
-      a.StartRealPlay(11, 12, 2, 0, Addr<void(int32_t, int32_t, const char *, int32_t, void *)>(0xb1),
+      a.StartRealPlay(11, 12, 2, 0,
+                      Addr<void(int32_t, int32_t, const char *, int32_t, void *)>(0xb1),
                       Addr<void>(0xb2), Addr<int32_t>(0xb3));
     }) << "StartRealPlay(11,12,2,0,@b1,@b2,@b3)";
     QTest::newRow("StopRealPlay") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
@@ -198,7 +199,8 @@ class TstSdkBinding : public QObject {
       a.SetConfigOverNet(101, 102, Addr<void>(0xf3), 103, 104);
     }) << "SetConfigOverNet(101,102,@f3,103,104)";
     QTest::newRow("OpenStreamEx") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
-      p.OpenStreamEx(5, 7680000, 1, Addr<void(LONG, const char *, LONG, LONG, LONG, LONG, LONG, void *)>(0x1a1), 2,
+      p.OpenStreamEx(5, 7680000, 1,
+                     Addr<void(LONG, const char *, LONG, LONG, LONG, LONG, LONG, void *)>(0x1a1), 2,
                      Addr<void>(0x1a2));
     }) << "OpenStreamEx(5,7680000,1,@1a1,2,@1a2)";
     QTest::newRow("InputData") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {

@@ -262,8 +262,8 @@ class TstPlayerStream : public QObject {
     Collector c;
     // Not started: nothing drains the queue while the whole clip arrives.
     QVERIFY(sdk().OpenStreamEx(8, 7680000, 0, playertest::displayCallback, 1, &c));
-    QVERIFY(sdk().InputData(8, reinterpret_cast<const char *>(stream.data()), DWORD(stream.size()),
-                            0));
+    QVERIFY(
+        sdk().InputData(8, reinterpret_cast<const char *>(stream.data()), DWORD(stream.size()), 0));
     QVERIFY(sdk().GetSourceBufferRemain(8) < DWORD(stream.size() / 2));
     QVERIFY(sdk().StartPlay(8, 0));
     QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), 50, kWaitMs);
