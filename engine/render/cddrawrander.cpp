@@ -74,12 +74,6 @@ int DDrawRander::UpdateWindowRect() {
   return size.isEmpty() ? -1 : 0;
 }
 
-void DDrawRander::SetDrawRect(bool on, int x1, int y1, int x2, int y2) {
-  m_drawOn = on;
-  m_from = QPoint(x1, y1);
-  m_to = QPoint(x2, y2);
-}
-
 void DDrawRander::GetSize(int *width, int *height) {
   if (width) *width = m_windowRect.right - m_windowRect.left;
   if (height) *height = m_windowRect.bottom - m_windowRect.top;

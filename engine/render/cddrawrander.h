@@ -24,7 +24,6 @@ class DDrawRander : public QObject, public VideoRender {
   int Render(const uchar *y, const uchar *u, const uchar *v, int width, int height,
              ZRECT *zoom) override;
   int UpdateWindowRect() override;
-  void SetDrawRect(bool on, int x1, int y1, int x2, int y2) override;
   void GetSize(int *width, int *height) override;
   int RenderLast() override;
 

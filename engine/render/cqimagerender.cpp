@@ -121,12 +121,6 @@ int QImageRender::RenderLast() {
   return 0;
 }
 
-void QImageRender::SetDrawRect(bool on, int x1, int y1, int x2, int y2) {
-  m_drawOn = on;
-  m_from = QPoint(x1, y1);
-  m_to = QPoint(x2, y2);
-}
-
 void QImageRender::GetSize(int *width, int *height) {
   if (width) *width = m_width;
   if (height) *height = m_height;

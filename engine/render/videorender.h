@@ -18,7 +18,12 @@ class VideoRender {
   virtual int Render(const uchar *y, const uchar *u, const uchar *v, int width, int height,
                      ZRECT *zoom) = 0;
   virtual int UpdateWindowRect() = 0;
-  virtual void SetDrawRect(bool on, int x1, int y1, int x2, int y2) = 0;
+  // Stores the rectangle a renderer outlines over the picture.
+  virtual void SetDrawRect(bool on, int x1, int y1, int x2, int y2) {
+    m_drawOn = on;
+    m_from = QPoint(x1, y1);
+    m_to = QPoint(x2, y2);
+  }
   virtual void GetSize(int *width, int *height) = 0;
   // Shows the last drawn picture again at the pane's present size (the
   // redraw of a paused pane); 0 also when there is nothing to show.
