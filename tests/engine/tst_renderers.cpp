@@ -1,0 +1,91 @@
+// The renderers on their own: the software surface's outline, the image
+// renderer's colour conversion, and the screens the monitors list.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QtTest>
+
+#include "cddrawrander.h"
+#include "cdisplaymonitors.h"
+#include "cqimagerender.h"
+#include "i420layout.h"
+#include "picturetestutil.h"
+
+using namespace picturetest;
+
+class TstRenderers : public QObject {
+  Q_OBJECT
+ private slots:
+  void outlineIsDrawnOnlyForARealRectangle_data() {
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QPoint>("probe");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("rectangle") << QPoint(2, 2) << QPoint(30, 20) << QPoint(2, 10)
+                               << QColor(Qt::green);
+    QTest::newRow("inside stays") << QPoint(2, 2) << QPoint(30, 20) << QPoint(10, 10)
+                                  << QColor(Qt::red);
+    QTest::newRow("from equals to")
+        << QPoint(5, 5) << QPoint(5, 5) << QPoint(5, 5) << QColor(Qt::red);
+  }
+  void outlineIsDrawnOnlyForARealRectangle() {
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QPoint, probe);
+    QFETCH(QColor, colour);
+    FakeSink sink(QSize(40, 30));
+    DDrawRander render;
+    QCOMPARE(render.Init(0, static_cast<QObject *>(&sink), 16, 16, true), 0);
+    render.SetDrawRect(from != to, from.x(), from.y(), to.x(), to.y());
+    const auto red = Solid(16, 16, kRed);
+    const auto *y = reinterpret_cast<const uchar *>(red.data());
+    const I420Layout layout{16, 16};
+    QCOMPARE(render.Render(y, y + layout.uOffset(), y + layout.vOffset(), 16, 16, nullptr), 0);
+    QVERIFY(Near(sink.At(probe.x(), probe.y()), colour));
+  }
+
+  void surfaceWithoutAFrameSinkFails() {
+    QObject plain;
+    DDrawRander render;
+    QVERIFY(render.Init(0, &plain, 16, 16, true) < 0);
+  }
+
+  void imageRendererConvertsStudioRange_data() {
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("u");
+    QTest::addColumn<int>("v");
+    QTest::addColumn<QColor>("rgb");
+    QTest::newRow("red") << 81 << 90 << 240 << QColor(255, 0, 0);
+    QTest::newRow("blue") << 41 << 240 << 110 << QColor(0, 0, 255);
+    QTest::newRow("white") << 235 << 128 << 128 << QColor(255, 255, 255);
+    QTest::newRow("black, clamped") << 0 << 128 << 128 << QColor(0, 0, 0);
+  }
+  void imageRendererConvertsStudioRange() {
+    QFETCH(int, y);
+    QFETCH(int, u);
+    QFETCH(int, v);
+    QFETCH(QColor, rgb);
+    const auto picture = Solid(4, 2, Yuv{uint8_t(y), uint8_t(u), uint8_t(v)});
+    const auto *p = reinterpret_cast<const uchar *>(picture.data());
+    const I420Layout layout{4, 2};
+    uchar out[4 * 2 * 3];
+    QImageRender::ConvertI420ToRgb888(p, p + layout.uOffset(), p + layout.vOffset(), 4, 2, out);
+    QVERIFY(Near(QColor(out[21], out[22], out[23]), rgb, 3));
+  }
+
+  void monitorsListTheScreensOnce() {
+    CDisplayMonitors *monitors = CDisplayMonitors::GetInstance();
+    QCOMPARE(monitors->EnumerateDevices(), 0);
+    QCOMPARE(monitors->Devices().size(), QGuiApplication::screens().size());
+    const QRect first = QGuiApplication::screens().first()->geometry();
+    ZGUID *device = reinterpret_cast<ZGUID *>(1);
+    int x = -1, y = -1;
+    QCOMPARE(monitors->FindMonitor(first.center(), &device, &x, &y), 0);
+    QVERIFY(!device);
+    QCOMPARE(QPoint(x, y), first.topLeft());
+    QCOMPARE(monitors->FindMonitor(QPoint(-100000, -100000), &device, &x, &y), 0);
+    QCOMPARE(QPoint(x, y), QPoint(0, 0));
+  }
+};
+
+QTEST_MAIN(TstRenderers)
+#include "tst_renderers.moc"
