@@ -94,9 +94,14 @@ class CPlayPort {
   // Decodes one unit; pictures are shown unless `show` is false.
   void decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show);
   void showPicture(const PxFrame &frame, bool show);
-  // Hands the picture to the display callback unless the port is stopped.
-  void deliver(const PictureRef &picture);
-  void present(const PictureRef &picture, PlayDisplayCallback display, void *user);
+  struct Display {
+    PlayDisplayCallback callback = nullptr;
+    void *user = nullptr;
+    bool stream = false;  // a received stream: pictures carry device time
+  };
+  // With m_lock held: the display callback, false once the port is stopped.
+  bool displayLocked(Display *display) const;
+  void deliver(const PictureRef &picture, const Display &display);
   void applyColour(Picture *picture) const;
   // Joins a finished or stopping thread; false when called from it.
   bool joinThread(std::unique_lock<std::mutex> &lock);

@@ -193,56 +193,50 @@ void CPlayPort::showPicture(const PxFrame &frame, bool show) {
   // Pictures whose rows are shorter than the picture are dropped, not read.
   if (!copyTight(frame, picture.get())) return;
   applyColour(picture.get());
-  PlayDisplayCallback display;
-  void *user;
+  Display display;
   {
     // Once stopped, the last shown picture stays the one CatchPic writes:
     // the stop is read and the picture replaced under the lock StopPlay takes,
     // so a picture kept for CatchPic is always one that is also shown.
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_stop) return;
-    display = m_display;
-    user = m_user;
+    if (!displayLocked(&display)) return;
     std::lock_guard<std::mutex> pictureGuard(m_pictureLock);
     m_spare = std::move(m_lastPicture);
     m_lastPicture = picture;
   }
-  if (show) present(picture, display, user);
+  if (show) deliver(picture, display);
 }
 
 void CPlayPort::redeliver() {
   PictureRef picture;
-  {
-    std::lock_guard<std::mutex> guard(m_pictureLock);
-    picture = m_lastPicture;
-  }
-  if (picture) deliver(picture);
-}
-
-void CPlayPort::deliver(const PictureRef &picture) {
-  PlayDisplayCallback display;
-  void *user;
-  bool stream;
+  Display display;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_stop) return;
-    display = m_display;
-    user = m_user;
-    stream = m_source == Source::Stream;
+    if (!displayLocked(&display)) return;
+    std::lock_guard<std::mutex> pictureGuard(m_pictureLock);
+    picture = m_lastPicture;
   }
-  present(picture, display, user);
+  if (picture) deliver(picture, display);
 }
 
-void CPlayPort::present(const PictureRef &picture, PlayDisplayCallback display, void *user) {
+bool CPlayPort::displayLocked(Display *display) const {
+  if (m_stop) return false;
+  display->callback = m_display;
+  display->user = m_user;
+  display->stream = m_source == Source::Stream;
+  return true;
+}
+
+void CPlayPort::deliver(const PictureRef &picture, const Display &display) {
   ++m_pictures;
   // The shown picture's own device time, whole: stamps come back from the
   // decoder in display order. Files carry unit numbers, not device time.
-  if (stream) m_frameTimeMs = picture->stamp;
+  if (display.stream) m_frameTimeMs = picture->stamp;
   // The callback's stamp slot is 32-bit; the whole stamp is the frame time.
-  if (display)
-    display(m_port, reinterpret_cast<const char *>(picture->i420.data()),
-            static_cast<LONG>(picture->i420.size()), picture->width, picture->height,
-            static_cast<LONG>(picture->stamp), kPlayPictureI420, user);
+  if (display.callback)
+    display.callback(m_port, reinterpret_cast<const char *>(picture->i420.data()),
+                     static_cast<LONG>(picture->i420.size()), picture->width, picture->height,
+                     static_cast<LONG>(picture->stamp), kPlayPictureI420, display.user);
 }
 
 void CPlayPort::applyColour(Picture *picture) const {
