@@ -139,12 +139,12 @@ sleep 0.5
 import -window root "$OUT/fullscreen.png"
 geometry "$WM"
 [ "$WX,$WY" = "0,0" ] && [ "$WW" = 1280 ] || fail "full-screen geometry $WX,$WY ${WW}x$WH"
-[ "$(pixel "$OUT/fullscreen.png" 640 10)" != "srgb(30,38,51)" ] || fail "title strip still shown"
+[ "$(pixel "$OUT/fullscreen.png" 390 5)" != "srgb(30,38,51)" ] || fail "title strip still shown"
 xdotool mousemove 640 1; sleep 0.2; xdotool mousemove 640 2
 wait_log "title strip shown" 5 || fail "pointer at the top did not show the strip"
 sleep 0.5
 import -window root "$OUT/fullscreen-strip.png"
-[ "$(pixel "$OUT/fullscreen-strip.png" 640 10)" = "srgb(30,38,51)" ] || fail "strip not drawn at the top"
+[ "$(pixel "$OUT/fullscreen-strip.png" 390 5)" = "srgb(30,38,51)" ] || fail "strip not drawn at the top"
 fullscreen_button "$WM"
 wait_log "full screen off" 5 || fail "full screen not left"
 echo "ok: full screen hides the strip, y < 3 shows it"

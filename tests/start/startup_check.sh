@@ -93,8 +93,15 @@ press "$WA" Return
 sleep 1
 WM=$(window_of "$A") || fail "no main window"
 import -window root "$OUT/main.png"
-press "$WM" space
-wait_exit "$A" 10
+# Log out through the system menu key at the right of the title strip.
+eval "$(xdotool getwindowgeometry --shell "$WM")"
+xdotool mousemove --window "$WM" $((WIDTH - 113)) 16 click 1
+sleep 0.5
+xdotool key Down Return
+WQ=$(window_of "$A") || fail "no log-out question"
+sleep 0.5
+xdotool key Return
+wait_exit "$A" 60
 # A process status keeps 8 bits: 773 reads as 773 % 256.
 [ "$RC" = $((773 % 256)) ] || fail "main window ended with $RC, not 773"
 sleep 1

@@ -52,8 +52,8 @@ void SkinSysButton(QToolButton *button, const QString &section) {
   CAppContext *context = CAppContext::instance();
   int width = 0;
   int height = 0;
-  button->setStyleSheet(context->toolButtonStyle(section, &width, &height, button->isCheckable(),
-                                                 false, QLatin1String(kButtonFile)) +
+  button->setStyleSheet(context->toolButtonStyle(section, &width, &height, false, false,
+                                                 QLatin1String(kButtonFile)) +
                         QStringLiteral("QToolButton{border:0px;border-radius:0px;}"));
   if (width > 0 && height > 0) button->setFixedSize(width, height);
 }
@@ -232,9 +232,11 @@ void CMainWidget::SetStyle() {
   }
   m_ui->horizontalLayout->setContentsMargins(left, top, right, bottom);
   m_ui->horizontalLayout->setSpacing(space);
-  setStyleSheet(QStringLiteral("QFrame#CMainWidget{border: 1px solid %1}")
+  // The window's own background shows in the spacing between the panels.
+  setStyleSheet(QStringLiteral("QFrame#CMainWidget{border: 1px solid %1 %2}")
                     .arg(context->m_borderColorText.isEmpty() ? QStringLiteral("rgb(183,192,204);")
-                                                              : context->m_borderColorText));
+                                                              : context->m_borderColorText,
+                         context->skinValue(QStringLiteral("/RarizIzid/MAIN_BKGround"), skin)));
 }
 
 void CMainWidget::translation() {

@@ -226,6 +226,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void LogLogin();
   void CheckClockSync();
   void SwitchTab(QToolButton *tab);
+  // Full screen: the title strip and the side panel return at the edges.
+  void ShowEdgeWidgets(const QPoint &pos);
 
   CMainWidgetForm *m_ui = nullptr;
   QToolButton *m_tabButtons[6] = {};
@@ -246,6 +248,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   std::atomic<bool> m_drainStop{false};
   CMyThread *m_drainThread = nullptr;
   QRect m_normalRect;
+  QRect m_fullScreenRestore;
   bool m_bFullScreen = false;
   CBackupLink *m_backupLink = nullptr;
 

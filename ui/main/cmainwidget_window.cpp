@@ -38,7 +38,12 @@ void CMainWidget::SetFullScreen(bool on) {
   if (on) {
     m_ui->topWiget->installEventFilter(this);
     m_ui->OptionWidget->installEventFilter(this);
+    qApp->installEventFilter(this);
+    m_fullScreenRestore = geometry();
     showFullScreen();
+    // The frameless window covers the screen also where no window manager
+    // acts on the full-screen state.
+    setGeometry(screen()->geometry());
     m_bFullScreen = true;
     m_ui->m_btnFullScreen->setText(Translate(QStringLiteral("Tab.ExitFullScreen")));
     m_ui->OptionWidget->hide();
@@ -46,7 +51,9 @@ void CMainWidget::SetFullScreen(bool on) {
   } else {
     m_ui->topWiget->removeEventFilter(this);
     m_ui->OptionWidget->removeEventFilter(this);
+    qApp->removeEventFilter(this);
     showNormal();
+    if (m_fullScreenRestore.isValid()) setGeometry(m_fullScreenRestore);
     m_bFullScreen = false;
     m_ui->m_btnFullScreen->setText(Translate(QStringLiteral("Tab.FullScreen")));
     if (m_curCenterWidget && m_curCenterWidget == m_displayWidget) m_ui->OptionWidget->show();
@@ -78,23 +85,30 @@ void CMainWidget::changeEvent(QEvent *event) {
   QFrame::changeEvent(event);
 }
 
-void CMainWidget::mouseMoveEvent(QMouseEvent *event) {
-  if (m_bFullScreen) {
-    if (event->pos().y() < kEdgePixels && !m_ui->topWiget->isVisible()) {
-      m_ui->topWiget->show();
-      qCInfo(lcMainWindow) << "title strip shown";
-    }
-    const bool sideOnRight = m_context->m_leftRight != 0;
-    const bool atSide = sideOnRight ? event->pos().x() > width() - kEdgePixels
-                                    : event->pos().x() < kEdgePixels;
-    if (atSide) m_ui->OptionWidget->show();
+void CMainWidget::ShowEdgeWidgets(const QPoint &pos) {
+  if (!m_bFullScreen) return;
+  if (pos.y() < kEdgePixels && !m_ui->topWiget->isVisible()) {
+    m_ui->topWiget->show();
+    qCInfo(lcMainWindow) << "title strip shown";
   }
+  const bool sideOnRight = m_context->m_leftRight != 0;
+  const bool atSide = sideOnRight ? pos.x() > width() - kEdgePixels : pos.x() < kEdgePixels;
+  if (atSide) m_ui->OptionWidget->show();
+}
+
+void CMainWidget::mouseMoveEvent(QMouseEvent *event) {
+  ShowEdgeWidgets(event->pos());
   QFrame::mouseMoveEvent(event);
 }
 
 bool CMainWidget::eventFilter(QObject *watched, QEvent *event) {
   if (!m_ui) return QFrame::eventFilter(watched, event);
   const QEvent::Type type = event->type();
+  // In full screen the pages cover the window's edges; their pointer moves
+  // reach the window through the application's filter.
+  if (type == QEvent::MouseMove && m_bFullScreen && watched != this && watched->isWidgetType() &&
+      static_cast<QWidget *>(watched)->window() == this)
+    ShowEdgeWidgets(mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPos()));
   if (type == QEvent::Leave && (watched == m_ui->topWiget || watched == m_ui->OptionWidget)) {
     static_cast<QWidget *>(watched)->hide();
   } else if (type == QEvent::Resize && watched == m_ui->m_topWidget) {
