@@ -17,7 +17,6 @@ const QColor kInkDisabled(160, 168, 180);
 const QColor kPlate(228, 232, 238);
 const QColor kPlateBorder(183, 192, 204);
 const QColor kPlateHover(207, 224, 245);
-const QColor kPlatePressed(169, 198, 234);
 const QColor kPlateDisabled(238, 240, 243);
 const QColor kGreen(46, 160, 90);
 const QColor kRed(214, 48, 49);
@@ -284,20 +283,6 @@ void glyphPin(QPainter &p, const QRectF &r, const QColor &c) {
   p.drawPath(pin);
 }
 
-void glyphCheck(QPainter &p, const QRectF &r, const QColor &c, bool ticked) {
-  p.setPen(pen(c, r.width() * 0.1));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(r, 2, 2);
-  if (ticked) {
-    p.setPen(pen(c, r.width() * 0.14));
-    QPolygonF tick;
-    tick << QPointF(r.left() + r.width() * 0.2, r.center().y())
-         << QPointF(r.left() + r.width() * 0.42, r.bottom() - r.height() * 0.22)
-         << QPointF(r.right() - r.width() * 0.18, r.top() + r.height() * 0.25);
-    p.drawPolyline(tick);
-  }
-}
-
 void glyphGrid(QPainter &p, const QRectF &r, const QColor &c, int cells) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
@@ -352,32 +337,34 @@ void glyphChevron(QPainter &p, const QRectF &r, const QColor &c) {
 // ---- Button picture sets --------------------------------------------------
 
 // State 0 normal, 1 hover, 2 pressed, 3 disabled; 4-7 the same, checked.
+// Text over a plate is dark or blue in every state (the skin's FontHover and
+// FontPress are blues, used over the pressed and checked plates alike), so
+// every plate is light; checked plates carry a blue frame.
 QImage plateButton(int w, int h, int state, const Glyph &glyph) {
   QImage image = skin::canvas(w, h);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   const bool checked = state >= 4;
   const int base = state % 4;
-  QColor plate = kPlate;
-  QColor border = kPlateBorder;
-  QColor ink = kInk;
-  if (checked) {
-    plate = base == 3 ? kInkDisabled : (base == 0 ? kBlue : kBlue.darker(base == 1 ? 110 : 125));
-    border = plate;
-    ink = Qt::white;
-  } else if (base == 1) {
+  const QColor kPlateChecked(214, 229, 248);
+  QColor plate = checked ? kPlateChecked : kPlate;
+  QColor border = checked ? kBlue : kPlateBorder;
+  QColor ink = checked ? kBlue : kInk;
+  if (base == 1) {
     plate = kPlateHover;
     ink = kBlue;
   } else if (base == 2) {
-    plate = kPlatePressed;
+    plate = QColor(169, 198, 234);
     ink = kBlue.darker(130);
   } else if (base == 3) {
     plate = kPlateDisabled;
+    border = checked ? kInkDisabled : kPlateBorder;
     ink = kInkDisabled;
   }
-  p.setPen(QPen(border, 1));
+  const double frame = checked ? 2 : 1;
+  p.setPen(QPen(border, frame));
   p.setBrush(plate);
-  p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+  p.drawRoundedRect(QRectF(frame / 2, frame / 2, w - frame, h - frame), 4, 4);
   const double side = std::min(w, h) * 0.5;
   glyph(p, QRectF((w - side) / 2, (h - side) / 2, side, side), ink);
   return image;
@@ -449,28 +436,42 @@ QImage itemTitle(int type, int state) {
   return image;
 }
 
+// The pad's circles are centred on (R, R), R the outer radius, as the
+// direction buttons' masks expect (PicSetting.Conf PTZ_DIRECTION).
+constexpr int kPadOuterRadius = 63;
+constexpr int kPadInnerRadius = 26;
+
 QImage ptzPad(int state) {
-  const int side = 127;
+  const int side = 2 * kPadOuterRadius + 1;
   QImage image = skin::canvas(side, side);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor ring = kPlate, ink = kInk;
+  QColor ring = kPlate, ink = kInk, hub = Qt::white;
   if (state == 1) {
     ring = kPlateHover;
     ink = kBlue;
+    hub = kPlateHover.lighter(106);
   } else if (state == 2) {
     ring = kBlue;
     ink = Qt::white;
+    hub = kBlue.darker(110);
   } else if (state == 3) {
     ring = kPlateDisabled;
     ink = kInkDisabled;
+    hub = kPlateDisabled;
   }
-  const QPointF o(side / 2.0, side / 2.0);
+  const QPointF o(kPadOuterRadius, kPadOuterRadius);
   p.setPen(QPen(kPlateBorder, 1));
   p.setBrush(ring);
-  p.drawEllipse(o, 60, 60);
-  p.setBrush(Qt::white);
-  p.drawEllipse(o, 26, 26);
+  p.drawEllipse(o, kPadOuterRadius - 0.5, kPadOuterRadius - 0.5);
+  // Sector borders half-way between the directions.
+  for (int i = 0; i < 8; ++i) {
+    const double a = (22.5 + 45 * i) * M_PI / 180;
+    p.drawLine(o + QPointF(std::sin(a), -std::cos(a)) * kPadInnerRadius,
+               o + QPointF(std::sin(a), -std::cos(a)) * (kPadOuterRadius - 1));
+  }
+  p.setBrush(hub);
+  p.drawEllipse(o, kPadInnerRadius, kPadInnerRadius);
   p.setPen(Qt::NoPen);
   p.setBrush(ink);
   for (int i = 0; i < 8; ++i) {
@@ -478,10 +479,30 @@ QImage ptzPad(int state) {
     p.translate(o);
     p.rotate(i * 45);
     QPolygonF arrow;
-    arrow << QPointF(0, -53) << QPointF(-6, -44) << QPointF(6, -44);
+    arrow << QPointF(0, -54) << QPointF(-6, -44) << QPointF(6, -44);
     p.drawPolygon(arrow);
     p.restore();
   }
+  // The centre button stops the movement: a small square.
+  p.drawRoundedRect(QRectF(o.x() - 6, o.y() - 6, 12, 12), 2, 2);
+  return image;
+}
+
+// The highlight band behind a hovered or current list row; the row's title
+// is drawn over it in the skin's selected colour (blue).
+QImage listRowBand() {
+  QImage image = skin::canvas(248, 26, kPlateHover);
+  QPainter p(&image);
+  p.fillRect(QRect(0, 0, 3, 26), kBlue);
+  return image;
+}
+
+// The heading band of a checkable accordion title: slate when off, blue when on.
+QImage eladticBand(bool checked) {
+  const QColor base = checked ? kBlue : QColor(96, 108, 126);
+  QImage image = skin::verticalGradient(248, 24, base.lighter(110), base);
+  QPainter p(&image);
+  p.fillRect(QRect(0, 0, 4, 24), checked ? QColor(255, 200, 60) : kInkDisabled);
   return image;
 }
 
@@ -533,6 +554,11 @@ struct Registrar {
     registerButtonSet("op_btn", false, false, textPlate(90, 28));
     registerButtonSet("login_chk", true, false, textPlate(81, 31));
     registerButtonSet("login_btn", false, false, textPlate(81, 31));
+    // The message box's OK and Cancel: normal, hover (also focus) and pressed.
+    const char *kBoxStates[] = {"normal", "hover", "press"};
+    for (int s = 0; s < 3; ++s)
+      SkinPictureRegistration(QStringLiteral("buttons/sys_bdbtn_%1.png").arg(kBoxStates[s]),
+                              [s] { return plateButton(81, 31, s, glyphNone); });
     registerButtonSet("weekday", false, true, textPlate(36, 24));
     registerButtonSet("sys_min", false, false,
                       [](int s) { return bandButton(32, 32, s, glyphMinus, false); });
@@ -591,10 +617,8 @@ struct Registrar {
     registerIcon("mw_close_white.png", [] { return icon(16, Qt::white, glyphCross); });
     registerIcon("mw_close_gray.png", [] { return icon(16, kGray, glyphCross); });
     registerIcon("mw_camera_gray.png", [] { return icon(20, kGray, glyphCamera); });
-    registerIcon("mw_eladtic.png",
-                 [] { return icon(16, kInk, std::bind(glyphCheck, _1, _2, _3, false)); });
-    registerIcon("mw_eladticck.png",
-                 [] { return icon(16, kBlue, std::bind(glyphCheck, _1, _2, _3, true)); });
+    registerIcon("mw_eladtic.png", [] { return eladticBand(false); });
+    registerIcon("mw_eladticck.png", [] { return eladticBand(true); });
     registerIcon("mw_search.png",
                  [] { return icon(20, kInk, std::bind(glyphMagnifier, _1, _2, _3, 0)); });
     registerIcon("mw_zoomin.png",
@@ -625,7 +649,7 @@ struct Registrar {
     });
     registerIcon("mw_save.png", [] { return icon(20, kInk, glyphDisk); });
     registerIcon("mw_save_pressed.png", [] { return icon(20, kBlue, glyphDisk); });
-    registerIcon("bus_subitem.png", [] { return icon(16, kInk, glyphChevron); });
+    registerIcon("bus_subitem.png", listRowBand);
   }
 };
 const Registrar registrar;

@@ -1,0 +1,225 @@
+// Picture buttons show the picture of their state; press buttons report
+// press and release; each part of the PTZ pad takes only its own presses.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+#include "cappcontext.h"
+#include "cmytoolbutton.h"
+#include "cpicturebutton.h"
+#include "cptzbuttons.h"
+#include "cpushbutton.h"
+#include "widgettestutil.h"
+
+namespace {
+const QColor kStateColours[8] = {Qt::red,  Qt::green,   Qt::blue,   Qt::gray,
+                                 Qt::cyan, Qt::magenta, Qt::yellow, Qt::darkGreen};
+
+using widgettest::sendMouse;
+
+void enter(QWidget *w) {
+  QEvent event(QEvent::Enter);
+  QApplication::sendEvent(w, &event);
+}
+void leave(QWidget *w) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(w, &event);
+}
+void press(QWidget *w) {
+  sendMouse(w, QEvent::MouseButtonPress, w->rect().center(), Qt::LeftButton, Qt::LeftButton);
+}
+void release(QWidget *w) {
+  sendMouse(w, QEvent::MouseButtonRelease, w->rect().center(), Qt::LeftButton, Qt::NoButton);
+}
+}  // namespace
+
+class TestButtons : public QObject {
+  Q_OBJECT
+  QTemporaryDir m_dir;
+  QStringList m_pictures;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_dir.isValid());
+    for (int s = 0; s < 8; ++s)
+      m_pictures << widgettest::solidPicture(m_dir.path(), QString::number(s), kStateColours[s]);
+  }
+
+  void pictureFollowsTheState_data() {
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<int>("state");
+    QTest::newRow("new") << false << "" << 0;
+    QTest::newRow("hover") << false << "e" << 1;
+    QTest::newRow("pressed then left") << false << "epl" << 2;
+    QTest::newRow("hover gone") << false << "el" << 0;
+    QTest::newRow("released inside") << false << "epr" << 1;
+    QTest::newRow("disabled") << false << "d" << 3;
+    QTest::newRow("disabled ignores hover") << false << "de" << 3;
+    QTest::newRow("checked") << true << "c" << 4;
+    QTest::newRow("checked hover") << true << "ce" << 5;
+    QTest::newRow("checked pressed then left") << true << "cepl" << 6;
+    QTest::newRow("checked disabled") << true << "cd" << 7;
+    QTest::newRow("click checks") << true << "epr" << 5;
+    QTest::newRow("click unchecks") << true << "cepr" << 1;
+  }
+  void pictureFollowsTheState() {
+    QFETCH(bool, checkable);
+    QFETCH(QString, steps);
+    QFETCH(int, state);
+    CPictureButton button;
+    button.setCheckable(checkable);
+    button.resize(40, 20);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    if (steps.startsWith(QLatin1Char('c'))) button.setChecked(true);
+    button.setPictures(checkable ? m_pictures : m_pictures.mid(0, 4));
+    for (const QChar step : steps) {
+      switch (step.toLatin1()) {
+        case 'e':
+          enter(&button);
+          break;
+        case 'l':
+          leave(&button);
+          break;
+        case 'p':
+          press(&button);
+          break;
+        case 'r':
+          release(&button);
+          break;
+        case 'd':
+          button.setBtnEnabled(false);
+          break;
+        default:
+          break;
+      }
+    }
+    QCOMPARE(widgettest::centrePixel(&button), kStateColours[state]);
+  }
+
+  void tooFewPicturesIgnoreStates() {
+    CPictureButton button;
+    button.resize(40, 20);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    button.setPictures(m_pictures.mid(0, 4));
+    button.setPictures(m_pictures.mid(4, 3));  // three: not skinned
+    button.setState(1);
+    QCOMPARE(widgettest::centrePixel(&button), kStateColours[0]);
+    button.setPictures(m_pictures.mid(0, 4));
+    button.setState(5);  // no checked pictures: refused, not read past
+    QCOMPARE(widgettest::centrePixel(&button), kStateColours[0]);
+  }
+
+  void checkedStatesTakeThePressedTextColour_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("normal") << 0 << QColor(1, 1, 1);
+    QTest::newRow("disabled") << 3 << QColor(4, 4, 4);
+    for (int s = 4; s < 8; ++s)
+      QTest::newRow(qPrintable(QString::number(s))) << s << QColor(3, 3, 3);
+  }
+  void checkedStatesTakeThePressedTextColour() {
+    QFETCH(int, state);
+    QFETCH(QColor, colour);
+    CPictureButton button;
+    button.setCheckable(true);
+    button.setTextColors({"rgb(1,1,1);", "rgb(2,2,2);", "rgb(3,3,3);", "rgb(4,4,4);"});
+    button.setPictures(m_pictures);
+    button.setState(state);
+    button.ensurePolished();
+    QCOMPARE(button.palette().color(QPalette::ButtonText), colour);
+  }
+
+  void pushButtonReportsPressAndRelease() {
+    CPushButton plain;
+    plain.setId(7);
+    QSignalSpy spy(&plain, &CPushButton::sig_btnClick);
+    press(&plain);
+    QVERIFY(plain.font().bold());
+    release(&plain);
+    QVERIFY(!plain.font().bold());
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(0), (QList<QVariant>{7, 0}));
+    QCOMPARE(spy.at(1), (QList<QVariant>{7, 1}));
+  }
+
+  void toggleButtonReportsOnlyTheCheckAClickLeaves() {
+    CPushButton toggle;
+    toggle.setCheckable(true);
+    toggle.setToggleMode(true);
+    toggle.setId(3);
+    toggle.resize(30, 30);
+    QSignalSpy spy(&toggle, &CPushButton::sig_btnClick);
+    press(&toggle);
+    QCOMPARE(spy.size(), 0);
+    release(&toggle);
+    press(&toggle);
+    release(&toggle);
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(0), (QList<QVariant>{3, 0}));  // checked
+    QCOMPARE(spy.at(1), (QList<QVariant>{3, 1}));  // unchecked
+  }
+
+  void emitCheckedChecksAndBolds() {
+    CPushButton button;
+    button.setCheckable(true);
+    button.emitChecked(true);
+    QVERIFY(button.isChecked());
+    QVERIFY(button.font().bold());
+  }
+
+  void rowButtonShowsItsWidgetWhenChecked() {
+    QWidget associated;
+    CMyToolButton row(QStringLiteral("row"), &associated);
+    row.setChecked(true);
+    QVERIFY(associated.isVisible());
+    QVERIFY(row.font().bold());
+    row.setChecked(false);
+    QVERIFY(!associated.isVisible());
+    QVERIFY(!row.font().bold());
+  }
+
+  void padPressReachesOnlyItsButton_data() {
+    QTest::addColumn<int>("angle");  // degrees clockwise from up; -1 the centre
+    QTest::addColumn<int>("button");
+    const char *names[] = {"up",   "up-right",  "right", "down-right",
+                           "down", "down-left", "left",  "up-left"};
+    for (int d = 0; d < 8; ++d) QTest::newRow(names[d]) << d * 45 << d;
+    QTest::newRow("up-right near its start") << 25 << 1;
+    QTest::newRow("up-right near its end") << 65 << 1;
+    QTest::newRow("centre") << -1 << 8;
+  }
+  void padPressReachesOnlyItsButton() {
+    QFETCH(int, angle);
+    QFETCH(int, button);
+    CPTZButtons pad;
+    pad.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pad));
+    const CAppContext *ctx = CAppContext::instance();
+    const double outer = ctx->m_ptzOutRadius, inner = ctx->m_ptzInRadius;
+    QVERIFY(outer > inner && inner > 0);
+    CPushButton *buttons[] = {pad.m_btnUp,        pad.m_btnUpRight, pad.m_btnRight,
+                              pad.m_btnDownRight, pad.m_btnDown,    pad.m_btnDownLeft,
+                              pad.m_btnLeft,      pad.m_btnUpLeft,  pad.m_btnCenter};
+    QList<QSignalSpy *> spies;
+    for (int i = 0; i < 9; ++i) {
+      buttons[i]->setId(i);
+      spies << new QSignalSpy(buttons[i], &CPushButton::sig_btnClick);
+    }
+    QPoint at = QPoint(int(outer), int(outer));
+    if (angle >= 0) {
+      const double a = angle * M_PI / 180, q = (outer + inner) / 2;
+      at += QPoint(int(std::lround(q * std::sin(a))), -int(std::lround(q * std::cos(a))));
+    }
+    // Through the window, so that the masks pick the receiver.
+    QTest::mouseClick(pad.windowHandle(), Qt::LeftButton, {}, at);
+    for (int i = 0; i < 9; ++i) QCOMPARE(spies.at(i)->size() > 0, i == button);
+    qDeleteAll(spies);
+  }
+};
+
+QTEST_MAIN(TestButtons)
+#include "tst_buttons.moc"

@@ -1,0 +1,103 @@
+#include "cpicturebutton.h"
+
+#include <QPixmap>
+
+namespace {
+constexpr int kPlainPictures = 4;
+}
+
+CPictureButton::CPictureButton(QWidget *parent) : QToolButton(parent) {
+  // Without a style rule the platform's bevel would cover the pictures.
+  setStyleSheet(QStringLiteral("QToolButton{ border:0px;}"));
+}
+
+void CPictureButton::setPictures(const QStringList &pictures) {
+  m_pictures = pictures;
+  m_checkable = QToolButton::isCheckable();
+  disconnect(this, &QToolButton::toggled, this, &CPictureButton::on_clicked);
+  if (m_checkable) connect(this, &QToolButton::toggled, this, &CPictureButton::on_clicked);
+  setState(isOnNow() ? CheckNormal : Normal);
+}
+
+void CPictureButton::setTextColors(const QStringList &colours) {
+  m_textColors = colours;
+  m_hasTextColors = true;
+}
+
+void CPictureButton::setState(int state) {
+  // Fewer than four pictures: not skinned. A state past the list (a checked
+  // state of a four-picture button) is refused rather than read past.
+  if (m_pictures.size() < kPlainPictures || state < 0 || state >= m_pictures.size()) return;
+  if (m_hasTextColors) {
+    const int colour = state <= Disabled ? state : Pressed;
+    if (colour < m_textColors.size())
+      setStyleSheet(QStringLiteral("QToolButton{ border:0px;}QToolButton{color:") +
+                    m_textColors.at(colour) + QStringLiteral("}"));
+  }
+  const QPixmap picture(m_pictures.at(state));
+  if (!picture.isNull()) {
+    QPalette palette = this->palette();
+    palette.setBrush(backgroundRole(), QBrush(picture.scaled(size(), Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation)));
+    setPalette(palette);
+    setAutoFillBackground(true);
+  }
+  repaint();
+}
+
+void CPictureButton::setBtnEnabled(bool enabled) {
+  if (enabled)
+    setState(isOnNow() ? CheckNormal : Normal);
+  else
+    setState(isOnNow() ? CheckDisabled : Disabled);
+  setEnabled(enabled);
+}
+
+void CPictureButton::on_clicked(bool checked) {
+  if (checked)
+    setState(m_pressed ? CheckPressed : (m_hovered ? CheckHover : CheckNormal));
+  else
+    setState(m_pressed ? Pressed : (m_hovered ? Hover : Normal));
+}
+
+void CPictureButton::enterEvent(QEvent *event) {
+  m_hovered = true;
+  if (isEnabled()) setState(isOnNow() ? CheckHover : Hover);
+  QToolButton::enterEvent(event);
+}
+
+void CPictureButton::leaveEvent(QEvent *event) {
+  m_hovered = false;
+  if (isEnabled()) {
+    if (isOnNow())
+      setState(m_pressed ? CheckPressed : CheckNormal);
+    else
+      setState(m_pressed ? Pressed : Normal);
+  }
+  QToolButton::leaveEvent(event);
+}
+
+void CPictureButton::mousePressEvent(QMouseEvent *event) {
+  m_pressed = true;
+  QToolButton::mousePressEvent(event);
+}
+
+void CPictureButton::mouseReleaseEvent(QMouseEvent *event) {
+  m_pressed = false;
+  if (isEnabled()) {
+    if (isOnNow())
+      setState(m_hovered ? CheckHover : CheckNormal);
+    else
+      setState(m_hovered ? Hover : Normal);
+  }
+  QToolButton::mouseReleaseEvent(event);
+}
+
+void CPictureButton::resizeEvent(QResizeEvent *event) {
+  QToolButton::resizeEvent(event);
+  if (isOnNow())
+    setState(!isEnabled() ? CheckDisabled
+                          : (m_pressed ? CheckPressed : (m_hovered ? CheckHover : CheckNormal)));
+  else
+    setState(!isEnabled() ? Disabled : (m_pressed ? Pressed : (m_hovered ? Hover : Normal)));
+}
