@@ -1,11 +1,10 @@
 // skin-painter OUTDIR: writes every registered skin picture under OUTDIR.
-#include "painter.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-
 #include <cstdio>
+
+#include "painter.h"
 
 int main(int argc, char *argv[]) {
   QGuiApplication app(argc, argv);

@@ -47,10 +47,13 @@ QImage dialogButton(const QColor &fill, const QColor &border) {
 
 const SkinPictureRegistration reg(QStringLiteral("main_band.png"), topBand);
 const SkinPictureRegistration regLogo(QStringLiteral("DEZErerAdod.uze"), logo);
-const SkinPictureRegistration regBtn1(QStringLiteral("buttons/sys_bdbtn_normal.png"),
-                                      [] { return dialogButton(QColor(228, 232, 238), QColor(183, 192, 204)); });
-const SkinPictureRegistration regBtn2(QStringLiteral("buttons/sys_bdbtn_hover.png"),
-                                      [] { return dialogButton(QColor(207, 224, 245), QColor(24, 98, 168)); });
-const SkinPictureRegistration regBtn3(QStringLiteral("buttons/sys_bdbtn_press.png"),
-                                      [] { return dialogButton(QColor(169, 198, 234), QColor(24, 98, 168)); });
+const SkinPictureRegistration regBtn1(QStringLiteral("buttons/sys_bdbtn_normal.png"), [] {
+  return dialogButton(QColor(228, 232, 238), QColor(183, 192, 204));
+});
+const SkinPictureRegistration regBtn2(QStringLiteral("buttons/sys_bdbtn_hover.png"), [] {
+  return dialogButton(QColor(207, 224, 245), QColor(24, 98, 168));
+});
+const SkinPictureRegistration regBtn3(QStringLiteral("buttons/sys_bdbtn_press.png"), [] {
+  return dialogButton(QColor(169, 198, 234), QColor(24, 98, 168));
+});
 }  // namespace

@@ -5,7 +5,8 @@
 CpuTimes ParseCpuTimes(const QByteArray &procStat) {
   CpuTimes times;
   const int end = procStat.indexOf('\n');
-  const QList<QByteArray> fields = procStat.left(end < 0 ? procStat.size() : end).simplified().split(' ');
+  const QList<QByteArray> fields =
+      procStat.left(end < 0 ? procStat.size() : end).simplified().split(' ');
   if (fields.size() < 5 || fields.at(0) != "cpu") return times;
   for (int i = 1; i < fields.size(); ++i) {
     bool ok = false;

@@ -52,9 +52,9 @@ void SkinSysButton(QToolButton *button, const QString &section) {
   CAppContext *context = CAppContext::instance();
   int width = 0;
   int height = 0;
-  button->setStyleSheet(context->toolButtonStyle(section, &width, &height, false, false,
-                                                 QLatin1String(kButtonFile)) +
-                        QStringLiteral("QToolButton{border:0px;border-radius:0px;}"));
+  button->setStyleSheet(
+      context->toolButtonStyle(section, &width, &height, false, false, QLatin1String(kButtonFile)) +
+      QStringLiteral("QToolButton{border:0px;border-radius:0px;}"));
   if (width > 0 && height > 0) button->setFixedSize(width, height);
 }
 
@@ -192,8 +192,7 @@ void CMainWidget::InitWidget() {
   connect(m_ui->tabpage_DevManage, &QToolButton::clicked, this, &CMainWidget::intPageDevManage);
   connect(m_ui->tabpage_BusinessManage, &QToolButton::clicked, this,
           &CMainWidget::intPageBusManage);
-  connect(m_ui->tabpage_SystemManage, &QToolButton::clicked, this,
-          &CMainWidget::intPageSysManage);
+  connect(m_ui->tabpage_SystemManage, &QToolButton::clicked, this, &CMainWidget::intPageSysManage);
   connect(m_ui->m_btnFullScreen, &QToolButton::clicked, this,
           &CMainWidget::on_m_btnFullScreen_clicked);
   connect(m_ui->Minibtn, &QToolButton::clicked, this, &CMainWidget::on_Minibtn_clicked);
@@ -240,9 +239,8 @@ void CMainWidget::SetStyle() {
 }
 
 void CMainWidget::translation() {
-  static const char *const kTabKeys[6] = {"Tab.Monitor",      "Tab.Playback",
-                                          "Tab.UserManage",   "Tab.DeviceManage",
-                                          "Tab.Business",     "Tab.SystemManage"};
+  static const char *const kTabKeys[6] = {"Tab.Monitor",      "Tab.Playback", "Tab.UserManage",
+                                          "Tab.DeviceManage", "Tab.Business", "Tab.SystemManage"};
   for (int i = 0; i < 6; ++i)
     if (m_tabButtons[i]) m_tabButtons[i]->setText(Translate(QLatin1String(kTabKeys[i])));
   if (m_ui)

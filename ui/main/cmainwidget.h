@@ -37,8 +37,8 @@ constexpr int kRestartExitCode = 773;
 // Calls of the main window into the live-video handle, set by the handle
 // once it exists; unset entries do nothing.
 struct CLiveHandleCalls {
-  std::function<void(int device)> addAutoLogin;     // notice 203
-  std::function<void(int device)> removeAutoLogin;  // notice 204
+  std::function<void(int device)> addAutoLogin;        // notice 203
+  std::function<void(int device)> removeAutoLogin;     // notice 204
   std::function<void(int device)> refreshDeviceState;  // notice 205
   std::function<void(int device, int loginHandle, int fac)> closeDeviceVideos;
 };

@@ -81,7 +81,8 @@ void CMainWidget::InitModules() {
   int running = router && router->isRunning() ? 1 : 0;
   for (int module : {MODULE_REALPLAY, MODULE_TALK, MODULE_PLAYBACK, MODULE_CONFIGURE, MODULE_LOGIN})
     if (router && router->Module(module) && router->Module(module)->isRunning()) ++running;
-  qCInfo(lcMainWindow).noquote() << QStringLiteral("engine started: adapters %1 players %2 module threads %3")
+  qCInfo(lcMainWindow).noquote() << QStringLiteral(
+                                        "engine started: adapters %1 players %2 module threads %3")
                                         .arg(Codes(adapters), Codes(players))
                                         .arg(running);
 }

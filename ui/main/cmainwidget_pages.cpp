@@ -47,8 +47,8 @@ bool CMainWidget::MayOpenPage(int page) const {
 }
 
 void CMainWidget::ApplyRights() {
-  static const char *const kPages[6] = {"Monitor",        "Playback", "UserManage",
-                                        "DeviceManage",   "Business", "SystemManage"};
+  static const char *const kPages[6] = {"Monitor",      "Playback", "UserManage",
+                                        "DeviceManage", "Business", "SystemManage"};
   QStringList shown;
   for (int page = 0; page < 6; ++page) {
     const bool allowed = MayOpenPage(page);
@@ -61,9 +61,9 @@ void CMainWidget::ApplyRights() {
 // The pages of later parts of the client stand here as empty pages until
 // they are built; each keeps its object name so the skin can address it.
 QWidget *CMainWidget::CreatePage(int page) {
-  static const char *const kNames[6] = {"CDisplayWidget",   "CPlayBackDlg",
+  static const char *const kNames[6] = {"CDisplayWidget",       "CPlayBackDlg",
                                         "CPersonnelManagePage", "CDeviceManagePage",
-                                        "CBusManagePage",   "CSystemManagePage"};
+                                        "CBusManagePage",       "CSystemManagePage"};
   auto *widget = new QWidget(this);
   widget->setObjectName(QLatin1String(kNames[page]));
   widget->setAttribute(Qt::WA_StyledBackground);

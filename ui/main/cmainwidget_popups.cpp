@@ -22,6 +22,7 @@ void CMainWidget::ShowVersion() {
   const QString text =
       GetFileVersionText(QString(), QString()) +
       GetFileVersionText(dir + QStringLiteral("/Archivist3"), QStringLiteral("Archivist3")) +
-      GetFileVersionText(dir + QStringLiteral("/SDK/Player/libFenwyx.so"), QStringLiteral("Fenwyx"));
+      GetFileVersionText(dir + QStringLiteral("/SDK/Player/libFenwyx.so"),
+                         QStringLiteral("Fenwyx"));
   dialog.showText(text.trimmed());
 }

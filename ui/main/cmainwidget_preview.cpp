@@ -12,7 +12,9 @@ constexpr int kOpenedByOperator = 1;
 constexpr int kLiveState = 1;
 constexpr int kPlaying = 1;
 
-QString PreviewPath() { return CDataManager::instance()->userFolder() + QStringLiteral("/preview.xml"); }
+QString PreviewPath() {
+  return CDataManager::instance()->userFolder() + QStringLiteral("/preview.xml");
+}
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace {
 constexpr int kRightDeviceManage = 4;
 constexpr int kLoginStatePending = 3;  // logging in: windows may be open
 constexpr int kPlaybackAllFlags = 3;
-constexpr int kTextOffset = 56;        // operator text of notice 5
+constexpr int kTextOffset = 56;  // operator text of notice 5
 constexpr int kBackupIdle = 0;
 constexpr int kBackupRecording = 2;
 
@@ -71,8 +71,8 @@ void CMainWidget::DelDevice(DEVICE_INFO device) {
 int CMainWidget::AddGroup(GROUP_INFO *group) {
   if (!group) return -1;
   CDataManager *dm = CDataManager::instance();
-  if (dm->groupNameExists(QString::fromUtf8(group->OrgName, qstrnlen(group->OrgName,
-                                                                     sizeof group->OrgName))))
+  if (dm->groupNameExists(
+          QString::fromUtf8(group->OrgName, qstrnlen(group->OrgName, sizeof group->OrgName))))
     return -1;
   const int id = dm->addGroup(*group);
   if (id <= 0) return -1;
@@ -135,8 +135,8 @@ void CMainWidget::EmitSetDevImage(QTreeWidgetItem *item, int state, bool ipCamer
   emit sig_SetDevImage(item, state, ipCamera);
 }
 
-void CMainWidget::EmitSetChannelImage(QTreeWidgetItem *item, int channel, int state,
-                                      bool ipChannel, bool alarmOut) {
+void CMainWidget::EmitSetChannelImage(QTreeWidgetItem *item, int channel, int state, bool ipChannel,
+                                      bool alarmOut) {
   emit sig_SetChannelImage(item, channel, state, ipChannel, alarmOut);
 }
 

@@ -23,7 +23,7 @@ constexpr int kMenuLogout = 410;
 constexpr int kMenuChangePassword = 411;
 constexpr int kMenuLockScreen = 412;
 
-constexpr int kEdgePixels = 3;      // pointer this close to an edge in full screen
+constexpr int kEdgePixels = 3;          // pointer this close to an edge in full screen
 constexpr int kVersionLogoWidth = 200;  // the logo's left part opens the versions
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-CMessageDialog::CMessageDialog(QWidget *parent) : CMainPopupBase(parent) {
+CMessageDialog::CMessageDialog(QWidget *parent) : CTitleDialog(parent) {
   auto *form = new QWidget(this);
   form->setObjectName(QStringLiteral("CMessageDialog"));
   form->setFixedSize(370, 92);
@@ -11,7 +11,7 @@ CMessageDialog::CMessageDialog(QWidget *parent) : CMainPopupBase(parent) {
   m_labelText->setObjectName(QStringLiteral("m_labelText"));
   m_labelText->setGeometry(70, 10, 251, 71);
   m_labelText->setWordWrap(true);
-  contentLayout()->addWidget(form);
+  m_contentLayout->addWidget(form);
   setWindowTitle(QStringLiteral("Dialog"));
 }
 

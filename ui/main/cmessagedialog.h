@@ -1,11 +1,11 @@
 #pragma once
 // Text-only wait dialog, shown while the program waits for the backup
 // program to quit.
-#include "cmainpopupbase.h"
+#include "ctitledialog.h"
 
 class QLabel;
 
-class CMessageDialog : public CMainPopupBase {
+class CMessageDialog : public CTitleDialog {
   Q_OBJECT
  public:
   explicit CMessageDialog(QWidget *parent = nullptr);

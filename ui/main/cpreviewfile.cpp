@@ -1,7 +1,8 @@
 #include "cpreviewfile.h"
 
-#include <QFile>
 #include <tinyxml.h>
+
+#include <QFile>
 
 #include "xmlprint.h"
 #include "xmlsave.h"
@@ -72,14 +73,13 @@ bool LoadPreviewFile(const QString &path, PreviewState *state) {
   }
 
   int read = 0;
-  for (const TiXmlElement *e = monitor->FirstChildElement("Wnd");
-       e && read < state->ScreenNumber; e = e->NextSiblingElement("Wnd"), ++read) {
+  for (const TiXmlElement *e = monitor->FirstChildElement("Wnd"); e && read < state->ScreenNumber;
+       e = e->NextSiblingElement("Wnd"), ++read) {
     PreviewWindow w;
-    const bool complete = IntAttribute(e, "PlayStatus", &w.PlayStatus) &&
-                          IntAttribute(e, "WndNo", &w.WndNo) &&
-                          UnsignedAttribute(e, "DevID", &w.DevID) &&
-                          IntAttribute(e, "ChannelNo", &w.ChannelNo) &&
-                          IntAttribute(e, "RealPlayType", &w.RealPlayType);
+    const bool complete =
+        IntAttribute(e, "PlayStatus", &w.PlayStatus) && IntAttribute(e, "WndNo", &w.WndNo) &&
+        UnsignedAttribute(e, "DevID", &w.DevID) && IntAttribute(e, "ChannelNo", &w.ChannelNo) &&
+        IntAttribute(e, "RealPlayType", &w.RealPlayType);
     if (!UnsignedAttribute(e, "NerverFocus", &w.NerverFocus)) w.NerverFocus = 0;
     w.restorable = complete && w.PlayStatus == 1 && w.WndNo >= 0 && w.WndNo < kLiveWindows;
     state->windows.append(w);

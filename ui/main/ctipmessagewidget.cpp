@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CMainPopupBase(parent) {
+CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CTitleDialog(parent) {
   auto *content = new QWidget(this);
   content->setObjectName(QStringLiteral("CPtzFunctionSetWidgetback"));
   content->setMinimumSize(300, 160);
@@ -18,7 +18,7 @@ CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CMainPopupBase(parent) {
   textEdit->setFixedSize(300, 80);
   textEdit->setReadOnly(true);
   textEdit->setStyleSheet(QStringLiteral("border:0px;\nbackground:rgba(221, 218, 217, 0)"));
-  contentLayout()->addWidget(content);
+  m_contentLayout->addWidget(content);
   content->setWindowTitle(QStringLiteral("CTipMessageWidget"));
 
   setAttribute(Qt::WA_DeleteOnClose);
@@ -70,16 +70,16 @@ void CTipMessageWidget::slot_Closewindow() {
 void CTipMessageWidget::enterEvent(QEvent *event) {
   m_pointerInside = true;
   qDebug("Mouse in");
-  CMainPopupBase::enterEvent(event);
+  CTitleDialog::enterEvent(event);
 }
 
 void CTipMessageWidget::leaveEvent(QEvent *event) {
   m_pointerInside = false;
   qDebug("--Mouse out");
-  CMainPopupBase::leaveEvent(event);
+  CTitleDialog::leaveEvent(event);
 }
 
 void CTipMessageWidget::resizeEvent(QResizeEvent *event) {
   m_ownRect = geometry();
-  CMainPopupBase::resizeEvent(event);
+  CTitleDialog::resizeEvent(event);
 }

@@ -5,11 +5,11 @@
 #include <QRect>
 #include <QTimer>
 
-#include "cmainpopupbase.h"
+#include "ctitledialog.h"
 
 class QTextEdit;
 
-class CTipMessageWidget : public CMainPopupBase {
+class CTipMessageWidget : public CTitleDialog {
   Q_OBJECT
  public:
   static constexpr int kTickMs = 100;
@@ -29,8 +29,6 @@ class CTipMessageWidget : public CMainPopupBase {
  public slots:
   void slot_TimerOut();
   void slot_OpenUrl();
-
- protected slots:
   void slot_Closewindow() override;
 
  protected:

@@ -168,7 +168,8 @@ void CUiDispatcher::DispatchNotice(ModuleMessage *notice, const CUiHandlers &h) 
     }
     case NoticeRoute::DecodePassword: {
       const int window = ModuleMessageInt(notice, 16);
-      const QString text = m_host->Translate(QStringLiteral("Tip.Please input right decode password!"));
+      const QString text =
+          m_host->Translate(QStringLiteral("Tip.Please input right decode password!"));
       // The window number comes from the engine: anything outside the live
       // and playback panes is ignored.
       if (window >= 0 && window < kLiveWindows)

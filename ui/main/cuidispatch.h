@@ -51,19 +51,19 @@ struct CUiHandlers {
   using One = std::function<void(ModuleMessage *notice)>;
   using Answer = std::function<void(int requestId, int word44, int word32, int result)>;
 
-  Pair realPlayResponse;  // CRealPlayHandle::OnResponse
-  One realPlayNotice;     // CRealPlayHandle::OnNotice
-  Pair configureResponse; // CConfigureHandle::OnResponse
-  One alarmPush;          // CAlarmHandle::Push
-  Pair ptzResult;         // CRTMonitorOption::OnCommandResult
-  One deviceEvent;        // CRTMonitorOption::OnDeviceEvent
-  Answer remoteCfgRead;   // the remote-configuration page's read answer
-  Answer remoteCfgWrite;  // ... and its write answer
-  Pair changeNetReply;    // CDeviceManagePage::OnChangeNetReply
-  Pair changeIpcReply;    // CDeviceManagePage::OnChangeIpcReply
+  Pair realPlayResponse;                              // CRealPlayHandle::OnResponse
+  One realPlayNotice;                                 // CRealPlayHandle::OnNotice
+  Pair configureResponse;                             // CConfigureHandle::OnResponse
+  One alarmPush;                                      // CAlarmHandle::Push
+  Pair ptzResult;                                     // CRTMonitorOption::OnCommandResult
+  One deviceEvent;                                    // CRTMonitorOption::OnDeviceEvent
+  Answer remoteCfgRead;                               // the remote-configuration page's read answer
+  Answer remoteCfgWrite;                              // ... and its write answer
+  Pair changeNetReply;                                // CDeviceManagePage::OnChangeNetReply
+  Pair changeIpcReply;                                // CDeviceManagePage::OnChangeIpcReply
   std::function<void(int, int, int)> searchProgress;  // CDeviceManagePage::OnSearchProgress
-  Pair playbackReply;     // OnPlaybackNotice of the playback window
-  One playbackMessage;    // OnPlaybackMessage of the playback window
+  Pair playbackReply;                                 // OnPlaybackNotice of the playback window
+  One playbackMessage;                                // OnPlaybackMessage of the playback window
   std::function<void(int window, const QString &text)> playbackWndMessage;
 };
 

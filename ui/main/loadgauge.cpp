@@ -35,12 +35,12 @@ void Loadgauge::paintEvent(QPaintEvent *) {
   p.setPen(QColor(183, 192, 204));
   p.setBrush(Qt::white);
   p.drawRoundedRect(bar, 3, 3);
-  const QColor fill = m_load >= 85 ? QColor(214, 48, 49)
+  const QColor fill = m_load >= 85   ? QColor(214, 48, 49)
                       : m_load >= 60 ? QColor(230, 150, 30)
                                      : QColor(46, 160, 90);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
-  p.drawRoundedRect(QRectF(bar.left() + 1, bar.top() + 1, (bar.width() - 2) * m_load / 100.0,
-                           bar.height() - 2),
-                    2, 2);
+  p.drawRoundedRect(
+      QRectF(bar.left() + 1, bar.top() + 1, (bar.width() - 2) * m_load / 100.0, bar.height() - 2),
+      2, 2);
 }

@@ -18,7 +18,8 @@
 namespace {
 
 const char kOkButtonStyle[] =
-    "QToolButton{\nborder: 0px;\nbackground-image:url(../Resources/buttons/sys_bdbtn_normal.png);\n}"
+    "QToolButton{\nborder: "
+    "0px;\nbackground-image:url(../Resources/buttons/sys_bdbtn_normal.png);\n}"
     "\nQToolButton:hover{\nbackground-image:url(../Resources/buttons/sys_bdbtn_hover.png);\n}"
     "\nQToolButton:pressed{\nbackground-image:url(../Resources/buttons/sys_bdbtn_press.png);\n}"
     "\n\nQToolButton:focus {\nbackground-image:url(../Resources/buttons/sys_bdbtn_hover.png);\n}";
@@ -41,7 +42,7 @@ QString GetFileVersionText(const QString &fileName, const QString &prefix) {
   return label + QStringLiteral("\t%1\r\n").arg(VersionNumbers());
 }
 
-VersionDlg::VersionDlg(QWidget *parent) : CMainPopupBase(parent) {
+VersionDlg::VersionDlg(QWidget *parent) : CTitleDialog(parent) {
   auto *form = new QWidget(this);
   form->setObjectName(QStringLiteral("VersionDlg"));
   form->setMinimumSize(425, 150);
@@ -63,14 +64,14 @@ VersionDlg::VersionDlg(QWidget *parent) : CMainPopupBase(parent) {
   inner->addWidget(m_versionInfo, 1);
   inner->addWidget(m_OKBtn, 0, Qt::AlignRight);
   grid->addWidget(widget, 0, 0);
-  contentLayout()->addWidget(form);
+  m_contentLayout->addWidget(form);
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 
   QDir resources(zplatform::executableDir());
   const QString folder =
       resources.cd(QStringLiteral("../Resources/")) ? resources.absolutePath() : QString();
-  m_OKBtn->setStyleSheet(QString::fromLatin1(kOkButtonStyle)
-                             .replace(QStringLiteral("../Resources"), folder));
+  m_OKBtn->setStyleSheet(
+      QString::fromLatin1(kOkButtonStyle).replace(QStringLiteral("../Resources"), folder));
   m_OKBtn->setText(CInitLanguage::GetInstance()->GetString(QStringLiteral("OK")));
   connect(m_OKBtn, &QToolButton::clicked, this, &VersionDlg::onOkClicked);
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The version dialog: one line per binary (the program and the outside
 // parts beside it) with its version.
-#include "cmainpopupbase.h"
+#include "ctitledialog.h"
 
 class QLabel;
 class QToolButton;
 
-class VersionDlg : public CMainPopupBase {
+class VersionDlg : public CTitleDialog {
   Q_OBJECT
  public:
   explicit VersionDlg(QWidget *parent = nullptr);

@@ -59,7 +59,11 @@ CTitleDialog::CTitleDialog(QWidget *parent) : QDialog(parent) {
   connect(&m_closeBtn, &QToolButton::clicked, this, &CTitleDialog::slot_Closewindow);
 }
 
-void CTitleDialog::setTitle(const QString &text) { m_titleLabel.setText(text); }
+// The window's own title too: task bars and window lists name the dialog.
+void CTitleDialog::setTitle(const QString &text) {
+  m_titleLabel.setText(text);
+  setWindowTitle(text);
+}
 
 void CTitleDialog::setCloseBtnVisible(bool visible) { m_closeBtn.setVisible(visible); }
 

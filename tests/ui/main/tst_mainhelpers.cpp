@@ -44,8 +44,9 @@ class TstMainHelpers : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     QVERIFY(text.contains("<monitor ScreenNumber=\"9\" bProj=\"1\" ProjName=\"Night tour\">"));
-    QVERIFY(text.contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" DevID=\"4000000000\" ChannelNo=\"3\" "
-                          "PlayStatus=\"1\" ShowType=\"0\" NerverFocus=\"2\" />"));
+    QVERIFY(
+        text.contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" DevID=\"4000000000\" ChannelNo=\"3\" "
+                      "PlayStatus=\"1\" ShowType=\"0\" NerverFocus=\"2\" />"));
     PreviewState back;
     QVERIFY(LoadPreviewFile(path, &back));
     QCOMPARE(back.ScreenNumber, 9);
@@ -75,33 +76,38 @@ class TstMainHelpers : public QObject {
     QTest::addColumn<bool>("plan");
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><preview>";
     QTest::newRow("three of nine, fourth stopped")
-        << head + "<monitor ScreenNumber=\"9\" bProj=\"0\" ProjName=\"\">"
-                  "<Wnd WndNo=\"0\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" />"
-                  "<Wnd WndNo=\"1\" RealPlayType=\"1\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
-                  "<Wnd WndNo=\"2\" RealPlayType=\"0\" DevID=\"7\" ChannelNo=\"0\" PlayStatus=\"1\" />"
-                  "<Wnd WndNo=\"3\" RealPlayType=\"0\" DevID=\"7\" ChannelNo=\"1\" PlayStatus=\"0\" />"
-                  "</monitor></preview>"
+        << head +
+               "<monitor ScreenNumber=\"9\" bProj=\"0\" ProjName=\"\">"
+               "<Wnd WndNo=\"0\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" />"
+               "<Wnd WndNo=\"1\" RealPlayType=\"1\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
+               "<Wnd WndNo=\"2\" RealPlayType=\"0\" DevID=\"7\" ChannelNo=\"0\" PlayStatus=\"1\" />"
+               "<Wnd WndNo=\"3\" RealPlayType=\"0\" DevID=\"7\" ChannelNo=\"1\" PlayStatus=\"0\" />"
+               "</monitor></preview>"
         << true << "yyyn" << false;
     QTest::newRow("only ScreenNumber elements are read")
-        << head + "<monitor ScreenNumber=\"1\">"
-                  "<Wnd WndNo=\"0\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" />"
-                  "<Wnd WndNo=\"1\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
-                  "</monitor></preview>"
+        << head +
+               "<monitor ScreenNumber=\"1\">"
+               "<Wnd WndNo=\"0\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" />"
+               "<Wnd WndNo=\"1\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
+               "</monitor></preview>"
         << true << "y" << false;
     QTest::newRow("window 75 and a missing attribute")
-        << head + "<monitor ScreenNumber=\"4\" bProj=\"1\" ProjName=\"Tour\">"
-                  "<Wnd WndNo=\"75\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" />"
-                  "<Wnd WndNo=\"1\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
-                  "</monitor></preview>"
+        << head +
+               "<monitor ScreenNumber=\"4\" bProj=\"1\" ProjName=\"Tour\">"
+               "<Wnd WndNo=\"75\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" "
+               "/>"
+               "<Wnd WndNo=\"1\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
+               "</monitor></preview>"
         << true << "nn" << true;
     QTest::newRow("empty plan name clears the plan")
-        << head + "<monitor ScreenNumber=\"4\" bProj=\"1\" ProjName=\"\"></monitor></preview>" << true
-        << "" << false;
+        << head + "<monitor ScreenNumber=\"4\" bProj=\"1\" ProjName=\"\"></monitor></preview>"
+        << true << "" << false;
     QTest::newRow("plan name over 255 bytes is refused")
         << head + "<monitor ScreenNumber=\"4\" bProj=\"1\" ProjName=\"" + QByteArray(256, 'x') +
-                  "\"></monitor></preview>"
+               "\"></monitor></preview>"
         << true << "" << false;
-    QTest::newRow("no ScreenNumber") << head + "<monitor></monitor></preview>" << false << "" << false;
+    QTest::newRow("no ScreenNumber")
+        << head + "<monitor></monitor></preview>" << false << "" << false;
     QTest::newRow("no monitor") << head + "</preview>" << false << "" << false;
     QTest::newRow("not XML") << QByteArray("garbage") << false << "" << false;
   }
@@ -134,15 +140,17 @@ class TstMainHelpers : public QObject {
       return QDateTime(d, QTime(h, m, s, ms));
     };
     const int mondayOnly = 1 + 2;
-    QTest::newRow("monday 03:00:00") << mondayOnly << at(monday, 2, 59, 59) << at(monday, 3, 0, 0) << true;
-    QTest::newRow("late tick still hits") << mondayOnly << at(monday, 2, 59, 59, 900)
-                                          << at(monday, 3, 0, 1, 100) << true;
-    QTest::newRow("next tick does not repeat") << mondayOnly << at(monday, 3, 0, 0)
-                                               << at(monday, 3, 0, 1) << false;
-    QTest::newRow("tuesday not selected") << mondayOnly << at(tuesday, 2, 59, 59)
-                                          << at(tuesday, 3, 0, 0) << false;
+    QTest::newRow("monday 03:00:00")
+        << mondayOnly << at(monday, 2, 59, 59) << at(monday, 3, 0, 0) << true;
+    QTest::newRow("late tick still hits")
+        << mondayOnly << at(monday, 2, 59, 59, 900) << at(monday, 3, 0, 1, 100) << true;
+    QTest::newRow("next tick does not repeat")
+        << mondayOnly << at(monday, 3, 0, 0) << at(monday, 3, 0, 1) << false;
+    QTest::newRow("tuesday not selected")
+        << mondayOnly << at(tuesday, 2, 59, 59) << at(tuesday, 3, 0, 0) << false;
     QTest::newRow("switched off") << 2 << at(monday, 2, 59, 59) << at(monday, 3, 0, 0) << false;
-    QTest::newRow("other second") << mondayOnly << at(monday, 3, 0, 0) << at(monday, 3, 0, 1) << false;
+    QTest::newRow("other second") << mondayOnly << at(monday, 3, 0, 0) << at(monday, 3, 0, 1)
+                                  << false;
   }
   void clockSync() {
     QFETCH(int, isCheck);
@@ -166,8 +174,11 @@ class TstMainHelpers : public QObject {
     const QString own = GetFileVersionText(QString(), QStringLiteral("ignored"));
     QVERIFY(own.startsWith(QFileInfo(zplatform::executablePath()).fileName() + QLatin1Char('\t')));
     QVERIFY(own.endsWith(QStringLiteral("\r\n")));
-    QVERIFY(QRegularExpression(QStringLiteral("\\t\\d+\\.\\d+\\.\\d+\\.\\d+\\r\\n$")).match(own).hasMatch());
-    QCOMPARE(GetFileVersionText(m_dir.filePath(QStringLiteral("Archivist3")), QStringLiteral("Archivist3")),
+    QVERIFY(QRegularExpression(QStringLiteral("\\t\\d+\\.\\d+\\.\\d+\\.\\d+\\r\\n$"))
+                .match(own)
+                .hasMatch());
+    QCOMPARE(GetFileVersionText(m_dir.filePath(QStringLiteral("Archivist3")),
+                                QStringLiteral("Archivist3")),
              QString());
   }
 

@@ -49,7 +49,12 @@ struct Recorder {
     };
     auto answer = [this](const char *name) {
       return [this, name](int id, int w44, int w32, int result) {
-        lines << QStringLiteral("%1 %2 %3 %4 %5").arg(QLatin1String(name)).arg(id).arg(w44).arg(w32).arg(result);
+        lines << QStringLiteral("%1 %2 %3 %4 %5")
+                     .arg(QLatin1String(name))
+                     .arg(id)
+                     .arg(w44)
+                     .arg(w32)
+                     .arg(result);
       };
     };
     w->Dispatcher()->EditHandlers([&](CUiHandlers &h) {
@@ -237,10 +242,11 @@ class TstUiDispatch : public QObject {
       threads << QThread::currentThread();
       seen << QStringLiteral("%1 %2").arg(window).arg(text);
     });
-    connect(&w, &CMainWidget::sig_SetWndBtnState, &receiver, [&](int window, Btn_type_EX button, int) {
-      threads << QThread::currentThread();
-      seen << QStringLiteral("button %1 %2").arg(window).arg(int(button));
-    });
+    connect(&w, &CMainWidget::sig_SetWndBtnState, &receiver,
+            [&](int window, Btn_type_EX button, int) {
+              threads << QThread::currentThread();
+              seen << QStringLiteral("button %1 %2").arg(window).arg(int(button));
+            });
     connect(&w, &CMainWidget::sig_addVideoGroup, &receiver, [&](Video_Channel channel) {
       threads << QThread::currentThread();
       seen << QStringLiteral("group %1").arg(channel.DevID);
