@@ -63,7 +63,7 @@ Percentiles ThreadedRoundTrips() {
   link.Attach();
   std::vector<double> samples;
   for (int i = 0; i < kRoundTrips; ++i) {
-    const ModuleMessage body = Request(252);
+    ModuleMessage body = Request(252);
     const int before = inbox.received.load();
     const auto start = Clock::now();
     link.PostModuleMessage(&body);
@@ -83,7 +83,7 @@ Percentiles SteppedRoundTrips() {
   CProcessBase *module = router.Module(MODULE_CONFIGURE);
   std::vector<double> samples;
   for (int i = 0; i < kRoundTrips * 50; ++i) {
-    const ModuleMessage body = Request(252);
+    ModuleMessage body = Request(252);
     const auto start = Clock::now();
     link.PostModuleMessage(&body);
     router.ProcessOne();

@@ -1,5 +1,7 @@
 #include "cuimodulelink.h"
 
+#include <QReadLocker>
+#include <cstddef>
 #include <cstring>
 
 #include "clogicmdl.h"
@@ -8,7 +10,14 @@ CUiModuleLink::CUiModuleLink(CLogicMdl *router, AddPendingRequest addPending, Po
     : m_router(router), m_addPending(std::move(addPending)), m_postRecord(std::move(postRecord)) {}
 
 CUiModuleLink::~CUiModuleLink() {
+  QWriteLocker lock(&m_routerLock);
   if (m_attached && m_router) m_router->SetUiCallback(nullptr, nullptr);
+}
+
+void CUiModuleLink::ReleaseRouter() {
+  QWriteLocker lock(&m_routerLock);
+  m_router = nullptr;
+  m_attached = false;
 }
 
 void CUiModuleLink::Attach() {
@@ -17,12 +26,17 @@ void CUiModuleLink::Attach() {
   m_attached = true;
 }
 
-int CUiModuleLink::PostModuleMessage(const void *body) {
+int CUiModuleLink::PostModuleMessage(void *body) {
+  QReadLocker lock(&m_routerLock);
   if (!m_router || !body) return 0;
   ModuleMessage message;
   ClearModuleMessage(&message);
   std::memcpy(&message, body, kModuleBodySize);
-  if (message.kind == MESSAGE_REQUEST && m_addPending) m_addPending(&message);
+  if (message.kind == MESSAGE_REQUEST && m_addPending) {
+    m_addPending(&message);
+    std::memcpy(static_cast<char *>(body) + offsetof(ModuleMessage, id), &message.id,
+                sizeof message.id);
+  }
   m_router->PostFromUi(&message);
   return 0;
 }

@@ -52,9 +52,9 @@ class TstCUiModuleLink : public QObject {
     CLogicMdl router(false);
     UiSide ui;
     auto link = ui.Link(&router);
-    const ModuleMessage request = Body(252, MESSAGE_REQUEST);
+    ModuleMessage request = Body(252, MESSAGE_REQUEST);
     QCOMPARE(link->PostModuleMessage(&request), 0);
-    QCOMPARE(request.id, 0);  // the caller's body is not written
+    QCOMPARE(request.id, 101);  // the caller keeps the id as its handle
     QCOMPARE(ui.pending.size(), size_t(1));
     QCOMPARE(ui.pending.begin()->first, 101);
 
@@ -94,6 +94,28 @@ class TstCUiModuleLink : public QObject {
     router.Post(&notice);
     QCOMPARE(router.ProcessOne(), 0);
     QVERIFY(ui.inbox.empty());
+  }
+
+  // Shutdown order: the link lets go of the router before its owner deletes
+  // it, yet what the modules send while they stop still reaches the inbox.
+  void releasedRouterDropsPostsButStillDelivers() {
+    auto router = std::make_unique<CLogicMdl>(false);
+    UiSide ui;
+    auto link = ui.Link(router.get());
+    link->ReleaseRouter();
+    ModuleMessage request = Body(252, MESSAGE_REQUEST);
+    link->PostModuleMessage(&request);
+    QCOMPARE(router->QueueSize(), 0);
+    QVERIFY(ui.pending.empty());
+
+    ModuleMessage notice = Body(UI_DEVICE_STATE, MESSAGE_NOTICE);
+    notice.source = MODULE_LOGIN;
+    notice.destination = MODULE_UI;
+    router->Post(&notice);
+    QCOMPARE(router->ProcessOne(), 0);
+    QCOMPARE(ui.inbox.size(), size_t(1));
+    router.reset();
+    link.reset();  // must not reach the deleted router
   }
 };
 

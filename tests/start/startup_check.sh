@@ -34,6 +34,8 @@ EXE=$T/bin/Zorv3
 # line written past the message handler is told apart from a warning.
 export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
 unset QT_LOGGING_RULES
+# A private port for the backup program the main window starts.
+export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
 
 # Prints the id of the first visible window of a process, waiting up to $2 s.
 window_of() {
@@ -107,8 +109,23 @@ press "$WA" Return
 sleep 1
 WM=$(window_of "$A") || fail "no main window"
 import -window root "$OUT/main.png"
-press "$WM" space
-wait_exit "$A" 10
+# Log out through the system menu key at the right of the title strip.
+eval "$(xdotool getwindowgeometry --shell "$WM")"
+xdotool mousemove --window "$WM" $((WIDTH - 113)) 16
+sleep 0.2
+xdotool click 1
+sleep 0.5
+xdotool key Down Return
+WQ=
+for _ in $(seq 1 100); do
+  WQ=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
+  [ -n "$WQ" ] && break
+  sleep 0.1
+done
+[ -n "$WQ" ] || { import -window root "$OUT/logout-failed.png"; fail "no log-out question"; }
+press "$WQ" Return
+wait_exit "$A" 60
+[ "$RC" != timeout ] || import -window root "$OUT/logout-timeout.png"
 # A process status keeps 8 bits: 773 reads as 773 % 256.
 [ "$RC" = $((773 % 256)) ] || fail "main window ended with $RC, not 773"
 sleep 1

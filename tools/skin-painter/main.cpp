@@ -1,11 +1,10 @@
 // skin-painter OUTDIR: writes every registered skin picture under OUTDIR.
-#include "painter.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-
 #include <cstdio>
+
+#include "painter.h"
 
 int main(int argc, char *argv[]) {
   QGuiApplication app(argc, argv);
@@ -18,7 +17,10 @@ int main(int argc, char *argv[]) {
   for (const SkinPicture &picture : skinPictures()) {
     const QString path = out + QLatin1Char('/') + picture.relativePath;
     QDir().mkpath(QFileInfo(path).path());
-    if (!picture.draw().save(path)) {
+    // Pictures with a suffix of their own (the logo) are written as PNG.
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    const bool known = suffix == "png" || suffix == "jpg" || suffix == "bmp";
+    if (!picture.draw().save(path, known ? nullptr : "PNG")) {
       std::fprintf(stderr, "skin-painter: cannot write %s\n", qPrintable(path));
       ++failures;
     }

@@ -1,88 +1,266 @@
+// Construction of the main window: form, skin, texts, connections and the
+// start of the dispatch thread and the engine.
 #include "cmainwidget.h"
 
 #include <QApplication>
-#include <QCoreApplication>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
+#include <QPixmap>
+#include <QScreen>
+#include <QSettings>
+#include <QToolButton>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
+#include <ctime>
 
+#include "calarminfo.h"
 #include "cappcontext.h"
+#include "cclock.h"
 #include "cdatamanager.h"
+#include "cinboxwaker.h"
 #include "cinitlanguage.h"
-#include "csdkmanager.h"
-#include "engineappcontext.h"
+#include "cmainwidgetform.h"
+#include "cmythread.h"
+#include "cstorageinfodb.h"
+#include "cuimodulelink.h"
+#include "mainlog.h"
+#include "systemconfig.h"
 #include "tipsdlg.h"
+#include "zdynlib.h"
 
 CMainWidget *g_pMainWidget = nullptr;
 
 namespace {
-QString tr_(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
-// The engine reaches the user interface and the data manager through these.
-void InstallEngineHooks() {
-  InstallEngineRouterHooks(CAppContext::instance());
-  CSdkManager *sdk = CSdkManager::GetInstance();
-  sdk->SetErrorReporter([](const QString &textKey, const QString &titleKey) {
-    CInitLanguage *language = CInitLanguage::GetInstance();
-    TipsDlg tips;
-    tips.ShowTips(language->GetString(textKey), language->GetString(titleKey), true, 0);
-  });
-  sdk->SetDeviceTypeSink([](int fac, const DeviceTypeInfo &type) {
-    DEVICE_TYPE_INFO record{};
-    record.Valid = 1;
-    record.DevFac = type.fac;
-    qstrncpy(record.Text, type.Info, sizeof record.Text);
-    CDataManager::instance()->setDeviceType(fac, record);
-  });
-  sdk->SetRelaySettingsProvider([] {
-    const P2P_SERVER_CONFIG &relay = CDataManager::instance()->systemConfig().Quvio;
-    RelayServerSettings settings;
-    settings.address = relay.ServerIP.toUtf8();
-    settings.port = relay.ServerPort;
-    settings.loginName = relay.LoginName.toUtf8();
-    settings.password = relay.LoginPwd.toUtf8();
-    settings.type = relay.type;
-    return settings;
-  });
+const char kSkinFile[] = "OEMStyle.conf";
+const char kButtonFile[] = "PicSetting.Conf";
+const char kLogoFile[] = "/../Resources/DEZErerAdod.uze";
+constexpr int kClockTickMs = 1000;
+
+void RegisterSignalTypes() {
+  qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
+  qRegisterMetaType<Video_Channel>("Video_Channel");
+  qRegisterMetaType<CPlayWndInfo *>("CPlayWndInfo*");
+  qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
 }
+
+// A system button styled from its picture section; the size comes from the
+// section unless the skin's system-button size is given.
+void SkinSysButton(QToolButton *button, const QString &section) {
+  CAppContext *context = CAppContext::instance();
+  int width = 0;
+  int height = 0;
+  button->setStyleSheet(
+      context->toolButtonStyle(section, &width, &height, false, false, QLatin1String(kButtonFile)) +
+      QStringLiteral("QToolButton{border:0px;border-radius:0px;}"));
+  if (width > 0 && height > 0) button->setFixedSize(width, height);
+}
+
 }  // namespace
 
-CMainWidget::CMainWidget(QWidget *parent) : QWidget(parent) {
+CMainWidget::CMainWidget(SignalsOnly)
+    : QFrame(nullptr),
+      m_context(CAppContext::instance()),
+      m_clock(CClock::system()),
+      m_waker(new CInboxWaker(m_clock)),
+      m_dispatcher(new CUiDispatcher(m_context, this)) {
+  RegisterSignalTypes();
+}
+
+CMainWidget::CMainWidget(QWidget *parent)
+    : QFrame(parent),
+      m_ui(new CMainWidgetForm),
+      m_pumpThread(new CMyThread),
+      m_drainThread(new CMyThread),
+      m_context(CAppContext::instance()),
+      m_clock(CClock::system()),
+      m_waker(new CInboxWaker(m_clock)),
+      m_dispatcher(new CUiDispatcher(m_context, this)) {
+  m_backupLink = new CBackupLink(this, this);
+  // Pages built below reach the window through this pointer.
   g_pMainWidget = this;
-  setObjectName(QStringLiteral("CMainWidget"));
-  setWindowTitle(QCoreApplication::applicationName());
-  resize(1024, 700);
+  RegisterSignalTypes();
 
-  m_logoutBtn = new QPushButton(tr_("System.Log out"), this);
-  m_closeBtn = new QPushButton(tr_("System.Exit"), this);
-  connect(m_logoutBtn, &QPushButton::clicked, this, [this] { on_closeBtn_clicked(true, false); });
-  connect(m_closeBtn, &QPushButton::clicked, this, [this] { on_closeBtn_clicked(false, false); });
+  m_ui->setupUi(this);
+  InitWidget();
 
-  auto *bar = new QHBoxLayout;
-  bar->addWidget(new QLabel(QCoreApplication::applicationName(), this), 1);
-  bar->addWidget(m_logoutBtn);
-  bar->addWidget(m_closeBtn);
-  auto *layout = new QVBoxLayout(this);
-  layout->addLayout(bar);
-  layout->addStretch(1);
-  m_logoutBtn->setFocus();
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const int x = qMax(available.x(), (available.width() - width()) / 2);
+  const int y = qMax(available.y(), (available.height() - height()) / 2);
+  move(x, y);
 
-  // Before the modules start: the router is built on first use of the bus.
-  InstallEngineHooks();
+  m_ui->m_topWidget->installEventFilter(this);
+  m_ui->TextLogoWidget->installEventFilter(this);
+  m_ui->statusBar->installEventFilter(this);
+
+  m_pumpStop = false;
+  m_pumpThread->SetCallback(&CMainWidget::PumpThreadEntry, this);
+  m_pumpThread->start(QThread::InheritPriority);
+  InitModules();
+
+  m_lastClockTick = m_clock->nowMs();
+  m_secondTimer = startTimer(kClockTickMs);
+
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
+  connect(this, &CMainWidget::sig_showTipMessage, this, &CMainWidget::slot_showTipMessage);
+  connect(m_ui->m_KeyMenu, &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
+
+  m_bFullScreen = false;
+  BackupLaunch(CDataManager::instance()->systemConfig().StartRecordPlan);
+
+  CStorageInfoDb::GetInstance();
+  LogLogin();
 }
 
-CMainWidget::~CMainWidget() {
-  if (g_pMainWidget == this) g_pMainWidget = nullptr;
+QToolButton *CMainWidget::TabButton(int page) const {
+  return page >= 0 && page < 6 ? m_tabButtons[page] : nullptr;
 }
 
-void CMainWidget::LoadPreview() {
-  // Nothing to reopen until live windows exist.
+void CMainWidget::InitWidget() {
+  m_tabButtons[kMonitor] = m_ui->tabpage_Monitor;
+  m_tabButtons[kPlayback] = m_ui->tabpage_PlayBack;
+  m_tabButtons[kUserManage] = m_ui->tabpage_PersonnelManage;
+  m_tabButtons[kDeviceManage] = m_ui->tabpage_DevManage;
+  m_tabButtons[kBusiness] = m_ui->tabpage_BusinessManage;
+  m_tabButtons[kSystemManage] = m_ui->tabpage_SystemManage;
+  translation();
+  SetStyle();
+
+  const QString programDir = zplatform::executableDir();
+  const QPixmap logo(programDir + QLatin1String(kLogoFile));
+  if (!logo.isNull()) {
+    m_ui->TextLogoWidget->setFixedSize(logo.width(), logo.height());
+    m_ui->m_topWidget->setFixedHeight(logo.height());
+  }
+  m_ui->TextLogoWidget->setStyleSheet(QStringLiteral("QWidget{background-image:url(%1%2);}")
+                                          .arg(programDir, QLatin1String(kLogoFile)));
+
+  QDir users(programDir);
+  if (!users.cd(QStringLiteral("../User"))) {
+    m_userFolderMissing = true;
+    TipsDlg tips;
+    tips.ShowTips(Translate(QStringLiteral("Tip.Can't find the user!")),
+                  Translate(QStringLiteral("System.Prompt")), true, 0);
+    return;
+  }
+  const QSettings global(users.absoluteFilePath(QStringLiteral("Config.ini")),
+                         QSettings::IniFormat);
+  setWindowTitle(global.value(QStringLiteral("Basic/Title")).toString());
+
+  CAppContext *context = m_context;
+  setWindowIcon(QIcon(context->iconSetting(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
+  m_ui->m_topWidget->setStyleSheet(
+      QStringLiteral("QWidget#m_topWidget{ background-image:url(%1);}")
+          .arg(context->iconSetting(QStringLiteral("titleBack"), QStringLiteral("MainWnd"))));
+  const QString skin = QLatin1String(kSkinFile);
+  m_ui->tabWidget->setStyleSheet(
+      context->skinValue(QStringLiteral("/RarizIzid/mainwidget_tabWidget"), skin));
+  m_ui->topWiget->setStyleSheet(
+      context->skinValue(QStringLiteral("/RarizIzid/mainwidget_topWiget"), skin));
+  m_ui->statusBar->setStyleSheet(
+      context->skinValue(QStringLiteral("/RarizIzid/mainwidget_statusBar"), skin));
+  m_ui->OptionWidget->setStyleSheet(
+      QStringLiteral("QWidget#OptionWidget{%1}")
+          .arg(context->skinValue(QStringLiteral("/RarizIzid/MAIN_CTGround"), skin)));
+
+  SkinSysButton(m_ui->Minibtn, QStringLiteral("MainWig_Min_Btn"));
+  SkinSysButton(m_ui->closeBtn, QStringLiteral("MainWig_Close_Btn"));
+  SkinSysButton(m_ui->maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"));
+  SkinSysButton(m_ui->m_KeyMenu, QStringLiteral("MainWig_MenuNorm_Chk"));
+  if (context->m_sysButtonWidth > 0 && context->m_sysButtonHeight > 0)
+    m_ui->sysButton->setFixedSize(context->m_sysButtonWidth, context->m_sysButtonHeight);
+  if (context->m_sysButtonSingleWidth > 0 && context->m_sysButtonSingleHeight > 0) {
+    for (QToolButton *button : {m_ui->Minibtn, m_ui->maxBtn, m_ui->closeBtn})
+      button->setFixedSize(context->m_sysButtonSingleWidth, context->m_sysButtonSingleHeight);
+  }
+  m_ui->m_sysbtnLayout->setSpacing(context->m_sysButtonSpace);
+
+  QFont bold = m_ui->tabpage_Monitor->font();
+  bold.setBold(true);
+  m_ui->tabpage_Monitor->setFont(bold);
+  m_curTabButton = m_ui->tabpage_Monitor;
+  intPageMonitor();
+
+  connect(m_ui->tabpage_Monitor, &QToolButton::clicked, this, &CMainWidget::intPageMonitor);
+  connect(m_ui->tabpage_PlayBack, &QToolButton::clicked, this, &CMainWidget::intPlayback);
+  connect(m_ui->tabpage_PersonnelManage, &QToolButton::clicked, this,
+          &CMainWidget::intPagePersManage);
+  connect(m_ui->tabpage_DevManage, &QToolButton::clicked, this, &CMainWidget::intPageDevManage);
+  connect(m_ui->tabpage_BusinessManage, &QToolButton::clicked, this,
+          &CMainWidget::intPageBusManage);
+  connect(m_ui->tabpage_SystemManage, &QToolButton::clicked, this, &CMainWidget::intPageSysManage);
+  connect(m_ui->m_btnFullScreen, &QToolButton::clicked, this,
+          &CMainWidget::on_m_btnFullScreen_clicked);
+  connect(m_ui->Minibtn, &QToolButton::clicked, this, &CMainWidget::on_Minibtn_clicked);
+  connect(m_ui->maxBtn, &QToolButton::clicked, this, &CMainWidget::on_maxBtn_clicked);
+  connect(m_ui->closeBtn, &QToolButton::clicked, this,
+          [this](bool checked) { on_closeBtn_clicked(checked, true); });
+
+  ApplyRights();
 }
 
-void CMainWidget::on_closeBtn_clicked(bool restart, bool ask) {
-  Q_UNUSED(ask);
-  close();
-  // exit() rather than quit(): the loop must end with the restart code.
-  QCoreApplication::exit(restart ? kRestartExitCode : 0);
+void CMainWidget::SetStyle() {
+  CAppContext *context = m_context;
+  const QString skin = QLatin1String(kSkinFile);
+  m_ui->CenterWidget->setStyleSheet(
+      QStringLiteral("QWidget#CenterWidget{%1}")
+          .arg(context->skinValue(QStringLiteral("/RarizIzid/MAIN_CTGround"), skin)));
+  if (context->m_mainSideWidth > 0) m_ui->OptionWidget->setFixedWidth(context->m_mainSideWidth);
+  const SIDE_MARGINS &side = context->m_mainSideContentMargins;
+  m_ui->vLayout_option->setContentsMargins(side.left, side.top, side.right, side.bottom);
+
+  int left = 0, top = 0, right = 0, bottom = 0, space = 0;
+  context->mainMargins(&left, &top, &right, &bottom);
+  context->mainSpacing(&space);
+  if (context->m_leftRight != 0) {
+    // Side panel on the right: centre first.
+    m_ui->horizontalLayout->removeWidget(m_ui->OptionWidget);
+    m_ui->horizontalLayout->removeWidget(m_ui->CenterWidget);
+    m_ui->horizontalLayout->addWidget(m_ui->CenterWidget, 1);
+    m_ui->horizontalLayout->addWidget(m_ui->OptionWidget);
+    if (context->oemType() == 1) {
+      m_ui->horizontalLayout_3->removeWidget(m_ui->m_btnFullScreen);
+      m_ui->horizontalLayout_3->insertWidget(6, m_ui->m_btnFullScreen);
+    }
+  } else if (context->oemType() == 2) {
+    m_ui->TextLogoWidget->setMinimumSize(465, 40);
+  }
+  m_ui->horizontalLayout->setContentsMargins(left, top, right, bottom);
+  m_ui->horizontalLayout->setSpacing(space);
+  // The window's own background shows in the spacing between the panels.
+  setStyleSheet(QStringLiteral("QFrame#CMainWidget{border: 1px solid %1 %2}")
+                    .arg(context->m_borderColorText.isEmpty() ? QStringLiteral("rgb(183,192,204);")
+                                                              : context->m_borderColorText,
+                         context->skinValue(QStringLiteral("/RarizIzid/MAIN_BKGround"), skin)));
+}
+
+void CMainWidget::translation() {
+  static const char *const kTabKeys[6] = {"Tab.Monitor",      "Tab.Playback", "Tab.UserManage",
+                                          "Tab.DeviceManage", "Tab.Business", "Tab.SystemManage"};
+  for (int i = 0; i < 6; ++i)
+    if (m_tabButtons[i]) m_tabButtons[i]->setText(Translate(QLatin1String(kTabKeys[i])));
+  if (m_ui)
+    m_ui->m_btnFullScreen->setText(Translate(m_bFullScreen ? QStringLiteral("Tab.ExitFullScreen")
+                                                           : QStringLiteral("Tab.FullScreen")));
+}
+
+QString CMainWidget::Translate(const QString &key) {
+  return CInitLanguage::GetInstance()->GetString(key);
+}
+
+void CMainWidget::LogLogin() {
+  ModuleMessage body;
+  ClearModuleMessage(&body);
+  body.code = UI_INFO_NOTICE;
+  body.kind = MESSAGE_NOTICE;
+  SetModuleMessageInt(&body, 20, kOperationLogType);
+  SetModuleMessageInt(&body, 44, static_cast<int32_t>(std::time(nullptr)));
+  const QString text = Translate(QStringLiteral("Tip.Login System")) +
+                       tr("[%1]").arg(CDataManager::instance()->userName());
+  SetModuleMessageText(&body, 56, kModuleBodySize - 56, text.toUtf8().constData());
+  EmitInsertOperateInfo(body);
 }

@@ -1,0 +1,193 @@
+// preview.xml, the clock-synchronisation moment, the processor load and the
+// version lines: the main window's logic without its widgets.
+#include <QtTest>
+
+#include "cclocksync.h"
+#include "ccpuload.h"
+#include "cpreviewfile.h"
+#include "ctipmessagewidget.h"
+#include "versiondlg.h"
+#include "zdynlib.h"
+
+class TstMainHelpers : public QObject {
+  Q_OBJECT
+
+  QString write(const QByteArray &text) {
+    const QString path = m_dir.filePath(QStringLiteral("preview.xml"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text);
+    return path;
+  }
+  QTemporaryDir m_dir;
+
+ private slots:
+  void previewRoundTrip() {
+    PreviewState state;
+    state.ScreenNumber = 9;
+    state.planRunning = true;
+    state.planName = QStringLiteral("Night tour");
+    PreviewWindow a;
+    a.WndNo = 0;
+    a.RealPlayType = 1;
+    a.DevID = 4000000000u;
+    a.ChannelNo = 3;
+    a.PlayStatus = 1;
+    a.NerverFocus = 2;
+    state.windows << a;
+    a.WndNo = 8;
+    a.DevID = 6;
+    state.windows << a;
+    const QString path = m_dir.filePath(QStringLiteral("preview.xml"));
+    QVERIFY(SavePreviewFile(path, state));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("<monitor ScreenNumber=\"9\" bProj=\"1\" ProjName=\"Night tour\">"));
+    QVERIFY(
+        text.contains("<Wnd WndNo=\"0\" RealPlayType=\"1\" DevID=\"4000000000\" ChannelNo=\"3\" "
+                      "PlayStatus=\"1\" ShowType=\"0\" NerverFocus=\"2\" />"));
+    PreviewState back;
+    QVERIFY(LoadPreviewFile(path, &back));
+    QCOMPARE(back.ScreenNumber, 9);
+    QVERIFY(back.planRunning);
+    QCOMPARE(back.planName, state.planName);
+    QCOMPARE(back.windows.size(), 2);
+    QCOMPARE(back.windows[0].DevID, 4000000000u);
+    QCOMPARE(back.windows[1].WndNo, 8);
+    QVERIFY(back.windows[0].restorable && back.windows[1].restorable);
+  }
+
+  void previewPlanWithoutNameIsNotSaved() {
+    PreviewState state;
+    state.ScreenNumber = 4;
+    state.planRunning = true;
+    const QString path = m_dir.filePath(QStringLiteral("noname.xml"));
+    QVERIFY(SavePreviewFile(path, state));
+    PreviewState back;
+    QVERIFY(LoadPreviewFile(path, &back));
+    QVERIFY(!back.planRunning);
+  }
+
+  void previewRead_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<QString>("restorable");  // one letter per Wnd read: y / n
+    QTest::addColumn<bool>("plan");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><preview>";
+    QTest::newRow("three of nine, fourth stopped")
+        << head +
+               "<monitor ScreenNumber=\"9\" bProj=\"0\" ProjName=\"\">"
+               "<Wnd WndNo=\"0\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" />"
+               "<Wnd WndNo=\"1\" RealPlayType=\"1\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
+               "<Wnd WndNo=\"2\" RealPlayType=\"0\" DevID=\"7\" ChannelNo=\"0\" PlayStatus=\"1\" />"
+               "<Wnd WndNo=\"3\" RealPlayType=\"0\" DevID=\"7\" ChannelNo=\"1\" PlayStatus=\"0\" />"
+               "</monitor></preview>"
+        << true << "yyyn" << false;
+    QTest::newRow("only ScreenNumber elements are read")
+        << head +
+               "<monitor ScreenNumber=\"1\">"
+               "<Wnd WndNo=\"0\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" />"
+               "<Wnd WndNo=\"1\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
+               "</monitor></preview>"
+        << true << "y" << false;
+    QTest::newRow("window 75 and a missing attribute")
+        << head +
+               "<monitor ScreenNumber=\"4\" bProj=\"1\" ProjName=\"Tour\">"
+               "<Wnd WndNo=\"75\" RealPlayType=\"0\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" "
+               "/>"
+               "<Wnd WndNo=\"1\" DevID=\"6\" ChannelNo=\"1\" PlayStatus=\"1\" />"
+               "</monitor></preview>"
+        << true << "nn" << true;
+    QTest::newRow("empty plan name clears the plan")
+        << head + "<monitor ScreenNumber=\"4\" bProj=\"1\" ProjName=\"\"></monitor></preview>"
+        << true << "" << false;
+    QTest::newRow("plan name over 255 bytes is refused")
+        << head + "<monitor ScreenNumber=\"4\" bProj=\"1\" ProjName=\"" + QByteArray(256, 'x') +
+               "\"></monitor></preview>"
+        << true << "" << false;
+    QTest::newRow("no ScreenNumber")
+        << head + "<monitor></monitor></preview>" << false << "" << false;
+    QTest::newRow("no monitor") << head + "</preview>" << false << "" << false;
+    QTest::newRow("not XML") << QByteArray("garbage") << false << "" << false;
+  }
+  void previewRead() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, loads);
+    QFETCH(QString, restorable);
+    QFETCH(bool, plan);
+    PreviewState state;
+    QCOMPARE(LoadPreviewFile(write(text), &state), loads);
+    QString got;
+    for (const PreviewWindow &w : state.windows) got += w.restorable ? 'y' : 'n';
+    QCOMPARE(got, restorable);
+    QCOMPARE(state.planRunning, plan);
+  }
+
+  void previewMissingFile() {
+    PreviewState state;
+    QVERIFY(!LoadPreviewFile(m_dir.filePath(QStringLiteral("absent.xml")), &state));
+  }
+
+  void clockSync_data() {
+    QTest::addColumn<int>("isCheck");
+    QTest::addColumn<QDateTime>("previous");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("due");
+    const QDate monday(2024, 1, 1);
+    const QDate tuesday(2024, 1, 2);
+    auto at = [](const QDate &d, int h, int m, int s, int ms = 0) {
+      return QDateTime(d, QTime(h, m, s, ms));
+    };
+    const int mondayOnly = 1 + 2;
+    QTest::newRow("monday 03:00:00")
+        << mondayOnly << at(monday, 2, 59, 59) << at(monday, 3, 0, 0) << true;
+    QTest::newRow("late tick still hits")
+        << mondayOnly << at(monday, 2, 59, 59, 900) << at(monday, 3, 0, 1, 100) << true;
+    QTest::newRow("next tick does not repeat")
+        << mondayOnly << at(monday, 3, 0, 0) << at(monday, 3, 0, 1) << false;
+    QTest::newRow("tuesday not selected")
+        << mondayOnly << at(tuesday, 2, 59, 59) << at(tuesday, 3, 0, 0) << false;
+    QTest::newRow("switched off") << 2 << at(monday, 2, 59, 59) << at(monday, 3, 0, 0) << false;
+    QTest::newRow("other second") << mondayOnly << at(monday, 3, 0, 0) << at(monday, 3, 0, 1)
+                                  << false;
+  }
+  void clockSync() {
+    QFETCH(int, isCheck);
+    QFETCH(QDateTime, previous);
+    QFETCH(QDateTime, now);
+    QFETCH(bool, due);
+    QCOMPARE(ClockSyncDue(isCheck, QTime(3, 0, 0), previous, now), due);
+  }
+
+  void cpuLoad() {
+    const CpuTimes a = ParseCpuTimes("cpu  100 0 100 700 100 0 0 0 0 0\ncpu0 1 2 3 4\n");
+    const CpuTimes b = ParseCpuTimes("cpu  150 0 150 750 150 0 0 0 0 0\n");
+    QVERIFY(a.valid && b.valid);
+    QCOMPARE(CpuLoadPercent(a, b), 50);
+    QCOMPARE(CpuLoadPercent(b, b), 0);
+    QVERIFY(!ParseCpuTimes("intr 1 2 3").valid);
+    QVERIFY(!ParseCpuTimes("cpu  1 x 3 4").valid);
+  }
+
+  void versionLines() {
+    const QString own = GetFileVersionText(QString(), QStringLiteral("ignored"));
+    QVERIFY(own.startsWith(QFileInfo(zplatform::executablePath()).fileName() + QLatin1Char('\t')));
+    QVERIFY(own.endsWith(QStringLiteral("\r\n")));
+    QVERIFY(QRegularExpression(QStringLiteral("\\t\\d+\\.\\d+\\.\\d+\\.\\d+\\r\\n$"))
+                .match(own)
+                .hasMatch());
+    QCOMPARE(GetFileVersionText(m_dir.filePath(QStringLiteral("Archivist3")),
+                                QStringLiteral("Archivist3")),
+             QString());
+  }
+
+  void tipTextPath() {
+    QCOMPARE(CTipMessageWidget::PathOfText(QStringLiteral("/home/op/Pictures/cam1.jpg")),
+             QStringLiteral("/home/op/Pictures"));
+    QCOMPARE(CTipMessageWidget::PathOfText(QStringLiteral("no slash")), QStringLiteral("no slash"));
+  }
+};
+
+QTEST_MAIN(TstMainHelpers)
+#include "tst_mainhelpers.moc"

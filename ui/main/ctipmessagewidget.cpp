@@ -1,0 +1,85 @@
+#include "ctipmessagewidget.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CTitleDialog(parent) {
+  auto *content = new QWidget(this);
+  content->setObjectName(QStringLiteral("CPtzFunctionSetWidgetback"));
+  content->setMinimumSize(300, 160);
+  content->resize(300, 160);
+  textEdit = new QTextEdit(content);
+  textEdit->setObjectName(QStringLiteral("textEdit"));
+  textEdit->setGeometry(0, 30, 300, 80);
+  textEdit->setFixedSize(300, 80);
+  textEdit->setReadOnly(true);
+  textEdit->setStyleSheet(QStringLiteral("border:0px;\nbackground:rgba(221, 218, 217, 0)"));
+  m_contentLayout->addWidget(content);
+  content->setWindowTitle(QStringLiteral("CTipMessageWidget"));
+
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+  textEdit->setAlignment(Qt::AlignJustify);
+
+  connect(&m_timer, &QTimer::timeout, this, &CTipMessageWidget::slot_TimerOut);
+  connect(textEdit, &QTextEdit::selectionChanged, this, &CTipMessageWidget::slot_OpenUrl);
+  m_screenRect = QGuiApplication::primaryScreen()->availableGeometry();
+  if (!m_timer.isActive()) m_timer.start(kTickMs);
+}
+
+void CTipMessageWidget::setText(const QString &text) {
+  textEdit->setFontUnderline(true);
+  textEdit->setTextColor(Qt::blue);
+  textEdit->setText(text);
+}
+
+void CTipMessageWidget::slot_TimerOut() {
+  if (m_step <= kRiseSteps)
+    move(m_screenRect.right() - m_ownRect.width(),
+         m_screenRect.bottom() - (m_ownRect.height() / kRiseSteps) * m_step);
+  ++m_step;
+  if (m_step >= kCloseStep && !m_pointerInside) {
+    hide();
+    m_timer.stop();
+    accept();
+    emit sig_TipMessageClose();
+  }
+}
+
+QString CTipMessageWidget::PathOfText(const QString &text) {
+  const int slash = text.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? text : text.left(slash);
+}
+
+void CTipMessageWidget::slot_OpenUrl() {
+  // A path that does not exist opens nothing.
+  QDesktopServices::openUrl(QUrl::fromLocalFile(PathOfText(textEdit->toPlainText())));
+  done(0);
+}
+
+void CTipMessageWidget::slot_Closewindow() {
+  hide();
+  done(0);
+  emit sig_TipMessageClose();
+}
+
+void CTipMessageWidget::enterEvent(QEvent *event) {
+  m_pointerInside = true;
+  qDebug("Mouse in");
+  CTitleDialog::enterEvent(event);
+}
+
+void CTipMessageWidget::leaveEvent(QEvent *event) {
+  m_pointerInside = false;
+  qDebug("--Mouse out");
+  CTitleDialog::leaveEvent(event);
+}
+
+void CTipMessageWidget::resizeEvent(QResizeEvent *event) {
+  m_ownRect = geometry();
+  CTitleDialog::resizeEvent(event);
+}

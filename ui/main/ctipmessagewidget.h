@@ -1,0 +1,46 @@
+#pragma once
+// Notice pop-up that rises out of the bottom right corner of the screen,
+// stays six seconds (longer while the pointer rests on it) and deletes
+// itself. A click into its text opens the folder the text names.
+#include <QRect>
+#include <QTimer>
+
+#include "ctitledialog.h"
+
+class QTextEdit;
+
+class CTipMessageWidget : public CTitleDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kTickMs = 100;
+  static constexpr int kRiseSteps = 20;
+  static constexpr int kCloseStep = 61;
+
+  explicit CTipMessageWidget(QWidget *parent = nullptr);
+  void setText(const QString &text);
+
+  // The path a text names: the text cut before its last "/" (the whole
+  // text when it has none).
+  static QString PathOfText(const QString &text);
+
+ signals:
+  void sig_TipMessageClose();
+
+ public slots:
+  void slot_TimerOut();
+  void slot_OpenUrl();
+  void slot_Closewindow() override;
+
+ protected:
+  void enterEvent(QEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+ private:
+  QTimer m_timer;
+  QRect m_screenRect;
+  QRect m_ownRect;
+  QTextEdit *textEdit = nullptr;
+  int m_step = 1;
+  bool m_pointerInside = false;
+};

@@ -1,0 +1,86 @@
+#include "versiondlg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "cinitlanguage.h"
+#include "zdynlib.h"
+
+#ifndef ZORV_PROJECT_VERSION
+#error "ZORV_PROJECT_VERSION comes from the build's project version"
+#endif
+
+namespace {
+
+const char kOkButtonStyle[] =
+    "QToolButton{\nborder: "
+    "0px;\nbackground-image:url(../Resources/buttons/sys_bdbtn_normal.png);\n}"
+    "\nQToolButton:hover{\nbackground-image:url(../Resources/buttons/sys_bdbtn_hover.png);\n}"
+    "\nQToolButton:pressed{\nbackground-image:url(../Resources/buttons/sys_bdbtn_press.png);\n}"
+    "\n\nQToolButton:focus {\nbackground-image:url(../Resources/buttons/sys_bdbtn_hover.png);\n}";
+
+QString VersionNumbers() {
+  QStringList parts = QStringLiteral(ZORV_PROJECT_VERSION).split(QLatin1Char('.'));
+  while (parts.size() < 4) parts << QStringLiteral("0");
+  return parts.mid(0, 4).join(QLatin1Char('.'));
+}
+
+}  // namespace
+
+QString GetFileVersionText(const QString &fileName, const QString &prefix) {
+  QString label = prefix;
+  if (fileName.isEmpty()) {
+    label = QFileInfo(zplatform::executablePath()).fileName();
+  } else if (!QFileInfo(fileName).isFile()) {
+    return QString();
+  }
+  return label + QStringLiteral("\t%1\r\n").arg(VersionNumbers());
+}
+
+VersionDlg::VersionDlg(QWidget *parent) : CTitleDialog(parent) {
+  auto *form = new QWidget(this);
+  form->setObjectName(QStringLiteral("VersionDlg"));
+  form->setMinimumSize(425, 150);
+  form->setMaximumWidth(525);
+  auto *grid = new QGridLayout(form);
+  grid->setObjectName(QStringLiteral("gridLayout_3"));
+  grid->setSpacing(6);
+  grid->setContentsMargins(0, 0, 0, 0);
+  auto *widget = new QWidget(form);
+  widget->setObjectName(QStringLiteral("widget"));
+  auto *inner = new QVBoxLayout(widget);
+  inner->setContentsMargins(24, 16, 24, 16);
+  m_versionInfo = new QLabel(widget);
+  m_versionInfo->setObjectName(QStringLiteral("m_versionInfo"));
+  m_versionInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_OKBtn = new QToolButton(widget);
+  m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
+  m_OKBtn->setMinimumSize(80, 28);
+  inner->addWidget(m_versionInfo, 1);
+  inner->addWidget(m_OKBtn, 0, Qt::AlignRight);
+  grid->addWidget(widget, 0, 0);
+  m_contentLayout->addWidget(form);
+  setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+
+  QDir resources(zplatform::executableDir());
+  const QString folder =
+      resources.cd(QStringLiteral("../Resources/")) ? resources.absolutePath() : QString();
+  m_OKBtn->setStyleSheet(
+      QString::fromLatin1(kOkButtonStyle).replace(QStringLiteral("../Resources"), folder));
+  m_OKBtn->setText(CInitLanguage::GetInstance()->GetString(QStringLiteral("OK")));
+  connect(m_OKBtn, &QToolButton::clicked, this, &VersionDlg::onOkClicked);
+}
+
+int VersionDlg::showText(const QString &text) {
+  m_versionInfo->setWordWrap(true);
+  m_versionInfo->setText(text);
+  setTitle(CInitLanguage::GetInstance()->GetString(QStringLiteral("Zorv3 Version Information")));
+  return exec();
+}
+
+void VersionDlg::onOkClicked() { accept(); }
