@@ -1,9 +1,7 @@
 // Skin value parsers, time fields, disk space, text conversions, traces.
-#include <unistd.h>
 
 #include <QStorageInfo>
 #include <QtTest>
-#include <cstdio>
 #include <cstring>
 
 #include "diskhelpers.h"
@@ -11,6 +9,26 @@
 #include "textconvert.h"
 #include "timefields.h"
 #include "tracelog.h"
+#include "ztrace.h"
+
+namespace {
+
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+QStringList g_traces;
+
+// Turns the trace category's debug lines on whatever rules the run has.
+void TraceDebugOn(QLoggingCategory *category) {
+  if (g_previousFilter) g_previousFilter(category);
+  // The name, not lcTrace(): the registry is locked while filters run.
+  if (qstrcmp(category->categoryName(), "zorv.trace") == 0)
+    category->setEnabled(QtDebugMsg, true);
+}
+
+void CaptureTrace(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  if (type == QtDebugMsg && qstrcmp(context.category, "zorv.trace") == 0) g_traces << text;
+}
+
+}  // namespace
 
 class CommonHelpersTest : public QObject {
   Q_OBJECT
@@ -251,19 +269,15 @@ class CommonHelpersTest : public QObject {
   }
 
   void traceLogWritesAtMost255Characters() {
-    QTemporaryFile capture;
-    QVERIFY(capture.open());
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    ::dup2(capture.handle(), STDERR_FILENO);
-    const int result = TraceLog("%s", QByteArray(300, 'q').constData());
-    std::fflush(stderr);
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
+    lcTrace();  // registered first, so that the filter below reaches it
+    g_previousFilter = QLoggingCategory::installFilter(TraceDebugOn);
+    g_traces.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureTrace);
+    const int result = TraceLog("%s\n", QByteArray(300, 'q').constData());
+    qInstallMessageHandler(previous);
+    QLoggingCategory::installFilter(g_previousFilter);
     QCOMPARE(result, 0);
-    capture.seek(0);
-    const QByteArray written = capture.readAll();
-    QCOMPARE(written, QByteArray(255, 'q') + '\n');
+    QCOMPARE(g_traces, QStringList{QString(255, QLatin1Char('q'))});
   }
 };
 
