@@ -14,6 +14,7 @@
 #include "cmyapplication.h"
 #include "cstylesheet.h"
 #include "logindialog.h"
+#include "systemconfig.h"
 #include "tipsdlg.h"
 #include "tracelog.h"
 #include "zcrashdump.h"
@@ -57,6 +58,8 @@ int main(int argc, char *argv[]) {
   std::unique_ptr<CIniReader> settings(new CIniReader(settingsPath));
   QCoreApplication::setApplicationName(settings->value(QStringLiteral("Basic/Title")));
 
+  // Every secret read from here on is deciphered with this key.
+  LoadPasswordKey(appDir);
   CDdnsClient::GetInstance()->LoadSettings();
 
   zplatform::installCrashHandler("Test.dmp");

@@ -6,7 +6,9 @@
 #include "corelog.h"
 #include "cplaywndinfo.h"
 #include "cstorageinfodb.h"
+#include "systemconfig.h"
 #include "textconvert.h"
+#include "userfolders.h"
 #include "xmldeviceinfo.h"
 #include "zsync.h"
 
@@ -121,7 +123,10 @@ DEVICE_INFO *CDataManager::newTableRecord(const DEVICE_INFO &source) {
 }
 
 QString CDataManager::adminFolder() const {
-  return QDir::cleanPath(m_userFolder + QStringLiteral("/../") + QLatin1String(kAdministratorName));
+  // The administrator's folder as it stands on disk, whatever its case.
+  const QString users = QDir::cleanPath(m_userFolder + QStringLiteral("/.."));
+  const QString folder = FindUserFolder(users, QLatin1String(kAdministratorName));
+  return users + QLatin1Char('/') + (folder.isEmpty() ? QLatin1String(kAdministratorName) : folder);
 }
 
 bool CDataManager::loadAdminStore() {
@@ -162,12 +167,16 @@ void CDataManager::loadGroups() {
     m_adminGroups.clear();
     if (loadAdminStore()) readRootGroup(m_adminStore, m_adminGroups);
   }
+  {
+    // A second load (another user) starts from an empty table.
+    ZRecursiveLocker locker(&m_deviceLock);
+    m_groups.clear();
+    m_groupCursorValid = false;
+  }
   m_deviceStore->SetFullRecords(admin);
   if (m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData()) != 0)
     return;
   ZRecursiveLocker locker(&m_deviceLock);
-  m_groups.clear();
-  m_groupCursorValid = false;
   if (admin)
     readRootGroup(m_deviceStore, m_groups);
   else
@@ -189,6 +198,14 @@ void CDataManager::loadDevices() {
     }
   }
   m_adminLoaded = adminLoaded;
+  {
+    // A second load (another user) keeps none of the first one's devices;
+    // records still held elsewhere live on until released.
+    ZRecursiveLocker locker(&m_deviceLock);
+    for (DEVICE_INFO *device : qAsConst(m_devices)) ReleaseDevice(device);
+    m_devices.clear();
+    m_deviceCursorValid = false;
+  }
 
   m_deviceStore->SetFullRecords(admin);
   if (m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData()) != 0)
@@ -220,6 +237,8 @@ void CDataManager::loadDevices() {
 }
 
 void CDataManager::loadAll() {
+  // The key deciphers data.xml and the settings' secrets: it comes first.
+  LoadPasswordKey(programDir());
   loadGroups();
   loadDevices();
   loadAlarmLinks();

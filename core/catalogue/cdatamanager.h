@@ -49,6 +49,9 @@ class CDataManager {
   QString userName() const { return m_userName; }
   void setUserFolder(const QString &folder) { m_userFolder = folder; }
   QString userFolder() const { return m_userFolder; }
+  // The user folder's own name as it stands on disk (outside programs look
+  // the user up by it).
+  QString userFolderName() const;
   bool isAdministrator() const { return IsAdministratorName(m_userName); }
   // The clock of the data.xml saver; set before loadAll (tests).
   void setClock(CClock *clock);

@@ -1,11 +1,15 @@
 // The data manager's share of the logged-in user's stores: settings, user
 // record and list, rights, storage plans and the monitor scheme.
+#include <QFileInfo>
+
 #include "cdatamanager.h"
 #include "zdynlib.h"
 
 QString CDataManager::programDir() const {
   return m_programDir.isEmpty() ? zplatform::executableDir() : m_programDir;
 }
+
+QString CDataManager::userFolderName() const { return QFileInfo(m_userFolder).fileName(); }
 
 CUserStores &CDataManager::userStores() {
   m_userStores.setProgramDir(programDir());

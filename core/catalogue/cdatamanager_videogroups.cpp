@@ -6,6 +6,12 @@
 #include "zsync.h"
 
 void CDataManager::loadGroupChannels() {
+  {
+    // A second load lists every entry once.
+    ZMutexLocker locker(&m_groupChannelLock);
+    m_groupChannels.clear();
+    m_groupChannelCursorValid = false;
+  }
   Video_Channel entry;
   for (int r = m_deviceStore->FirstVideo(entry); r == 0; r = m_deviceStore->NextVideo(entry)) {
     bool known = false;

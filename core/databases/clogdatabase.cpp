@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
 
 #include "cmythread.h"
+#include "systemconfig.h"
 #include "timefields.h"
 
 namespace {
@@ -109,8 +111,17 @@ bool CLogDatabase::open() {
   } else if (!QDir(folder).exists()) {
     folder.clear();
   }
-  m_connections.setDatabaseName(folder.isEmpty() ? QString()
-                                                 : folder + QStringLiteral("/ProcessInfo.db"));
+  const QString file = folder.isEmpty() ? QString() : folder + QStringLiteral("/ProcessInfo.db");
+  if (!file.isEmpty()) {
+    // The log names users and their actions: owner-only. SQLite gives its
+    // journal files the database file's mode.
+    MakeOwnerOnlyFile(file);
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+      if (QFileInfo::exists(file + QLatin1String(suffix)))
+        MakeOwnerOnlyFile(file + QLatin1String(suffix));
+    }
+  }
+  m_connections.setDatabaseName(file);
   bool ok = false;
   m_connections.database(&ok);
   startPurger();

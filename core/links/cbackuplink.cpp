@@ -95,7 +95,7 @@ void CBackupLink::setState(int value) {
 }
 
 QString CBackupLink::currentUserName() const {
-  return m_userName.isEmpty() ? CDataManager::instance()->userName() : m_userName;
+  return m_userName.isEmpty() ? CDataManager::instance()->userFolderName() : m_userName;
 }
 
 bool CBackupLink::programRunning() const {

@@ -75,7 +75,8 @@ class CBackupLink : public QObject {
   // Writes raw bytes to the link.
   bool SendData(const QByteArray &bytes);
 
-  // The user name handed to the program; the logged-in user by default.
+  // The user name handed to the program; by default the logged-in user's
+  // folder name as it stands on disk.
   void SetUserName(const QString &name) { m_userName = name; }
   uint16_t Port() const { return m_port; }
   QString ProgramPath() const;

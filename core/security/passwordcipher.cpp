@@ -1,6 +1,7 @@
 #include "passwordcipher.h"
 
 #include <QMutex>
+#include <QTextCodec>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 
 const uint8_t kHistoricKey[8] = {0x03, 0x01, 0x02, 0x01, 0x01, 0x02, 0x01, 0x02};
 const size_t kDecryptWorkBytes = 100;
+constexpr int kUtf8Mib = 106;
 
 QMutex &keyLock() {
   static QMutex lock;
@@ -48,6 +50,23 @@ int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// A deciphered password is UTF-8 text without control characters, followed
+// by at least one zero byte and nothing but zeros (the padding of
+// EncryptPassword).
+bool isPaddedText(const uint8_t *work, size_t clearLength, size_t n) {
+  if (clearLength == n) return false;
+  for (size_t i = clearLength; i < n; ++i) {
+    if (work[i] != 0) return false;
+  }
+  for (size_t i = 0; i < clearLength; ++i) {
+    if (work[i] < 0x20 || work[i] == 0x7F) return false;
+  }
+  QTextCodec::ConverterState state;
+  QTextCodec::codecForMib(kUtf8Mib)->toUnicode(reinterpret_cast<const char *>(work),
+                                               int(clearLength), &state);
+  return state.invalidChars == 0 && state.remainingChars == 0;
 }
 
 }  // namespace
@@ -103,6 +122,8 @@ bool DecryptPassword(const char *text, char *out, size_t outSize) {
   cipher.Decrypt(work, n, CBlowFish::ECB);
   size_t clearLength = 0;
   while (clearLength < n && work[clearLength] != 0) ++clearLength;
+  // What the wrong key or a damaged text gives is not a password.
+  if (n > 0 && !isPaddedText(work, clearLength, n)) return false;
   if (clearLength + 1 > outSize) return false;
   std::memcpy(out, work, clearLength);
   out[clearLength] = '\0';
@@ -154,11 +175,19 @@ bool IsEncipheredSecret(const QString &stored) {
   return stored.startsWith(QLatin1String(kStoredSecretMarker));
 }
 
-QString EncipherStoredSecret(const QString &clear) {
-  if (clear.isEmpty() || IsEncipheredSecret(clear)) return clear;
+bool EncipherStoredSecret(const QString &clear, QString *stored) {
+  if (!stored) return false;
+  // A clear value that merely starts with the marker is enciphered like any
+  // other, so that it reads back as itself.
   QString text;
-  if (!EncryptPassword(clear, &text)) return QString();
-  return QLatin1String(kStoredSecretMarker) + text;
+  if (!clear.isEmpty() && !EncryptPassword(clear, &text)) return false;
+  *stored = clear.isEmpty() ? QString() : QLatin1String(kStoredSecretMarker) + text;
+  return true;
+}
+
+QString EncipherStoredSecret(const QString &clear) {
+  QString stored;
+  return EncipherStoredSecret(clear, &stored) ? stored : QString();
 }
 
 bool DecipherStoredSecret(const QString &stored, QString *clear) {

@@ -45,6 +45,12 @@ extern const char kPasswordKeySetting[];
 // still recognised. An empty secret stays empty.
 extern const char kStoredSecretMarker[];
 bool IsEncipheredSecret(const QString &stored);
+// False (stored untouched) for a secret too long to be read back (more than
+// kMaxPasswordLength bytes of UTF-8): the caller keeps its old value and says
+// so. A clear value starting with the marker is enciphered like any other.
+bool EncipherStoredSecret(const QString &clear, QString *stored);
+// The same, with the empty text for a refused secret (callers whose field
+// cannot hold a longer one).
 QString EncipherStoredSecret(const QString &clear);
 // A value without the marker is an older clear value and comes back as it is;
 // false for a marked value that does not decrypt.

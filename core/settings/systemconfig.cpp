@@ -58,10 +58,6 @@ void loadGlobal(SYSTEM_CONFIG *c, const QString &path) {
   takeText(ini, "Quvio/LoginName", &c->Quvio.LoginName);
   const QString relayPwd = readSecret(ini, "Quvio/LoginPwd");
   if (!relayPwd.isEmpty()) c->Quvio.LoginPwd = relayPwd;
-
-  // The password key of the user stores is a setting of the global file.
-  const QString key = ini.value(kPasswordKeySetting).toString();
-  if (!key.isEmpty()) SetPasswordKeyText(key);
 }
 
 void loadUser(SYSTEM_CONFIG *c, const QString &path) {
@@ -95,7 +91,16 @@ void fillFolder(QString *field, const QString &userFolder, const char *name) {
   if (field->isEmpty()) *field = userFolder + QLatin1Char('/') + QLatin1String(name);
 }
 
-void saveGlobal(const SYSTEM_CONFIG &c, const QString &path) {
+// A secret that cannot be stored keeps its earlier stored value; false tells
+// the caller.
+bool writeSecret(QSettings &ini, const char *key, const QString &clear) {
+  QString stored;
+  if (!EncipherStoredSecret(clear, &stored)) return false;
+  ini.setValue(key, stored);
+  return true;
+}
+
+bool saveGlobal(const SYSTEM_CONFIG &c, const QString &path) {
   MakeOwnerOnlyFile(path);
   QSettings ini(path, QSettings::IniFormat);
   ini.setValue("Login/AutoStart", c.AutoStart);
@@ -105,15 +110,16 @@ void saveGlobal(const SYSTEM_CONFIG &c, const QString &path) {
   ini.setValue("Storyage/RecordType", c.Storage.RecordType);
   ini.setValue("DDNS/ServerIP", c.DDNS.ServerIP);
   ini.setValue("DDNS/LoginName", c.DDNS.LoginName);
-  ini.setValue("DDNS/LoginPwd", EncipherStoredSecret(c.DDNS.LoginPwd));
+  bool secretsKept = writeSecret(ini, "DDNS/LoginPwd", c.DDNS.LoginPwd);
   ini.setValue("DDNS/ServerPort", c.DDNS.ServerPort);
   ini.setValue("Quvio/ServerIP", c.Quvio.ServerIP);
   ini.setValue("Quvio/LoginName", c.Quvio.LoginName);
-  ini.setValue("Quvio/LoginPwd", EncipherStoredSecret(c.Quvio.LoginPwd));
+  secretsKept = writeSecret(ini, "Quvio/LoginPwd", c.Quvio.LoginPwd) && secretsKept;
   ini.setValue("Quvio/ServerPort", c.Quvio.ServerPort);
   ini.setValue("Quvio/type", c.Quvio.type);
   ini.sync();
   MakeOwnerOnlyFile(path);
+  return secretsKept;
 }
 
 void saveUser(const SYSTEM_CONFIG &c, const QString &path) {
@@ -173,10 +179,22 @@ bool MakeOwnerOnlyFile(const QString &path) {
   return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+bool LoadPasswordKey(const QString &programDir) {
+  const QString global = GlobalConfigPath(programDir);
+  if (global.isEmpty()) return false;
+  const QString key = QSettings(global, QSettings::IniFormat).value(kPasswordKeySetting).toString();
+  return !key.isEmpty() && SetPasswordKeyText(key);
+}
+
 void LoadDdnsConfig(DDNS_CONFIG *ddns, const QString &programDir) {
   const QString global = GlobalConfigPath(programDir);
   if (!ddns || global.isEmpty()) return;
-  loadDdns(QSettings(global, QSettings::IniFormat), ddns);
+  // The keys as they stand: the record's defaults are not the client's.
+  const QSettings ini(global, QSettings::IniFormat);
+  ddns->ServerIP = ini.value("DDNS/ServerIP").toString();
+  ddns->ServerPort = ini.value("DDNS/ServerPort").toInt();
+  ddns->LoginName = ini.value("DDNS/LoginName").toString();
+  ddns->LoginPwd = readSecret(ini, "DDNS/LoginPwd");
 }
 
 bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QString &userFolder) {
@@ -198,9 +216,9 @@ bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QS
 bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
                       const QString &userFolder) {
   const QString global = GlobalConfigPath(programDir);
-  if (!global.isEmpty()) saveGlobal(config, global);
+  const bool secretsKept = global.isEmpty() || saveGlobal(config, global);
   saveUser(config, UserConfigPath(userFolder));
-  return true;
+  return secretsKept;
 }
 
 bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder) {

@@ -82,13 +82,22 @@ extern const char kDefaultRelayServer[];
 QString GlobalConfigPath(const QString &programDir);
 QString UserConfigPath(const QString &userFolder);
 
-// The DDNS server login of the global file alone, with the rules of the full
-// load (the DDNS client reads it at start); the password comes back clear.
+// Applies the password key of the global file (`Security/PasswordKey`);
+// every secret of the stores and settings is deciphered with it, so it is
+// read before any of them. False (the key unchanged) when the file has no
+// usable key.
+bool LoadPasswordKey(const QString &programDir);
+
+// The DDNS keys of the global file as they stand, for the DDNS client at
+// start: absent keys give empty texts and port 0 (not the record's
+// defaults); the password comes back clear.
 void LoadDdnsConfig(DDNS_CONFIG *ddns, const QString &programDir);
 
 // Fills the record from both files; always true.
 bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QString &userFolder);
-// Writes the record to both files (created owner-only); always true.
+// Writes the record to both files (created owner-only). False when a server
+// password is too long to be stored (more than kMaxPasswordLength bytes): that
+// key keeps its earlier value, every other key is written.
 bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
                       const QString &userFolder);
 // Writes only the per-user file (owner-only); a fresh user folder gets its

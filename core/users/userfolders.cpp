@@ -9,11 +9,24 @@ constexpr int kMaxLoginNameBytes = 255;  // the UserName field holds 256 with th
 const QFileDevice::Permissions kOwnerOnlyDir =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
-bool makeOwnerOnlyDir(const QString &path) {
+}  // namespace
+
+bool MakeOwnerOnlyFolder(const QString &path) {
   if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) return false;
   return QFile::setPermissions(path, kOwnerOnlyDir);
 }
-}  // namespace
+
+QString FindUserFolder(const QString &usersRoot, const QString &name) {
+  if (!IsValidLoginName(name) || usersRoot.isEmpty()) return QString();
+  const QDir root(usersRoot);
+  if (QFileInfo(root.absoluteFilePath(name)).isDir()) return name;
+  const QStringList folders =
+      root.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  for (const QString &folder : folders) {
+    if (folder.compare(name, Qt::CaseInsensitive) == 0) return folder;
+  }
+  return QString();
+}
 
 bool IsValidLoginName(const QString &name) {
   if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
@@ -31,9 +44,9 @@ QString UsersRoot(const QString &programDir) {
 
 bool CreateUserFolder(const QString &usersRoot, const QString &name, QString *folder) {
   if (!IsValidLoginName(name) || usersRoot.isEmpty()) return false;
-  if (!QFileInfo(usersRoot).isDir() && !makeOwnerOnlyDir(usersRoot)) return false;
+  if (!QFileInfo(usersRoot).isDir() && !MakeOwnerOnlyFolder(usersRoot)) return false;
   const QString path = QDir(usersRoot).absoluteFilePath(name);
-  if (!makeOwnerOnlyDir(path)) return false;
+  if (!MakeOwnerOnlyFolder(path)) return false;
   if (folder) *folder = path;
   return true;
 }

@@ -9,6 +9,16 @@
 // no control character.
 bool IsValidLoginName(const QString &name);
 
+// Creates the folder with its parents (when missing) and makes it readable
+// by its owner only.
+bool MakeOwnerOnlyFolder(const QString &path);
+
+// The name of the existing folder in `usersRoot` that holds the user `name`:
+// the folder of exactly that name, else the one whose name differs only in
+// case (one user reaches one folder whatever the case typed; the first in
+// name order when several do). Empty for an invalid name or no such folder.
+QString FindUserFolder(const QString &usersRoot, const QString &name);
+
 // The absolute "../User" beside the program folder (it may not exist).
 QString UsersRoot(const QString &programDir);
 

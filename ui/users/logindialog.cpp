@@ -15,8 +15,10 @@
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "passwordcipher.h"
+#include "systemconfig.h"
 #include "tipsdlg.h"
-#include "zdynlib.h"
+#include "userfolders.h"
+#include "userinfo.h"
 
 namespace {
 QString tr_(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
@@ -48,6 +50,13 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
   m_Autobtn = new QCheckBox(tr_("Login.Auto"), this);
   m_SaveBtn->setFocusPolicy(Qt::NoFocus);
   m_Autobtn->setFocusPolicy(Qt::NoFocus);
+  m_lbTitle->setObjectName(QStringLiteral("m_lbTitle"));
+  m_usrCombo->setObjectName(QStringLiteral("m_usrCombo"));
+  m_PswEdit->setObjectName(QStringLiteral("m_PswEdit"));
+  m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
+  m_CancelBtn->setObjectName(QStringLiteral("m_CancelBtn"));
+  m_SaveBtn->setObjectName(QStringLiteral("m_SaveBtn"));
+  m_Autobtn->setObjectName(QStringLiteral("m_Autobtn"));
 
   auto *grid = new QGridLayout;
   grid->addWidget(new QLabel(tr_("Login.Username:"), this), 0, 0);
@@ -70,14 +79,18 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
   layout->addStretch(1);
   layout->addLayout(buttons);
 
-  QDir dir(zplatform::executableDir());
+  QDir dir(CDataManager::instance()->programDir());
   if (!dir.cd(QStringLiteral("../User"))) {
-    // Nothing to log in to: only Cancel is left.
+    // Nothing to log in to: only Cancel is left. The folder will hold the
+    // users' passwords: owner-only.
     m_OKBtn->setEnabled(false);
-    if (dir.mkpath(QStringLiteral("../User"))) dir.cd(QStringLiteral("../User"));
+    if (MakeOwnerOnlyFolder(dir.absoluteFilePath(QStringLiteral("../User"))))
+      dir.cd(QStringLiteral("../User"));
   }
   m_userDir = dir.absolutePath();
 
+  // Every secret below and in the stores is deciphered with this key.
+  LoadPasswordKey(CDataManager::instance()->programDir());
   QSettings settings(settingsPath(), QSettings::IniFormat);
   setWindowTitle(settings.value(QStringLiteral("Basic/Title")).toString());
   m_usrCombo->addItem(settings.value(QStringLiteral("Login/User")).toString());
@@ -105,39 +118,51 @@ int LoginDialog::Exec() {
 }
 
 bool LoginDialog::check() {
-  QDir users(zplatform::executableDir());
+  QDir users(CDataManager::instance()->programDir());
   if (!users.cd(QStringLiteral("../User"))) {
     showTip("Tip.Can't find the user!");
     return false;
   }
   const QString name = m_usrCombo->currentText();
   const QString password = m_PswEdit->text();
-  CDataManager *dm = CDataManager::instance();
-  dm->setUserName(name.toLower());
-  const QString folder = users.absolutePath() + QLatin1Char('/') + name;
-  dm->setUserFolder(folder);
-  if (!QFileInfo::exists(folder + QStringLiteral("/userinfo.xml"))) {
+  // The name becomes a folder: only a valid name, and the user's existing
+  // folder whatever the case typed.
+  const QString folderName = FindUserFolder(users.absolutePath(), name);
+  const QString folder = users.absolutePath() + QLatin1Char('/') + folderName;
+  if (folderName.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/userinfo.xml"))) {
     showTip("Tip.Can't find the user!");
     return false;
   }
-  dm->loadAll();
+  // The password is checked against the user's record alone: the stores are
+  // loaded once, for the accepted user.
+  UserInfo record;
+  record.LoadFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
   // A stored password that does not decipher matches nothing, not even the
   // empty password.
   QString stored;
-  if (!DecryptPassword(QString::fromUtf8(dm->userInfo().UserPassword), &stored) ||
-      stored != password) {
+  if (!DecryptPassword(QString::fromUtf8(record.UserPassword), &stored) || stored != password) {
     showTip("Tip.The password error!");
     return false;
   }
-  QSettings settings(settingsPath(), QSettings::IniFormat);
-  settings.setValue(QStringLiteral("Login/User"), name);
-  settings.setValue(QStringLiteral("Login/RemeberPW"), m_SaveBtn->isChecked());
-  settings.setValue(QStringLiteral("Login/AutoLogin"), m_Autobtn->isChecked());
-  if (m_SaveBtn->isChecked()) {
-    QString enciphered;
-    if (EncryptPassword(password, &enciphered))
-      settings.setValue(QStringLiteral("Login/PW"), enciphered);
+  CDataManager *dm = CDataManager::instance();
+  dm->setUserName(name.toLower());
+  dm->setUserFolder(folder);
+  dm->loadAll();
+
+  // The file holds the remembered password: owner-only.
+  MakeOwnerOnlyFile(settingsPath());
+  {
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Login/User"), name);
+    settings.setValue(QStringLiteral("Login/RemeberPW"), m_SaveBtn->isChecked() ? 1 : 0);
+    settings.setValue(QStringLiteral("Login/AutoLogin"), m_Autobtn->isChecked());
+    if (m_SaveBtn->isChecked()) {
+      QString enciphered;
+      if (EncryptPassword(password, &enciphered))
+        settings.setValue(QStringLiteral("Login/PW"), enciphered);
+    }
   }
+  MakeOwnerOnlyFile(settingsPath());
   return true;
 }
 

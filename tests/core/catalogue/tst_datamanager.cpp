@@ -130,6 +130,39 @@ class DataManagerTest : public QObject {
       QVERIFY(!QFileInfo::exists(m_tree->dataFile(QStringLiteral("admin")) + ".bad"));
   }
 
+  // A second load (another user after a refused login, or the same user
+  // again) leaves the tables of the second user alone, each entry once.
+  void loadAllTwiceKeepsOnlyTheSecondLoad_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QList<int>>("devices");
+    QTest::addColumn<int>("channels");  // entries of video group 5
+    QTest::newRow("administrator, then a user") << "admin"
+                                                << "bob" << QList<int>{6, 9} << 1;
+    QTest::newRow("the same user twice") << "admin"
+                                         << "admin" << QList<int>{6, 7, 8, 9} << 2;
+    QTest::newRow("a user, then the administrator") << "bob"
+                                                    << "admin" << QList<int>{6, 7, 8, 9} << 2;
+  }
+
+  void loadAllTwiceKeepsOnlyTheSecondLoad() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QList<int>, devices);
+    QFETCH(int, channels);
+    CDataManager *m = m_tree->login(first, &m_clock);
+    m->setUserName(second);
+    m->setUserFolder(m_tree->folder(second));
+    m->loadAll();
+    QCOMPARE(deviceIds(m), devices);
+    int group = 0;
+    QList<Video_Channel> list;
+    QCOMPARE(m->getGroupChannels(group, list), 0);
+    QCOMPARE(group, 5);
+    QCOMPARE(list.size(), channels);
+    QCOMPARE(m->nextGroupChannels(group, list), -1);
+  }
+
   void capitalAdminIsAnotherUser() {
     QVERIFY(m_tree->put(QStringLiteral("Admin"), "admin_data.xml"));
     QVERIFY(m_tree->put(QStringLiteral("admin"), "admin_data.xml"));

@@ -206,6 +206,9 @@ class PasswordCipherTest : public QObject {
     QTest::newRow("ascii") << QStringLiteral("12345");
     QTest::newRow("utf8") << QStringLiteral("pässwörd");
     QTest::newRow("63 bytes") << QString(63, QLatin1Char('z'));
+    QTest::newRow("95 bytes") << QString(95, QLatin1Char('z'));
+    QTest::newRow("starts with the marker") << QLatin1String(kStoredSecretMarker) + "abc";
+    QTest::newRow("looks enciphered") << QLatin1String(kStoredSecretMarker) + "AF530519273D485B";
   }
 
   void storedSecretsCarryTheMarker() {
@@ -216,6 +219,56 @@ class PasswordCipherTest : public QObject {
     QString back;
     QVERIFY(DecipherStoredSecret(stored, &back));
     QCOMPARE(back, clear);
+  }
+
+  // A secret that could not be read back is refused, and the caller is told.
+  void tooLongSecretsAreRefused_data() {
+    QTest::addColumn<QString>("clear");
+    QTest::newRow("96 characters") << QString(96, QLatin1Char('x'));
+    QTest::newRow("48 two-byte characters") << QString(48, QChar(0xE4));
+  }
+  void tooLongSecretsAreRefused() {
+    QFETCH(QString, clear);
+    QString stored = QStringLiteral("kept");
+    QVERIFY(!EncipherStoredSecret(clear, &stored));
+    QCOMPARE(stored, QStringLiteral("kept"));
+  }
+
+  // What the wrong key or damaged text deciphers to is not a password.
+  void garbageDecipheredTextFails_data() {
+    QTest::addColumn<QByteArray>("plain");  // enciphered as it stands
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("text and padding") << QByteArray("admin\0\0\0", 8) << true;
+    QTest::newRow("utf8 text") << QByteArray("p\xC3\xA4ss\0\0\0", 8) << true;
+    QTest::newRow("no zero byte") << QByteArray("ABCDEFGH") << false;
+    QTest::newRow("bytes after the padding") << QByteArray("ab\0\0\0\0\0c", 8) << false;
+    QTest::newRow("control byte") << QByteArray("a\x01b\0\0\0\0\0", 8) << false;
+    QTest::newRow("not utf8") << QByteArray(
+                                     "a\xFF\xFE"
+                                     "b\0\0\0\0",
+                                     8)
+                              << false;
+  }
+  void garbageDecipheredTextFails() {
+    QFETCH(QByteArray, plain);
+    QFETCH(bool, ok);
+    CBlowFish cipher;
+    const QByteArray key = DefaultPasswordKey();
+    cipher.Initialize(bytes(key), size_t(key.size()));
+    QByteArray work = plain;
+    cipher.Encrypt(reinterpret_cast<uint8_t *>(work.data()), size_t(work.size()), CBlowFish::ECB);
+    char back[64] = "untouched";
+    QCOMPARE(DecryptPassword(work.toHex().toUpper().constData(), back, sizeof back), ok);
+    QCOMPARE(QByteArray(back), ok ? QByteArray(plain.constData()) : QByteArray("untouched"));
+  }
+
+  void anotherKeysTextFails() {
+    QString text;
+    QVERIFY(SetPasswordKeyText(QStringLiteral("0102030405060708")));
+    QVERIFY(EncryptPassword(QStringLiteral("secret"), &text));
+    SetPasswordKey(DefaultPasswordKey());
+    QString back;
+    QVERIFY(!DecryptPassword(text, &back));
   }
 
   void olderClearSecretsReadAsTheyAre() {

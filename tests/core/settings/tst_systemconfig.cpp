@@ -320,14 +320,14 @@ class TestSystemConfig : public QObject {
   void ddnsLoginAloneForTheDdnsClient_data() {
     QTest::addColumn<QByteArray>("global");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("defaults") << QByteArray()
-                              << QString("%1:15000 admin/907531").arg(kDefaultDdnsServer);
+    // The client takes the keys as they stand: no server, port 0.
+    QTest::newRow("keys absent") << QByteArray() << QString(":0 /");
     QTest::newRow("clear password")
         << QByteArray("[DDNS]\nServerIP=d.lan\nServerPort=1\nLoginName=u\nLoginPwd=p\n")
         << "d.lan:1 u/p";
     QTest::newRow("enciphered password")
         << QByteArray("[DDNS]\nLoginPwd=") + EncipherStoredSecret("s3cret").toLatin1() + "\n"
-        << QString("%1:15000 admin/s3cret").arg(kDefaultDdnsServer);
+        << QString(":0 /s3cret");
   }
   void ddnsLoginAloneForTheDdnsClient() {
     QFETCH(QByteArray, global);
@@ -346,8 +346,31 @@ class TestSystemConfig : public QObject {
   void passwordKeyComesFromTheGlobalFile() {
     Tree t;
     t.writeGlobal("[Security]\nPasswordKey=0102030405060708\n");
-    loaded(t);
+    QVERIFY(LoadPasswordKey(t.bin));
     QCOMPARE(PasswordKey().toHex(), QByteArray("0102030405060708"));
+  }
+
+  // A server password too long to be read back is refused, the caller is
+  // told, and the earlier password stays in the file.
+  void tooLongServerPasswordIsRefusedAndKept_data() {
+    QTest::addColumn<bool>("relay");
+    QTest::newRow("DDNS") << false;
+    QTest::newRow("relay server") << true;
+  }
+  void tooLongServerPasswordIsRefusedAndKept() {
+    QFETCH(bool, relay);
+    Tree t;
+    t.writeGlobal("[DDNS]\nLoginPwd=before\n[Quvio]\nLoginPwd=before\n");
+    SYSTEM_CONFIG c = loaded(t);
+    (relay ? c.Quvio.LoginPwd : c.DDNS.LoginPwd) = QString(96, QLatin1Char('p'));
+    c.Alarm.Sound = true;
+    QVERIFY(!SaveSystemConfig(c, t.bin, t.user));
+    const SYSTEM_CONFIG again = loaded(t);
+    QCOMPARE(relay ? again.Quvio.LoginPwd : again.DDNS.LoginPwd, QString("before"));
+    QVERIFY(again.Alarm.Sound);  // everything else was saved
+    c.DDNS.LoginPwd = c.Quvio.LoginPwd = QString(95, QLatin1Char('p'));
+    QVERIFY(SaveSystemConfig(c, t.bin, t.user));
+    QCOMPARE(loaded(t).DDNS.LoginPwd, QString(95, QLatin1Char('p')));
   }
 };
 

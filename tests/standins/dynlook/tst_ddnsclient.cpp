@@ -60,6 +60,7 @@ class TestDdnsClient : public QObject {
   void hostNameIsResolvedOnceUntilAConnectionFails();
   void settingsNeedTheUsersFolder();
   void settingsReadThroughTheConfigLoad();
+  void absentKeysGiveNoServerAndPortZero();
   void answersAreCheckedBeforeUse_data();
   void answersAreCheckedBeforeUse();
   void errorTexts_data();
@@ -221,6 +222,24 @@ void TestDdnsClient::settingsReadThroughTheConfigLoad() {
   QVERIFY(client.LoadSettings());
   QCOMPARE(client.ServerPort(), 16001);
   QVERIFY(client.IsHostName());
+}
+
+void TestDdnsClient::absentKeysGiveNoServerAndPortZero() {
+  RunTree tree;
+  QVERIFY(tree.make());
+  {
+    QSettings ini(tree.dir.path() + "/User/Config.ini", QSettings::IniFormat);
+    ini.setValue("Basic/Title", "no DDNS keys");
+  }
+  CDdnsClient client(tree.bin());
+  QVERIFY(client.LoadSettings());
+  QCOMPARE(client.ServerPort(), 0);
+  // The empty address counts as a host name; no look-up can succeed.
+  QVERIFY(client.IsHostName());
+  unsigned char answer[CDdnsClient::kAnswerSize] = {};
+  int code = 0;
+  QVERIFY(!client.QueryDevice("NBNVR0003", answer, &code));
+  QCOMPARE(code, CDdnsClient::kErrorConnect);
 }
 
 void TestDdnsClient::answersAreCheckedBeforeUse_data() {

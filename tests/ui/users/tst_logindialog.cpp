@@ -1,0 +1,219 @@
+// The login check: names that become folders, one folder per user whatever
+// the case, the stores loaded once for the accepted user, the password key
+// read first, and owner-only files.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "cdatamanager.h"
+#include "cinitlanguage.h"
+#include "datamanagertree.h"
+#include "logindialog.h"
+#include "passwordcipher.h"
+#include "tipsdlg.h"
+#include "userinfo.h"
+
+namespace {
+
+const QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions kOwnerDir = kOwnerFile | QFileDevice::ExeOwner;
+const char kOtherKey[] = "0102030405060708";
+
+QString tip(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+
+// Permission bits as the file system has them (Qt adds the user's own bits).
+QFileDevice::Permissions modeOf(const QString &path) {
+  const QFileDevice::Permissions all = QFileInfo(path).permissions();
+  return all & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+QList<int> deviceIds(CDataManager *m) {
+  QList<int> ids;
+  for (DEVICE_INFO *d = m->firstDevice(); d; d = m->nextDevice()) {
+    ids << d->ID;
+    ReleaseDevice(d);
+  }
+  return ids;
+}
+
+// bin/ (the program folder), User/ and what the tests put in them.
+class Tree {
+ public:
+  Tree() {
+    QDir().mkpath(bin());
+    CDataManager::destroyInstance();
+    CDataManager::instance()->setProgramDir(bin());
+  }
+  QString root() const { return m_dir.path(); }
+  QString bin() const { return root() + QStringLiteral("/bin"); }
+  QString users() const { return root() + QStringLiteral("/User"); }
+  QString config() const { return users() + QStringLiteral("/Config.ini"); }
+
+  // A user record in `folder` (relative to the tree's root) with `password`.
+  bool putUser(const QString &folder, const QString &password, const char *data = nullptr) {
+    const QString path = root() + QLatin1Char('/') + folder;
+    if (!QDir().mkpath(path)) return false;
+    UserInfo record;
+    QString text;
+    if (!EncryptPassword(password, &text)) return false;
+    qstrncpy(record.UserName, QFileInfo(path).fileName().toUtf8().constData(),
+             sizeof record.UserName);
+    qstrncpy(record.UserPassword, text.toLatin1().constData(), sizeof record.UserPassword);
+    if (record.SaveFile((path + QStringLiteral("/userinfo.xml")).toUtf8().constData()) != 0)
+      return false;
+    return !data || QFile::copy(coretest::datastoreFixture(data), path + "/data.xml");
+  }
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+// Runs the check as the OK button does; the message shown, if any.
+QString clickOk(LoginDialog &dialog, const QString &name, const QString &password) {
+  TipsDlg::TestSeam seam;
+  TipsDlg::setTestSeam(&seam);
+  dialog.findChild<QComboBox *>(QStringLiteral("m_usrCombo"))->setEditText(name);
+  dialog.findChild<QLineEdit *>(QStringLiteral("m_PswEdit"))->setText(password);
+  QMetaObject::invokeMethod(&dialog, "onOkClicked");
+  TipsDlg::setTestSeam(nullptr);
+  return seam.shown.isEmpty() ? QString() : seam.shown.first().second;
+}
+
+}  // namespace
+
+class TestLoginDialog : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup() {
+    CDataManager::destroyInstance();
+    SetPasswordKey(DefaultPasswordKey());
+  }
+
+  void refusedPasswordLoadsNoStores() {
+    Tree tree;
+    QVERIFY(tree.putUser("User/admin", "a1", "admin_data.xml"));
+    QVERIFY(tree.putUser("User/bob", "b2", "user_data.xml"));
+    LoginDialog dialog;
+    QCOMPARE(clickOk(dialog, "admin", "wrong"), tip("Tip.The password error!"));
+    CDataManager *dm = CDataManager::instance();
+    QVERIFY(deviceIds(dm).isEmpty());
+    QVERIFY(dm->userFolder().isEmpty());
+    QVERIFY(!QFileInfo::exists(tree.users() + "/admin/Config.ini"));
+    QCOMPARE(clickOk(dialog, "bob", "b2"), QString());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(deviceIds(dm), (QList<int>{6, 9}));
+  }
+
+  // Names that are no folder of "../User" never reach the file system, even
+  // where a record with a known password waits outside.
+  void namesThatLeaveTheUserFolderAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent") << "../outside";
+    QTest::newRow("deeper") << "../../tmpx/../outside";
+    QTest::newRow("hidden") << ".outside";
+    QTest::newRow("the users' root itself") << "";
+    QTest::newRow("current folder") << ".";
+  }
+  void namesThatLeaveTheUserFolderAreRefused() {
+    QFETCH(QString, name);
+    Tree tree;
+    QVERIFY(tree.putUser("User/admin", "a1"));
+    QVERIFY(tree.putUser("outside", "p"));
+    QVERIFY(tree.putUser("User/.outside", "p"));
+    QVERIFY(QFile::copy(tree.root() + "/outside/userinfo.xml", tree.users() + "/userinfo.xml"));
+    LoginDialog dialog;
+    QCOMPARE(clickOk(dialog, name, "p"), tip("Tip.Can't find the user!"));
+    QVERIFY(dialog.result() != int(QDialog::Accepted));
+    QVERIFY(CDataManager::instance()->userFolder().isEmpty());
+    QVERIFY(!QFileInfo::exists(tree.root() + "/outside/Config.ini"));
+  }
+
+  void oneUserReachesOneFolderWhateverTheCase_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("as on disk") << "bob"
+                                << "bob";
+    QTest::newRow("capital first") << "bob"
+                                   << "Bob";
+    QTest::newRow("all capitals") << "bob"
+                                  << "BOB";
+    QTest::newRow("folder with a capital") << "Guard1"
+                                           << "guard1";
+  }
+  void oneUserReachesOneFolderWhateverTheCase() {
+    QFETCH(QString, folder);
+    QFETCH(QString, typed);
+    Tree tree;
+    QVERIFY(tree.putUser("User/" + folder, "pw"));
+    LoginDialog dialog;
+    QCOMPARE(clickOk(dialog, typed, "pw"), QString());
+    CDataManager *dm = CDataManager::instance();
+    QCOMPARE(dm->userFolder(), tree.users() + "/" + folder);
+    QCOMPARE(dm->userName(), typed.toLower());
+    // Outside programs (the backup program) are given the folder's own name.
+    QCOMPARE(dm->userFolderName(), folder);
+    QCOMPARE(QSettings(tree.config(), QSettings::IniFormat).value("Login/User").toString(), typed);
+    QVERIFY(!QFileInfo::exists(tree.users() + "/" + typed) || typed == folder);
+  }
+
+  void rememberedPasswordAndStoresUseTheConfiguredKey() {
+    Tree tree;
+    QVERIFY(SetPasswordKeyText(kOtherKey));
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    QString remembered;
+    QVERIFY(EncryptPassword(QStringLiteral("b2"), &remembered));
+    SetPasswordKey(DefaultPasswordKey());
+    {
+      QSettings ini(tree.config(), QSettings::IniFormat);
+      ini.setValue("Security/PasswordKey", kOtherKey);
+      ini.setValue("Login/User", "bob");
+      ini.setValue("Login/RemeberPW", 1);
+      ini.setValue("Login/PW", remembered);
+    }
+    LoginDialog dialog;
+    QLineEdit *password = dialog.findChild<QLineEdit *>(QStringLiteral("m_PswEdit"));
+    QCOMPARE(password->text(), QStringLiteral("b2"));
+    QCOMPARE(clickOk(dialog, "bob", password->text()), QString());
+  }
+
+  void filesAreOwnerOnlyAndRememberIsZeroOrOne_data() {
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("remembered") << true;
+    QTest::newRow("not remembered") << false;
+  }
+  void filesAreOwnerOnlyAndRememberIsZeroOrOne() {
+    QFETCH(bool, remember);
+    Tree tree;
+    {
+      // No "../User" yet: the dialog makes it, owner-only.
+      LoginDialog first;
+      QVERIFY(QFileInfo(tree.users()).isDir());
+      QCOMPARE(modeOf(tree.users()), kOwnerDir);
+    }
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    // A file that others could read before is closed to them by the login.
+    QVERIFY(QFile(tree.config()).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::setPermissions(tree.config(), kOwnerFile | QFileDevice::ReadOther));
+    LoginDialog dialog;
+    dialog.findChild<QCheckBox *>(QStringLiteral("m_SaveBtn"))->setChecked(remember);
+    QCOMPARE(clickOk(dialog, "bob", "b2"), QString());
+    QCOMPARE(modeOf(tree.config()), kOwnerFile);
+    QFile ini(tree.config());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QVERIFY2(text.contains(remember ? "RemeberPW=1" : "RemeberPW=0"), text.constData());
+    const QString db = tree.users() + "/ProcessInfo.db";
+    QVERIFY(QFileInfo::exists(db));
+    QCOMPARE(modeOf(db), kOwnerFile);
+    for (const char *suffix : {"-wal", "-shm"}) {
+      if (QFileInfo::exists(db + suffix)) QCOMPARE(modeOf(db + suffix), kOwnerFile);
+    }
+  }
+};
+
+QTEST_MAIN(TestLoginDialog)
+#include "tst_logindialog.moc"
