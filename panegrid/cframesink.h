@@ -1,4 +1,8 @@
 #pragma once
+// The engine builds against a staged copy of this header: the guard keeps a
+// translation unit that reaches both copies from defining it twice.
+#ifndef ZORV_PANEGRID_CFRAMESINK_H
+#define ZORV_PANEGRID_CFRAMESINK_H
 // The frame sink of a pane's render widget: the one door through which a
 // renderer on another thread hands finished pictures to a pane. Header-only
 // on purpose, so the engine needs QtCore/QtGui only and no link to the library.
@@ -35,3 +39,5 @@ inline IFrameSink *FrameSinkOf(void *renderWidget) {
 // Event posted (QCoreApplication::postEvent) to a render widget when the file
 // it plays has ended; the pane reports its stop button.
 constexpr int kFileEndEventType = 11024;
+
+#endif  // ZORV_PANEGRID_CFRAMESINK_H

@@ -1,6 +1,7 @@
 #include "cpanegrid.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 #include "ciniTextfile.h"
 #include "cmonitortoolbar.h"
@@ -57,6 +58,11 @@ CPanegrid::CPanegrid(QWidget *parent, _WND_TYPE type, int count)
 CPanegrid::~CPanegrid() {
   CPanegridStyle::ReleaseInstance();
   qCDebug(lcPanegrid) << "~CPanegrid";
+}
+
+void CPanegrid::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.fillRect(rect(), CPanegridStyle::GetInstance()->flushColor);
 }
 
 CVideoWidget *CPanegrid::GetVideoWidget(int wnd) const {
@@ -133,6 +139,13 @@ void CPanegrid::updatePages() {
         }
         break;
     }
+  }
+  refreshFrameSizes();
+}
+
+void CPanegrid::refreshFrameSizes() {
+  for (CVideoWidget *pane : qAsConst(m_panes)) {
+    if (pane->isVisible()) pane->RenderLabel()->RefreshFrameSize();
   }
 }
 
@@ -295,6 +308,7 @@ void CPanegrid::slot_dbWndClick(int wnd, int flag) {
       }
       m_showMode = WND_SHOW_GRID;
     }
+    refreshFrameSizes();
   }
   emit sig_DbClickWnd(wnd);
 }

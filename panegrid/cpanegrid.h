@@ -100,8 +100,12 @@ class PANEGRID_EXPORT CPanegrid : public QWidget {
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  // The gaps between panes and the strips uneven splits leave are the panes'
+  // own dark fill, not the style's window colour.
+  void paintEvent(QPaintEvent *event) override;
 
  private:
+  void refreshFrameSizes();
   CVideoWidget *GetVideoWidget(int wnd) const;
   void updatePages();
   void hideCurrentPage();

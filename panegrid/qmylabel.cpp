@@ -91,7 +91,9 @@ void QMyLabel::slot_frameReady() {
 }
 
 void QMyLabel::publishSize() {
-  const QSize size = isVisible() ? this->size() : QSize();
+  // Nothing is converted for a label that cannot be seen: hidden, without
+  // area, or placed wholly outside its parents.
+  const QSize size = isVisible() && !visibleRegion().isEmpty() ? this->size() : QSize();
   QMutexLocker lock(&m_sinkLock);
   m_sinkSize = size.isEmpty() ? QSize() : size;
 }

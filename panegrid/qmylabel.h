@@ -18,6 +18,9 @@ class QMyLabel : public QLabel, public IFrameSink {
   void SetMessage(const QString &message);
   QString Message() const { return m_message; }
   bool HasFramePicture() const { return !m_framePicture.isNull(); }
+  // Publishes the size the next frame must have again, after the pane moved
+  // (a pane placed outside its grid's area asks for no frame).
+  void RefreshFrameSize() { publishSize(); }
 
   // IFrameSink: callable from any thread.
   QSize FrameSize() const override;

@@ -96,6 +96,8 @@ void QSubWidget::SetMessage(const QString &message) { m_label->SetMessage(messag
 
 void QSubWidget::Clear() {
   SetMouseMode(0);
+  // A closed pane must not keep showing its last picture.
+  m_label->ClearFrame();
   m_label->SetMessage(QString());
   m_label->update();
 }

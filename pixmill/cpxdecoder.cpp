@@ -207,11 +207,10 @@ bool CPxDecoder::PrepareScaler(int width, int height, int format) {
 void CPxDecoder::DeliverFrame(PxFrame *out) {
   const AVFrame *frame = m_frame;
   if (frame->width <= 0 || frame->height <= 0) return;
-  // This FFmpeg generation carries the packet's stamp in pts only, so it
-  // stands for both the picture's own and the packet's stamp.
-  const int64_t pts = frame->pts == AV_NOPTS_VALUE ? kNoStamp : frame->pts;
-  const int64_t stamp = TakeStamp(m_stamps, kindOf(frame), pts, pts, m_context->time_base.num,
-                                  m_context->time_base.den);
+  // This FFmpeg generation hands the host's packet stamp back in pts (the
+  // old pkt_pts); it is the host's unit, never the codec's time base.
+  const int64_t own = frame->pts == AV_NOPTS_VALUE ? kNoStamp : frame->pts;
+  const int64_t stamp = TakeStamp(m_stamps, kindOf(frame), own);
 
   out->width = frame->width;
   out->height = frame->height;

@@ -9,22 +9,20 @@ namespace pixmill {
 
 // A missing FFmpeg stamp (AV_NOPTS_VALUE).
 constexpr int64_t kNoStamp = INT64_MIN;
-// Stamps are handed over in 100-nanosecond units.
-constexpr int64_t kStampUnitsPerSecond = 10000000;
 // The queue holds one stamp per Decode; with output switched off nothing takes
 // them out again until Flush, so the oldest are dropped beyond this many.
 constexpr size_t kMaxQueuedStamps = 512;
 
 enum class PictureKind { I, P, B, Other };
 
-// The host's stamp for a picture: its own pts rescaled by the codec's time
-// base when that base is finer than a second, else the packet's stamp, else -1.
-int64_t SettleStamp(int64_t pts, int64_t pktPts, int tbNum, int tbDen);
-
-// Consumes the queue entry the picture kind calls for and returns the stamp
-// to deliver.
-int64_t TakeStamp(std::deque<int64_t> &queue, PictureKind kind, int64_t pts, int64_t pktPts,
-                  int tbNum, int tbDen);
+// The stamp to deliver with a picture, in the host's own units: the host
+// stamps packets in decode order, pictures leave in display order, so each
+// picture takes the earliest stamp still queued (with every copy of it, as
+// the units of one picture may arrive in several calls). A key picture first
+// drops what is older than its own packet's stamp (`ownStamp`): pictures of
+// lost packets before it will never come. An empty queue gives the
+// picture's own stamp, or -1.
+int64_t TakeStamp(std::deque<int64_t> &queue, PictureKind kind, int64_t ownStamp);
 
 // Appends a stamp, dropping the oldest beyond kMaxQueuedStamps.
 void QueueStamp(std::deque<int64_t> &queue, int64_t stamp);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "csnapshot.h"
+#include "h264units.h"
 
 namespace player {
 
@@ -40,8 +41,8 @@ bool CPlayPort::openStream(size_t bufferBytes, PlayDisplayCallback display, void
   m_display = display;
   m_user = user;
   m_inputLimit = std::clamp(bufferBytes, kMinInputBytes, kMaxInputBytes);
-  m_input.clear();
-  m_inputBytes = 0;
+  clearInputLocked();
+  m_dropped = 0;
   m_resetInput = true;
   m_paused = false;
   m_refresh = false;
@@ -86,8 +87,7 @@ bool CPlayPort::close() {
     m_source = Source::None;
     m_display = nullptr;
     m_fileEnd = nullptr;
-    m_input.clear();
-    m_inputBytes = 0;
+    clearInputLocked();
     return wasOpen;
   }
   const bool wasOpen = m_source != Source::None;
@@ -102,8 +102,7 @@ void CPlayPort::releaseLocked() {
   m_fileEnd = nullptr;
   m_fileEndUser = nullptr;
   m_fileRef = nullptr;
-  m_input.clear();
-  m_inputBytes = 0;
+  clearInputLocked();
   m_file.reset();
   m_closePending = false;
   {
@@ -136,21 +135,65 @@ bool CPlayPort::stopPlay() {
 
 bool CPlayPort::inputData(const uint8_t *data, size_t size) {
   if (!data || size == 0) return false;
-  std::vector<uint8_t> chunk(data, data + size);
   std::lock_guard<std::mutex> guard(m_lock);
-  // A full queue refuses the data instead of making the caller wait.
-  if (m_source != Source::Stream || m_inputBytes + size > m_inputLimit) return false;
-  m_input.push_back(std::move(chunk));
-  m_inputBytes += size;
+  if (m_source != Source::Stream) return false;
+  m_inputParser.feed(data, size);
+  zframe::Parser::Frame frame;
+  while (m_inputParser.next(&frame)) admitFrame(std::move(frame));
   m_wake.notify_all();
   return true;
+}
+
+bool CPlayPort::queueFullFor(const zframe::Parser::Frame &frame) const {
+  if (m_inputBytes + frame.payload.size() > m_inputLimit) return true;
+  if (frame.header.kind != zframe::KindVideo) return false;
+  if (m_inputVideoFrames + 1 > kMaxQueuedVideoFrames) return true;
+  for (const auto &queued : m_input) {
+    if (queued.header.kind != zframe::KindVideo) continue;
+    return frame.header.timestampMs - queued.header.timestampMs > kMaxQueuedSpanMs;
+  }
+  return false;
+}
+
+void CPlayPort::admitFrame(zframe::Parser::Frame &&frame) {
+  const bool video = frame.header.kind == zframe::KindVideo;
+  const bool key = video && ((frame.header.flags & zframe::FlagKeyFrame) ||
+                             hasIdrSlice(frame.payload.data(), frame.payload.size()));
+  if (m_dropToKey && !key) {
+    ++m_dropped;
+    return;
+  }
+  m_dropToKey = false;
+  if (queueFullFor(frame)) {
+    if (!key) {
+      // Nothing after a lost frame decodes cleanly before the next key frame.
+      m_dropToKey = true;
+      ++m_dropped;
+      return;
+    }
+    // A key frame starts afresh: what waits before it is stale.
+    m_dropped += m_input.size();
+    m_input.clear();
+    m_inputBytes = 0;
+    m_inputVideoFrames = 0;
+  }
+  m_inputBytes += frame.payload.size();
+  if (video) ++m_inputVideoFrames;
+  m_input.push_back(std::move(frame));
+}
+
+void CPlayPort::clearInputLocked() {
+  m_inputParser.reset();
+  m_input.clear();
+  m_inputBytes = 0;
+  m_inputVideoFrames = 0;
+  m_dropToKey = false;
 }
 
 bool CPlayPort::resetSourceBuffer() {
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_source != Source::Stream) return false;
-  m_input.clear();
-  m_inputBytes = 0;
+  clearInputLocked();
   m_resetInput = true;
   m_wake.notify_all();
   return true;
@@ -158,7 +201,7 @@ bool CPlayPort::resetSourceBuffer() {
 
 int CPlayPort::sourceBufferRemain() const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return static_cast<int>(m_inputBytes);
+  return static_cast<int>(m_inputBytes + m_inputParser.pendingBytes());
 }
 
 bool CPlayPort::refreshPlay() {
@@ -227,8 +270,7 @@ bool CPlayPort::setPlayPosition(float position) {
   std::lock_guard<std::mutex> guard(m_lock);
   if (m_source == Source::Stream && position < 0.0f) {
     // A remote seek: what was buffered before it is not shown.
-    m_input.clear();
-    m_inputBytes = 0;
+    clearInputLocked();
     m_resetInput = true;
     m_wake.notify_all();
     return true;

@@ -68,6 +68,13 @@ class CPlayPort {
 
   // Pictures handed to the display callback since the port was opened.
   uint64_t picturesShown() const { return m_pictures; }
+  // Stream frames dropped because the input queue was full.
+  uint64_t framesDropped() const { return m_dropped; }
+
+  // The input queue's bounds: a decoder that falls behind loses frames up to
+  // the next key frame instead of holding seconds of stream.
+  static constexpr size_t kMaxQueuedVideoFrames = 50;
+  static constexpr int64_t kMaxQueuedSpanMs = 2000;
 
  private:
   enum class Source { None, Stream, File };
@@ -76,6 +83,10 @@ class CPlayPort {
   void runStream(std::unique_lock<std::mutex> &lock);
   void runFile(std::unique_lock<std::mutex> &lock);
   void handleFrame(const zframe::Parser::Frame &frame);
+  // Input side, under m_lock: queues a parsed frame or drops it.
+  void admitFrame(zframe::Parser::Frame &&frame);
+  bool queueFullFor(const zframe::Parser::Frame &frame) const;
+  void clearInputLocked();
   void decodeFileUnit(int index, bool show);
   void redeliver();
   void reportFileEnd(std::unique_lock<std::mutex> &lock);
@@ -102,11 +113,15 @@ class CPlayPort {
   std::atomic<bool> m_stop{false};  // written under m_lock, read by the thread
   bool m_closePending = false;      // closed from a callback: the thread releases
 
-  // Stream input.
-  std::deque<std::vector<uint8_t>> m_input;
+  // Stream input, cut into frames as it arrives.
+  zframe::Parser m_inputParser;
+  std::deque<zframe::Parser::Frame> m_input;
   size_t m_inputBytes = 0;
+  size_t m_inputVideoFrames = 0;
   size_t m_inputLimit = 0;
   bool m_resetInput = false;
+  bool m_dropToKey = false;  // the queue overflowed: wait for a key frame
+  std::atomic<uint64_t> m_dropped{0};
 
   // File playback.
   std::unique_ptr<CMediaFile> m_file;
@@ -135,7 +150,6 @@ class CPlayPort {
   PictureRef m_lastPicture;
 
   // Decode-thread-only state.
-  zframe::Parser m_parser;
   CVideoDecoder m_decoder;
   CSoundOut m_sound;
   PictureRef m_spare;
@@ -146,7 +160,6 @@ class CPlayPort {
 
   std::atomic<uint64_t> m_pictures{0};
   std::atomic<int64_t> m_frameTimeMs{-1};
-  int64_t m_unitTimeMs = -1;  // decode thread: time of the unit being decoded
 };
 
 }  // namespace player

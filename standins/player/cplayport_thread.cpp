@@ -15,7 +15,6 @@ constexpr int kDefaultSampleRate = 8000;
 
 void CPlayPort::run() {
   m_decoder.open();
-  m_unitTimeMs = -1;
   m_nextDue = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(m_lock);
   if (m_source == Source::File && m_fileRef) {
@@ -37,7 +36,6 @@ void CPlayPort::run() {
   lock.unlock();
   m_sound.stop();
   m_soundActive = false;
-  m_parser.reset();
   m_decoder.close();
   lock.lock();
   if (m_closePending) releaseLocked();
@@ -67,23 +65,20 @@ void CPlayPort::runStream(std::unique_lock<std::mutex> &lock) {
   const bool reset = m_resetInput;
   const bool refresh = m_refresh;
   m_resetInput = m_refresh = false;
-  std::deque<std::vector<uint8_t>> chunks;
+  std::deque<zframe::Parser::Frame> frames;
   if (!m_paused) {
-    chunks.swap(m_input);
+    frames.swap(m_input);
     m_inputBytes = 0;
+    m_inputVideoFrames = 0;
   }
   const bool soundOn = m_soundOn;
   lock.unlock();
   updateSound(soundOn);
-  if (reset) {
-    m_parser.reset();
-    m_decoder.flush(nullptr);
-  }
+  if (reset) m_decoder.flush(nullptr);
   if (refresh) redeliver();
-  zframe::Parser::Frame frame;
-  for (const auto &chunk : chunks) {
-    m_parser.feed(chunk.data(), chunk.size());
-    while (!m_stop && m_parser.next(&frame)) handleFrame(frame);
+  for (const auto &frame : frames) {
+    if (m_stop) break;
+    handleFrame(frame);
   }
   lock.lock();
 }
@@ -101,7 +96,6 @@ void CPlayPort::handleFrame(const zframe::Parser::Frame &frame) {
         m_recorder.write(payload, size, key, header.width, header.height, m_streamFps);
       }
     }
-    m_unitTimeMs = header.timestampMs;
     decodeUnit(payload, size, header.timestampMs, true);
   } else if (header.kind == zframe::KindAudio && header.codec == zframe::CodecG711A) {
     if (m_soundActive)
@@ -228,18 +222,23 @@ void CPlayPort::redeliver() {
 void CPlayPort::deliver(const PictureRef &picture) {
   PlayDisplayCallback display;
   void *user;
+  bool stream;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_stop) return;
     display = m_display;
     user = m_user;
+    stream = m_source == Source::Stream;
   }
   present(picture, display, user);
 }
 
 void CPlayPort::present(const PictureRef &picture, PlayDisplayCallback display, void *user) {
   ++m_pictures;
-  m_frameTimeMs = m_unitTimeMs;
+  // The shown picture's own device time, whole: stamps come back from the
+  // decoder in display order. Files carry unit numbers, not device time.
+  if (stream) m_frameTimeMs = picture->stamp;
+  // The callback's stamp slot is 32-bit; the whole stamp is the frame time.
   if (display)
     display(m_port, reinterpret_cast<const char *>(picture->i420.data()),
             static_cast<LONG>(picture->i420.size()), picture->width, picture->height,

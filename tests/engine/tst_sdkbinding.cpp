@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <functional>
 
 #include "cnetsdkinterface.h"
 #include "cplaysdkinterface.h"
@@ -18,7 +19,17 @@ FixtureState *StateOf(void *module) {
   return fn ? fn() : nullptr;
 }
 
+using BindingCall = std::function<void(CNetSdkInterface &, CPlaySdkInterface &)>;
+
+// Distinct made-up addresses, recognisable in the recorded calls.
+template <typename T>
+T *Addr(uintptr_t value) {
+  return reinterpret_cast<T *>(value);
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(BindingCall)
 
 class TstSdkBinding : public QObject {
   Q_OBJECT
@@ -141,6 +152,102 @@ class TstSdkBinding : public QObject {
     QVERIFY(!player.OpenStreamEx(1, 7680000, 0, nullptr, 1, nullptr));
     QCOMPARE(player.GetSourceBufferRemain(1), DWORD(0));
     QVERIFY(!player.OpenAudioRecord(nullptr, 1, 8000, 320, 0, nullptr));
+  }
+
+  // Every argument reaches the export in its own place: a swap of two
+  // arguments of one type shows in the recorded call.
+  void argumentsReachTheExportInOrder_data() {
+    QTest::addColumn<BindingCall>("call");
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("LoginDevice") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.LoginDevice("127.0.1.9", 8101, "admin", "pw", Addr<LoginDeviceInfo>(0xa1),
+                    Addr<int32_t>(0xa2), 3);
+    }) << R"(LoginDevice("127.0.1.9",8101,"admin","pw",@a1,@a2,3))";
+    QTest::newRow("StartRealPlay") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.StartRealPlay(11, 12, 2, 0,
+                      Addr<void(int32_t, int32_t, const char *, int32_t, void *)>(0xb1),
+                      Addr<void>(0xb2), Addr<int32_t>(0xb3));
+    }) << "StartRealPlay(11,12,2,0,@b1,@b2,@b3)";
+    QTest::newRow("StopRealPlay") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.StopRealPlay(21, 22, 23);
+    }) << "StopRealPlay(21,22,23)";
+    QTest::newRow("GetDevConfig") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.GetDevConfig(31, 32, 33, 34, Addr<void>(0xc1), 35, 36, true);
+    }) << "GetDevConfig(31,32,33,34,@c1,35,36,true)";
+    QTest::newRow("SetDevConfig") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.SetDevConfig(41, 42, 43, Addr<void>(0xc2), 44, false);
+    }) << "SetDevConfig(41,42,43,@c2,44,false)";
+    QTest::newRow("SendPtzCtrl") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.SendPtzCtrl(51, 52, 53, Addr<PtzParam>(0xd1), Addr<void>(0xd2), 54, 55);
+    }) << "SendPtzCtrl(51,52,53,@d1,@d2,54,55)";
+    QTest::newRow("PlaybackByTime") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.PlaybackByTime(61, 62, 63, 64, Addr<void(int32_t, int32_t, int32_t, void *)>(0xe1),
+                       Addr<void(int32_t, int32_t, const char *, int32_t, void *)>(0xe2),
+                       Addr<void>(0xe3), 65, 66);
+    }) << "PlaybackByTime(61,62,63,64,@e1,@e2,@e3,65,66)";
+    QTest::newRow("SeekPlayBack") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.SeekPlayBack(71, 72, 73, 74, 75);
+    }) << "SeekPlayBack(71,72,73,74,75)";
+    QTest::newRow("PausePlayback") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.PausePlayback(81, 82, 83, true);
+    }) << "PausePlayback(81,82,83,true)";
+    QTest::newRow("DownLoadByTime") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.DownLoadByTime(91, 92, 93, 94, 95, "/tmp/x.h264", true,
+                       Addr<void(int32_t, int32_t, int32_t, void *)>(0xf1), Addr<void>(0xf2), 96);
+    }) << R"(DownLoadByTime(91,92,93,94,95,"/tmp/x.h264",true,@f1,@f2,96))";
+    QTest::newRow("SetConfigOverNet") << BindingCall([](CNetSdkInterface &a, CPlaySdkInterface &) {
+      a.SetConfigOverNet(101, 102, Addr<void>(0xf3), 103, 104);
+    }) << "SetConfigOverNet(101,102,@f3,103,104)";
+    QTest::newRow("OpenStreamEx") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.OpenStreamEx(5, 7680000, 1,
+                     Addr<void(LONG, const char *, LONG, LONG, LONG, LONG, LONG, void *)>(0x1a1), 2,
+                     Addr<void>(0x1a2));
+    }) << "OpenStreamEx(5,7680000,1,@1a1,2,@1a2)";
+    QTest::newRow("InputData") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.InputData(6, Addr<const char>(0x1b1), 700, 2);
+    }) << "InputData(6,@1b1,700,2)";
+    QTest::newRow("StartPlay") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.StartPlay(7, 0x1b2);
+    }) << "StartPlay(7,434)";
+    QTest::newRow("SetColor") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.SetColor(8, 0, 11, 12, 13, 14);
+    }) << "SetColor(8,0,11,12,13,14)";
+    QTest::newRow("GetColor") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.GetColor(9, 1, Addr<LONG>(0x1c1), Addr<LONG>(0x1c2), Addr<LONG>(0x1c3), Addr<LONG>(0x1c4));
+    }) << "GetColor(9,1,@1c1,@1c2,@1c3,@1c4)";
+    QTest::newRow("QueryInfo") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.QueryInfo(10, 1, Addr<char>(0x1d1), 24, Addr<LONG>(0x1d2));
+    }) << "QueryInfo(10,1,@1d1,24,@1d2)";
+    QTest::newRow("OpenFileEx") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.OpenFileEx(76, "/rec/7_a.h264", Addr<void(DWORD, void *)>(0x1e1),
+                   Addr<void(LONG, const char *, LONG, LONG, LONG, LONG, LONG, void *)>(0x1e2),
+                   Addr<void>(0x1e3));
+    }) << R"(OpenFileEx(76,"/rec/7_a.h264",@1e1,@1e2,@1e3))";
+    QTest::newRow("OpenStream") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.OpenStream(99, nullptr, 0, 1024000);
+    }) << "OpenStream(99,@0,0,1024000)";
+    QTest::newRow("OpenAudioRecord") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.OpenAudioRecord(Addr<void(const char *, DWORD, void *)>(0x1f1), 1, 8000, 320, 0,
+                        Addr<void>(0x1f2));
+    }) << "OpenAudioRecord(@1f1,1,8000,320,0,@1f2)";
+    QTest::newRow("StartDataRecord") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.StartDataRecord(12, "/rec/a.avi", 1);
+    }) << R"(StartDataRecord(12,"/rec/a.avi",1))";
+    QTest::newRow("SetVolume") << BindingCall([](CNetSdkInterface &, CPlaySdkInterface &p) {
+      p.SetVolume(13, 4000);
+    }) << "SetVolume(13,4000)";
+  }
+  void argumentsReachTheExportInOrder() {
+    QFETCH(BindingCall, call);
+    QFETCH(QString, recorded);
+    void *module = LoadFixture("Recorder");
+    QVERIFY(module);
+    auto last = BindSdkExport<const char *(*)()>(module, "recorder_last");
+    QVERIFY(last);
+    CNetSdkInterface adapter(0, module);
+    CPlaySdkInterface player(0, module);
+    call(adapter, player);
+    QCOMPARE(QString::fromUtf8(last()), recorded);
   }
 
   void playerOnALibraryWithoutItsExports() {

@@ -7,6 +7,7 @@
 
 #include "cmonitortoolbar.h"
 #include "cpanegrid.h"
+#include "cpanegridstyle.h"
 #include "cpictureicon.h"
 #include "cvideowidget.h"
 #include "qmylabel.h"
@@ -99,6 +100,37 @@ class TestGrid : public QObject {
     QCOMPARE(CPanegrid::CalcPageRect(5, 6, area), QRect(401, 267, 199, 132));
     // Split 5 is no special split and no square: its slot 4 lies below the area.
     QVERIFY(CPanegrid::CalcPageRect(4, 5, area).top() >= area.bottom());
+  }
+
+  void paneOutsideTheAreaAsksForNoFrame() {
+    CPanegrid grid(nullptr, WND_TYPE_ALARM, 9);
+    showAt(grid, 600, 400);
+    grid.SetShowWndNo(5);
+    for (int i = 0; i < 4; ++i) QVERIFY(!grid.GetFrameSink(i)->FrameSize().isEmpty());
+    QVERIFY(!pane(grid, 4)->isHidden());
+    QVERIFY(grid.GetFrameSink(4)->FrameSize().isEmpty());
+  }
+
+  // Uneven splits leave strips; they and the gaps between panes show the
+  // panes' dark fill, never the style's light window colour.
+  void gapsAndStripsShowTheDarkFill() {
+    CPanegrid grid(nullptr, WND_TYPE_ALARM, 9);
+    showAt(grid, 601, 403);
+    grid.SetShowWndNo(9);
+    const QImage shot = grid.grab().toImage();
+    const QColor light = grid.palette().color(QPalette::Window);
+    const QColor fill = CPanegridStyle::GetInstance()->flushColor;
+    QVERIFY(light != fill);
+    int lightPixels = 0, fillPixels = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        lightPixels += c == light;
+        fillPixels += c == fill;
+      }
+    QCOMPARE(lightPixels, 0);
+    QVERIFY(fillPixels > 0);
+    QCOMPARE(shot.pixelColor(600, 402), fill);  // the strip an uneven division leaves
   }
 
   void liveGridLeavesRoomForItsBar() {

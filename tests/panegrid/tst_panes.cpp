@@ -281,6 +281,33 @@ class TestPanes : public QObject {
     QCOMPARE(counter.calls, 2);
     QCOMPARE(label->grab().toImage().pixelColor(20, 20), QColor(10, 200, 30));
   }
+
+  void resetDropsTheLastPictureAndShowsTheMessage() {
+    CPanegrid grid(nullptr, WND_TYPE_MONITOR, 4);
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.SetShowWndNo(4);
+    auto *label = static_cast<QMyLabel *>(static_cast<QObject *>(grid.GetHWND(0)));
+    QImage frame(label->size(), QImage::Format_RGB32);
+    frame.fill(QColor(0, 200, 0));
+    grid.GetFrameSink(0)->SwapFrame(frame);
+    QCoreApplication::processEvents();
+    QVERIFY(label->grab().toImage().pixelColor(20, 20) == QColor(0, 200, 0));
+    grid.ResetWnd(0);
+    grid.SetMessage(0, QStringLiteral("CLOSED"));
+    QCoreApplication::processEvents();
+    const QImage shot = label->grab().toImage();
+    int green = 0, red = 0;
+    for (int y = 2; y < shot.height(); ++y)
+      for (int x = 2; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        if (c == QColor(0, 200, 0)) ++green;
+        if (c.red() > 150 && c.green() < 80 && c.blue() < 80) ++red;
+      }
+    QCOMPARE(green, 0);
+    QVERIFY(red > 0);
+  }
 };
 
 QTEST_MAIN(TestPanes)

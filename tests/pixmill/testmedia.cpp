@@ -73,7 +73,10 @@ std::vector<Packet> encodeClip(const ClipParams &clip) {
   AVPacket *packet = av_packet_alloc();
   for (int i = 0; i < clip.frames; ++i) {
     av_frame_make_writable(frame);
-    drawPattern(frame, i);
+    if (clip.draw)
+      clip.draw(i, frame->data, frame->linesize, clip.width, clip.height);
+    else
+      drawPattern(frame, i);
     frame->pts = i;
     avcodec_send_frame(context, frame);
     collect(context, packet, out);

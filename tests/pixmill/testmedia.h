@@ -1,6 +1,7 @@
 #pragma once
 // H.264 clips made at test time with libx264, so that no media is committed.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct ClipParams {
   int gop = 12;
   int bFrames = 0;
   bool yuv444 = false;  // a layout the decoder must convert
+  // Paints picture `index` into its planes instead of the moving pattern.
+  std::function<void(int index, uint8_t *const planes[3], const int strides[3], int width,
+                     int height)>
+      draw;
 };
 
 // Encodes `clip.frames` pictures of a moving pattern; packets in decode order.

@@ -1,5 +1,6 @@
 // The decoder as the player sees it: through the plug-in's exports.
 #include <QtTest>
+#include <algorithm>
 
 #include "cpxdecoder.h"
 #include "pxcollector.h"
@@ -159,19 +160,40 @@ class TstPxDecoder : public QObject {
     }
   }
 
-  void stampsFollowPictures() {
+  void stampsComeBackInHostUnitsAndDisplayOrder_data() {
+    QTest::addColumn<int>("bFrames");
+    QTest::addColumn<bool>("decodeOrderStamps");
+    QTest::newRow("no B pictures") << 0 << true;
+    QTest::newRow("B pictures, stamps given in decode order") << 2 << true;
+    QTest::newRow("B pictures, presentation stamps") << 2 << false;
+  }
+  void stampsComeBackInHostUnitsAndDisplayOrder() {
+    QFETCH(int, bFrames);
+    QFETCH(bool, decodeOrderStamps);
     ClipParams clip;
-    clip.frames = 6;
+    clip.frames = 12;
+    clip.bFrames = bFrames;
     const auto packets = testmedia::encodeClip(clip);
     IPxDecoder *decoder = openDecoder(clip.width, clip.height);
     QVERIFY(decoder);
-    pxtest::decodeAll(decoder, packets);
+    // Milliseconds since 1970, as a device stamps its frames: more than 32 bits.
+    const int64_t base = 1700000000000LL;
+    std::vector<int64_t> given;
+    PxFrame out{};
+    out.wantOutput = 1;
+    for (size_t i = 0; i < packets.size(); ++i) {
+      const int64_t stamp = base + 40 * (decodeOrderStamps ? int64_t(i) : packets[i].pts);
+      given.push_back(stamp);
+      PxPacket in{packets[i].data.data(), int32_t(packets[i].data.size()), 0, 0};
+      pxSplitStamp(stamp, &in.stampHigh, &in.stampLow);
+      decoder->Decode(&in, &out);
+    }
+    decoder->Flush(&out);
     decoder->Release();
-    const auto &pictures = pxtest::collected();
-    QCOMPARE(int(pictures.size()), 6);
-    // x264 writes a 1/50 s tick for 25 pictures a second; the decoder takes it
-    // as its time base, so the packet stamps come back in 100 ns units.
-    for (int i = 0; i < 6; ++i) QCOMPARE(pictures[i].stamp, packets[i].pts * 10000000 / 50);
+    std::sort(given.begin(), given.end());
+    std::vector<int64_t> delivered;
+    for (const auto &picture : pxtest::collected()) delivered.push_back(picture.stamp);
+    QCOMPARE(delivered, given);
   }
 
   void decodeBeforeOpenDeliversNothing() {

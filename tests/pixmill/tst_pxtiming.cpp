@@ -11,67 +11,40 @@ Q_DECLARE_METATYPE(PictureKind)
 class TstPxTiming : public QObject {
   Q_OBJECT
  private slots:
-  void settleStamp_data() {
-    QTest::addColumn<qint64>("pts");
-    QTest::addColumn<qint64>("pktPts");
-    QTest::addColumn<int>("num");
-    QTest::addColumn<int>("den");
-    QTest::addColumn<qint64>("expected");
-    QTest::newRow("90 kHz base rescales own pts")
-        << qint64(3600) << qint64(1) << 1 << 90000 << qint64(400000);
-    QTest::newRow("no own pts takes packet stamp as is")
-        << qint64(kNoStamp) << qint64(3600) << 1 << 90000 << qint64(3600);
-    QTest::newRow("nothing at all")
-        << qint64(kNoStamp) << qint64(kNoStamp) << 1 << 90000 << qint64(-1);
-    QTest::newRow("1/1 base keeps packet stamp")
-        << qint64(50) << qint64(77) << 1 << 1 << qint64(77);
-    QTest::newRow("1/1 base without packet stamp")
-        << qint64(50) << qint64(kNoStamp) << 1 << 1 << qint64(-1);
-    QTest::newRow("zero numerator") << qint64(50) << qint64(9) << 0 << 25 << qint64(9);
-    QTest::newRow("epoch milliseconds do not overflow")
-        << qint64(1700000000000LL) << qint64(0) << 1 << 50 << qint64(340000000000000000LL);
-    QTest::newRow("negative stamp rescales")
-        << qint64(-90000) << qint64(0) << 1 << 90000 << qint64(-10000000);
-    QTest::newRow("large stamp stays 64-bit")
-        << qint64(90000LL * 3600 * 24) << qint64(0) << 1 << 90000 << qint64(3600LL * 24 * 10000000);
-  }
-  void settleStamp() {
-    QFETCH(qint64, pts);
-    QFETCH(qint64, pktPts);
-    QFETCH(int, num);
-    QFETCH(int, den);
-    QFETCH(qint64, expected);
-    QCOMPARE(SettleStamp(pts, pktPts, num, den), expected);
-  }
-
   void takeStamp_data() {
     QTest::addColumn<QList<qint64>>("queue");
     QTest::addColumn<PictureKind>("kind");
+    QTest::addColumn<qint64>("own");
     QTest::addColumn<qint64>("expected");
     QTest::addColumn<QList<qint64>>("left");
-    QTest::newRow("empty queue") << QList<qint64>{} << PictureKind::I << qint64(-1)
-                                 << QList<qint64>{};
-    QTest::newRow("I takes oldest") << QList<qint64>{0, 3600, 7200} << PictureKind::I
-                                    << qint64(400000) << QList<qint64>{3600, 7200};
-    QTest::newRow("P takes oldest")
-        << QList<qint64>{5, 6} << PictureKind::P << qint64(400000) << QList<qint64>{6};
-    QTest::newRow("B removes the out-of-order entry")
-        << QList<qint64>{0, 7200, 3600} << PictureKind::B << qint64(400000)
-        << QList<qint64>{0, 7200};
-    QTest::newRow("B in ascending queue removes nothing")
-        << QList<qint64>{0, 3600, 7200} << PictureKind::B << qint64(400000)
-        << QList<qint64>{0, 3600, 7200};
-    QTest::newRow("other kind hands the entry unscaled")
-        << QList<qint64>{1234, 5} << PictureKind::Other << qint64(1234) << QList<qint64>{5};
+    QTest::newRow("empty queue gives the picture's own stamp")
+        << QList<qint64>{} << PictureKind::P << qint64(3600) << qint64(3600) << QList<qint64>{};
+    QTest::newRow("empty queue without own stamp")
+        << QList<qint64>{} << PictureKind::B << qint64(kNoStamp) << qint64(-1) << QList<qint64>{};
+    QTest::newRow("B picture takes the earliest, not its own")
+        << QList<qint64>{40, 80, 120} << PictureKind::B << qint64(120) << qint64(40)
+        << QList<qint64>{80, 120};
+    QTest::newRow("presentation stamps in decode order")
+        << QList<qint64>{120, 40, 80} << PictureKind::B << qint64(40) << qint64(40)
+        << QList<qint64>{120, 80};
+    QTest::newRow("copies of one stamp leave together")
+        << QList<qint64>{40, 40, 80} << PictureKind::P << qint64(40) << qint64(40)
+        << QList<qint64>{80};
+    QTest::newRow("key picture drops the stamps of lost pictures")
+        << QList<qint64>{40, 80, 120, 160} << PictureKind::I << qint64(120) << qint64(120)
+        << QList<qint64>{160};
+    QTest::newRow("epoch milliseconds stay whole")
+        << QList<qint64>{1700000000040LL, 1700000000080LL} << PictureKind::P
+        << qint64(1700000000080LL) << qint64(1700000000040LL) << QList<qint64>{1700000000080LL};
   }
   void takeStamp() {
     QFETCH(QList<qint64>, queue);
     QFETCH(PictureKind, kind);
+    QFETCH(qint64, own);
     QFETCH(qint64, expected);
     QFETCH(QList<qint64>, left);
     std::deque<int64_t> q(queue.begin(), queue.end());
-    // The picture's own pts is 3600 in a 1/90000 base.
-    QCOMPARE(TakeStamp(q, kind, 3600, 3600, 1, 90000), expected);
+    QCOMPARE(TakeStamp(q, kind, own), expected);
     QCOMPARE(QList<qint64>(q.begin(), q.end()), left);
   }
 

@@ -281,24 +281,48 @@ class TstPlayerStream : public QObject {
     QCOMPARE(reader.read().size(), QSize(c.width, c.height));
   }
 
-  void inputDataRefusesWhenFullInsteadOfWaiting() {
+  void fullInputQueueDropsUpToTheNextKeyFrame() {
+    testmedia::ClipParams clip;
+    clip.frames = 120;
+    clip.gop = 30;
+    const auto packets = testmedia::encodeClip(clip);
+    for (size_t i = 0; i < packets.size(); ++i) QCOMPARE(packets[i].key, i % 30 == 0);
+    const std::vector<uint8_t> stream = playertest::framedStream(packets, kWidth, kHeight);
+    QVector<uint64_t> reference;
+    for (const auto &picture : testmedia::referenceDecode(packets))
+      reference.push_back(testmedia::checksum(picture.data(), picture.size()));
     Collector c;
-    // Not started: nothing drains the queue; the smallest queue is 64 KiB.
+    // Not started: nothing drains the queue while the whole clip arrives.
+    QVERIFY(sdk().OpenStreamEx(8, 7680000, 0, playertest::displayCallback, 1, &c));
+    QVERIFY(
+        sdk().InputData(8, reinterpret_cast<const char *>(stream.data()), DWORD(stream.size()), 0));
+    QVERIFY(sdk().GetSourceBufferRemain(8) < DWORD(stream.size() / 2));
+    QVERIFY(sdk().StartPlay(8, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), 50, kWaitMs);
+    close(8);
+    // The queue holds 50 frames: frames 50-59 found it full and were dropped
+    // up to the key frame 60, which replaced the stale 0-49; 110-119 found it
+    // full again with no key frame after them. Every picture shown decodes
+    // cleanly.
+    QCOMPARE(c.checksums, reference.mid(60, 50));
+  }
+
+  void resetAndRemoteSeekEmptyTheInput() {
+    Collector c;
     QVERIFY(sdk().OpenStreamEx(8, 1000, 0, playertest::displayCallback, 1, &c));
-    const std::vector<char> chunk(40000, 0);
-    QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
-    QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(40000));
-    QVERIFY(!sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+    const auto *bytes = reinterpret_cast<const char *>(m_stream.data());
+    const DWORD part = DWORD(m_stream.size() / 2);
+    QVERIFY(sdk().InputData(8, bytes, part, 0));
+    QVERIFY(sdk().GetSourceBufferRemain(8) > 0);
     QVERIFY(sdk().ResetSourceBuffer(8));
     QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(0));
     // A remote seek sets the position to -1: the buffered bytes go too.
-    QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+    QVERIFY(sdk().InputData(8, bytes, part, 0));
     QVERIFY(sdk().SetPlayPos(8, -1.0f));
     QCOMPARE(sdk().GetSourceBufferRemain(8), DWORD(0));
     QVERIFY(!sdk().SetPlayPos(8, 0.5f));  // no position within a stream
-    QVERIFY(sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
     QVERIFY(sdk().CloseStream(8));
-    QVERIFY(!sdk().InputData(8, chunk.data(), DWORD(chunk.size()), 0));
+    QVERIFY(!sdk().InputData(8, bytes, part, 0));
   }
 
   void portsAndValues() {

@@ -1,0 +1,146 @@
+#include "cddrawrander.h"
+
+#include <QtGui/QPainter>
+#include <algorithm>
+
+#include "cframesink.h"
+#include "i420layout.h"
+#include "renderlog.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace {
+// Pictures are mostly shrunk to panes; bilinear keeps small panes legible at
+// a fraction of what area averaging costs.
+constexpr int kScaleFlags = SWS_FAST_BILINEAR;
+
+// The zoom rectangle clipped to the picture, with even corners so that the
+// chroma planes start on a sample; empty when nothing of it is left.
+ZRECT ClipZoom(const ZRECT &zoom, int width, int height) {
+  ZRECT r{std::min(zoom.left, zoom.right), std::min(zoom.top, zoom.bottom),
+          std::max(zoom.left, zoom.right), std::max(zoom.top, zoom.bottom)};
+  r.left = std::clamp(r.left, 0, width) & ~1;
+  r.top = std::clamp(r.top, 0, height) & ~1;
+  r.right = std::clamp(r.right, 0, width);
+  r.bottom = std::clamp(r.bottom, 0, height);
+  if (r.right - r.left < 2 || r.bottom - r.top < 2) return ZRECT{0, 0, 0, 0};
+  return r;
+}
+}  // namespace
+
+DDrawRander::DDrawRander(QObject *parent) : QObject(parent) {}
+
+DDrawRander::~DDrawRander() { ReleaseDirectDraw(); }
+
+int DDrawRander::Init(int id, void *target, int width, int height, bool targetIsWidget) {
+  m_id = id;
+  // Only a widget names a new target; a re-initialisation after a size
+  // change keeps the one it has.
+  if (targetIsWidget) {
+    m_target = static_cast<QObject *>(target);
+    m_sink = FrameSinkOf(target);
+  }
+  m_width = width;
+  m_height = height;
+  UpdateWindowRect();
+  const int result = initDirectDraw();
+  qCDebug(lcRender, "initDirectDraw()  %d", result);
+  return result;
+}
+
+int DDrawRander::initDirectDraw() {
+  ReleaseDirectDraw();
+  if (!m_sink) return -1;
+  if (m_width < 1 || m_height < 1) return -4;
+  return 0;
+}
+
+void DDrawRander::ReleaseDirectDraw() {
+  sws_freeContext(m_scaler);
+  m_scaler = nullptr;
+}
+
+int DDrawRander::Release() {
+  ReleaseDirectDraw();
+  return 0;
+}
+
+int DDrawRander::UpdateWindowRect() {
+  const QSize size = m_sink ? m_sink->FrameSize() : QSize();
+  const ZRECT rect{0, 0, size.width(), size.height()};
+  m_windowRect = rect;
+  return size.isEmpty() ? -1 : 0;
+}
+
+void DDrawRander::SetDrawRect(bool on, int x1, int y1, int x2, int y2) {
+  m_drawOn = on;
+  m_from = QPoint(x1, y1);
+  m_to = QPoint(x2, y2);
+}
+
+void DDrawRander::GetSize(int *width, int *height) {
+  if (width) *width = m_windowRect.right - m_windowRect.left;
+  if (height) *height = m_windowRect.bottom - m_windowRect.top;
+}
+
+int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int width, int height,
+                        ZRECT *zoom) {
+  if (!y || !u || !v || width < 1 || height < 1) return 0;
+  if (width != m_width || height != m_height || !m_sink) {
+    Release();
+    m_width = width;
+    m_height = height;
+    if (Init(m_id, nullptr, width, height, false) < 0) return -1;
+  }
+  // A pane that shows nothing is not converted for.
+  if (UpdateWindowRect() < 0) return 0;
+  const int paneW = m_windowRect.right, paneH = m_windowRect.bottom;
+
+  const I420Layout layout{width, height};
+  ZRECT source{0, 0, width, height};
+  if (zoom) {
+    const ZRECT clipped = ClipZoom(*zoom, width, height);
+    if (clipped.right > 0) source = clipped;
+  }
+  const int srcW = source.right - source.left, srcH = source.bottom - source.top;
+  m_scaler = sws_getCachedContext(m_scaler, srcW, srcH, AV_PIX_FMT_YUV420P, paneW, paneH,
+                                  AV_PIX_FMT_RGB32, kScaleFlags, nullptr, nullptr, nullptr);
+  if (!m_scaler) return 0;
+  if (m_back.size() != QSize(paneW, paneH) || m_back.format() != QImage::Format_RGB32)
+    m_back = QImage(paneW, paneH, QImage::Format_RGB32);
+  if (m_back.isNull()) return 0;
+
+  const int cw = layout.chromaWidth();
+  const uint8_t *planes[3] = {y + ptrdiff_t(source.top) * width + source.left,
+                              u + ptrdiff_t(source.top / 2) * cw + source.left / 2,
+                              v + ptrdiff_t(source.top / 2) * cw + source.left / 2};
+  const int strides[3] = {width, cw, cw};
+  uint8_t *dst[1] = {m_back.bits()};
+  const int dstStride[1] = {int(m_back.bytesPerLine())};
+  sws_scale(m_scaler, planes, strides, 0, srcH, dst, dstStride);
+  if (m_drawOn) DrawRectangle(m_back);
+
+  m_last = m_back;
+  m_sink->SwapFrame(m_back);
+  return 0;
+}
+
+int DDrawRander::RenderLast() {
+  if (m_last.isNull() || !m_sink || UpdateWindowRect() < 0) return 0;
+  const QSize pane(m_windowRect.right, m_windowRect.bottom);
+  if (m_last.size() != pane)
+    m_last = m_last.scaled(pane, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  QImage shown = m_last;
+  m_sink->SwapFrame(shown);
+  return 0;
+}
+
+void DDrawRander::DrawRectangle(QImage &image) const {
+  QPainter painter(&image);
+  painter.setPen(QPen(QColor(0, 255, 0), 1));
+  const QPoint corners[5] = {m_from, QPoint(m_from.x(), m_to.y()), m_to,
+                             QPoint(m_to.x(), m_from.y()), m_from};
+  painter.drawPolyline(corners, 5);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The renderer every pane uses. It keeps the DirectDraw renderer's name,
+// interface and threading over a software surface: Render converts the
+// picture straight from its planes to the pane's size (libswscale) into a
+// back image and swaps it into the pane's frame sink, which the pane paints
+// on the GUI thread. A pane that shows nothing (hidden, no area) costs no
+// conversion.
+#include <QtCore/QObject>
+#include <QtGui/QImage>
+
+#include "videorender.h"
+
+class IFrameSink;
+struct SwsContext;
+
+class DDrawRander : public QObject, public VideoRender {
+  Q_OBJECT
+ public:
+  explicit DDrawRander(QObject *parent = nullptr);
+  ~DDrawRander() override;
+
+  int Init(int id, void *target, int width, int height, bool targetIsWidget) override;
+  int Release() override;
+  int Render(const uchar *y, const uchar *u, const uchar *v, int width, int height,
+             ZRECT *zoom) override;
+  int UpdateWindowRect() override;
+  void SetDrawRect(bool on, int x1, int y1, int x2, int y2) override;
+  void GetSize(int *width, int *height) override;
+  int RenderLast() override;
+
+  int PictureWidth() const { return m_width; }
+  int PictureHeight() const { return m_height; }
+
+ private:
+  int initDirectDraw();
+  void ReleaseDirectDraw();
+  void DrawRectangle(QImage &image) const;
+
+  int m_id = 0;
+  QObject *m_target = nullptr;  // the pane's render widget
+  IFrameSink *m_sink = nullptr;
+  int m_width = 352;
+  int m_height = 288;
+  ZRECT m_windowRect{0, 0, 0, 0};
+  SwsContext *m_scaler = nullptr;
+  QImage m_back;  // converted into, then swapped into the sink
+  QImage m_last;  // shares the picture the sink shows (no copy)
+};

@@ -1,0 +1,137 @@
+#include "newplayer.h"
+
+#include "cdisplaytarget.h"
+#include "cwndinfo.h"
+#include "renderlog.h"
+#include "zsync.h"
+
+NewPlayer *NewPlayer::GetInstance() {
+  static NewPlayer *instance = new NewPlayer;
+  return instance;
+}
+
+NewPlayer::NewPlayer() {
+  connect(this, &NewPlayer::sig_addWindow, this, &NewPlayer::slot_AddWindow);
+  connect(this, &NewPlayer::sig_RemovWindow, this, &NewPlayer::slot_RemWindow);
+  connect(this, &NewPlayer::sig_PlayWnd, this, &NewPlayer::slot_PlayWnd);
+  connect(this, &NewPlayer::sig_PauseWnd, this, &NewPlayer::slot_PauseWnd);
+}
+
+CWndInfo *NewPlayer::FindWindow(CDisplayTarget *key) const {
+  ZMutexLocker lock(&m_mapLock);
+  auto it = m_windows.find(key);
+  return it == m_windows.end() ? nullptr : it->second;
+}
+
+int NewPlayer::WindowCount() const {
+  ZMutexLocker lock(&m_mapLock);
+  return int(m_windows.size());
+}
+
+int NewPlayer::AddWindow(CDisplayTarget *key) {
+  key->AddRef();
+  emit sig_addWindow(key);
+  return 0;
+}
+
+int NewPlayer::RemoveWindow(CDisplayTarget *key) {
+  key->AddRef();
+  emit sig_RemovWindow(key);
+  return 0;
+}
+
+int NewPlayer::PlayWindow(CDisplayTarget *key) {
+  key->AddRef();
+  emit sig_PlayWnd(key);
+  return 0;
+}
+
+int NewPlayer::PauseWindow(CDisplayTarget *key, bool toggle) {
+  if (toggle) emit sig_PauseWnd(key);
+  return 0;
+}
+
+void NewPlayer::slot_AddWindow(void *raw) {
+  auto *key = static_cast<CDisplayTarget *>(raw);
+  {
+    ZMutexLocker lock(&m_mapLock);
+    if (m_windows.find(key) == m_windows.end()) m_windows[key] = new CWndInfo(key, this);
+  }
+  key->Release();
+}
+
+void NewPlayer::slot_RemWindow(void *raw) {
+  auto *key = static_cast<CDisplayTarget *>(raw);
+  CWndInfo *window = nullptr;
+  {
+    ZMutexLocker lock(&m_mapLock);
+    auto it = m_windows.find(key);
+    if (it != m_windows.end()) {
+      window = it->second;
+      m_windows.erase(it);
+    }
+  }
+  // No decode thread reaches it any more: its target left the channel first.
+  delete window;
+  key->Release();
+}
+
+void NewPlayer::slot_PlayWnd(void *raw) {
+  auto *key = static_cast<CDisplayTarget *>(raw);
+  if (CWndInfo *window = FindWindow(key)) {
+    if (window->State() != CWndInfo::kPlaying) window->StartRender();
+  }
+  key->Release();
+}
+
+void NewPlayer::slot_PauseWnd(void *raw) {
+  CWndInfo *window = FindWindow(static_cast<CDisplayTarget *>(raw));
+  if (!window) return;
+  const int state = window->State();
+  if (state == CWndInfo::kPlaying) {
+    window->SetState(CWndInfo::kPaused);
+    emit window->sig_StartTimer();
+  } else if (state == CWndInfo::kPaused) {
+    emit window->sig_StopTimer();
+    window->SetState(CWndInfo::kPlaying);
+  }
+}
+
+int NewPlayer::StopWindow(CDisplayTarget *key) {
+  CDisplayTargetRef hold(key);
+  CWndInfo *window = FindWindow(key);
+  if (!window) return -1;
+  emit window->sig_StopTimer();
+  window->SetState(CWndInfo::kStopped);
+  return 0;
+}
+
+void NewPlayer::Resize(CDisplayTarget *key, int width, int height) {
+  CDisplayTargetRef hold(key);
+  if (CWndInfo *window = FindWindow(key)) window->AdoptSize(width, height);
+}
+
+void NewPlayer::InputData(CDisplayTarget *key, const char *frame, int len) {
+  CDisplayTargetRef hold(key);
+  CWndInfo *window = FindWindow(key);
+  if (window && frame) window->InputData(frame, len);
+}
+
+void NewPlayer::SetDrawRect(CDisplayTarget *key, QPoint from, QPoint to) {
+  CDisplayTargetRef hold(key);
+  CWndInfo *window = FindWindow(key);
+  if (!window || !window->IsShowing()) return;
+  const bool draw = from != to;
+  qCDebug(lcRender, "1bDraw: %d", draw);
+  window->SetDrawRect(draw, from, to);
+}
+
+void NewPlayer::SetZoomRect(CDisplayTarget *key, QPoint from, QPoint to, bool on) {
+  CDisplayTargetRef hold(key);
+  CWndInfo *window = FindWindow(key);
+  if (!window || !window->IsShowing()) return;
+  if (on)
+    window->SetZoomRect(from.x(), from.y(), qMax(0, to.x()), qMax(0, to.y()));
+  else
+    window->ClearZoomRect();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The frame player: the process-wide registry of window records, one per
+// display target. Decode channels call it from module threads (add, remove,
+// play, pause, stop, rectangles) and from the player's decode threads (each
+// picture). Creating and deleting records and renderers and starting timers
+// happen on the GUI thread, reached through the queued signals below; each
+// queued request holds a reference to its target until its slot has run.
+//
+// Lock order: see cdecodechannel.h. The map lock is held for look-ups and
+// changes of the map only, never across a draw, so that decode threads of
+// different channels draw at the same time.
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QPoint>
+#include <map>
+
+class CDisplayTarget;
+class CWndInfo;
+
+class NewPlayer : public QObject {
+  Q_OBJECT
+ public:
+  // Created on first use, which must be on the GUI thread; lives until the
+  // process ends.
+  static NewPlayer *GetInstance();
+
+  int AddWindow(CDisplayTarget *key);
+  int RemoveWindow(CDisplayTarget *key);
+  int PlayWindow(CDisplayTarget *key);
+  int PauseWindow(CDisplayTarget *key, bool toggle);
+
+  int StopWindow(CDisplayTarget *key);
+  void Resize(CDisplayTarget *key, int width, int height);
+  void InputData(CDisplayTarget *key, const char *frame, int len);
+  void SetDrawRect(CDisplayTarget *key, QPoint from, QPoint to);
+  void SetZoomRect(CDisplayTarget *key, QPoint from, QPoint to, bool on);
+
+  // The record of a target, null when it has none. Only the GUI thread, or a
+  // thread holding the target's channel lock, may use what it returns.
+  CWndInfo *FindWindow(CDisplayTarget *key) const;
+  int WindowCount() const;
+
+ signals:
+  void sig_addWindow(void *key);
+  void sig_RemovWindow(void *key);
+  void sig_PlayWnd(void *key);
+  void sig_PauseWnd(void *key);
+
+ private slots:
+  void slot_AddWindow(void *key);
+  void slot_RemWindow(void *key);
+  void slot_PlayWnd(void *key);
+  void slot_PauseWnd(void *key);
+
+ private:
+  NewPlayer();
+
+  mutable QMutex m_mapLock;  // second in the lock order of cdecodechannel.h
+  std::map<CDisplayTarget *, CWndInfo *> m_windows;
+};
