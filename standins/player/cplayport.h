@@ -96,7 +96,8 @@ class CPlayPort {
   void showPicture(const PxFrame &frame, bool show);
   // Hands the picture to the display callback unless the port is stopped.
   void deliver(const PictureRef &picture);
-  void present(const PictureRef &picture, PlayDisplayCallback display, void *user);
+  // `stream`: the picture's stamp is device time and becomes the frame time.
+  void present(const PictureRef &picture, PlayDisplayCallback display, void *user, bool stream);
   void applyColour(Picture *picture) const;
   // Joins a finished or stopping thread; false when called from it.
   bool joinThread(std::unique_lock<std::mutex> &lock);

@@ -195,6 +195,7 @@ void CPlayPort::showPicture(const PxFrame &frame, bool show) {
   applyColour(picture.get());
   PlayDisplayCallback display;
   void *user;
+  bool stream;
   {
     // Once stopped, the last shown picture stays the one CatchPic writes:
     // the stop is read and the picture replaced under the lock StopPlay takes,
@@ -203,11 +204,12 @@ void CPlayPort::showPicture(const PxFrame &frame, bool show) {
     if (m_stop) return;
     display = m_display;
     user = m_user;
+    stream = m_source == Source::Stream;
     std::lock_guard<std::mutex> pictureGuard(m_pictureLock);
     m_spare = std::move(m_lastPicture);
     m_lastPicture = picture;
   }
-  if (show) present(picture, display, user);
+  if (show) present(picture, display, user, stream);
 }
 
 void CPlayPort::redeliver() {
@@ -230,10 +232,11 @@ void CPlayPort::deliver(const PictureRef &picture) {
     user = m_user;
     stream = m_source == Source::Stream;
   }
-  present(picture, display, user);
+  present(picture, display, user, stream);
 }
 
-void CPlayPort::present(const PictureRef &picture, PlayDisplayCallback display, void *user) {
+void CPlayPort::present(const PictureRef &picture, PlayDisplayCallback display, void *user,
+                        bool stream) {
   ++m_pictures;
   // The shown picture's own device time, whole: stamps come back from the
   // decoder in display order. Files carry unit numbers, not device time.
