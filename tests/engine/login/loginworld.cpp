@@ -13,8 +13,14 @@
 #include "netbridgeharness.h"
 #include "ztextfield.h"
 
+void MessageSink::setRoute(std::function<bool(ModuleMessage *)> route) {
+  QMutexLocker lock(&m_lock);
+  m_route = std::move(route);
+}
+
 int MessageSink::Dispatch(ModuleMessage *message) {
   QMutexLocker lock(&m_lock);
+  if (m_route && m_route(message)) return 0;
   m_messages.append(*message);
   return 0;
 }

@@ -26,6 +26,8 @@ class MessageSink : public CProcessBase {
   MessageSink() : CProcessBase(this, true) {}
   ~MessageSink() override { Stop(); }
   int Dispatch(ModuleMessage *message) override;
+  // A router's hand-over: a message `route` takes is not kept.
+  void setRoute(std::function<bool(ModuleMessage *)> route);
 
   QList<ModuleMessage> messages() const;
   void clear();
@@ -37,6 +39,7 @@ class MessageSink : public CProcessBase {
  private:
   mutable QMutex m_lock;
   QList<ModuleMessage> m_messages;
+  std::function<bool(ModuleMessage *)> m_route;
 };
 
 constexpr int kNetbridgeFac = 0;
@@ -53,6 +56,7 @@ class LoginWorld {
   // Files a catalogue device for the simulated device `name`, reached in
   // connect mode `mode`; its id.
   int addDevice(const std::string &name, int mode);
+  CSdkManager *sdkManager() { return m_sdk.get(); }
   // The module with this world's services, its thread running.
   CLoginDeviceMdl *createModule();
   void destroyModule();

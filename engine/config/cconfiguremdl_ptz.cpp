@@ -1,0 +1,145 @@
+// PTZ set-up (252-258), movement (259, 260) and the other PTZ commands (261).
+#include <QLoggingCategory>
+#include <cstring>
+#include <vector>
+
+#include "cconfiguremdl.h"
+#include "cdatamanager.h"
+#include "cnetsdkinterface.h"
+#include "ptzrecords.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcConfigure)
+
+int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
+  DeviceRef device(m_dataManager, message->intAt(kDeviceIdOffset));
+  if (!device.get()) return -1;
+  CNetSdkInterface *adapter = AdapterOf(device->DevFac);
+  const int login = device->LoginHandle;
+  if (!adapter || login == 0) return -1;
+  const int channel = message->intAt(16);
+  const QString key = CDataManager::channelKey(device->ID, channel);
+
+  PtzParam param;
+  std::memset(&param, 0, sizeof param);
+  switch (message->code) {
+    case 252: {
+      PTZ_PRESET_LIST block;
+      std::memset(&block, 0, sizeof block);
+      param.reserved21[0] = 1;
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_READ_PRESETS, &param, &block, 1, 0)) return -1;
+      m_dataManager->setPresetList(key, block);
+      break;
+    }
+    case 253: {
+      const PTZ_POINT point = PresetRecord(*message);
+      PTZ_POINT sent = point;
+      param.speed = message->intAt(44);
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_SET_PRESET, &param, &sent, 1, 0)) return -1;
+      m_dataManager->putPreset(key, point);
+      break;
+    }
+    case 254: {
+      param.speed = message->intAt(44);
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_CLEAR_PRESET, &param, nullptr, 1, 0)) return -1;
+      PTZ_POINT point;
+      std::memset(&point, 0, sizeof point);
+      point.byPresetNo = uint8_t(param.speed);
+      m_dataManager->deletePreset(key, point);
+      m_dataManager->removePresetFromCruises(key, point);
+      break;
+    }
+    case 255: {
+      std::vector<uint8_t> block(kCruiseBlockBytes, 0);
+      param.reserved21[0] = 1;
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_READ_CRUISE, &param, block.data(), 1, 0))
+        return -1;
+      m_dataManager->setCruiseList(key, block.data(), block.size());
+      break;
+    }
+    case 256: {
+      param.route = message->intAt(20);
+      param.speed = message->intAt(24);
+      param.dwellTime = message->intAt(44);
+      param.cruiseSpeed = message->intAt(48);
+      param.pointIndex = message->intAt(52);
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_ADD_CRUISE_POINT, &param, nullptr, 1, 0))
+        return -1;
+      PTZ_CRUISE_POINT_REQ req = CruisePointRequest(channel, param.route);
+      req.point.byReserved = uint8_t(param.pointIndex);
+      req.point.byPresetNo = uint8_t(param.speed);
+      req.point.byParam1 = uint8_t(param.cruiseSpeed);
+      req.point.byParam2 = uint8_t(param.dwellTime);
+      m_dataManager->addCruisePoint(key, req);
+      break;
+    }
+    case 257: {
+      param.route = message->intAt(20);
+      param.speed = message->intAt(24);
+      param.pointIndex = message->intAt(52);
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_DEL_CRUISE_POINT, &param, nullptr, 1, 0))
+        return -1;
+      PTZ_CRUISE_POINT_REQ req = CruisePointRequest(channel, param.route);
+      if (const PTZ_POINT *cached = m_dataManager->findPreset(key, param.speed))
+        req.point = *cached;
+      else
+        req.point.byPresetNo = uint8_t(param.speed);
+      m_dataManager->removeCruisePoint(key, req, -1);
+      break;
+    }
+    case 258:
+      param.route = message->intAt(20);
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_CLEAR_CRUISE, &param, nullptr, 1, 0)) return -1;
+      m_dataManager->deleteCruise(key, param.route);
+      break;
+    default:
+      return -1;
+  }
+  return Reply(message, 0);
+}
+
+int CConfigureMdl::HandlePtzMove(ModuleMessage *message) {
+  DeviceRef device(m_dataManager, message->intAt(kDeviceIdOffset));
+  if (!device.get()) return -1;
+  CNetSdkInterface *adapter = AdapterOf(device->DevFac);
+  const int login = device->LoginHandle;
+  if (!adapter || login == 0) return -1;
+  const int channel = message->intAt(16);
+  const int command = message->intAt(20);
+  PtzParam param;
+  std::memset(&param, 0, sizeof param);
+  param.speed = message->intAt(24);
+  param.stop = uint8_t(message->intAt(48) != 0);
+  if (message->code == 259) {
+    param.route = param.speed;
+    qCDebug(lcConfigure, "HandlePtzDirection-----loginID:%d,nChannel:%d,nDirection:%d,bStop:%d",
+            login, channel, command, int(param.stop));
+  }
+  if (!adapter->SendPtzCtrl(login, channel, command, &param, nullptr, 0, 0)) return -1;
+  return Reply(message, 0);
+}
+
+int CConfigureMdl::HandlePtzOther(ModuleMessage *message, bool afterLogin) {
+  if (!afterLogin && LoginFirst(message)) return 0;
+  DeviceRef device(m_dataManager, message->intAt(kDeviceIdOffset));
+  if (!device.get()) return -1;
+  CNetSdkInterface *adapter = AdapterOf(device->DevFac);
+  const int login = device->LoginHandle;
+  if (!adapter || login == 0) return -1;
+  const int channel = message->intAt(16);
+  const int command = message->intAt(20);
+  const bool stop = message->intAt(48) != 0;
+  const PtzParam param = OtherCommandParam(command, message->intAt(24), stop);
+  PtzParam sent = param;
+  if (!adapter->SendPtzCtrl(login, channel, command, &sent, nullptr, 0, 0)) return -1;
+
+  int state = 0;
+  if (PtzStateAfter(command, stop, &state)) {
+    const QString key = CDataManager::channelKey(device->ID, channel);
+    int32_t values[4] = {};
+    m_dataManager->getPtzState(key, values);
+    values[0] = state;
+    values[2] = device->ID;
+    m_dataManager->setPtzState(key, values);
+  }
+  return Reply(message, 0);
+}

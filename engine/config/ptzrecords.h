@@ -1,0 +1,25 @@
+#pragma once
+// The PTZ records the configuration module builds from request bodies, as
+// small functions the tests check without a device.
+#include "cptzcache.h"
+#include "kvarapi.h"
+#include "modulemessage.h"
+
+// Reply block of the cruise read: a head and up to 32 cruises.
+constexpr int kCruiseBlockBytes = 75912;
+// Where request 253 carries the preset name.
+constexpr int kPresetNameOffset = 56;
+
+// The preset record of request 253: channel, preset number, the two values
+// at bytes 20 and 24, and the name cut to the record's 31 characters (a
+// longer name would overrun the record).
+PTZ_POINT PresetRecord(const ModuleMessage &request);
+
+// The head of a cruise-point change: the channel and the cruise number.
+PTZ_CRUISE_POINT_REQ CruisePointRequest(int channel, int cruise);
+
+// The parameters of request 261 by command.
+PtzParam OtherCommandParam(int command, int value, bool stop);
+
+// The PTZ run state a command leaves; false for commands that leave it.
+bool PtzStateAfter(int command, bool stop, int *state);

@@ -1,0 +1,25 @@
+#include "playbackprogress.h"
+
+int DownloadProgress(int32_t total, int32_t done) {
+  if (done == kDownloadEndMarker) return kProgressComplete;
+  if (total <= 0 || done < 0) return 0;
+  if (done == total) return kProgressComplete;
+  const int64_t thousandths = int64_t(done) * 1000 / total;
+  return thousandths > 999 ? 999 : int(thousandths);
+}
+
+bool DownloadStalled(unsigned now, unsigned lastCallback, int32_t total) {
+  return lastCallback != 0 && total > 0 && now >= lastCallback &&
+         now - lastCallback >= kStallSeconds;
+}
+
+int FilePosition(unsigned frameTime, unsigned spanStart, unsigned spanEnd, unsigned now,
+                 unsigned lastCallback) {
+  if (frameTime <= spanStart) return 0;
+  if (frameTime >= spanEnd) return kProgressComplete;
+  const unsigned quiet = now >= lastCallback ? now - lastCallback : 0;
+  if ((frameTime + kNearEndSeconds >= spanEnd && quiet > kNearEndQuietSeconds) ||
+      quiet > kQuietEndSeconds)
+    return kProgressComplete;
+  return int(uint64_t(frameTime - spanStart) * 1000 / (spanEnd - spanStart));
+}

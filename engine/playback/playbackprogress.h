@@ -1,0 +1,27 @@
+#pragma once
+// The rules by which a playback channel turns what the adapter reports into
+// positions and download progress, as plain functions.
+#include <cstdint>
+
+constexpr int kProgressComplete = 10000;
+constexpr int32_t kDownloadEndMarker = -1;
+constexpr unsigned kStallSeconds = 30;
+constexpr unsigned kQuietEndSeconds = 10;
+constexpr unsigned kNearEndQuietSeconds = 6;
+constexpr unsigned kNearEndSeconds = 3;
+
+// Progress of a download in thousandths, or kProgressComplete. A download
+// is complete only on the adapter's end marker or when done equals total;
+// anything short of that stays below 1000, so a broken-off transfer never
+// reads as finished.
+int DownloadProgress(int32_t total, int32_t done);
+
+// A download that has reported at least once and then nothing for
+// kStallSeconds has stalled.
+bool DownloadStalled(unsigned now, unsigned lastCallback, int32_t total);
+
+// Position of a record-file playback in thousandths of its span, or
+// kProgressComplete at the end (the frame at or past the end, or the
+// adapter quiet near or long after it).
+int FilePosition(unsigned frameTime, unsigned spanStart, unsigned spanEnd, unsigned now,
+                 unsigned lastCallback);

@@ -1,0 +1,80 @@
+// How adapter reports become download progress, stalls and file positions.
+#include <QtTest>
+
+#include "playbackprogress.h"
+
+class TstPlaybackProgress : public QObject {
+  Q_OBJECT
+ private slots:
+  void downloadProgress_data();
+  void downloadProgress();
+  void stall_data();
+  void stall();
+  void filePosition_data();
+  void filePosition();
+};
+
+void TstPlaybackProgress::downloadProgress_data() {
+  QTest::addColumn<int>("total");
+  QTest::addColumn<int>("done");
+  QTest::addColumn<int>("progress");
+  QTest::newRow("end marker") << 1000 << -1 << kProgressComplete;
+  QTest::newRow("all bytes") << 1000 << 1000 << kProgressComplete;
+  QTest::newRow("half") << 1000 << 500 << 500;
+  QTest::newRow("950 of 1000 is not complete") << 1000 << 950 << 950;
+  QTest::newRow("one byte short") << 100000 << 99999 << 999;
+  QTest::newRow("more than total") << 1000 << 1200 << 999;
+  QTest::newRow("no total") << 0 << 10 << 0;
+  QTest::newRow("large sizes do not overflow") << 2000000000 << 1000000000 << 500;
+}
+
+void TstPlaybackProgress::downloadProgress() {
+  QFETCH(int, total);
+  QFETCH(int, done);
+  QFETCH(int, progress);
+  QCOMPARE(DownloadProgress(total, done), progress);
+}
+
+void TstPlaybackProgress::stall_data() {
+  QTest::addColumn<uint>("now");
+  QTest::addColumn<uint>("last");
+  QTest::addColumn<int>("total");
+  QTest::addColumn<bool>("stalled");
+  QTest::newRow("30 s quiet") << 1030u << 1000u << 1000 << true;
+  QTest::newRow("29 s quiet") << 1029u << 1000u << 1000 << false;
+  QTest::newRow("never called back") << 5000u << 0u << 1000 << false;
+  QTest::newRow("no total") << 1030u << 1000u << 0 << false;
+}
+
+void TstPlaybackProgress::stall() {
+  QFETCH(uint, now);
+  QFETCH(uint, last);
+  QFETCH(int, total);
+  QFETCH(bool, stalled);
+  QCOMPARE(DownloadStalled(now, last, total), stalled);
+}
+
+void TstPlaybackProgress::filePosition_data() {
+  QTest::addColumn<uint>("frame");
+  QTest::addColumn<uint>("now");
+  QTest::addColumn<uint>("last");
+  QTest::addColumn<int>("position");
+  // Span 1000..2000.
+  QTest::newRow("before start") << 900u << 900u << 900u << 0;
+  QTest::newRow("middle") << 1500u << 1500u << 1500u << 500;
+  QTest::newRow("at end") << 2000u << 2000u << 2000u << kProgressComplete;
+  QTest::newRow("near end, quiet 7 s") << 1997u << 2004u << 1997u << kProgressComplete;
+  QTest::newRow("near end, quiet 6 s") << 1997u << 2003u << 1997u << 997;
+  QTest::newRow("quiet 11 s") << 1200u << 1211u << 1200u << kProgressComplete;
+}
+
+void TstPlaybackProgress::filePosition() {
+  QFETCH(uint, frame);
+  QFETCH(uint, now);
+  QFETCH(uint, last);
+  QFETCH(int, position);
+  QCOMPARE(FilePosition(frame, 1000, 2000, now, last), position);
+}
+
+QTEST_GUILESS_MAIN(TstPlaybackProgress)
+#include "tst_playbackprogress.moc"
