@@ -11,6 +11,7 @@
 #include "xmldevicerecords.h"
 #include "xmlload.h"
 #include "xmlsave.h"
+#include "zcrashdump.h"
 #include "zsync.h"
 
 namespace {
@@ -512,6 +513,7 @@ bool XMLDeviceInfo::tick() {
 }
 
 void XMLDeviceInfo::run() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   ZMutexLocker sleeper(&m_sleepLock);
   while (!m_stop) {
     sleeper.unlock();
