@@ -1,5 +1,7 @@
 #include "cmythread.h"
 
+#include "zcrashdump.h"
+
 CMyThread::CMyThread(QObject *parent) : QThread(parent) {}
 
 CMyThread::~CMyThread() {
@@ -7,8 +9,7 @@ CMyThread::~CMyThread() {
   m_argument = nullptr;
   // Owners stop and wait for the body before destroying the object; this
   // only ends an event loop the thread may run.
-  if (isRunning())
-    exit(0);
+  if (isRunning()) exit(0);
 }
 
 void CMyThread::SetCallback(ThreadBody body, void *argument) {
@@ -17,11 +18,10 @@ void CMyThread::SetCallback(ThreadBody body, void *argument) {
 }
 
 void CMyThread::Sleep(int milliseconds) {
-  if (milliseconds > 0)
-    QThread::msleep(static_cast<unsigned long>(milliseconds));
+  if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));
 }
 
 void CMyThread::run() {
-  if (m_callback)
-    m_callback(m_argument);
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
+  if (m_callback) m_callback(m_argument);
 }

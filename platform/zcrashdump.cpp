@@ -1,13 +1,13 @@
 #include "zcrashdump.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 namespace zplatform {
 
@@ -25,8 +25,7 @@ void putText(int fd, const char *text) {
   size_t n = std::strlen(text);
   while (n > 0) {
     const ssize_t w = ::write(fd, text, n);
-    if (w <= 0)
-      return;
+    if (w <= 0) return;
     text += w;
     n -= static_cast<size_t>(w);
   }
@@ -41,8 +40,7 @@ void putNumber(int fd, unsigned long long value, unsigned base) {
     buf[--i] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
     value /= base;
   } while (value && i > 0);
-  if (base == 16)
-    putText(fd, "0x");
+  if (base == 16) putText(fd, "0x");
   putText(fd, buf + i);
 }
 
@@ -55,11 +53,9 @@ void onFatalSignal(int sig, siginfo_t *info, void *) {
 }  // namespace
 
 bool writeCrashDump(const char *dumpPath, int sig, const void *address) {
-  if (!dumpPath || !*dumpPath)
-    return false;
+  if (!dumpPath || !*dumpPath) return false;
   const int fd = ::open(dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   ::fchmod(fd, 0600);  // an older dump may have had wider permissions
   putText(fd, "Zorv3 crash dump\nsignal: ");
   putNumber(fd, static_cast<unsigned>(sig), 10);
@@ -92,8 +88,7 @@ void installCrashHandler(const char *dumpPath) {
   ::backtrace(warm, 1);
 
   static bool installed = false;
-  if (installed)
-    return;
+  if (installed) return;
   installed = true;
 
   // A stack overflow leaves no stack for the handler: give it its own.
@@ -108,8 +103,30 @@ void installCrashHandler(const char *dumpPath) {
   sa.sa_sigaction = onFatalSignal;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
   sigemptyset(&sa.sa_mask);
-  for (int sig : kFatalSignals)
-    ::sigaction(sig, &sa, nullptr);
+  for (int sig : kFatalSignals) ::sigaction(sig, &sa, nullptr);
+}
+
+ThreadSignalStack::ThreadSignalStack() {
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
+    return;  // the thread has one already
+  m_stack = std::malloc(kAltStackBytes);
+  if (!m_stack) return;
+  stack_t ss{};
+  ss.ss_sp = m_stack;
+  ss.ss_size = kAltStackBytes;
+  if (::sigaltstack(&ss, nullptr) != 0) {
+    std::free(m_stack);
+    m_stack = nullptr;
+  }
+}
+
+ThreadSignalStack::~ThreadSignalStack() {
+  if (!m_stack) return;
+  stack_t off{};
+  off.ss_flags = SS_DISABLE;
+  ::sigaltstack(&off, nullptr);
+  std::free(m_stack);
 }
 
 }  // namespace zplatform

@@ -14,4 +14,17 @@ void installCrashHandler(const char *dumpPath);
 // by tests. Returns false when the file cannot be created.
 bool writeCrashDump(const char *dumpPath, int signal, const void *address);
 
+// The alternate stack is a per-thread setting: a thread holding one of these
+// for its lifetime still writes the dump when its own stack overflows.
+class ThreadSignalStack {
+ public:
+  ThreadSignalStack();
+  ~ThreadSignalStack();
+  ThreadSignalStack(const ThreadSignalStack &) = delete;
+  ThreadSignalStack &operator=(const ThreadSignalStack &) = delete;
+
+ private:
+  void *m_stack = nullptr;
+};
+
 }  // namespace zplatform

@@ -1,6 +1,9 @@
 #include "zdiskspace.h"
 
+#include <sys/statvfs.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 
@@ -26,12 +29,16 @@ bool diskSpace(const QString &path, DiskSpace *out) {
   const QString existing = existingAncestor(path);
   if (existing.isEmpty())
     return false;
-  QStorageInfo storage(existing);
-  if (!storage.isValid() || !storage.isReady())
+  // Asked of the path itself, not of its mount point: in a chroot or some
+  // containers the mount table does not show the root, and the path still
+  // answers for its file system.
+  struct statvfs fs {};
+  if (::statvfs(QFile::encodeName(existing).constData(), &fs) != 0)
     return false;
-  out->freeToCaller = static_cast<uint64_t>(storage.bytesAvailable());
-  out->total = static_cast<uint64_t>(storage.bytesTotal());
-  out->totalFree = static_cast<uint64_t>(storage.bytesFree());
+  const uint64_t block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+  out->freeToCaller = static_cast<uint64_t>(fs.f_bavail) * block;
+  out->total = static_cast<uint64_t>(fs.f_blocks) * block;
+  out->totalFree = static_cast<uint64_t>(fs.f_bfree) * block;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "cmyapplication.h"
 #include "cstylesheet.h"
 #include "logindialog.h"
+#include "saveleftovers.h"
 #include "systemconfig.h"
 #include "tipsdlg.h"
 #include "tracelog.h"
@@ -44,7 +45,8 @@ int main(int argc, char *argv[]) {
   language->LoadLanguage(settingsPath);
 
   CMyApplication app(argc, argv);
-  if (app.isRunning()) {
+  const bool alone = !app.isRunning();
+  if (!alone) {
     qCDebug(lcStart) << "argc:" << argc;
     if (argc < 2 || std::strcmp(argv[1], kAutoMarker) != 0) {
       TipsDlg tips;
@@ -54,6 +56,9 @@ int main(int argc, char *argv[]) {
     }
     app.takeOverGuard();
   }
+  // What a killed save left behind is ours to clear, but not while the
+  // instance that handed over its guard may still be saving.
+  if (alone) RemoveSaveLeftovers(appDir + QStringLiteral("/../User"));
 
   std::unique_ptr<CIniReader> settings(new CIniReader(settingsPath));
   QCoreApplication::setApplicationName(settings->value(QStringLiteral("Basic/Title")));

@@ -130,10 +130,21 @@ QString CDataManager::adminFolder() const {
 }
 
 bool CDataManager::loadAdminStore() {
+  if (m_reuseLoads) return m_adminLoadOk;
   const QString folder = adminFolder();
-  if (!QDir(folder).exists()) return false;
+  if (!QDir(folder).exists()) return m_adminLoadOk = false;
   m_adminStore->SetFullRecords(true);
-  return m_adminStore->LoadFile((folder + QLatin1String(kDataFile)).toUtf8().constData()) == 0;
+  m_adminLoadOk =
+      m_adminStore->LoadFile((folder + QLatin1String(kDataFile)).toUtf8().constData()) == 0;
+  return m_adminLoadOk;
+}
+
+int CDataManager::loadDataFile() {
+  if (m_reuseLoads) return m_dataLoadRc;
+  m_deviceStore->SetFullRecords(isAdministrator());
+  m_dataLoadRc =
+      m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData());
+  return m_dataLoadRc;
 }
 
 void CDataManager::readGroupTree(XMLDeviceInfo *store, GROUP_INFO &parent,
@@ -173,9 +184,7 @@ void CDataManager::loadGroups() {
     m_groups.clear();
     m_groupCursorValid = false;
   }
-  m_deviceStore->SetFullRecords(admin);
-  if (m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData()) != 0)
-    return;
+  if (loadDataFile() != 0) return;
   ZRecursiveLocker locker(&m_deviceLock);
   if (admin)
     readRootGroup(m_deviceStore, m_groups);
@@ -207,9 +216,7 @@ void CDataManager::loadDevices() {
     m_deviceCursorValid = false;
   }
 
-  m_deviceStore->SetFullRecords(admin);
-  if (m_deviceStore->LoadFile((m_userFolder + QLatin1String(kDataFile)).toUtf8().constData()) != 0)
-    return;
+  if (loadDataFile() != 0) return;
   {
     ZRecursiveLocker locker(&m_deviceLock);
     DEVICE_INFO record;
@@ -239,8 +246,11 @@ void CDataManager::loadDevices() {
 void CDataManager::loadAll() {
   // The key deciphers data.xml and the settings' secrets: it comes first.
   LoadPasswordKey(programDir());
+  // Groups and devices come from the same files: read each one once.
   loadGroups();
+  m_reuseLoads = true;
   loadDevices();
+  m_reuseLoads = false;
   loadAlarmLinks();
   loadGroupChannels();
   if (!m_deviceStore->isRunning()) m_deviceStore->start(QThread::InheritPriority);

@@ -169,6 +169,7 @@ class CDataManager {
   void dropDeviceLocked(int id);
   QString adminFolder() const;
   bool loadAdminStore();
+  int loadDataFile();
   void readGroupTree(XMLDeviceInfo *store, GROUP_INFO &parent, QMap<int, GROUP_INFO> &table,
                      QSet<int> &seen);
   bool readRootGroup(XMLDeviceInfo *store, QMap<int, GROUP_INFO> &table);
@@ -190,6 +191,10 @@ class CDataManager {
   QMap<int, DEVICE_INFO> m_adminDevices;
   QMap<int, GROUP_INFO> m_adminGroups;
   bool m_adminLoaded = false;
+  // Set by loadAll while groups and devices share one read of each data.xml.
+  bool m_reuseLoads = false;
+  bool m_adminLoadOk = false;
+  int m_dataLoadRc = -1;
 
   XMLDeviceInfo *m_deviceStore;
   XMLDeviceInfo *m_adminStore;

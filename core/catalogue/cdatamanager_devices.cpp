@@ -123,7 +123,7 @@ int CDataManager::addDevice(DEVICE_INFO *record) {
 
   DEVICE_INFO copy;
   copy.assign(*record);
-  m_deviceStore->AddDevice(copy);
+  if (!m_deviceStore->AddDevice(copy)) return -1;
   record->ID = copy.ID;
   {
     ZRecursiveLocker locker(&m_deviceLock);

@@ -3,12 +3,15 @@
 #include <tinyxml.h>
 
 #include <QFileInfo>
+#include <climits>
 #include <cstring>
 
 #include "cclock.h"
 #include "corelog.h"
 #include "xmldevicerecords.h"
+#include "xmlload.h"
 #include "xmlsave.h"
+#include "zcrashdump.h"
 #include "zsync.h"
 
 namespace {
@@ -69,7 +72,7 @@ int XMLDeviceInfo::LoadFile(const char *path) {
   m_document = new TiXmlDocument;
   m_deviceCursor = m_orgCursor = m_videoCursor = nullptr;
   m_loadFailed = false;
-  if (!m_document->LoadFile(path)) {
+  if (!LoadXmlDocument(*m_document, path)) {
     m_document->Clear();
     // Keep an unreadable file for the operator instead of overwriting it.
     m_loadFailed = QFileInfo::exists(m_path);
@@ -90,6 +93,8 @@ int XMLDeviceInfo::saveLocked() {
     if (!MoveAsideBadStore(m_path)) return -102;
     m_loadFailed = false;
   }
+  // An empty store still writes a document the next load reads.
+  ensureDocument();
   if (TiXmlElement *devices = topElement(kDeviceInfo)) {
     for (TiXmlElement *d = devices->FirstChildElement(kDevice); d;
          d = d->NextSiblingElement(kDevice))
@@ -185,7 +190,10 @@ bool XMLDeviceInfo::idInUse(int id) const {
 int XMLDeviceInfo::takeId() {
   // A counter behind the ids in the file (GlobalID missing or stale) must
   // not hand out an id twice.
-  while (idInUse(m_globalId)) ++m_globalId;
+  while (m_globalId < INT_MAX && idInUse(m_globalId)) ++m_globalId;
+  // At the end of the id range adds are refused rather than wrapping to
+  // negative ids.
+  if (m_globalId == INT_MAX) return 0;
   return m_globalId++;
 }
 
@@ -249,7 +257,7 @@ int XMLDeviceInfo::NextDevice(DEVICE_INFO &out) {
 TiXmlElement *XMLDeviceInfo::AddDevice(DEVICE_INFO &record) {
   ZMutexLocker locker(&m_lock);
   ensureDocument();
-  if (record.ID == 0) record.ID = takeId();
+  if (record.ID == 0 && (record.ID = takeId()) == 0) return nullptr;
   TiXmlElement *element = new TiXmlElement(kDevice);
   WriteDeviceElement(element, record, m_fullRecords);
   appendToTop(kDeviceInfo, element);
@@ -370,7 +378,7 @@ int XMLDeviceInfo::GetChildOrgs(int id, QList<GROUP_INFO> &out, bool recursive) 
 TiXmlElement *XMLDeviceInfo::AddOrg(GROUP_INFO &record) {
   ZMutexLocker locker(&m_lock);
   ensureDocument();
-  if (record.ID == 0) record.ID = takeId();
+  if (record.ID == 0 && (record.ID = takeId()) == 0) return nullptr;
   TiXmlElement *element = new TiXmlElement(kOrg);
   WriteOrgElement(element, record);
   TiXmlElement *parent = record.OrgID != record.ID ? findOrg(record.OrgID) : nullptr;
@@ -505,6 +513,7 @@ bool XMLDeviceInfo::tick() {
 }
 
 void XMLDeviceInfo::run() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   ZMutexLocker sleeper(&m_sleepLock);
   while (!m_stop) {
     sleeper.unlock();

@@ -83,7 +83,7 @@ class XMLDeviceInfo : public QThread {
   TiXmlElement *findOrg(int id) const;
   TiXmlElement *findVideo(int device, int group, int channel) const;
   bool idInUse(int id) const;
-  int takeId();
+  int takeId();  // 0 when the id range is used up
   void writeGlobalId();
   void appendToTop(const char *name, TiXmlElement *child);
   void forgetCursorsWithin(const TiXmlNode *removed);

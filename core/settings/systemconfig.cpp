@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <algorithm>
 
 #include "passwordcipher.h"
 
@@ -12,6 +13,7 @@ const char kDefaultRelayServer[] = "127.0.0.1";
 
 namespace {
 constexpr int32_t kDefaultLogDays = 10;
+constexpr int32_t kMaxLogDays = 36500;
 
 // Server passwords are kept enciphered behind a marker; an older clear value
 // is still taken as it is (and written back enciphered by the next save).
@@ -85,6 +87,23 @@ void loadUser(SYSTEM_CONFIG *c, const QString &path) {
   s.TimePackInterval = ini.value("Storage/TimePackInterval").toInt();
   c->AlarmLogSaveTime = ini.value("Others/AlarmLogSaveTime").toInt();
   c->SystemLogSaveTime = ini.value("Others/SystemLogSaveTime").toInt();
+}
+
+// A hand-edited file may hold any number: a negative retention would purge
+// the whole log, a negative minimum would pass every free-space test.
+int32_t retentionDays(int32_t days) {
+  if (days <= 0) return kDefaultLogDays;
+  return std::min(days, kMaxLogDays);
+}
+
+void clampSettings(SYSTEM_CONFIG *c) {
+  STORAGE_CONFIG &s = c->Storage;
+  if (s.MiniLimitSpace <= 0) s.MiniLimitSpace = 1;
+  s.HandlePackInterval = std::max(s.HandlePackInterval, 0);
+  s.TimePackInterval = std::max(s.TimePackInterval, 0);
+  c->Alarm.WindowsCount = std::max(c->Alarm.WindowsCount, 0);
+  c->AlarmLogSaveTime = retentionDays(c->AlarmLogSaveTime);
+  c->SystemLogSaveTime = retentionDays(c->SystemLogSaveTime);
 }
 
 void fillFolder(QString *field, const QString &userFolder, const char *name) {
@@ -207,9 +226,7 @@ bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QS
   fillFolder(&s.HandleRecordPath, userFolder, "ManualRecord");
   fillFolder(&s.RemoteRecordPath, userFolder, "DeviceRecord");
   fillFolder(&s.BackupRecordPath, userFolder, "BackRecord");
-  if (s.MiniLimitSpace == 0) s.MiniLimitSpace = 1;
-  if (config->AlarmLogSaveTime == 0) config->AlarmLogSaveTime = kDefaultLogDays;
-  if (config->SystemLogSaveTime == 0) config->SystemLogSaveTime = kDefaultLogDays;
+  clampSettings(config);
   return true;
 }
 

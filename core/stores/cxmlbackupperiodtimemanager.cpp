@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "xmlload.h"
 #include "xmlsave.h"
 #include "ztextfield.h"
 #include "zxmlstorecodes.h"
@@ -27,7 +28,7 @@ int CXmlBackupPeriodTimeManager::Load(const char *path) {
   m_broken.reset();
 
   TiXmlDocument doc;
-  if (!doc.LoadFile(path)) {
+  if (!LoadXmlDocument(doc, path)) {
     if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken();
     return kXmlFileError;
   }

@@ -2,19 +2,33 @@
 
 #include <tinyxml.h>
 
+#include <QFileInfo>
+
+#include "xmlload.h"
 #include "xmlsave.h"
 
 int CXmlDriveList::Load(const char *path) {
   if (!path) return -101;
+  const QString file = QString::fromUtf8(path);
+  m_brokenPath.clear();
   TiXmlDocument document;
-  if (!document.LoadFile(path)) return -102;
+  if (!LoadXmlDocument(document, path)) {
+    if (QFileInfo::exists(file)) m_brokenPath = file;
+    return -102;
+  }
   Clear();
   const TiXmlElement *root = document.FirstChildElement("DrivesInfo");
-  if (!root) return -201;
+  if (!root) {
+    m_brokenPath = file;
+    return -201;
+  }
   for (const TiXmlElement *drive = root->FirstChildElement("Drive"); drive;
        drive = drive->NextSiblingElement("Drive")) {
     const char *filePath = drive->Attribute("FilePath");
-    if (!filePath) return -202;
+    if (!filePath) {
+      m_brokenPath = file;
+      return -202;
+    }
     Add(QString::fromUtf8(filePath));
   }
   return 0;
@@ -31,7 +45,12 @@ int CXmlDriveList::Save(const char *path) const {
     root->LinkEndChild(drive);
   }
   document.LinkEndChild(root);
-  return SaveXmlDocumentAtomic(document, QString::fromUtf8(path)) ? 0 : -102;
+  const QString target = QString::fromUtf8(path);
+  if (!m_brokenPath.isEmpty() && m_brokenPath == target) {
+    if (!MoveAsideBadStore(target)) return -102;
+    m_brokenPath.clear();
+  }
+  return SaveXmlDocumentAtomic(document, target) ? 0 : -102;
 }
 
 int CXmlDriveList::First(QString &out) {

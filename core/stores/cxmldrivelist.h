@@ -9,7 +9,8 @@ class CXmlDriveList {
   // 0; -101 null path; -102 unreadable (the list stays); -201 no root;
   // -202 a Drive without FilePath (the entries before it stay).
   int Load(const char *path);
-  // 0; -101 null path; -102 when the file cannot be written.
+  // 0; -101 null path; -102 when the file cannot be written. A file of that
+  // path that failed to load is moved aside first, never overwritten.
   int Save(const char *path) const;
 
   // 0 and the first entry (the cursor is set to it); -1 when empty.
@@ -25,4 +26,5 @@ class CXmlDriveList {
  private:
   QStringList m_paths;
   int m_cursor = 0;
+  mutable QString m_brokenPath;  // a file that failed to load, until moved aside
 };

@@ -5,9 +5,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include "xmlload.h"
 #include "xmlprint.h"
 #include "xmlsave.h"
 #include "ztextfield.h"
@@ -167,7 +169,9 @@ XMLProject *XMLProject::Clone() const {
 int XMLMonitorScheme::NextId() {
   // A file may carry a counter below its own task ids: never hand out an id
   // that a task already has.
+  // At the end of the id range adds are refused rather than wrapping.
   do {
+    if (m_idCreator == INT_MAX) return -1;
     ++m_idCreator;
   } while (FindTask(m_idCreator));
   return m_idCreator;
@@ -175,14 +179,18 @@ int XMLMonitorScheme::NextId() {
 
 int XMLMonitorScheme::AddTask(XMLTask *task) {
   if (!task) return -1;
-  task->SetId(NextId());
+  const int id = NextId();
+  if (id < 0) return -1;
+  task->SetId(id);
   m_tasks.append(task);
   return 0;
 }
 
 XMLTask *XMLMonitorScheme::AddTask(const char *name, int windows) {
   if (!name) return nullptr;
-  return m_tasks.append(new XMLTask(NextId(), name, windows));
+  const int id = NextId();
+  if (id < 0) return nullptr;
+  return m_tasks.append(new XMLTask(id, name, windows));
 }
 
 XMLTask *XMLMonitorScheme::FindTask(int id) const {
@@ -268,7 +276,7 @@ int XMLMonitorScheme::Load(const char *path) {
   m_broken.reset();
 
   TiXmlDocument doc;
-  if (!doc.LoadFile(path)) {
+  if (!LoadXmlDocument(doc, path)) {
     setError("Load File Failed");
     if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken();
     return kXmlFileError;

@@ -142,7 +142,7 @@ class XMLMonitorScheme {
 
   int AddTask(XMLTask *task);
   XMLTask *AddTask(const char *name, int windows);
-  int NextId();
+  int NextId();  // -1 when the id range is used up
   XMLTask *FindTask(int id) const;
   XMLTask *FindTaskByName(const char *name) const;
   bool HasTaskName(const char *name) const;

@@ -34,7 +34,12 @@ bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path) {
 
 bool MoveAsideBadStore(const QString &path) {
   if (path.isEmpty() || !QFileInfo::exists(path)) return true;
-  const QString aside = path + QStringLiteral(".bad");
-  QFile::remove(aside);
+  // An earlier copy is never replaced: the first failure may hold what the
+  // operator needs.
+  QString aside = path + QStringLiteral(".bad");
+  for (int n = 1; QFileInfo::exists(aside); ++n) {
+    if (n > 9999) return false;
+    aside = QStringLiteral("%1.%2.bad").arg(path).arg(n);
+  }
   return QFile::rename(path, aside);
 }

@@ -10,7 +10,7 @@ class TiXmlDocument;
 // True when the document is on disk under `path`.
 bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path);
 
-// Moves a store that failed to load out of the way ("<path>.bad"), so that
-// a later save never overwrites it unseen. True when nothing was there or
-// the move succeeded.
+// Moves a store that failed to load out of the way ("<path>.bad", or
+// "<path>.<n>.bad" beside earlier ones), so that a later save never
+// overwrites it unseen. True when nothing was there or the move succeeded.
 bool MoveAsideBadStore(const QString &path);

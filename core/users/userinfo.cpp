@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xmlload.h"
 #include "xmlprint.h"
 #include "xmlsave.h"
 #include "ztextfield.h"
@@ -53,7 +54,7 @@ int UserInfo::LoadFile(const char *path) {
   ClearDevices();
   m_brokenPath.clear();
   TiXmlDocument doc;
-  if (!doc.LoadFile(path)) {
+  if (!LoadXmlDocument(doc, path)) {
     if (QFile::exists(QString::fromUtf8(path))) m_brokenPath = path;
     return kXmlFileError;
   }

@@ -5,8 +5,10 @@
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "xmlload.h"
 #include "xmlprint.h"
 #include "xmlsave.h"
 #include "ztextfield.h"
@@ -24,7 +26,7 @@ int XMLUserList::Load(const char *path) {
   Clear();
   m_brokenPath.clear();
   TiXmlDocument doc;
-  if (!doc.LoadFile(path)) {
+  if (!LoadXmlDocument(doc, path)) {
     if (QFile::exists(QString::fromUtf8(path))) m_brokenPath = path;
     return kXmlFileError;
   }
@@ -50,7 +52,7 @@ int XMLUserList::Load(const char *path) {
     m_users[item.UserID] = item;
     // A counter at or below a listed id would give a second user that id
     // and overwrite the first one's entry.
-    if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID + 1;
+    if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID < INT_MAX ? item.UserID + 1 : INT_MAX;
   }
   return 0;
 }
@@ -88,7 +90,9 @@ bool XMLUserList::HasUser(const char *name) const {
 
 int XMLUserList::AddUser(UserListItem *item) {
   if (!item || HasUser(item->UserName)) return -1;
-  while (m_users.count(m_GlobalID)) ++m_GlobalID;  // never reuse a listed id
+  while (m_GlobalID < INT_MAX && m_users.count(m_GlobalID)) ++m_GlobalID;  // never reuse an id
+  // At the end of the id range adds are refused rather than wrapping.
+  if (m_GlobalID == INT_MAX) return -1;
   item->UserID = m_GlobalID;
   m_users[m_GlobalID] = *item;
   return m_GlobalID++;

@@ -7,6 +7,7 @@
 #include "cappcontext.h"
 #include "cclock.h"
 #include "cdatamanager.h"
+#include "zcrashdump.h"
 #include "zsync.h"
 
 namespace {
@@ -100,6 +101,7 @@ int CAlarmHandle::QueueSize() const {
 }
 
 void CAlarmHandle::run() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   ModuleMessage message;
   while (!m_stop.load()) {
     if (TakeNext(&message)) Handle(message);

@@ -7,6 +7,7 @@
 
 #include "cdatamanager.h"
 #include "xmldevicerecords.h"
+#include "xmlload.h"
 #include "xmlprint.h"
 #include "xmlsave.h"
 #include "zxmlstorecodes.h"
@@ -80,7 +81,7 @@ void writeKind(TiXmlElement *parent, const char *name, AlarmLinkKind *kind) {
 int CAlarmLinkConfig::Load(const char *path) {
   if (!path) return kXmlNoPath;
   TiXmlDocument doc;
-  if (!doc.LoadFile(path)) {
+  if (!LoadXmlDocument(doc, path)) {
     if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken();
     return kXmlFileError;
   }

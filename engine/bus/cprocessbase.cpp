@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include "zcrashdump.h"
+
 CProcessBase::CProcessBase(CProcessBase *parent, bool isRouter)
     : QThread(nullptr), m_parent(parent), m_isRouter(isRouter) {}
 
@@ -128,6 +130,7 @@ void CProcessBase::HandleByKind(ModuleMessage *message) {
 }
 
 void CProcessBase::run() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   while (!m_stop.load()) {
     if (ProcessOne() == 1) m_queue.WaitForItem(kLongestIdleWaitMs);
   }

@@ -9,6 +9,7 @@
 
 #include "enginelog.h"
 #include "sdkpath.h"
+#include "xmlload.h"
 #include "zdynlib.h"
 
 const char *const CSdkInfoReader::kLoadErrorKey = "System.An error is accured on loading SDK!";
@@ -59,7 +60,7 @@ void CSdkInfoReader::Load(const QString &path) {
   m_netRecords.clear();
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
   TiXmlDocument document;
-  if (!document.LoadFile(QFile::encodeName(path).constData())) return;
+  if (!LoadXmlDocument(document, QFile::encodeName(path).constData())) return;
   const TiXmlElement *net = document.FirstChildElement("NetSDK");
   const TiXmlElement *play = document.FirstChildElement("PlaySDK");
   if (!net || !play) return;

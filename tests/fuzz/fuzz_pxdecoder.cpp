@@ -1,6 +1,8 @@
 // libFuzzer target: Pixmill's decoder fed corrupt compressed units.
 // Input: units of [2-byte little-endian length][bytes], one Decode each,
-// then a Flush; every delivered picture is read whole.
+// then a Flush; every delivered picture is read whole. One decoder serves
+// every input, as a player's does: Flush makes it take a new stream, and a
+// fresh codec per input would cost more than the decoding itself.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,9 +26,8 @@ void readPicture(PxFrame *frame) {
         sum += frame->planes[i][static_cast<ptrdiff_t>(y) * frame->lineSizes[i] + x];
   g_sink = sum;
 }
-}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+pixmill::CPxDecoder *openDecoder() {
   auto *decoder = new pixmill::CPxDecoder;
   int id = AV_CODEC_ID_H264;
   decoder->SetParam(kPxParamCodecId, &id, 0);
@@ -34,8 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   params.frameCallback = readPicture;
   if (decoder->Open(&params) != 0) {
     decoder->Release();
-    return 0;
+    return nullptr;
   }
+  return decoder;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static pixmill::CPxDecoder *const decoder = openDecoder();
+  if (!decoder) return 0;
   PxFrame out{};
   out.wantOutput = 1;
   size_t offset = 0;
@@ -49,6 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     offset += take;
   }
   decoder->Flush(&out);
-  decoder->Release();
   return 0;
 }

@@ -1,8 +1,13 @@
-#include "cmythread.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QTemporaryDir>
 #include <QtTest>
-
 #include <atomic>
+#include <csignal>
+
+#include "cmythread.h"
+#include "zcrashdump.h"
 
 namespace {
 struct Counter {
@@ -20,6 +25,14 @@ int pollUntilStopped(void *arg) {
     CMyThread::Sleep(1);
   }
   return 0;
+}
+// Recurses until the stack runs out; the array keeps each frame real.
+volatile bool g_deeper = true;
+int overflowStack(void *depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(reinterpret_cast<quintptr>(depth));
+  if (!g_deeper) return frame[0];
+  return overflowStack(reinterpret_cast<void *>(reinterpret_cast<quintptr>(depth) + 1)) + frame[0];
 }
 }  // namespace
 
@@ -53,6 +66,29 @@ class TstCMyThread : public QObject {
     QTRY_VERIFY(c.runs.load() > 2);
     c.stop = true;
     QVERIFY(t.wait(5000));
+  }
+
+  void stackOverflowOnTheThreadWritesTheDump() {
+    QTemporaryDir dir;
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+      if (chdir(dir.path().toLocal8Bit().constData()) != 0) _exit(3);
+      zplatform::installCrashHandler("Test.dmp");
+      CMyThread t;
+      t.setStackSize(256 * 1024);
+      t.SetCallback(overflowStack, nullptr);
+      t.start();
+      t.wait();
+      _exit(4);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGSEGV);
+    QFile dump(dir.filePath("Test.dmp"));
+    QVERIFY(dump.open(QIODevice::ReadOnly));
+    QVERIFY(dump.readAll().contains("signal: 11 (SIGSEGV)"));
   }
 
   void destroyingUnstartedOrFinishedIsHarmless() {

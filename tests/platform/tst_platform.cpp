@@ -70,6 +70,25 @@ class TstPlatform : public QObject {
     QVERIFY(!zplatform::diskSpace(QString(), &here));
   }
 
+  // In a chroot the mount table is out of reach; the space of a path is not.
+  void diskSpaceWithoutMountTable() {
+    QTemporaryDir dir;
+    const pid_t pid = fork();
+    QVERIFY(pid >= 0);
+    if (pid == 0) {
+      if (chroot(dir.path().toLocal8Bit().constData()) != 0 || chdir("/") != 0)
+        _exit(2);
+      zplatform::DiskSpace space;
+      _exit(zplatform::diskSpace(QStringLiteral("/"), &space) && space.total > 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+      QSKIP("chroot needs privileges this run does not have");
+    QCOMPARE(WEXITSTATUS(status), 0);
+  }
+
   void crashWritesOwnerOnlyDumpInCurrentDirectory() {
     QTemporaryDir dir;
     const pid_t pid = fork();

@@ -108,6 +108,23 @@ class TestSystemConfig : public QObject {
     QTest::newRow("zero space becomes 1")
         << QByteArray() << QByteArray("[Storage]\nMiniLimitSpace=0\n") << "space"
         << "1";
+    QTest::newRow("negative retention becomes 10")
+        << QByteArray() << QByteArray("[Others]\nAlarmLogSaveTime=-5\nSystemLogSaveTime=-1\n")
+        << "logs"
+        << "10/10";
+    QTest::newRow("retention beyond a century is cut")
+        << QByteArray() << QByteArray("[Others]\nAlarmLogSaveTime=2147483647\n") << "logs"
+        << "36500/10";
+    QTest::newRow("negative space becomes 1")
+        << QByteArray() << QByteArray("[Storage]\nMiniLimitSpace=-100\n") << "space"
+        << "1";
+    QTest::newRow("negative pack intervals and panes become 0")
+        << QByteArray()
+        << QByteArray(
+               "[Storage]\nHandlePackInterval=-3\nTimePackInterval=-9\n"
+               "[Alarm]\nWindowsCount=-2\n")
+        << "counts"
+        << "0/0/0";
     QTest::newRow("time check") << QByteArray()
                                 << QByteArray("[Time]\nisCheck=129\nCheckTime=23:15:07\n") << "time"
                                 << "129 23:15:07";
@@ -130,6 +147,11 @@ class TestSystemConfig : public QObject {
     if (field == "ddnspwd") actual = c.DDNS.LoginPwd;
     if (field == "logs") actual = QString("%1/%2").arg(c.AlarmLogSaveTime).arg(c.SystemLogSaveTime);
     if (field == "space") actual = QString::number(c.Storage.MiniLimitSpace);
+    if (field == "counts")
+      actual = QString("%1/%2/%3")
+                   .arg(c.Storage.HandlePackInterval)
+                   .arg(c.Storage.TimePackInterval)
+                   .arg(c.Alarm.WindowsCount);
     if (field == "time")
       actual = QString("%1 %2").arg(c.Time.isCheck).arg(c.Time.CheckTime.toString("HH:mm:ss"));
     QCOMPARE(actual, expected);

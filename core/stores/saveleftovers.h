@@ -1,0 +1,11 @@
+#pragma once
+// Files a killed save leaves behind: the temporary copies of the atomic
+// store and settings saves ("<file>.xml.XXXXXX", "<file>.ini.XXXXXX") and
+// the settings lock ("Config.ini.lock"), which would stall the next
+// settings save. Only safe while no other instance runs: call it under the
+// single-instance guard.
+#include <QString>
+
+// Removes those files in `usersFolder` and in each folder directly below it.
+// Returns how many were removed.
+int RemoveSaveLeftovers(const QString &usersFolder);

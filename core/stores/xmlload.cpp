@@ -1,0 +1,100 @@
+#include "xmlload.h"
+
+#include <tinyxml.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <cstring>
+
+namespace {
+
+// Position after the first occurrence of `end` at or after `from`, or size.
+std::size_t skipPast(const char *data, std::size_t size, std::size_t from, const char *end) {
+  const std::size_t n = std::strlen(end);
+  for (std::size_t i = from; i + n <= size; ++i) {
+    if (std::memcmp(data + i, end, n) == 0) return i + n;
+  }
+  return size;
+}
+
+bool startsWith(const char *data, std::size_t size, std::size_t at, const char *text) {
+  const std::size_t n = std::strlen(text);
+  return at + n <= size && std::memcmp(data + at, text, n) == 0;
+}
+
+// Line ends as the library's own file loader leaves them: CR LF and lone CR
+// become LF.
+QByteArray normaliseLineEnds(const QByteArray &raw) {
+  if (!raw.contains('\r')) return raw;
+  QByteArray out;
+  out.reserve(raw.size());
+  for (int i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\r') {
+      out.append(raw[i]);
+      continue;
+    }
+    out.append('\n');
+    if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool XmlNestingWithin(const char *data, std::size_t size, int maxDepth) {
+  if (!data) return true;
+  int depth = 0;
+  std::size_t i = 0;
+  while (i < size) {
+    if (data[i] != '<') {
+      ++i;
+      continue;
+    }
+    if (startsWith(data, size, i, "<!--")) {
+      i = skipPast(data, size, i + 4, "-->");
+    } else if (startsWith(data, size, i, "<![CDATA[")) {
+      i = skipPast(data, size, i + 9, "]]>");
+    } else if (startsWith(data, size, i, "<?") || startsWith(data, size, i, "<!")) {
+      i = skipPast(data, size, i + 2, ">");
+    } else if (startsWith(data, size, i, "</")) {
+      if (depth > 0) --depth;
+      i = skipPast(data, size, i + 2, ">");
+    } else {
+      // An opening tag: a level unless it closes itself.
+      // A quote opens a value only after '=', as the library reads it.
+      bool selfClosing = false;
+      char quote = 0;
+      char previous = 0;
+      std::size_t j = i + 1;
+      for (; j < size; ++j) {
+        const char c = data[j];
+        if (quote) {
+          if (c == quote) quote = 0;
+          continue;
+        }
+        if ((c == '"' || c == '\'') && previous == '=') {
+          quote = c;
+        } else if (c == '>') {
+          selfClosing = data[j - 1] == '/';
+          break;
+        }
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') previous = c;
+      }
+      if (!selfClosing && ++depth > maxDepth) return false;
+      i = j + 1;
+    }
+  }
+  return true;
+}
+
+bool LoadXmlDocument(TiXmlDocument &document, const char *path) {
+  if (!path) return false;
+  QFile file(QFile::decodeName(path));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = normaliseLineEnds(file.readAll());
+  if (!XmlNestingWithin(text.constData(), static_cast<std::size_t>(text.size()))) return false;
+  document.Clear();
+  document.SetValue(path);
+  document.Parse(text.constData(), nullptr, TIXML_DEFAULT_ENCODING);
+  return !document.Error();
+}

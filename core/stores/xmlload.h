@@ -1,0 +1,19 @@
+#pragma once
+// The one way XML stores are read: the file is scanned for its nesting depth
+// before the library parses it, because the library's parser recurses once
+// per level and a hostile file nested tens of thousands deep would overflow
+// the stack. No store nests anywhere near kMaxXmlDepth.
+#include <cstddef>
+
+class TiXmlDocument;
+
+constexpr int kMaxXmlDepth = 256;
+
+// True when no element of the text is nested deeper than maxDepth levels.
+// Counts the way the library parses: comments, CDATA, declarations and
+// quoted attribute values open no level.
+bool XmlNestingWithin(const char *data, std::size_t size, int maxDepth = kMaxXmlDepth);
+
+// Loads the file into the document; false when it cannot be read, is nested
+// too deep or does not parse (the caller's load error).
+bool LoadXmlDocument(TiXmlDocument &document, const char *path);

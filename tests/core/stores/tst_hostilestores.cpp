@@ -1,0 +1,193 @@
+// Every store against hostile files: nothing crashes, a file that does not
+// load is kept aside (never over an earlier one), and what a store saves
+// after any input loads again.
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+#include <cstring>
+
+#include "corefixtures.h"
+#include "coretestsupport.h"
+#include "storekinds.h"
+#include "xmlload.h"
+
+namespace {
+
+QByteArray nested(int levels) {
+  return QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels);
+}
+
+// Every numeric attribute of the text set to `value`.
+QByteArray numbersSetTo(const QByteArray &text, const char *value) {
+  QString s = QString::fromUtf8(text);
+  s.replace(QRegularExpression(QStringLiteral("=\"-?\\d+\"")),
+            QStringLiteral("=\"%1\"").arg(QLatin1String(value)));
+  return s.toUtf8();
+}
+
+QByteArray hostile(const QString &shape, const QByteArray &good) {
+  if (shape == QLatin1String("empty")) return QByteArray();
+  if (shape == QLatin1String("truncated")) return good.left(good.size() / 2);
+  if (shape == QLatin1String("garbage")) {
+    QByteArray bytes;
+    quint32 x = 12345;
+    for (int i = 0; i < 4096; ++i)
+      bytes.append(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+    return bytes;
+  }
+  if (shape == QLatin1String("utf16")) {
+    QTextCodec *codec = QTextCodec::codecForName("UTF-16LE");
+    return QByteArray("\xff\xfe", 2) + codec->fromUnicode(QString::fromUtf8(good));
+  }
+  if (shape == QLatin1String("deep nesting")) return nested(50000);
+  if (shape == QLatin1String("huge counts")) return numbersSetTo(good, "999999999");
+  if (shape == QLatin1String("INT_MAX ids")) return numbersSetTo(good, "2147483647");
+  return good;
+}
+
+int loadAndSave(const coretest::StoreKind &kind, const QString &path, int *saveRc) {
+  return kind.loadAndSave(QFile::encodeName(path), saveRc);
+}
+
+}  // namespace
+
+class TestHostileStores : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void nestingScan_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("within");
+    QTest::newRow("at the limit") << nested(kMaxXmlDepth) << true;
+    QTest::newRow("one past") << nested(kMaxXmlDepth + 1) << false;
+    QTest::newRow("siblings are no depth")
+        << QByteArray("<r>") + QByteArray("<a x=\"1\" />").repeated(10000) + "</r>" << true;
+    QTest::newRow("open tags never closed") << QByteArray("<a>").repeated(300) << false;
+    QTest::newRow("quoted tags are values")
+        << QByteArray("<r v=\"") + QByteArray("<a>").repeated(300) + "\"/>" << true;
+    QTest::newRow("a stray quote hides nothing")
+        << QByteArray("<r v=x\"") + QByteArray("<a>").repeated(300) << false;
+    QTest::newRow("comments are no depth")
+        << QByteArray("<r><!--") + QByteArray("<a>").repeated(300) + "--></r>" << true;
+    QTest::newRow("CDATA is no depth")
+        << QByteArray("<r><![CDATA[") + QByteArray("<a>").repeated(300) + "]]></r>" << true;
+  }
+  void nestingScan() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, within);
+    QCOMPARE(XmlNestingWithin(text.constData(), static_cast<std::size_t>(text.size())), within);
+  }
+
+  void hostileFileIsKeptAndSaveLoadsAgain_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shape");
+    const char *const shapes[] = {"empty",        "truncated",   "garbage",    "utf16",
+                                  "deep nesting", "huge counts", "INT_MAX ids"};
+    for (int k = 0; k < static_cast<int>(coretest::storeKinds().size()); ++k) {
+      for (const char *shape : shapes)
+        QTest::addRow("%s %s", coretest::storeKinds()[k].file, shape) << k << QString(shape);
+    }
+  }
+  void hostileFileIsKeptAndSaveLoadsAgain() {
+    QFETCH(int, kind);
+    QFETCH(QString, shape);
+    const coretest::StoreKind &store = coretest::storeKinds()[kind];
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(store.file));
+    const QByteArray text = hostile(shape, fileText(coreFixture(QLatin1String(store.fixture))));
+    QVERIFY(coretest::writeAll(path, text));
+
+    int saveRc = -1;
+    const int loadRc = loadAndSave(store, path, &saveRc);
+    QCOMPARE(saveRc, 0);
+    if (loadRc != 0) {
+      // The file that did not load is still there, byte for byte.
+      QCOMPARE(brokenCopies(dir).size(), 1);
+      QCOMPARE(fileText(dir.filePath(brokenCopies(dir).first())), text);
+    }
+    // Whatever was saved is a document the store reads.
+    QCOMPARE(loadAndSave(store, path, &saveRc), 0);
+    QCOMPARE(saveRc, 0);
+  }
+
+  void earlierBadFileIsNeverOverwritten_data() {
+    QTest::addColumn<int>("kind");
+    for (int k = 0; k < static_cast<int>(coretest::storeKinds().size()); ++k)
+      QTest::newRow(coretest::storeKinds()[k].file) << k;
+  }
+  void earlierBadFileIsNeverOverwritten() {
+    QFETCH(int, kind);
+    const coretest::StoreKind &store = coretest::storeKinds()[kind];
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(store.file));
+    const QList<QByteArray> broken = {QByteArray("<first"), QByteArray("<second"),
+                                      QByteArray("<third")};
+    int saveRc = -1;
+    for (const QByteArray &text : broken) {
+      QVERIFY(coretest::writeAll(path, text));
+      QVERIFY(loadAndSave(store, path, &saveRc) != 0);
+      QCOMPARE(saveRc, 0);
+    }
+    QStringList kept;
+    for (const QString &name : brokenCopies(dir))
+      kept << QString::fromUtf8(fileText(dir.filePath(name)));
+    kept.sort();
+    QCOMPARE(kept, QStringList({"<first", "<second", "<third"}));
+  }
+
+  // A counter or an id at INT_MAX ends the range: the next add is refused
+  // instead of wrapping to a negative id.
+  void addAtEndOfIdRangeIsRefused_data() {
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("data.xml counter") << "data.xml" << QByteArray("<GlobalID ID=\"2147483647\" />");
+    QTest::newRow("data.xml id") << "data.xml"
+                                 << QByteArray(
+                                        "<GlobalID ID=\"2147483646\" />"
+                                        "<DeviceInfo><Device ID=\"2147483646\" /></DeviceInfo>");
+    QTest::newRow("userlist.xml id")
+        << "userlist.xml"
+        << QByteArray("<Userinfo><User UserID=\"2147483647\" UserName=\"a\" /></Userinfo>");
+    QTest::newRow("userlist.xml counter")
+        << "userlist.xml" << QByteArray("<Userinfo><GlobalID ID=\"2147483647\" /></Userinfo>");
+    QTest::newRow("MonitorScheme.xml counter")
+        << "MonitorScheme.xml"
+        << QByteArray("<MonitorScheme><Tasks idCreator=\"2147483647\" /></MonitorScheme>");
+    QTest::newRow("MonitorScheme.xml id")
+        << "MonitorScheme.xml"
+        << QByteArray(
+               "<MonitorScheme><Tasks idCreator=\"1\"><Task id=\"2147483647\" "
+               "name=\"t\" windows=\"1\" /></Tasks></MonitorScheme>");
+  }
+  void addAtEndOfIdRangeIsRefused() {
+    QFETCH(QString, store);
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(store);
+    QVERIFY(coretest::writeAll(path, text));
+    const QByteArray file = QFile::encodeName(path);
+    if (store == QLatin1String("data.xml")) {
+      XMLDeviceInfo s;
+      QCOMPARE(s.LoadFile(file.constData()), 0);
+      QCOMPARE(s.ReadGlobalID(nullptr), 0);
+      GROUP_INFO group;
+      QVERIFY(s.AddOrg(group) == nullptr);
+      QCOMPARE(group.ID, 0);
+    } else if (store == QLatin1String("userlist.xml")) {
+      XMLUserList s;
+      QCOMPARE(s.Load(file.constData()), 0);
+      UserListItem item;
+      std::strcpy(item.UserName, "new");
+      QCOMPARE(s.AddUser(&item), -1);
+    } else {
+      XMLMonitorScheme s;
+      QCOMPARE(s.Load(file.constData()), 0);
+      QVERIFY(s.AddTask("new", 1) == nullptr);
+    }
+  }
+};
+
+QTEST_GUILESS_MAIN(TestHostileStores)
+#include "tst_hostilestores.moc"
