@@ -222,18 +222,21 @@ void CPlayPort::redeliver() {
 void CPlayPort::deliver(const PictureRef &picture) {
   PlayDisplayCallback display;
   void *user;
-  bool stream;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_stop) return;
     display = m_display;
     user = m_user;
-    stream = m_source == Source::Stream;
   }
   present(picture, display, user);
 }
 
 void CPlayPort::present(const PictureRef &picture, PlayDisplayCallback display, void *user) {
+  bool stream;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    stream = m_source == Source::Stream;
+  }
   ++m_pictures;
   // The shown picture's own device time, whole: stamps come back from the
   // decoder in display order. Files carry unit numbers, not device time.
