@@ -28,6 +28,7 @@ class CDevTalkMdl : public CProcessBase {
 
   // The talking device, -1 when nobody talks (module thread and tests).
   int TalkingDevice() const;
+  const CTalkChannel *Talk() const { return m_talk.get(); }
 
  private:
   MediaServices m_services;

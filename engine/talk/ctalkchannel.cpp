@@ -141,5 +141,6 @@ void CTalkChannel::OnCaptured(const char *buffer, int length) {
 
 void CTalkChannel::OnTalkData(int talkHandle, const char *buffer, int size, int dataType) {
   if (talkHandle == 0 || talkHandle != m_talkHandle.load()) return;
-  m_services.pool->InputTalkAudio(m_talkPort, m_record.DevFac, buffer, size, dataType);
+  if (m_services.pool->InputTalkAudio(m_talkPort, m_record.DevFac, buffer, size, dataType))
+    m_played += size;
 }

@@ -55,6 +55,8 @@ class CTalkChannel {
   int Device() const { return m_device; }
   int TalkHandle() const { return m_talkHandle.load(); }
   int Fac() const { return m_record.DevFac; }
+  // Bytes of the device's audio the player took on the talk port.
+  long long PlayedBytes() const { return m_played.load(); }
 
  private:
   CNetSdkInterface *Adapter() const;
@@ -67,5 +69,6 @@ class CTalkChannel {
   std::unique_ptr<uint8_t[]> m_frame;
   int m_samplingRate = 0;
   int m_bitsPerSample = 0;
+  std::atomic<long long> m_played{0};
   MediaServices m_services;
 };
