@@ -39,6 +39,9 @@ class LiveWorld {
   static ModuleMessage Body(int code, int kind, int device, int channel);
   // The next message of the sink with this code (and kind), taken.
   bool take(int code, int kind, ModuleMessage *out, int timeoutMs = 20000);
+  // Posts the request to `module` and waits for its reply; its result, 99
+  // when no reply came.
+  int request(CProcessBase *module, const ModuleMessage &m);
   // No such message arrived (looked at once, after the module queue ran dry).
   bool none(int code, int kind);
 

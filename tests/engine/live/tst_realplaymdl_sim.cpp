@@ -89,17 +89,7 @@ int TstRealPlayMdlSim::open(int device, int channel, int kind, LiveWorld::Pane *
   return result.intAt(20);
 }
 
-int TstRealPlayMdlSim::request(ModuleMessage m) {
-  m_module->Post(&m);
-  ModuleMessage reply;
-  if (!m_w.login().sink().take(
-          [&m](const ModuleMessage &r) {
-            return r.kind == MESSAGE_REPLY && r.id == m.id && r.code == m.code;
-          },
-          &reply, 20000))
-    return 99;
-  return reply.result;
-}
+int TstRealPlayMdlSim::request(ModuleMessage m) { return m_w.request(m_module.get(), m); }
 
 void TstRealPlayMdlSim::liveGridAndAlarmShareOneStream() {
   LiveWorld::Pane *grid = nullptr, *alarm = nullptr;

@@ -57,15 +57,7 @@ class TstDevTalkMdlSim : public QObject {
     m.destination = MODULE_TALK;
     m.setIntAt(16, format);
     m.id = ++m_id;
-    m_module->Post(&m);
-    ModuleMessage reply;
-    if (!m_w.login().sink().take(
-            [&m](const ModuleMessage &r) {
-              return r.kind == MESSAGE_REPLY && r.id == m.id && r.code == m.code;
-            },
-            &reply, 20000))
-      return 99;
-    return reply.result;
+    return m_w.request(m_module.get(), m);
   }
   void notice(int code, int device) {
     ModuleMessage m = LiveWorld::Body(code, MESSAGE_NOTICE, device, 0);
