@@ -137,11 +137,11 @@ bool LoginWorld::start(const simdev::World &world, QString *error) {
   return true;
 }
 
-int LoginWorld::addDevice(const std::string &name, int mode) {
+int LoginWorld::addDevice(const std::string &name, int mode, int fac) {
   const simdev::DeviceDef &def = device(name).def();
   DEVICE_INFO record;
   record.OrgID = 1;
-  record.DevFac = kNetbridgeFac;
+  record.DevFac = fac;
   record.bIp = mode;
   record.Port = device(name).boundPort();
   std::string address = device(name).boundAddress();

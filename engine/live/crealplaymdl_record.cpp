@@ -1,0 +1,239 @@
+// Local recording and snapshots of the live module: requests 157 and 158,
+// notice 163, the disk worker, and notices 10, 11 and 14.
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include "cclock.h"
+#include "cdatamanager.h"
+#include "cinitlanguage.h"
+#include "cmythread.h"
+#include "crealplaychannel.h"
+#include "crealplaymdl.h"
+#include "deviceinfo.h"
+#include "livefilenames.h"
+#include "safefilename.h"
+#include "systemconfig.h"
+#include "zsync.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcLive)
+
+namespace {
+constexpr int kLoggedIn = 2;
+constexpr int kTextBytes = 256;
+constexpr unsigned kFullDiskMiB = 1;
+constexpr int kDefaultPackMinutes = 30;
+}  // namespace
+
+int CRealPlayMdl::StartRecord(ModuleMessage *m) {
+  const QByteArray key = ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(16));
+  bool started = false;
+  {
+    // Under the map lock, as the disk worker splits recordings under it.
+    ZMutexLocker lock(&m_mapLock);
+    const auto it = m_channels.find(key);
+    if (it == m_channels.end() || it->second->IsRecording()) return -1;
+    started = it->second->StartRecord(m->intAt(20));
+  }
+  m_services.dataManager->setRecordingFlag(QString::fromLatin1(key), started ? 1 : 0);
+  if (!started) return -1;
+  StartDiskWorker();
+  Reply(m);
+  return 0;
+}
+
+int CRealPlayMdl::StopRecord(ModuleMessage *m) {
+  const QByteArray key = ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(16));
+  ZMutexLocker lock(&m_mapLock);
+  const auto it = m_channels.find(key);
+  if (it == m_channels.end() || !it->second->IsRecording()) return -1;
+  it->second->StopRecord();
+  Reply(m);
+  NotifyRecordClosed(*it->second, 0);
+  return 0;
+}
+
+void CRealPlayMdl::Capture(const ModuleMessage *m) {
+  const int device = m->intAt(kDeviceIdOffset), channelNo = m->intAt(16), kind = m->intAt(20);
+  if (m_services.dataManager->getLoginState(device) != kLoggedIn) return;
+  ZMutexLocker lock(&m_mapLock);
+  const auto it = m_channels.find(ChannelKey(device, channelNo));
+  QByteArray path;
+  unsigned when = 0;
+  int result = -1;
+  if (it != m_channels.end()) {
+    // Named by the format the picture is written in.
+    path = MakeSnapshotPath(device, channelNo, kind, &when, m->intAt(44)).toUtf8();
+    if (!path.isEmpty() && it->second->Capture(path.constData(), m->intAt(44))) result = 0;
+  }
+  NotifySnapshot(device, channelNo, kind, path.constData(), when, result);
+}
+
+int CRealPlayMdl::StoredPictureFormat() {
+  return m_services.dataManager->systemConfig().Storage.PicBMP;
+}
+
+QString CRealPlayMdl::MakeSnapshotPath(int device, int channel, int captureKind, unsigned *time,
+                                       int pictureFormat) {
+  DEVICE_INFO *record = m_services.dataManager->getDevice(device);
+  if (!record) return QString();
+  QString name =
+      QString::fromUtf8(record->DevName, int(strnlen(record->DevName, sizeof record->DevName)));
+  if (name.isEmpty())
+    name = QString::fromUtf8(record->Adress, int(strnlen(record->Adress, sizeof record->Adress)));
+  ReleaseDevice(record);
+
+  STORAGE_CONFIG storage;
+  m_services.dataManager->getStorageConfig(storage);
+  const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_services.clock->nowMs());
+  if (time) *time = unsigned(now.toSecsSinceEpoch());
+  QDir().mkpath(storage.PicturePath);
+
+  const QString labelKey = CaptureLabelKey(captureKind);
+  const QString label =
+      labelKey.isEmpty()
+          ? QStringLiteral("[RealCapture]")
+          : QStringLiteral("[%1]").arg(CInitLanguage::GetInstance()->GetString(labelKey));
+  // Two snapshots within one second keep both pictures.
+  return UnusedFilePath(
+      storage.PicturePath + QLatin1Char('/') +
+      SnapshotFileName(label, name, channel, now,
+                       pictureFormat < 0 ? StoredPictureFormat() : pictureFormat));
+}
+
+// ---- Notices -------------------------------------------------------------------
+
+void CRealPlayMdl::NotifyRecordClosed(int device, int channel, int reason, int start, int end,
+                                      const char *fileName, const char *folder) {
+  ModuleMessage notice = MakeNotice(UI_RECORD_CLOSED, device);
+  notice.setIntAt(16, channel);
+  notice.setIntAt(20, reason);
+  notice.setIntAt(44, start);
+  notice.setIntAt(48, end);
+  SetModuleMessageText(&notice, 56, kTextBytes, fileName);
+  SetModuleMessageText(&notice, 312, kTextBytes, folder);
+  Send(&notice);
+}
+
+void CRealPlayMdl::NotifyRecordClosed(const CRealPlayChannel &channel, int reason) {
+  NotifyRecordClosed(channel.DeviceId(), channel.ChannelNo(), reason, channel.RecordStart(),
+                     channel.RecordEnd(), channel.RecordFileName().toUtf8().constData(),
+                     channel.RecordFolder().toUtf8().constData());
+}
+
+void CRealPlayMdl::NotifyDiskFull() {
+  ModuleMessage notice = MakeNotice(UI_RECORD_DISK_FULL, 0);
+  Send(&notice);
+}
+
+void CRealPlayMdl::NotifySnapshot(int device, int channel, int captureKind, const char *path,
+                                  unsigned time, int result) {
+  ModuleMessage notice = MakeNotice(UI_SNAPSHOT, device);
+  notice.result = result;
+  notice.setIntAt(16, channel);
+  notice.setIntAt(20, captureKind);
+  notice.setIntAt(44, int32_t(time));
+  SetModuleMessageText(&notice, 56, kTextBytes, path);
+  Send(&notice);
+}
+
+// ---- Disk worker ---------------------------------------------------------------
+
+int CRealPlayMdl::CheckFreeSpace() {
+  STORAGE_CONFIG storage;
+  m_services.dataManager->getStorageConfig(storage);
+  // The file system that holds the record folder (there are no drive
+  // letters here); a folder not yet made is judged by its nearest parent.
+  QString folder = storage.HandleRecordPath;
+  while (!folder.isEmpty() && !QDir(folder).exists()) {
+    const QString parent = QFileInfo(folder).path();
+    if (parent == folder) break;
+    folder = parent;
+  }
+  unsigned freeMiB = 0;
+  if (folder.isEmpty() || !m_services.freeSpace(folder, &freeMiB)) return -1;
+  if (freeMiB <= kFullDiskMiB) {
+    qCDebug(lcLive, "minimun space");
+    return -1;
+  }
+  return 0;
+}
+
+void CRealPlayMdl::SplitRecords() {
+  STORAGE_CONFIG storage;
+  m_services.dataManager->getStorageConfig(storage);
+  const int minutes =
+      storage.HandlePackInterval > 0 ? storage.HandlePackInterval : kDefaultPackMinutes;
+  const qint64 now = m_services.clock->nowMs() / 1000;
+  ZMutexLocker lock(&m_mapLock);
+  for (auto &entry : m_channels) {
+    CRealPlayChannel *channel = entry.second;
+    if (!channel->IsRecording() || channel->RecordStart() > now - qint64(minutes) * 60) continue;
+    channel->StopRecord();
+    NotifyRecordClosed(*channel, 1);
+    channel->StartRecord(-1);
+  }
+}
+
+void CRealPlayMdl::StopAllRecords(int reason) {
+  ZMutexLocker lock(&m_mapLock);
+  for (auto &entry : m_channels) {
+    if (!entry.second->IsRecording()) continue;
+    entry.second->StopRecord();
+    NotifyRecordClosed(*entry.second, reason);
+  }
+}
+
+int CRealPlayMdl::DiskWorkerBody(void *self) {
+  static_cast<CRealPlayMdl *>(self)->DiskWorker();
+  return 0;
+}
+
+void CRealPlayMdl::DiskWorker() {
+  while (!m_diskStop.load()) {
+    if (CheckFreeSpace() != 0) {
+      STORAGE_CONFIG storage;
+      m_services.dataManager->getStorageConfig(storage);
+      if (!storage.isCover) {
+        StopAllRecords(2);
+        break;
+      }
+      NotifyDiskFull();
+    }
+    SplitRecords();
+    WorkerSleep(m_diskStop, kDiskPeriodMs);
+  }
+  m_diskRunning.store(false);
+}
+
+void CRealPlayMdl::StartDiskWorker() {
+  ZMutexLocker lock(&m_workerLock);
+  if (m_diskRunning.load()) return;
+  if (m_diskWorker) {
+    m_diskWorker->wait();
+    delete m_diskWorker;
+  }
+  m_diskStop.store(false);
+  m_diskRunning.store(true);
+  m_diskWorker = new CMyThread;
+  m_diskWorker->SetCallback(&DiskWorkerBody, this);
+  m_diskWorker->start(QThread::InheritPriority);
+}
+
+void CRealPlayMdl::StopDiskWorker() {
+  ZMutexLocker lock(&m_workerLock);
+  {
+    ZMutexLocker sleep(&m_sleepLock);
+    m_diskStop.store(true);
+    m_sleepWake.wakeAll();
+  }
+  if (m_diskWorker) {
+    m_diskWorker->wait();
+    delete m_diskWorker;
+    m_diskWorker = nullptr;
+  }
+  m_diskRunning.store(false);
+}
+
+bool CRealPlayMdl::DiskWorkerRunning() const { return m_diskRunning.load(); }

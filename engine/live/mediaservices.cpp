@@ -1,0 +1,20 @@
+#include "mediaservices.h"
+
+#include "cclock.h"
+#include "cdatamanager.h"
+#include "cdecodechannelpool.h"
+#include "csdkmanager.h"
+#include "diskhelpers.h"
+
+MediaServices MediaServices::Resolved() const {
+  MediaServices out = *this;
+  if (!out.dataManager) out.dataManager = CDataManager::instance();
+  if (!out.sdkManager) out.sdkManager = CSdkManager::GetInstance();
+  if (!out.pool) out.pool = CDecodeChannelPool::GetInstance();
+  if (!out.clock) out.clock = CClock::system();
+  if (!out.freeSpace)
+    out.freeSpace = [](const QString &folder, unsigned *freeMiB) {
+      return GetDiskSpace(freeMiB, folder, kDiskFreeMiB);
+    };
+  return out;
+}
