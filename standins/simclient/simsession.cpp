@@ -15,8 +15,18 @@ int openConnection(const std::string &address, uint16_t port, uint16_t type, con
     *outcome = Outcome::NoConnection;
     return -1;
   }
-  if (!simwire::sendMessage(fd, type, 1, fields) || !simwire::readMessage(fd, reply, waitMs) ||
-      reply->type != (type | simwire::kReplyBit)) {
+  // Only the answer to this very message counts, whole within the wait;
+  // stray replies before it are skipped.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  bool answered = simwire::sendMessage(fd, type, 1, fields);
+  while (answered) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    answered = left > 0 && simwire::readMessage(fd, reply, static_cast<int>(left));
+    if (answered && reply->type == (type | simwire::kReplyBit) && reply->sequence == 1) break;
+  }
+  if (!answered) {
     simwire::closeSocket(fd);
     *outcome = Outcome::NoReply;
     return -1;
@@ -102,7 +112,13 @@ Session::Request Session::request(uint16_t type, const Fields &fields, int waitM
                           [&] { return m_closed || m_replies.count(seq); });
   m_awaited.erase(seq);
   auto it = m_replies.find(seq);
-  if (it == m_replies.end()) return sent ? Request::NoReply : Request::NotSent;
+  if (it == m_replies.end()) {
+    // A device that misses every deadline is as good as gone: closing the
+    // connection lets the reader report the disconnection.
+    if (sent && !m_closed && ++m_missed >= kMissedRepliesUnusable) simwire::shutdownSocket(m_fd);
+    return sent ? Request::NoReply : Request::NotSent;
+  }
+  m_missed = 0;
   *reply = std::move(it->second);
   m_replies.erase(it);
   return Request::Answered;
@@ -121,8 +137,10 @@ void Session::close() {
     m_closing = true;
   }
   {
-    std::lock_guard<std::mutex> w(m_writeMutex);
-    simwire::sendMessage(m_fd, simwire::MsgLogout, 0, Fields());
+    // A request stuck sending to a device that reads nothing must not hold
+    // the logout: the goodbye is then left out.
+    std::unique_lock<std::mutex> w(m_writeMutex, std::try_to_lock);
+    if (w) simwire::sendMessage(m_fd, simwire::MsgLogout, 0, Fields());
   }
   simwire::shutdownSocket(m_fd);
   // Called from a handler on the reader thread, the reader ends on its own.

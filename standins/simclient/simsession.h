@@ -39,6 +39,9 @@ class Session {
   // The device closed the connection; not called after close().
   using ClosedHandler = std::function<void()>;
   enum class Request { Answered, NotSent, NoReply };
+  // After this many requests in a row without a reply in time the session
+  // counts as lost: the connection is closed and reported as closed.
+  static constexpr int kMissedRepliesUnusable = 3;
 
   Session() = default;
   ~Session();
@@ -51,7 +54,8 @@ class Session {
                 int waitMs, int tries, simwire::Message *reply);
   // Starts the reader thread; call once, after a successful login.
   void start(EventHandler onEvent, ClosedHandler onClosed);
-  // Sends one request and waits up to `waitMs` for its reply (any status).
+  // Sends one request and waits up to `waitMs` for its whole reply (any
+  // status); a reply that comes later is dropped.
   Request request(uint16_t type, const simwire::Fields &fields, int waitMs,
                   simwire::Message *reply);
   // Opens a connection of its own to the device with `type`, the session's
@@ -81,6 +85,7 @@ class Session {
   std::set<uint32_t> m_awaited;  // sequences of requests still waiting
   std::map<uint32_t, simwire::Message> m_replies;
   uint32_t m_nextSequence = 2;  // the login used 1
+  int m_missed = 0;             // requests in a row that got no reply
   bool m_closed = false;        // the connection ended
   bool m_closing = false;       // close() was called
 };

@@ -128,9 +128,7 @@ int Device::dropConnections() {
 
 void Device::reply(int fd, const Message &request, int status, const std::string &error,
                    Fields fields) {
-  fields.set("status", status);
-  if (!error.empty()) fields.set("error", error);
-  simwire::sendMessage(fd, request.type | simwire::kReplyBit, request.sequence, fields);
+  sendReply(fd, m_misbehaviour.load(), request, status, error, std::move(fields), m_running);
 }
 
 void Device::serveConnection(int fd, const std::string &via) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "media.h"
+#include "misbehave.h"
 #include "simwire.h"
 #include "threadset.h"
 #include "world.h"
@@ -66,6 +67,10 @@ class Device {
   // Sends an alarm event to every session that opened its alarm channel;
   // the number of sessions reached, -1 for a channel out of range.
   int raiseAlarm(int channel, int type, bool active);
+
+  // How the device spoils its replies from now on.
+  void setMisbehaviour(Misbehaviour mode) { m_misbehaviour = mode; }
+  Misbehaviour misbehaviour() const { return m_misbehaviour.load(); }
 
   std::vector<LoginRecord> logins() const;
   PtzState ptz(int channel) const;
@@ -133,6 +138,7 @@ class Device {
   std::atomic<int> m_lastControl{-1};
   std::atomic<int> m_playbacks{0};
   std::atomic<long long> m_talkBytes{0};
+  std::atomic<Misbehaviour> m_misbehaviour{Misbehaviour::None};
   std::vector<RecordDef> m_records;  // sorted by start
 
   mutable std::mutex m_mutex;  // guards everything below

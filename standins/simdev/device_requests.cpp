@@ -216,6 +216,20 @@ void Device::findRecords(const Message &m, Fields *out) {
   const long long end = in.number("end", INT32_MAX, 0, INT32_MAX);
   const int max = static_cast<int>(in.number("max", kMaxRecordPage, 1, kMaxRecordPage));
   int count = 0;
+  if (m_misbehaviour == Misbehaviour::StalePages) {
+    // A full page that all ended before the asked start, whatever is asked.
+    for (; count < max; ++count) {
+      const std::string k = std::to_string(count);
+      out->set("index" + k, count);
+      out->set("start" + k, std::max(0LL, start - 3600 + count));
+      out->set("end" + k, std::max(0LL, start - 1800 + count));
+      out->set("size" + k, kRecordBytesPerSecond);
+      out->set("type" + k, 1);
+      out->set("name" + k, m_def.name + "_stale_" + k + ".264");
+    }
+    out->set("count", count);
+    return;
+  }
   for (size_t i = 0; i < m_records.size() && count < max; ++i) {
     const RecordDef &r = m_records[i];
     if (r.channel != channel || (type != 0 && r.type != type)) continue;

@@ -23,14 +23,13 @@ int listenWithFallback(const std::string &address, uint16_t port, std::string *b
   return fd;
 }
 
-void replyTo(int fd, const Message &request, int status, const std::string &error,
-             Fields fields = Fields()) {
-  fields.set("status", status);
-  if (!error.empty()) fields.set("error", error);
-  simwire::sendMessage(fd, request.type | simwire::kReplyBit, request.sequence, fields);
-}
-
 }  // namespace
+
+void Simulator::replyTo(int fd, const Message &request, int status, const std::string &error,
+                        Fields fields) {
+  sendReply(fd, m_directoryMisbehaviour.load(), request, status, error, std::move(fields),
+            m_running);
+}
 
 Simulator::Simulator(const World &world) : m_world(world) {}
 
@@ -354,7 +353,8 @@ std::string Simulator::control(const std::string &line) {
   const std::string &cmd = w[0];
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
-           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | ptz DEV CH | quit\n";
+           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | ptz DEV CH | "
+           "misbehave DEV|directory none|trickle|flood|garbage|stall|stale | quit\n";
   if (cmd == "quit") return "BYE\n";
   if (cmd == "list") {
     std::ostringstream out;
@@ -365,6 +365,19 @@ std::string Simulator::control(const std::string &line) {
     return out.str();
   }
   if (w.size() < 2) return "ERR missing device name\n";
+  if (cmd == "misbehave") {
+    Misbehaviour mode;
+    if (w.size() != 3 || !parseMisbehaviour(w[2], &mode))
+      return "ERR usage: misbehave DEV|directory none|trickle|flood|garbage|stall|stale\n";
+    if (w[1] == "directory") {
+      m_directoryMisbehaviour = mode;
+      return "OK\n";
+    }
+    Device *d = device(w[1]);
+    if (!d) return "ERR unknown device " + w[1].substr(0, 64) + "\n";
+    d->setMisbehaviour(mode);
+    return "OK\n";
+  }
   Device *d = device(w[1]);
   if (!d) return "ERR unknown device " + w[1].substr(0, 64) + "\n";
   if (cmd == "drop") return "OK dropped " + std::to_string(d->dropConnections()) + "\n";

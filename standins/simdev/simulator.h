@@ -57,6 +57,8 @@ class Simulator {
   void controlLoop();
   void serveControl(int fd);
   void alarmTicker();
+  void replyTo(int fd, const simwire::Message &request, int status, const std::string &error,
+               simwire::Fields fields = simwire::Fields());
   bool trackFd(int fd);
   void releaseFd(int fd);
 
@@ -67,6 +69,7 @@ class Simulator {
   uint16_t m_directoryPort = 0, m_controlPort = 0;
   int m_directoryFd = -1, m_controlFd = -1;
   std::atomic<bool> m_running{false};
+  std::atomic<Misbehaviour> m_directoryMisbehaviour{Misbehaviour::None};
 
   mutable std::mutex m_mutex;  // guards the sets below
   std::set<int> m_fds;

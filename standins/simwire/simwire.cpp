@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -184,12 +186,20 @@ bool sendAll(int fd, const void *data, size_t size) {
   return true;
 }
 
-bool recvAll(int fd, void *data, size_t size, int timeoutMs) {
-  char *p = static_cast<char *>(data);
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Reads exactly `size` bytes before `deadline` (none: wait for ever). A peer
+// that sends one byte at a time cannot stretch the wait.
+bool recvUntil(int fd, char *p, size_t size, const Clock::time_point *deadline) {
   while (size > 0) {
-    if (timeoutMs >= 0) {
+    if (deadline) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) return false;
       pollfd pfd{fd, POLLIN, 0};
-      const int rc = ::poll(&pfd, 1, timeoutMs);
+      const int rc = ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left, INT32_MAX)));
       if (rc < 0 && errno == EINTR) continue;
       if (rc <= 0) return false;
     }
@@ -200,6 +210,53 @@ bool recvAll(int fd, void *data, size_t size, int timeoutMs) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+}  // namespace
+
+bool recvAll(int fd, void *data, size_t size, int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  return recvUntil(fd, static_cast<char *>(data), size, timeoutMs >= 0 ? &deadline : nullptr);
+}
+
+uint32_t maxBodyOf(uint16_t type) {
+  switch (type & ~kReplyBit) {
+    case MsgConfigGet:
+    case MsgConfigSet:
+    case MsgSearchConfig:
+      return kMaxBodyBytes;
+    case MsgRecordFind:
+    case MsgPictureFind:
+    case MsgSearch:
+    case MsgHcCruiseSet:
+    case MsgHcCruiseGet:
+    case MsgHcTrack:
+      return kMaxListBodyBytes;
+    case MsgLogin:
+    case MsgLogout:
+    case MsgKeepAlive:
+    case MsgAlarmSubscribe:
+    case MsgAlarmUnsubscribe:
+    case MsgAlarmEvent:
+    case MsgStreamOpen:
+    case MsgKeyFrame:
+    case MsgAudioEnable:
+    case MsgPtz:
+    case MsgClick:
+    case MsgPlaybackOpen:
+    case MsgPlaybackControl:
+    case MsgDeviceControl:
+    case MsgTalkOpen:
+    case MsgP2PResolve:
+    case MsgRelayBest:
+    case MsgRelayLogin:
+    case MsgRelayMap:
+    case MsgRelayUnmap:
+    case MsgDdnsResolve:
+      return kMaxSmallBodyBytes;
+    default:
+      return kMaxBodyBytes;
+  }
 }
 
 void closeSocket(int fd) {
@@ -225,11 +282,15 @@ bool sendMessage(int fd, uint16_t type, uint32_t sequence, const Fields &fields)
 }
 
 bool readMessage(int fd, Message *message, int timeoutMs) {
+  // One deadline for the whole message, header and body.
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const Clock::time_point *until = timeoutMs >= 0 ? &deadline : nullptr;
   MsgHeader h;
-  if (!recvAll(fd, &h, sizeof h, timeoutMs)) return false;
-  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.length > kMaxBodyBytes) return false;
+  if (!recvUntil(fd, reinterpret_cast<char *>(&h), sizeof h, until)) return false;
+  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.length > maxBodyOf(h.type))
+    return false;
   std::string body(h.length, '\0');
-  if (h.length && !recvAll(fd, &body[0], h.length, timeoutMs)) return false;
+  if (h.length && !recvUntil(fd, &body[0], h.length, until)) return false;
   message->type = h.type;
   message->sequence = h.sequence;
   return message->fields.decode(body.data(), body.size());

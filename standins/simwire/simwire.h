@@ -19,6 +19,9 @@ constexpr size_t kMaxKeyBytes = 32;
 constexpr size_t kMaxValueBytes = 1024 * 1024 + 64;
 // Largest binary block (configuration) a message carries.
 constexpr size_t kMaxBlockBytes = 512 * 1024;
+// Most messages are a few fields; lists (records, searches) a page of them.
+constexpr uint32_t kMaxSmallBodyBytes = 64 * 1024;
+constexpr uint32_t kMaxListBodyBytes = 256 * 1024;
 
 #pragma pack(push, 1)
 struct MsgHeader {
@@ -124,14 +127,18 @@ int tcpConnect(const std::string &address, uint16_t port, int timeoutMs);
 // Accepts one connection; -1 when the listener was shut down.
 int tcpAccept(int listener);
 bool sendAll(int fd, const void *data, size_t size);
-// Reads exactly `size` bytes; a timeout below 0 waits for ever.
+// Reads exactly `size` bytes within `timeoutMs` for all of them; below 0
+// waits for ever.
 bool recvAll(int fd, void *data, size_t size, int timeoutMs = -1);
 void closeSocket(int fd);
 // Wakes every thread blocked on `fd` without releasing the descriptor.
 void shutdownSocket(int fd);
 
 bool sendMessage(int fd, uint16_t type, uint32_t sequence, const Fields &fields);
-// False on a closed connection, a timeout, or a malformed message.
+// The largest body a message of `type` (request or reply) may declare.
+uint32_t maxBodyOf(uint16_t type);
+// False on a closed connection, a timeout (for the whole message), a body
+// longer than its kind allows, or a malformed message.
 bool readMessage(int fd, Message *message, int timeoutMs = -1);
 
 // Parses "a.b.c.d:port".
