@@ -43,7 +43,7 @@ void TstConfigureMdlSim::initTestCase() {
   QVERIFY(m_w.createModule());
   CConfigureMdl::Services services;
   services.dataManager = m_w.dataManager();
-  services.sdkManager = m_w.sdkManager();
+  services.sdkManager = m_w.sdk();
   m_configure = std::make_unique<CConfigureMdl>(&m_w.sink(), services);
   m_configure->Start(QThread::InheritPriority);
   // The router's part: requests between the modules and their replies.
@@ -192,12 +192,12 @@ void TstConfigureMdlSim::searchOfEveryAdapterReportsOncePerAdapter() {
   QVERIFY(m_w.sink().take(isSearchNotice, &n));
   QCOMPARE(n.intAt(20), -1);
   const int expected = n.intAt(16);
-  QCOMPARE(expected, m_w.sdkManager()->NetSdkCount());
+  QCOMPARE(expected, m_w.sdk()->NetSdkCount());
   QSet<int> reported;
   for (int i = 0; i < expected; ++i) {
     QVERIFY(m_w.sink().take(isSearchNotice, &n));
     QCOMPARE(n.intAt(16), 0);
-    QVERIFY(m_w.sdkManager()->HasNetSdk(n.intAt(20)));
+    QVERIFY(m_w.sdk()->HasNetSdk(n.intAt(20)));
     reported.insert(n.intAt(20));
     if (n.intAt(20) == kNetbridgeFac) QCOMPARE(n.result, 0);
   }
@@ -209,7 +209,7 @@ void TstConfigureMdlSim::searchOfEveryAdapterReportsOncePerAdapter() {
 }
 
 void TstConfigureMdlSim::searchCodeWithoutAdapterAnnouncesNothing() {
-  QVERIFY(!m_w.sdkManager()->HasNetSdk(7));
+  QVERIFY(!m_w.sdk()->HasNetSdk(7));
   ModuleMessage search;
   ClearModuleMessage(&search);
   search.code = 278;

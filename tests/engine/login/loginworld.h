@@ -56,7 +56,7 @@ class LoginWorld {
   // Files a catalogue device for the simulated device `name`, reached in
   // connect mode `mode` through the adapter of `fac`; its id.
   int addDevice(const std::string &name, int mode, int fac = kNetbridgeFac);
-  CSdkManager *sdkManager() { return m_sdk.get(); }
+  CSdkManager *sdk() { return m_sdk.get(); }
   // The module with this world's services, its thread running.
   CLoginDeviceMdl *createModule();
   void destroyModule();
@@ -65,7 +65,6 @@ class LoginWorld {
   MessageSink &sink() { return m_sink; }
   CManualClock &clock() { return m_clock; }
   CDataManager *dataManager() { return m_dm; }
-  CSdkManager *sdk() { return m_sdk.get(); }
   simdev::Simulator &sim() { return *m_sim; }
   simdev::Device &device(const std::string &name) { return *m_sim->device(name); }
   int loginCount(const std::string &name) { return int(device(name).logins().size()); }
