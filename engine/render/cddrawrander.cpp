@@ -17,12 +17,13 @@ namespace {
 constexpr int kScaleFlags = SWS_FAST_BILINEAR;
 
 // The zoom rectangle clipped to the picture, with even corners so that the
-// chroma planes start on a sample; empty when nothing of it is left.
+// chroma planes start on a sample; the corner is rounded inwards so no column
+// or row of the neighbouring area shows; empty when nothing of it is left.
 ZRECT ClipZoom(const ZRECT &zoom, int width, int height) {
   ZRECT r{std::min(zoom.left, zoom.right), std::min(zoom.top, zoom.bottom),
           std::max(zoom.left, zoom.right), std::max(zoom.top, zoom.bottom)};
-  r.left = std::clamp(r.left, 0, width) & ~1;
-  r.top = std::clamp(r.top, 0, height) & ~1;
+  r.left = (std::clamp(r.left, 0, width) + 1) & ~1;
+  r.top = (std::clamp(r.top, 0, height) + 1) & ~1;
   r.right = std::clamp(r.right, 0, width);
   r.bottom = std::clamp(r.bottom, 0, height);
   if (r.right - r.left < 2 || r.bottom - r.top < 2) return ZRECT{0, 0, 0, 0};

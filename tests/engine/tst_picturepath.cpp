@@ -117,7 +117,8 @@ class TstPicturePath : public QObject {
     // The top-right quarter (green) fills the pane, away from its edges too.
     QTRY_VERIFY_WITH_TIMEOUT(Near(ScreenPixel(QPoint(8, 8)), Qt::green), kWaitMs);
     Screenshot(QStringLiteral("zoom"));
-    for (const QPoint &p : {Centre(), QPoint(end.x() - 8, end.y() - 8), QPoint(8, end.y() - 8)})
+    for (const QPoint &p : {Centre(), QPoint(end.x() - 8, end.y() - 8), QPoint(8, end.y() - 8),
+                            QPoint(3, end.y() / 2)})
       QVERIFY(Near(ScreenPixel(p), Qt::green));
     m_channel->SetZoomRect(m_pane, QPoint(), QPoint(), true);  // back to the whole picture
   }
