@@ -81,6 +81,8 @@ class TstPicturePath : public QObject {
     m_pool = std::make_unique<CDecodeChannelPool>();
     m_pool->SetSdkManager(m_sdk.get());
     QVERIFY(m_pool->Create(90));
+    // The bar shows the texts an operator reads, not raw language keys.
+    CPanegrid::SetLanguageFile(QStringLiteral(ZORV_RUN_DIR "/Language/English.ini"));
     m_grid = std::make_unique<CPanegrid>(nullptr, WND_TYPE_MONITOR, 4);
     m_grid->resize(640, 520);
     m_grid->show();
