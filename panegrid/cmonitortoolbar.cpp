@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,6 +149,9 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent) : QFrame(parent), m_ui(new Mon
   ui.recordAllBtn->setText(translate(QStringLiteral("Panegrid.AllRecord")));
   ui.stopAllBtn->setText(translate(QStringLiteral("Panegrid.StopAllRecord")));
   ui.audioBtn->setText(translate(QStringLiteral("Panegrid.Audio")));
+  for (CPictureIcon *b : {ui.stopBtn, ui.captureBtn, ui.recordAllBtn, ui.stopAllBtn, ui.audioBtn}) {
+    b->setToolTip(b->text());
+  }
 
   connect(ui.splitGroup, &QActionGroup::triggered, this, &CMonitorToolBar::onFrameButtonClick);
   for (QToolButton *b :
@@ -164,6 +168,32 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent) : QFrame(parent), m_ui(new Mon
 CMonitorToolBar::~CMonitorToolBar() {
   delete m_ui;
   qCDebug(lcPanegrid) << "~CMonitorToolBar():";
+}
+
+void CMonitorToolBar::resizeEvent(QResizeEvent *event) {
+  QFrame::resizeEvent(event);
+  // A narrow grid cannot hold the texts: below that width the buttons would
+  // overlap, so they fall back to their pictures.
+  if (!m_compact) m_fullWidth = layout()->sizeHint().width();
+  SetCompact(event->size().width() < m_fullWidth);
+}
+
+void CMonitorToolBar::SetCompact(bool compact) {
+  if (compact == m_compact) return;
+  m_compact = compact;
+  const CPanegridStyle *style = CPanegridStyle::GetInstance();
+  MonitorToolBarForm &ui = *m_ui;
+  for (CPictureIcon *b : {ui.stopBtn, ui.captureBtn, ui.recordAllBtn, ui.stopAllBtn, ui.audioBtn}) {
+    b->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+  }
+  const int wide = compact ? 0 : kWideButtonExtra;
+  for (CPictureIcon *b : {ui.stopBtn, ui.captureBtn, ui.audioBtn}) {
+    b->setMinimumWidth(compact ? style->stopbtnHeight : style->stopbtnMinWidth);
+  }
+  for (CPictureIcon *b : {ui.recordAllBtn, ui.stopAllBtn}) {
+    b->setMinimumWidth(compact ? style->stopbtnHeight : style->stopbtnMinWidth + wide);
+  }
+  ui.volumeSlider->setFixedWidth(compact ? kVolumeSliderWidth / 2 : kVolumeSliderWidth);
 }
 
 void CMonitorToolBar::onFrameButtonClick(QAction *action) {

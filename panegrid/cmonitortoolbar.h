@@ -51,6 +51,9 @@ class CMonitorToolBar : public QFrame {
   void SetToolBtnEnable(bool playing, bool audio);
   const MonitorToolBarForm &Form() const { return *m_ui; }
   QToolButton *CheckedSplitButton() const { return m_checkedBtn; }
+  // True while the bar is too narrow for the buttons' texts and shows
+  // pictures only (the texts become tool tips).
+  bool IsCompact() const { return m_compact; }
 
  signals:
   void changePageNum(int);
@@ -67,7 +70,14 @@ class CMonitorToolBar : public QFrame {
   void setWndBtnState(Btn_type_EX type, int state);
   void setVoiceValue(int v);
 
+ protected:
+  void resizeEvent(QResizeEvent *event) override;
+
  private:
+  void SetCompact(bool compact);
+
   MonitorToolBarForm *m_ui;
   QToolButton *m_checkedBtn = nullptr;
+  bool m_compact = false;
+  int m_fullWidth = 0;  // width the bar needs with texts, measured while texts show
 };

@@ -110,6 +110,41 @@ class TestToolBars : public QObject {
     QCOMPARE(buttonCodes(spy), QList<int>{code});
   }
 
+  // A narrow grid's bar drops the button texts instead of overlapping them,
+  // and takes them back when it grows.
+  void narrowBarShowsPicturesOnly() {
+    CMonitorToolBar bar;
+    const MonitorToolBarForm &ui = bar.Form();
+    const QList<QToolButton *> texts = {ui.stopBtn, ui.captureBtn, ui.recordAllBtn, ui.stopAllBtn,
+                                        ui.audioBtn};
+    const auto noOverlap = [&] {
+      QList<QWidget *> row(texts.begin(), texts.end());
+      row << ui.volumeSlider << ui.splitBtns[0];
+      for (int i = 1; i < row.size(); ++i) {
+        if (row[i - 1]->geometry().right() >= row[i]->geometry().left()) return false;
+      }
+      return true;
+    };
+    bar.resize(1400, bar.height());
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(!bar.IsCompact());
+    QCOMPARE(ui.recordAllBtn->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    QVERIFY(noOverlap());
+
+    bar.resize(640, bar.height());
+    QTRY_VERIFY(bar.IsCompact());
+    QTRY_VERIFY(noOverlap());
+    for (QToolButton *b : texts) {
+      QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+      QVERIFY(!b->toolTip().isEmpty());
+    }
+
+    bar.resize(1400, bar.height());
+    QTRY_VERIFY(!bar.IsCompact());
+    QCOMPARE(ui.recordAllBtn->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+  }
+
   void audioClickTurnsSoundOn() {
     CMonitorToolBar bar;
     const MonitorToolBarForm &ui = bar.Form();
