@@ -609,9 +609,10 @@ struct Registrar {
 
     // Page icons.
     registerIcon("mw_ipc.png", [] { return icon(20, kInk, glyphDome); });
-    registerIcon("mw_titleback.png", [] {
-      return skin::verticalGradient(8, 32, QColor(43, 54, 70), QColor(30, 38, 51));
-    });
+    // Flat, in the logo's own colour, and taller than the strip: the strip
+    // repeats its background picture, and a gradient shorter than the strip
+    // showed its light top again as a band under the title.
+    registerIcon("mw_titleback.png", [] { return skin::canvas(8, 64, QColor(30, 38, 51)); });
     registerIcon("mw_warning_tip.png", [] { return icon(48, kAmber, glyphWarning); });
     registerIcon("mw_map.png", [] { return icon(20, kBlue, glyphPin); });
     registerIcon("mw_close_white.png", [] { return icon(16, Qt::white, glyphCross); });
