@@ -113,9 +113,12 @@ int32_t Quarn_MakeKeyFrame(int32_t login, int32_t channel, int32_t stream) {
 
 int32_t Quarn_PtzControl(int32_t login, int32_t channel, int32_t command, uint8_t v1, uint8_t v2,
                          uint8_t v3, uint8_t v4) {
+  quarn::PtzRequest p;
+  if (!quarn::ptzOfCode(command, v1, v2, v3, v4, &p)) return invalid();
   simwire::Message reply;
   return C().call(login, simwire::MsgPtz,
-                  simclient::ptzFields(channel, command, v1, v2, v3, v4 != 0), 0, &reply)
+                  simclient::ptzFields(channel, p.command, p.value1, p.value2, p.value3, p.stop), 0,
+                  &reply)
              ? 1
              : 0;
 }

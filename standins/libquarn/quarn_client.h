@@ -2,6 +2,7 @@
 // Inner working of the libquarn stand-in: login sessions and media
 // connections (live, playback, download, talk) of the simulator client
 // (simclient), shaped into this SDK's handles, records, callbacks and errors.
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,9 @@ class Client {
   std::shared_ptr<Media> media(int32_t handle);
   void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
   void onMediaEnd(Media *m);
+  // The session's device messages and its end, on its reader thread.
+  void onEvent(int32_t login, const simwire::Message &m);
+  void onClosed(int32_t login);
   int32_t findPictures(int32_t login, int32_t channel, void *buffer, int32_t size,
                        int32_t *returned, int32_t waitMs, const QuarnPictureCond &cond);
 
@@ -85,6 +89,9 @@ class Client {
   QuarnSettings m_settings{{5000, 1000, 1, 0, 3000, 0, 0, 0, 0, 0, 0, 0, 0}};
   int32_t m_nextHandle = 1;
   std::map<int32_t, std::shared_ptr<Session>> m_sessions;
+  // Per login and message type: which channels' alarms are active.
+  using AlarmChannels = std::array<char, QUARN_ALARM_CHANNELS>;
+  std::map<int32_t, std::map<int32_t, AlarmChannels>> m_alarms;
   std::map<int32_t, std::shared_ptr<Media>> m_media;
   std::map<int32_t, std::vector<QuarnFileRecord>> m_finds;
 };
@@ -95,6 +102,17 @@ int32_t lastError();
 // Local six-int time and seconds since 1970.
 QuarnTime toQuarnTime(int64_t seconds);
 int64_t fromQuarnTime(const QuarnTime &t);
+
+// A PTZ command of the simulated device (PROTOCOL.md).
+struct PtzRequest {
+  int command = 0;
+  int value1 = 0, value2 = 0, value3 = 0;
+  bool stop = false;
+};
+// Translates one of this library's PTZ calls (code, route, speed or preset,
+// dwell, stop bytes); false for a code it does not know.
+bool ptzOfCode(int32_t code, uint8_t route, uint8_t speed, uint8_t dwell, uint8_t stop,
+               PtzRequest *out);
 
 // Configuration commands outside the simulator's range are carried in a
 // reserved band above 0x80000.
