@@ -135,8 +135,10 @@ static_assert(offsetof(QuarnSearchEntry, typeText) == 92, "search entry");
 #define QUARN_MSG_DISK_ERROR 0x2107
 #define QUARN_ALARM_CHANNELS 32
 
-// Event of the state function: the connection of the login was lost.
+// Events of the state function: the connection of the login was lost; a
+// live stream (parameter: its handle) delivered nothing for the receive wait.
 #define QUARN_STATE_DISCONNECTED 1
+#define QUARN_STATE_STREAM_STALLED 2
 
 // Errors of Quarn_GetLastError.
 #define QUARN_ERR_NONE 0

@@ -163,6 +163,7 @@ int32_t Quarn_PlayByFile(int32_t login, const QuarnFileRecord *record, int32_t,
   spec.kind = Client::Playback;
   spec.type = simwire::MsgPlaybackOpen;
   spec.fields = fileFields(record);
+  spec.fileBytes = int64_t(record->sizeKb > 0 ? record->sizeKb : 0) * 1024;
   spec.end = end;
   spec.endUser = endUser;
   spec.data = data;
@@ -209,8 +210,8 @@ int32_t Quarn_PlayPause(int32_t handle, uint8_t pause) {
   return C().playControl(handle, pause ? 0 : 1, 0);
 }
 
-int32_t Quarn_PlaySeek(int32_t handle, int32_t timePosition, int32_t) {
-  return C().playControl(handle, 2, timePosition < 0 ? 0 : timePosition);
+int32_t Quarn_PlaySeek(int32_t handle, int32_t timePosition, int32_t filePosition) {
+  return C().seek(handle, timePosition, filePosition);
 }
 
 int32_t Quarn_StopPlayback(int32_t handle) { return C().stopMedia(handle, Client::Playback); }

@@ -200,7 +200,9 @@ void Client::onEvent(int32_t login, const Message &m) {
   if (cb) cb(type, login, state.data(), QUARN_ALARM_CHANNELS, 0, 0, user);
 }
 
-void Client::onClosed(int32_t login) {
+void Client::onClosed(int32_t login) { reportState(login, QUARN_STATE_DISCONNECTED, 0); }
+
+void Client::reportState(int32_t login, int32_t event, int32_t parameter) {
   QuarnStateCallback cb;
   void *user;
   {
@@ -209,7 +211,7 @@ void Client::onClosed(int32_t login) {
     cb = m_stateCallback;
     user = m_stateUser;
   }
-  if (cb) cb(login, QUARN_STATE_DISCONNECTED, 0, user);
+  if (cb) cb(login, event, parameter, user);
 }
 
 std::shared_ptr<Client::Session> Client::session(int32_t login) {

@@ -56,12 +56,16 @@ class Client {
     QuarnTalkCallback talk = nullptr;
     void *talkUser = nullptr;
     std::string targetPath;
+    int64_t fileBytes = 0;  // a recording played by file: its size
   };
   int32_t openMedia(int32_t login, const MediaSpec &spec);
   int32_t setDataCallback(int32_t handle, QuarnDataCallback callback, void *user);
   int32_t stopMedia(int32_t handle, MediaKind kind, bool anyKind = false);
   // Playback control on the media connection (codes of the wire protocol).
   int32_t playControl(int32_t handle, int32_t code, int32_t value);
+  // Seeks a playback to second `timePosition` of its range or, when that is
+  // below 0, to byte `filePosition` of the file it plays.
+  int32_t seek(int32_t handle, int32_t timePosition, int32_t filePosition);
   // Faster (+1) or slower (-1) by one step.
   int32_t changeSpeed(int32_t handle, int step);
   int32_t sendTalk(int32_t handle, const char *buffer, int32_t size);
@@ -78,6 +82,8 @@ class Client {
   // The session's device messages and its end, on its reader thread.
   void onEvent(int32_t login, const simwire::Message &m);
   void onClosed(int32_t login);
+  // Reports a state event of a login to the state function.
+  void reportState(int32_t login, int32_t event, int32_t parameter);
   int32_t findPictures(int32_t login, int32_t channel, void *buffer, int32_t size,
                        int32_t *returned, int32_t waitMs, const QuarnPictureCond &cond);
 

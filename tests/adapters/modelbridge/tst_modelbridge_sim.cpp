@@ -54,6 +54,32 @@ struct PosLog {
   }
 };
 
+// The sequence numbers of the video units a playback delivers.
+struct SequenceLog {
+  QMutex mutex;
+  QList<uint32_t> sequences;
+  static void On(int32_t, int32_t, const char *buffer, int32_t size, void *user) {
+    zframe::Header h;
+    if (!buffer || size < int32_t(sizeof h)) return;
+    std::memcpy(&h, buffer, sizeof h);
+    if (h.kind != zframe::KindVideo) return;
+    auto *log = static_cast<SequenceLog *>(user);
+    QMutexLocker lock(&log->mutex);
+    log->sequences << h.sequence;
+  }
+  QList<uint32_t> all() {
+    QMutexLocker lock(&mutex);
+    return sequences;
+  }
+  // Whether `to` came right after a unit more than one before it.
+  bool jumpedTo(uint32_t to) {
+    const QList<uint32_t> s = all();
+    for (int i = 1; i < s.size(); ++i)
+      if (s[i] == to && s[i - 1] + 1 < to) return true;
+    return false;
+  }
+};
+
 struct QueryResult {
   QMutex mutex;
   bool done = false;
@@ -106,6 +132,9 @@ class TstModelbridgeSim : public QObject {
   void alarms();
   void droppedSession();
   void liveWhilePlaybackWaits();
+  void stalledLive();
+  void seek_data();
+  void seek();
 
  private:
   void registerCallbacks(bool on);
@@ -797,6 +826,66 @@ void TstModelbridgeSim::liveWhilePlaybackWaits() {
   QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, other, int32_t(0)), 1);
   KVAR_CALL(m_lib, Kvar_Logout, other);
   KVAR_CALL(m_lib, Kvar_Logout, slow);
+}
+
+void TstModelbridgeSim::seek_data() {
+  QTest::addColumn<bool>("byFile");
+  QTest::newRow("by file: three quarters of the bytes") << true;
+  QTest::newRow("by time: second 3") << false;
+}
+
+void TstModelbridgeSim::seek() {
+  QFETCH(bool, byFile);
+  RecordFileInfo e = findRecording();
+  QVERIFY(e.fileName[0]);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  SequenceLog log;
+  const int32_t h =
+      byFile ? KVAR_CALL(m_lib, Kvar_PlaybackByRecordFile, l, int32_t(0), &e,
+                         static_cast<DownloadPosCallback>(nullptr), &SequenceLog::On,
+                         static_cast<void *>(&log))
+             : KVAR_CALL(m_lib, Kvar_PlaybackByTime, l, int32_t(0), int32_t(kRecordStart),
+                         int32_t(kRecordStart + kRecordSeconds),
+                         static_cast<DownloadPosCallback>(nullptr), &SequenceLog::On,
+                         static_cast<void *>(&log), int32_t(0), int32_t(0));
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return !log.all().isEmpty(); }));
+  const int32_t bytes = e.fileSize * 1024;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, h, byFile ? int32_t(-1) : int32_t(3),
+                    byFile ? bytes / 4 * 3 : int32_t(-1), int32_t(0), int32_t(0)));
+  // Second 3 of the recording starts at frame 75, a key frame.
+  const uint32_t target = 3 * uint32_t(SmallWorld().fps);
+  QVERIFY(WaitFor([&] { return log.all().contains(target); }));
+  QVERIFY(log.jumpedTo(target));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::stalledLive() {
+  CallbackRecorder &rec = m_rec;
+  registerCallbacks(true);
+  const int32_t l = login("mb-ipc");
+  QVERIFY(l);
+  CallbackRecorder frames;
+  int32_t error = 0;
+  const int32_t h = KVAR_CALL(m_lib, Kvar_StartRealPlay, l, int32_t(0), int32_t(0), int32_t(0),
+                              &CallbackRecorder::OnStream, static_cast<void *>(&frames), &error);
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return frames.frameCount() > 0; }));
+  QVERIFY(rec.states().isEmpty());
+  // The device holds the stream's frames back; the connection stays open.
+  QCOMPARE(m_sim->control("stall mb-ipc 0 all on"), std::string("OK\n"));
+  QVERIFY(WaitFor([&] { return !rec.states().isEmpty(); }));
+  const StateCall s = rec.states().first();
+  QCOMPARE(s.login, l);
+  QCOMPARE(s.value, h);
+  QCOMPARE(m_sim->control("stall mb-ipc 0 all off"), std::string("OK\n"));
+  const int before = frames.frameCount();
+  QVERIFY(WaitFor([&] { return frames.frameCount() > before; }));
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, l, int32_t(0)), 1);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  registerCallbacks(false);
 }
 
 QTEST_GUILESS_MAIN(TstModelbridgeSim)
