@@ -90,8 +90,7 @@ int CAVIConver::writeVideo(int width, int height, int frameRate, const TessivoFr
   if (!m_video) {
     // The sizes come from the device: a picture no AVI header can describe
     // gets no stream.
-    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
-      return -1;
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return -1;
     const uint32_t pictureBytes = static_cast<uint32_t>(int64_t(width) * height * 3);
     resetStreamInfo();
     m_info.fccType = streamtypeVIDEO;

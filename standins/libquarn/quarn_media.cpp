@@ -18,7 +18,7 @@ struct Client::Media {
   MediaSpec spec;  // the callbacks under the link's callback lock
   simclient::FrameProgress progress;
   std::mutex speedMutex;
-  int speed = 0;  // >0 faster, <0 slower; under speedMutex
+  int speed = 0;        // >0 faster, <0 slower; under speedMutex
   int64_t seconds = 0;  // length of the range played
   simclient::MediaLink link;
 };

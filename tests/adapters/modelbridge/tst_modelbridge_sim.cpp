@@ -841,14 +841,14 @@ void TstModelbridgeSim::seek() {
   const int32_t l = login("mb-dvr");
   QVERIFY(l);
   SequenceLog log;
-  const int32_t h =
-      byFile ? KVAR_CALL(m_lib, Kvar_PlaybackByRecordFile, l, int32_t(0), &e,
-                         static_cast<DownloadPosCallback>(nullptr), &SequenceLog::On,
-                         static_cast<void *>(&log))
-             : KVAR_CALL(m_lib, Kvar_PlaybackByTime, l, int32_t(0), int32_t(kRecordStart),
-                         int32_t(kRecordStart + kRecordSeconds),
-                         static_cast<DownloadPosCallback>(nullptr), &SequenceLog::On,
-                         static_cast<void *>(&log), int32_t(0), int32_t(0));
+  const int32_t h = byFile
+                        ? KVAR_CALL(m_lib, Kvar_PlaybackByRecordFile, l, int32_t(0), &e,
+                                    static_cast<DownloadPosCallback>(nullptr), &SequenceLog::On,
+                                    static_cast<void *>(&log))
+                        : KVAR_CALL(m_lib, Kvar_PlaybackByTime, l, int32_t(0),
+                                    int32_t(kRecordStart), int32_t(kRecordStart + kRecordSeconds),
+                                    static_cast<DownloadPosCallback>(nullptr), &SequenceLog::On,
+                                    static_cast<void *>(&log), int32_t(0), int32_t(0));
   QVERIFY(h != 0);
   QVERIFY(WaitFor([&] { return !log.all().isEmpty(); }));
   const int32_t bytes = e.fileSize * 1024;
