@@ -118,6 +118,9 @@ class SDKHIKConnect {
   QMutex m_streamMutex;  // the live and playback tables
   std::map<int32_t, LiveRecord> m_lives;
   std::map<int32_t, PlaybackRecord> m_playbacks;
+  // Held across a query start's check-and-start, so that two starts at
+  // once cannot both find the worker idle.
+  QMutex m_queryMutex;
   CMyThread m_queryWorker;
   RecordQueryCond m_query;  // the copy the query worker works on
   RecordQueryCallback m_queryCallback = nullptr;

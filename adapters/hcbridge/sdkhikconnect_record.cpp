@@ -31,6 +31,7 @@ int32_t fromHcTime(const HcTime &t) {
 int32_t SDKHIKConnect::QueryRecordFile(const RecordQueryCond *cond, RecordQueryCallback callback,
                                        void *user) {
   if (!cond) return -1;
+  QMutexLocker lock(&m_queryMutex);
   if (m_queryWorker.isRunning()) return -1;
   // The worker's copy: everything but the vendor value.
   std::memset(&m_query, 0, sizeof m_query);
@@ -79,7 +80,15 @@ void SDKHIKConnect::RunQuery() {
       CMyThread::Sleep(kBusyWaitMs);
       continue;
     }
-    if (r != HCNET_FILE_SUCCESS) break;
+    if (r != HCNET_FILE_SUCCESS) {
+      // Nothing found and no more files end a search; anything else means
+      // it failed, which the engine must not take for an empty result.
+      if (r != HCNET_FILE_NOFIND && r != HCNET_NOMOREFILE) {
+        qCDebug(lcHcbridge, "NET_DVR_FindNextFile_V30 failed %d", r);
+        count = -1;
+      }
+      break;
+    }
     RecordFileInfo &e = entries[count++];
     e.deviceId = q.deviceId;
     e.pictureFlag = 0;

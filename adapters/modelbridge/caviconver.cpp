@@ -11,6 +11,12 @@
 
 namespace modelbridge {
 
+namespace {
+// Larger than any camera's picture, small enough that width × height × 3
+// fits the header's 32-bit fields.
+constexpr int kMaxPictureSide = 16384;
+}  // namespace
+
 CDecodeConvert *CreateRecorder(const char *path) {
   if (path && std::strstr(path, ".avi")) return new CAVIConver;
   return new CFileNoConvert;
@@ -76,16 +82,22 @@ int CAVIConver::Close() {
 }
 
 int CAVIConver::writeVideo(int width, int height, int frameRate, const TessivoFrame &frame) {
+  // An empty frame carries nothing to write (and no key frame to start on).
+  if (!frame.data || frame.dataSize <= 0) return -1;
   const bool key = frame.videoSubtype == TESSIVO_VIDEO_KEY;
   if (!key && !m_keySeen) return -1;
   if (key) m_keySeen = true;
   if (!m_video) {
+    // The sizes come from the device: a picture no AVI header can describe
+    // gets no stream.
+    if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return -1;
+    const uint32_t pictureBytes = static_cast<uint32_t>(int64_t(width) * height * 3);
     resetStreamInfo();
     m_info.fccType = streamtypeVIDEO;
     m_info.fccHandler = FourCC('h', '2', '6', '4');
     m_info.dwScale = 1;
     m_info.dwRate = static_cast<uint32_t>(frameRate);
-    m_info.dwSuggestedBufferSize = static_cast<uint32_t>(width * height * 3);
+    m_info.dwSuggestedBufferSize = pictureBytes;
     m_info.dwQuality = 0xFFFFFFFFu;
     m_info.rcFrame[2] = width;
     m_info.rcFrame[3] = height;
@@ -97,7 +109,7 @@ int CAVIConver::writeVideo(int width, int height, int frameRate, const TessivoFr
       bih.biPlanes = 1;
       bih.biBitCount = 24;
       bih.biCompression = FourCC('h', '2', '6', '4');
-      bih.biSizeImage = static_cast<uint32_t>(width * height * 3);
+      bih.biSizeImage = pictureBytes;
       AVIStreamSetFormat(m_video, 0, &bih, sizeof bih);
     } else {
       m_video = nullptr;

@@ -2,6 +2,7 @@
 // video, talk, PTZ, the device clock and the LAN search.
 #include "sdklibquarnconnect.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "vendortime.h"
 
 namespace modelbridge {
+
+static_assert(offsetof(PtzParam, reserved21) == 21, "the read flag of preset management");
 
 namespace {
 
@@ -54,7 +57,10 @@ bool SDKLibquarnConnect::InitSDK(int32_t sdkId) {
 
 void SDKLibquarnConnect::UnInitSDK() {
   Quarn_Cleanup();
-  if (m_queryWorker) m_queryWorker->wait();
+  {
+    QMutexLocker lock(&m_queryMutex);
+    if (m_queryWorker) m_queryWorker->wait();
+  }
   std::map<int32_t, std::unique_ptr<StreamRecord>> streams;
   {
     QMutexLocker lock(&m_streamMutex);
@@ -67,6 +73,7 @@ void SDKLibquarnConnect::UnInitSDK() {
 }
 
 void SDKLibquarnConnect::SetMessageCallback(int32_t kind, void *callback, void *user) {
+  QMutexLocker lock(&m_callbackMutex);
   if (kind == MESSAGE_CALLBACK_ALARM) {
     m_messageCallback = reinterpret_cast<MessageCallback>(callback);
     m_messageUser = user;
@@ -79,15 +86,30 @@ void SDKLibquarnConnect::SetMessageCallback(int32_t kind, void *callback, void *
 void SDKLibquarnConnect::StateTrampoline(int32_t login, int32_t event, int32_t parameter,
                                          void *user) {
   auto *self = static_cast<SDKLibquarnConnect *>(user);
-  if (self && self->m_stateCallback)
-    self->m_stateCallback(login, event, parameter, self->m_stateUser);
+  if (!self) return;
+  ConnectionStateCallback cb;
+  void *cbUser;
+  {
+    QMutexLocker lock(&self->m_callbackMutex);
+    cb = self->m_stateCallback;
+    cbUser = self->m_stateUser;
+  }
+  if (cb) cb(login, event, parameter, cbUser);
 }
 
 int32_t SDKLibquarnConnect::MessageTrampoline(int32_t type, int32_t login, const char *buffer,
                                               int32_t length, int32_t, int32_t, void *user) {
   auto *self = static_cast<SDKLibquarnConnect *>(user);
-  if (!self || !self->m_messageCallback) return 0;
-  self->m_messageCallback(login, AlarmKindFromMessage(type), buffer, length, self->m_messageUser);
+  if (!self) return 0;
+  MessageCallback cb;
+  void *cbUser;
+  {
+    QMutexLocker lock(&self->m_callbackMutex);
+    cb = self->m_messageCallback;
+    cbUser = self->m_messageUser;
+  }
+  if (!cb) return 0;
+  cb(login, AlarmKindFromMessage(type), buffer, length, cbUser);
   return 1;
 }
 
@@ -201,9 +223,11 @@ bool SDKLibquarnConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t com
                                      PtzParam *param, void *result, int32_t flag) {
   if (flag == 1) {
     if (!param) return false;
-    if ((command == 3 || command == 4) && param->stop != 0)
+    // Byte 21 of the engine's record tells a read (set) from a write.
+    const uint8_t readFlag = param->reserved21[0];
+    if ((command == 3 || command == 4) && readFlag != 0)
       return ReadConfig(login, command, channel, result, 0);
-    if (command >= 11 && command <= 15 && param->stop == 0)
+    if (command >= 11 && command <= 15 && readFlag == 0)
       return WriteConfig(login, command, channel, result);
     return false;
   }

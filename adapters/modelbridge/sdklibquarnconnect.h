@@ -88,7 +88,11 @@ class SDKLibquarnConnect {
  private:
   SDKLibquarnConnect() = default;
   void OnData(int32_t handle, int32_t dataType, const char *buffer, int32_t size);
+  // Hands a block to its stream record; false when the handle has none.
+  bool DeliverData(int32_t handle, int32_t dataType, const char *buffer, int32_t size);
   void OnDownloadEnd(int32_t handle);
+  // Closes a finished download; false when the handle has no record.
+  bool FinishDownload(int32_t handle);
   void OnWatchdogPass(int32_t handle, int64_t nowMs);
   void RunQuery();
   void RunRecordingQuery(RecordFileInfo *entries, int32_t *count);
@@ -102,8 +106,14 @@ class SDKLibquarnConnect {
   bool WriteConfig(int32_t login, int32_t code, int32_t channel, void *buffer);
 
   QMutex m_startMutex;
+  // Guards the engine's message and state callbacks, set on engine threads
+  // and read on the library's.
+  QMutex m_callbackMutex;
   MessageCallback m_messageCallback = nullptr;
   void *m_messageUser = nullptr;
+  // Held across a query start's check-and-start, so that two starts at
+  // once cannot both find the worker idle.
+  QMutex m_queryMutex;
   std::unique_ptr<QThread> m_queryWorker;
   ConnectionStateCallback m_stateCallback = nullptr;
   void *m_stateUser = nullptr;
@@ -112,6 +122,9 @@ class SDKLibquarnConnect {
   RecordQueryCond m_queryCond{};
   int32_t m_sdkId = 0;
   QMutex m_streamMutex;
+  // Held across a playback or download start until its record is entered;
+  // never across anything live streams wait for.
+  QMutex m_playStartMutex;
   std::map<int32_t, std::unique_ptr<StreamRecord>> m_streams;
 };
 

@@ -45,6 +45,7 @@ void SDKLibquarnConnect::SetClock(CClock *clock) { g_clock = clock; }
 int32_t SDKLibquarnConnect::QueryRecordFile(const RecordQueryCond *cond,
                                             RecordQueryCallback callback, void *user) {
   if (!cond) return -1;
+  QMutexLocker lock(&m_queryMutex);
   if (m_queryWorker && m_queryWorker->isRunning()) return -1;
   if (m_queryWorker) m_queryWorker->wait();
   std::memset(&m_queryCond, 0, sizeof m_queryCond);
@@ -140,10 +141,12 @@ int32_t SDKLibquarnConnect::PlaybackByRecordFile(int32_t login, const RecordFile
                                                  StreamDataCallback dataCallback, void *user) {
   if (!file) return 0;
   const QuarnFileRecord record = FileRecordFromEntry(*file);
-  // Held until the record is in the table, so that no block finds it missing.
-  QMutexLocker lock(&m_streamMutex);
+  // Held until the record is in the table, so that no block finds it missing;
+  // live streams' blocks never wait for it.
+  QMutexLocker start(&m_playStartMutex);
   const int32_t handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline,
                                           this, &SDKLibquarnConnect::DataTrampoline, this);
+  QMutexLocker lock(&m_streamMutex);
   return EnterStream(handle, dataCallback, posCallback, user);
 }
 
@@ -151,10 +154,11 @@ int32_t SDKLibquarnConnect::PlaybackByTime(int32_t login, int32_t channel, int32
                                            int32_t end, DownloadPosCallback posCallback,
                                            StreamDataCallback dataCallback, void *user) {
   const QuarnTime from = ToQuarn(start), to = ToQuarn(end);
-  QMutexLocker lock(&m_streamMutex);
+  QMutexLocker starting(&m_playStartMutex);
   const int32_t handle =
       Quarn_PlayByTime(login, channel, &from, &to, 0, &SDKLibquarnConnect::EndTrampoline, this,
                        &SDKLibquarnConnect::DataTrampoline, this, 0);
+  QMutexLocker lock(&m_streamMutex);
   return EnterStream(handle, dataCallback, posCallback, user);
 }
 
@@ -183,8 +187,8 @@ int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFile
   int32_t handle;
   {
     // Blocks that arrive before the record is entered wait for it on the
-    // stream mutex held here.
-    QMutexLocker lock(&m_streamMutex);
+    // start mutex held here (never on the stream mutex live streams need).
+    QMutexLocker start(&m_playStartMutex);
     handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline, this,
                               &SDKLibquarnConnect::DataTrampoline, this);
     if (handle == 0) {
@@ -192,12 +196,13 @@ int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFile
       return 0;
     }
     qCDebug(lcModelbridge, "Create handle OK-----------%d--%d", record.index, handle);
-    for (int i = 0; i < kDownloadSpeedSteps; ++i) Quarn_PlayFast(handle);
     s->watchdog = std::make_unique<CDownloadWatchdog>(
         g_clock, [this, handle](int64_t now) { OnWatchdogPass(handle, now); });
     watchdog = s->watchdog.get();
+    QMutexLocker lock(&m_streamMutex);
     m_streams[handle] = std::move(s);
   }
+  for (int i = 0; i < kDownloadSpeedSteps; ++i) Quarn_PlayFast(handle);
   watchdog->start();
   return handle;
 }
@@ -213,13 +218,22 @@ void SDKLibquarnConnect::EndTrampoline(int32_t handle, int32_t, int32_t, void *u
 
 void SDKLibquarnConnect::OnData(int32_t handle, int32_t dataType, const char *buffer,
                                 int32_t size) {
+  if (DeliverData(handle, dataType, buffer, size)) return;
+  // A playback's first blocks may come before its start has entered it: they
+  // wait for the start to finish.
+  { QMutexLocker start(&m_playStartMutex); }
+  DeliverData(handle, dataType, buffer, size);
+}
+
+bool SDKLibquarnConnect::DeliverData(int32_t handle, int32_t dataType, const char *buffer,
+                                     int32_t size) {
   QMutexLocker lock(&m_streamMutex);
   auto it = m_streams.find(handle);
-  if (it == m_streams.end()) return;
+  if (it == m_streams.end()) return false;
   StreamRecord &s = *it->second;
   if (!s.posCallback && s.dataCallback) {  // live
     s.dataCallback(handle, dataType, buffer, size, s.user);
-    return;
+    return true;
   }
   if (size > 0 && s.received != kReceivedStalled)
     s.received = static_cast<uint32_t>(
@@ -232,15 +246,24 @@ void SDKLibquarnConnect::OnData(int32_t handle, int32_t dataType, const char *bu
   if (s.posCallback)
     s.posCallback(handle, static_cast<int32_t>(s.total),
                   s.received == kReceivedStalled ? -1 : static_cast<int32_t>(s.received), s.user);
+  return true;
 }
 
 void SDKLibquarnConnect::OnDownloadEnd(int32_t handle) {
+  if (FinishDownload(handle)) return;
+  // A download may end before its start has entered it.
+  { QMutexLocker start(&m_playStartMutex); }
+  FinishDownload(handle);
+}
+
+bool SDKLibquarnConnect::FinishDownload(int32_t handle) {
   // A finished download closes its file at once and reports itself complete;
   // the engine's stop then only frees the record.
   {
     QMutexLocker lock(&m_streamMutex);
     auto it = m_streams.find(handle);
-    if (it == m_streams.end() || !it->second->recording) return;
+    if (it == m_streams.end()) return false;
+    if (!it->second->recording) return true;
     StreamRecord &s = *it->second;
     s.recording = false;
     if (s.recorder) s.recorder->Close();
@@ -250,6 +273,7 @@ void SDKLibquarnConnect::OnDownloadEnd(int32_t handle) {
                     s.user);
   }
   // The watchdog stops with the record; until then it finds the recording closed.
+  return true;
 }
 
 void SDKLibquarnConnect::OnWatchdogPass(int32_t handle, int64_t nowMs) {

@@ -125,6 +125,21 @@ static_assert(offsetof(QuarnSearchEntry, typeText) == 92, "search entry");
 #define QUARN_DATA_VIDEO 1
 #define QUARN_DATA_AUDIO 2
 
+// Device messages of the message function: the buffer holds one byte per
+// channel (32), 1 where that alarm is active.
+#define QUARN_MSG_ALARM_INPUT 0x2101
+#define QUARN_MSG_MOTION 0x2102
+#define QUARN_MSG_VIDEO_LOSS 0x2103
+#define QUARN_MSG_TAMPERING 0x2104
+#define QUARN_MSG_DISK_FULL 0x2106
+#define QUARN_MSG_DISK_ERROR 0x2107
+#define QUARN_ALARM_CHANNELS 32
+
+// Events of the state function: the connection of the login was lost; a
+// live stream (parameter: its handle) delivered nothing for the receive wait.
+#define QUARN_STATE_DISCONNECTED 1
+#define QUARN_STATE_STREAM_STALLED 2
+
 // Errors of Quarn_GetLastError.
 #define QUARN_ERR_NONE 0
 #define QUARN_ERR_CONNECT 1

@@ -113,9 +113,12 @@ int32_t Quarn_MakeKeyFrame(int32_t login, int32_t channel, int32_t stream) {
 
 int32_t Quarn_PtzControl(int32_t login, int32_t channel, int32_t command, uint8_t v1, uint8_t v2,
                          uint8_t v3, uint8_t v4) {
+  quarn::PtzRequest p;
+  if (!quarn::ptzOfCode(command, v1, v2, v3, v4, &p)) return invalid();
   simwire::Message reply;
   return C().call(login, simwire::MsgPtz,
-                  simclient::ptzFields(channel, command, v1, v2, v3, v4 != 0), 0, &reply)
+                  simclient::ptzFields(channel, p.command, p.value1, p.value2, p.value3, p.stop), 0,
+                  &reply)
              ? 1
              : 0;
 }
@@ -160,6 +163,7 @@ int32_t Quarn_PlayByFile(int32_t login, const QuarnFileRecord *record, int32_t,
   spec.kind = Client::Playback;
   spec.type = simwire::MsgPlaybackOpen;
   spec.fields = fileFields(record);
+  spec.fileBytes = int64_t(record->sizeKb > 0 ? record->sizeKb : 0) * 1024;
   spec.end = end;
   spec.endUser = endUser;
   spec.data = data;
@@ -206,8 +210,8 @@ int32_t Quarn_PlayPause(int32_t handle, uint8_t pause) {
   return C().playControl(handle, pause ? 0 : 1, 0);
 }
 
-int32_t Quarn_PlaySeek(int32_t handle, int32_t timePosition, int32_t) {
-  return C().playControl(handle, 2, timePosition < 0 ? 0 : timePosition);
+int32_t Quarn_PlaySeek(int32_t handle, int32_t timePosition, int32_t filePosition) {
+  return C().seek(handle, timePosition, filePosition);
 }
 
 int32_t Quarn_StopPlayback(int32_t handle) { return C().stopMedia(handle, Client::Playback); }

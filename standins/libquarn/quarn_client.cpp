@@ -50,6 +50,29 @@ const char *searchTypeText(const std::string &type) {
   return "1";
 }
 
+// The message type of a simulator alarm type; 0 for types this library
+// does not report.
+int32_t messageTypeOf(long long simType) {
+  switch (simType) {
+    case 1:
+      return QUARN_MSG_ALARM_INPUT;
+    case 4:
+      return QUARN_MSG_MOTION;
+    case 5:
+      return QUARN_MSG_VIDEO_LOSS;
+    case 6:
+      return QUARN_MSG_TAMPERING;
+    case 12:
+      return QUARN_MSG_DISK_FULL;
+    case 11:
+    case 15:
+    case 16:
+      return QUARN_MSG_DISK_ERROR;
+    default:
+      return 0;
+  }
+}
+
 void copyText(char *dst, size_t size, const std::string &text) {
   std::memset(dst, 0, size);
   std::memcpy(dst, text.data(), std::min(text.size(), size - 1));
@@ -139,13 +162,56 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
   info->alarmOutputs = static_cast<uint8_t>(r.number("alarm-outputs", 0, 0, 254));
   info->deviceType = deviceTypeByte(r.number("type", 0, 0, 5));
   info->channels = static_cast<uint8_t>(r.number("channels", 0, 0, 254));
-  // The device sends no events this library reports, and a lost connection
-  // shows at the next request.
-  s->start(nullptr, nullptr);
-  std::lock_guard<std::mutex> lock(m_mutex);
-  const int32_t handle = m_nextHandle++;
-  m_sessions[handle] = s;
+  int32_t handle;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    handle = m_nextHandle++;
+  }
+  s->start([this, handle](const Message &m) { onEvent(handle, m); },
+           [this, handle] { onClosed(handle); });
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sessions[handle] = s;
+  }
+  // Alarms come on the session; a device that refuses them still serves.
+  Message subscribed;
+  if (!call(handle, simwire::MsgAlarmSubscribe, Fields(), 0, &subscribed))
+    setLastError(QUARN_ERR_NONE);
   return handle;
+}
+
+void Client::onEvent(int32_t login, const Message &m) {
+  if (m.type != simwire::MsgAlarmEvent) return;
+  const int32_t type = messageTypeOf(m.fields.number("type", 0));
+  const long long channel = m.fields.number("channel", -1, 0, QUARN_ALARM_CHANNELS - 1);
+  if (type == 0 || channel < 0) return;
+  AlarmChannels state;
+  QuarnMessageCallback cb;
+  void *user;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_sessions.count(login)) return;
+    AlarmChannels &channels = m_alarms[login][type];
+    channels[static_cast<size_t>(channel)] = m.fields.number("active", 0, 0, 1) == 1 ? 1 : 0;
+    state = channels;
+    cb = m_messageCallback;
+    user = m_messageUser;
+  }
+  if (cb) cb(type, login, state.data(), QUARN_ALARM_CHANNELS, 0, 0, user);
+}
+
+void Client::onClosed(int32_t login) { reportState(login, QUARN_STATE_DISCONNECTED, 0); }
+
+void Client::reportState(int32_t login, int32_t event, int32_t parameter) {
+  QuarnStateCallback cb;
+  void *user;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_sessions.count(login)) return;
+    cb = m_stateCallback;
+    user = m_stateUser;
+  }
+  if (cb) cb(login, event, parameter, user);
 }
 
 std::shared_ptr<Client::Session> Client::session(int32_t login) {
@@ -161,6 +227,7 @@ int32_t Client::logout(int32_t login) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     s = simclient::take(m_sessions, login, [](const Session &) { return true; });
+    m_alarms.erase(login);
   }
   if (!s) {
     setLastError(QUARN_ERR_NOT_LOGGED_IN);

@@ -2,6 +2,7 @@
 // Inner working of the libquarn stand-in: login sessions and media
 // connections (live, playback, download, talk) of the simulator client
 // (simclient), shaped into this SDK's handles, records, callbacks and errors.
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,12 +56,16 @@ class Client {
     QuarnTalkCallback talk = nullptr;
     void *talkUser = nullptr;
     std::string targetPath;
+    int64_t fileBytes = 0;  // a recording played by file: its size
   };
   int32_t openMedia(int32_t login, const MediaSpec &spec);
   int32_t setDataCallback(int32_t handle, QuarnDataCallback callback, void *user);
   int32_t stopMedia(int32_t handle, MediaKind kind, bool anyKind = false);
   // Playback control on the media connection (codes of the wire protocol).
   int32_t playControl(int32_t handle, int32_t code, int32_t value);
+  // Seeks a playback to second `timePosition` of its range or, when that is
+  // below 0, to byte `filePosition` of the file it plays.
+  int32_t seek(int32_t handle, int32_t timePosition, int32_t filePosition);
   // Faster (+1) or slower (-1) by one step.
   int32_t changeSpeed(int32_t handle, int step);
   int32_t sendTalk(int32_t handle, const char *buffer, int32_t size);
@@ -74,6 +79,11 @@ class Client {
   std::shared_ptr<Media> media(int32_t handle);
   void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
   void onMediaEnd(Media *m);
+  // The session's device messages and its end, on its reader thread.
+  void onEvent(int32_t login, const simwire::Message &m);
+  void onClosed(int32_t login);
+  // Reports a state event of a login to the state function.
+  void reportState(int32_t login, int32_t event, int32_t parameter);
   int32_t findPictures(int32_t login, int32_t channel, void *buffer, int32_t size,
                        int32_t *returned, int32_t waitMs, const QuarnPictureCond &cond);
 
@@ -85,6 +95,9 @@ class Client {
   QuarnSettings m_settings{{5000, 1000, 1, 0, 3000, 0, 0, 0, 0, 0, 0, 0, 0}};
   int32_t m_nextHandle = 1;
   std::map<int32_t, std::shared_ptr<Session>> m_sessions;
+  // Per login and message type: which channels' alarms are active.
+  using AlarmChannels = std::array<char, QUARN_ALARM_CHANNELS>;
+  std::map<int32_t, std::map<int32_t, AlarmChannels>> m_alarms;
   std::map<int32_t, std::shared_ptr<Media>> m_media;
   std::map<int32_t, std::vector<QuarnFileRecord>> m_finds;
 };
@@ -95,6 +108,17 @@ int32_t lastError();
 // Local six-int time and seconds since 1970.
 QuarnTime toQuarnTime(int64_t seconds);
 int64_t fromQuarnTime(const QuarnTime &t);
+
+// A PTZ command of the simulated device (PROTOCOL.md).
+struct PtzRequest {
+  int command = 0;
+  int value1 = 0, value2 = 0, value3 = 0;
+  bool stop = false;
+};
+// Translates one of this library's PTZ calls (code, route, speed or preset,
+// dwell, stop bytes); false for a code it does not know.
+bool ptzOfCode(int32_t code, uint8_t route, uint8_t speed, uint8_t dwell, uint8_t stop,
+               PtzRequest *out);
 
 // Configuration commands outside the simulator's range are carried in a
 // reserved band above 0x80000.

@@ -14,10 +14,12 @@ using simwire::Message;
 
 struct Client::Media {
   int32_t handle = 0;
+  int32_t login = 0;
   MediaSpec spec;  // the callbacks under the link's callback lock
   simclient::FrameProgress progress;
   std::mutex speedMutex;
-  int speed = 0;  // >0 faster, <0 slower; under speedMutex
+  int speed = 0;        // >0 faster, <0 slower; under speedMutex
+  int64_t seconds = 0;  // length of the range played
   simclient::MediaLink link;
 };
 
@@ -33,10 +35,11 @@ int32_t Client::openMedia(int32_t login, const MediaSpec &spec) {
     setLastError(QUARN_ERR_NOT_LOGGED_IN);
     return 0;
   }
-  int wait;
+  int wait, receiveWait;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     wait = m_settings.values[0] > 0 ? m_settings.values[0] : 5000;
+    receiveWait = m_settings.values[4] > 0 ? m_settings.values[4] : 3000;
   }
   Message reply;
   simclient::Outcome outcome;
@@ -48,8 +51,11 @@ int32_t Client::openMedia(int32_t login, const MediaSpec &spec) {
     return 0;
   }
   auto m = std::make_shared<Media>();
+  m->login = login;
   m->spec = spec;
   m->progress.setTotal(reply.fields.number("frames", 0, 0, INT32_MAX));
+  const long long fps = reply.fields.number("fps", 0, 1, 1000);
+  if (fps > 0) m->seconds = m->progress.total() / fps;
   FILE *file = nullptr;
   if (spec.kind == Download) {
     file = std::fopen(spec.targetPath.c_str(), "wb");
@@ -67,9 +73,13 @@ int32_t Client::openMedia(int32_t login, const MediaSpec &spec) {
   }
   // The reader starts once the handle is known, so callbacks carry it.
   Media *raw = m.get();
+  // A live stream that goes silent for the receive wait is reported.
+  simclient::MediaLink::StallHandler onStall;
+  if (spec.kind == Live)
+    onStall = [this, raw] { reportState(raw->login, QUARN_STATE_STREAM_STALLED, raw->handle); };
   m->link.start([this, raw](const zframe::Header &h, const char *unit,
                             size_t size) { onMediaUnit(raw, h, unit, size); },
-                [this, raw] { onMediaEnd(raw); }, m);
+                [this, raw] { onMediaEnd(raw); }, m, onStall, receiveWait);
   return m->handle;
 }
 
@@ -117,6 +127,22 @@ int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
     return 0;
   }
   return m->link.sendControl(code, value) ? 1 : 0;
+}
+
+int32_t Client::seek(int32_t handle, int32_t timePosition, int32_t filePosition) {
+  std::shared_ptr<Media> m = media(handle);
+  if (!m || m->spec.kind == Live || m->spec.kind == Talk) {
+    setLastError(QUARN_ERR_ARGUMENT);
+    return 0;
+  }
+  if (timePosition >= 0) return playControl(handle, 2, timePosition);
+  // By file: the byte position's share of the file is the share of its time.
+  if (filePosition < 0 || m->spec.fileBytes <= 0) {
+    setLastError(QUARN_ERR_ARGUMENT);
+    return 0;
+  }
+  const int64_t bytes = std::min<int64_t>(filePosition, m->spec.fileBytes);
+  return playControl(handle, 2, static_cast<int32_t>(bytes * m->seconds / m->spec.fileBytes));
 }
 
 int32_t Client::changeSpeed(int32_t handle, int step) {

@@ -1,5 +1,6 @@
 #include "simmedia.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -28,9 +29,12 @@ void MediaLink::adopt(int fd, FILE *file) {
   m_file = file;
 }
 
-void MediaLink::start(UnitHandler onUnit, EndHandler onEnd, std::shared_ptr<void> owner) {
+void MediaLink::start(UnitHandler onUnit, EndHandler onEnd, std::shared_ptr<void> owner,
+                      StallHandler onStall, int stallMs) {
   m_onUnit = std::move(onUnit);
   m_onEnd = std::move(onEnd);
+  m_onStall = std::move(onStall);
+  m_stallMs = m_onStall ? stallMs : 0;
   m_reader = std::thread([this, owner] { read(); });
 }
 
@@ -39,10 +43,24 @@ void MediaLink::read() {
   zframe::Parser::Frame frame;
   std::vector<char> unit;
   std::vector<uint8_t> chunk(kChunkBytes);
+  bool silent = false;  // the current silence was reported
   for (;;) {
+    if (m_stallMs > 0) {
+      pollfd p{m_fd, POLLIN, 0};
+      const int ready = ::poll(&p, 1, m_stallMs);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        if (m_stopped) return;
+        if (!silent) m_onStall();
+        silent = true;
+        continue;
+      }
+    }
     const ssize_t n = ::recv(m_fd, chunk.data(), chunk.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    silent = false;
     parser.feed(chunk.data(), static_cast<size_t>(n));
     while (parser.next(&frame)) {
       unit.resize(sizeof frame.header + frame.payload.size());

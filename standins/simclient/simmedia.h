@@ -33,8 +33,14 @@ class MediaLink {
   // Takes over an open connection and the file a download writes (or null).
   void adopt(int fd, FILE *file = nullptr);
   FILE *file() const { return m_file; }
+  // Nothing came for the stall time; with the callback lock held, once per
+  // silence. Not called after stop().
+  using StallHandler = std::function<void()>;
+
   // Starts the reader; `owner` is kept alive until the reader has ended.
-  void start(UnitHandler onUnit, EndHandler onEnd, std::shared_ptr<void> owner);
+  // With `stallMs` above 0 a silence that long is reported to `onStall`.
+  void start(UnitHandler onUnit, EndHandler onEnd, std::shared_ptr<void> owner,
+             StallHandler onStall = nullptr, int stallMs = 0);
   bool started() const { return m_reader.joinable(); }
   // Held while the handlers run: whoever changes what they read takes it.
   std::unique_lock<std::mutex> lockCallbacks() {
@@ -56,6 +62,8 @@ class MediaLink {
   FILE *m_file = nullptr;
   UnitHandler m_onUnit;
   EndHandler m_onEnd;
+  StallHandler m_onStall;
+  int m_stallMs = 0;
   std::thread m_reader;
   std::mutex m_writeMutex;      // one message on the wire at a time
   uint32_t m_talkSequence = 0;  // under m_writeMutex

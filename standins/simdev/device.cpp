@@ -131,6 +131,17 @@ void Device::reply(int fd, const Message &request, int status, const std::string
   sendReply(fd, m_misbehaviour.load(), request, status, error, std::move(fields), m_running);
 }
 
+bool Device::holdUnanswered(int fd) {
+  if (m_misbehaviour.load() != Misbehaviour::Stall) return false;
+  char byte;
+  while (m_running) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, 100);
+    if (ready > 0 && ::recv(fd, &byte, 1, 0) <= 0) break;
+  }
+  return true;
+}
+
 void Device::serveConnection(int fd, const std::string &via) {
   Message first;
   if (simwire::readMessage(fd, &first, 10000)) {
@@ -299,6 +310,7 @@ void Device::serveStream(int fd, const Message &open) {
   out.set("height", key.height);
   out.set("fps", key.fps);
   reply(fd, open, simwire::StatusOk, std::string(), out);
+  if (holdUnanswered(fd)) return;
 
   ++m_streams;
   const auto period = std::chrono::microseconds(1000000 / key.fps);

@@ -124,6 +124,9 @@ class Device {
   void releaseFd(int fd);
   void reply(int fd, const simwire::Message &request, int status, const std::string &error,
              simwire::Fields fields = simwire::Fields());
+  // A media opening left unanswered (stall) is followed by nothing: holds
+  // the connection until the peer goes or the simulator stops; true then.
+  bool holdUnanswered(int fd);
   std::shared_ptr<Session> findSession(const std::string &token) const;
 
   DeviceDef m_def;

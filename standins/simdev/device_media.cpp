@@ -86,6 +86,7 @@ void Device::servePlayback(int fd, const Message &open) {
   out.set("width", key.width);
   out.set("height", key.height);
   reply(fd, open, simwire::StatusOk, std::string(), out);
+  if (holdUnanswered(fd)) return;
 
   ++m_playbacks;
   const size_t gop = static_cast<size_t>(key.gop);

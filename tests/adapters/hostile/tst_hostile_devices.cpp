@@ -1,11 +1,13 @@
 // One adapter family (HOSTILE_FAMILY) against a simulated device, and the
 // simulator's directory, that misbehave on purpose: every call ends with an
 // error instead of hanging, logout comes back, lost sessions are reported,
-// and the same adapter works again once the device behaves.
+// and the same adapter works again once the device behaves. Also the
+// adapter's exports called from several threads at once.
 #include <QtTest>
 #include <atomic>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "netbridgeharness.h"
@@ -58,6 +60,7 @@ class TstHostileDevices : public QObject {
   void misbehaving();
   void flooded();
   void stalePagesEnd();
+  void concurrentQueries();
 
  private:
   int32_t login(int32_t *error = nullptr);
@@ -204,11 +207,14 @@ void TstHostileDevices::misbehaving() {
   QCOMPARE(startLive(h), 0);
   QVERIFY(queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60)) < 0);
   QVERIFY(!search());
-  // A session that keeps failing to answer is reported lost.
-  for (int i = 0; i < 3 && m_recorder.states().isEmpty(); ++i)
-    queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60));
-  QVERIFY(WaitFor([&] { return !m_recorder.states().isEmpty(); }, kGiveUpMs));
-  QCOMPARE(m_recorder.states().first().login, h);
+  // A session that keeps failing to answer is reported lost (Hcbridge
+  // reports no lost connections at all).
+  if (family() != simdev::Family::Hcbridge) {
+    for (int i = 0; i < 3 && m_recorder.states().isEmpty(); ++i)
+      queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60));
+    QVERIFY(WaitFor([&] { return !m_recorder.states().isEmpty(); }, kGiveUpMs));
+    QCOMPARE(m_recorder.states().first().login, h);
+  }
 
   bool ended = false;
   runBounded([&] { return KVAR_CALL(m_lib, Kvar_Logout, h); }, &ended);
@@ -238,6 +244,52 @@ void TstHostileDevices::stalePagesEnd() {
   QVERIFY(queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60)) >= -1);
   QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
   worksAgain();
+}
+
+void TstHostileDevices::concurrentQueries() {
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.loginHandle = h;
+  c.deviceId = 5;
+  c.startTime = int32_t(kRecordStart - 60);
+  c.endTime = int32_t(kRecordStart + 60);
+  c.maxEntries = 100;
+  // Two threads start a query at the same moment, round after round; each
+  // has its own user value, so a callback lost or given to the other shows.
+  constexpr int kRounds = 100;
+  Query q[2];
+  std::atomic<int> accepted[2] = {{0}, {0}};
+  for (int round = 0; round < kRounds; ++round) {
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> starters;
+    for (int t = 0; t < 2; ++t)
+      starters.emplace_back([&, t] {
+        ++ready;
+        while (!go.load()) std::this_thread::yield();
+        if (KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &Query::On, static_cast<void *>(&q[t])) == 0)
+          ++accepted[t];
+      });
+    while (ready.load() < 2) std::this_thread::yield();
+    go = true;
+    for (std::thread &t : starters) t.join();
+    QVERIFY2(
+        WaitFor([&] { return q[0].calls == accepted[0] && q[1].calls == accepted[1]; }, kGiveUpMs),
+        qPrintable(QString("round %1: %2/%3 and %4/%5 callbacks per accepted query")
+                       .arg(round)
+                       .arg(q[0].calls.load())
+                       .arg(accepted[0].load())
+                       .arg(q[1].calls.load())
+                       .arg(accepted[1].load())));
+  }
+  QVERIFY(accepted[0] + accepted[1] > 0);
+  QCOMPARE(q[0].calls.load(), accepted[0].load());
+  QCOMPARE(q[1].calls.load(), accepted[1].load());
+  for (const Query &one : q)
+    if (one.calls > 0) QCOMPARE(one.count.load(), 1);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
 }
 
 QTEST_GUILESS_MAIN(TstHostileDevices)

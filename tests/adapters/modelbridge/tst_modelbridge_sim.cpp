@@ -1,9 +1,12 @@
 // The Modelbridge adapter against simulated Modelbridge devices: logins and
 // device kinds, live video, configuration codes, record and picture searches,
-// recording downloads into AVI and raw files, PTZ and the LAN search.
+// recording downloads into AVI and raw files, PTZ, the LAN search, alarms
+// and lost connections.
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cstring>
+#include <future>
 #include <vector>
 
 extern "C" {
@@ -51,6 +54,32 @@ struct PosLog {
   }
 };
 
+// The sequence numbers of the video units a playback delivers.
+struct SequenceLog {
+  QMutex mutex;
+  QList<uint32_t> sequences;
+  static void On(int32_t, int32_t, const char *buffer, int32_t size, void *user) {
+    zframe::Header h;
+    if (!buffer || size < int32_t(sizeof h)) return;
+    std::memcpy(&h, buffer, sizeof h);
+    if (h.kind != zframe::KindVideo) return;
+    auto *log = static_cast<SequenceLog *>(user);
+    QMutexLocker lock(&log->mutex);
+    log->sequences << h.sequence;
+  }
+  QList<uint32_t> all() {
+    QMutexLocker lock(&mutex);
+    return sequences;
+  }
+  // Whether `to` came right after a unit more than one before it.
+  bool jumpedTo(uint32_t to) {
+    const QList<uint32_t> s = all();
+    for (int i = 1; i < s.size(); ++i)
+      if (s[i] == to && s[i - 1] + 1 < to) return true;
+    return false;
+  }
+};
+
 struct QueryResult {
   QMutex mutex;
   bool done = false;
@@ -90,14 +119,26 @@ class TstModelbridgeSim : public QObject {
   void channelNames();
   void clockAndZeroWrite();
   void ptz();
+  void ptzMoves_data();
+  void ptzMoves();
+  void ptzPresets();
   void pictureSearch_data();
   void pictureSearch();
   void recordSearch();
   void downloadAvi();
   void downloadRaw();
   void searchDevices();
+  void alarms_data();
+  void alarms();
+  void droppedSession();
+  void liveWhilePlaybackWaits();
+  void stalledLive();
+  void seek_data();
+  void seek();
 
  private:
+  void registerCallbacks(bool on);
+  CallbackRecorder m_rec;
   int32_t login(const std::string &name, LoginDeviceInfo *info = nullptr);
   bool setBlock(const std::string &device, int command, int channel,
                 const std::vector<uint8_t> &data);
@@ -423,23 +464,90 @@ void TstModelbridgeSim::ptz() {
   PtzParam p;
   std::memset(&p, 0, sizeof p);
   p.route = 2;
-  p.stop = 1;
-  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(0), int32_t(PTZ_RUN_CRUISE), &p,
-                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
-  QCOMPARE(p.dwellTime, 96);
-  QCOMPARE(m_sim->device("mb-dvr")->ptz(0).lastCommand, int(PTZ_RUN_CRUISE));
   p.stop = 0;
   QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(0), int32_t(PTZ_RUN_CRUISE), &p,
                     static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
   QCOMPARE(p.dwellTime, 76);
-  // Preset management goes to the configuration: code 12 is written as command 93.
+  QVERIFY(m_sim->device("mb-dvr")->ptz(0).cruising);
+  p.stop = 1;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(0), int32_t(PTZ_RUN_CRUISE), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QCOMPARE(p.dwellTime, 96);  // left in the caller's record
+  QVERIFY(!m_sim->device("mb-dvr")->ptz(0).cruising);
+  // Preset management goes to the configuration: code 12 is written as
+  // command 93 while byte 21 of the record is 0, whatever the stop byte.
   std::vector<uint8_t> preset(36, 0x21);
   QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(1), int32_t(PTZ_SET_PRESET), &p,
                     static_cast<void *>(preset.data()), int32_t(1), int32_t(0)));
   QCOMPARE(m_sim->device("mb-dvr")->configBlock(93, 1), preset);
-  p.stop = 1;  // byte 21 set: no write
+  p.stop = 0;
+  p.reserved21[0] = 1;  // byte 21 set: no write
   QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(1), int32_t(PTZ_SET_PRESET), &p,
                      static_cast<void *>(preset.data()), int32_t(1), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::ptzMoves_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("speed");
+  QTest::addColumn<int>("stop");
+  // Expected change of pan, tilt, zoom, focus, iris.
+  QTest::addColumn<QList<int>>("change");
+  QTest::newRow("up") << int(PTZ_TILT_UP) << 5 << 0 << QList<int>{0, 5, 0, 0, 0};
+  QTest::newRow("down") << int(PTZ_TILT_DOWN) << 2 << 0 << QList<int>{0, -2, 0, 0, 0};
+  QTest::newRow("right") << int(PTZ_PAN_RIGHT) << 3 << 0 << QList<int>{3, 0, 0, 0, 0};
+  QTest::newRow("up-left") << int(PTZ_UP_LEFT) << 4 << 0 << QList<int>{-4, 4, 0, 0, 0};
+  QTest::newRow("zoom in") << int(PTZ_ZOOM_IN) << 3 << 0 << QList<int>{0, 0, 3, 0, 0};
+  QTest::newRow("zoom out") << int(PTZ_ZOOM_OUT) << 1 << 0 << QList<int>{0, 0, -1, 0, 0};
+  QTest::newRow("focus far") << int(PTZ_FOCUS_FAR) << 2 << 0 << QList<int>{0, 0, 0, 2, 0};
+  QTest::newRow("iris close") << int(PTZ_IRIS_CLOSE) << 6 << 0 << QList<int>{0, 0, 0, 0, -6};
+  QTest::newRow("stop") << int(PTZ_TILT_UP) << 5 << 1 << QList<int>{0, 0, 0, 0, 0};
+}
+
+void TstModelbridgeSim::ptzMoves() {
+  QFETCH(int, command);
+  QFETCH(int, speed);
+  QFETCH(int, stop);
+  QFETCH(QList<int>, change);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  auto state = [&] {
+    const simdev::PtzState s = m_sim->device("mb-dvr")->ptz(2);
+    return QList<int>{s.pan, s.tilt, s.zoom, s.focus, s.iris};
+  };
+  const QList<int> before = state();
+  PtzParam p;
+  std::memset(&p, 0, sizeof p);
+  p.speed = speed;
+  p.stop = static_cast<uint8_t>(stop);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(2), int32_t(command), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  const QList<int> after = state();
+  QList<int> moved;
+  for (int i = 0; i < after.size(); ++i) moved << after[i] - before[i];
+  QCOMPARE(moved, change);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::ptzPresets() {
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  PtzParam p;
+  std::memset(&p, 0, sizeof p);
+  p.speed = 7;  // the preset number
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(3), int32_t(PTZ_SET_PRESET), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  simdev::PtzState s = m_sim->device("mb-dvr")->ptz(3);
+  QVERIFY(s.presets.count(7));
+  const int focus = s.focus;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(3), int32_t(PTZ_GOTO_PRESET), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  s = m_sim->device("mb-dvr")->ptz(3);
+  QCOMPARE(s.position, 7);
+  QCOMPARE(s.focus, focus);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(3), int32_t(PTZ_CLEAR_PRESET), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QVERIFY(!m_sim->device("mb-dvr")->ptz(3).presets.count(7));
   KVAR_CALL(m_lib, Kvar_Logout, l);
 }
 
@@ -609,6 +717,175 @@ void TstModelbridgeSim::searchDevices() {
   QCOMPARE(kinds.value("mb-ipc-serial"), int(DEVICE_KIND_IPC));
   QCOMPARE(kinds.value("mb-dvr-serial"), int(DEVICE_KIND_DVR));
   QCOMPARE(kinds.value("mb-zud-serial"), int(DEVICE_KIND_ZUD));
+}
+
+void TstModelbridgeSim::registerCallbacks(bool on) {
+  m_rec.clear();
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_ALARM),
+            on ? reinterpret_cast<void *>(&CallbackRecorder::OnMessage) : nullptr,
+            static_cast<void *>(&m_rec));
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
+            on ? reinterpret_cast<void *>(&CallbackRecorder::OnState) : nullptr,
+            static_cast<void *>(&m_rec));
+}
+
+void TstModelbridgeSim::alarms_data() {
+  QTest::addColumn<int>("simType");
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<int>("kind");
+  QTest::newRow("input") << 1 << 0 << int(ALARM_KIND_INPUT);
+  QTest::newRow("motion") << 4 << 3 << int(ALARM_KIND_MOTION);
+  QTest::newRow("video loss") << 5 << 1 << int(ALARM_KIND_VIDEO_LOSS);
+  QTest::newRow("tampering") << 6 << 2 << int(ALARM_KIND_TAMPERING);
+  QTest::newRow("disk full") << 12 << 0 << int(ALARM_KIND_DISK_FULL);
+  QTest::newRow("disk error") << 15 << 0 << int(ALARM_KIND_DISK_ERROR);
+}
+
+void TstModelbridgeSim::alarms() {
+  QFETCH(int, simType);
+  QFETCH(int, channel);
+  QFETCH(int, kind);
+  CallbackRecorder &rec = m_rec;
+  registerCallbacks(true);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  const std::string raise =
+      "alarm mb-dvr " + std::to_string(channel) + " " + std::to_string(simType);
+  // Other tests' logins of the device may hear the alarm too.
+  auto mine = [&] {
+    QList<AlarmCall> calls;
+    for (const AlarmCall &a : rec.alarms())
+      if (a.login == l) calls << a;
+    return calls;
+  };
+  QVERIFY(m_sim->control(raise + " on").rfind("OK sent ", 0) == 0);
+  QVERIFY(WaitFor([&] { return mine().size() == 1; }));
+  AlarmCall a = mine().first();
+  QCOMPARE(a.kind, kind);
+  QCOMPARE(a.buffer.size(), 32);
+  for (int i = 0; i < 32; ++i) QCOMPARE(int(a.buffer[i]), i == channel ? 1 : 0);
+  // Cleared: the same kind again, nothing active.
+  QVERIFY(m_sim->control(raise + " off").rfind("OK sent ", 0) == 0);
+  QVERIFY(WaitFor([&] { return mine().size() == 2; }));
+  a = mine().last();
+  QCOMPARE(a.kind, kind);
+  QCOMPARE(a.buffer, QByteArray(32, '\0'));
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_Logout, l), 1);
+  QVERIFY(rec.states().isEmpty());  // a logout is no lost connection
+  registerCallbacks(false);
+}
+
+void TstModelbridgeSim::droppedSession() {
+  CallbackRecorder &rec = m_rec;
+  registerCallbacks(true);
+  const int32_t kept = login("mb-dvr");
+  const int32_t l = login("mb-ipc");
+  QVERIFY(kept && l);
+  QVERIFY(m_sim->control("drop mb-ipc").rfind("OK", 0) == 0);
+  auto statesOf = [&](int32_t login) {
+    int n = 0;
+    for (const StateCall &c : rec.states()) n += c.login == login;
+    return n;
+  };
+  QVERIFY(WaitFor([&] { return statesOf(l) > 0; }));
+  QCOMPARE(statesOf(l), 1);
+  QCOMPARE(statesOf(kept), 0);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  KVAR_CALL(m_lib, Kvar_Logout, kept);
+  registerCallbacks(false);
+}
+
+void TstModelbridgeSim::liveWhilePlaybackWaits() {
+  const int32_t slow = login("mb-dvr");
+  const int32_t other = login("mb-ipc");
+  QVERIFY(slow && other);
+  CallbackRecorder live, played;
+  int32_t error = 0;
+  const int32_t h = KVAR_CALL(m_lib, Kvar_StartRealPlay, other, int32_t(0), int32_t(0), int32_t(0),
+                              &CallbackRecorder::OnStream, static_cast<void *>(&live), &error);
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return live.frameCount() > 0; }));
+  // The slow device never answers the playback's opening: its start waits
+  // for the library's whole connect time.
+  QCOMPARE(m_sim->control("misbehave mb-dvr stall"), std::string("OK\n"));
+  std::atomic<bool> returned{false};
+  auto start = std::async(std::launch::async, [&] {
+    const int32_t p = KVAR_CALL(
+        m_lib, Kvar_PlaybackByTime, slow, int32_t(0), int32_t(kRecordStart),
+        int32_t(kRecordStart + kRecordSeconds), static_cast<DownloadPosCallback>(nullptr),
+        &CallbackRecorder::OnStream, static_cast<void *>(&played), int32_t(0), int32_t(0));
+    returned = true;
+    return p;
+  });
+  const int before = live.frameCount();
+  QVERIFY(WaitFor([&] { return live.frameCount() >= before + 10 || returned; }));
+  const bool waitedMeanwhile = !returned;
+  QCOMPARE(start.get(), 0);
+  m_sim->control("misbehave mb-dvr none");
+  QVERIFY2(waitedMeanwhile, "the other device's live frames stood still during the start");
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, other, int32_t(0)), 1);
+  KVAR_CALL(m_lib, Kvar_Logout, other);
+  KVAR_CALL(m_lib, Kvar_Logout, slow);
+}
+
+void TstModelbridgeSim::seek_data() {
+  QTest::addColumn<bool>("byFile");
+  QTest::newRow("by file: three quarters of the bytes") << true;
+  QTest::newRow("by time: second 3") << false;
+}
+
+void TstModelbridgeSim::seek() {
+  QFETCH(bool, byFile);
+  RecordFileInfo e = findRecording();
+  QVERIFY(e.fileName[0]);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  SequenceLog log;
+  const int32_t h = byFile
+                        ? KVAR_CALL(m_lib, Kvar_PlaybackByRecordFile, l, int32_t(0), &e,
+                                    static_cast<DownloadPosCallback>(nullptr), &SequenceLog::On,
+                                    static_cast<void *>(&log))
+                        : KVAR_CALL(m_lib, Kvar_PlaybackByTime, l, int32_t(0),
+                                    int32_t(kRecordStart), int32_t(kRecordStart + kRecordSeconds),
+                                    static_cast<DownloadPosCallback>(nullptr), &SequenceLog::On,
+                                    static_cast<void *>(&log), int32_t(0), int32_t(0));
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return !log.all().isEmpty(); }));
+  const int32_t bytes = e.fileSize * 1024;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, h, byFile ? int32_t(-1) : int32_t(3),
+                    byFile ? bytes / 4 * 3 : int32_t(-1), int32_t(0), int32_t(0)));
+  // Second 3 of the recording starts at frame 75, a key frame.
+  const uint32_t target = 3 * uint32_t(SmallWorld().fps);
+  QVERIFY(WaitFor([&] { return log.all().contains(target); }));
+  QVERIFY(log.jumpedTo(target));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::stalledLive() {
+  CallbackRecorder &rec = m_rec;
+  registerCallbacks(true);
+  const int32_t l = login("mb-ipc");
+  QVERIFY(l);
+  CallbackRecorder frames;
+  int32_t error = 0;
+  const int32_t h = KVAR_CALL(m_lib, Kvar_StartRealPlay, l, int32_t(0), int32_t(0), int32_t(0),
+                              &CallbackRecorder::OnStream, static_cast<void *>(&frames), &error);
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return frames.frameCount() > 0; }));
+  QVERIFY(rec.states().isEmpty());
+  // The device holds the stream's frames back; the connection stays open.
+  QCOMPARE(m_sim->control("stall mb-ipc 0 all on"), std::string("OK\n"));
+  QVERIFY(WaitFor([&] { return !rec.states().isEmpty(); }));
+  const StateCall s = rec.states().first();
+  QCOMPARE(s.login, l);
+  QCOMPARE(s.value, h);
+  QCOMPARE(m_sim->control("stall mb-ipc 0 all off"), std::string("OK\n"));
+  const int before = frames.frameCount();
+  QVERIFY(WaitFor([&] { return frames.frameCount() > before; }));
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, l, int32_t(0)), 1);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  registerCallbacks(false);
 }
 
 QTEST_GUILESS_MAIN(TstModelbridgeSim)

@@ -48,6 +48,8 @@ class TstModelbridgeUnits : public QObject {
   void aviOpenFailureIsNegative();
   void aviRecorder();
   void aviRecorderStreamDescription();
+  void aviRecorderRefusesBadFrames_data();
+  void aviRecorderRefusesBadFrames();
   void watchdog();
   void watchdogThread();
 };
@@ -454,6 +456,42 @@ void TstModelbridgeUnits::aviRecorderStreamDescription() {
   QCOMPARE(ctx->streams[0]->avg_frame_rate.num / std::max(1, ctx->streams[0]->avg_frame_rate.den),
            30);
   avformat_close_input(&ctx);
+}
+
+void TstModelbridgeUnits::aviRecorderRefusesBadFrames_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("height");
+  QTest::addColumn<bool>("empty");
+  QTest::newRow("width x height x 3 past 32 bits") << 50000 << 50000 << false;
+  QTest::newRow("negative size") << -1920 << 1080 << false;
+  QTest::newRow("empty first key frame") << 1920 << 1080 << true;
+}
+
+void TstModelbridgeUnits::aviRecorderRefusesBadFrames() {
+  // Sizes and frames come from the device: the recorder writes nothing it
+  // cannot describe and never reads a frame that is not there.
+  QFETCH(int, width);
+  QFETCH(int, height);
+  QFETCH(bool, empty);
+  QVERIFY(LoadTessivo());
+  QTemporaryDir dir;
+  CAVIConver avi;
+  QCOMPARE(avi.Open((dir.path() + "/bad.avi").toLocal8Bit().constData(), false), 0);
+  std::vector<uint8_t> payload(100, 0x65);
+  TessivoFrame f;
+  std::memset(&f, 0, sizeof f);
+  f.kind = TESSIVO_KIND_VIDEO;
+  f.videoSubtype = TESSIVO_VIDEO_KEY;
+  f.data = empty ? nullptr : payload.data();
+  f.dataSize = empty ? 0 : 100;
+  QCOMPARE(avi.WriteFrame(nullptr, 0, width, height, 25, &f), -1);
+  QCOMPARE(avi.videoFrames(), 0);
+  // The recorder goes on with the next sound key frame.
+  f.data = payload.data();
+  f.dataSize = 100;
+  QCOMPARE(avi.WriteFrame(nullptr, 0, 640, 360, 25, &f), 0);
+  QCOMPARE(avi.videoFrames(), 1);
+  avi.Close();
 }
 
 void TstModelbridgeUnits::watchdog() {
