@@ -106,6 +106,20 @@ void CPlaybackChannel::RecordSession(int kind, int sessionId, int device, int ch
   m_fac.store(fac);
 }
 
+int CPlaybackChannel::Started(int handle, CDecodeChannel *decoder, int32_t spanStart,
+                              int32_t spanEnd) {
+  if (handle == 0) {
+    ReleaseDecoder(decoder);
+    Reset();
+    return 0;
+  }
+  m_spanStart.store(unsigned(spanStart));
+  m_spanEnd.store(unsigned(spanEnd));
+  m_playHandle.store(handle);
+  StartWorker();
+  return handle;
+}
+
 int CPlaybackChannel::PlayByFile(bool download, Series_Play_Info_t *session, bool byTime,
                                  int position) {
   if (!session || session->nCurIndex < 0 || size_t(session->nCurIndex) >= session->fileList.size())
@@ -120,25 +134,16 @@ int CPlaybackChannel::PlayByFile(bool download, Series_Play_Info_t *session, boo
   m_loginHandle = device->LoginHandle;
   RecordFileInfo entry = session->fileList[size_t(session->nCurIndex)];
 
-  if (download) {
-    const int handle = adapter->DownLoadByRecordFile(
-        m_loginHandle, m_channel, &entry, m_targetPath.constData(), &DownloadPosCallback, this);
-    if (handle == 0) {
-      Reset();
-      return 0;
-    }
-    m_playHandle.store(handle);
-    StartWorker();
-    return handle;
-  }
+  if (download)
+    return Started(
+        adapter->DownLoadByRecordFile(m_loginHandle, m_channel, &entry, m_targetPath.constData(),
+                                      &DownloadPosCallback, this),
+        nullptr, 0, 0);
 
   void *native = reinterpret_cast<void *>(quintptr(session->hWnd));
   CDecodeChannel *decoder =
       PrepareDecoder(session->nWndIndex, static_cast<QWidget *>(session->pWndWidget), native);
-  if (!decoder) {
-    Reset();
-    return 0;
-  }
+  if (!decoder) return Started(0, nullptr, 0, 0);
   int handle = 0;
   if (!byTime) {
     handle = adapter->PlaybackByRecordFile(m_loginHandle, m_channel, &entry, &DownloadPosCallback,
@@ -154,16 +159,7 @@ int CPlaybackChannel::PlayByFile(bool download, Series_Play_Info_t *session, boo
     handle = adapter->PlaybackByTime(m_loginHandle, m_channel, from, entry.endTime,
                                      &DownloadPosCallback, &StreamDataCallback, this, 0, 0);
   }
-  if (handle == 0) {
-    ReleaseDecoder(decoder);
-    Reset();
-    return 0;
-  }
-  m_spanStart.store(unsigned(entry.startTime));
-  m_spanEnd.store(unsigned(entry.endTime));
-  m_playHandle.store(handle);
-  StartWorker();
-  return handle;
+  return Started(handle, decoder, entry.startTime, entry.endTime);
 }
 
 int CPlaybackChannel::PlayByTime(bool download, Time_Play_Info_t *session) {
@@ -176,40 +172,21 @@ int CPlaybackChannel::PlayByTime(bool download, Time_Play_Info_t *session) {
                 session->nChannel, device->DevFac);
   m_loginHandle = device->LoginHandle;
 
-  if (download) {
-    const int handle =
+  if (download)
+    return Started(
         adapter->DownLoadByTime(m_loginHandle, m_channel, session->nStartTime, session->nEndTime, 0,
-                                m_targetPath.constData(), false, &DownloadPosCallback, this, 0);
-    if (handle == 0) {
-      Reset();
-      return 0;
-    }
-    m_playHandle.store(handle);
-    StartWorker();
-    return handle;
-  }
+                                m_targetPath.constData(), false, &DownloadPosCallback, this, 0),
+        nullptr, 0, 0);
 
   CTokenRegistry *tokens = CTokenRegistry::instance();
   QWidget *widget = tokens->ResolveAs<QWidget>(session->widgetToken, TOKEN_WIDGET);
   void *native = tokens->Resolve(session->hWndToken, TOKEN_WINDOW_HANDLE);
   CDecodeChannel *decoder = PrepareDecoder(session->nWndIndex, widget, native);
-  if (!decoder) {
-    Reset();
-    return 0;
-  }
+  if (!decoder) return Started(0, nullptr, 0, 0);
   const int handle =
       adapter->PlaybackByTime(m_loginHandle, m_channel, session->nPlayTime, session->nEndTime,
                               &DownloadPosCallback, &StreamDataCallback, this, 0, 0);
-  if (handle == 0) {
-    ReleaseDecoder(decoder);
-    Reset();
-    return 0;
-  }
-  m_spanStart.store(unsigned(session->nStartTime));
-  m_spanEnd.store(unsigned(session->nEndTime));
-  m_playHandle.store(handle);
-  StartWorker();
-  return handle;
+  return Started(handle, decoder, session->nStartTime, session->nEndTime);
 }
 
 bool CPlaybackChannel::SeekByFile(int position, Series_Play_Info_t *session, bool restart) {

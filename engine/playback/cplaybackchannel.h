@@ -61,11 +61,9 @@ class CPlaybackChannel {
   int SessionId() const { return m_sessionId.load(); }
   bool IsPaused() const { return m_paused.load(); }
 
-  // One pass of the worker's checks at the clock's present second; the
-  // worker calls it, tests drive it.
-  void CheckOnce();
-
  private:
+  // One pass of the worker's checks at the clock's present second.
+  void CheckOnce();
   void Reset();
   void StartWorker();
   void StopWorker();
@@ -78,6 +76,9 @@ class CPlaybackChannel {
   // Adds the pane and opens a playback port on decode channel 75 + window.
   CDecodeChannel *PrepareDecoder(int window, QWidget *widget, void *nativeHandle);
   void ReleaseDecoder(CDecodeChannel *decoder);
+  // The end of every start: a session that got a handle is recorded and
+  // watched; one that did not leaves the channel idle.
+  int Started(int handle, CDecodeChannel *decoder, int32_t spanStart, int32_t spanEnd);
   bool GetFrameTime(unsigned *out) const;
   bool GetPosition(int *out, unsigned now);
   // The end of a session goes out once, whichever path sees it first.

@@ -135,14 +135,17 @@ void CPlayBackMdl::OnQueryResult(const RecordFileInfo *entries, int count, int p
 
 // ---- Start and stop ------------------------------------------------------------
 
-CPlaybackChannel *CPlayBackMdl::ChannelForStart(const QByteArray &key, bool *busy) {
-  *busy = false;
+CPlaybackChannel *CPlayBackMdl::ChannelForStart(int device, int channelNo, int *refused) {
+  CDeviceRef record(m_services.dataManager, device);
+  if (!record.get()) {
+    *refused = kDeviceGone;
+    return nullptr;
+  }
+  const QByteArray key = ChannelKey(device, channelNo);
   if (CPlaybackChannel *found = FindChannel(key)) {
-    if (found->PlayHandle() != 0) {
-      *busy = true;
-      return nullptr;
-    }
-    return found;
+    if (found->PlayHandle() == 0) return found;
+    *refused = kChannelBusy;
+    return nullptr;
   }
   auto *channel = new CPlaybackChannel(this, m_services);
   AddChannel(key, channel);
@@ -163,12 +166,9 @@ int CPlayBackMdl::StartPlay(ModuleMessage *m) {
 int CPlayBackMdl::StartFilePlay(ModuleMessage *m, int kind) {
   Series_Play_Info_t *session = m_store->getFileSession(m->intAt(kSessionOffset));
   if (!session) return Reply(m, 0);
-  CDeviceRef device(m_services.dataManager, session->nDevId);
-  if (!device.get()) return kDeviceGone;
-  bool busy = false;
-  CPlaybackChannel *channel =
-      ChannelForStart(ChannelKey(session->nDevId, session->nChannel), &busy);
-  if (!channel) return kChannelBusy;
+  int refused = 0;
+  CPlaybackChannel *channel = ChannelForStart(session->nDevId, session->nChannel, &refused);
+  if (!channel) return refused;
   const bool download = kind == CPlaybackChannel::kDownloadFile;
   if (download) {
     channel->SetOpenAfterStop(false);
@@ -182,12 +182,9 @@ int CPlayBackMdl::StartTimePlay(ModuleMessage *m, int kind) {
   auto *session =
       static_cast<Time_Play_Info_t *>(m_store->getTimeSession(m->intAt(kSessionOffset)));
   if (!session) return Reply(m, 0);
-  CDeviceRef device(m_services.dataManager, session->nDevId);
-  if (!device.get()) return kDeviceGone;
-  bool busy = false;
-  CPlaybackChannel *channel =
-      ChannelForStart(ChannelKey(session->nDevId, session->nChannel), &busy);
-  if (!channel) return kChannelBusy;
+  int refused = 0;
+  CPlaybackChannel *channel = ChannelForStart(session->nDevId, session->nChannel, &refused);
+  if (!channel) return refused;
   const bool download = kind != CPlaybackChannel::kPlayTime;
   if (download && !TakeTarget(m, channel)) return -1;
   return channel->PlayByTime(download, session) != 0 ? Reply(m, 0) : -1;

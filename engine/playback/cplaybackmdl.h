@@ -63,8 +63,9 @@ class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
   // The channel of the session the request names (file or time session
   // chosen by `fileKind`); null when either is missing.
   CPlaybackChannel *SessionChannel(const ModuleMessage *m, bool fileKind, QByteArray *key);
-  // The found or new channel of a start; null with *busy when it plays.
-  CPlaybackChannel *ChannelForStart(const QByteArray &key, bool *busy);
+  // The found or new channel of a start; null with the answer in *refused
+  // when the device is gone or the channel plays.
+  CPlaybackChannel *ChannelForStart(int device, int channelNo, int *refused);
   // Takes the download target from the request; false when it is too long.
   bool TakeTarget(const ModuleMessage *m, CPlaybackChannel *channel);
   int Reply(const ModuleMessage *request, int result);

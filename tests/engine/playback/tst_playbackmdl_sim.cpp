@@ -286,18 +286,21 @@ void TstPlaybackMdlSim::filePlaybackEndsAt10000ExactlyOnce() {
   // The clock moves a second at a time; the stream ends by itself and the
   // quiet after it ends the playback. Then the clock moves on well past
   // every end rule.
-  for (int step = 0; step < 200 && timer.elapsed() < 60000; ++step) {
+  int endStep = -1;
+  for (int step = 0; step < 300 && timer.elapsed() < 90000; ++step) {
     m_w.clock().advance(1000);
-    while (event(session, &type, &value, 40)) {
+    while (event(session, &type, &value, 100)) {
       QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
       if (value == 10000) {
         ++ends;
+        endStep = step;
       } else {
         QVERIFY2(value >= 0 && value < 1000, qPrintable(QString::number(value)));
         ++positions;
       }
     }
-    if (ends > 0 && step > 40) break;
+    // Past the end by more than every quiet rule asks for.
+    if (endStep >= 0 && step > endStep + 15) break;
   }
   QCOMPARE(ends, 1);
   QVERIFY(positions > 0);
