@@ -17,12 +17,6 @@ constexpr int32_t kSecondLoginErrorPreset = 65537;
 constexpr uint8_t kSecondSessionMode = 3;
 }  // namespace
 
-CConfigureMdl::DeviceRef::DeviceRef(CDataManager *dm, int id) : m_record(dm->getDevice(id)) {}
-
-CConfigureMdl::DeviceRef::~DeviceRef() {
-  if (m_record) ReleaseDevice(m_record);
-}
-
 CConfigureMdl::CConfigureMdl(CProcessBase *parent) : CConfigureMdl(parent, Services()) {}
 
 CConfigureMdl::CConfigureMdl(CProcessBase *parent, const Services &services)

@@ -11,6 +11,7 @@
 // read on this thread before the reply.
 #include <array>
 
+#include "cdeviceref.h"
 #include "cprocessbase.h"
 #include "searchjob.h"
 
@@ -48,19 +49,7 @@ class CConfigureMdl : public CProcessBase {
   static int SearchWorker(void *job);
 
  private:
-  // A device reference given back on every path.
-  class DeviceRef {
-   public:
-    DeviceRef(CDataManager *dm, int id);
-    ~DeviceRef();
-    DeviceRef(const DeviceRef &) = delete;
-    DeviceRef &operator=(const DeviceRef &) = delete;
-    DEVICE_INFO *operator->() const { return m_record; }
-    DEVICE_INFO *get() const { return m_record; }
-
-   private:
-    DEVICE_INFO *m_record;
-  };
+  using DeviceRef = CDeviceRef;
 
   // Sends the reply of `request` with `result`; 0, so handlers can return it.
   int Reply(const ModuleMessage *request, int result);

@@ -142,18 +142,21 @@ bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
   return true;
 }
 
-Decoded DecodeAnnexB(const QString &path) {
+namespace {
+
+Decoded DecodeVideo(const QString &path, const AVInputFormat *format) {
   Decoded d;
   AVFormatContext *fmt = nullptr;
-  if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), av_find_input_format("h264"),
-                          nullptr) < 0)
-    return d;
-  const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  AVCodecContext *ctx = avcodec_alloc_context3(codec);
+  if (avformat_open_input(&fmt, path.toLocal8Bit().constData(), format, nullptr) < 0) return d;
+  AVCodecContext *ctx = nullptr;
   AVPacket *pkt = av_packet_alloc();
   AVFrame *frame = av_frame_alloc();
-  if (avformat_find_stream_info(fmt, nullptr) >= 0 &&
-      avcodec_parameters_to_context(ctx, fmt->streams[0]->codecpar) >= 0 &&
+  const AVCodec *codec = nullptr;
+  const int video = avformat_find_stream_info(fmt, nullptr) >= 0
+                        ? av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0)
+                        : -1;
+  if (video >= 0 && codec && (ctx = avcodec_alloc_context3(codec)) &&
+      avcodec_parameters_to_context(ctx, fmt->streams[video]->codecpar) >= 0 &&
       avcodec_open2(ctx, codec, nullptr) >= 0) {
     d.ok = true;
     auto drain = [&] {
@@ -164,7 +167,7 @@ Decoded DecodeAnnexB(const QString &path) {
       }
     };
     while (av_read_frame(fmt, pkt) >= 0) {
-      if (avcodec_send_packet(ctx, pkt) < 0) d.ok = false;
+      if (pkt->stream_index == video && avcodec_send_packet(ctx, pkt) < 0) d.ok = false;
       av_packet_unref(pkt);
       drain();
     }
@@ -177,6 +180,14 @@ Decoded DecodeAnnexB(const QString &path) {
   avformat_close_input(&fmt);
   return d;
 }
+
+}  // namespace
+
+Decoded DecodeAnnexB(const QString &path) {
+  return DecodeVideo(path, av_find_input_format("h264"));
+}
+
+Decoded DecodeMediaFile(const QString &path) { return DecodeVideo(path, nullptr); }
 
 int FramedToAnnexB(const QString &framed, const QString &annexB) {
   QFile in(framed), out(annexB);

@@ -94,6 +94,9 @@ struct Decoded {
 
 // Decodes an Annex-B H.264 file the way a plain FFmpeg reader does.
 Decoded DecodeAnnexB(const QString &path);
+// Decodes the video of a file whose format FFmpeg finds itself (AVI, raw
+// H.264).
+Decoded DecodeMediaFile(const QString &path);
 
 // The video payloads of a file of framed units, written out as Annex-B;
 // the number of video units, -1 when the file cannot be read or written.

@@ -1,0 +1,451 @@
+#include "cplaybackchannel.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <cstring>
+
+#include "cclock.h"
+#include "cdecodechannel.h"
+#include "cdecodechannelpool.h"
+#include "cdeviceref.h"
+#include "cmythread.h"
+#include "cnetsdkinterface.h"
+#include "csdkmanager.h"
+#include "ctokenregistry.h"
+#include "iplaybacklistener.h"
+#include "playbackprogress.h"
+#include "seriesplayinfo.h"
+#include "timeplayinfo.h"
+#include "zsync.h"
+
+Q_LOGGING_CATEGORY(lcPlaybackChannel, "zorv.engine.playback.channel", QtInfoMsg)
+
+namespace {
+constexpr int kFrameTimeKind = 1;
+constexpr int kDisplayModeParam = 10;
+constexpr int kDisplayTextParam = 11;
+constexpr int kDisplayTextBytes = 256;
+constexpr int kDisplayTextBlockBytes = 1032;
+constexpr int kDefaultFac = 2;
+
+int ClampThousandths(int position) { return position < 0 ? 0 : position > 1000 ? 1000 : position; }
+
+// Bytes into a record file at `position` thousandths of its size.
+int32_t FileOffset(const RecordFileInfo &entry, int position) {
+  return int32_t(float(entry.fileSize) * (float(ClampThousandths(position)) / 1000.0f));
+}
+}  // namespace
+
+CPlaybackChannel::CPlaybackChannel(IPlaybackListener *listener, const MediaServices &services)
+    : m_listener(listener), m_services(services.Resolved()) {
+  Reset();
+  StartWorker();
+}
+
+CPlaybackChannel::~CPlaybackChannel() {
+  StopWorker();
+  Stop();
+  delete m_worker;
+}
+
+bool CPlaybackChannel::SetTargetPath(const QByteArray &path, bool /*picture*/) {
+  if (path.size() >= kTargetPathBytes) return false;
+  m_targetPath = path;
+  return true;
+}
+
+unsigned CPlaybackChannel::NowSeconds() const { return unsigned(m_services.clock->nowMs() / 1000); }
+
+CNetSdkInterface *CPlaybackChannel::Adapter() const {
+  return m_services.sdkManager->GetNetSdk(m_fac.load());
+}
+
+CDecodeChannel *CPlaybackChannel::Decoder() const {
+  const int window = m_window.load();
+  if (window < 0) return nullptr;
+  return m_services.pool->GetChannel(CDecodeChannelPool::kPlaybackFirst + window);
+}
+
+CDecodeChannel *CPlaybackChannel::OpenDecoder() const {
+  CDecodeChannel *decoder = Decoder();
+  return decoder && decoder->IsStreamOpen() ? decoder : nullptr;
+}
+
+CDecodeChannel *CPlaybackChannel::PrepareDecoder(int window, QWidget *widget, void *nativeHandle) {
+  if (window < 0 || window >= CDecodeChannelPool::kMaxChannels - CDecodeChannelPool::kPlaybackFirst)
+    return nullptr;
+  CDecodeChannel *decoder =
+      m_services.pool->GetChannel(CDecodeChannelPool::kPlaybackFirst + window);
+  if (!decoder) return nullptr;
+  decoder->AddDisplay(widget, nativeHandle);
+  if (!decoder->OpenStream(0, m_fac.load(), false) || !decoder->StartPlay(nativeHandle)) {
+    ReleaseDecoder(decoder);
+    return nullptr;
+  }
+  // Stream callbacks find the decoder through the window from here on.
+  m_window.store(window);
+  return decoder;
+}
+
+void CPlaybackChannel::ReleaseDecoder(CDecodeChannel *decoder) {
+  m_window.store(-1);
+  if (!decoder) return;
+  decoder->StopPlay(0, 0);
+  decoder->CloseStream(0);
+  decoder->RemoveAllDisplays();
+}
+
+void CPlaybackChannel::RecordSession(int kind, int sessionId, int device, int channel, int fac) {
+  m_kind.store(kind);
+  m_download.store(kind == kDownloadFile || kind == kDownloadTime);
+  m_sessionId.store(sessionId);
+  m_device = device;
+  m_channel = channel;
+  m_fac.store(fac);
+}
+
+int CPlaybackChannel::Started(int handle, CDecodeChannel *decoder, int32_t spanStart,
+                              int32_t spanEnd) {
+  if (handle == 0) {
+    ReleaseDecoder(decoder);
+    Reset();
+    return 0;
+  }
+  m_spanStart.store(unsigned(spanStart));
+  m_spanEnd.store(unsigned(spanEnd));
+  m_playHandle.store(handle);
+  StartWorker();
+  return handle;
+}
+
+int CPlaybackChannel::PlayByFile(bool download, Series_Play_Info_t *session, bool byTime,
+                                 int position) {
+  if (!session || session->nCurIndex < 0 || size_t(session->nCurIndex) >= session->fileList.size())
+    return 0;
+  CDeviceRef device(m_services.dataManager, session->nDevId);
+  if (!device.get()) return 0;
+  CNetSdkInterface *adapter = m_services.sdkManager->GetNetSdk(device->DevFac);
+  if (!adapter) return 0;
+  RecordSession(download ? kDownloadFile : kPlayFile, session->nReqId, session->nDevId,
+                session->nChannel, device->DevFac);
+  m_byTime = byTime;
+  m_loginHandle = device->LoginHandle;
+  RecordFileInfo entry = session->fileList[size_t(session->nCurIndex)];
+
+  if (download)
+    return Started(
+        adapter->DownLoadByRecordFile(m_loginHandle, m_channel, &entry, m_targetPath.constData(),
+                                      &DownloadPosCallback, this),
+        nullptr, 0, 0);
+
+  void *native = reinterpret_cast<void *>(quintptr(session->hWnd));
+  CDecodeChannel *decoder =
+      PrepareDecoder(session->nWndIndex, static_cast<QWidget *>(session->pWndWidget), native);
+  if (!decoder) return Started(0, nullptr, 0, 0);
+  int handle = 0;
+  if (!byTime) {
+    handle = adapter->PlaybackByRecordFile(m_loginHandle, m_channel, &entry, &DownloadPosCallback,
+                                           &StreamDataCallback, this);
+    if (handle != 0 && !adapter->SeekPlayBack(handle, -1, FileOffset(entry, position), 0, 0)) {
+      adapter->StopPlayback(handle, 0, 0);
+      handle = 0;
+    }
+  } else {
+    int32_t from = entry.startTime;
+    if (entry.endTime > entry.startTime)
+      from += int32_t(double(entry.endTime - entry.startTime) * ClampThousandths(position) / 1000);
+    handle = adapter->PlaybackByTime(m_loginHandle, m_channel, from, entry.endTime,
+                                     &DownloadPosCallback, &StreamDataCallback, this, 0, 0);
+  }
+  return Started(handle, decoder, entry.startTime, entry.endTime);
+}
+
+int CPlaybackChannel::PlayByTime(bool download, Time_Play_Info_t *session) {
+  if (!session) return 0;
+  CDeviceRef device(m_services.dataManager, session->nDevId);
+  if (!device.get()) return 0;
+  CNetSdkInterface *adapter = m_services.sdkManager->GetNetSdk(device->DevFac);
+  if (!adapter) return 0;
+  RecordSession(download ? kDownloadTime : kPlayTime, session->nReqId, session->nDevId,
+                session->nChannel, device->DevFac);
+  m_loginHandle = device->LoginHandle;
+
+  if (download)
+    return Started(
+        adapter->DownLoadByTime(m_loginHandle, m_channel, session->nStartTime, session->nEndTime, 0,
+                                m_targetPath.constData(), false, &DownloadPosCallback, this, 0),
+        nullptr, 0, 0);
+
+  CTokenRegistry *tokens = CTokenRegistry::instance();
+  QWidget *widget = tokens->ResolveAs<QWidget>(session->widgetToken, TOKEN_WIDGET);
+  void *native = tokens->Resolve(session->hWndToken, TOKEN_WINDOW_HANDLE);
+  CDecodeChannel *decoder = PrepareDecoder(session->nWndIndex, widget, native);
+  if (!decoder) return Started(0, nullptr, 0, 0);
+  const int handle =
+      adapter->PlaybackByTime(m_loginHandle, m_channel, session->nPlayTime, session->nEndTime,
+                              &DownloadPosCallback, &StreamDataCallback, this, 0, 0);
+  return Started(handle, decoder, session->nStartTime, session->nEndTime);
+}
+
+bool CPlaybackChannel::SeekByFile(int position, Series_Play_Info_t *session, bool restart) {
+  if (m_playHandle.load() == 0 || !session) return false;
+  if (restart) {
+    const bool byTime = m_byTime;
+    Stop();
+    return PlayByFile(false, session, byTime, position) != 0;
+  }
+  if (session->nCurIndex < 0 || size_t(session->nCurIndex) >= session->fileList.size())
+    return false;
+  CDeviceRef device(m_services.dataManager, session->nDevId);
+  CNetSdkInterface *adapter = device.get() ? Adapter() : nullptr;
+  if (!adapter) return false;
+  const RecordFileInfo &entry = session->fileList[size_t(session->nCurIndex)];
+  return adapter->SeekPlayBack(m_playHandle.load(), -1, FileOffset(entry, position), 0, 0);
+}
+
+bool CPlaybackChannel::SeekByTime(Time_Play_Info_t *session, bool restart) {
+  if (m_playHandle.load() == 0 || !session) return false;
+  if (restart) {
+    Stop();
+    return PlayByTime(false, session) != 0;
+  }
+  CDeviceRef device(m_services.dataManager, session->nDevId);
+  CNetSdkInterface *adapter = device.get() ? Adapter() : nullptr;
+  return adapter && adapter->SeekPlayBack(m_playHandle.load(), session->nPlayTime, -1, 0, 0);
+}
+
+bool CPlaybackChannel::Pause() {
+  CNetSdkInterface *adapter = Adapter();
+  if (m_playHandle.load() == 0 || !adapter) return false;
+  const bool wanted = !m_paused.load();
+  qCDebug(lcPlaybackChannel, "=======PausePlayback,wndNo %d,%d", m_window.load(), int(m_paused));
+  if (!adapter->PausePlayback(m_playHandle.load(), 0, 0, wanted)) {
+    qCDebug(lcPlaybackChannel, "=======PausePlayback errorpInterFace->PausePlayback  %d",
+            int(wanted));
+    return false;
+  }
+  m_paused.store(wanted);
+  qCDebug(lcPlaybackChannel, "=======pChannel->Pause  %d", int(wanted));
+  if (m_download.load()) return true;
+  CDecodeChannel *decoder = Decoder();
+  const bool ok = decoder && decoder->PlayPause(0, wanted);
+  if (!ok) qCDebug(lcPlaybackChannel, "Pause error  %d", int(wanted));
+  return ok;
+}
+
+bool CPlaybackChannel::Control(int direction, int level) {
+  CNetSdkInterface *adapter = Adapter();
+  return m_playHandle.load() != 0 && adapter &&
+         adapter->PlaybackControl(m_playHandle.load(), direction, level, 0, 0);
+}
+
+bool CPlaybackChannel::Stop() {
+  qCDebug(lcPlaybackChannel, "---in----stop playback--");
+  CNetSdkInterface *adapter = Adapter();
+  const int handle = m_playHandle.load();
+  if (handle != 0 && adapter) {
+    qCDebug(lcPlaybackChannel, "stop playback--");
+    // The worker must not report on a session that is going away.
+    StopWorker();
+    if (!m_download.load()) {
+      adapter->StopPlayback(handle, 0, 0);
+      ReleaseDecoder(Decoder());
+    } else {
+      adapter->StopDownLoad(handle, 0, 0);
+      if (m_openAfterStop && !m_targetPath.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(m_targetPath)));
+    }
+  }
+  Reset();
+  return true;
+}
+
+bool CPlaybackChannel::SetDisplayMode(int mode, const char *text, QWidget *widget,
+                                      void *nativeHandle) {
+  CDecodeChannel *decoder = OpenDecoder();
+  if (!decoder) return false;
+  int32_t modeBlock[2] = {mode == 2 ? 1 : mode == 3 ? 2 : 0, 0};
+  if (!widget && nativeHandle)
+    decoder->RemoveDisplay(nullptr, nativeHandle);
+  else if (widget && nativeHandle)
+    decoder->AddDisplay(widget, nativeHandle);
+  decoder->SetParam(0, kDisplayModeParam, modeBlock);
+  if (text) {
+    char block[kDisplayTextBlockBytes] = {};
+    std::strncpy(block + 8, text, kDisplayTextBytes - 1);
+    decoder->SetParam(0, kDisplayTextParam, block);
+  }
+  return true;
+}
+
+// ---- Adapter callbacks -------------------------------------------------------
+
+void CPlaybackChannel::DownloadPosCallback(int32_t, int32_t total, int32_t done, void *user) {
+  if (user) static_cast<CPlaybackChannel *>(user)->OnDownloadPos(total, done);
+}
+
+void CPlaybackChannel::StreamDataCallback(int32_t, int32_t type, const char *buffer, int32_t size,
+                                          void *user) {
+  if (user) static_cast<CPlaybackChannel *>(user)->OnStreamData(type, buffer, size);
+}
+
+void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
+  if (!m_listener) return;
+  const int progress = DownloadProgress(total, done);
+  m_total.store(total);
+  if (done == kDownloadEndMarker) {
+    m_done.store(total);
+    m_lastCallback.store(0);
+  } else {
+    m_done.store(done);
+    m_lastCallback.store(NowSeconds());
+  }
+  qCDebug(lcPlaybackChannel, "-----download-pose callback---- %d downsize %d totalsize %d",
+          progress, done, total);
+  if (progress == kProgressComplete) {
+    // The end of a time playback is a time, like its other positions.
+    ReportEnd(m_kind.load() == kPlayTime ? int(m_spanEnd.load()) : kProgressComplete);
+    return;
+  }
+  if (!m_download.load()) return;
+  if (m_progress.exchange(progress) != progress) Report(PLAYBACK_EVENT_POSITION, progress);
+}
+
+int CPlaybackChannel::OnStreamData(int type, const char *buffer, int size) {
+  m_lastCallback.store(NowSeconds());
+  if (m_download.load()) return 0;
+  CDecodeChannel *decoder = OpenDecoder();
+  return decoder && decoder->InputData(0, buffer, size, type) ? 1 : 0;
+}
+
+// ---- Positions -----------------------------------------------------------------
+
+void CPlaybackChannel::Report(int type, int value) {
+  if (m_listener) m_listener->OnPlaybackEvent(type, this, value);
+}
+
+void CPlaybackChannel::ReportEnd(int value) {
+  if (!m_endReported.exchange(true)) {
+    m_progress.store(kProgressComplete);
+    Report(PLAYBACK_EVENT_POSITION, value);
+  }
+}
+
+bool CPlaybackChannel::GetFrameTime(unsigned *out) const {
+  CDecodeChannel *decoder = OpenDecoder();
+  int32_t fields[6] = {};
+  int size = 0;
+  if (!decoder || !decoder->QueryInfo(0, kFrameTimeKind, reinterpret_cast<char *>(fields),
+                                      sizeof fields, &size))
+    return false;
+  if (fields[0] <= 1970 || fields[1] == 0 || fields[2] == 0) return false;
+  const QDateTime local(QDate(fields[0], fields[1], fields[2]),
+                        QTime(fields[3], fields[4], fields[5]), Qt::LocalTime);
+  if (!local.isValid()) return false;
+  *out = unsigned(local.toSecsSinceEpoch());
+  return true;
+}
+
+bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
+  const int kind = m_kind.load();
+  if (kind != kPlayFile && kind != kPlayTime) return false;
+  const unsigned start = m_spanStart.load(), end = m_spanEnd.load();
+  unsigned frame = 0;
+  if (start == 0 || end <= start || !GetFrameTime(&frame)) return false;
+  const unsigned last = m_lastCallback.load();
+  int value = 0, endValue = 0;
+  if (kind == kPlayFile) {
+    value = FilePosition(frame, start, end, now, last);
+    endValue = kProgressComplete;
+  } else {
+    endValue = int(end);
+    value = FilePosition(frame, start, end, now, last) == kProgressComplete ? endValue : int(frame);
+  }
+  if (value == endValue) {
+    if (m_endReported.exchange(true)) return false;
+    m_progress.store(kProgressComplete);
+  }
+  *out = value;
+  return true;
+}
+
+void CPlaybackChannel::CheckOnce() {
+  if (m_playHandle.load() == 0 || !m_listener) return;
+  const unsigned now = NowSeconds();
+  if (m_download.load()) {
+    // A stall is a failure however far the bytes got: only the end marker
+    // or all the bytes make a download complete. It is said once.
+    if (!m_endReported.load() && DownloadStalled(now, m_lastCallback.load(), m_total.load()) &&
+        !m_stallReported.exchange(true))
+      Report(PLAYBACK_EVENT_STALLED, 0);
+    return;
+  }
+  if (now - m_lastReport.load() < 1 || m_paused.load()) return;
+  int position = 0;
+  if (GetPosition(&position, now)) {
+    m_lastReport.store(now);
+    Report(PLAYBACK_EVENT_POSITION, position);
+  }
+}
+
+// ---- Worker ------------------------------------------------------------------
+
+void CPlaybackChannel::StartWorker() {
+  if (m_worker && m_worker->isRunning()) return;
+  m_stopWorker.store(false);
+  if (!m_worker) {
+    m_worker = new CMyThread;
+    m_worker->SetCallback(&WorkerBody, this);
+  }
+  m_worker->start(QThread::InheritPriority);
+}
+
+void CPlaybackChannel::StopWorker() {
+  if (!m_worker) return;
+  {
+    ZMutexLocker lock(&m_sleepLock);
+    m_stopWorker.store(true);
+    m_sleepWake.wakeAll();
+  }
+  m_worker->wait();
+}
+
+int CPlaybackChannel::WorkerBody(void *self) {
+  static_cast<CPlaybackChannel *>(self)->WorkerLoop();
+  return 0;
+}
+
+void CPlaybackChannel::WorkerLoop() {
+  while (!m_stopWorker.load()) {
+    CheckOnce();
+    // A poll, not a period: what is due is decided on the clock above.
+    ZMutexLocker lock(&m_sleepLock);
+    if (!m_stopWorker.load()) zsyncWait(m_sleepWake, m_sleepLock, QDeadlineTimer(kWorkerPollMs));
+  }
+}
+
+void CPlaybackChannel::Reset() {
+  m_kind.store(0);
+  m_sessionId.store(0);
+  m_playHandle.store(0);
+  m_download.store(false);
+  m_device = 0;
+  m_channel = 0;
+  m_window.store(-1);
+  m_paused.store(false);
+  m_total.store(0);
+  m_done.store(0);
+  m_fac.store(kDefaultFac);
+  m_loginHandle = 0;
+  m_byTime = false;
+  m_progress.store(0);
+  m_lastReport.store(0);
+  m_spanStart.store(0);
+  m_spanEnd.store(0);
+  m_lastCallback.store(0);
+  m_endReported.store(false);
+  m_stallReported.store(false);
+  m_openAfterStop = false;
+}

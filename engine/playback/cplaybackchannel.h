@@ -1,0 +1,119 @@
+#pragma once
+// One remote playback or download of one device channel: starts it on the
+// device's adapter, feeds a playback's stream into the playback window's
+// decode channel, and runs a worker that reports a playback's position
+// once a second and watches downloads for stalls.
+//
+// Threads: the playback module's thread starts, seeks, pauses and stops;
+// the worker reads the counters; the adapter's threads call the position
+// and stream callbacks. The counters are atomics; Stop waits for the worker
+// before it stops the adapter, and the worker never calls Stop.
+#include <QByteArray>
+#include <QMutex>
+#include <QWaitCondition>
+#include <atomic>
+#include <cstdint>
+
+#include "mediaservices.h"
+
+class CDecodeChannel;
+class CMyThread;
+class CNetSdkInterface;
+class IPlaybackListener;
+class QWidget;
+struct Series_Play_Info_t;
+struct Time_Play_Info_t;
+
+class CPlaybackChannel {
+ public:
+  enum Kind { kPlayFile = 0, kPlayTime = 1, kDownloadFile = 2, kDownloadTime = 3 };
+  static constexpr int kWorkerPollMs = 5;
+  static constexpr int kTargetPathBytes = 256;
+
+  CPlaybackChannel(IPlaybackListener *listener, const MediaServices &services);
+  ~CPlaybackChannel();
+  CPlaybackChannel(const CPlaybackChannel &) = delete;
+  CPlaybackChannel &operator=(const CPlaybackChannel &) = delete;
+
+  // Target of the next download; false when it does not fit the adapter's
+  // path buffer (the download would be written elsewhere).
+  bool SetTargetPath(const QByteArray &path, bool picture);
+  void SetOpenAfterStop(bool on) { m_openAfterStop = on; }
+
+  // Play handles; 0 = failed. `position` in thousandths of the entry.
+  int PlayByFile(bool download, Series_Play_Info_t *session, bool byTime, int position);
+  int PlayByTime(bool download, Time_Play_Info_t *session);
+  bool SeekByFile(int position, Series_Play_Info_t *session, bool restart);
+  bool SeekByTime(Time_Play_Info_t *session, bool restart);
+  bool Pause();
+  bool Control(int direction, int level);
+  bool Stop();
+  bool SetDisplayMode(int mode, const char *text, QWidget *widget, void *nativeHandle);
+
+  static void DownloadPosCallback(int32_t handle, int32_t total, int32_t done, void *user);
+  static void StreamDataCallback(int32_t handle, int32_t type, const char *buffer, int32_t size,
+                                 void *user);
+  void OnDownloadPos(int32_t total, int32_t done);
+  int OnStreamData(int type, const char *buffer, int size);
+
+  int PlayHandle() const { return m_playHandle.load(); }
+  int Kind() const { return m_kind.load(); }
+  int SessionId() const { return m_sessionId.load(); }
+  bool IsPaused() const { return m_paused.load(); }
+
+ private:
+  // One pass of the worker's checks at the clock's present second.
+  void CheckOnce();
+  void Reset();
+  void StartWorker();
+  void StopWorker();
+  static int WorkerBody(void *self);
+  void WorkerLoop();
+  unsigned NowSeconds() const;
+  CNetSdkInterface *Adapter() const;
+  CDecodeChannel *Decoder() const;
+  CDecodeChannel *OpenDecoder() const;
+  // Adds the pane and opens a playback port on decode channel 75 + window.
+  CDecodeChannel *PrepareDecoder(int window, QWidget *widget, void *nativeHandle);
+  void ReleaseDecoder(CDecodeChannel *decoder);
+  // The end of every start: a session that got a handle is recorded and
+  // watched; one that did not leaves the channel idle.
+  int Started(int handle, CDecodeChannel *decoder, int32_t spanStart, int32_t spanEnd);
+  bool GetFrameTime(unsigned *out) const;
+  bool GetPosition(int *out, unsigned now);
+  // The end of a session goes out once, whichever path sees it first.
+  void ReportEnd(int value);
+  void Report(int type, int value);
+  void RecordSession(int kind, int sessionId, int device, int channel, int fac);
+
+  IPlaybackListener *m_listener;
+  MediaServices m_services;
+  QByteArray m_targetPath;
+
+  std::atomic<int> m_kind{0};
+  std::atomic<int> m_sessionId{0};
+  std::atomic<int> m_playHandle{0};
+  std::atomic<bool> m_download{false};
+  int m_device = 0;
+  int m_channel = 0;
+  std::atomic<int> m_window{-1};
+  std::atomic<bool> m_paused{false};
+  std::atomic<int32_t> m_total{0};
+  std::atomic<int32_t> m_done{0};
+  std::atomic<int> m_fac{2};
+  int m_loginHandle = 0;
+  bool m_byTime = false;
+  std::atomic<int> m_progress{0};
+  std::atomic<unsigned> m_lastReport{0};
+  std::atomic<unsigned> m_spanStart{0};
+  std::atomic<unsigned> m_spanEnd{0};
+  std::atomic<unsigned> m_lastCallback{0};
+  std::atomic<bool> m_endReported{false};
+  std::atomic<bool> m_stallReported{false};
+  bool m_openAfterStop = false;
+
+  CMyThread *m_worker = nullptr;
+  std::atomic<bool> m_stopWorker{false};
+  QMutex m_sleepLock;
+  QWaitCondition m_sleepWake;
+};

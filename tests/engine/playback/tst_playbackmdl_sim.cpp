@@ -1,0 +1,399 @@
+// The playback module against the simulator, the three adapters and the
+// player stand-in: record queries merged batch by batch, a busy device
+// channel, the end of a playback reported once, a stalled download reported
+// as a failure, and a query, a playback and a download for every family.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <vector>
+
+#include "cdecodechannelpool.h"
+#include "cplaybackchannel.h"
+#include "cplaybackmdl.h"
+#include "cplaybackstore.h"
+#include "liveworld.h"
+#include "netbridgeharness.h"
+#include "timeplayinfo.h"
+#include "zframe.h"
+
+namespace {
+
+constexpr int32_t kDay = 1797120000;  // 2026-12-13 00:00:00 UTC
+constexpr int32_t kShortStart = kDay + 9 * 3600;
+constexpr int32_t kShortSeconds = 4;
+constexpr int32_t kLongStart = kDay + 10 * 3600;
+constexpr int32_t kLongSeconds = 1800;
+constexpr int kPagedChannel = 1;
+constexpr int kPagedRecords = 12;
+constexpr int32_t kPagedStart = kDay + 8 * 3600;
+constexpr int32_t kPagedStep = 120;
+
+// A short and a long recording on channel 0, and a dozen on channel 1.
+void AddRecords(simdev::DeviceDef *d) {
+  d->records.push_back({0, kShortStart, kShortStart + kShortSeconds, 1});
+  d->records.push_back({0, kLongStart, kLongStart + kLongSeconds, 1});
+  for (int i = 0; i < kPagedRecords; ++i) {
+    const int64_t start = kPagedStart + i * kPagedStep;
+    d->records.push_back({kPagedChannel, start, start + 60, 1});
+  }
+}
+
+simdev::DeviceDef WithRecords(simdev::DeviceDef d) {
+  AddRecords(&d);
+  return d;
+}
+
+// Decodes a downloaded file whatever the family wrote: framed units are
+// taken out of their frames first.
+Decoded DecodeDownload(const QString &path, const QString &scratch) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return Decoded();
+  const QByteArray head = file.read(4);
+  file.close();
+  if (head == QByteArray(zframe::kMagic, 4)) {
+    if (FramedToAnnexB(path, scratch) <= 0) return Decoded();
+    return DecodeAnnexB(scratch);
+  }
+  return DecodeMediaFile(path);
+}
+
+}  // namespace
+
+class TstPlaybackMdlSim : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void queryMergesBatchesAndPagesPastTheFirst_data();
+  void queryMergesBatchesAndPagesPastTheFirst();
+  void startOnABusyChannelAnswersMinusTen();
+  void filePlaybackEndsAt10000ExactlyOnce();
+  void stalledDownloadIsReportedOnceAsAFailure();
+  void familiesQueryPlayAndDownload_data();
+  void familiesQueryPlayAndDownload();
+
+ private:
+  ModuleMessage Body(int code, int session, int kind);
+  int request(const ModuleMessage &m) { return m_w.request(m_module.get(), m); }
+  // Queries and returns the stored result's entries; the reply's result in
+  // *result.
+  std::vector<RecordFileInfo> query(int queryId, int device, int channel, int32_t start,
+                                    int32_t end, int max, int *result, int *lastBatch = nullptr);
+  RecordFileInfo recording(int device, int32_t start);
+  int fileSession(int device, const RecordFileInfo &entry, int window);
+  int timeSession(int device, int32_t start, int32_t end, int window,
+                  picturetest::FakeSink **pane = nullptr);
+  // Takes the next notice 7 of `session`; false when none came.
+  bool event(int session, int *type, int *value, int timeoutMs = 20000);
+  int playbacks(const char *name) { return m_w.login().device(name).playbackCount(); }
+
+  LiveWorld m_w;
+  CPlaybackStore m_store;
+  QTemporaryDir m_files;
+  std::unique_ptr<CPlayBackMdl> m_module;
+  int m_nextId = 100;
+  int m_nb = -1, m_hc = -1, m_mb = -1;
+};
+
+void TstPlaybackMdlSim::initTestCase() {
+  simdev::World world = SmallWorld();
+  world.devices.push_back(WithRecords(NetbridgeDef("nb")));
+  world.devices.push_back(WithRecords(HcbridgeDef("hc")));
+  world.devices.push_back(WithRecords(ModelbridgeDef("mb")));
+  QString error;
+  QVERIFY2(m_w.start(world, &error), qPrintable(error));
+  m_nb = m_w.addLoggedIn("nb", kNetbridgeFac);
+  m_hc = m_w.addLoggedIn("hc", kHcbridgeFac);
+  m_mb = m_w.addLoggedIn("mb", kModelbridgeFac);
+  QVERIFY(m_nb > 0 && m_hc > 0 && m_mb > 0);
+}
+
+void TstPlaybackMdlSim::init() {
+  m_module = std::make_unique<CPlayBackMdl>(&m_w.login().sink(), m_w.services(), &m_store);
+  m_module->Start(QThread::InheritPriority);
+  m_w.login().sink().clear();
+}
+
+void TstPlaybackMdlSim::cleanup() {
+  m_module->Stop();
+  m_module.reset();
+  for (const char *name : {"nb", "hc", "mb"}) m_w.login().device(name).setStall(-1, -1, false);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks("nb") + playbacks("hc") + playbacks("mb"), 0, 20000);
+}
+
+ModuleMessage TstPlaybackMdlSim::Body(int code, int session, int kind) {
+  ModuleMessage m;
+  ClearModuleMessage(&m);
+  m.code = code;
+  m.kind = MESSAGE_REQUEST;
+  m.id = ++m_nextId;
+  m.source = MODULE_UI;
+  m.destination = MODULE_PLAYBACK;
+  m.setIntAt(16, session);
+  m.setIntAt(20, kind);
+  return m;
+}
+
+std::vector<RecordFileInfo> TstPlaybackMdlSim::query(int queryId, int device, int channel,
+                                                     int32_t start, int32_t end, int max,
+                                                     int *result, int *lastBatch) {
+  RecordQueryCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.queryId = queryId;
+  cond.deviceId = device;
+  cond.channel = channel;
+  cond.startTime = start;
+  cond.endTime = end;
+  cond.recordKind = RECORD_KIND_ALL;
+  cond.maxEntries = max;
+  m_store.putQuery(queryId, &cond);
+  *result = request(Body(BUS_PLAYBACK_QUERY, queryId, 0));
+  QD_Record_Result_Info stored{};
+  if (m_store.getQueryResult(queryId, &stored) != 0) return {};
+  if (lastBatch) *lastBatch = stored.nLastCount;
+  return std::vector<RecordFileInfo>(stored.pFiles, stored.pFiles + stored.nCount);
+}
+
+RecordFileInfo TstPlaybackMdlSim::recording(int device, int32_t start) {
+  int result = 99;
+  const int id = ++m_nextId;
+  const auto found = query(id, device, 0, start, start + 60, 64, &result);
+  m_store.removeQueryResult(id);
+  for (const RecordFileInfo &e : found)
+    if (e.startTime == start) return e;
+  RecordFileInfo none;
+  std::memset(&none, 0, sizeof none);
+  return none;
+}
+
+int TstPlaybackMdlSim::fileSession(int device, const RecordFileInfo &entry, int window) {
+  Series_Play_Info_t s;
+  s.nReqId = ++m_nextId;
+  s.nDevId = device;
+  s.nChannel = 0;
+  s.nWndIndex = window;
+  s.pWndWidget = m_w.newPane().sink->Widget();
+  s.fileList.push_back(entry);
+  m_store.putFileSession(s.nReqId, &s);
+  return s.nReqId;
+}
+
+int TstPlaybackMdlSim::timeSession(int device, int32_t start, int32_t end, int window,
+                                   picturetest::FakeSink **pane) {
+  LiveWorld::Pane &p = m_w.newPane();
+  if (pane) *pane = p.sink.get();
+  Time_Play_Info_t t;
+  std::memset(&t, 0, sizeof t);
+  t.nReqId = ++m_nextId;
+  t.nStartTime = start;
+  t.nPlayTime = start;
+  t.nEndTime = end;
+  t.nDevId = device;
+  t.nChannel = 0;
+  t.nWndIndex = window;
+  t.widgetToken = p.token;
+  m_store.putTimeSession(t.nReqId, &t);
+  return t.nReqId;
+}
+
+bool TstPlaybackMdlSim::event(int session, int *type, int *value, int timeoutMs) {
+  ModuleMessage m;
+  const bool found = m_w.login().sink().take(
+      [session](const ModuleMessage &n) {
+        return n.code == UI_PLAYBACK_EVENT && n.kind == MESSAGE_NOTICE && n.intAt(40) == session;
+      },
+      &m, timeoutMs);
+  if (found) {
+    *type = m.intAt(16);
+    *value = m.intAt(44);
+  }
+  return found;
+}
+
+// The families whose adapters answer at most the asked number of entries.
+void TstPlaybackMdlSim::queryMergesBatchesAndPagesPastTheFirst_data() {
+  QTest::addColumn<QString>("device");
+  QTest::newRow("Netbridge") << "nb";
+  QTest::newRow("Modelbridge") << "mb";
+}
+
+void TstPlaybackMdlSim::queryMergesBatchesAndPagesPastTheFirst() {
+  QFETCH(QString, device);
+  const int id = device == "nb" ? m_nb : m_mb;
+  const int queryId = ++m_nextId;
+  const int32_t end = kDay + 86399;
+  constexpr int kPage = 5;
+  int result = 99, last = -1;
+  // Pages of five: the caller moves the start past the last entry it got,
+  // and every batch is appended to the stored result.
+  std::vector<RecordFileInfo> all =
+      query(queryId, id, kPagedChannel, kPagedStart, end, kPage, &result, &last);
+  QCOMPARE(result, 0);
+  QCOMPARE(int(all.size()), kPage);
+  int batches = 1;
+  while (last == kPage && batches < 10) {
+    all = query(queryId, id, kPagedChannel, all.back().endTime + 1, end, kPage, &result, &last);
+    QCOMPARE(result, 0);
+    ++batches;
+  }
+  QCOMPARE(batches, 3);
+  QCOMPARE(last, kPagedRecords - 2 * kPage);
+  QCOMPARE(int(all.size()), kPagedRecords);
+  for (int i = 0; i < kPagedRecords; ++i) {
+    QCOMPARE(all[size_t(i)].startTime, kPagedStart + i * kPagedStep);
+    QVERIFY(all[size_t(i)].fileName[0] != 0);
+  }
+  // A batch past the last record, found empty or failed, keeps what is
+  // stored.
+  all = query(queryId, id, kPagedChannel, all.back().endTime + 1, end, kPage, &result, &last);
+  QVERIFY2(result == 0 || result == -1, qPrintable(QString::number(result)));
+  QCOMPARE(int(all.size()), kPagedRecords);
+  QCOMPARE(all.back().startTime, kPagedStart + (kPagedRecords - 1) * kPagedStep);
+  m_store.removeQueryResult(queryId);
+}
+
+void TstPlaybackMdlSim::startOnABusyChannelAnswersMinusTen() {
+  const int playing = timeSession(m_nb, kLongStart, kLongStart + 60, 0);
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, playing, CPlaybackChannel::kPlayTime)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks("nb"), 1, 20000);
+
+  const int second = timeSession(m_nb, kShortStart, kShortStart + kShortSeconds, 1);
+  ModuleMessage download = Body(BUS_PLAYBACK_START, second, CPlaybackChannel::kDownloadTime);
+  SetModuleMessageText(&download, CPlayBackMdl::kTargetPathOffset, 256,
+                       qPrintable(m_files.filePath("busy.zfr")));
+  QCOMPARE(request(download), CPlayBackMdl::kChannelBusy);
+  QCOMPARE(playbacks("nb"), 1);  // the running session goes on
+  QCOMPARE(m_module->ChannelCount(), 1);
+
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, playing, CPlaybackChannel::kPlayTime)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks("nb"), 0, 20000);
+  // The stop dropped the device channel's entry.
+  QCOMPARE(request(Body(BUS_PLAYBACK_PAUSE, playing, CPlaybackChannel::kPlayTime)), -1);
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, playing, CPlaybackChannel::kPlayTime)), -1);
+}
+
+void TstPlaybackMdlSim::filePlaybackEndsAt10000ExactlyOnce() {
+  const RecordFileInfo entry = recording(m_nb, kShortStart);
+  QCOMPARE(entry.startTime, kShortStart);
+  const int session = fileSession(m_nb, entry, 0);
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kPlayFile)), 0);
+
+  int ends = 0, positions = 0, type = 0, value = 0;
+  QElapsedTimer timer;
+  timer.start();
+  // The clock moves a second at a time; the stream ends by itself and the
+  // quiet after it ends the playback. Then the clock moves on well past
+  // every end rule.
+  int endStep = -1;
+  for (int step = 0; step < 300 && timer.elapsed() < 90000; ++step) {
+    m_w.clock().advance(1000);
+    while (event(session, &type, &value, 100)) {
+      QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+      if (value == 10000) {
+        ++ends;
+        endStep = step;
+      } else {
+        QVERIFY2(value >= 0 && value < 1000, qPrintable(QString::number(value)));
+        ++positions;
+      }
+    }
+    // Past the end by more than every quiet rule asks for.
+    if (endStep >= 0 && step > endStep + 15) break;
+  }
+  QCOMPARE(ends, 1);
+  QVERIFY(positions > 0);
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayFile)), 0);
+}
+
+void TstPlaybackMdlSim::stalledDownloadIsReportedOnceAsAFailure() {
+  const RecordFileInfo entry = recording(m_nb, kLongStart);
+  QCOMPARE(entry.startTime, kLongStart);
+  simdev::Device &dev = m_w.login().device("nb");
+  dev.setStall(0, 0, true);
+  const int session = fileSession(m_nb, entry, 2);
+  ModuleMessage start = Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kDownloadFile);
+  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256,
+                       qPrintable(m_files.filePath("stalled.zfr")));
+  QCOMPARE(request(start), 0);
+  // Let some bytes through, then hold the rest back for good.
+  dev.setStall(0, 0, false);
+  int type = 0, value = 0;
+  QVERIFY(event(session, &type, &value));
+  dev.setStall(0, 0, true);
+  QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+  QVERIFY(value > 0 && value < 1000);
+  while (event(session, &type, &value, 200)) QVERIFY(value < 1000);
+
+  m_w.clock().advance(31000);
+  QVERIFY(event(session, &type, &value));
+  QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
+  QCOMPARE(value, 0);
+  // Said once, and never turned into a success.
+  m_w.clock().advance(31000);
+  QVERIFY(!event(session, &type, &value, 300));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+}
+
+void TstPlaybackMdlSim::familiesQueryPlayAndDownload_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("Netbridge") << "nb"
+                             << "zfr";
+  QTest::newRow("Hcbridge") << "hc"
+                            << "h264";
+  QTest::newRow("Modelbridge") << "mb"
+                               << "avi";
+}
+
+void TstPlaybackMdlSim::familiesQueryPlayAndDownload() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  const int id = device == "nb" ? m_nb : device == "hc" ? m_hc : m_mb;
+  const QByteArray name = device.toLatin1();
+
+  const RecordFileInfo entry = recording(id, kShortStart);
+  QCOMPARE(entry.startTime, kShortStart);
+  QCOMPARE(entry.endTime, kShortStart + kShortSeconds);
+
+  // Playback by time: pictures reach the pane and the position is a time
+  // inside the span.
+  picturetest::FakeSink *pane = nullptr;
+  const int play = timeSession(id, kShortStart, kShortStart + kShortSeconds, 3, &pane);
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, play, CPlaybackChannel::kPlayTime)), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(pane->Swaps() > 0, 20000);
+  int type = 0, value = 0;
+  bool inSpan = false;
+  for (int i = 0; i < 20 && !inSpan; ++i) {
+    m_w.clock().advance(1000);
+    if (event(play, &type, &value, 200))
+      inSpan = type == PLAYBACK_EVENT_POSITION && value >= kShortStart &&
+               value <= kShortStart + kShortSeconds;
+  }
+  QVERIFY(inSpan);
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, play, CPlaybackChannel::kPlayTime)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(name.constData()), 0, 20000);
+
+  // Download of the record file: complete once, and FFmpeg decodes it.
+  const QString target = m_files.filePath("clip-" + device + "." + suffix);
+  const int download = fileSession(id, entry, 4);
+  ModuleMessage start = Body(BUS_PLAYBACK_START, download, CPlaybackChannel::kDownloadFile);
+  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
+  QCOMPARE(request(start), 0);
+  int complete = 0;
+  for (int i = 0; i < 400 && complete == 0; ++i) {
+    if (!event(download, &type, &value, 100)) continue;
+    QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+    if (value == 10000) ++complete;
+  }
+  QCOMPARE(complete, 1);
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, download, CPlaybackChannel::kDownloadFile)), 0);
+  const Decoded d = DecodeDownload(target, m_files.filePath("clip-" + device + ".annexb.h264"));
+  QVERIFY(d.ok);
+  QVERIFY(d.frames > 0);
+  QCOMPARE(d.width, 320);
+}
+
+QTEST_GUILESS_MAIN(TstPlaybackMdlSim)
+#include "tst_playbackmdl_sim.moc"
