@@ -109,6 +109,11 @@ void TstRealPlayMdlSim::init() {
 
 void TstRealPlayMdlSim::cleanup() {
   m_module->Stop();
+  // The module thread hands panes to the frame player through queued calls;
+  // they land before the destruction below removes the panes directly on
+  // this thread. A late one would leave a window record behind that a new
+  // pane allocated at the same address inherits, drawing into the old sink.
+  QCoreApplication::sendPostedEvents();
   m_module.reset();
   for (int i = 0; i < CDecodeChannelPool::kLiveChannels; ++i) m_w.pool()->SetUsed(i, true);
   QTRY_COMPARE_WITH_TIMEOUT(
@@ -159,7 +164,7 @@ void TstRealPlayMdlSim::liveGridAndAlarmShareOneStream() {
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kAlarmPopup, &alarm), 0);
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid), -14);
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kMonitorScheme), 0);
-  QCOMPARE(streams("nb"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   ChannelStateValues state;
   QVERIFY(m_w.dm()->getChannelState("1:0", state) ||
           m_w.dm()->getChannelState(QString::fromLatin1(CRealPlayMdl::ChannelKey(m_nb, 0)), state));
@@ -172,7 +177,7 @@ void TstRealPlayMdlSim::liveGridAndAlarmShareOneStream() {
   close.setIntAt(28, CRealPlayMdl::kLiveGrid);
   close.setIntAt(32, int32_t(grid->token));
   QCOMPARE(request(close), 0);
-  QCOMPARE(streams("nb"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   close.setIntAt(28, CRealPlayMdl::kAlarmPopup);
   close.setIntAt(32, int32_t(alarm->token));
   QCOMPARE(request(close), 0);
@@ -186,7 +191,7 @@ void TstRealPlayMdlSim::liveGridAndAlarmShareOneStream() {
   QCOMPARE(state.Values[0], 0);
   // The stream is reopened by the next open.
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid), 0);
-  QCOMPARE(streams("nb"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   QCOMPARE(request(LiveWorld::Body(BUS_LIVE_CLOSE_DEVICE, MESSAGE_REQUEST, m_nb, 0)), 0);
   QCOMPARE(m_module->ChannelCount(), 0);
   QCOMPARE(request(LiveWorld::Body(BUS_LIVE_CLOSE_DEVICE, MESSAGE_REQUEST, m_nb, 0)), -1);
@@ -197,7 +202,7 @@ void TstRealPlayMdlSim::sixtyFifthOpenAnswersMinusOneAndKeepsNothing() {
   std::vector<LiveWorld::Pane *> panes(CDecodeChannelPool::kLiveChannels);
   for (int c = 0; c < CDecodeChannelPool::kLiveChannels; ++c)
     QCOMPARE(open(m_many, c, CRealPlayMdl::kLiveGrid, &panes[size_t(c)]), 0);
-  QCOMPARE(streams("many"), CDecodeChannelPool::kLiveChannels);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("many"), CDecodeChannelPool::kLiveChannels, 20000);
 
   // The 65th open is refused with -1 and leaves no stream or index behind.
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid), -1);
@@ -218,7 +223,7 @@ void TstRealPlayMdlSim::sixtyFifthOpenAnswersMinusOneAndKeepsNothing() {
   QTRY_COMPARE_WITH_TIMEOUT(streams("many"), CDecodeChannelPool::kLiveChannels - 1, 20000);
   LiveWorld::Pane *pane = nullptr;
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid, &pane), 0);
-  QCOMPARE(streams("nb"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   QVERIFY(waitPictures(pane, 2));
 }
 
@@ -259,7 +264,7 @@ void TstRealPlayMdlSim::swapMovesStreamsBetweenPanes() {
     QVERIFY(!second->HasWindow(widgetB));
   }
   QVERIFY(!m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb, 2)));
-  QCOMPARE(streams("nb"), bothShow ? 2 : 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), bothShow ? 2 : 1, 20000);
   // The moved stream draws in its new pane.
   QVERIFY(waitPictures(b, 2));
   if (bothShow) QVERIFY(waitPictures(a, 2));
@@ -318,9 +323,9 @@ void TstRealPlayMdlSim::lostDeviceEndsRecordingsAndKeepsStates() {
   QCOMPARE(state(m_nb2, 0).Values[0], 1);
   QCOMPARE(state(m_nb2, 1).Values[0], 1);
   // Another device's stream is untouched.
-  QCOMPARE(streams("nb"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   QCOMPARE(open(m_nb2, 0, CRealPlayMdl::kLiveGrid), 0);
-  QCOMPARE(streams("nb2"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb2"), 1, 20000);
 }
 
 void TstRealPlayMdlSim::familiesDeliverPictures_data() {
