@@ -271,7 +271,17 @@ void CRealPlayMdl::OpenVideo(const ModuleMessage *m) {
     const QString path = MakeSnapshotPath(device, channelNo, m->intAt(28), &when);
     const QByteArray utf8 = path.toUtf8();
     const bool taken = !path.isEmpty() && channel->Capture(utf8.constData(), StoredPictureFormat());
-    NotifySnapshot(device, channelNo, m->intAt(28), utf8.constData(), when, taken ? 0 : -1);
+    if (taken || path.isEmpty()) {
+      NotifySnapshot(device, channelNo, m->intAt(28), utf8.constData(), when, taken ? 0 : -1);
+    } else {
+      // A stream just opened has no picture yet: the snapshot is taken as
+      // soon as one is shown, not reported failed every time.
+      {
+        ZMutexLocker lock(&m_queueLock);
+        m_snapshots.push_back({key, device, channelNo, m->intAt(28), utf8, when, kSnapshotPasses});
+      }
+      StartEventWorker();
+    }
   }
 }
 
@@ -551,6 +561,38 @@ void CRealPlayMdl::ProcessStreamEvent() {
   Send(&notice);
 }
 
+void CRealPlayMdl::TakePendingSnapshots() {
+  std::vector<PendingSnapshot> pending;
+  {
+    ZMutexLocker lock(&m_queueLock);
+    pending.swap(m_snapshots);
+  }
+  if (pending.empty()) return;
+  const int format = StoredPictureFormat();
+  std::vector<PendingSnapshot> waiting;
+  for (PendingSnapshot &s : pending) {
+    bool taken = false, streaming = false;
+    {
+      ZMutexLocker lock(&m_mapLock);
+      const auto it = m_channels.find(s.key);
+      streaming = it != m_channels.end() && it->second->LiveHandle() != 0;
+      taken = streaming && it->second->Capture(s.path.constData(), format);
+    }
+    if (!taken && streaming && --s.passesLeft > 0) {
+      waiting.push_back(std::move(s));
+      continue;
+    }
+    NotifySnapshot(s.device, s.channel, s.captureKind, s.path.constData(), s.time, taken ? 0 : -1);
+  }
+  ZMutexLocker lock(&m_queueLock);
+  m_snapshots.insert(m_snapshots.end(), waiting.begin(), waiting.end());
+}
+
+int CRealPlayMdl::PendingSnapshotCount() const {
+  ZMutexLocker lock(&m_queueLock);
+  return int(m_snapshots.size());
+}
+
 // ---- Workers -------------------------------------------------------------------
 
 void CRealPlayMdl::WorkerSleep(const std::atomic<bool> &stop, int ms) {
@@ -567,6 +609,7 @@ int CRealPlayMdl::EventWorkerBody(void *self) {
 void CRealPlayMdl::EventWorker() {
   while (!m_eventStop.load()) {
     ProcessStreamEvent();
+    TakePendingSnapshots();
     WorkerSleep(m_eventStop, kEventPeriodMs);
   }
   m_eventRunning.store(false);

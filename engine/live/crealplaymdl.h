@@ -31,11 +31,24 @@ struct StreamEvent {
   int reserved;
 };
 
+// A snapshot asked for with an open, waiting for the stream's first picture.
+struct PendingSnapshot {
+  QByteArray key;
+  int device;
+  int channel;
+  int captureKind;
+  QByteArray path;
+  unsigned time;
+  int passesLeft;
+};
+
 class CRealPlayMdl : public CProcessBase {
  public:
   static constexpr int kModuleId = MODULE_REALPLAY;
   static constexpr int kDiskPeriodMs = 5000;
   static constexpr int kEventPeriodMs = 1000;
+  // Worker passes a snapshot on open waits for the stream's first picture.
+  static constexpr int kSnapshotPasses = 10;
   // Message-callback kind under which adapters report stream events.
   static constexpr int kStreamEventKind = 10;
   // Window kinds: live grid, alarm pop-up, monitor scheme.
@@ -107,6 +120,10 @@ class CRealPlayMdl : public CProcessBase {
   static void StreamEventCallback(int liveHandle, int eventCode, void *user);
   void QueueStreamEvent(int liveHandle, int eventCode);
   void ProcessStreamEvent();
+  // Snapshots on open still waiting for a picture, retried by the event
+  // worker once a pass; the last pass reports the failure.
+  void TakePendingSnapshots();
+  int PendingSnapshotCount() const;
   void StartEventWorker();
   void StopEventWorker();
 
@@ -130,8 +147,9 @@ class CRealPlayMdl : public CProcessBase {
   mutable QMutex m_mapLock;
   std::map<QByteArray, CRealPlayChannel *> m_channels;
 
-  QMutex m_queueLock;
+  mutable QMutex m_queueLock;
   std::deque<StreamEvent> m_events;
+  std::vector<PendingSnapshot> m_snapshots;  // under m_queueLock
 
   QMutex m_sleepLock;
   QWaitCondition m_sleepWake;

@@ -1,7 +1,9 @@
 // The live video module against the simulator, the real adapters and the
 // player stand-in: window kinds sharing one stream, closing, a full decode
-// pool, pictures from each adapter family, and local recording.
+// pool, swapping panes, switching streams, a lost device, pictures from each
+// adapter family, local recording and snapshots read back with FFmpeg.
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -10,6 +12,7 @@
 #include "crealplaychannel.h"
 #include "crealplaymdl.h"
 #include "liveworld.h"
+#include "mediaprobe.h"
 #include "netbridgeharness.h"
 
 class TstRealPlayMdlSim : public QObject {
@@ -21,9 +24,19 @@ class TstRealPlayMdlSim : public QObject {
   void cleanup();
 
   void liveGridAndAlarmShareOneStream();
-  void fullDecodePoolAnswersMinusOneAndKeepsNothing();
+  void sixtyFifthOpenAnswersMinusOneAndKeepsNothing();
+  void swapMovesStreamsBetweenPanes_data();
+  void swapMovesStreamsBetweenPanes();
+  void switchStreamTogglesMainAndSub();
+  void lostDeviceEndsRecordingsAndKeepsStates();
   void familiesDeliverPictures_data();
   void familiesDeliverPictures();
+  void snapshotsOpenWithFfmpeg_data();
+  void snapshotsOpenWithFfmpeg();
+  void snapshotOnOpenWaitsForAPicture_data();
+  void snapshotOnOpenWaitsForAPicture();
+  void recordingDecodesWithFfmpeg_data();
+  void recordingDecodesWithFfmpeg();
   void recordingSplitsAtThePackInterval();
   void fullDiskStopsEveryRecording();
 
@@ -32,6 +45,21 @@ class TstRealPlayMdlSim : public QObject {
   // notice 3.
   int open(int device, int channel, int kind, LiveWorld::Pane **pane = nullptr);
   int request(ModuleMessage m);
+  // Snapshot (notice 163) of a running stream; the result of notice 14 and
+  // the path it names.
+  int snapshot(int device, int channel, int captureKind, int format, QString *path);
+  // The picture size a snapshot of the stream shows now (invalid when none).
+  QSize shownSize(int device, int channel);
+  // Waits until the pane has shown `more` pictures beyond what it had.
+  bool waitPictures(LiveWorld::Pane *pane, int more) {
+    const int from = pane->sink->Swaps();
+    return QTest::qWaitFor([&] { return pane->sink->Swaps() >= from + more; }, 30000);
+  }
+  ChannelStateValues state(int device, int channel) {
+    ChannelStateValues v;
+    m_w.dm()->getChannelState(QString::fromLatin1(CRealPlayMdl::ChannelKey(device, channel)), v);
+    return v;
+  }
   // Every message posted before has been handled.
   void sync() {
     QCOMPARE(request(LiveWorld::Body(BUS_LIVE_SWAP_WINDOWS, MESSAGE_REQUEST, 0, 0)), 0);
@@ -40,8 +68,14 @@ class TstRealPlayMdlSim : public QObject {
 
   LiveWorld m_w;
   std::unique_ptr<CRealPlayMdl> m_module;
-  int m_nb = -1, m_nb2 = -1, m_hc = -1, m_mb = -1;
+  int m_nb = -1, m_nb2 = -1, m_hc = -1, m_mb = -1, m_many = -1;
 };
+
+namespace {
+// A device with as many channels as the decode pool has live channels, at
+// a picture size that keeps 64 decoders cheap.
+constexpr int kManyWidth = 96, kManyHeight = 64;
+}  // namespace
 
 void TstRealPlayMdlSim::initTestCase() {
   simdev::World world = SmallWorld();
@@ -49,13 +83,19 @@ void TstRealPlayMdlSim::initTestCase() {
   world.devices.push_back(NetbridgeDef("nb2"));
   world.devices.push_back(HcbridgeDef("hc"));
   world.devices.push_back(ModelbridgeDef("mb"));
+  simdev::DeviceDef many = NetbridgeDef("many");
+  many.channels = CDecodeChannelPool::kLiveChannels;
+  many.mainWidth = kManyWidth;
+  many.mainHeight = kManyHeight;
+  world.devices.push_back(many);
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
   m_nb = m_w.addLoggedIn("nb", kNetbridgeFac);
   m_nb2 = m_w.addLoggedIn("nb2", kNetbridgeFac);
   m_hc = m_w.addLoggedIn("hc", kHcbridgeFac);
   m_mb = m_w.addLoggedIn("mb", kModelbridgeFac);
-  QVERIFY(m_nb > 0 && m_nb2 > 0 && m_hc > 0 && m_mb > 0);
+  m_many = m_w.addLoggedIn("many", kNetbridgeFac);
+  QVERIFY(m_nb > 0 && m_nb2 > 0 && m_hc > 0 && m_mb > 0 && m_many > 0);
 }
 
 void TstRealPlayMdlSim::cleanupTestCase() {}
@@ -69,9 +109,15 @@ void TstRealPlayMdlSim::init() {
 
 void TstRealPlayMdlSim::cleanup() {
   m_module->Stop();
+  // The module thread hands panes to the frame player through queued calls;
+  // they land before the destruction below removes the panes directly on
+  // this thread. A late one would leave a window record behind that a new
+  // pane allocated at the same address inherits, drawing into the old sink.
+  QCoreApplication::sendPostedEvents();
   m_module.reset();
   for (int i = 0; i < CDecodeChannelPool::kLiveChannels; ++i) m_w.pool()->SetUsed(i, true);
-  QTRY_COMPARE_WITH_TIMEOUT(streams("nb") + streams("hc") + streams("mb"), 0, 20000);
+  QTRY_COMPARE_WITH_TIMEOUT(
+      streams("nb") + streams("nb2") + streams("hc") + streams("mb") + streams("many"), 0, 20000);
 }
 
 int TstRealPlayMdlSim::open(int device, int channel, int kind, LiveWorld::Pane **pane) {
@@ -91,13 +137,34 @@ int TstRealPlayMdlSim::open(int device, int channel, int kind, LiveWorld::Pane *
 
 int TstRealPlayMdlSim::request(ModuleMessage m) { return m_w.request(m_module.get(), m); }
 
+int TstRealPlayMdlSim::snapshot(int device, int channel, int captureKind, int format,
+                                QString *path) {
+  ModuleMessage m = LiveWorld::Body(BUS_LIVE_SNAPSHOT, MESSAGE_NOTICE, device, channel);
+  m.setIntAt(20, captureKind);
+  m.setIntAt(44, format);
+  m_module->Post(&m);
+  ModuleMessage taken;
+  if (!m_w.take(UI_SNAPSHOT, MESSAGE_NOTICE, &taken)) return 99;
+  if (taken.intAt(16) != channel || taken.intAt(20) != captureKind) return 98;
+  if (path) *path = QString::fromUtf8(reinterpret_cast<const char *>(&taken) + 56);
+  return taken.result;
+}
+
+QSize TstRealPlayMdlSim::shownSize(int device, int channel) {
+  QString path;
+  if (snapshot(device, channel, 14, 1, &path) != 0) return QSize();
+  const ProbedMedia picture = ProbeMedia(path);
+  QFile::remove(path);
+  return picture.frames == 1 ? QSize(picture.width, picture.height) : QSize();
+}
+
 void TstRealPlayMdlSim::liveGridAndAlarmShareOneStream() {
   LiveWorld::Pane *grid = nullptr, *alarm = nullptr;
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid, &grid), 0);
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kAlarmPopup, &alarm), 0);
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid), -14);
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kMonitorScheme), 0);
-  QCOMPARE(streams("nb"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   ChannelStateValues state;
   QVERIFY(m_w.dm()->getChannelState("1:0", state) ||
           m_w.dm()->getChannelState(QString::fromLatin1(CRealPlayMdl::ChannelKey(m_nb, 0)), state));
@@ -110,7 +177,7 @@ void TstRealPlayMdlSim::liveGridAndAlarmShareOneStream() {
   close.setIntAt(28, CRealPlayMdl::kLiveGrid);
   close.setIntAt(32, int32_t(grid->token));
   QCOMPARE(request(close), 0);
-  QCOMPARE(streams("nb"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   close.setIntAt(28, CRealPlayMdl::kAlarmPopup);
   close.setIntAt(32, int32_t(alarm->token));
   QCOMPARE(request(close), 0);
@@ -124,28 +191,141 @@ void TstRealPlayMdlSim::liveGridAndAlarmShareOneStream() {
   QCOMPARE(state.Values[0], 0);
   // The stream is reopened by the next open.
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid), 0);
-  QCOMPARE(streams("nb"), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   QCOMPARE(request(LiveWorld::Body(BUS_LIVE_CLOSE_DEVICE, MESSAGE_REQUEST, m_nb, 0)), 0);
   QCOMPARE(m_module->ChannelCount(), 0);
   QCOMPARE(request(LiveWorld::Body(BUS_LIVE_CLOSE_DEVICE, MESSAGE_REQUEST, m_nb, 0)), -1);
 }
 
-void TstRealPlayMdlSim::fullDecodePoolAnswersMinusOneAndKeepsNothing() {
-  // 63 live decode channels taken elsewhere; this open takes the 64th.
-  for (int i = 1; i < CDecodeChannelPool::kLiveChannels; ++i) m_w.pool()->SetUsed(i, false);
-  QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid), 0);
-  QCOMPARE(open(m_nb, 1, CRealPlayMdl::kLiveGrid), -1);
+void TstRealPlayMdlSim::sixtyFifthOpenAnswersMinusOneAndKeepsNothing() {
+  // Every live decode channel of the pool shows a real stream.
+  std::vector<LiveWorld::Pane *> panes(CDecodeChannelPool::kLiveChannels);
+  for (int c = 0; c < CDecodeChannelPool::kLiveChannels; ++c)
+    QCOMPARE(open(m_many, c, CRealPlayMdl::kLiveGrid, &panes[size_t(c)]), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("many"), CDecodeChannelPool::kLiveChannels, 20000);
+
+  // The 65th open is refused with -1 and leaves no stream or index behind.
+  QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid), -1);
   sync();
-  QCOMPARE(streams("nb"), 1);
-  CRealPlayChannel *refused = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb, 1));
+  QCOMPARE(streams("nb"), 0);
+  CRealPlayChannel *refused = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb, 0));
   QVERIFY(refused);
   QCOMPARE(refused->LiveHandle(), 0);
   QCOMPARE(refused->DecodeIndex(), -1);
   QCOMPARE(refused->WindowCount(), 0);
-  // Once a channel is free again the same key opens.
-  m_w.pool()->SetUsed(5, true);
-  QCOMPARE(open(m_nb, 1, CRealPlayMdl::kLiveGrid), 0);
-  QCOMPARE(streams("nb"), 2);
+  QCOMPARE(state(m_nb, 0).Values[0], 0);
+  // The streams already open keep showing pictures.
+  QVERIFY(waitPictures(panes.front(), 2));
+  QVERIFY(waitPictures(panes.back(), 2));
+
+  // Once one stream is closed the same key opens.
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_CLOSE_CAMERA, MESSAGE_REQUEST, m_many, 17)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("many"), CDecodeChannelPool::kLiveChannels - 1, 20000);
+  LiveWorld::Pane *pane = nullptr;
+  QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid, &pane), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
+  QVERIFY(waitPictures(pane, 2));
+}
+
+void TstRealPlayMdlSim::swapMovesStreamsBetweenPanes_data() {
+  QTest::addColumn<bool>("bothShow");
+  QTest::newRow("two streams trade panes") << true;
+  QTest::newRow("a stream moves to an empty pane") << false;
+}
+
+void TstRealPlayMdlSim::swapMovesStreamsBetweenPanes() {
+  QFETCH(bool, bothShow);
+  LiveWorld::Pane *a = nullptr, *b = nullptr;
+  QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid, &a), 0);
+  if (bothShow)
+    QCOMPARE(open(m_nb, 1, CRealPlayMdl::kLiveGrid, &b), 0);
+  else
+    b = &m_w.newPane();
+  QVERIFY(waitPictures(a, 1));
+  QWidget *widgetA = a->sink->Widget(), *widgetB = b->sink->Widget();
+
+  // Pane A shows device/channel A; pane B shows B (or nothing).
+  ModuleMessage swap = LiveWorld::Body(BUS_LIVE_SWAP_WINDOWS, MESSAGE_REQUEST, 0, 0);
+  swap.setIntAt(16, m_nb);
+  swap.setIntAt(20, m_nb);
+  swap.setIntAt(24, 0);
+  swap.setIntAt(28, bothShow ? 1 : 2);  // channel 2 has no stream
+  swap.setIntAt(32, int32_t(a->token));
+  swap.setIntAt(36, int32_t(b->token));
+  QCOMPARE(request(swap), 0);
+
+  CRealPlayChannel *first = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb, 0));
+  QVERIFY(first->HasWindow(widgetB));
+  QVERIFY(!first->HasWindow(widgetA));
+  QCOMPARE(first->WindowCount(), 1);
+  if (bothShow) {
+    CRealPlayChannel *second = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb, 1));
+    QVERIFY(second->HasWindow(widgetA));
+    QVERIFY(!second->HasWindow(widgetB));
+  }
+  QVERIFY(!m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb, 2)));
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), bothShow ? 2 : 1, 20000);
+  // The moved stream draws in its new pane.
+  QVERIFY(waitPictures(b, 2));
+  if (bothShow) QVERIFY(waitPictures(a, 2));
+}
+
+void TstRealPlayMdlSim::switchStreamTogglesMainAndSub() {
+  const QSize main(320, 240), sub(160, 128);  // the small world's stream sizes
+  LiveWorld::Pane *pane = nullptr;
+  QCOMPARE(open(m_nb, 2, CRealPlayMdl::kLiveGrid, &pane), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(shownSize(m_nb, 2), main, 30000);
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb, 2)), 0);
+  CRealPlayChannel *channel = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb, 2));
+  const QString file = channel->RecordFileName();
+
+  ModuleMessage toggle = LiveWorld::Body(BUS_LIVE_SWITCH_STREAM, MESSAGE_REQUEST, m_nb, 2);
+  QCOMPARE(request(toggle), 0);
+  QCOMPARE(channel->StreamType(), 2);
+  QCOMPARE(state(m_nb, 2).Values[1], 2);
+  QCOMPARE(state(m_nb, 2).Values[5], 1);
+  QTRY_COMPARE_WITH_TIMEOUT(shownSize(m_nb, 2), sub, 30000);
+  // The device lets go of the main stream once it sees the connection closed.
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
+  // The recording carries on in the same file, with the new stream's data.
+  QVERIFY(channel->IsRecording());
+  QCOMPARE(channel->RecordFileName(), file);
+  QVERIFY(m_w.none(UI_RECORD_CLOSED, MESSAGE_NOTICE));
+
+  QCOMPARE(request(toggle), 0);
+  QCOMPARE(state(m_nb, 2).Values[1], 1);
+  QTRY_COMPARE_WITH_TIMEOUT(shownSize(m_nb, 2), main, 30000);
+  QVERIFY(waitPictures(pane, 2));
+  // A key without a channel.
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_SWITCH_STREAM, MESSAGE_REQUEST, m_nb, 3)), -1);
+}
+
+void TstRealPlayMdlSim::lostDeviceEndsRecordingsAndKeepsStates() {
+  QCOMPARE(open(m_nb2, 0, CRealPlayMdl::kLiveGrid), 0);
+  QCOMPARE(open(m_nb2, 1, CRealPlayMdl::kLiveGrid), 0);
+  QCOMPARE(open(m_nb, 3, CRealPlayMdl::kLiveGrid), 0);
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
+  const QString file = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 0))->RecordFileName();
+
+  ModuleMessage lost = LiveWorld::Body(BUS_LIVE_DEVICE_LOST, MESSAGE_NOTICE, m_nb2, 0);
+  m_module->Post(&lost);
+  ModuleMessage closed;
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &closed));
+  QCOMPARE(closed.intAt(20), 3);
+  QCOMPARE(closed.intAt(16), 0);
+  QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&closed) + 56), file);
+  sync();
+  QVERIFY(m_w.none(UI_RECORD_CLOSED, MESSAGE_NOTICE));  // channel 1 did not record
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb2"), 0, 20000);
+  QVERIFY(!m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 0)));
+  QVERIFY(!m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 1)));
+  // The live view reopens from the kept states once the device is back.
+  QCOMPARE(state(m_nb2, 0).Values[0], 1);
+  QCOMPARE(state(m_nb2, 1).Values[0], 1);
+  // Another device's stream is untouched.
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
+  QCOMPARE(open(m_nb2, 0, CRealPlayMdl::kLiveGrid), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb2"), 1, 20000);
 }
 
 void TstRealPlayMdlSim::familiesDeliverPictures_data() {
@@ -162,6 +342,122 @@ void TstRealPlayMdlSim::familiesDeliverPictures() {
   QCOMPARE(open(id, 1, CRealPlayMdl::kLiveGrid, &pane), 0);
   QTRY_VERIFY_WITH_TIMEOUT(pane->sink->Swaps() > 2, 30000);
   QVERIFY(!pane->sink->Shown().isNull());
+}
+
+void TstRealPlayMdlSim::snapshotsOpenWithFfmpeg_data() {
+  QTest::addColumn<int>("format");
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("JPEG") << 0 << ".jpg";
+  QTest::newRow("BMP") << 1 << ".bmp";
+}
+
+void TstRealPlayMdlSim::snapshotsOpenWithFfmpeg() {
+  QFETCH(int, format);
+  QFETCH(QString, suffix);
+  LiveWorld::Pane *pane = nullptr;
+  QCOMPARE(open(m_nb, 1, CRealPlayMdl::kLiveGrid, &pane), 0);
+  QVERIFY(waitPictures(pane, 1));
+  QString path;
+  QCOMPARE(snapshot(m_nb, 1, 14, format, &path), 0);
+  QCOMPARE(QFileInfo(path).path(), m_w.pictureFolder());
+  QVERIFY2(QFileInfo(path).fileName().startsWith("[RealCapture][nb_2]"), qPrintable(path));
+  QVERIFY(path.endsWith(suffix));
+  const ProbedMedia picture = ProbeMedia(path);
+  QVERIFY(picture.opened && picture.clean);
+  QCOMPARE(picture.frames, 1);
+  QCOMPARE(QSize(picture.width, picture.height), QSize(320, 240));
+  // A channel without a stream: -1 and no path.
+  QCOMPARE(snapshot(m_nb, 3, 14, format, &path), -1);
+  QVERIFY(path.isEmpty());
+}
+
+void TstRealPlayMdlSim::snapshotOnOpenWaitsForAPicture_data() {
+  QTest::addColumn<bool>("stalled");
+  QTest::addColumn<bool>("closed");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("taken from the first picture") << false << false << 0;
+  QTest::newRow("no picture ever") << true << false << -1;
+  QTest::newRow("closed before a picture") << true << true << -1;
+}
+
+void TstRealPlayMdlSim::snapshotOnOpenWaitsForAPicture() {
+  QFETCH(bool, stalled);
+  QFETCH(bool, closed);
+  QFETCH(int, expected);
+  simdev::Device &device = m_w.login().device("nb2");
+  device.setStall(2, -1, stalled);
+  LiveWorld::Pane &pane = m_w.newPane();
+  ModuleMessage m = LiveWorld::Body(BUS_LIVE_OPEN, MESSAGE_NOTICE, m_nb2, 2);
+  m.setIntAt(20, 1);
+  m.setIntAt(24, CRealPlayMdl::kAlarmPopup);
+  m.setIntAt(28, 2);  // motion
+  m.setIntAt(32, int32_t(pane.token));
+  m.setIntAt(44, 1);
+  m_module->Post(&m);
+  ModuleMessage result, taken;
+  QVERIFY(m_w.take(UI_OPEN_RESULT, MESSAGE_NOTICE, &result));
+  QCOMPARE(result.intAt(20), 0);
+  if (!stalled) QVERIFY(waitPictures(&pane, 1));
+  if (closed)
+    QCOMPARE(request(LiveWorld::Body(BUS_LIVE_CLOSE_CAMERA, MESSAGE_REQUEST, m_nb2, 2)), 0);
+  // The stream has no picture at the open: the snapshot waits for the first
+  // one, looked for once a second, for a bounded number of seconds.
+  bool reported = false;
+  for (int pass = 0; pass <= CRealPlayMdl::kSnapshotPasses && !reported; ++pass) {
+    reported = m_w.take(UI_SNAPSHOT, MESSAGE_NOTICE, &taken, 200);
+    if (!reported) QVERIFY(m_w.clock().advanceAndSettle(CRealPlayMdl::kEventPeriodMs));
+  }
+  reported = reported || m_w.take(UI_SNAPSHOT, MESSAGE_NOTICE, &taken);
+  device.setStall(2, -1, false);
+  QVERIFY(reported);
+  QCOMPARE(taken.result, expected);
+  QCOMPARE(taken.intAt(20), 2);
+  QCOMPARE(taken.intAt(kDeviceIdOffset), m_nb2);
+  QCOMPARE(m_module->PendingSnapshotCount(), 0);
+  const QString path = QString::fromUtf8(reinterpret_cast<const char *>(&taken) + 56);
+  QVERIFY2(QFileInfo(path).fileName().contains("[nb2_3]"), qPrintable(path));
+  const ProbedMedia picture = ProbeMedia(path);
+  QCOMPARE(picture.frames, expected == 0 ? 1 : 0);
+  if (expected == 0) QCOMPARE(QSize(picture.width, picture.height), QSize(320, 240));
+}
+
+void TstRealPlayMdlSim::recordingDecodesWithFfmpeg_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("raw H.264") << 0 << ".h264";
+  QTest::newRow("AVI") << 1 << ".avi";
+}
+
+void TstRealPlayMdlSim::recordingDecodesWithFfmpeg() {
+  QFETCH(int, kind);
+  QFETCH(QString, suffix);
+  constexpr int kGop = 25;  // the small world's
+  LiveWorld::Pane *pane = nullptr;
+  QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid, &pane), 0);
+  QVERIFY(waitPictures(pane, 1));
+  ModuleMessage start = LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb, 0);
+  start.setIntAt(20, kind);
+  QCOMPARE(request(start), 0);
+  // The pane draws each picture after the recorder took its unit, so every
+  // picture shown from the first key frame on is in the file.
+  const int before = pane->sink->Swaps();
+  QVERIFY(waitPictures(pane, 3 * kGop));
+  const int shown = pane->sink->Swaps() - before;
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_STOP_RECORD, MESSAGE_REQUEST, m_nb, 0)), 0);
+  ModuleMessage closed;
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &closed));
+  const QString name = QString::fromUtf8(reinterpret_cast<const char *>(&closed) + 56);
+  QVERIFY(name.endsWith(suffix));
+  const QString path = m_w.recordFolder() + "/" + name;
+
+  const ProbedMedia media = ProbeMedia(path, kind == 1 ? nullptr : "h264");
+  QVERIFY(media.opened);
+  QVERIFY(media.clean);
+  QVERIFY(media.firstIsKey);
+  QCOMPARE(media.frames, media.packets);
+  QVERIFY2(media.frames >= shown - kGop,
+           qPrintable(QString("%1 of %2").arg(media.frames).arg(shown)));
+  QCOMPARE(QSize(media.width, media.height), QSize(320, 240));
 }
 
 void TstRealPlayMdlSim::recordingSplitsAtThePackInterval() {
