@@ -213,6 +213,76 @@ class TestLoginDialog : public QObject {
       if (QFileInfo::exists(db + suffix)) QCOMPARE(modeOf(db + suffix), kOwnerFile);
     }
   }
+
+  void wrongPasswordKeepsTheDialogAsTyped() {
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    LoginDialog dialog;
+    dialog.show();
+    QCOMPARE(clickOk(dialog, "bob", "B2"), tip("Tip.The password error!"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("m_PswEdit"))->text(),
+             QStringLiteral("B2"));
+    QVERIFY(!QFileInfo::exists(tree.config()));
+    // No key closes it.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+  }
+
+  void automaticLoginIsAcceptedUnseen() {
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    QString remembered;
+    QVERIFY(EncryptPassword(QStringLiteral("b2"), &remembered));
+    {
+      QSettings ini(tree.config(), QSettings::IniFormat);
+      ini.setValue("Login/User", "Bob");
+      ini.setValue("Login/RemeberPW", 1);
+      ini.setValue("Login/AutoLogin", true);
+      ini.setValue("Login/PW", remembered);
+    }
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    LoginDialog dialog;
+    QCOMPARE(dialog.Exec(), 1);
+    TipsDlg::setTestSeam(nullptr);
+    QVERIFY(seam.shown.isEmpty());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(CDataManager::instance()->userName(), QStringLiteral("bob"));
+  }
+
+  void uncheckedRememberLeavesTheStoredPassword_data() {
+    QTest::addColumn<QString>("before");
+    QTest::newRow("none stored") << QString();
+    QTest::newRow("an older one stored") << QStringLiteral("0011223344556677");
+  }
+  void uncheckedRememberLeavesTheStoredPassword() {
+    QFETCH(QString, before);
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    if (!before.isEmpty())
+      QSettings(tree.config(), QSettings::IniFormat).setValue("Login/PW", before);
+    LoginDialog dialog;
+    QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("m_SaveBtn"))->isChecked());
+    QCOMPARE(clickOk(dialog, "bob", "b2"), QString());
+    const QSettings ini(tree.config(), QSettings::IniFormat);
+    QCOMPARE(ini.value("Login/PW").toString(), before);
+    QCOMPARE(ini.value("Login/User").toString(), QStringLiteral("bob"));
+  }
+
+  void automaticLoginGoesWithARememberedPassword() {
+    Tree tree;
+    LoginDialog dialog;
+    auto *save = dialog.findChild<QCheckBox *>(QStringLiteral("m_SaveBtn"));
+    auto *autoLogin = dialog.findChild<QCheckBox *>(QStringLiteral("m_Autobtn"));
+    autoLogin->click();
+    QVERIFY(autoLogin->isChecked() && save->isChecked());
+    autoLogin->click();
+    QVERIFY(!autoLogin->isChecked() && save->isChecked());
+    autoLogin->click();
+    save->click();
+    QVERIFY(!autoLogin->isChecked() && !save->isChecked());
+  }
 };
 
 QTEST_MAIN(TestLoginDialog)
