@@ -1,7 +1,6 @@
 #include "changepw.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -55,23 +54,7 @@ ChangePW::ChangePW(QWidget *parent) : CTitleDialog(parent) {
     ++row;
   }
 
-  auto *layoutWidget1 = new QWidget(m_widget);
-  layoutWidget1->setGeometry(10, 260, 441, 36);
-  auto *buttons = new QHBoxLayout(layoutWidget1);
-  buttons->setSpacing(6);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->addStretch(1);
-  m_OKBtn = new QToolButton(layoutWidget1);
-  m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
-  m_OKBtn->setText(UserText("OK"));
-  m_CancelBtn = new QToolButton(layoutWidget1);
-  m_CancelBtn->setObjectName(QStringLiteral("m_CancelBtn"));
-  m_CancelBtn->setText(UserText("Cancel"));
-  for (QToolButton *button : {m_OKBtn, m_CancelBtn}) {
-    button->setMinimumSize(81, 31);
-    button->setStyleSheet(dialogButtonStyle());
-    buttons->addWidget(button);
-  }
+  AddDialogButtons(m_widget, QRect(10, 260, 441, 36), &m_OKBtn, &m_CancelBtn);
   setTitle(UserText("System.ChangePassWord"));
   m_contentLayout->addWidget(m_widget);
   connect(m_OKBtn, &QToolButton::clicked, this, &ChangePW::onOkClicked);

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,25 +42,9 @@ LockDlg::LockDlg(QWidget *parent) : CTitleDialog(parent) {
   grid->addWidget(Text_Tips, 0, 0);
   grid->addWidget(Edit_Input, 0, 1);
 
-  auto *layoutWidget1 = new QWidget(m_widget);
-  layoutWidget1->setGeometry(30, 70, 371, 36);
-  auto *buttons = new QHBoxLayout(layoutWidget1);
-  buttons->setSpacing(6);
-  buttons->setContentsMargins(0, 0, 0, 0);
-  buttons->addStretch(1);
-  m_OKBtn = new QToolButton(layoutWidget1);
-  m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
-  m_CancelBtn = new QToolButton(layoutWidget1);
-  m_CancelBtn->setObjectName(QStringLiteral("m_CancelBtn"));
-  for (QToolButton *button : {m_OKBtn, m_CancelBtn}) {
-    button->setMinimumSize(81, 31);
-    button->setStyleSheet(dialogButtonStyle());
-    buttons->addWidget(button);
-  }
+  AddDialogButtons(m_widget, QRect(30, 70, 371, 36), &m_OKBtn, &m_CancelBtn);
 
   Text_Tips->setText(UserText("LockScreen"));
-  m_OKBtn->setText(UserText("OK"));
-  m_CancelBtn->setText(UserText("Cancel"));
   setTitle(UserText("System.LockScreen"));
   setCloseBtnVisible(false);
   m_CancelBtn->hide();

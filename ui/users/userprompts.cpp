@@ -1,10 +1,13 @@
 #include "userprompts.h"
 
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <ctime>
 
 #include "calarminfo.h"
 #include "cappcontext.h"
 #include "cinitlanguage.h"
+#include "ctitledialog.h"
 #include "modulemessage.h"
 #include "passwordcipher.h"
 #include "tipsdlg.h"
@@ -46,4 +49,24 @@ void PostOperatorLog(const QString &text) {
   SetModuleMessageText(&body, kLogTextOffset, kModuleBodySize - kLogTextOffset,
                        text.toUtf8().constData());
   CAppContext::instance()->postRecord(&body);
+}
+
+void AddDialogButtons(QWidget *host, const QRect &area, QToolButton **ok, QToolButton **cancel) {
+  auto *row = new QWidget(host);
+  row->setGeometry(area);
+  auto *layout = new QHBoxLayout(row);
+  layout->setSpacing(6);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addStretch(1);
+  *ok = new QToolButton(row);
+  (*ok)->setObjectName(QStringLiteral("m_OKBtn"));
+  (*ok)->setText(UserText("OK"));
+  *cancel = new QToolButton(row);
+  (*cancel)->setObjectName(QStringLiteral("m_CancelBtn"));
+  (*cancel)->setText(UserText("Cancel"));
+  for (QToolButton *button : {*ok, *cancel}) {
+    button->setMinimumSize(81, 31);
+    button->setStyleSheet(CTitleDialog::dialogButtonStyle());
+    layout->addWidget(button);
+  }
 }

@@ -2,7 +2,11 @@
 // What the login, lock, password and user pages share: translated texts, the
 // OK-only message box, the check of a typed password against a stored one
 // and the operator-log entry posted to the user-interface inbox.
+#include <QRect>
 #include <QString>
+
+class QToolButton;
+class QWidget;
 
 // The translation of a language key.
 QString UserText(const char *key);
@@ -24,3 +28,7 @@ bool EncipherUserPassword(const QString &clear, QByteArray *text);
 // Posts an operator-log notice (code 5, sub-type 10, the time and the text)
 // to the inbox; the main window's dispatch turns it into a log entry.
 void PostOperatorLog(const QString &text);
+
+// The right-aligned OK and Cancel of the account dialogs at `area` of
+// `host`, in the standard dialog-button style, with their texts.
+void AddDialogButtons(QWidget *host, const QRect &area, QToolButton **ok, QToolButton **cancel);

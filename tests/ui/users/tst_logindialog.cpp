@@ -11,11 +11,11 @@
 
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
-#include "datamanagertree.h"
 #include "logindialog.h"
 #include "passwordcipher.h"
 #include "tipsdlg.h"
 #include "userinfo.h"
+#include "userstestworld.h"
 
 namespace {
 
@@ -41,36 +41,7 @@ QList<int> deviceIds(CDataManager *m) {
 }
 
 // bin/ (the program folder), User/ and what the tests put in them.
-class Tree {
- public:
-  Tree() {
-    QDir().mkpath(bin());
-    CDataManager::destroyInstance();
-    CDataManager::instance()->setProgramDir(bin());
-  }
-  QString root() const { return m_dir.path(); }
-  QString bin() const { return root() + QStringLiteral("/bin"); }
-  QString users() const { return root() + QStringLiteral("/User"); }
-  QString config() const { return users() + QStringLiteral("/Config.ini"); }
-
-  // A user record in `folder` (relative to the tree's root) with `password`.
-  bool putUser(const QString &folder, const QString &password, const char *data = nullptr) {
-    const QString path = root() + QLatin1Char('/') + folder;
-    if (!QDir().mkpath(path)) return false;
-    UserInfo record;
-    QString text;
-    if (!EncryptPassword(password, &text)) return false;
-    qstrncpy(record.UserName, QFileInfo(path).fileName().toUtf8().constData(),
-             sizeof record.UserName);
-    qstrncpy(record.UserPassword, text.toLatin1().constData(), sizeof record.UserPassword);
-    if (record.SaveFile((path + QStringLiteral("/userinfo.xml")).toUtf8().constData()) != 0)
-      return false;
-    return !data || QFile::copy(coretest::datastoreFixture(data), path + "/data.xml");
-  }
-
- private:
-  QTemporaryDir m_dir;
-};
+using Tree = userstest::World;
 
 // Runs the check as the OK button does; the message shown, if any.
 QString clickOk(LoginDialog &dialog, const QString &name, const QString &password) {

@@ -44,6 +44,13 @@ QList<int> storeDeviceIds(const QString &path) {
   return ids;
 }
 
+// Whether the administrator's userlist.xml on disk names the user.
+bool listedOnDisk(const userstest::World &world, const char *name) {
+  XMLUserList list;
+  return list.Load((world.folder("admin") + "/userlist.xml").toUtf8().constData()) == 0 &&
+         list.HasUser(name);
+}
+
 QStringList cardNames(CPersonnelManagePage &page) {
   QStringList names;
   for (CUserInfoWidget *card : page.cards()) names << QString::fromUtf8(card->userInfo().UserName);
@@ -130,9 +137,7 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().first, 10);
     QCOMPARE(log.first().second, text("User.Add user") + "guard2");
-    XMLUserList list;
-    QCOMPARE(list.Load((world.folder("admin") + "/userlist.xml").toUtf8().constData()), 0);
-    QVERIFY(list.HasUser("guard2"));
+    QVERIFY(listedOnDisk(world, "guard2"));
   }
 
   // Unchecking a group takes every device below it off the card again; a
@@ -205,9 +210,8 @@ class TestPersonnelManagePage : public QObject {
     QVERIFY(!QFileInfo::exists(world.folder("guard1")));
     QCOMPARE(cardNames(page), QStringList{"admin"});
     QVERIFY(!page.selectedCard());
-    XMLUserList list;
-    QCOMPARE(list.Load((world.folder("admin") + "/userlist.xml").toUtf8().constData()), 0);
-    QVERIFY(!list.HasUser("guard1"));
+    QVERIFY(!listedOnDisk(world, "guard1"));
+    QVERIFY(listedOnDisk(world, "admin"));
     QCOMPARE(takeOperatorLog().value(0).second, text("User.Del user") + "guard1");
   }
 
@@ -286,10 +290,8 @@ class TestPersonnelManagePage : public QObject {
     world.login("admin");
     CPersonnelManagePage page;
     QCOMPARE(cardNames(page), (QStringList{"guard1", "admin"}));
-    XMLUserList list;
-    QCOMPARE(list.Load((world.folder("admin") + "/userlist.xml").toUtf8().constData()), 0);
-    QVERIFY(!list.HasUser("ghost"));
-    QVERIFY(list.HasUser("guard1"));
+    QVERIFY(!listedOnDisk(world, "ghost"));
+    QVERIFY(listedOnDisk(world, "guard1"));
   }
 
   void selectingTheSelectedCardClearsTheSelection() {
