@@ -113,6 +113,8 @@ void CMainWidget::ShowCenterPage(QWidget *page, QToolButton *tab, bool withSideP
   }
   m_ui->CenterLayout->addWidget(page);
   page->show();
+  if (m_curCenterWidget != page)
+    qCInfo(lcMainWindow).noquote() << "page shown:" << page->objectName();
   m_curCenterWidget = page;
   SwitchTab(tab);
 }
