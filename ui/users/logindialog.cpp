@@ -170,10 +170,7 @@ bool LoginDialog::check() {
   // loaded once, for the accepted user.
   UserInfo record;
   record.LoadFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
-  // A stored password that does not decipher matches nothing, not even the
-  // empty password.
-  QString stored;
-  if (!DecryptPassword(QString::fromUtf8(record.UserPassword), &stored) || stored != password) {
+  if (!PasswordMatches(record.UserPassword, password)) {
     showTip("Tip.The password error!");
     return false;
   }
