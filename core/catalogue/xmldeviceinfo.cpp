@@ -133,6 +133,21 @@ int XMLDeviceInfo::nextId() const {
   return m_globalId;
 }
 
+QString XMLDeviceInfo::filePath() const {
+  ZMutexLocker locker(&m_lock);
+  return m_path;
+}
+
+void XMLDeviceInfo::setFilePath(const QString &path) {
+  ZMutexLocker locker(&m_lock);
+  m_path = path;
+}
+
+void XMLDeviceInfo::setNextId(int id) {
+  ZMutexLocker locker(&m_lock);
+  m_globalId = id;
+}
+
 void XMLDeviceInfo::SaveSoon() {
   m_changed = true;
   m_saveNow = true;

@@ -39,6 +39,11 @@ class XMLDeviceInfo : public QThread {
   void SaveSoon();
   bool hasUnsavedChanges() const { return m_changed.load(); }
   int nextId() const;
+  // The file the store saves to, and the id counter (a user card hands its
+  // store over to another card with them).
+  QString filePath() const;
+  void setFilePath(const QString &path);
+  void setNextId(int id);
 
   // Devices.
   int FirstDevice(DEVICE_INFO &out);

@@ -75,7 +75,8 @@ int CUserStores::changePassword() {
     const QFileInfo folder(m_userFolder);
     CreateUserFolder(folder.absolutePath(), folder.fileName());
   }
-  m_userInfo.SaveFile(storePath("userinfo.xml").constData());
+  // A record that did not reach the disk leaves the remembered login as it is.
+  if (m_userInfo.SaveFile(storePath("userinfo.xml").constData()) != 0) return -1;
   const QString global = GlobalConfigPath(m_programDir);
   if (global.isEmpty()) return -1;
   MakeOwnerOnlyFile(global);

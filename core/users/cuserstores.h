@@ -51,6 +51,8 @@ class CUserStores {
   bool isAdmin() const;
   bool hasRight(int bit) const;
   int deleteUser(int userId);
+  // Writes the user record and clears the remembered password; -1 when the
+  // record could not be written.
   int changePassword();
   // For the user page: removes another user's folder (never the logged-in
   // user's, never outside "../User").

@@ -24,7 +24,7 @@ fail() {
 
 cp -r "$RUN/bin" "$RUN/Resources" "$RUN/Language" "$T/"
 mkdir -p "$T/User/admin" "$T/User/oper"
-cp "$RUN/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
+cp "$RUN/User/admin/userinfo.xml" "$RUN/User/admin/userlist.xml" "$T/User/admin/"
 # The seed administrator's stored password (the empty one) serves the
 # operator as well.
 PW=$(sed -n 's/.*UserPassword="\([0-9A-F]*\)".*/\1/p' "$RUN/User/admin/userinfo.xml")
@@ -131,6 +131,18 @@ for w in "window 0 device 6 channel 0 stream 1" "window 4 device 6 channel 3 str
 done
 import -window root "$OUT/main.png"
 echo "ok: engine started, adapters and player loaded, six module threads, windows restored"
+
+# 1b. The Users tab holds the user page with the administrator's card.
+click "$WM" 243 55
+wait_log "page shown: CPersonnelManagePage" 10 || fail "the Users tab shows no user page"
+sleep 0.5
+import -window root "$OUT/users.png"
+click "$WM" 53 55
+for _ in $(seq 1 100); do
+  [ "$(grep -c 'page shown: CDisplayWidget' "$LOG")" -ge 2 ] && break; sleep 0.1
+done
+[ "$(grep -c 'page shown: CDisplayWidget' "$LOG")" -ge 2 ] || fail "the Live view tab did not come back"
+echo "ok: the Users tab shows the user page"
 
 # 2. Full screen hides the title strip; the pointer at the top shows it.
 fullscreen_button "$WM"

@@ -84,6 +84,7 @@ CMainWidget::CMainWidget(QWidget *parent)
   RegisterSignalTypes();
 
   m_ui->setupUi(this);
+  InitUserPages();
   InitWidget();
 
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |

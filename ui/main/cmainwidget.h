@@ -224,6 +224,9 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void InitModules();
   void InstallEngineHooks();
   void LogLogin();
+  // The user device model and its five signals, the lock screen and the
+  // change of password (cmainwidget_pages.cpp).
+  void InitUserPages();
   void CheckClockSync();
   void SwitchTab(QToolButton *tab);
   // Full screen: the title strip and the side panel return at the edges.

@@ -4,9 +4,13 @@
 #include <QVBoxLayout>
 
 #include "cdatamanager.h"
+#include "changepw.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
+#include "cpersonnelmanagepage.h"
+#include "cuserdevicemodel.h"
 #include "loadgauge.h"
+#include "lockdlg.h"
 #include "mainlog.h"
 
 namespace {
@@ -58,12 +62,31 @@ void CMainWidget::ApplyRights() {
   qCInfo(lcMainWindow).noquote() << "tabs shown:" << shown.join(QLatin1Char(','));
 }
 
+void CMainWidget::InitUserPages() {
+  CUserDeviceModel *model = CUserDeviceModel::instance();
+  connect(this, &CMainWidget::sig_AddDevice, model, &CUserDeviceModel::slot_AddDevice);
+  connect(this, &CMainWidget::sig_DelDevice, model, &CUserDeviceModel::slot_DelDevice);
+  connect(this, &CMainWidget::sig_UpdateDevice, model, &CUserDeviceModel::slot_UpDateDevice);
+  connect(this, &CMainWidget::sig_DelGroupOrg, model, &CUserDeviceModel::slot_DelGroup);
+  connect(this, &CMainWidget::sig_EditGroupOrg, model, &CUserDeviceModel::slot_UpDateGroup);
+  SetAccountDialogs(
+      [] {
+        ChangePW dialog;
+        dialog.exec();
+      },
+      [] {
+        LockDlg dialog;
+        dialog.exec();
+      });
+}
+
 // The pages of later parts of the client stand here as empty pages until
 // they are built; each keeps its object name so the skin can address it.
 QWidget *CMainWidget::CreatePage(int page) {
   static const char *const kNames[6] = {"CDisplayWidget",       "CPlayBackDlg",
                                         "CPersonnelManagePage", "CDeviceManagePage",
                                         "CBusManagePage",       "CSystemManagePage"};
+  if (page == kUserManage) return new CPersonnelManagePage(this);
   auto *widget = new QWidget(this);
   widget->setObjectName(QLatin1String(kNames[page]));
   widget->setAttribute(Qt::WA_StyledBackground);
@@ -90,6 +113,8 @@ void CMainWidget::ShowCenterPage(QWidget *page, QToolButton *tab, bool withSideP
   }
   m_ui->CenterLayout->addWidget(page);
   page->show();
+  if (m_curCenterWidget != page)
+    qCInfo(lcMainWindow).noquote() << "page shown:" << page->objectName();
   m_curCenterWidget = page;
   SwitchTab(tab);
 }

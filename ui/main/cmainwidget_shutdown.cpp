@@ -18,6 +18,7 @@
 #include "cmythread.h"
 #include "cstorageinfodb.h"
 #include "cuimodulelink.h"
+#include "cuserdevicemodel.h"
 #include "loadgauge.h"
 #include "mainlog.h"
 #include "skinvalues.h"
@@ -138,6 +139,7 @@ void CMainWidget::CloseAllWork() {
   m_link.reset();
   qCInfo(lcMainWindow) << "dispatch thread stopped";
   CStorageInfoDb::ReleaseInstance();
+  CUserDeviceModel::destroyInstance();
   CDataManager::destroyInstance();
 }
 

@@ -1,7 +1,6 @@
 #include "versiondlg.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,13 +15,6 @@
 #endif
 
 namespace {
-
-const char kOkButtonStyle[] =
-    "QToolButton{\nborder: "
-    "0px;\nbackground-image:url(../Resources/buttons/sys_bdbtn_normal.png);\n}"
-    "\nQToolButton:hover{\nbackground-image:url(../Resources/buttons/sys_bdbtn_hover.png);\n}"
-    "\nQToolButton:pressed{\nbackground-image:url(../Resources/buttons/sys_bdbtn_press.png);\n}"
-    "\n\nQToolButton:focus {\nbackground-image:url(../Resources/buttons/sys_bdbtn_hover.png);\n}";
 
 QString VersionNumbers() {
   QStringList parts = QStringLiteral(ZORV_PROJECT_VERSION).split(QLatin1Char('.'));
@@ -67,11 +59,7 @@ VersionDlg::VersionDlg(QWidget *parent) : CTitleDialog(parent) {
   m_contentLayout->addWidget(form);
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 
-  QDir resources(zplatform::executableDir());
-  const QString folder =
-      resources.cd(QStringLiteral("../Resources/")) ? resources.absolutePath() : QString();
-  m_OKBtn->setStyleSheet(
-      QString::fromLatin1(kOkButtonStyle).replace(QStringLiteral("../Resources"), folder));
+  m_OKBtn->setStyleSheet(dialogButtonStyle());
   m_OKBtn->setText(CInitLanguage::GetInstance()->GetString(QStringLiteral("OK")));
   connect(m_OKBtn, &QToolButton::clicked, this, &VersionDlg::onOkClicked);
 }

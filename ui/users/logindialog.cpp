@@ -5,28 +5,35 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSettings>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "cappcontext.h"
 #include "cdatamanager.h"
-#include "cinitlanguage.h"
+#include "ctitledialog.h"
 #include "passwordcipher.h"
 #include "systemconfig.h"
 #include "tipsdlg.h"
 #include "userfolders.h"
 #include "userinfo.h"
+#include "userprompts.h"
 
 namespace {
-QString tr_(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+constexpr int kBrandedSkin = 2;
+constexpr int kDragBandHeight = 30;
+constexpr int kFormInset = 30;
 
-void showTip(const char *key) {
-  TipsDlg tips;
-  tips.ShowTips(tr_(key), tr_("System.Prompt"), true, 0);
-}
+QString tr_(const char *key) { return UserText(key); }
+void showTip(const char *key) { ShowUserTip(key); }
 }  // namespace
 
 LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
@@ -34,7 +41,9 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
   setWindowFlags(Qt::FramelessWindowHint);
   resize(428, 308);
 
-  m_lbTitle = new QLabel(tr_("Login.Video Surveillance System"), this);
+  const bool branded = CAppContext::instance()->oemType() == kBrandedSkin;
+  if (branded) setAttribute(Qt::WA_TranslucentBackground);
+  m_lbTitle = new QLabel(branded ? QString() : tr_("Login.Video Surveillance System"), this);
   m_usrCombo = new QComboBox(this);
   m_usrCombo->setEditable(true);
   m_usrCombo->setContextMenuPolicy(Qt::NoContextMenu);
@@ -43,9 +52,21 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z0-9]*")), this));
   m_PswEdit = new QLineEdit(this);
   m_PswEdit->setEchoMode(QLineEdit::Password);
-  m_OKBtn = new QPushButton(tr_("Login.OK"), this);
-  m_CancelBtn = new QPushButton(tr_("Login.Cancel"), this);
-  m_OKBtn->setAutoDefault(true);
+  m_OKBtn = new QToolButton(this);
+  m_OKBtn->setText(tr_("Login.OK"));
+  m_CancelBtn = new QToolButton(this);
+  m_CancelBtn->setText(tr_("Login.Cancel"));
+  const QString buttonStyle = branded
+                                  ? QStringLiteral(
+                                        "QToolButton{border: 0px;background-image:url(%1/buttons/"
+                                        "Tavira_login.png);}")
+                                        .arg(CAppContext::instance()->resourcesDir())
+                                  : CTitleDialog::dialogButtonStyle();
+  for (QToolButton *button : {m_OKBtn, m_CancelBtn}) {
+    button->setMinimumSize(81, 31);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setStyleSheet(buttonStyle);
+  }
   m_SaveBtn = new QCheckBox(tr_("Login.Save"), this);
   m_Autobtn = new QCheckBox(tr_("Login.Auto"), this);
   m_SaveBtn->setFocusPolicy(Qt::NoFocus);
@@ -71,11 +92,17 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
   buttons->addWidget(m_OKBtn);
   buttons->addWidget(m_CancelBtn);
   buttons->addStretch(1);
+  // The form stands inset from the frame, as its background expects.
+  auto *form = new QVBoxLayout;
+  form->setContentsMargins(kFormInset, 0, kFormInset, 0);
+  form->setSpacing(10);
+  form->addLayout(grid);
+  form->addLayout(checks);
   auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(13, 8, 13, 20);
   layout->addWidget(m_lbTitle);
   layout->addStretch(1);
-  layout->addLayout(grid);
-  layout->addLayout(checks);
+  layout->addLayout(form);
   layout->addStretch(1);
   layout->addLayout(buttons);
 
@@ -93,6 +120,8 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
   LoadPasswordKey(CDataManager::instance()->programDir());
   QSettings settings(settingsPath(), QSettings::IniFormat);
   setWindowTitle(settings.value(QStringLiteral("Basic/Title")).toString());
+  setWindowIcon(QIcon(
+      CAppContext::instance()->iconSetting(QStringLiteral("IPC"), QStringLiteral("MainWnd"))));
   m_usrCombo->addItem(settings.value(QStringLiteral("Login/User")).toString());
   m_SaveBtn->setChecked(settings.value(QStringLiteral("Login/RemeberPW"), false).toBool());
   m_Autobtn->setChecked(settings.value(QStringLiteral("Login/AutoLogin"), false).toBool());
@@ -103,10 +132,14 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
       m_PswEdit->setText(password);
   }
 
-  connect(m_OKBtn, &QPushButton::clicked, this, &LoginDialog::onOkClicked);
-  connect(m_CancelBtn, &QPushButton::clicked, this, &LoginDialog::onCancelClicked);
+  connect(m_OKBtn, &QToolButton::clicked, this, &LoginDialog::onOkClicked);
+  connect(m_CancelBtn, &QToolButton::clicked, this, &LoginDialog::onCancelClicked);
   connect(m_SaveBtn, &QCheckBox::clicked, this, &LoginDialog::onSaveClicked);
   connect(m_Autobtn, &QCheckBox::clicked, this, &LoginDialog::onAutologinClicked);
+  if (QScreen *screen = QGuiApplication::primaryScreen()) {
+    const QRect available = screen->availableGeometry();
+    move(qMax(0, (available.width() - width()) / 2), qMax(0, (available.height() - height()) / 2));
+  }
   m_OKBtn->setFocus();
 }
 
@@ -137,10 +170,7 @@ bool LoginDialog::check() {
   // loaded once, for the accepted user.
   UserInfo record;
   record.LoadFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
-  // A stored password that does not decipher matches nothing, not even the
-  // empty password.
-  QString stored;
-  if (!DecryptPassword(QString::fromUtf8(record.UserPassword), &stored) || stored != password) {
+  if (!PasswordMatches(record.UserPassword, password)) {
     showTip("Tip.The password error!");
     return false;
   }
@@ -179,4 +209,45 @@ void LoginDialog::onSaveClicked(bool checked) {
 
 void LoginDialog::onAutologinClicked(bool checked) {
   if (checked) m_SaveBtn->setChecked(true);
+}
+
+void LoginDialog::mousePressEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton) {
+    m_pressWindowPos = pos();
+    m_pressGlobalPos = event->globalPos();
+    if (event->pos().y() < kDragBandHeight) m_dragging = true;
+  }
+  QDialog::mousePressEvent(event);
+}
+
+void LoginDialog::mouseMoveEvent(QMouseEvent *event) {
+  if (m_dragging) move(m_pressWindowPos + (event->globalPos() - m_pressGlobalPos));
+  QDialog::mouseMoveEvent(event);
+}
+
+void LoginDialog::mouseReleaseEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton) m_dragging = false;
+  QDialog::mouseReleaseEvent(event);
+}
+
+// Return runs the focused button; no key closes the dialog (the plain
+// widget handling, not the dialog's Escape).
+void LoginDialog::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (m_OKBtn->hasFocus())
+      onOkClicked();
+    else if (m_CancelBtn->hasFocus())
+      onCancelClicked();
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void LoginDialog::paintEvent(QPaintEvent *event) {
+  if (CAppContext::instance()->oemType() == kBrandedSkin) {
+    QPainter painter(this);
+    painter.drawPixmap(
+        0, 0,
+        QPixmap(CAppContext::instance()->resourcesDir() + QStringLiteral("/loginDlg_back.png")));
+  }
+  QDialog::paintEvent(event);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The frameless login dialog run by the program start.
 #include <QDialog>
+#include <QPoint>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QLabel;
+class QToolButton;
 
 class LoginDialog : public QDialog {
   Q_OBJECT
@@ -22,6 +23,13 @@ class LoginDialog : public QDialog {
   void onSaveClicked(bool checked);
   void onAutologinClicked(bool checked);
 
+ protected:
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+
  private:
   bool check();
   QString settingsPath() const;
@@ -29,9 +37,13 @@ class LoginDialog : public QDialog {
   QLabel *m_lbTitle = nullptr;
   QComboBox *m_usrCombo = nullptr;
   QLineEdit *m_PswEdit = nullptr;
-  QPushButton *m_OKBtn = nullptr;
-  QPushButton *m_CancelBtn = nullptr;
+  QToolButton *m_OKBtn = nullptr;
+  QToolButton *m_CancelBtn = nullptr;
   QCheckBox *m_SaveBtn = nullptr;  // remember the password
   QCheckBox *m_Autobtn = nullptr;  // log in automatically
   QString m_userDir;
+  // Moving the frameless window by its top band.
+  bool m_dragging = false;
+  QPoint m_pressWindowPos;
+  QPoint m_pressGlobalPos;
 };

@@ -10,7 +10,18 @@ namespace {
 const QString kOemStyle = QStringLiteral("OEMStyle.conf");
 constexpr int kTitleHeight = 23;
 constexpr int kCloseSize = 21;
+const char kDialogButtonStyle[] =
+    "QToolButton{\nborder: 0px;\nbackground-image:url(../Resources/buttons/"
+    "sys_bdbtn_normal.png);\n}\nQToolButton:hover{\nbackground-image:url(../Resources/buttons/"
+    "sys_bdbtn_hover.png);\n}\nQToolButton:pressed{\nbackground-image:url(../Resources/buttons/"
+    "sys_bdbtn_press.png);\n}\n\nQToolButton:focus {\nbackground-image:url(../Resources/buttons/"
+    "sys_bdbtn_hover.png);\n}";
 }  // namespace
+
+QString CTitleDialog::dialogButtonStyle() {
+  return QString::fromLatin1(kDialogButtonStyle)
+      .replace(QStringLiteral("../Resources"), CAppContext::instance()->resourcesDir());
+}
 
 CTitleDialog::CTitleDialog(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CTitleDialog"));

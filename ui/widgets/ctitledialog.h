@@ -19,6 +19,10 @@ class CTitleDialog : public QDialog {
   void setTitle(const QString &text);
   void setCloseBtnVisible(bool visible);
 
+  // The standard style of a dialog's OK and Cancel tool buttons, its
+  // pictures taken from the skin's resources folder.
+  static QString dialogButtonStyle();
+
  public slots:
   // Hides the dialog; a modal exec() then returns 0.
   virtual void slot_Closewindow();

@@ -13,13 +13,6 @@
 namespace {
 TipsDlg::TestSeam *g_testSeam = nullptr;
 
-const QString kButtonStyle = QStringLiteral(
-    "QToolButton{\nborder: 0px;\nbackground-image:url(../Resources/buttons/"
-    "sys_bdbtn_normal.png);\n}\nQToolButton:hover{\nbackground-image:url(../Resources/buttons/"
-    "sys_bdbtn_hover.png);\n}\nQToolButton:pressed{\nbackground-image:url(../Resources/buttons/"
-    "sys_bdbtn_press.png);\n}\n\nQToolButton:focus {\nbackground-image:url(../Resources/buttons/"
-    "sys_bdbtn_hover.png);\n}");
-
 QString tr_(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 }  // namespace
 
@@ -66,8 +59,7 @@ TipsDlg::TipsDlg(QWidget *parent) : CTitleDialog(parent) {
   m_contentLayout->addWidget(m_widget);
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
 
-  QString style = kButtonStyle;
-  style.replace(QStringLiteral("../Resources"), CAppContext::instance()->resourcesDir());
+  const QString style = dialogButtonStyle();
   m_OKBtn->setStyleSheet(style);
   m_CancelBtn->setStyleSheet(style);
   connect(m_OKBtn, &QToolButton::clicked, this, &TipsDlg::onOkClicked);

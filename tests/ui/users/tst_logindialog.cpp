@@ -11,11 +11,11 @@
 
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
-#include "datamanagertree.h"
 #include "logindialog.h"
 #include "passwordcipher.h"
 #include "tipsdlg.h"
 #include "userinfo.h"
+#include "userstestworld.h"
 
 namespace {
 
@@ -41,36 +41,7 @@ QList<int> deviceIds(CDataManager *m) {
 }
 
 // bin/ (the program folder), User/ and what the tests put in them.
-class Tree {
- public:
-  Tree() {
-    QDir().mkpath(bin());
-    CDataManager::destroyInstance();
-    CDataManager::instance()->setProgramDir(bin());
-  }
-  QString root() const { return m_dir.path(); }
-  QString bin() const { return root() + QStringLiteral("/bin"); }
-  QString users() const { return root() + QStringLiteral("/User"); }
-  QString config() const { return users() + QStringLiteral("/Config.ini"); }
-
-  // A user record in `folder` (relative to the tree's root) with `password`.
-  bool putUser(const QString &folder, const QString &password, const char *data = nullptr) {
-    const QString path = root() + QLatin1Char('/') + folder;
-    if (!QDir().mkpath(path)) return false;
-    UserInfo record;
-    QString text;
-    if (!EncryptPassword(password, &text)) return false;
-    qstrncpy(record.UserName, QFileInfo(path).fileName().toUtf8().constData(),
-             sizeof record.UserName);
-    qstrncpy(record.UserPassword, text.toLatin1().constData(), sizeof record.UserPassword);
-    if (record.SaveFile((path + QStringLiteral("/userinfo.xml")).toUtf8().constData()) != 0)
-      return false;
-    return !data || QFile::copy(coretest::datastoreFixture(data), path + "/data.xml");
-  }
-
- private:
-  QTemporaryDir m_dir;
-};
+using Tree = userstest::World;
 
 // Runs the check as the OK button does; the message shown, if any.
 QString clickOk(LoginDialog &dialog, const QString &name, const QString &password) {
@@ -212,6 +183,76 @@ class TestLoginDialog : public QObject {
     for (const char *suffix : {"-wal", "-shm"}) {
       if (QFileInfo::exists(db + suffix)) QCOMPARE(modeOf(db + suffix), kOwnerFile);
     }
+  }
+
+  void wrongPasswordKeepsTheDialogAsTyped() {
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    LoginDialog dialog;
+    dialog.show();
+    QCOMPARE(clickOk(dialog, "bob", "B2"), tip("Tip.The password error!"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("m_PswEdit"))->text(),
+             QStringLiteral("B2"));
+    QVERIFY(!QFileInfo::exists(tree.config()));
+    // No key closes it.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+  }
+
+  void automaticLoginIsAcceptedUnseen() {
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    QString remembered;
+    QVERIFY(EncryptPassword(QStringLiteral("b2"), &remembered));
+    {
+      QSettings ini(tree.config(), QSettings::IniFormat);
+      ini.setValue("Login/User", "Bob");
+      ini.setValue("Login/RemeberPW", 1);
+      ini.setValue("Login/AutoLogin", true);
+      ini.setValue("Login/PW", remembered);
+    }
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    LoginDialog dialog;
+    QCOMPARE(dialog.Exec(), 1);
+    TipsDlg::setTestSeam(nullptr);
+    QVERIFY(seam.shown.isEmpty());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(CDataManager::instance()->userName(), QStringLiteral("bob"));
+  }
+
+  void uncheckedRememberLeavesTheStoredPassword_data() {
+    QTest::addColumn<QString>("before");
+    QTest::newRow("none stored") << QString();
+    QTest::newRow("an older one stored") << QStringLiteral("0011223344556677");
+  }
+  void uncheckedRememberLeavesTheStoredPassword() {
+    QFETCH(QString, before);
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    if (!before.isEmpty())
+      QSettings(tree.config(), QSettings::IniFormat).setValue("Login/PW", before);
+    LoginDialog dialog;
+    QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("m_SaveBtn"))->isChecked());
+    QCOMPARE(clickOk(dialog, "bob", "b2"), QString());
+    const QSettings ini(tree.config(), QSettings::IniFormat);
+    QCOMPARE(ini.value("Login/PW").toString(), before);
+    QCOMPARE(ini.value("Login/User").toString(), QStringLiteral("bob"));
+  }
+
+  void automaticLoginGoesWithARememberedPassword() {
+    Tree tree;
+    LoginDialog dialog;
+    auto *save = dialog.findChild<QCheckBox *>(QStringLiteral("m_SaveBtn"));
+    auto *autoLogin = dialog.findChild<QCheckBox *>(QStringLiteral("m_Autobtn"));
+    autoLogin->click();
+    QVERIFY(autoLogin->isChecked() && save->isChecked());
+    autoLogin->click();
+    QVERIFY(!autoLogin->isChecked() && save->isChecked());
+    autoLogin->click();
+    save->click();
+    QVERIFY(!autoLogin->isChecked() && !save->isChecked());
   }
 };
 

@@ -1,0 +1,314 @@
+// The user page on a temporary User tree: adding a user with rights and
+// devices chosen through a group check, editing the system manager,
+// deleting, refused names and a save that fails.
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardItem>
+#include <QTreeView>
+#include <QtTest>
+
+#include "cappcontext.h"
+#include "cpersonnelmanagepage.h"
+#include "cuserdevicemodel.h"
+#include "cuserinfowidget.h"
+#include "modulemessage.h"
+#include "tree_item_node.h"
+#include "userprompts.h"
+#include "userstestworld.h"
+#include "xmldeviceinfo.h"
+
+using userstest::text;
+
+namespace {
+
+constexpr int kMonitorBit = 1 << 0;
+constexpr int kPtzBit = 1 << 2;
+
+template <typename T>
+T *child(QWidget *page, const char *name) {
+  T *widget = page->findChild<T *>(QLatin1String(name));
+  if (!widget) qWarning("no widget %s", name);
+  return widget;
+}
+
+QList<int> storeDeviceIds(const QString &path) {
+  XMLDeviceInfo store;
+  QList<int> ids;
+  if (store.LoadFile(path.toUtf8().constData()) != 0) return ids;
+  DEVICE_INFO record;
+  for (int rc = store.FirstDevice(record); rc == 0; rc = store.NextDevice(record)) ids << record.ID;
+  return ids;
+}
+
+// Whether the administrator's userlist.xml on disk names the user.
+bool listedOnDisk(const userstest::World &world, const char *name) {
+  XMLUserList list;
+  return list.Load((world.folder("admin") + "/userlist.xml").toUtf8().constData()) == 0 &&
+         list.HasUser(name);
+}
+
+QStringList cardNames(CPersonnelManagePage &page) {
+  QStringList names;
+  for (CUserInfoWidget *card : page.cards()) names << QString::fromUtf8(card->userInfo().UserName);
+  return names;
+}
+
+// The operator-log notices waiting in the inbox, as (sub-type, text).
+QList<QPair<int, QString>> takeOperatorLog() {
+  QList<QPair<int, QString>> entries;
+  ModuleMessage body;
+  while (CAppContext::instance()->takeFirstRecord(&body) == 0) {
+    if (body.code != UI_INFO_NOTICE || body.kind != MESSAGE_NOTICE) continue;
+    const char *textField = reinterpret_cast<const char *>(&body) + 56;
+    entries << qMakePair(ModuleMessageInt(&body, 20),
+                         QString::fromUtf8(textField, int(qstrnlen(textField, 572 - 56))));
+  }
+  return entries;
+}
+
+QStandardItem *groupItem(const QString &name) {
+  const QList<QStandardItem *> hits =
+      CUserDeviceModel::instance()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+  return hits.isEmpty() ? nullptr : hits.first();
+}
+
+// A click on an item's check box: the state flips, then the view reports it.
+void clickCheck(CPersonnelManagePage &page, QStandardItem *item) {
+  item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  QTreeView *tree = child<QTreeView>(&page, "m_deviceTree");
+  QVERIFY(tree->isEnabled());
+  emit tree->clicked(item->index());
+}
+
+void fillForm(CPersonnelManagePage &page, const QString &name, const QString &password,
+              const QString &check) {
+  child<QLineEdit>(&page, "m_editUserName")->setText(name);
+  child<QLineEdit>(&page, "m_edPassword")->setText(password);
+  child<QLineEdit>(&page, "m_edPasswordCheck")->setText(check);
+}
+
+}  // namespace
+
+class TestPersonnelManagePage : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { takeOperatorLog(); }
+  void cleanup() {
+    CUserDeviceModel::destroyInstance();
+    CDataManager::destroyInstance();
+  }
+
+  void addsUserWithRightsAndGroupDevices() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"guard1"}));
+    QVERIFY(world.putUser("User/guard1", "g1", "user_data.xml", kUserNormal, 0, 2));
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"guard1", "admin"}));
+    takeOperatorLog();
+
+    userstest::Tips tips;
+    page.slot_OnBtnAdd();
+    QVERIFY(child<QWidget>(&page, "m_editWidget")->isVisibleTo(&page));
+    fillForm(page, "guard2", "pw2", "pw2");
+    child<QAbstractButton>(&page, "m_btnMonitor")->setChecked(true);
+    child<QAbstractButton>(&page, "m_btnPtz")->setChecked(true);
+    QStandardItem *east = groupItem("East");
+    QVERIFY(east);
+    clickCheck(page, east);
+    QCOMPARE(page.editCard()->shownDeviceIds(), (QList<int>{6, 7}));
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList());
+
+    UserInfo saved;
+    QCOMPARE(saved.LoadFile((world.folder("guard2") + "/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(saved.UserPower, kMonitorBit | kPtzBit);
+    QCOMPARE(saved.UserType, int(kUserNormal));
+    QVERIFY(PasswordMatches(saved.UserPassword, "pw2"));
+    QCOMPARE(storeDeviceIds(world.folder("guard2") + "/data.xml"), (QList<int>{6, 7}));
+    QCOMPARE(cardNames(page), (QStringList{"guard2", "guard1", "admin"}));
+    QVERIFY(!page.selectedCard());
+    QVERIFY(!child<QTreeView>(&page, "m_deviceTree")->isEnabled());
+    const auto log = takeOperatorLog();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().first, 10);
+    QCOMPARE(log.first().second, text("User.Add user") + "guard2");
+    QVERIFY(listedOnDisk(world, "guard2"));
+  }
+
+  // Unchecking a group takes every device below it off the card again; a
+  // click that changed nothing reports nothing.
+  void groupUncheckRemovesItsDevices() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1"));
+    world.login("admin");
+    CPersonnelManagePage page;
+    page.slot_OnBtnAdd();
+    QStandardItem *root = groupItem("Root");
+    QVERIFY(root);
+    QSignalSpy singles(&page, &CPersonnelManagePage::sig_SingleDevice);
+    clickCheck(page, root);
+    QCOMPARE(page.editCard()->shownDeviceIds(), (QList<int>{6, 7, 8, 9}));
+    QCOMPARE(singles.size(), 4);
+    emit child<QTreeView>(&page, "m_deviceTree")->clicked(root->index());
+    QCOMPARE(singles.size(), 4);
+    clickCheck(page, groupItem("East"));
+    QCOMPARE(page.editCard()->shownDeviceIds(), (QList<int>{8, 9}));
+  }
+
+  void editingTheSystemManagerLocksRightsAndTree() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1"));
+    world.login("admin");
+    CPersonnelManagePage page;
+    CUserInfoWidget *admin = page.cards().value(0);
+    QVERIFY(admin);
+    page.slot_activeWidger(admin);
+    userstest::Tips tips;
+    page.slot_OnBtnEdit();
+    QVERIFY(!child<QTreeView>(&page, "m_deviceTree")->isEnabled());
+    QVERIFY(!child<QLineEdit>(&page, "m_editUserName")->isEnabled());
+    for (const char *name :
+         {"m_btnMonitor", "m_btnPlayback", "m_btnPtz", "m_btnBackUp", "m_btnAlarm", "m_btnEmap"}) {
+      QAbstractButton *button = child<QAbstractButton>(&page, name);
+      QVERIFY2(button->isChecked() && !button->isEnabled(), name);
+    }
+    // The stored password stays masked in both fields.
+    for (const char *name : {"m_edPassword", "m_edPasswordCheck"}) {
+      QLineEdit *edit = child<QLineEdit>(&page, name);
+      QCOMPARE(edit->echoMode(), QLineEdit::Password);
+      QVERIFY(edit->displayText() != QLatin1String("a1"));
+    }
+    fillForm(page, "admin", "a2", "a2");
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList());
+    UserInfo saved;
+    QCOMPARE(saved.LoadFile((world.folder("admin") + "/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(saved.UserPower, 255);
+    QCOMPARE(QSettings(world.config(), QSettings::IniFormat).value("Login/PW").toString(),
+             QString::fromLatin1(saved.UserPassword));
+    QCOMPARE(takeOperatorLog().value(0).second, text("User.Edit user") + "admin");
+  }
+
+  void deleteRemovesFolderAndCard() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"guard1"}));
+    QVERIFY(world.putUser("User/guard1", "g1", "user_data.xml", kUserNormal, 0, 2));
+    QVERIFY(QDir().mkpath(world.folder("guard1") + "/sub/deeper"));
+    world.login("admin");
+    CPersonnelManagePage page;
+    userstest::Tips tips;
+    page.slot_OnBtdDel();
+    QCOMPARE(tips.texts(), QStringList{text("Tip.Please select one user!")});
+    CUserInfoWidget *guard = page.cards().value(0);
+    page.slot_activeWidger(guard);
+    page.slot_OnBtdDel();
+    QVERIFY(!QFileInfo::exists(world.folder("guard1")));
+    QCOMPARE(cardNames(page), QStringList{"admin"});
+    QVERIFY(!page.selectedCard());
+    QVERIFY(!listedOnDisk(world, "guard1"));
+    QVERIFY(listedOnDisk(world, "admin"));
+    QCOMPARE(takeOperatorLog().value(0).second, text("User.Del user") + "guard1");
+  }
+
+  void namesThatCannotBeFoldersAreRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent") << "..";
+    QTest::newRow("empty") << "";
+    QTest::newRow("separator") << "a/b";
+    QTest::newRow("hidden") << ".guard";
+  }
+  void namesThatCannotBeFoldersAreRefused() {
+    QFETCH(QString, name);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1"));
+    world.login("admin");
+    CPersonnelManagePage page;
+    const QStringList before =
+        QDir(world.users()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    userstest::Tips tips;
+    page.slot_OnBtnAdd();
+    fillForm(page, name, "p", "p");
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList{text("Tip.Please input the user name!")});
+    QCOMPARE(cardNames(page), QStringList{"admin"});
+    QCOMPARE(QDir(world.users()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(child<QWidget>(&page, "m_editWidget")->isVisibleTo(&page));
+    QVERIFY(takeOperatorLog().isEmpty());
+  }
+
+  void failedSaveShowsErrorAndAddsNoCard_data() {
+    QTest::addColumn<bool>("readOnlyRoot");
+    QTest::newRow("read-only User folder") << true;
+    QTest::newRow("a file where the folder would go") << false;
+  }
+  void failedSaveShowsErrorAndAddsNoCard() {
+    QFETCH(bool, readOnlyRoot);
+    if (readOnlyRoot && geteuid() == 0)
+      QSKIP("running as root: a read-only folder does not stop root from writing");
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1"));
+    world.login("admin");
+    CPersonnelManagePage page;
+    if (readOnlyRoot)
+      QVERIFY(QFile::setPermissions(world.users(), QFile::ReadOwner | QFile::ExeOwner));
+    else
+      QVERIFY(QFile(world.folder("guard2")).open(QIODevice::WriteOnly));
+    userstest::Tips tips;
+    page.slot_OnBtnAdd();
+    fillForm(page, "guard2", "p", "p");
+    page.slot_OnBtnOK();
+    if (readOnlyRoot)
+      QFile::setPermissions(world.users(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(tips.texts(), QStringList{text("Tip.Save the user failed!")});
+    QCOMPARE(cardNames(page), QStringList{"admin"});
+    QVERIFY(!CDataManager::instance()->userList().HasUser("guard2"));
+    QVERIFY(takeOperatorLog().isEmpty());
+    // The operator may correct the cause and press OK again.
+    QVERIFY(child<QWidget>(&page, "m_editWidget")->isVisibleTo(&page));
+  }
+
+  void onlyTheAdministratorSeesCards() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"guard1"}));
+    QVERIFY(world.putUser("User/guard1", "g1", "user_data.xml", kUserNormal, 0, 2));
+    world.login("guard1");
+    CPersonnelManagePage page;
+    QVERIFY(page.cards().isEmpty());
+  }
+
+  // A listed user without its record disappears from the list, which is
+  // written once.
+  void listedUserWithoutRecordIsDropped() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"ghost", "guard1"}));
+    QVERIFY(world.putUser("User/guard1", "g1", nullptr, kUserNormal, 0, 3));
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"guard1", "admin"}));
+    QVERIFY(!listedOnDisk(world, "ghost"));
+    QVERIFY(listedOnDisk(world, "guard1"));
+  }
+
+  void selectingTheSelectedCardClearsTheSelection() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1"));
+    world.login("admin");
+    CPersonnelManagePage page;
+    CUserInfoWidget *admin = page.cards().value(0);
+    page.slot_activeWidger(admin);
+    QCOMPARE(page.selectedCard(), admin);
+    page.slot_activeWidger(admin);
+    QVERIFY(!page.selectedCard());
+    userstest::Tips tips;
+    page.slot_OnBtnEdit();
+    QCOMPARE(tips.texts(), QStringList{text("Tip.Please select one user!")});
+  }
+};
+
+QTEST_MAIN(TestPersonnelManagePage)
+#include "tst_personnelmanagepage.moc"

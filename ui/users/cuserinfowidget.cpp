@@ -1,0 +1,252 @@
+#include "cuserinfowidget.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QSettings>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "cappcontext.h"
+#include "cdatamanager.h"
+#include "celasticwnd.h"
+#include "cuserdevicemodel.h"
+#include "systemconfig.h"
+#include "textconvert.h"
+#include "userfolders.h"
+#include "userprompts.h"
+#include "userrights.h"
+
+namespace {
+const char kCaptionStyle[] = "color:rgb(47, 47, 47)";
+constexpr int kColumns = 4;
+constexpr int kListCardTableHeight = 160;
+
+QLabel *caption(const char *name, const char *key, QWidget *parent) {
+  auto *label = new QLabel(UserText(key), parent);
+  label->setObjectName(QLatin1String(name));
+  label->setStyleSheet(QLatin1String(kCaptionStyle));
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+QLabel *value(const char *name, QWidget *parent) {
+  auto *label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+void showPicture(QLabel *label, const char *path) {
+  const QPixmap picture(QString::fromUtf8(path));
+  if (picture.isNull())
+    label->clear();
+  else
+    label->setPixmap(
+        picture.scaled(label->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+}  // namespace
+
+CUserInfoWidget::CUserInfoWidget(bool opened, QWidget *parent)
+    : QFrame(parent), m_opened(opened), m_deviceStore(new XMLDeviceInfo) {
+  setObjectName(QStringLiteral("CUserInfoWidget"));
+  resize(539, 301);
+  CAppContext *context = CAppContext::instance();
+  setStyleSheet(QStringLiteral("QWidget#CUserInfoWidget{border:1px solid %1;border-radius:6px;%2}")
+                    .arg(context->m_borderColorText,
+                         context->skinValue(QStringLiteral("/RarizIzid/SUB_BKGround"),
+                                            QStringLiteral("OEMStyle.conf"))));
+
+  m_baseInfoWidget = new QWidget;
+  m_baseInfoWidget->setObjectName(QStringLiteral("m_baseInfoWidget"));
+  m_baseInfoWidget->setMinimumHeight(67);
+  m_baseInfoWidget->setMaximumHeight(76);
+  auto *grid = new QGridLayout(m_baseInfoWidget);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(2);
+  m_lbPicture = value("m_lbPicture", m_baseInfoWidget);
+  m_lbPicture->setFixedSize(67, 67);
+  m_lbPicture->setStyleSheet(QStringLiteral("border:3px solid gray"));
+  m_lbUserName = value("m_lbUserName", m_baseInfoWidget);
+  m_lbNameType = value("m_lbNameType", m_baseInfoWidget);
+  m_lbPower = value("m_lbPower", m_baseInfoWidget);
+  m_lbPower->setWordWrap(true);
+  m_lbPower->setMaximumHeight(76);
+  m_lbPhone = value("m_lbPhone", m_baseInfoWidget);
+  m_lbPhone->setMinimumWidth(65);
+  grid->addWidget(m_lbPicture, 0, 0, 3, 1);
+  grid->addWidget(caption("m_lbUserName1", "User.UserName", m_baseInfoWidget), 0, 1);
+  grid->addWidget(m_lbUserName, 0, 2);
+  grid->addWidget(caption("m_lbNameType1", "User.Type", m_baseInfoWidget), 0, 3);
+  grid->addWidget(m_lbNameType, 0, 4);
+  grid->addWidget(caption("m_lbPower1", "User.Powers", m_baseInfoWidget), 1, 1);
+  grid->addWidget(m_lbPower, 1, 2, 1, 3);
+  grid->addWidget(caption("m_lbPhone1", "User.Phone", m_baseInfoWidget), 2, 1);
+  grid->addWidget(m_lbPhone, 2, 2);
+  grid->setColumnStretch(2, 1);
+  grid->setColumnStretch(4, 1);
+
+  m_tableDevice = new QTableWidget(0, kColumns);
+  m_tableDevice->setObjectName(QStringLiteral("m_tableDevice"));
+  m_tableDevice->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_tableDevice->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_tableDevice->verticalHeader()->hide();
+  m_tableDevice->setHorizontalHeaderLabels({UserText("User.DeviceID"), UserText("User.Device Name"),
+                                            UserText("User.Device Ip"),
+                                            UserText("User.Device Port")});
+  m_tableDevice->setColumnWidth(0, 100);
+  m_tableDevice->setColumnWidth(1, 250);
+  m_tableDevice->setColumnWidth(2, 250);
+  m_tableDevice->horizontalHeader()->setStretchLastSection(true);
+
+  // A list card's table stays short; the opened card fills its place.
+  if (!m_opened) m_tableDevice->setMaximumHeight(kListCardTableHeight);
+
+  m_elastic = new CElasticWnd(this);
+  m_elastic->setTitleWidget(m_baseInfoWidget, false);
+  m_elastic->setContentWidget(m_tableDevice);
+  m_elastic->setSpacing(6);
+  m_elastic->setMargin(0);
+  m_elastic->setExpanded(false);
+  m_elastic->setOpened(m_opened);
+  auto *verticalLayout = new QVBoxLayout(this);
+  verticalLayout->setContentsMargins(6, 6, 6, 6);
+  verticalLayout->addWidget(m_elastic);
+  connect(m_elastic, &CElasticWnd::sig_activeWidget, this, &CUserInfoWidget::slot_activeWidget);
+}
+
+CUserInfoWidget::~CUserInfoWidget() = default;
+
+bool CUserInfoWidget::isCardExpanded() const { return m_elastic->isExpanded(); }
+
+void CUserInfoWidget::slot_activeWidget() { emit sig_activeWidger(this); }
+
+void CUserInfoWidget::SetCardPage(QObject *page) {
+  if (page == m_page) return;
+  m_page = page;
+  if (page)
+    connect(this, SIGNAL(sig_activeWidger(CUserInfoWidget *)), page,
+            SLOT(slot_activeWidger(CUserInfoWidget *)));
+}
+
+void CUserInfoWidget::SetCardExpanded(bool expanded) { m_elastic->setExpanded(expanded); }
+
+void CUserInfoWidget::SetCardUserInfo(UserInfo info) { m_userInfo.CopyFrom(&info); }
+
+void CUserInfoWidget::TakeDeviceStore(XMLDeviceInfo &other) {
+  // A fresh store: one without records and without a document writes no file.
+  m_deviceStore.reset(new XMLDeviceInfo);
+  m_deviceStore->setFilePath(other.filePath());
+  m_deviceStore->setNextId(other.nextId());
+  DEVICE_INFO record;
+  for (int rc = other.FirstDevice(record); rc == 0; rc = other.NextDevice(record))
+    m_deviceStore->AddDevice(record);
+  RefreshCard();
+}
+
+void CUserInfoWidget::LoadDeviceList(const QString &path) {
+  m_deviceStore->LoadFile(path.toUtf8().constData());
+  RefreshCard();
+}
+
+void CUserInfoWidget::RefreshCard() {
+  m_shownDevices.clear();
+  m_tableDevice->setRowCount(0);
+  m_lbUserName->setText(QString::fromUtf8(m_userInfo.UserName));
+  m_lbPhone->setText(QString::fromUtf8(m_userInfo.UserPhone));
+  if (m_userInfo.UserType == kUserNormal)
+    m_lbNameType->setText(UserText("User.Normal user"));
+  else if (m_userInfo.UserType == kUserSystemManager)
+    m_lbNameType->setText(UserText("User.System manager"));
+  else
+    m_lbNameType->clear();
+  showPicture(m_lbPicture, m_userInfo.PicturePath);
+  m_lbPower->setText(UserRightsText(m_userInfo.UserPower));
+
+  CDataManager *dm = CDataManager::instance();
+  DEVICE_INFO record;
+  for (int rc = m_deviceStore->FirstDevice(record); rc == 0;
+       rc = m_deviceStore->NextDevice(record)) {
+    if (DEVICE_INFO *known = dm->getDevice(record.ID)) {
+      AddDeviceRow(*known);
+      ReleaseDevice(known);
+    }
+  }
+}
+
+void CUserInfoWidget::AddDeviceRow(DEVICE_INFO device) {
+  if (m_shownDevices.contains(device.ID)) return;
+  m_shownDevices.insert(device.ID, device);
+  const int row = m_tableDevice->rowCount();
+  m_tableDevice->insertRow(row);
+  const QString texts[kColumns] = {QString::number(device.ID), DeviceItemText(device),
+                                   FieldText(device.Adress, sizeof device.Adress),
+                                   QString::number(device.Port)};
+  for (int column = 0; column < kColumns; ++column)
+    m_tableDevice->setItem(row, column, new QTableWidgetItem(texts[column]));
+}
+
+void CUserInfoWidget::RemoveDeviceRow(long deviceId) {
+  for (int row = 0; row < m_tableDevice->rowCount(); ++row) {
+    const QTableWidgetItem *id = m_tableDevice->item(row, 0);
+    if (id && id->text().toLong() == deviceId) {
+      m_tableDevice->removeRow(row);
+      break;
+    }
+  }
+  m_shownDevices.remove(static_cast<int>(deviceId));
+}
+
+void CUserInfoWidget::slot_SingleDevice(long deviceId, bool remove) {
+  if (remove) {
+    m_userInfo.RemoveDevice(static_cast<int>(deviceId));
+    RemoveDeviceRow(deviceId);
+    return;
+  }
+  if (DEVICE_INFO *known = CDataManager::instance()->getDevice(static_cast<int>(deviceId))) {
+    DEVICE_INFO copy;
+    copy.assign(*known);
+    ReleaseDevice(known);
+    AddDeviceRow(copy);
+  }
+}
+
+QString CUserInfoWidget::userFolder() const {
+  return UsersRoot(CDataManager::instance()->programDir()) + QLatin1Char('/') +
+         QString::fromUtf8(m_userInfo.UserName);
+}
+
+bool CUserInfoWidget::SaveUserInfo() {
+  const QString programDir = CDataManager::instance()->programDir();
+  QString folder;
+  if (!CreateUserFolder(UsersRoot(programDir), QString::fromUtf8(m_userInfo.UserName), &folder))
+    return false;
+  if (m_userInfo.SaveFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData()) != 0)
+    return false;
+  if (m_userInfo.UserType == kUserSystemManager) {
+    // The remembered password follows the system manager's new one.
+    const QString global = GlobalConfigPath(programDir);
+    if (!global.isEmpty()) {
+      MakeOwnerOnlyFile(global);
+      {
+        QSettings ini(global, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Login/PW"), QString::fromLatin1(m_userInfo.UserPassword));
+      }
+      MakeOwnerOnlyFile(global);
+    }
+  }
+  return true;
+}
+
+bool CUserInfoWidget::SaveDeviceList(bool setPath) {
+  m_deviceStore->Clear();
+  for (auto it = m_shownDevices.begin(); it != m_shownDevices.end(); ++it) {
+    DEVICE_INFO record(it.value());
+    m_deviceStore->AddDevice(record);
+  }
+  if (setPath) m_deviceStore->setFilePath(userFolder() + QStringLiteral("/data.xml"));
+  const int rc = m_deviceStore->SaveFile();
+  constexpr int kNoDocument = -101;
+  return rc == 0 || rc == kNoDocument;
+}
