@@ -1,0 +1,5 @@
+#include "chandlehost.h"
+
+CHandleHost::~CHandleHost() = default;
+
+int CHandleHost::PostModuleMessage(void *) { return 0; }
