@@ -6,6 +6,7 @@
 // nothing, so a host implements only what it serves.
 #include <QString>
 
+#include "kvarapi.h"
 #include "modulemessage.h"
 
 class CPlayWndInfo;
@@ -56,4 +57,11 @@ class CHandleHost {
   virtual void EmapAlarmEnd(int /*device*/) {}
   // Deletes the linkage copy a link record owns.
   virtual void DeleteLinkPolicy(ALARM_LINK_RECORD * /*record*/) {}
+
+  // The recording drive and the local record index (defaults: the real
+  // disk and the index of the logged-in user).
+  // 0 more than `minimumMiB` free, -2 full, -1 unreadable.
+  virtual int HasFreeSpace(const QString &folder, unsigned minimumMiB);
+  virtual void RequestRecordCleanup(bool wait);
+  virtual bool AddLocalRecord(const RecordFileInfo &entry);
 };

@@ -109,6 +109,18 @@ class CRealPlayHandle {
 
  private:
   void Post(ModuleMessage *body);
+  void ResetPaneMouseMode(int window);
+  void PostCloseAndReset(CPlayWndInfo *record);
+  bool ResetDeviceRecords(int device, bool clearPanes);
+  ModuleMessage RecordBody(int code, CPlayWndInfo *record);
+  int CheckedStartRecord(CPlayWndInfo *record);
+  int HostFreeSpace(const QString &folder);
+  bool IsRecording(CPlayWndInfo *record);
+  QString OpenResultText(int result);
+  void SetChannelIcon(int device, int channel, bool playing);
+  void ClearChannelWindows(int device, int channel, const QString &text);
+  void LogOperation(const QString &text);
+  static bool PtzRequest(int command, int stopFlag, int speed, int cached, ModuleMessage *body);
 
   std::map<int, ModuleMessage> m_parked;
   QMutex m_parkLock;
