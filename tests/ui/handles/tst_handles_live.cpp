@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QtTest>
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "cdecodechannelpool.h"
 #include "chandlehost.h"
 #include "cinboxwaker.h"
+#include "cinitlanguage.h"
 #include "clogicmdl.h"
 #include "cpanegrid.h"
 #include "cprocessmonitorproject.h"
@@ -33,10 +35,22 @@ namespace {
 constexpr int kWaitMs = 30000;  // upper bound only
 constexpr int kPane = 3;
 
-// Posts through the router's link and remembers what it posted.
+// Posts through the router's link and remembers what it posted; shows
+// resets, titles and messages in the grid as the live display area does
+// (queued to the GUI thread).
 class LinkHost : public CHandleHost {
  public:
   CUiModuleLink *link = nullptr;
+  QPointer<CPanegrid> grid;
+  void EmitResetWnd(int window, int which) override {
+    if (which == 0) OnGrid([window](CPanegrid *g) { g->ResetWnd(window); });
+  }
+  void EmitSetWndTitle(int window, int which, const QString &text) override {
+    if (which == 0) OnGrid([window, text](CPanegrid *g) { g->SetTitle(window, text); });
+  }
+  void EmitSetWndMessage(int window, int which, const QString &text) override {
+    if (which == 0) OnGrid([window, text](CPanegrid *g) { g->SetMessage(window, text); });
+  }
   int PostModuleMessage(void *body) override {
     {
       QMutexLocker lock(&m_lock);
@@ -51,6 +65,17 @@ class LinkHost : public CHandleHost {
   }
 
  private:
+  template <typename F>
+  void OnGrid(F f) {
+    QPointer<CPanegrid> target = grid;
+    if (target)
+      QMetaObject::invokeMethod(
+          target, [target, f] {
+            if (target) f(target.data());
+          },
+          Qt::QueuedConnection);
+  }
+
   QMutex m_lock;
   QList<ModuleMessage> m_posted;
 };
@@ -111,7 +136,12 @@ class TstHandlesLive : public QObject {
   void ExpectPictures(int pane) {
     QTRY_VERIFY_WITH_TIMEOUT(!Uniform(PaneOnScreen(Pane(pane))), kWaitMs);
     const QImage first = PaneOnScreen(Pane(pane));
-    QTRY_VERIFY_WITH_TIMEOUT(PaneOnScreen(Pane(pane)) != first, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          const QImage now = PaneOnScreen(Pane(pane));
+          return now != first && !Uniform(now);
+        }(),
+        kWaitMs);
   }
 
  private slots:
@@ -150,6 +180,9 @@ class TstHandlesLive : public QObject {
     });
     m_pump = std::thread([this] { m_dispatcher->RunPump(&m_waker, m_pumpStop); });
 
+    // Titles in the operator's words, from the staged language files.
+    QVERIFY(CInitLanguage::GetInstance()->Init(QStringLiteral(ZORV_RUN_DIR "/bin")));
+    QVERIFY(CInitLanguage::GetInstance()->LoadLanguage(QStringLiteral(ZORV_RUN_DIR "/User/Config.ini")));
     CPanegrid::SetLanguageFile(QStringLiteral(ZORV_RUN_DIR "/Language/English.ini"));
     m_grid = std::make_unique<CPanegrid>(nullptr, WND_TYPE_MONITOR, 4);
     m_grid->resize(720, 560);
@@ -158,6 +191,7 @@ class TstHandlesLive : public QObject {
     m_grid->SetShowWndNo(4);
     for (int i = 0; i < 4; ++i) m_context->bindLiveWnd(Pane(i), Pane(i)->winId(), i);
     m_handle.SetLiveGrid(m_grid.get());
+    m_host.grid = m_grid.get();
   }
 
   void cleanupTestCase() {
@@ -174,15 +208,19 @@ class TstHandlesLive : public QObject {
 
   void openOnLoggedOutDeviceParksLogsInAndShowsPictures() {
     QCOMPARE(CDataManager::instance()->getLoginState(m_device), 0);
+    // As the main window does at start: the login module answers a login
+    // request only for devices queued for automatic login.
+    m_handle.AddAutoLogin(m_device);
     m_handle.OpenVideo(m_device, 0, CRealPlayHandle::kMainStream, kPane, CRealPlayHandle::kLiveWnd,
                        0, 0, 0, 0, 0);
     // Parked: a login request carries the park number; the pane's record
     // waits for the login.
     const QList<ModuleMessage> posted = m_host.posted();
-    QCOMPARE(posted.size(), 1);
-    QCOMPARE(posted[0].code, int(BUS_LOGIN_DEVICE));
-    QVERIFY(posted[0].intAt(kParkNumberOffset) > 0);
-    QCOMPARE(posted[0].intAt(kDeviceIdOffset), m_device);
+    QCOMPARE(posted.size(), 2);
+    QCOMPARE(posted[1].code, int(BUS_LOGIN_DEVICE));
+    QVERIFY(posted[1].intAt(kParkNumberOffset) > 0);
+    QCOMPARE(posted[1].intAt(kDeviceIdOffset), m_device);
+    QCOMPARE(m_context->liveWndInfo(kPane)->nState, 0);
 
     // The login reply re-runs the open; pictures reach pane 3 only.
     QTRY_COMPARE_WITH_TIMEOUT(CDataManager::instance()->getLoginState(m_device), 2, kWaitMs);
@@ -207,6 +245,8 @@ class TstHandlesLive : public QObject {
     m_handle.CloseVideo(kPane, CRealPlayHandle::kLiveWnd);
     QCOMPARE(m_context->liveWndInfo(kPane)->nState, 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_world.device("cam").streamCount(), 0, kWaitMs);
+    // The close reply clears the pane.
+    QTRY_VERIFY_WITH_TIMEOUT(Uniform(PaneOnScreen(Pane(kPane))), kWaitMs);
   }
 
   void runnerShowsTwoChannelsInTurn() {
