@@ -109,6 +109,7 @@ class CRealPlayHandle {
 
  private:
   void Post(ModuleMessage *body);
+  void PostForDevice(int code, int kind, int device);
   void ResetPaneMouseMode(int window);
   void PostCloseAndReset(CPlayWndInfo *record);
   bool ResetDeviceRecords(int device, bool clearPanes);

@@ -25,8 +25,6 @@ constexpr int kPathOffset = 56;
 constexpr int kFolderOffset = 312;
 constexpr int kIndexPathBytes = 256;
 
-CAppContext *Context() { return CAppContext::instance(); }
-
 int32_t Now() { return int32_t(std::time(nullptr)); }
 
 QString TextAt(const ModuleMessage *body, int offset, int width) {
@@ -163,7 +161,7 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
     case BUS_LIVE_CLOSE_DEVICE: {
       if (reply->result != 0) break;
       for (int i = 0; i < CAppContext::kLiveWnds && m_host; ++i)
-        if (Context()->liveWndInfo(i)->nState == 0) m_host->EmitResetWnd(i, 0);
+        if (ContentStateOf(Context()->liveWndInfo(i)) == 0) m_host->EmitResetWnd(i, 0);
       if (request->intAt(16) != 0) {
         ModuleMessage logout = NewBody(206, MESSAGE_NOTICE);
         logout.setIntAt(kDeviceIdOffset, device);
@@ -177,8 +175,8 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
       CPlayWndInfo *a = Context()->liveWndInfo(request->intAt(44));
       CPlayWndInfo *b = Context()->liveWndInfo(request->intAt(40));
       if (!a || !b) break;
-      if (m_host && a->nPlayStatus == 0) m_host->EmitResetWnd(b->nWndNo, 0);
-      if (m_host && b->nPlayStatus == 0) m_host->EmitResetWnd(a->nWndNo, 0);
+      if (m_host && PlayStateOf(a) == 0) m_host->EmitResetWnd(b->nWndNo, 0);
+      if (m_host && PlayStateOf(b) == 0) m_host->EmitResetWnd(a->nWndNo, 0);
       CPlayWndInfo temp(-1);
       temp.copyFrom(*a);
       a->copyFrom(*b);
@@ -406,7 +404,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
       for (int i = 0; i < count; ++i) {
         if (i == window) continue;
         CPlayWndInfo *other = which ? Context()->alarmWndInfo(i) : Context()->liveWndInfo(i);
-        if (other->nState != 0 && record->sameStream(*other)) {
+        if (ContentStateOf(other) != 0 && record->sameStream(*other)) {
           record->reset();
           break;
         }

@@ -19,8 +19,6 @@ constexpr int kManualCaptureKind = 14;
 constexpr int kPathOffset = 56;
 constexpr unsigned kRecordMinimumMiB = 1;
 
-CAppContext *Context() { return CAppContext::instance(); }
-
 CPlayWndInfo *RecordOf(int window, int kind) {
   return kind == CRealPlayHandle::kAlarmWnd ? Context()->alarmWndInfo(window)
                                             : Context()->liveWndInfo(window);
@@ -33,40 +31,25 @@ void DeviceChannel(CPlayWndInfo *record, int *device, int *channel) {
   *channel = record->nChannel;
 }
 
-// Content state of a live record; 0 without one.
-int ContentState(CPlayWndInfo *record) {
-  if (!record) return 0;
-  CPlayWndInfo::Guard guard(record);
-  return record->nState;
-}
-
 }  // namespace
 
 // ---- Login
 
+void CRealPlayHandle::PostForDevice(int code, int kind, int device) {
+  ModuleMessage body = NewBody(code, kind);
+  body.setIntAt(kDeviceIdOffset, device);
+  Post(&body);
+}
+
 void CRealPlayHandle::LoginDevice(int device) {
-  ModuleMessage body = NewBody(BUS_LOGIN_DEVICE, MESSAGE_REQUEST);
-  body.setIntAt(kDeviceIdOffset, device);
-  Post(&body);
+  PostForDevice(BUS_LOGIN_DEVICE, MESSAGE_REQUEST, device);
 }
 
-void CRealPlayHandle::AddAutoLogin(int device) {
-  ModuleMessage body = NewBody(203, MESSAGE_NOTICE);
-  body.setIntAt(kDeviceIdOffset, device);
-  Post(&body);
-}
+void CRealPlayHandle::AddAutoLogin(int device) { PostForDevice(203, MESSAGE_NOTICE, device); }
 
-void CRealPlayHandle::RemoveAutoLogin(int device) {
-  ModuleMessage body = NewBody(204, MESSAGE_NOTICE);
-  body.setIntAt(kDeviceIdOffset, device);
-  Post(&body);
-}
+void CRealPlayHandle::RemoveAutoLogin(int device) { PostForDevice(204, MESSAGE_NOTICE, device); }
 
-void CRealPlayHandle::RefreshDeviceState(int device) {
-  ModuleMessage body = NewBody(205, MESSAGE_NOTICE);
-  body.setIntAt(kDeviceIdOffset, device);
-  Post(&body);
-}
+void CRealPlayHandle::RefreshDeviceState(int device) { PostForDevice(205, MESSAGE_NOTICE, device); }
 
 // ---- Open
 
@@ -94,7 +77,8 @@ void CRealPlayHandle::OpenVideo(int device, int channel, int streamType, int win
     {
       CPlayWndInfo::Guard guard(record);
       live = record->nState == 1;
-      same = live && record->lDevID == device && record->nChannel == channel &&
+      // A window waiting for its reconnection is opened again.
+      same = live && !record->bReopen && record->lDevID == device && record->nChannel == channel &&
              record->nStreamType == streamType && record->nOpenType == kind;
     }
     // Closing and re-opening what the pane shows would leave it blank: the
@@ -168,7 +152,7 @@ void CRealPlayHandle::OpenVideo(int device, int channel, int streamType, int win
 
 void CRealPlayHandle::SwitchStreamForLayout(int window) {
   CPlayWndInfo *record = Context()->liveWndInfo(window);
-  if (ContentState(record) != 1) return;
+  if (ContentStateOf(record) != 1) return;
   const int mode = Context()->m_liveShowMode;
   const int wanted = (mode == 1 || mode == 2) ? kMainStream : kSubStream;
   int device, channel;
@@ -269,18 +253,12 @@ void CRealPlayHandle::LogoutDevice(int device) {
     DeviceRef dev(device);
     loggedIn = dev && dev->LoginHandle != 0;
   }
-  if (loggedIn && !CloseWindowsOfDevice(device, 1)) {
-    ModuleMessage body = NewBody(206, MESSAGE_NOTICE);
-    body.setIntAt(kDeviceIdOffset, device);
-    Post(&body);
-  }
+  if (loggedIn && !CloseWindowsOfDevice(device, 1)) PostForDevice(206, MESSAGE_NOTICE, device);
   StopTalk(device);
 }
 
 void CRealPlayHandle::NotifyDeviceLost(int device) {
-  ModuleMessage body = NewBody(BUS_DEVICE_LOST, MESSAGE_NOTICE);
-  body.setIntAt(kDeviceIdOffset, device);
-  Post(&body);
+  PostForDevice(BUS_DEVICE_LOST, MESSAGE_NOTICE, device);
 }
 
 // ---- Talk
@@ -294,9 +272,7 @@ void CRealPlayHandle::StartTalk(int device, int talkFormat) {
 }
 
 void CRealPlayHandle::StopTalk(int device) {
-  ModuleMessage body = NewBody(BUS_TALK_STOP, MESSAGE_REQUEST);
-  body.setIntAt(kDeviceIdOffset, device);
-  Post(&body);
+  PostForDevice(BUS_TALK_STOP, MESSAGE_REQUEST, device);
   Context()->m_talkDevice = 0;
 }
 
@@ -359,7 +335,7 @@ bool CRealPlayHandle::IsRecording(CPlayWndInfo *record) {
 int CRealPlayHandle::RecordAllWindows() {
   for (int i = 0; i < CAppContext::kLiveWnds; ++i) {
     CPlayWndInfo *record = Context()->liveWndInfo(i);
-    if (ContentState(record) != 1 || IsRecording(record)) continue;
+    if (ContentStateOf(record) != 1 || IsRecording(record)) continue;
     const int result = CheckedStartRecord(record);
     if (result != 0) return result;
   }
@@ -368,7 +344,7 @@ int CRealPlayHandle::RecordAllWindows() {
 
 int CRealPlayHandle::ToggleRecord(int window) {
   CPlayWndInfo *record = Context()->liveWndInfo(window);
-  if (ContentState(record) != 1) return 0;
+  if (ContentStateOf(record) != 1) return 0;
   if (IsRecording(record)) {
     StopRecord(record);
     return 0;
@@ -379,7 +355,7 @@ int CRealPlayHandle::ToggleRecord(int window) {
 void CRealPlayHandle::StopAllRecords() {
   for (int i = 0; i < CAppContext::kLiveWnds; ++i) {
     CPlayWndInfo *record = Context()->liveWndInfo(i);
-    if (ContentState(record) == 1 && IsRecording(record)) StopRecord(record);
+    if (ContentStateOf(record) == 1 && IsRecording(record)) StopRecord(record);
   }
 }
 

@@ -3,11 +3,15 @@
 // scope exit, and the fields of a channel's state.
 #include <QString>
 
+#include "cappcontext.h"
 #include "cdatamanager.h"
+#include "cplaywndinfo.h"
 #include "modulemessage.h"
 #include "zlogcategory.h"
 
 ZORV_LOG_CATEGORY(lcHandles, "zorv.ui.handles")
+
+inline CAppContext *Context() { return CAppContext::instance(); }
 
 // The six words of ChannelStateValues, as the live module writes them.
 enum ChannelStateField {
@@ -55,4 +59,18 @@ class DeviceRef {
 // Device kinds 2 and 3 carry IP channels.
 inline bool IsIpChannelDevice(const DEVICE_INFO *device) {
   return device && (device->DevType == 2 || device->DevType == 3);
+}
+
+// Content state (0 free, 1 live) and play state of a record, read under
+// its guard; 0 without a record.
+inline int ContentStateOf(const CPlayWndInfo *record) {
+  if (!record) return 0;
+  CPlayWndInfo::Guard guard(record);
+  return record->nState;
+}
+
+inline int PlayStateOf(const CPlayWndInfo *record) {
+  if (!record) return 0;
+  CPlayWndInfo::Guard guard(record);
+  return record->nPlayStatus;
 }

@@ -256,6 +256,15 @@ class TstHandleBodies : public QObject {
     QVERIFY(Shown()->isShowing(m_device, kShownChannel));
   }
 
+  void aWindowWaitingForReconnectionIsOpenedAgain() {
+    Shown()->bReopen = true;
+    m_live.OpenVideo(m_device, kShownChannel, CRealPlayHandle::kMainStream, kShownWindow,
+                     CRealPlayHandle::kLiveWnd, 0, 0, 0, 0, 0);
+    QCOMPARE(m_host.of(BUS_LIVE_CLOSE_WINDOW).size(), 1);
+    QCOMPARE(m_host.of(BUS_LIVE_OPEN).size(), 1);
+    QCOMPARE(m_host.of(BUS_LIVE_OPEN).first().intAt(48), kShownWindow);
+  }
+
   void recordAllChecksTheDrive_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("reuse");

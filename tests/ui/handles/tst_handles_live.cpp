@@ -70,7 +70,8 @@ class LinkHost : public CHandleHost {
     QPointer<CPanegrid> target = grid;
     if (target)
       QMetaObject::invokeMethod(
-          target, [target, f] {
+          target,
+          [target, f] {
             if (target) f(target.data());
           },
           Qt::QueuedConnection);
@@ -182,7 +183,8 @@ class TstHandlesLive : public QObject {
 
     // Titles in the operator's words, from the staged language files.
     QVERIFY(CInitLanguage::GetInstance()->Init(QStringLiteral(ZORV_RUN_DIR "/bin")));
-    QVERIFY(CInitLanguage::GetInstance()->LoadLanguage(QStringLiteral(ZORV_RUN_DIR "/User/Config.ini")));
+    QVERIFY(CInitLanguage::GetInstance()->LoadLanguage(
+        QStringLiteral(ZORV_RUN_DIR "/User/Config.ini")));
     CPanegrid::SetLanguageFile(QStringLiteral(ZORV_RUN_DIR "/Language/English.ini"));
     m_grid = std::make_unique<CPanegrid>(nullptr, WND_TYPE_MONITOR, 4);
     m_grid->resize(720, 560);

@@ -40,129 +40,110 @@ class FakeHandler : public IMonitorProjectHandler {
   bool opensTake = true;
 };
 
-}  // namespace
-
-class TstSchemeRunner : public QObject {
-  Q_OBJECT
-
-  // Advances the clock by `seconds` and runs one pass; what it opened.
-  static QStringList PassAfter(CManualClock &clock, CProcessMonitorProject &runner,
-                               FakeHandler &handler, int seconds) {
+// A runner of a task of `windows` windows on its own clock and handler.
+struct Rig {
+  explicit Rig(int windows) : task(1, "t", windows) { task.InitWindows(windows); }
+  XMLWindow *window(int w) { return task.GetWindow(w); }
+  // Advances the clock by `seconds` and runs one pass; what it asked for.
+  QStringList passAfter(int seconds) {
     clock.advance(qint64(seconds) * 1000);
     handler.log.clear();
     runner.RunPass();
     return handler.log;
   }
 
+  CManualClock clock{kStartMs};
+  FakeHandler handler;
+  CProcessMonitorProject runner{&handler, &clock};
+  XMLTask task;
+};
+
+}  // namespace
+
+class TstSchemeRunner : public QObject {
+  Q_OBJECT
+
  private slots:
   void twoChannelsTakeTurnsByTheirStayTimes() {
-    CManualClock clock(kStartMs);
-    FakeHandler handler;
-    CProcessMonitorProject runner(&handler, &clock);
-    XMLTask task(1, "t", 1);
-    QCOMPARE(task.InitWindows(1), 0);
-    task.GetWindow(0)->AddChannel(kDevA, 0, 1, 20, 0);
-    task.GetWindow(0)->AddChannel(kDevB, 1, 1, 30, 0);
-    runner.SetScheme(&task, false);
-    QCOMPARE(PassAfter(clock, runner, handler, 0), QStringList{"open 0 11:0"});
-    QCOMPARE(PassAfter(clock, runner, handler, 19), QStringList{});
-    QCOMPARE(PassAfter(clock, runner, handler, 1), QStringList{"open 0 12:1"});
-    QCOMPARE(PassAfter(clock, runner, handler, 29), QStringList{});
-    QCOMPARE(PassAfter(clock, runner, handler, 1), QStringList{"open 0 11:0"});
+    Rig r(1);
+    r.window(0)->AddChannel(kDevA, 0, 1, 20, 0);
+    r.window(0)->AddChannel(kDevB, 1, 1, 30, 0);
+    r.runner.SetScheme(&r.task, false);
+    QCOMPARE(r.passAfter(0), QStringList{"open 0 11:0"});
+    QCOMPARE(r.passAfter(19), QStringList{});
+    QCOMPARE(r.passAfter(1), QStringList{"open 0 12:1"});
+    QCOMPARE(r.passAfter(29), QStringList{});
+    QCOMPARE(r.passAfter(1), QStringList{"open 0 11:0"});
   }
 
   void aSingleChannelIsOpenedOnceThenConfirmed() {
-    CManualClock clock(kStartMs);
-    FakeHandler handler;
-    CProcessMonitorProject runner(&handler, &clock);
-    XMLTask task(1, "t", 1);
-    QCOMPARE(task.InitWindows(1), 0);
-    task.GetWindow(0)->AddChannel(kDevA, 2, 1, 15, 0);
-    runner.SetScheme(&task, false);
-    QCOMPARE(PassAfter(clock, runner, handler, 0), QStringList{"open 0 11:2"});
-    QCOMPARE(PassAfter(clock, runner, handler, 15), QStringList{});
-    QCOMPARE(PassAfter(clock, runner, handler, 15), QStringList{});
+    Rig r(1);
+    r.window(0)->AddChannel(kDevA, 2, 1, 15, 0);
+    r.runner.SetScheme(&r.task, false);
+    QCOMPARE(r.passAfter(0), QStringList{"open 0 11:2"});
+    QCOMPARE(r.passAfter(15), QStringList{});
+    QCOMPARE(r.passAfter(15), QStringList{});
     // The user put something else there: the window is busy and left alone.
-    handler.busy[0] = true;
-    QCOMPARE(PassAfter(clock, runner, handler, 60), QStringList{});
+    r.handler.busy[0] = true;
+    QCOMPARE(r.passAfter(60), QStringList{});
   }
 
   void anEmptiedWindowIsReopenedAfterTenSeconds() {
-    CManualClock clock(kStartMs);
-    FakeHandler handler;
-    CProcessMonitorProject runner(&handler, &clock);
-    XMLTask task(1, "t", 1);
-    QCOMPARE(task.InitWindows(1), 0);
-    task.GetWindow(0)->AddChannel(kDevA, 2, 1, 60, 0);
-    runner.SetScheme(&task, false);
-    PassAfter(clock, runner, handler, 0);
-    handler.shown.erase(0);
-    QCOMPARE(PassAfter(clock, runner, handler, 9), QStringList{});
-    QCOMPARE(PassAfter(clock, runner, handler, 1), QStringList{"open 0 11:2"});
+    Rig r(1);
+    r.window(0)->AddChannel(kDevA, 2, 1, 60, 0);
+    r.runner.SetScheme(&r.task, false);
+    r.passAfter(0);
+    r.handler.shown.erase(0);
+    QCOMPARE(r.passAfter(9), QStringList{});
+    QCOMPARE(r.passAfter(1), QStringList{"open 0 11:2"});
   }
 
   void aNewTaskWithCloseFirstClosesItsWindowsAndRestarts() {
-    CManualClock clock(kStartMs);
-    FakeHandler handler;
-    CProcessMonitorProject runner(&handler, &clock);
-    XMLTask task(1, "t", 2);
-    QCOMPARE(task.InitWindows(2), 0);
-    task.GetWindow(0)->AddChannel(kDevA, 0, 1, 20, 0);
-    task.GetWindow(0)->AddChannel(kDevB, 0, 1, 20, 0);
-    task.GetWindow(1)->AddChannel(kDevB, 3, 1, 20, 0);
-    runner.SetScheme(&task, false);
-    PassAfter(clock, runner, handler, 0);
-    PassAfter(clock, runner, handler, 20);  // window 0 moved on to B
-    handler.busy[1] = true;                 // closed first all the same
-    runner.SetScheme(&task, true);
-    QCOMPARE(PassAfter(clock, runner, handler, 1), (QStringList{"close-all 2", "open 0 11:0"}));
+    Rig r(2);
+    r.window(0)->AddChannel(kDevA, 0, 1, 20, 0);
+    r.window(0)->AddChannel(kDevB, 0, 1, 20, 0);
+    r.window(1)->AddChannel(kDevB, 3, 1, 20, 0);
+    r.runner.SetScheme(&r.task, false);
+    r.passAfter(0);
+    r.passAfter(20);           // window 0 moved on to B
+    r.handler.busy[1] = true;  // closed first all the same
+    r.runner.SetScheme(&r.task, true);
+    QCOMPARE(r.passAfter(1), (QStringList{"close-all 2", "open 0 11:0"}));
   }
 
   void windowsWithoutChannelsDoNothing() {
-    CManualClock clock(kStartMs);
-    FakeHandler handler;
-    CProcessMonitorProject runner(&handler, &clock);
-    XMLTask task(1, "t", 3);
-    QCOMPARE(task.InitWindows(3), 0);
-    runner.SetScheme(&task, false);
-    QCOMPARE(PassAfter(clock, runner, handler, 0), QStringList{});
+    Rig r(3);
+    r.runner.SetScheme(&r.task, false);
+    QCOMPARE(r.passAfter(0), QStringList{});
   }
 
   void stoppingClosesOnlyWindowsThatAreNotBusy() {
-    CManualClock clock(kStartMs);
-    FakeHandler handler;
-    CProcessMonitorProject runner(&handler, &clock);
-    XMLTask task(1, "t", 2);
-    QCOMPARE(task.InitWindows(2), 0);
-    task.GetWindow(0)->AddChannel(kDevA, 0, 1, 20, 0);
-    task.GetWindow(1)->AddChannel(kDevB, 1, 1, 20, 0);
-    runner.SetScheme(&task, false);
-    QVERIFY(runner.Start());
-    QVERIFY(clock.waitForWaiters(1));
-    QTRY_COMPARE(int(handler.shown.size()), 2);
-    handler.busy[1] = true;
-    handler.log.clear();
-    QVERIFY(runner.Stop());
-    QCOMPARE(handler.log, QStringList{"close 0 11:0"});
+    Rig r(2);
+    r.window(0)->AddChannel(kDevA, 0, 1, 20, 0);
+    r.window(1)->AddChannel(kDevB, 1, 1, 20, 0);
+    r.runner.SetScheme(&r.task, false);
+    QVERIFY(r.runner.Start());
+    QVERIFY(r.clock.waitForWaiters(1));
+    QTRY_COMPARE(int(r.handler.shown.size()), 2);
+    r.handler.busy[1] = true;
+    r.handler.log.clear();
+    QVERIFY(r.runner.Stop());
+    QCOMPARE(r.handler.log, QStringList{"close 0 11:0"});
   }
 
   void theThreadPassesOncePerSecondOfTheClock() {
-    CManualClock clock(kStartMs);
-    FakeHandler handler;
-    CProcessMonitorProject runner(&handler, &clock);
-    XMLTask task(1, "t", 1);
-    QCOMPARE(task.InitWindows(1), 0);
-    task.GetWindow(0)->AddChannel(kDevA, 0, 1, 2, 0);
-    task.GetWindow(0)->AddChannel(kDevB, 0, 1, 2, 0);
-    runner.SetScheme(&task, false);
-    QVERIFY(runner.Start());
-    QVERIFY(clock.waitForWaiters(1));
-    QCOMPARE(handler.shown[0], std::string("11:0"));
-    QVERIFY(clock.advanceAndSettle(1000));
-    QCOMPARE(handler.shown[0], std::string("11:0"));
-    QVERIFY(clock.advanceAndSettle(1000));
-    QCOMPARE(handler.shown[0], std::string("12:0"));
-    QVERIFY(runner.Stop());
+    Rig r(1);
+    r.window(0)->AddChannel(kDevA, 0, 1, 2, 0);
+    r.window(0)->AddChannel(kDevB, 0, 1, 2, 0);
+    r.runner.SetScheme(&r.task, false);
+    QVERIFY(r.runner.Start());
+    QVERIFY(r.clock.waitForWaiters(1));
+    QCOMPARE(r.handler.shown[0], std::string("11:0"));
+    QVERIFY(r.clock.advanceAndSettle(1000));
+    QCOMPARE(r.handler.shown[0], std::string("11:0"));
+    QVERIFY(r.clock.advanceAndSettle(1000));
+    QCOMPARE(r.handler.shown[0], std::string("12:0"));
+    QVERIFY(r.runner.Stop());
   }
 };
 
