@@ -30,12 +30,20 @@ int NewPlayer::WindowCount() const {
 
 int NewPlayer::AddWindow(CDisplayTarget *key) {
   key->AddRef();
+  {
+    ZMutexLocker lock(&m_mapLock);
+    m_pendingAdds.insert(key);
+  }
   emit sig_addWindow(key);
   return 0;
 }
 
 int NewPlayer::RemoveWindow(CDisplayTarget *key) {
   key->AddRef();
+  {
+    ZMutexLocker lock(&m_mapLock);
+    m_pendingAdds.erase(key);
+  }
   emit sig_RemovWindow(key);
   return 0;
 }
@@ -55,7 +63,8 @@ void NewPlayer::slot_AddWindow(void *raw) {
   auto *key = static_cast<CDisplayTarget *>(raw);
   {
     ZMutexLocker lock(&m_mapLock);
-    if (m_windows.find(key) == m_windows.end()) m_windows[key] = new CWndInfo(key, this);
+    const bool wanted = m_pendingAdds.erase(key) > 0;
+    if (wanted && m_windows.find(key) == m_windows.end()) m_windows[key] = new CWndInfo(key, this);
   }
   key->Release();
 }

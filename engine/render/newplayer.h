@@ -13,6 +13,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 #include <map>
+#include <set>
 
 class CDisplayTarget;
 class CWndInfo;
@@ -57,4 +58,10 @@ class NewPlayer : public QObject {
 
   mutable QMutex m_mapLock;  // second in the lock order of cdecodechannel.h
   std::map<CDisplayTarget *, CWndInfo *> m_windows;
+  // Targets whose queued add has not run yet. A removal called on the GUI
+  // thread runs at once and may overtake an add queued by a module thread;
+  // it takes the target out of here so the late add creates nothing (a
+  // record left behind would outlive its target and be inherited by the
+  // next target allocated at the same address).
+  std::set<CDisplayTarget *> m_pendingAdds;
 };

@@ -2,11 +2,13 @@
 // binds, what it asks of it, and how its pictures reach the panes.
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <memory>
 
 #include "cclock.h"
 #include "cdecodechannelpool.h"
+#include "cdisplaytarget.h"
 #include "csdkmanager.h"
 #include "cwndinfo.h"
 #include "modulemessage.h"
@@ -83,6 +85,31 @@ class TstDecodeChannelPool : public QObject {
     m_pool.reset();
     QCoreApplication::processEvents();
     QCOMPARE(NewPlayer::GetInstance()->WindowCount(), 0);
+  }
+
+  // A module thread queues a pane's add; the pane is removed on the GUI
+  // thread before the add ran (its owner closed first). The late add must
+  // not leave a record behind for a target that is gone.
+  void removalOnTheGuiThreadOvertakesAQueuedAdd() {
+    FakeSink pane(QSize(80, 60));
+    auto *target = new CDisplayTarget(pane.Widget());
+    NewPlayer *player = NewPlayer::GetInstance();
+    std::unique_ptr<QThread> module(QThread::create([&] { player->AddWindow(target); }));
+    module->start();
+    QVERIFY(module->wait(10000));
+    player->RemoveWindow(target);
+    QCoreApplication::processEvents();
+    QCOMPARE(player->FindWindow(target), nullptr);
+    QCOMPARE(player->WindowCount(), 0);
+    QCOMPARE(target->RefCount(), 1);
+    // An add after the removal is honoured.
+    player->AddWindow(target);
+    QCoreApplication::processEvents();
+    QVERIFY(player->FindWindow(target));
+    player->RemoveWindow(target);
+    QCoreApplication::processEvents();
+    QCOMPARE(player->WindowCount(), 0);
+    target->Release();
   }
 
   void createKeepsExistingChannels() {
