@@ -22,14 +22,12 @@ void CMainWidget::CreateLiveSidePanel() {
   CDeviceTreeWidget *tree = m_deviceTree;
   connect(this, &CMainWidget::sig_AddDevice, tree, &CDeviceTreeWidget::slot_AddDevice);
   connect(this, &CMainWidget::sig_UpdateDevice, tree, &CDeviceTreeWidget::slot_UpdateDevice);
-  connect(this, &CMainWidget::sig_DelDevTreeItem, tree,
-          &CDeviceTreeWidget::slot_DeleteDevTreeItem);
+  connect(this, &CMainWidget::sig_DelDevTreeItem, tree, &CDeviceTreeWidget::slot_DeleteDevTreeItem);
   connect(this, &CMainWidget::sig_SetDevImage, tree, &CDeviceTreeWidget::slot_SetDevImage);
   connect(this, &CMainWidget::sig_EditGroupOrg, tree, &CDeviceTreeWidget::slot_EditGroup);
   connect(this, &CMainWidget::sig_CreateDevChannelItem, tree,
           &CDeviceTreeWidget::slot_CreateDevChannelItem);
-  connect(this, &CMainWidget::sig_SetChannelImage, tree,
-          &CDeviceTreeWidget::slot_SetChannelImage);
+  connect(this, &CMainWidget::sig_SetChannelImage, tree, &CDeviceTreeWidget::slot_SetChannelImage);
 
   // The dispatch thread reaches the tree only while it exists.
   m_dispatcher->EditHandlers([tree](CUiHandlers &h) {
