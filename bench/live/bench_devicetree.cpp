@@ -9,13 +9,16 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 #include <cstdio>
 
 #include "cclock.h"
 #include "cdatamanager.h"
 #include "cdevicetreewidget.h"
 #include "cmyfiltertreeview.h"
+#include "qmytreewidget.h"
 #include "textconvert.h"
 #include "xmldeviceinfo.h"
 
@@ -29,6 +32,7 @@ constexpr double kKeystrokeGoalMs = 300;
 
 void writeCatalogue(const QString &path) {
   XMLDeviceInfo store;
+  store.SetFullRecords(true);
   store.LoadFile(path.toUtf8().constData());
   GROUP_INFO root;
   root.ID = 1;
@@ -101,11 +105,17 @@ int main(int argc, char **argv) {
   QStandardItemModel plain;
   const double plainBuildMs = referenceBuildMs(&plain);
   QSortFilterProxyModel plainFilter;
-  plainFilter.setRecursiveFilteringEnabled(true);
   plainFilter.setSourceModel(&plain);
+  QTreeView plainView;
+  plainView.setModel(&plainFilter);
+  plainView.resize(240, 700);
+  plainView.expandAll();
+  plainView.show();
+  QCoreApplication::processEvents();
   QElapsedTimer timer;
   timer.start();
   plainFilter.setFilterFixedString(QStringLiteral("7"));
+  QCoreApplication::processEvents();
   const double plainKeyMs = timer.nsecsElapsed() / 1e6;
 
   // The tree: built from the catalogue, every device logged in.
@@ -126,8 +136,14 @@ int main(int argc, char **argv) {
   QCoreApplication::processEvents();
   const double keyMs = timer.nsecsElapsed() / 1e6;
 
-  std::printf("live device tree: %d devices x %d channels in %d groups\n", kDevices, kChannels,
-              kGroups);
+  int items = 0;
+  if (!dm->deviceTreeItem(100)) {
+    std::fprintf(stderr, "the catalogue did not load\n");
+    return 1;
+  }
+  for (QTreeWidgetItemIterator it(tree.treeWidget()); *it; ++it) ++items;
+  std::printf("live device tree: %d devices x %d channels in %d groups: %d items\n", kDevices,
+              kChannels, kGroups, items);
   report("build (catalogue + logins)", buildMs, plainBuildMs, kBuildGoalMs);
   report("filter keystroke \"7\"", keyMs, plainKeyMs, kKeystrokeGoalMs);
   CDataManager::destroyInstance();

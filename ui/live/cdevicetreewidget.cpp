@@ -2,6 +2,8 @@
 
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -73,11 +75,17 @@ CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent) {
   m_devTreeView->setFocusPolicy(Qt::NoFocus);
   m_devTreeView->setModel(m_treeWidget->model());
   m_devTreeView->setExpandOnDoubleClick(false);
+  // Every row is one text line with a small icon: the view need not measure
+  // each row, which keeps a filter keystroke quick on large catalogues.
+  m_devTreeView->setUniformRowHeights(true);
   m_devTreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_devTreeView->header()->setStretchLastSection(false);
   m_devTreeView->setDragEnabled(true);
   m_devTreeView->setAcceptDrops(true);
   m_devTreeView->viewport()->installEventFilter(this);
+  QLineEdit *search = m_devTreeView->searchField();
+  disconnect(search, &QLineEdit::textChanged, m_devTreeView, &CMyFilterTreeView::searchActived);
+  connect(search, &QLineEdit::textChanged, this, &CDeviceTreeWidget::applyFilter);
 
   const int sideWidth = context->m_mainSideWidth - context->m_mainSideContentMargins.left -
                         context->m_mainSideContentMargins.top;
@@ -103,7 +111,8 @@ CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent) {
           &CDeviceTreeWidget::slot_DeleteDevTreeItem);
 
   buildTree();
-  if (QTreeWidgetItem *top = m_treeWidget->topLevelItem(0)) expandInView(top);
+  // The groups open, so that the operator sees every device at once.
+  m_devTreeView->expandAll();
 }
 
 CDeviceTreeWidget::~CDeviceTreeWidget() {
@@ -497,6 +506,23 @@ void CDeviceTreeWidget::slot_RefreshChannelName(long id) {
     if (node && node->NodeType == NODE_CHANNEL)
       item->child(i)->setText(0, RefreshedChannelName(haveNames, names, node->Channel));
   }
+}
+
+// ---- Filter -------------------------------------------------------------------
+
+void CDeviceTreeWidget::applyFilter(const QString &text) {
+  // A filter change removes rows range by range, and an attached view lays
+  // itself out again for each range: with thousands of channel rows that is
+  // seconds. Detached, the view lays out once when it gets the filter back.
+  QItemSelectionModel *oldSelection = m_devTreeView->selectionModel();
+  m_devTreeView->QTreeView::setModel(nullptr);
+  delete oldSelection;
+  oldSelection = m_devTreeView->selectionModel();
+  m_devTreeView->patternChanged(text);
+  m_devTreeView->QTreeView::setModel(m_devTreeView->proxy());
+  delete oldSelection;
+  // What matches is shown unfolded.
+  m_devTreeView->expandAll();
 }
 
 // ---- Drops ------------------------------------------------------------------------

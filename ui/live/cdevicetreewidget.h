@@ -114,6 +114,7 @@ class CDeviceTreeWidget : public QWidget {
   void expandInView(QTreeWidgetItem *item);
   QModelIndex sourceIndex(QTreeWidgetItem *item) const;
   bool handleDrop(QDropEvent *event);
+  void applyFilter(const QString &text);
 
   QVBoxLayout *verticalLayout = nullptr;
   CMyFilterTreeView *m_devTreeView = nullptr;

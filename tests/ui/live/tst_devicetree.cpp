@@ -1,9 +1,11 @@
 // The live device tree: its shape from the catalogue, notice 1 moving a
 // device between logged out and logged in, channel states, removals with
 // emptied groups, a looping catalogue and drops carrying values.
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTreeWidgetItem>
 #include <QtTest>
+#include <functional>
 #include <thread>
 
 #include "cdatamanager.h"
@@ -178,6 +180,25 @@ class TestDeviceTree : public QObject {
     QCOMPARE(Lines(tree.dump()),
              (QStringList{"Root [0:0:0:0] icon=0.0", "  Fine [0:1:0:0] icon=0.0",
                           "    Kept [1:10:0:0] icon=1.1"}));
+  }
+
+  void filterKeepsMatchingDevicesAndEveryGroup() {
+    livetest::World world;
+    CDeviceTreeWidget tree;
+    tree.treeView()->searchField()->setText(QStringLiteral("deco"));
+    QStringList shown;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+      for (int row = 0; row < tree.treeView()->model()->rowCount(parent); ++row) {
+        const QModelIndex index = tree.treeView()->model()->index(row, 0, parent);
+        shown << index.data().toString();
+        QVERIFY(tree.treeView()->isExpanded(index) ||
+                !tree.treeView()->model()->hasChildren(index));
+        walk(index);
+      }
+    };
+    walk(QModelIndex());
+    QCOMPARE(shown,
+             (QStringList{"Root", "A", "B", "Decoder", "Watch", "Recorder:Playback.Channel2"}));
   }
 
   void dropsCarryValuesAndFindTheTreesOwnRecords() {
