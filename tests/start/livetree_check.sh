@@ -40,16 +40,7 @@ export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
 export QT_LOGGING_RULES='zorv.ui.live.info=true'
 (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") & A=$!; PIDS+=("$A")
 
-window_of() {
-  local pid=$1 secs=${2:-15} w
-  for _ in $(seq 1 $((secs * 10))); do
-    w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/xwindows.sh"
 WL=$(window_of "$A") || fail "no login dialog"
 xdotool windowfocus --sync "$WL" 2>/dev/null || xdotool windowfocus "$WL"
 sleep 0.3

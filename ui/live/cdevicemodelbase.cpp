@@ -194,6 +194,35 @@ void CDeviceModelBase::slot_UpDateGroup(long group) {
   item->setText(GroupText(record));
 }
 
+void CDeviceModelBase::slot_UpDateDevice(long id) {
+  DEVICE_INFO *device = CDataManager::instance()->getDevice(int(id));
+  if (!device) return;
+  if (QStandardItem *item = findDeviceItem(int(id), device->OrgID)) {
+    if (item->rowCount() != rowsBelow(*device)) {
+      removeItem(item, false);
+      addRowsBelow(item, *device);
+    }
+    const QString text = DeviceText(*device);
+    if (item->text() != text) item->setText(text);
+  }
+  ReleaseDevice(device);
+}
+
+void CDeviceModelBase::slot_RefreshChannelName(long id) {
+  CDataManager *dm = CDataManager::instance();
+  if (!dm->deviceTreeItem(int(id))) return;
+  QStandardItem *item = findDeviceItem(int(id), 0);
+  if (!item) return;
+  QD_CHANNELNAME_CFG names{};
+  const bool haveNames = dm->getChannelNames(int(id), names) == 0;
+  for (int i = 0; i < item->rowCount(); ++i) {
+    const Tree_Item_Node *node = nodeOf(item->child(i));
+    if (node && isVideoChannelRow(*node))
+      item->child(i)->setText(
+          RefreshedChannelName(haveNames, names, node->Channel, channelFallbackKey()));
+  }
+}
+
 QString CDeviceModelBase::dump() const {
   QString out;
   std::function<void(const QStandardItem *, int)> walk = [&](const QStandardItem *item, int depth) {

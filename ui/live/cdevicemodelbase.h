@@ -46,6 +46,11 @@ class CDeviceModelBase : public QStandardItemModel {
   // only the rows below go.
   void slot_DelGroup(long group);
   void slot_UpDateGroup(long group);
+  // Rebuilds the device's rows below it when their count changed, renames it.
+  void slot_UpDateDevice(long device);
+  // Renames the device's channel rows from its stored names; only for
+  // devices the live tree shows (it reads their names at login).
+  void slot_RefreshChannelName(long device);
 
  protected:
   explicit CDeviceModelBase(QObject *parent);
@@ -60,6 +65,15 @@ class CDeviceModelBase : public QStandardItemModel {
   // Connects the device and group signals of the window that announces
   // catalogue changes (see SetDeviceSignalSource), when there is one.
   void connectDeviceSignals(bool withGroups);
+  // Each model's rows below a device.
+  virtual int rowsBelow(const DEVICE_INFO &device) const = 0;
+  virtual void addRowsBelow(QStandardItem *deviceItem, const DEVICE_INFO &device) = 0;
+  // The rows a name refresh renames, and the text for a channel without a
+  // stored name.
+  virtual bool isVideoChannelRow(const Tree_Item_Node &node) const {
+    return node.NodeType == NODE_CHANNEL;
+  }
+  virtual const char *channelFallbackKey() const { return "Playback.Channel"; }
 
  private:
   QStandardItem *groupChainStep(const GROUP_INFO &group, QSet<int> &visiting);

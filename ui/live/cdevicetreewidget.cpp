@@ -208,12 +208,7 @@ QModelIndex CDeviceTreeWidget::sourceIndex(QTreeWidgetItem *item) const {
 
 void CDeviceTreeWidget::buildTree() {
   CDataManager *dm = CDataManager::instance();
-  QList<int> devices;
-  for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
-    devices.append(device->ID);
-    ReleaseDevice(device);
-  }
-  for (int id : qAsConst(devices)) slot_AddDevice(id);
+  for (int id : CatalogueDeviceIds()) slot_AddDevice(id);
 
   int group = 0;
   QList<Video_Channel> entries;

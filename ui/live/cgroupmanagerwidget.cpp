@@ -180,20 +180,28 @@ void CGroupManagerWidget::slot_TreeItemChanged(QTreeWidgetItem *item, int) {
     emit sig_selOrg(ulong(node->ID));
 }
 
-void CGroupManagerWidget::slot_AddGroup() {
-  QTreeWidgetItem *selected = m_groupTree->currentItem();
-  if (!selected) {
+const Tree_Item_Node *CGroupManagerWidget::selectedAndNamed(QTreeWidgetItem **selected,
+                                                            QString *name) {
+  *selected = m_groupTree->currentItem();
+  if (!*selected) {
     tips("Tip.Please select the father group!", "Prompt", false);
-    return;
+    return nullptr;
   }
-  QString name;
-  if (!askName(&name)) return;
-  const Tree_Item_Node *parent = TreeNodeFrom(selected->data(0, kTreeNodeRole));
-  if (!parent) return;
-  if (name.isEmpty()) {
+  if (!askName(name)) return nullptr;
+  const Tree_Item_Node *node = TreeNodeFrom((*selected)->data(0, kTreeNodeRole));
+  if (!node) return nullptr;
+  if (name->isEmpty()) {
     tips("Tip.Group name should not be empty!", "Dev.Dev manage", false);
-    return;
+    return nullptr;
   }
+  return node;
+}
+
+void CGroupManagerWidget::slot_AddGroup() {
+  QTreeWidgetItem *selected = nullptr;
+  QString name;
+  const Tree_Item_Node *parent = selectedAndNamed(&selected, &name);
+  if (!parent) return;
   GROUP_INFO group;
   group.OrgID = parent->ID;
   group.ID = 0;
@@ -208,18 +216,9 @@ void CGroupManagerWidget::slot_AddGroup() {
 }
 
 void CGroupManagerWidget::slot_EditGroup() {
-  QTreeWidgetItem *selected = m_groupTree->currentItem();
-  if (!selected) {
-    tips("Tip.Please select the father group!", "Prompt", false);
-    return;
-  }
+  QTreeWidgetItem *selected = nullptr;
   QString name;
-  if (!askName(&name)) return;
-  if (name.isEmpty()) {
-    tips("Tip.Group name should not be empty!", "Dev.Dev manage", false);
-    return;
-  }
-  const Tree_Item_Node *node = TreeNodeFrom(selected->data(0, kTreeNodeRole));
+  const Tree_Item_Node *node = selectedAndNamed(&selected, &name);
   GROUP_INFO group;
   if (!node || CDataManager::instance()->getGroup(node->ID, group) != 0) return;
   CopyText(group.OrgName, sizeof group.OrgName, name);

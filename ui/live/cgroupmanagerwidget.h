@@ -62,6 +62,9 @@ class CGroupManagerWidget : public QWidget {
   void removeItem(QTreeWidgetItem *item, bool withItself);
   void runMenu();
   bool askName(QString *name);
+  // The selected group's record after the operator named a group: null
+  // (and the refusal shown) without a selection, a name or a record.
+  const Tree_Item_Node *selectedAndNamed(QTreeWidgetItem **selected, QString *name);
   int tips(const char *textKey, const char *titleKey, bool withCancel);
 
   QVBoxLayout *verticalLayout_2 = nullptr;

@@ -22,13 +22,7 @@ void CMyDeviceListModel::destroyInstance() {
 }
 
 CMyDeviceListModel::CMyDeviceListModel() : CDeviceModelBase(nullptr) {
-  CDataManager *dm = CDataManager::instance();
-  QList<int> devices;
-  for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
-    devices.append(device->ID);
-    ReleaseDevice(device);
-  }
-  for (int id : qAsConst(devices)) slot_AddDevice(id);
+  for (int id : CatalogueDeviceIds()) slot_AddDevice(id);
   connectDeviceSignals(true);
 }
 
@@ -56,11 +50,11 @@ void CMyDeviceListModel::addDeviceRows(QStandardItem *groupItem, int id) {
   item->setData(device->DevType == kDecoderType ? QStringLiteral("D") : QStringLiteral("E"),
                 kRowKindRole);
   groupItem->appendRow(item);
-  addChannelRows(item, *device);
+  addRowsBelow(item, *device);
   ReleaseDevice(device);
 }
 
-void CMyDeviceListModel::addChannelRows(QStandardItem *deviceItem, const DEVICE_INFO &device) {
+void CMyDeviceListModel::addRowsBelow(QStandardItem *deviceItem, const DEVICE_INFO &device) {
   QD_CHANNELNAME_CFG names{};
   const bool haveNames = CDataManager::instance()->getChannelNames(device.ID, names) == 0;
   QList<QStandardItem *> rows;
@@ -75,30 +69,4 @@ void CMyDeviceListModel::addChannelRows(QStandardItem *deviceItem, const DEVICE_
     rows.append(row);
   }
   deviceItem->appendRows(rows);
-}
-
-void CMyDeviceListModel::slot_UpDateDevice(long id) {
-  DEVICE_INFO *device = CDataManager::instance()->getDevice(int(id));
-  if (!device) return;
-  if (QStandardItem *item = findDeviceItem(int(id), device->OrgID)) {
-    if (item->rowCount() != device->TotalChannel) {
-      removeItem(item, false);
-      addChannelRows(item, *device);
-    }
-    const QString text = DeviceText(*device);
-    if (item->text() != text) item->setText(text);
-  }
-  ReleaseDevice(device);
-}
-
-void CMyDeviceListModel::slot_RefreshChannelName(long id) {
-  CDataManager *dm = CDataManager::instance();
-  // Only devices the live tree shows (it asks their names at login).
-  if (!dm->deviceTreeItem(int(id))) return;
-  QStandardItem *item = findDeviceItem(int(id), 0);
-  if (!item) return;
-  QD_CHANNELNAME_CFG names{};
-  const bool haveNames = dm->getChannelNames(int(id), names) == 0;
-  for (int i = 0; i < item->rowCount(); ++i)
-    item->child(i)->setText(RefreshedChannelName(haveNames, names, i));
 }

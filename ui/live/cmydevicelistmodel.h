@@ -15,13 +15,14 @@ class CMyDeviceListModel : public CDeviceModelBase {
 
  public slots:
   void slot_AddDevice(long device);
-  void slot_UpDateDevice(long device);
-  void slot_RefreshChannelName(long device);
+
+ protected:
+  int rowsBelow(const DEVICE_INFO &device) const override { return device.TotalChannel; }
+  void addRowsBelow(QStandardItem *deviceItem, const DEVICE_INFO &device) override;
 
  private:
   CMyDeviceListModel();
   void addDeviceRows(QStandardItem *groupItem, int device);
-  void addChannelRows(QStandardItem *deviceItem, const DEVICE_INFO &device);
 
   static CMyDeviceListModel *s_instance;
 };

@@ -15,13 +15,7 @@ constexpr Qt::ItemFlags kRowFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 CMyDeviceListModeModel::CMyDeviceListModeModel(int listMode, QObject *parent)
     : CDeviceModelBase(parent), m_listMode(listMode) {
   connectDeviceSignals(true);
-  CDataManager *dm = CDataManager::instance();
-  QList<int> devices;
-  for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
-    devices.append(device->ID);
-    ReleaseDevice(device);
-  }
-  for (int id : qAsConst(devices)) slot_AddDevice(id);
+  for (int id : CatalogueDeviceIds()) slot_AddDevice(id);
 }
 
 bool CMyDeviceListModeModel::isShown(const DEVICE_INFO &device) const {
@@ -87,31 +81,6 @@ void CMyDeviceListModeModel::addRowsBelow(QStandardItem *deviceItem, const DEVIC
   deviceItem->appendRows(rows);
 }
 
-void CMyDeviceListModeModel::slot_UpDateDevice(long id) {
-  DEVICE_INFO *device = CDataManager::instance()->getDevice(int(id));
-  if (!device) return;
-  if (QStandardItem *item = findDeviceItem(int(id), device->OrgID)) {
-    if (item->rowCount() != rowsBelow(*device)) {
-      removeItem(item, false);
-      addRowsBelow(item, *device);
-    }
-    const QString text = DeviceText(*device);
-    if (item->text() != text) item->setText(text);
-  }
-  ReleaseDevice(device);
-}
-
-void CMyDeviceListModeModel::slot_RefreshChannelName(long id) {
-  CDataManager *dm = CDataManager::instance();
-  if (!dm->deviceTreeItem(int(id))) return;
-  QStandardItem *item = findDeviceItem(int(id), 0);
-  if (!item) return;
-  QD_CHANNELNAME_CFG names{};
-  const bool haveNames = dm->getChannelNames(int(id), names) == 0;
-  for (int i = 0; i < item->rowCount(); ++i) {
-    const Tree_Item_Node *node = nodeOf(item->child(i));
-    // Alarm inputs keep their texts.
-    if (node && node->Param == kVideoChannelType)
-      item->child(i)->setText(RefreshedChannelName(haveNames, names, node->Channel, "Channel"));
-  }
+bool CMyDeviceListModeModel::isVideoChannelRow(const Tree_Item_Node &node) const {
+  return node.NodeType == NODE_CHANNEL && node.Param == kVideoChannelType;
 }

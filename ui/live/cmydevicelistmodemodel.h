@@ -20,12 +20,14 @@ class CMyDeviceListModeModel : public CDeviceModelBase {
 
  public slots:
   void slot_AddDevice(long device);
-  void slot_UpDateDevice(long device);
-  void slot_RefreshChannelName(long device);
+
+ protected:
+  int rowsBelow(const DEVICE_INFO &device) const override;
+  void addRowsBelow(QStandardItem *deviceItem, const DEVICE_INFO &device) override;
+  // Alarm inputs keep their texts.
+  bool isVideoChannelRow(const Tree_Item_Node &node) const override;
+  const char *channelFallbackKey() const override { return "Channel"; }
 
  private:
-  void addRowsBelow(QStandardItem *deviceItem, const DEVICE_INFO &device);
-  int rowsBelow(const DEVICE_INFO &device) const;
-
   int m_listMode;
 };

@@ -52,3 +52,13 @@ QString DumpLine(const QString &text, const Tree_Item_Node *node, int stateIcon,
 bool IsRootGroup(const GROUP_INFO &group) {
   return group.OrgID == group.ID || group.ID == CDataManager::instance()->rootGroupId();
 }
+
+QList<int> CatalogueDeviceIds() {
+  CDataManager *dm = CDataManager::instance();
+  QList<int> ids;
+  for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
+    ids.append(device->ID);
+    ReleaseDevice(device);
+  }
+  return ids;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The texts the device trees and models show for groups, devices and
 // channels, read from the catalogue's records.
+#include <QList>
 #include <QString>
 
 #include "deviceinfo.h"
@@ -26,6 +27,9 @@ QString ChannelText(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel
 // is inside it, else NumberedText(fallbackKey, channel).
 QString RefreshedChannelName(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel,
                              const char *fallbackKey = "Playback.Channel");
+// The ids of the catalogue's devices in its order, taken in one walk so
+// that adding each one may read the catalogue again.
+QList<int> CatalogueDeviceIds();
 // The root group: its parent id is its own id, or it is the catalogue's
 // first group (a top group stored with parent 0).
 bool IsRootGroup(const GROUP_INFO &group);

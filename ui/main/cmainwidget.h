@@ -234,6 +234,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   // Device logins asked of the login module while no live-video handle
   // has set its own calls.
   void InstallLoginCalls();
+  void InstallDeviceModels();
+  void ReleaseDeviceModels();
   // Full screen: the title strip and the side panel return at the edges.
   void ShowEdgeWidgets(const QPoint &pos);
 

@@ -2,8 +2,10 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
+#include "cdevicemodelbase.h"
 #include "cdevicetreewidget.h"
 #include "cmainwidget.h"
+#include "cmydevicelistmodel.h"
 
 namespace {
 constexpr int kNoticeAddAutoLogin = 203;
@@ -52,4 +54,16 @@ void CMainWidget::InstallLoginCalls() {
     m_liveCalls.addAutoLogin = [post](int device) { post(kNoticeAddAutoLogin, device); };
   if (!m_liveCalls.removeAutoLogin)
     m_liveCalls.removeAutoLogin = [post](int device) { post(kNoticeRemoveAutoLogin, device); };
+}
+
+void CMainWidget::InstallDeviceModels() {
+  // The device models of the pages follow this window's device and group
+  // signals; the shared one is built now, with the catalogue just loaded.
+  SetDeviceSignalSource(this);
+  CMyDeviceListModel::instance();
+}
+
+void CMainWidget::ReleaseDeviceModels() {
+  CMyDeviceListModel::destroyInstance();
+  SetDeviceSignalSource(nullptr);
 }
