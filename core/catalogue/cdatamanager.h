@@ -88,6 +88,10 @@ class CDataManager {
   static int compareDevice(DEVICE_INFO edited, DEVICE_INFO stored);
   int deleteDevice(int id);
   void saveDevice(int id);
+  // The live device tree's item of a device (never stored); null when the
+  // device is missing or has no item.
+  void setDeviceTreeItem(int id, void *item);
+  void *deviceTreeItem(int id);
   int getGroupDevices(int groupId, QList<int> &ids);
   int getGroupDeviceTree(int groupId, QList<GroupTreeDevice> &out);
   int getOnlineDeviceValue(int deviceId);
@@ -97,6 +101,9 @@ class CDataManager {
   int nextGroup(GROUP_INFO &out);
   int getGroup(int id, GROUP_INFO &out);
   int groupNameExists(const QString &name);
+  // The root group's id: the lowest id of the table (the first group);
+  // -1 when there is none. Leaves the group cursor alone.
+  int rootGroupId();
   int addGroup(GROUP_INFO &record);
   int modifyGroup(GROUP_INFO record);
   void deleteGroup(int id, bool fromFile);

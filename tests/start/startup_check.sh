@@ -37,17 +37,7 @@ unset QT_LOGGING_RULES
 # A private port for the backup program the main window starts.
 export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
 
-# Prints the id of the first visible window of a process, waiting up to $2 s.
-window_of() {
-  local pid=$1 secs=${2:-15} w
-  for _ in $(seq 1 $((secs * 10))); do
-    w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/xwindows.sh"
 press() {  # press KEY in window W
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
   sleep 0.3

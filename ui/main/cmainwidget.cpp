@@ -103,6 +103,7 @@ CMainWidget::CMainWidget(QWidget *parent)
   m_pumpThread->start(QThread::InheritPriority);
   InitModules();
   InstallHandles();
+  InstallDeviceModels();
 
   m_lastClockTick = m_clock->nowMs();
   m_secondTimer = startTimer(kClockTickMs);

@@ -23,6 +23,7 @@
 class CAppContext;
 class CClock;
 
+class CDeviceTreeWidget;
 class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
@@ -126,6 +127,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   bool IsFullScreen() const { return m_bFullScreen; }
   void ShowVersion();
 
+  CDeviceTreeWidget *DeviceTree() const { return m_deviceTree; }
   // Current page widget and tab (tests and the screenshot tool).
   QWidget *CurrentCenterWidget() const { return m_curCenterWidget; }
   QToolButton *TabButton(int page) const;
@@ -235,6 +237,11 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void InitUserPages();
   void CheckClockSync();
   void SwitchTab(QToolButton *tab);
+  // The live side panel with the device tree, wired to the window's device
+  // and group signals and to notice 1 (cmainwidget_live.cpp).
+  void CreateLiveSidePanel();
+  void InstallDeviceModels();
+  void ReleaseDeviceModels();
   // Full screen: the title strip and the side panel return at the edges.
   void ShowEdgeWidgets(const QPoint &pos);
 
@@ -244,6 +251,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_curCenterWidget = nullptr;
   QWidget *m_liveSidePanel = nullptr;
   QWidget *m_displayWidget = nullptr;  // the live page
+  CDeviceTreeWidget *m_deviceTree = nullptr;  // in the live side panel
   QWidget *m_devicePage = nullptr;
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;

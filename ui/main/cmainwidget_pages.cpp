@@ -120,10 +120,7 @@ void CMainWidget::ShowCenterPage(QWidget *page, QToolButton *tab, bool withSideP
 }
 
 void CMainWidget::intPageMonitor(bool) {
-  if (!m_liveSidePanel) {
-    m_liveSidePanel = new QWidget(this);
-    m_liveSidePanel->setObjectName(QStringLiteral("CRTMonitorOption"));
-  }
+  if (!m_liveSidePanel) CreateLiveSidePanel();
   if (m_curOptionWidget != m_liveSidePanel) {
     if (m_curOptionWidget) {
       m_ui->vLayout_option->removeWidget(m_curOptionWidget);

@@ -115,6 +115,7 @@ CMainWidget::~CMainWidget() {
     RunDrainThread();
     CloseAllWork();
   }
+  if (m_ui) ReleaseDeviceModels();
   delete m_ui;
   m_ui = nullptr;
   delete m_backupLink;
