@@ -154,6 +154,17 @@ void TstPlaybackHandleSim::timePlaybackMovesItsTimeline() {
   QCOMPARE(m_host.results.last(), 0);
   QCOMPARE(wnd->nPlayStatus, 1);
 
+  // The window's decode channel: volume steps read back as set, a stored
+  // 0 as 1; sound is refused while a talk runs.
+  QVERIFY(m_handle.SetWindowVolume(kWindow, 0));
+  QCOMPARE(m_handle.GetWindowVolume(kWindow), 1);
+  QVERIFY(m_handle.SetWindowVolume(kWindow, 10));
+  QCOMPARE(m_handle.GetWindowVolume(kWindow), 10);
+  CAppContext::instance()->m_talkDevice = m_device;
+  QVERIFY(!m_handle.SetWindowSound(kWindow, true));
+  QVERIFY(!wnd->bSound);
+  CAppContext::instance()->m_talkDevice = 0;
+
   QVERIFY(m_handle.StopTimePlayback(id));
   QCOMPARE(m_host.results.last(), 0);
   QCOMPARE(wnd->nState, 0);
