@@ -4,6 +4,7 @@
 #include "cdatamanager.h"
 #include "cmainhandlehost.h"
 #include "cmainwidget.h"
+#include "cplaybackhandle.h"
 #include "cprocessmonitorproject.h"
 #include "crealplayhandle.h"
 
@@ -13,7 +14,9 @@ void CMainWidget::InstallHandles() {
   CConfigureHandle *configure = CConfigureHandle::GetInstance();
   live->SetHost(m_handleHost.get());
   configure->SetHost(m_handleHost.get());
-  m_dispatcher->EditHandlers([live, configure](CUiHandlers &h) {
+  CPlaybackHandle *playback = CPlaybackHandle::GetInstance();
+  playback->SetHost(m_handleHost.get());
+  m_dispatcher->EditHandlers([live, configure, playback](CUiHandlers &h) {
     h.realPlayResponse = [live](ModuleMessage *request, ModuleMessage *reply) {
       live->OnResponse(request, reply);
     };
@@ -21,6 +24,12 @@ void CMainWidget::InstallHandles() {
     h.configureResponse = [configure](ModuleMessage *request, ModuleMessage *reply) {
       configure->OnResponse(request, reply);
     };
+    // The playback window takes these first once it exists and hands them
+    // on to the handle.
+    h.playbackReply = [playback](ModuleMessage *request, ModuleMessage *reply) {
+      playback->OnResponse(request, reply);
+    };
+    h.playbackMessage = [playback](ModuleMessage *notice) { playback->OnNotice(notice); };
   });
   CLiveHandleCalls calls;
   calls.addAutoLogin = [live](int device) { live->AddAutoLogin(device); };
@@ -47,8 +56,11 @@ void CMainWidget::ReleaseHandles() {
     h.realPlayResponse = nullptr;
     h.realPlayNotice = nullptr;
     h.configureResponse = nullptr;
+    h.playbackReply = nullptr;
+    h.playbackMessage = nullptr;
   });
   CRealPlayHandle::ReleaseInstance();
   CConfigureHandle::ReleaseInstance();
+  CPlaybackHandle::ReleaseInstance();
   m_handleHost.reset();
 }

@@ -1,0 +1,284 @@
+// The playback handle without an engine: the bodies it posts (byte
+// offsets), the speed steps and their limits, the replies it handles and
+// the day's time line.
+#include <QtTest>
+#include <memory>
+
+#include "cplaybackhandle.h"
+#include "cplaybackstore.h"
+#include "cplaywndinfo.h"
+#include "handlefixture.h"
+
+namespace {
+
+constexpr int kWindow = 4;
+
+RecordFileInfo Entry(int32_t start, int32_t end, int type) {
+  RecordFileInfo e;
+  std::memset(&e, 0, sizeof e);
+  e.startTime = start;
+  e.endTime = end;
+  e.recordType = uint8_t(type);
+  e.fileSize = 4096;
+  return e;
+}
+
+int32_t LocalTime(int day, int h, int m, int s) {
+  return int32_t(QDateTime(QDate(2026, 12, day), QTime(h, m, s), Qt::LocalTime).toSecsSinceEpoch());
+}
+
+}  // namespace
+
+class TstPlaybackHandle : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void bodies_data();
+  void bodies();
+  void speedStepsAndLimits_data();
+  void speedStepsAndLimits();
+  void failedTimeStartFreesWindowAndSession();
+  void stopOfAnIdTheWindowNoLongerCarriesIsRefused();
+  void timeline();
+
+ private:
+  int startTime();
+  int startFile(int files);
+
+  HandleFixture m_f;
+  RecordingHost m_host;
+  CPlaybackHandle m_handle;
+  int m_device = 0;
+};
+
+void TstPlaybackHandle::initTestCase() {
+  QVERIFY(m_f.start());
+  m_device = m_f.addDevice("dvr", 4, 7);
+  QVERIFY(m_device > 0);
+  m_handle.SetHost(&m_host);
+}
+
+void TstPlaybackHandle::init() {
+  for (int i = 0; i < CPlaybackHandle::kWindows; ++i) m_f.context->playbackWndInfo(i)->reset();
+  m_host.posted.clear();
+  m_host.calls.clear();
+}
+
+int TstPlaybackHandle::startTime() {
+  Time_Play_Info_t s;
+  std::memset(&s, 0, sizeof s);
+  s.nStartTime = 1000;
+  s.nPlayTime = 1000;
+  s.nEndTime = 2000;
+  s.nDevId = m_device;
+  s.nChannel = 1;
+  s.nWndIndex = kWindow;
+  m_handle.StartTimePlayback(&s);
+  return s.nReqId;
+}
+
+int TstPlaybackHandle::startFile(int files) {
+  Series_Play_Info_t s;
+  s.nDevId = m_device;
+  s.nWndIndex = kWindow;
+  for (int i = 0; i < files; ++i) s.fileList.push_back(Entry(1000 + 100 * i, 1050 + 100 * i, 0));
+  m_handle.StartFilePlayback(&s);
+  return s.nReqId;
+}
+
+// Rows: operation, then (offset, value) pairs the last body must carry.
+void TstPlaybackHandle::bodies_data() {
+  QTest::addColumn<QString>("operation");
+  QTest::addColumn<int>("code");
+  QTest::addColumn<QList<int>>("fields");  // offset, value, offset, value...
+  QTest::newRow("query") << "query" << 402 << QList<int>{16, 55, 20, 0, 40, 1};
+  QTest::newRow("start time") << "startTime" << 403 << QList<int>{20, 1, 40, 0};
+  QTest::newRow("start file") << "startFile" << 403 << QList<int>{20, 0, 40, 1};
+  QTest::newRow("download file") << "downloadFile" << 403 << QList<int>{20, 2};
+  QTest::newRow("download time") << "downloadTime" << 403 << QList<int>{20, 3};
+  QTest::newRow("stop time") << "stopTime" << 404 << QList<int>{20, 1, 28, -1, 48, kWindow};
+  QTest::newRow("stop file final")
+      << "stopFile" << 404 << QList<int>{20, 0, 28, -1, 40, 1, 48, kWindow};
+  QTest::newRow("stop file download")
+      << "stopFileDownload" << 404 << QList<int>{20, 2, 28, 0, 48, 0};
+  QTest::newRow("stop time download") << "stopTimeDownload" << 404 << QList<int>{20, 3};
+  QTest::newRow("seek by time window")
+      << "seek" << 406 << QList<int>{20, 1, 28, -1, 40, 1, 44, 250, 48, kWindow};
+  QTest::newRow("seek all") << "seekAll" << 406 << QList<int>{20, 1, 40, 1};
+  QTest::newRow("pause") << "pause" << 405 << QList<int>{20, 1, 28, -1, 40, 1, 48, kWindow};
+  QTest::newRow("resume") << "resume" << 405 << QList<int>{20, 1, 40, 0};
+  QTest::newRow("fast") << "fast" << 407 << QList<int>{20, 1, 24, 1, 44, 1};
+}
+
+void TstPlaybackHandle::bodies() {
+  QFETCH(QString, operation);
+  QFETCH(int, code);
+  QFETCH(QList<int>, fields);
+  int session = 0;
+  QString target;
+  if (operation == "query") {
+    m_handle.QueryRecordFile(55, 1);
+    session = 55;
+  } else if (operation == "startTime" || operation == "stopTime" || operation == "seek" ||
+             operation == "pause" || operation == "resume" || operation == "fast") {
+    session = startTime();
+    if (operation == "stopTime") QVERIFY(m_handle.StopTimePlayback(session));
+    if (operation == "seek") QVERIFY(m_handle.SeekWindow(kWindow, 250));
+    if (operation == "pause" || operation == "resume") QVERIFY(m_handle.PauseWindow(kWindow));
+    if (operation == "resume") QVERIFY(m_handle.PauseWindow(kWindow));
+    // No decode channel here: the request goes out, the speed stays.
+    if (operation == "fast") QVERIFY(!m_handle.PlayFast(kWindow));
+  } else if (operation == "startFile" || operation == "stopFile") {
+    session = startFile(2);
+    if (operation == "stopFile") QVERIFY(m_handle.StopFilePlayback(session, true, -1));
+  } else if (operation == "downloadFile" || operation == "stopFileDownload") {
+    Series_Play_Info_t s;
+    s.nDevId = m_device;
+    s.fileList.push_back(Entry(1000, 1050, 0));
+    target = "/tmp/zorv-target.bin";
+    QVERIFY(m_handle.StartFileDownload(&s, target));
+    session = s.nReqId;
+    if (operation == "stopFileDownload") {
+      target.clear();
+      QVERIFY(m_handle.StopFileDownload(session));
+    }
+  } else if (operation == "downloadTime" || operation == "stopTimeDownload") {
+    Time_Play_Info_t s;
+    std::memset(&s, 0, sizeof s);
+    s.nDevId = m_device;
+    target = "/tmp/zorv-target.bin";
+    QVERIFY(m_handle.StartTimeDownload(&s, target));
+    session = s.nReqId;
+    if (operation == "stopTimeDownload") {
+      target.clear();
+      QVERIFY(m_handle.StopTimeDownload(session));
+    }
+  } else if (operation == "seekAll") {
+    session = startTime();
+    Time_Play_Info_t s;
+    std::memset(&s, 0, sizeof s);
+    s.nReqId = session;
+    QVERIFY(m_handle.SeekAllByTime(&s));
+  }
+  QVERIFY(!m_host.posted.isEmpty());
+  const ModuleMessage body = m_host.posted.last();
+  QCOMPARE(body.code, code);
+  QCOMPARE(body.kind, int(MESSAGE_REQUEST));
+  QCOMPARE(body.intAt(16), session);
+  for (int i = 0; i + 1 < fields.size(); i += 2)
+    QVERIFY2(body.intAt(size_t(fields[i])) == fields[i + 1],
+             qPrintable(
+                 QStringLiteral("byte %1: %2").arg(fields[i]).arg(body.intAt(size_t(fields[i])))));
+  const char *path = reinterpret_cast<const char *>(&body) + CPlaybackHandle::kTargetOffset;
+  QCOMPARE(QString::fromLocal8Bit(path), target);
+  m_handle.StopAllWindows();
+}
+
+void TstPlaybackHandle::speedStepsAndLimits_data() {
+  QTest::addColumn<int>("speed");
+  QTest::addColumn<bool>("faster");
+  QTest::addColumn<bool>("paused");
+  QTest::addColumn<bool>("posts");
+  QTest::addColumn<int>("direction");
+  QTest::addColumn<int>("level");
+  QTest::newRow("2x to 4x") << 2048 << true << false << true << 1 << 2;
+  QTest::newRow("normal to 1/2") << 1024 << false << false << true << 0 << 1;
+  QTest::newRow("1/4 to 1/8") << 256 << false << false << true << 0 << 3;
+  QTest::newRow("1/2 to normal") << 512 << true << false << true << 1 << 0;
+  QTest::newRow("8x is the top") << 8192 << true << false << false << 0 << 0;
+  QTest::newRow("1/8 is the floor") << 128 << false << false << false << 0 << 0;
+  QTest::newRow("paused fast") << 1024 << true << true << false << 0 << 0;
+  QTest::newRow("paused slow") << 1024 << false << true << false << 0 << 0;
+}
+
+void TstPlaybackHandle::speedStepsAndLimits() {
+  QFETCH(int, speed);
+  QFETCH(bool, faster);
+  QFETCH(bool, paused);
+  QFETCH(bool, posts);
+  QFETCH(int, direction);
+  QFETCH(int, level);
+  startTime();
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(kWindow);
+  wnd->nSpeed = speed;
+  if (paused) wnd->nPlayStatus = 2;
+  m_host.posted.clear();
+  // Without a decode channel the speed never changes, whatever was posted.
+  QVERIFY(!(faster ? m_handle.PlayFast(kWindow) : m_handle.PlaySlow(kWindow)));
+  QCOMPARE(wnd->nSpeed, speed);
+  QCOMPARE(m_host.of(407).size(), posts ? 1 : 0);
+  if (posts) {
+    QCOMPARE(m_host.of(407).first().intAt(24), direction);
+    QCOMPARE(m_host.of(407).first().intAt(44), level);
+  }
+  m_handle.StopAllWindows();
+}
+
+void TstPlaybackHandle::failedTimeStartFreesWindowAndSession() {
+  const int id = startTime();
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(kWindow);
+  QCOMPARE(wnd->nState, 2);
+  QVERIFY(wnd->bStartPending);
+  QCOMPARE(m_handle.TimePlaybackCount(), 1);
+  ModuleMessage request = m_host.of(403).last();
+  ModuleMessage reply = request;
+  reply.kind = MESSAGE_REPLY;
+  reply.result = -1;
+  m_handle.OnResponse(&request, &reply);
+  QCOMPARE(wnd->nState, 0);
+  QCOMPARE(m_handle.TimePlaybackCount(), 0);
+  QVERIFY(CPlaybackStore::instance()->getTimeSession(id) == nullptr);
+}
+
+void TstPlaybackHandle::stopOfAnIdTheWindowNoLongerCarriesIsRefused() {
+  const int first = startFile(1);
+  const int second = startFile(1);  // the window moves on to a new session
+  QVERIFY(first != second);
+  m_host.posted.clear();
+  QVERIFY(!m_handle.StopFilePlayback(first, true, -1));
+  QVERIFY(m_host.posted.isEmpty());
+  // Not final, past the list's end: nothing to move on to, the window is
+  // freed instead of reading past the entries.
+  QVERIFY(m_handle.StopFilePlayback(second, false, -1));
+  QCOMPARE(m_host.of(403).size(), 0);
+  QCOMPARE(m_f.context->playbackWndInfo(kWindow)->nState, 0);
+}
+
+void TstPlaybackHandle::timeline() {
+  std::unique_ptr<QRgb[]> line(new QRgb[CPlayWndInfo::kTimelineSeconds]);
+  const QRgb grey = 0x80808080u;
+  CPlaybackHandle::FillTimeline(line.get(), nullptr);
+  for (int i = 0; i < CPlayWndInfo::kTimelineSeconds; i += 997) QCOMPARE(line[i], grey);
+
+  std::vector<RecordFileInfo> entries = {
+      Entry(LocalTime(13, 23, 0, 0), LocalTime(14, 1, 0, 0), 0),   // into the next day
+      Entry(LocalTime(13, 8, 0, 0), LocalTime(13, 8, 10, 0), 1),   // red
+      Entry(LocalTime(13, 8, 5, 0), LocalTime(13, 8, 20, 0), 4),   // blue over it
+      Entry(LocalTime(13, 9, 0, 0), LocalTime(13, 9, 0, 30), 7)};  // outside the table
+  QD_Record_Result_Info result{};
+  result.nCount = int32_t(entries.size());
+  result.pFiles = entries.data();
+  CPlaybackHandle::FillTimeline(line.get(), &result);
+  QCOMPARE(line[23 * 3600 - 1], grey);
+  QCOMPARE(line[23 * 3600], qRgb(0, 255, 0));
+  QCOMPARE(line[86398], qRgb(0, 255, 0));
+  QCOMPARE(line[86399], grey);
+  QCOMPARE(line[8 * 3600 + 4 * 60], qRgb(255, 0, 0));
+  QCOMPARE(line[8 * 3600 + 5 * 60], qRgb(0, 0, 255));
+  QCOMPARE(line[8 * 3600 + 10 * 60], qRgb(0, 0, 255));
+  QCOMPARE(line[8 * 3600 + 20 * 60 - 1], qRgb(0, 0, 255));
+  QCOMPARE(line[8 * 3600 + 20 * 60], grey);
+  QCOMPARE(line[9 * 3600 + 10], qRgb(0, 255, 0));
+  QCOMPARE(line[9 * 3600 + 30], grey);
+
+  // A by-time start without a stored result keeps an all-grey line.
+  startTime();
+  const CPlayWndInfo *wnd = m_f.context->playbackWndInfo(kWindow);
+  QVERIFY(wnd->hasTimeline());
+  for (int i = 0; i < CPlayWndInfo::kTimelineSeconds; i += 997) QCOMPARE(wnd->pTimeline[i], grey);
+  m_handle.StopAllWindows();
+}
+
+QTEST_GUILESS_MAIN(TstPlaybackHandle)
+#include "tst_playbackhandle.moc"

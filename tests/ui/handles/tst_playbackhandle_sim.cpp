@@ -1,0 +1,179 @@
+// The playback handle against the playback module, the simulator, the real
+// adapters and the player stand-in: a playback by time started through the
+// handle moves its time line, and its stop frees the window and the device.
+#include <QtTest>
+#include <atomic>
+
+#include "cappcontext.h"
+#include "chandlehost.h"
+#include "cplaybackhandle.h"
+#include "cplaybackmdl.h"
+#include "cplaybackstore.h"
+#include "cplaywndinfo.h"
+#include "liveworld.h"
+#include "netbridgeharness.h"
+
+namespace {
+
+constexpr int32_t kDay = 1797120000;  // 2026-12-13 00:00:00 UTC
+constexpr int32_t kStart = kDay + 10 * 3600;
+constexpr int32_t kSeconds = 600;
+constexpr int kWindow = 2;
+constexpr int kWaitMs = 20000;  // upper bound only
+
+// Hands each request to the module and its reply to the handle, as the
+// main window's post and dispatch thread do.
+class ModuleHost : public CHandleHost {
+ public:
+  LiveWorld *world = nullptr;
+  CProcessBase *module = nullptr;
+  CPlaybackHandle *handle = nullptr;
+  QList<int> results;  // reply results in posting order (99: none came)
+
+  int PostModuleMessage(void *body) override {
+    auto *request = static_cast<ModuleMessage *>(body);
+    request->id = ++m_nextId;
+    request->source = MODULE_UI;
+    request->destination = MODULE_PLAYBACK;
+    ModuleMessage copy = *request;
+    module->Post(&copy);
+    ModuleMessage reply;
+    const int id = request->id, code = request->code;
+    const bool answered = world->login().sink().take(
+        [id, code](const ModuleMessage &r) {
+          return r.kind == MESSAGE_REPLY && r.id == id && r.code == code;
+        },
+        &reply, kWaitMs);
+    results << (answered ? reply.result : 99);
+    if (answered) handle->OnResponse(request, &reply);
+    return 0;
+  }
+
+ private:
+  std::atomic<int> m_nextId{1000};
+};
+
+}  // namespace
+
+class TstPlaybackHandleSim : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void timePlaybackMovesItsTimeline();
+
+ private:
+  // The next position notice of `session`; false when none came.
+  bool position(int session, int *value, int timeoutMs);
+
+  LiveWorld m_w;
+  std::unique_ptr<CPlayBackMdl> m_module;
+  CPlaybackHandle m_handle;
+  ModuleHost m_host;
+  int m_device = -1;
+};
+
+void TstPlaybackHandleSim::initTestCase() {
+  simdev::World world = SmallWorld();
+  simdev::DeviceDef nb = NetbridgeDef("nb");
+  nb.records.push_back({0, kStart, kStart + kSeconds, 1});
+  world.devices.push_back(nb);
+  QString error;
+  QVERIFY2(m_w.start(world, &error), qPrintable(error));
+  m_device = m_w.addLoggedIn("nb", kNetbridgeFac);
+  QVERIFY(m_device > 0);
+  m_module = std::make_unique<CPlayBackMdl>(&m_w.login().sink(), m_w.services(),
+                                            CPlaybackStore::instance());
+  m_module->Start(QThread::InheritPriority);
+  m_host.world = &m_w;
+  m_host.module = m_module.get();
+  m_host.handle = &m_handle;
+  m_handle.SetHost(&m_host);
+  m_handle.SetDecodePool(m_w.pool());
+}
+
+void TstPlaybackHandleSim::cleanupTestCase() {
+  m_handle.StopAllWindows();
+  m_module->Stop();
+  m_module.reset();
+}
+
+bool TstPlaybackHandleSim::position(int session, int *value, int timeoutMs) {
+  ModuleMessage m;
+  const bool found = m_w.login().sink().take(
+      [session](const ModuleMessage &n) {
+        return n.code == UI_PLAYBACK_EVENT && n.kind == MESSAGE_NOTICE && n.intAt(40) == session &&
+               n.intAt(16) == PLAYBACK_EVENT_POSITION;
+      },
+      &m, timeoutMs);
+  if (found) *value = m.intAt(44);
+  return found;
+}
+
+void TstPlaybackHandleSim::timePlaybackMovesItsTimeline() {
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kWindow);
+  LiveWorld::Pane &pane = m_w.newPane();
+  Time_Play_Info_t session;
+  std::memset(&session, 0, sizeof session);
+  session.nStartTime = kStart;
+  session.nPlayTime = kStart;
+  session.nEndTime = kStart + kSeconds;
+  session.nDevId = m_device;
+  session.nWndIndex = kWindow;
+  session.widgetToken = pane.token;
+  QVERIFY(m_handle.StartTimePlayback(&session));
+  QCOMPARE(m_host.results.value(0, 99), 0);
+  const int id = session.nReqId;
+  QCOMPARE(wnd->nPlayID, id);
+  QCOMPARE(wnd->nState, 2);
+  QVERIFY(wnd->bStarted);
+  QVERIFY(!wnd->bStartPending);
+  QCOMPARE(m_handle.TimePlaybackCount(), 1);
+  QTRY_VERIFY_WITH_TIMEOUT(pane.sink->Swaps() > 0, kWaitMs);
+
+  // The clock moves a second at a time: the reported times stay inside the
+  // span and move forward.
+  QList<int> times;
+  QElapsedTimer timer;
+  timer.start();
+  while (times.size() < 3 && timer.elapsed() < 60000) {
+    m_w.clock().advance(1000);
+    int value = 0;
+    while (position(id, &value, 200)) {
+      QVERIFY2(value >= kStart && value <= kStart + kSeconds, qPrintable(QString::number(value)));
+      if (times.isEmpty() || value > times.last()) times << value;
+    }
+  }
+  QVERIFY2(times.size() >= 3, qPrintable(QString::number(times.size())));
+
+  // Pause through the handle: the module answers and the window says so.
+  QVERIFY(m_handle.PauseWindow(kWindow));
+  QCOMPARE(m_host.results.last(), 0);
+  QCOMPARE(wnd->nPlayStatus, 2);
+  QVERIFY(m_handle.PauseWindow(kWindow));
+  QCOMPARE(m_host.results.last(), 0);
+  QCOMPARE(wnd->nPlayStatus, 1);
+
+  // The window's decode channel: volume steps read back as set, a stored
+  // 0 as 1; sound is refused while a talk runs.
+  QVERIFY(m_handle.SetWindowVolume(kWindow, 0));
+  QCOMPARE(m_handle.GetWindowVolume(kWindow), 1);
+  QVERIFY(m_handle.SetWindowVolume(kWindow, 10));
+  QCOMPARE(m_handle.GetWindowVolume(kWindow), 10);
+  CAppContext::instance()->m_talkDevice = m_device;
+  QVERIFY(!m_handle.SetWindowSound(kWindow, true));
+  QVERIFY(!wnd->bSound);
+  CAppContext::instance()->m_talkDevice = 0;
+
+  QVERIFY(m_handle.StopTimePlayback(id));
+  QCOMPARE(m_host.results.last(), 0);
+  QCOMPARE(wnd->nState, 0);
+  QCOMPARE(m_handle.TimePlaybackCount(), 0);
+  QVERIFY(CPlaybackStore::instance()->getTimeSession(id) == nullptr);
+  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("nb").playbackCount(), 0, kWaitMs);
+  // The id is no longer the window's: a second stop is refused.
+  QVERIFY(!m_handle.StopTimePlayback(id));
+}
+
+QTEST_GUILESS_MAIN(TstPlaybackHandleSim)
+#include "tst_playbackhandle_sim.moc"

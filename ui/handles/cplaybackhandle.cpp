@@ -1,0 +1,439 @@
+#include "cplaybackhandle.h"
+
+#include <memory>
+
+#include "cappcontext.h"
+#include "cclock.h"
+#include "cdecodechannelpool.h"
+#include "chandlehost.h"
+#include "cpanetokens.h"
+#include "cplaybackstore.h"
+#include "cplaywndinfo.h"
+#include "handleutil.h"
+
+namespace {
+
+CPlaybackHandle *g_playbackHandle = nullptr;
+
+constexpr int kConnectModeByFile = 3;  // a device whose records play by file
+constexpr int kPlaying = 1;
+constexpr int kPaused = 2;
+constexpr int kRemote = 2;
+constexpr int kLocal = 3;
+
+struct SpeedRow {
+  int speed, direction, level;
+};
+constexpr SpeedRow kSpeedSteps[] = {{128, 0, 3},  {256, 0, 2},  {512, 0, 1}, {1024, 1, 0},
+                                    {2048, 1, 1}, {4096, 1, 2}, {8192, 1, 3}};
+
+bool HasAudio(int device, int channel) {
+  DeviceRef dev(device);
+  return dev && channel < dev->AudioChannel;
+}
+
+}  // namespace
+
+CPlaybackHandle *CPlaybackHandle::GetInstance() {
+  if (!g_playbackHandle) g_playbackHandle = new CPlaybackHandle;
+  return g_playbackHandle;
+}
+
+void CPlaybackHandle::ReleaseInstance() {
+  delete g_playbackHandle;
+  g_playbackHandle = nullptr;
+}
+
+CPlaybackHandle::CPlaybackHandle() = default;
+CPlaybackHandle::~CPlaybackHandle() = default;
+
+void CPlaybackHandle::SetHost(CHandleHost *host) { m_host = host; }
+void CPlaybackHandle::SetDecodePool(CDecodeChannelPool *pool) { m_pool = pool; }
+
+bool CPlaybackHandle::SpeedStep(int speed, int *direction, int *level) {
+  for (const SpeedRow &row : kSpeedSteps)
+    if (row.speed == speed) {
+      *direction = row.direction;
+      *level = row.level;
+      return true;
+    }
+  return false;
+}
+
+CPlayWndInfo *CPlaybackHandle::Window(int window) {
+  if (window < 0 || window >= kWindows) return nullptr;
+  return CAppContext::instance()->playbackWndInfo(window);
+}
+
+CDecodeChannel *CPlaybackHandle::DecodeChannel(int window) {
+  if (window < 0 || window >= kWindows) return nullptr;
+  CDecodeChannelPool *pool = m_pool ? m_pool : CDecodeChannelPool::GetInstance();
+  return pool ? pool->GetChannel(kFirstDecodeChannel + window) : nullptr;
+}
+
+CDecodeChannel *CPlaybackHandle::OwnerChannel(int window) {
+  CPlayWndInfo *wnd = Window(window);
+  if (!wnd) return nullptr;
+  int number = window;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->pPartner && !wnd->bPrimary) number = wnd->pPartner->nWndNo;
+  }
+  return DecodeChannel(number);
+}
+
+int CPlaybackHandle::LinkedNumber(const CPlayWndInfo *wnd) {
+  return wnd->pPartner ? wnd->pPartner->nWndNo : -1;
+}
+
+void CPlaybackHandle::ResetWindow(CPlayWndInfo *wnd) {
+  if (!wnd) return;
+  CPlayWndInfo *linked = wnd->pPartner;
+  if (linked) linked->reset();
+  wnd->reset();
+}
+
+void CPlaybackHandle::Post(ModuleMessage *body) {
+  if (m_host) m_host->PostModuleMessage(body);
+}
+
+void CPlaybackHandle::PostStart(int requestId, int kind, int byTimeFlag, const QString &target) {
+  ModuleMessage body = NewBody(BUS_PLAYBACK_START, MESSAGE_REQUEST);
+  body.setIntAt(kSessionOffset, requestId);
+  body.setIntAt(kKindOffset, kind);
+  body.setIntAt(kFlagOffset, byTimeFlag);
+  if (!target.isEmpty())
+    SetModuleMessageText(&body, kTargetOffset, kTargetWidth, target.toLocal8Bit().constData());
+  Post(&body);
+}
+
+void CPlaybackHandle::PostStop(int requestId, int kind, int linked, int final, int window) {
+  ModuleMessage body = NewBody(BUS_PLAYBACK_STOP, MESSAGE_REQUEST);
+  body.setIntAt(kSessionOffset, requestId);
+  body.setIntAt(kKindOffset, kind);
+  if (kind == kPlayFile || kind == kPlayTime) {
+    body.setIntAt(kLinkedOffset, linked);
+    body.setIntAt(kWindowOffset, window);
+  }
+  if (kind == kPlayFile) body.setIntAt(kFlagOffset, final);
+  Post(&body);
+}
+
+void CPlaybackHandle::QueryRecordFile(int queryId, int flag) {
+  ModuleMessage body = NewBody(BUS_PLAYBACK_QUERY, MESSAGE_REQUEST);
+  body.setIntAt(kSessionOffset, queryId);
+  body.setIntAt(kFlagOffset, flag & 0xff);
+  Post(&body);
+}
+
+bool CPlaybackHandle::StartFilePlayback(Series_Play_Info_t *session) {
+  if (!session) return false;
+  CPlayWndInfo *wnd = Window(session->nWndIndex);
+  const size_t index = size_t(session->nCurIndex);
+  if (!wnd || session->nCurIndex < 0 || index >= session->fileList.size()) return false;
+  int byTime = 1;
+  {
+    DeviceRef dev(session->nDevId);
+    if (dev && dev->bIp == kConnectModeByFile && dev->DevFlag == 0) byTime = 0;
+  }
+  StopWindow(session->nWndIndex);
+  session->nReqId = CAppContext::instance()->newRequestId();
+  CPlaybackStore::instance()->putFileSession(session->nReqId, session);
+  const RecordFileInfo &entry = session->fileList[index];
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    wnd->lDevID = session->nDevId;
+    wnd->nChannel = session->nChannel;
+    wnd->nFileSize = entry.fileSize;
+    wnd->nFileType = entry.localFlag;
+    wnd->nPlayID = session->nReqId;
+    wnd->nState = kRemote;
+    wnd->nPlayStatus = kPlaying;
+    wnd->nPlayMode = kPlayFile;
+    wnd->bHasAudio = HasAudio(session->nDevId, session->nChannel);
+    wnd->tStart = entry.startTime;
+    wnd->tEnd = entry.endTime;
+  }
+  PostStart(session->nReqId, kPlayFile, byTime, QString());
+  return true;
+}
+
+bool CPlaybackHandle::StartFileDownload(Series_Play_Info_t *session, const QString &target) {
+  if (!session) return false;
+  session->nReqId = CAppContext::instance()->newRequestId();
+  CPlaybackStore::instance()->putFileSession(session->nReqId, session);
+  PostStart(session->nReqId, kDownloadFile, 0, target);
+  return true;
+}
+
+bool CPlaybackHandle::StopFilePlayback(int requestId, bool final, int nextIndex) {
+  CPlaybackStore *store = CPlaybackStore::instance();
+  Series_Play_Info_t *session = store->getFileSession(requestId);
+  if (!session) return false;
+  CPlayWndInfo *wnd = Window(session->nWndIndex);
+  if (!wnd || wnd->nPlayID != requestId) return false;
+  PostStop(requestId, kPlayFile, LinkedNumber(wnd), final ? 1 : 0, wnd->nWndNo);
+  if (final) {
+    ResetWindow(wnd);
+    return true;
+  }
+  const int next = nextIndex == -1 ? session->nCurIndex + 1 : nextIndex;
+  // An index past the list leaves nothing to move on to.
+  if (next < 0 || size_t(next) >= session->fileList.size()) {
+    ResetWindow(wnd);
+    return true;
+  }
+  session->nCurIndex = next;
+  if (nextIndex == -1) {
+    const RecordFileInfo &entry = session->fileList[size_t(next)];
+    for (CPlayWndInfo *w : {wnd, wnd->pPartner}) {
+      if (!w) continue;
+      CPlayWndInfo::Guard guard(w);
+      w->nSpeed = CPlayWndInfo::kNormalSpeed;
+      w->nFileSize = entry.fileSize;
+      w->nFileType = entry.localFlag;
+      w->tStart = entry.startTime;
+      w->tEnd = entry.endTime;
+    }
+  }
+  int byTime = 1;
+  {
+    DeviceRef dev(session->nDevId);
+    if (dev && dev->bIp == kConnectModeByFile) byTime = 0;
+  }
+  PostStart(requestId, kPlayFile, byTime, QString());
+  return true;
+}
+
+bool CPlaybackHandle::StopFileDownload(int requestId) {
+  PostStop(requestId, kDownloadFile, -1, 0, 0);
+  return true;
+}
+
+bool CPlaybackHandle::StartTimePlayback(Time_Play_Info_t *session) {
+  if (!session) return false;
+  CPlayWndInfo *wnd = Window(session->nWndIndex);
+  if (!wnd) return false;
+  StopWindow(session->nWndIndex);
+  CPlaybackStore *store = CPlaybackStore::instance();
+  session->nReqId = CAppContext::instance()->newRequestId();
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    session->nWndIndex = wnd->nWndNo;
+    // The pane the window shows; a record not bound to one keeps the
+    // caller's.
+    if (wnd->pOwner) {
+      session->widgetToken = PaneWidgetToken(wnd->pOwner);
+      session->hWndToken = PaneHandleToken(wnd->pOwner, wnd->hWnd);
+    }
+    wnd->lDevID = session->nDevId;
+    wnd->nChannel = session->nChannel;
+    wnd->tStart = session->nStartTime;
+    wnd->tEnd = session->nEndTime;
+    wnd->nPlayID = session->nReqId;
+    wnd->bHasAudio = HasAudio(session->nDevId, session->nChannel);
+    wnd->nState = kRemote;
+    wnd->bByTime = true;
+    wnd->nPlayStatus = kPlaying;
+    wnd->nPlayMode = kPlayTime;
+    wnd->bStartPending = true;
+  }
+  store->putTimeSession(session->nReqId, session);
+
+  QD_Record_Result_Info result{};
+  const bool found = store->getResultOfFile(session->nDevId, session->nChannel, &result);
+  std::unique_ptr<QRgb[]> line(new QRgb[CPlayWndInfo::kTimelineSeconds]);
+  FillTimeline(line.get(), found ? &result : nullptr);
+  wnd->keepFrame(line.get());
+  qCDebug(lcHandles, "start--netPlayinfo---starttime:%ld-----resetInfotime: %ld",
+          long(session->nStartTime), long(found ? result.nValue1 : 0));
+
+  PostStart(session->nReqId, kPlayTime, 0, QString());
+  ++m_timePlaybacks;
+  return true;
+}
+
+bool CPlaybackHandle::StartTimeDownload(Time_Play_Info_t *session, const QString &target) {
+  if (!session) return false;
+  session->nReqId = CAppContext::instance()->newRequestId();
+  CPlaybackStore::instance()->putTimeSession(session->nReqId, session);
+  PostStart(session->nReqId, kDownloadTime, 0, target);
+  return true;
+}
+
+bool CPlaybackHandle::StopTimePlayback(int requestId) {
+  qCDebug(lcHandles, "StopNetTimePlayback");
+  const auto *session =
+      static_cast<const Time_Play_Info_t *>(CPlaybackStore::instance()->getTimeSession(requestId));
+  if (!session) return false;
+  CPlayWndInfo *wnd = Window(session->nWndIndex);
+  if (!wnd || wnd->nPlayID != requestId) return false;
+  PostStop(requestId, kPlayTime, LinkedNumber(wnd), 0, wnd->nWndNo);
+  ResetWindow(wnd);
+  --m_timePlaybacks;
+  return true;
+}
+
+bool CPlaybackHandle::StopTimeDownload(int requestId) {
+  PostStop(requestId, kDownloadTime, -1, 0, 0);
+  return true;
+}
+
+bool CPlaybackHandle::SeekWindow(int window, int position) {
+  CPlayWndInfo *wnd = Window(window);
+  if (!wnd) return true;
+  if (wnd->nState == kRemote) {
+    ModuleMessage body = NewBody(BUS_PLAYBACK_SEEK, MESSAGE_REQUEST);
+    body.setIntAt(kSessionOffset, wnd->nPlayID);
+    body.setIntAt(kKindOffset, wnd->bByTime ? kPlayTime : kPlayFile);
+    body.setIntAt(kLinkedOffset, -1);
+    body.setIntAt(kFlagOffset, 1);
+    body.setIntAt(kValueOffset, position);
+    body.setIntAt(kWindowOffset, window);
+    Post(&body);
+    {
+      CPlayWndInfo::Guard guard(wnd);
+      wnd->bStartPending = true;
+      wnd->tSeek = int32_t(CClock::system()->nowMs() / 1000);
+    }
+    if (CDecodeChannel *channel = DecodeChannel(window)) channel->SetPlayPos(0, -1.0f);
+  } else if (wnd->nState == kLocal) {
+    if (CDecodeChannel *channel = DecodeChannel(window))
+      channel->SetPlayPos(0, float(position) / 1000.0f);
+  }
+  return true;
+}
+
+bool CPlaybackHandle::SeekAllByTime(const Time_Play_Info_t *session) {
+  if (!session) return false;
+  CPlaybackStore *store = CPlaybackStore::instance();
+  auto postSeek = [this](int requestId) {
+    ModuleMessage body = NewBody(BUS_PLAYBACK_SEEK, MESSAGE_REQUEST);
+    body.setIntAt(kSessionOffset, requestId);
+    body.setIntAt(kKindOffset, kPlayTime);
+    body.setIntAt(kFlagOffset, 1);
+    Post(&body);
+  };
+  if (m_sync.load()) {
+    bool posted = false;
+    for (int i = 0; i < kWindows; ++i) {
+      CPlayWndInfo *wnd = Window(i);
+      if (wnd->nState != kRemote) continue;
+      auto *other = static_cast<Time_Play_Info_t *>(store->getTimeSession(wnd->nPlayID));
+      if (!other) continue;
+      other->nPlayTime = session->nPlayTime;
+      postSeek(other->nReqId);
+      posted = true;
+    }
+    return posted;
+  }
+  qCDebug(lcHandles, "seektime; ltime:%ld", long(session->nPlayTime));
+  postSeek(session->nReqId);
+  return true;
+}
+
+bool CPlaybackHandle::PauseWindow(int window) {
+  CPlayWndInfo *wnd = Window(window);
+  if (!wnd) return true;
+  if (wnd->nState == kRemote) {
+    int pause = 0;
+    {
+      CPlayWndInfo::Guard guard(wnd);
+      pause = wnd->nPlayStatus == kPlaying ? 1 : 0;
+      wnd->nPlayStatus = pause ? kPaused : kPlaying;
+    }
+    if (wnd->pPartner) wnd->pPartner->copyFrom(*wnd);
+    ModuleMessage body = NewBody(BUS_PLAYBACK_PAUSE, MESSAGE_REQUEST);
+    body.setIntAt(kSessionOffset, wnd->nPlayID);
+    body.setIntAt(kKindOffset, wnd->bByTime ? kPlayTime : kPlayFile);
+    body.setIntAt(kLinkedOffset, LinkedNumber(wnd));
+    body.setIntAt(kFlagOffset, pause);
+    body.setIntAt(kWindowOffset, window);
+    Post(&body);
+  } else if (wnd->nState == kLocal) {
+    CDecodeChannel *channel = OwnerChannel(window);
+    const bool pause = wnd->nPlayStatus == kPlaying;
+    if (channel && channel->PlayPause(0, pause)) {
+      {
+        CPlayWndInfo::Guard guard(wnd);
+        wnd->nPlayStatus = pause ? kPaused : kPlaying;
+      }
+      if (wnd->pPartner) wnd->pPartner->copyFrom(*wnd);
+    }
+  }
+  return true;
+}
+
+bool CPlaybackHandle::ChangeSpeed(int window, bool faster) {
+  CPlayWndInfo *wnd = Window(window);
+  if (!wnd) return false;
+  int speed = 0;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->nState != kRemote && wnd->nState != kLocal) return false;
+    if (wnd->nPlayStatus == kPaused) return false;
+    speed = wnd->nSpeed;
+  }
+  if (speed == (faster ? kFastest : kSlowest)) return false;
+  const int next = faster ? speed * 2 : speed / 2;
+  int direction = 0, level = 0;
+  if (!SpeedStep(next, &direction, &level)) return false;
+  if (wnd->nState == kRemote) {
+    ModuleMessage body = NewBody(BUS_PLAYBACK_SPEED, MESSAGE_REQUEST);
+    body.setIntAt(kSessionOffset, wnd->nPlayID);
+    body.setIntAt(kKindOffset, wnd->nPlayMode);
+    body.setIntAt(kDirectionOffset, direction);
+    body.setIntAt(kValueOffset, level);
+    Post(&body);
+  }
+  CDecodeChannel *channel = DecodeChannel(window);
+  if (!channel) return false;
+  if (faster)
+    channel->PlayFast(0);
+  else
+    channel->PlaySlow(0);
+  for (CPlayWndInfo *w : {wnd, wnd->pPartner}) {
+    if (!w) continue;
+    CPlayWndInfo::Guard guard(w);
+    w->nSpeed = next;
+  }
+  return true;
+}
+
+bool CPlaybackHandle::PlayFast(int window) { return ChangeSpeed(window, true); }
+bool CPlaybackHandle::PlaySlow(int window) { return ChangeSpeed(window, false); }
+
+void CPlaybackHandle::StopWindow(int window) {
+  CPlayWndInfo *wnd = Window(window);
+  if (!wnd) return;
+  if (wnd->nState == kRemote) {
+    if (wnd->bByTime)
+      StopTimePlayback(wnd->nPlayID);
+    else
+      StopFilePlayback(wnd->nPlayID, true, -1);
+  } else if (wnd->nState == kLocal) {
+    if (CDecodeChannel *channel = DecodeChannel(window)) {
+      if (wnd->bRecord) {
+        channel->StopDataRecord(0);
+        wnd->bRecord = false;
+      }
+      channel->StopPlay(0, 0);
+      channel->CloseFile(0);
+    }
+    ResetWindow(wnd);
+  }
+}
+
+void CPlaybackHandle::StartTimePlaybackAll(const QList<Time_Play_Info_t> &sessions) {
+  for (Time_Play_Info_t session : sessions) StartTimePlayback(&session);
+  if (!sessions.isEmpty()) m_sync.store(true);
+}
+
+void CPlaybackHandle::StopAllWindows() {
+  for (int i = 0; i < kWindows; ++i) StopWindow(i);
+  m_sync.store(false);
+}
+
+void CPlaybackHandle::EmitActiveIf(int window) {
+  if (window == CAppContext::instance()->m_activePlaybackWnd) emit sig_activeWnd(window);
+}

@@ -1,0 +1,129 @@
+#pragma once
+// The user interface's side of playback: record queries, remote playback and
+// downloads by file or by time in the nine playback windows (posted to the
+// playback module), local record files played on the windows' own decode
+// channels, and the day's time line of a by-time window.
+//
+// Builders run on the GUI thread; OnResponse and OnNotice on the dispatch
+// thread; the end-of-file receiver on the player's thread. What the
+// playback window shows changes through the signals (queued to it).
+#include <QtGui/qrgb.h>
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+#include "modulemessage.h"
+#include "seriesplayinfo.h"
+#include "timeplayinfo.h"
+
+class CDecodeChannel;
+class CDecodeChannelPool;
+class CHandleHost;
+class CPlayWndInfo;
+struct QD_Record_Result_Info;
+
+class CPlaybackHandle : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kWindows = 9;
+  static constexpr int kFirstDecodeChannel = 75;  // decode channel of window 0
+  static constexpr int kTimelineBytes = 345600;
+  static constexpr int kFastest = 8192;
+  static constexpr int kSlowest = 128;
+  // Byte offsets of the request bodies.
+  static constexpr int kSessionOffset = 16;
+  static constexpr int kKindOffset = 20;
+  static constexpr int kDirectionOffset = 24;
+  static constexpr int kLinkedOffset = 28;
+  static constexpr int kFlagOffset = 40;
+  static constexpr int kValueOffset = 44;
+  static constexpr int kWindowOffset = 48;
+  static constexpr int kTargetOffset = 56;
+  static constexpr int kTargetWidth = 256;
+  // Session kinds (byte 20).
+  enum Kind { kPlayFile = 0, kPlayTime = 1, kDownloadFile = 2, kDownloadTime = 3 };
+  // Download task states the playback window shows.
+  enum DownloadState { kDownloadWaiting = 0, kDownloadLoading = 1, kDownloadFailed = 4 };
+
+  static CPlaybackHandle *GetInstance();
+  static void ReleaseInstance();
+
+  CPlaybackHandle();
+  ~CPlaybackHandle() override;
+
+  // Where bodies are posted; null posts nothing.
+  void SetHost(CHandleHost *host);
+  // The decode channels of the windows (default: the process-wide pool).
+  void SetDecodePool(CDecodeChannelPool *pool);
+
+  void QueryRecordFile(int queryId, int flag);
+  bool StartFilePlayback(Series_Play_Info_t *session);
+  bool StartFileDownload(Series_Play_Info_t *session, const QString &target);
+  bool StopFilePlayback(int requestId, bool final, int nextIndex);
+  bool StopFileDownload(int requestId);
+  bool StartTimePlayback(Time_Play_Info_t *session);
+  bool StartTimeDownload(Time_Play_Info_t *session, const QString &target);
+  bool StopTimePlayback(int requestId);
+  bool StopTimeDownload(int requestId);
+  bool SeekWindow(int window, int position);
+  bool SeekAllByTime(const Time_Play_Info_t *session);
+  bool PauseWindow(int window);
+  bool PlayFast(int window);
+  bool PlaySlow(int window);
+  void StopWindow(int window);
+  void StartTimePlaybackAll(const QList<Time_Play_Info_t> &sessions);
+  void StopAllWindows();
+
+  bool PlayLocalFile(Series_Play_Info_t session, bool isNew);
+  bool SetWindowSound(int window, bool on);
+  bool SetWindowVolume(int window, int volume);
+  int GetWindowVolume(int window);
+  bool CaptureWindow(int window, const QString &path, int pictureType);
+  bool RecordClip(int window, const QString &path, int fileType, bool on);
+  bool SetDrawRect(int window, int x1, int y1, int x2, int y2);
+  bool SetZoomRect(int window, int x1, int y1, int x2, int y2, bool on);
+
+  int OnResponse(ModuleMessage *request, ModuleMessage *reply);
+  int OnNotice(ModuleMessage *notice);
+  // The player's end of a local file on decode channel `port`.
+  void OnFileEnd(int port);
+
+  // Paints `colors` (kTimelineSeconds entries) grey, then each entry of
+  // `result` (may be null) in the colour of its record type.
+  static void FillTimeline(QRgb *colors, const QD_Record_Result_Info *result);
+  // The direction and level request 407 carries for `speed`; false for a
+  // speed outside the steps.
+  static bool SpeedStep(int speed, int *direction, int *level);
+
+  int TimePlaybackCount() const { return m_timePlaybacks.load(); }
+  bool SyncMode() const { return m_sync.load(); }
+
+ signals:
+  void sig_activeWnd(int window);
+  // The tool-bar buttons of a window go back to their idle look.
+  void sig_resetWndBtnStatus(int window);
+  // A download's task changes state (text translated).
+  void sig_downLoadStatus(int requestId, int state, const QString &text);
+
+ private:
+  static CPlayWndInfo *Window(int window);
+  CDecodeChannel *DecodeChannel(int window);
+  // The channel a snapshot, clip or local pause of `window` uses.
+  CDecodeChannel *OwnerChannel(int window);
+  void Post(ModuleMessage *body);
+  void PostStart(int requestId, int kind, int byTimeFlag, const QString &target);
+  void PostStop(int requestId, int kind, int linked, int final, int window);
+  bool ChangeSpeed(int window, bool faster);
+  // Frees the window record and the linked one.
+  static void ResetWindow(CPlayWndInfo *wnd);
+  static int LinkedNumber(const CPlayWndInfo *wnd);
+  void EmitActiveIf(int window);
+  void OnStartReply(const ModuleMessage *request, const ModuleMessage *reply);
+  void OnStopReply(const ModuleMessage *request);
+
+  CHandleHost *m_host = nullptr;
+  CDecodeChannelPool *m_pool = nullptr;
+  std::atomic<int> m_timePlaybacks{0};
+  std::atomic<bool> m_sync{false};
+};
