@@ -25,6 +25,8 @@ class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
 class CPlayWndInfo;
+class CSubRemoteCfg;
+struct CRemoteCfgRequests;
 class CUiModuleLink;
 class Loadgauge;
 class QAction;
@@ -188,6 +190,9 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void SavePreview();
 
   void slot_onActiveWnd(int window);
+  // The remote configuration page for a device (cmainwidget_remotecfg.cpp).
+  void slot_ShowRemoteConfigure(DEVICE_INFO *device);
+  void intPageRemoteCfg(ulong device = 0);
   void slot_SendBackUpProgress(int action);
   void slot_showTipMessage(QString text);
 
@@ -226,6 +231,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void LogLogin();
   void CheckClockSync();
   void SwitchTab(QToolButton *tab);
+  CRemoteCfgRequests RemoteCfgRequests() const;
   // Full screen: the title strip and the side panel return at the edges.
   void ShowEdgeWidgets(const QPoint &pos);
 
@@ -239,7 +245,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;
   QWidget *m_businessPage = nullptr;
-  QWidget *m_alarmVideoDlg = nullptr;  // the alarm-video pop-up, once built
+  QWidget *m_alarmVideoDlg = nullptr;        // the alarm-video pop-up, once built
+  CSubRemoteCfg *m_remoteCfgPage = nullptr;  // built when first opened
   QToolButton *m_curTabButton = nullptr;
   Loadgauge *m_loadGauge = nullptr;
 
