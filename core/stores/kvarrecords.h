@@ -25,6 +25,23 @@ struct QD_CONFIG_NET_COMMON {
 static_assert(sizeof(QD_CONFIG_NET_COMMON) == 144, "QD_CONFIG_NET_COMMON is 144 bytes");
 static_assert(offsetof(QD_CONFIG_NET_COMMON, ip) == 64, "address at 64");
 
+// How the configuration module logs in to a searched device that has no
+// device record (requests 274 and 275 carry it at byte 312).
+struct LOGININFO {
+  uint8_t head[8];
+  int32_t fac;  // manufacturer code: selects the adapter
+  char address[20];
+  int32_t port;
+  char user[64];
+  char password[64];
+};
+static_assert(sizeof(LOGININFO) == 164, "LOGININFO is 164 bytes");
+static_assert(offsetof(LOGININFO, fac) == 8, "manufacturer code at 8");
+static_assert(offsetof(LOGININFO, address) == 12, "address at 12");
+static_assert(offsetof(LOGININFO, port) == 32, "port at 32");
+static_assert(offsetof(LOGININFO, user) == 36, "user at 36");
+static_assert(offsetof(LOGININFO, password) == 100, "password at 100");
+
 #pragma pack(pop)
 
 // The result of a record-file query as the playback store keeps it. It stays

@@ -1,0 +1,3 @@
+#include "cprocessmonitorproject.h"
+
+IMonitorProjectHandler::~IMonitorProjectHandler() = default;

@@ -1,0 +1,130 @@
+#pragma once
+// The user interface's side of the live-video, talk and device-login
+// modules: turns page actions into module-bus bodies, keeps the window
+// records in step with what it asked for, parks an open that has to wait
+// for a login, and handles the replies and notices that come back.
+//
+// Request builders run on the caller's thread (GUI, dispatch or the
+// monitor-scheme runner); OnResponse/OnNotice run on the dispatch thread.
+// Window records are changed under their guard (CPlayWndInfo::Guard).
+#include <QMutex>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <map>
+
+#include "catomiccounter.h"
+#include "modulemessage.h"
+
+class CAppContext;
+class CHandleHost;
+class CPanegrid;
+class CPlayWndInfo;
+struct ALARM_LINK_RECORD;
+
+class CRealPlayHandle {
+ public:
+  // Window kinds of an open (WindowKind).
+  enum { kLiveWnd = 1, kAlarmWnd = 2, kSchemeWnd = 3 };
+  // Stream types of an open.
+  enum { kMainStream = 1, kSubStream = 2 };
+
+  static CRealPlayHandle *GetInstance();
+  static void ReleaseInstance();
+
+  CRealPlayHandle();
+  ~CRealPlayHandle();
+  CRealPlayHandle(const CRealPlayHandle &) = delete;
+  CRealPlayHandle &operator=(const CRealPlayHandle &) = delete;
+
+  // ---- Wiring (GUI thread, before use)
+  // Where bodies are posted and visible changes are announced; null posts
+  // nothing.
+  void SetHost(CHandleHost *host);
+  CHandleHost *Host() const { return m_host; }
+  // The live display area's grid, whose pane mouse mode an open resets.
+  void SetLiveGrid(CPanegrid *grid);
+
+  // ---- Login
+  void LoginDevice(int device);
+  void AddAutoLogin(int device);
+  void RemoveAutoLogin(int device);
+  void RefreshDeviceState(int device);
+
+  // ---- Open and close
+  void OpenVideo(int device, int channel, int streamType, int window, int kind, int unused1,
+                 int unused2, int unused3, int unused4, int autoStream);
+  void SwitchStreamForLayout(int window);
+  void CloseVideo(int window, int kind);
+  void CloseCameraVideos(int device, int channel);
+  // Whether any window showed the device.
+  bool CloseWindowsOfDevice(int device, int logoutAfter);
+  void CloseDeviceVideos(int device, int loginHandle, int fac);
+  void LogoutDevice(int device);
+  void NotifyDeviceLost(int device);
+
+  // ---- Talk
+  void StartTalk(int device, int talkFormat);
+  void StopTalk(int device);
+
+  // ---- Local recording and snapshots
+  void StartRecord(CPlayWndInfo *record);
+  void StopRecord(CPlayWndInfo *record);
+  // 0, or -1 (no manual-record folder) / -2 (drive unreadable or full).
+  int RecordAllWindows();
+  int ToggleRecord(int window);
+  void StopAllRecords();
+  // False when the live window does not play. `path` is UTF-8.
+  bool CaptureWindow(int window, const QString &path, int pictureFormat);
+
+  // ---- Sound and colour
+  bool OpenSound(CPlayWndInfo *record);
+  bool CloseSound(CPlayWndInfo *record);
+  bool SetVolume(CPlayWndInfo *record, int volume);
+  bool GetVolume(CPlayWndInfo *record);
+  bool SetColor(int brightness, int contrast, int saturation, int hue);
+  bool GetColor(CPlayWndInfo *record);
+
+  // ---- PTZ and mouse
+  void SendPtzCommand(int command, int stopFlag, int speed);
+  void MouseClick(int window, int pane, int message, const QPoint &point, int paneWidth,
+                  int paneHeight);
+
+  // ---- Parked opens
+  int SaveOpenRequest(ModuleMessage body);
+  // 0 and the body, or -1 when `number` is not parked.
+  int TakeOpenRequest(int number, ModuleMessage *out);
+
+  // ---- Replies and notices (dispatch thread)
+  int OnResponse(ModuleMessage *request, ModuleMessage *reply);
+  int OnNotice(ModuleMessage *notice);
+  void OnLoginReply(ModuleMessage *request, ModuleMessage *reply);
+  void OnDeviceState(ModuleMessage *notice);
+  void OnOpenResult(ModuleMessage *notice);
+  int OnLinkAction(ModuleMessage *notice);
+  void OnStreamEvent(ModuleMessage *notice);
+  void OnRecordClosed(ModuleMessage *notice);
+  void OnDiskFull(ModuleMessage *notice);
+  void OnSnapshotResult(ModuleMessage *notice);
+
+ private:
+  void Post(ModuleMessage *body);
+  void ResetPaneMouseMode(int window);
+  void PostCloseAndReset(CPlayWndInfo *record);
+  bool ResetDeviceRecords(int device, bool clearPanes);
+  ModuleMessage RecordBody(int code, CPlayWndInfo *record);
+  int CheckedStartRecord(CPlayWndInfo *record);
+  int HostFreeSpace(const QString &folder);
+  bool IsRecording(CPlayWndInfo *record);
+  QString OpenResultText(int result);
+  void SetChannelIcon(int device, int channel, bool playing);
+  void ClearChannelWindows(int device, int channel, const QString &text);
+  void LogOperation(const QString &text);
+  static bool PtzRequest(int command, int stopFlag, int speed, int cached, ModuleMessage *body);
+
+  std::map<int, ModuleMessage> m_parked;
+  QMutex m_parkLock;
+  CAtomicCounter m_parkSeq;
+  CHandleHost *m_host = nullptr;
+  QPointer<CPanegrid> m_liveGrid;
+};

@@ -1,0 +1,525 @@
+// The live handle's reply and notice handling (dispatch thread). Visible
+// changes go through the host's notifier functions; records are changed
+// under their guard.
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <ctime>
+
+#include "alarmlinkkind.h"
+#include "cappcontext.h"
+#include "chandlehost.h"
+#include "cpanetokens.h"
+#include "crealplayhandle.h"
+#include "handleutil.h"
+
+namespace {
+
+constexpr int kLoginResultAlready = 1;
+constexpr int kDisconnectAlarm = 7;
+constexpr int kRelogReason = 15;
+constexpr qint64 kSmallestKeptRecordBytes = 1025;
+constexpr int kManualRecordType = 4;
+constexpr int kRecordButton = 1;
+constexpr int kPathOffset = 56;
+constexpr int kFolderOffset = 312;
+constexpr int kIndexPathBytes = 256;
+
+CAppContext *Context() { return CAppContext::instance(); }
+
+int32_t Now() { return int32_t(std::time(nullptr)); }
+
+QString TextAt(const ModuleMessage *body, int offset, int width) {
+  const char *field = reinterpret_cast<const char *>(body) + offset;
+  return QString::fromUtf8(field, int(qstrnlen(field, uint(width))));
+}
+
+QString DeviceLabel(const DEVICE_INFO *dev) {
+  const QString name = QString::fromUtf8(dev->DevName);
+  return name.isEmpty() ? QString::fromUtf8(dev->Adress) : name;
+}
+
+// A local-record index entry: path from byte 20, cut to 255 bytes.
+RecordFileInfo IndexEntry(const DEVICE_INFO *dev, int channel, int start, int end,
+                          const QString &path, qint64 size) {
+  RecordFileInfo entry;
+  std::memset(&entry, 0, sizeof entry);
+  entry.deviceId = dev->ID;
+  entry.vendorIndex = uint8_t(channel);
+  entry.startTime = start;
+  entry.endTime = end;
+  const QByteArray utf8 = path.toUtf8();
+  char *field = reinterpret_cast<char *>(&entry) + offsetof(RecordFileInfo, fileName);
+  std::strncpy(field, utf8.constData(), kIndexPathBytes - 1);
+  entry.fileSize = int32_t(size / 1024);
+  qstrncpy(entry.address, dev->Adress, sizeof entry.address);
+  return entry;
+}
+
+}  // namespace
+
+static_assert(offsetof(RecordFileInfo, fileName) == 20, "index path at byte 20");
+static_assert(offsetof(RecordFileInfo, fileName) + kIndexPathBytes <=
+                  offsetof(RecordFileInfo, fileSize),
+              "the index path ends before the size");
+
+QString CRealPlayHandle::OpenResultText(int result) {
+  const char *key;
+  switch (result) {
+    case 0:
+      key = "Tip.Success!";
+      break;
+    case -3:
+      key = "Tip.The device is not online!";
+      break;
+    case -5:
+      key = "Tip.Network time out";
+      break;
+    case -7:
+      key = "Tip.Can't find the device!";
+      break;
+    case -11:
+      key = "Tip.Error Happens When Open Channel";
+      break;
+    case -12:
+      key = "Tip.Connect Camera Failed!";
+      break;
+    case -13:
+      key = "Tip.The digi channel has not connected!";
+      break;
+    case -14:
+      key = "Tip.Camera Is Opened";
+      break;
+    default:
+      key = "Tip.Unknown error!";
+      break;
+  }
+  return m_host ? m_host->Translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
+}
+
+// Playing: 0 analog, 2 IP channel; closed: 1 analog, 0 IP channel.
+void CRealPlayHandle::SetChannelIcon(int device, int channel, bool playing) {
+  DeviceRef dev(device);
+  if (!dev || !m_host) return;
+  const bool ip = IsIpChannelDevice(dev.get());
+  const int state = playing ? (ip ? 2 : 0) : (ip ? 0 : 1);
+  m_host->EmitSetChannelImage(static_cast<QTreeWidgetItem *>(dev->TreeItem), channel, state, ip,
+                              false);
+}
+
+// Every live, then alarm window showing the channel is cleared and shows
+// `text`.
+void CRealPlayHandle::ClearChannelWindows(int device, int channel, const QString &text) {
+  for (int grid = 0; grid < 2; ++grid) {
+    const int count = grid == 0 ? CAppContext::kLiveWnds : CAppContext::kAlarmWnds;
+    for (int i = 0; i < count; ++i) {
+      CPlayWndInfo *record = grid == 0 ? Context()->liveWndInfo(i) : Context()->alarmWndInfo(i);
+      bool match;
+      {
+        CPlayWndInfo::Guard guard(record);
+        match = record->nState != 0 && record->lDevID == device && record->nChannel == channel;
+      }
+      if (!match) continue;
+      if (m_host) {
+        m_host->EmitResetWnd(i, grid);
+        m_host->EmitFreshRtMonitor(i);
+      }
+      record->reset();
+      if (m_host) m_host->EmitSetWndMessage(i, grid, text);
+    }
+  }
+  SetChannelIcon(device, channel, false);
+}
+
+void CRealPlayHandle::LogOperation(const QString &text) {
+  if (!m_host) return;
+  ModuleMessage entry = NewBody(UI_INFO_NOTICE, MESSAGE_NOTICE);
+  entry.setIntAt(20, kOperationLogType);
+  entry.setIntAt(44, Now());
+  SetModuleMessageText(&entry, kPathOffset, kModuleBodySize - kPathOffset,
+                       text.toUtf8().constData());
+  m_host->EmitInsertOperateInfo(entry);
+}
+
+int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
+  if (!request || !reply) return 0;
+  const int device = request->intAt(kDeviceIdOffset);
+  switch (request->code) {
+    case BUS_LIVE_CLOSE_WINDOW: {
+      const int channel = request->intAt(16);
+      const int window = request->intAt(20);
+      if (DeviceRef(device)) {
+        ChannelStateValues state = FreshChannelState();
+        CDataManager::instance()->getChannelState(CDataManager::channelKey(device, channel), state);
+        if (state.Values[kChStatus] == 0) SetChannelIcon(device, channel, false);
+        if (!m_host) break;
+        if (request->intAt(28) == kAlarmWnd && Context()->alarmWndInfo(window))
+          m_host->EmitResetWnd(window, 1);
+        else if (Context()->liveWndInfo(window))
+          m_host->EmitResetWnd(window, 0);
+      }
+      break;
+    }
+    case BUS_LIVE_CLOSE_DEVICE: {
+      if (reply->result != 0) break;
+      for (int i = 0; i < CAppContext::kLiveWnds && m_host; ++i)
+        if (Context()->liveWndInfo(i)->nState == 0) m_host->EmitResetWnd(i, 0);
+      if (request->intAt(16) != 0) {
+        ModuleMessage logout = NewBody(206, MESSAGE_NOTICE);
+        logout.setIntAt(kDeviceIdOffset, device);
+        logout.setIntAt(44, request->intAt(44));
+        logout.setIntAt(20, request->intAt(20));
+        Post(&logout);
+      }
+      break;
+    }
+    case BUS_LIVE_SWAP_WINDOWS: {
+      CPlayWndInfo *a = Context()->liveWndInfo(request->intAt(44));
+      CPlayWndInfo *b = Context()->liveWndInfo(request->intAt(40));
+      if (!a || !b) break;
+      if (m_host && a->nPlayStatus == 0) m_host->EmitResetWnd(b->nWndNo, 0);
+      if (m_host && b->nPlayStatus == 0) m_host->EmitResetWnd(a->nWndNo, 0);
+      CPlayWndInfo temp(-1);
+      temp.copyFrom(*a);
+      a->copyFrom(*b);
+      b->copyFrom(temp);
+      if (m_host) {
+        m_host->EmitSetActiveWnd(a->nWndNo);
+        m_host->EmitSetWndTitle(b->nWndNo, 0, b->title());
+        m_host->EmitSetWndTitle(a->nWndNo, 0, a->title());
+      }
+      break;
+    }
+    case BUS_LIVE_START_RECORD:
+    case BUS_LIVE_STOP_RECORD: {
+      const int channel = request->intAt(16);
+      const int window = request->intAt(kParkNumberOffset);
+      const bool recording = CDataManager::instance()->getRecordingFlag(
+                                 CDataManager::channelKey(device, channel)) != 0;
+      CPlayWndInfo *record = Context()->liveWndInfo(window);
+      int icon = 0;
+      int recordChannel = channel;
+      if (record) {
+        CPlayWndInfo::Guard guard(record);
+        record->bRecord = recording;
+        icon = record->nState == 1 ? 2 + (recording ? 1 : 0) : 0;
+        recordChannel = record->nChannel;
+      }
+      DeviceRef dev(device);
+      if (dev && m_host) {
+        auto *item = static_cast<QTreeWidgetItem *>(dev->TreeItem);
+        if (IsIpChannelDevice(dev.get()))
+          m_host->EmitSetDevImage(item, icon, true);
+        else
+          m_host->EmitSetChannelImage(item, recordChannel, icon, false, false);
+      }
+      if (m_host) m_host->EmitFreshRtMonitor(window);
+      break;
+    }
+    case BUS_LIVE_SWITCH_STREAM: {
+      const int channel = request->intAt(16);
+      if (reply->result == 0) {
+        ChannelStateValues state;
+        if (CDataManager::instance()->getChannelState(CDataManager::channelKey(device, channel),
+                                                      state)) {
+          if (CPlayWndInfo *record = Context()->liveWndInfo(request->intAt(20))) {
+            CPlayWndInfo::Guard guard(record);
+            record->nStreamType = state.Values[kChStreamType];
+          }
+        }
+      } else {
+        ClearChannelWindows(device, channel, OpenResultText(reply->result));
+      }
+      break;
+    }
+    case BUS_LOGIN_DEVICE:
+      OnLoginReply(request, reply);
+      break;
+    case BUS_TALK_START:
+      if (reply->result != 0) Context()->m_talkDevice = 0;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CRealPlayHandle::OnLoginReply(ModuleMessage *request, ModuleMessage *reply) {
+  const int device = request->intAt(kDeviceIdOffset);
+  const int result = reply->result;
+  {
+    DeviceRef dev(device);
+    if (dev) {
+      auto tr = [this](const char *key) {
+        return m_host ? m_host->Translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
+      };
+      QString text = tr("Oper.Device") + QStringLiteral("[%1]").arg(DeviceLabel(dev.get()));
+      bool log = true;
+      if (result == 0) {
+        text += tr("Tip.Login success");
+        if (m_host) {
+          const bool ip = IsIpChannelDevice(dev.get());
+          auto *item = static_cast<QTreeWidgetItem *>(dev->TreeItem);
+          m_host->EmitCreateDevChannelItem(item, device, dev->TotalChannel,
+                                           dev->DevFac == 3 ? dev->AlarmOutChannel : 0, ip);
+          m_host->EmitSetDevImage(item, 0, ip);
+          m_host->EmitInsertDeviceToPlaybackDlg(device, 0);
+          m_host->NotifyDeviceLogined(device);
+        }
+      } else if (dev->LoginHandle == 0) {
+        text += tr("Tip.Login error");
+        log = request->intAt(16) != 1;
+      } else {
+        text += tr("Tip.Login success");
+      }
+      if (log) LogOperation(text);
+    }
+  }
+
+  ModuleMessage parked;
+  if (TakeOpenRequest(request->intAt(kParkNumberOffset), &parked) != 0) return;
+  if (result != 0 && result != kLoginResultAlready) return;
+  if (parked.code != BUS_LIVE_OPEN) return;
+  const int kind = parked.intAt(24);
+  if (kind == kLiveWnd || kind == kSchemeWnd) {
+    OpenVideo(parked.intAt(kDeviceIdOffset), parked.intAt(16), parked.intAt(20), parked.intAt(48),
+              kind, 0, 0, 0, 0, parked.intAt(52));
+  } else if (kind == kAlarmWnd && m_host && m_host->HasAlarmVideoDlg()) {
+    m_host->OpenLinkVideo(parked.intAt(kDeviceIdOffset), parked.intAt(16), parked.intAt(52),
+                          parked.intAt(20), parked.intAt(48), parked.intAt(44) != 0,
+                          TextAt(&parked, kPathOffset, kModuleBodySize - kPathOffset),
+                          parked.intAt(28));
+  }
+}
+
+int CRealPlayHandle::OnNotice(ModuleMessage *notice) {
+  if (!notice) return 0;
+  switch (notice->code) {
+    case UI_DEVICE_STATE:
+      OnDeviceState(notice);
+      break;
+    case UI_OPEN_RESULT:
+      OnOpenResult(notice);
+      break;
+    case UI_ALARM_LINKAGE:
+      return OnLinkAction(notice);
+    case UI_STREAM_EVENT:
+      OnStreamEvent(notice);
+      break;
+    case UI_RECORD_CLOSED:
+      OnRecordClosed(notice);
+      break;
+    case UI_RECORD_DISK_FULL:
+      OnDiskFull(notice);
+      break;
+    case UI_SNAPSHOT:
+      OnSnapshotResult(notice);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CRealPlayHandle::OnDeviceState(ModuleMessage *notice) {
+  const int device = notice->intAt(kDeviceIdOffset);
+  if (CDataManager::instance()->getLoginState(device) == 2) {
+    if (m_host) {
+      m_host->EmitInsertDeviceToPlaybackDlg(device, 0);
+      m_host->EmitUpdateDevice(device);
+    }
+  } else {
+    int group = -1;
+    {
+      DeviceRef dev(device);
+      if (dev) group = dev->OrgID;
+    }
+    if (group != -1) {
+      const int handle = notice->intAt(44);
+      if (handle != 0) {
+        ModuleMessage logout = NewBody(206, MESSAGE_NOTICE);
+        logout.setIntAt(kDeviceIdOffset, device);
+        logout.setIntAt(44, handle);
+        logout.setIntAt(20, kRelogReason);
+        Post(&logout);
+        NotifyDeviceLost(device);
+        for (int i = 0; i < CAppContext::kLiveWnds; ++i) {
+          CPlayWndInfo *record = Context()->liveWndInfo(i);
+          bool mark;
+          {
+            CPlayWndInfo::Guard guard(record);
+            mark = record->nOpenType == kLiveWnd && record->nState == 1 && record->lDevID == device;
+            if (mark) record->bReopen = true;
+          }
+          if (mark && m_host) m_host->EmitStartReconnectTimer();
+        }
+        if (m_host) {
+          ModuleMessage alarm = NewBody(UI_INFO_NOTICE, MESSAGE_NOTICE);
+          alarm.setIntAt(20, kDisconnectAlarm);
+          alarm.setIntAt(kDeviceIdOffset, device);
+          alarm.setIntAt(44, Now());
+          m_host->EmitInsertAlarmInfo(alarm);
+        }
+      }
+      if (m_host) {
+        m_host->EmapAlarmEnd(device);
+        m_host->EmitDelGroupDevFromPlaybackDlg(device, group, 1);
+      }
+    }
+  }
+  if (m_host) m_host->DeviceEvent(notice);
+}
+
+void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
+  const int channel = notice->intAt(16);
+  const int result = notice->intAt(20);
+  const int window = notice->intAt(28);
+  const int device = notice->intAt(kDeviceIdOffset);
+  const int kind = notice->intAt(44);
+  const int which = kind == kAlarmWnd ? 1 : 0;
+  CDataManager *dm = CDataManager::instance();
+  const QString key = CDataManager::channelKey(device, channel);
+  ChannelStateValues state;
+  if (dm->getChannelState(key, state)) {
+    state.Values[kChOpenAnswered] = 1;
+    dm->setChannelState(key, state);
+  }
+  CPlayWndInfo *record = which ? Context()->alarmWndInfo(window) : Context()->liveWndInfo(window);
+  if (!record) return;
+  if (!record->isShowing(device, channel)) {
+    qCDebug(lcHandles, "some thing error this should not be happen!");
+    if (result == 0) {
+      ModuleMessage undo = NewBody(BUS_LIVE_CLOSE_WINDOW, MESSAGE_REQUEST);
+      undo.setIntAt(kDeviceIdOffset, device);
+      undo.setIntAt(16, channel);
+      undo.setIntAt(20, record->nWndNo);
+      undo.setIntAt(28, kind);
+      undo.setIntAt(32, int32_t(PaneWidgetToken(record->pOwner)));
+      Post(&undo);
+    }
+    return;
+  }
+  if (result != 0) {
+    const QString text = OpenResultText(result);
+    if (result == -14) {
+      const int count = which ? CAppContext::kAlarmWnds : CAppContext::kLiveWnds;
+      for (int i = 0; i < count; ++i) {
+        if (i == window) continue;
+        CPlayWndInfo *other = which ? Context()->alarmWndInfo(i) : Context()->liveWndInfo(i);
+        if (other->nState != 0 && record->sameStream(*other)) {
+          record->reset();
+          break;
+        }
+      }
+    } else {
+      bool reopen;
+      {
+        CPlayWndInfo::Guard guard(record);
+        reopen = record->bReopen;
+      }
+      if (!reopen) record->reset();
+    }
+    if (m_host) m_host->EmitSetWndMessage(window, which, text);
+    return;
+  }
+  SetChannelIcon(device, channel, true);
+  {
+    CPlayWndInfo::Guard guard(record);
+    record->bReopen = false;
+    if (kind == kAlarmWnd) record->tOpenTime = Now();
+  }
+  if (m_host && !which && window == Context()->m_activeLiveWnd)
+    m_host->EmitRefreshWndBtnStatus(record);
+  QString label;
+  {
+    DeviceRef dev(device);
+    if (dev) label = DeviceLabel(dev.get());
+  }
+  const QString title = QStringLiteral("%1:%2").arg(label, dm->channelName(device, channel));
+  record->setTitle(title);
+  if (m_host) m_host->EmitSetWndTitle(window, which, title);
+}
+
+int CRealPlayHandle::OnLinkAction(ModuleMessage *notice) {
+  ALARM_LINK_RECORD link;
+  if (Context()->takeLinkRecord(notice->intAt(16), &link) != 0) return -1;
+  const bool start = notice->intAt(24) == 1;
+  if (m_host && m_host->HasAlarmVideoDlg()) {
+    const ALARM_CONFIG &alarm = CDataManager::instance()->systemConfig().Alarm;
+    if (alarm.PopDialog && start) m_host->EmitShowAlarmVideoDlg();
+    if (start) m_host->AlarmVideoOnAlarm(&link);
+    if (link.policy && link.policy->Emap) {
+      if (alarm.PopEmap && start) m_host->EmitShowEmap();
+      m_host->EmapAlarm(link.devID, link.channel, link.alarmType == 0 ? 1 : 0, start);
+    }
+  }
+  delete link.policy;
+  return 0;
+}
+
+void CRealPlayHandle::OnStreamEvent(ModuleMessage *notice) {
+  const char *key = notice->intAt(20) == -1 ? "Tip.Rtsp error!" : "Tip.Unknown error!";
+  const QString text =
+      m_host ? m_host->Translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
+  ClearChannelWindows(notice->intAt(kDeviceIdOffset), notice->intAt(44), text);
+}
+
+void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
+  const int device = notice->intAt(kDeviceIdOffset);
+  DeviceRef dev(device);
+  if (!dev) return;
+  const int channel = notice->intAt(16);
+  const int reason = notice->intAt(20);
+  // Only a split at the pack interval goes on recording.
+  const bool still = reason != 0 && reason != 2 && reason != 3;
+  CDataManager::instance()->setRecordingFlag(CDataManager::channelKey(device, channel),
+                                             still ? 1 : 0);
+  int icon = 0;
+  if (CPlayWndInfo *record = Context()->findLiveWnd(device, channel)) {
+    if (m_host) {
+      m_host->EmitSetWndBtnState(record->nWndNo, kRecordButton, still ? 1 : 0);
+      m_host->EmitFreshRtMonitor(record->nWndNo);
+    }
+    CPlayWndInfo::Guard guard(record);
+    record->bRecord = still;
+    icon = record->nState == 1 ? 2 + (still ? 1 : 0) : 0;
+  }
+  const QString path = TextAt(notice, kFolderOffset, kModuleBodySize - kFolderOffset) +
+                       QLatin1Char('/') + TextAt(notice, kPathOffset, kFolderOffset - kPathOffset);
+  const QFileInfo file(path);
+  if (file.exists()) {
+    if (file.size() < kSmallestKeptRecordBytes) {
+      QFile::remove(path);
+    } else if (m_host) {
+      RecordFileInfo entry =
+          IndexEntry(dev.get(), channel, notice->intAt(44), notice->intAt(48), path, file.size());
+      entry.recordType = kManualRecordType;
+      m_host->AddLocalRecord(entry);
+    }
+  }
+  if (reason == 3 || !m_host) return;
+  auto *item = static_cast<QTreeWidgetItem *>(dev->TreeItem);
+  if (IsIpChannelDevice(dev.get()))
+    m_host->EmitSetDevImage(item, icon, true);
+  else
+    m_host->EmitSetChannelImage(item, channel, icon, false, false);
+}
+
+void CRealPlayHandle::OnDiskFull(ModuleMessage *) {
+  if (m_host) m_host->RequestRecordCleanup(false);
+}
+
+void CRealPlayHandle::OnSnapshotResult(ModuleMessage *notice) {
+  if (notice->result != 0) return;
+  DeviceRef dev(notice->intAt(kDeviceIdOffset));
+  if (!dev || !m_host) return;
+  const QString path = TextAt(notice, kPathOffset, kModuleBodySize - kPathOffset);
+  const QFileInfo file(path);
+  if (!file.exists()) return;
+  const int kind = notice->intAt(20);
+  const int time = notice->intAt(44);
+  RecordFileInfo entry = IndexEntry(dev.get(), notice->intAt(16), time, time, path, file.size());
+  entry.pictureFlag = 1;
+  entry.recordType = uint8_t(kind == 15 || kind == 16 ? 11 : kind);
+  m_host->AddLocalRecord(entry);
+}
