@@ -24,7 +24,9 @@ class CConfigureHandle : public QObject {
   // Where bodies are posted; null posts nothing.
   void SetHost(CHandleHost *host);
 
-  // The request id the post gave the body (to match the reply).
+  // The request id the post gave the body (to match the reply). The buffer
+  // travels as a token of the registry (byte 32); the reply's receiver
+  // unregisters it (this handle does for 267 and 268).
   int GetRemoteConfig(int device, int channel, int configCode, int size, void *buffer, int value);
   int SetRemoteConfig(int device, int channel, int configCode, void *buffer, int size);
   void GetChannelName(int device);
@@ -52,6 +54,8 @@ class CConfigureHandle : public QObject {
   void sig_RefreshChannelName(long device);
   void sig_GetChannelNameResult(long device, int result);
   void sig_SetChannelResult(long device, int result);
+  // A failed screen-division read (result -1); the division stays as known.
+  void sig_GetDecodeScreenDivResult(ulong decoder, int result);
 
  private:
   int Post(ModuleMessage *body);

@@ -49,6 +49,7 @@ class CProcessMonitorProject : public QThread {
 
  private:
   static constexpr int kWindows = 75;
+  void WakeSleep();
 
   IMonitorProjectHandler *m_handler;
   CClock *m_clock;
