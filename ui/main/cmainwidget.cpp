@@ -101,6 +101,7 @@ CMainWidget::CMainWidget(QWidget *parent)
   m_pumpThread->SetCallback(&CMainWidget::PumpThreadEntry, this);
   m_pumpThread->start(QThread::InheritPriority);
   InitModules();
+  InstallHandles();
 
   m_lastClockTick = m_clock->nowMs();
   m_secondTimer = startTimer(kClockTickMs);

@@ -15,12 +15,14 @@
 #include <memory>
 
 #include "cbackuplink.h"
+#include "chandlehost.h"
 #include "cuidispatch.h"
 #include "deviceinfo.h"
 #include "panegridtypes.h"
 
 class CAppContext;
 class CClock;
+
 class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
@@ -228,6 +230,10 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *CreatePage(int page);
   void InitModules();
   void InstallEngineHooks();
+  // The request handles and the scheme runner (cmainwidget_handles.cpp).
+  void InstallHandles();
+  void StopScheme();
+  void ReleaseHandles();
   void LogLogin();
   void CheckClockSync();
   void SwitchTab(QToolButton *tab);
@@ -265,6 +271,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   std::unique_ptr<CUiDispatcher> m_dispatcher;
   std::unique_ptr<CUiModuleLink> m_link;
   CLiveHandleCalls m_liveCalls;
+  std::unique_ptr<CHandleHost> m_handleHost;
   class QDialog *m_waitDialog = nullptr;
   qint64 m_lastClockTick = 0;
   int m_secondTimer = 0;

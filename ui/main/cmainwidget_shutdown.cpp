@@ -131,12 +131,14 @@ void CMainWidget::CloseAllWork() {
   if (m_loadGauge) m_loadGauge->StopGetInfo();
   if (m_secondTimer) killTimer(m_secondTimer);
   m_secondTimer = 0;
+  StopScheme();
   if (m_link) m_link->ReleaseRouter();
   m_context->releaseLogicModule();
   qCInfo(lcMainWindow) << "modules stopped";
   StopPumpThread();
   m_link.reset();
   qCInfo(lcMainWindow) << "dispatch thread stopped";
+  ReleaseHandles();
   CStorageInfoDb::ReleaseInstance();
   CDataManager::destroyInstance();
 }

@@ -96,10 +96,12 @@ class CUiDispatcher {
   // inbox is empty. Returns when `stop` is set.
   void RunPump(CInboxWaker *waker, const std::atomic<bool> &stop);
 
+  // A copy of the table (handlers that pass a record on to a page).
+  CUiHandlers Handlers();
+
  private:
   void DispatchReply(ModuleMessage *reply, const CUiHandlers &handlers);
   void DispatchNotice(ModuleMessage *notice, const CUiHandlers &handlers);
-  CUiHandlers Handlers();
 
   CAppContext *m_context;
   CUiDispatchHost *m_host;

@@ -1,0 +1,332 @@
+// What the handles do with replies and notices: parked opens after a login,
+// open results, closes, stream switches, closed recordings, and the
+// configuration replies that must leave state alone when they fail.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "cconfigurehandle.h"
+#include "crealplayhandle.h"
+#include "handlefixture.h"
+
+namespace {
+
+ModuleMessage Body(int code, int kind, int device) {
+  ModuleMessage m;
+  ClearModuleMessage(&m);
+  m.code = code;
+  m.kind = kind;
+  m.setIntAt(kDeviceIdOffset, device);
+  return m;
+}
+
+ModuleMessage Reply(const ModuleMessage &request, int result) {
+  ModuleMessage r = request;
+  r.kind = MESSAGE_REPLY;
+  r.result = result;
+  return r;
+}
+
+}  // namespace
+
+class TstHandleReplies : public QObject {
+  Q_OBJECT
+  HandleFixture m_f;
+  RecordingHost m_host;
+  CRealPlayHandle m_live;
+  CConfigureHandle m_configure;
+  int m_device = 0;
+  int m_idle = 0;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_f.start());
+    m_device = m_f.addDevice("cam", 4, 77);
+    m_idle = m_f.addDevice("idle", 4, 0);
+    m_live.SetHost(&m_host);
+    m_configure.SetHost(&m_host);
+  }
+
+  void init() {
+    m_host.posted.clear();
+    m_host.calls.clear();
+    m_f.resetWindows();
+  }
+
+  void loginReplyContinuesOrDropsTheParkedOpen_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("logged in now") << 0 << true << "Tip.Login success";
+    QTest::newRow("already logged in") << 1 << true << "Tip.Login success";
+    QTest::newRow("failed") << -1 << false << "Tip.Login error";
+  }
+  void loginReplyContinuesOrDropsTheParkedOpen() {
+    QFETCH(int, result);
+    QFETCH(bool, opens);
+    QFETCH(QString, log);
+    m_live.OpenVideo(m_idle, 1, 1, 4, CRealPlayHandle::kLiveWnd, 0, 0, 0, 0, 0);
+    QCOMPARE(m_host.of(BUS_LOGIN_DEVICE).size(), 1);
+    const ModuleMessage login = m_host.of(BUS_LOGIN_DEVICE).first();
+    // The login module files the device as logged in before it answers.
+    if (opens) {
+      DEVICE_INFO *dev = m_f.dm->getDevice(m_idle);
+      dev->LoginHandle = 91;
+      ReleaseDevice(dev);
+      m_f.dm->setLoginState(m_idle, 2);
+    }
+    ModuleMessage request = login;
+    ModuleMessage reply = Reply(login, result);
+    m_live.OnResponse(&request, &reply);
+    QCOMPARE(m_host.of(BUS_LIVE_OPEN).size(), opens ? 1 : 0);
+    QCOMPARE(m_f.context->liveWndInfo(4)->nState, opens ? 1 : 0);
+    QVERIFY2(m_host.calls.filter(QStringLiteral("log ")).value(0).endsWith(log),
+             qPrintable(m_host.calls.join('|')));
+    QCOMPARE(m_host.calls.contains(QStringLiteral("logined %1").arg(m_idle)), result == 0);
+    ModuleMessage parked;
+    QCOMPARE(m_live.TakeOpenRequest(login.intAt(kParkNumberOffset), &parked), -1);
+    // Back to logged out for the next row.
+    DEVICE_INFO *dev = m_f.dm->getDevice(m_idle);
+    dev->LoginHandle = 0;
+    ReleaseDevice(dev);
+    m_f.dm->setLoginState(m_idle, 0);
+    ChannelStateValues fresh;
+    fresh.Values[3] = 1;  // answered
+    fresh.Values[5] = 1;  // may switch
+    m_f.dm->setChannelState(CDataManager::channelKey(m_idle, 1), fresh);
+  }
+
+  void openResultForAWindowNowShowingOtherwiseIsUndone() {
+    CPlayWndInfo *w = m_f.context->liveWndInfo(6);
+    w->lDevID = m_device;
+    w->nChannel = 2;
+    w->nState = 1;
+    ModuleMessage notice = Body(UI_OPEN_RESULT, MESSAGE_NOTICE, m_device);
+    notice.setIntAt(16, 0);
+    notice.setIntAt(20, 0);
+    notice.setIntAt(28, 6);
+    notice.setIntAt(44, 1);
+    m_live.OnNotice(&notice);
+    const QList<ModuleMessage> closes = m_host.of(BUS_LIVE_CLOSE_WINDOW);
+    QCOMPARE(closes.size(), 1);
+    QCOMPARE(closes[0].intAt(16), 0);
+    QCOMPARE(closes[0].intAt(20), 6);
+    QCOMPARE(closes[0].intAt(28), 1);
+    QVERIFY(m_host.calls.filter(QStringLiteral("title")).isEmpty());
+    QVERIFY(w->isShowing(m_device, 2));
+  }
+
+  void openResults_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("duplicate");  // another live window shows the stream
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("success") << 0 << false << false << true << "title 7 0 cam:";
+    QTest::newRow("opened elsewhere")
+        << -14 << true << false << false << "message 7 0 Tip.Camera Is Opened";
+    QTest::newRow("offline") << -3 << false << false << false
+                             << "message 7 0 Tip.The device is not online!";
+    QTest::newRow("offline, reconnecting")
+        << -3 << false << true << true << "message 7 0 Tip.The device is not online!";
+    QTest::newRow("unknown") << -99 << false << false << false << "message 7 0 Tip.Unknown error!";
+  }
+  void openResults() {
+    QFETCH(int, result);
+    QFETCH(bool, duplicate);
+    QFETCH(bool, reopen);
+    QFETCH(bool, kept);
+    QFETCH(QString, shown);
+    for (int window : {7, 8}) {
+      if (window == 8 && !duplicate) continue;
+      CPlayWndInfo *w = m_f.context->liveWndInfo(window);
+      w->lDevID = m_device;
+      w->nChannel = 0;
+      w->nState = 1;
+      w->nStreamType = 1;
+      w->bReopen = reopen;
+    }
+    m_f.dm->setChannelState(CDataManager::channelKey(m_device, 0), ChannelStateValues());
+    ModuleMessage notice = Body(UI_OPEN_RESULT, MESSAGE_NOTICE, m_device);
+    notice.setIntAt(20, result);
+    notice.setIntAt(28, 7);
+    notice.setIntAt(44, 1);
+    m_live.OnNotice(&notice);
+    QCOMPARE(m_f.context->liveWndInfo(7)->nState == 1, kept);
+    QVERIFY2(m_host.calls.filter(shown).size() == 1, qPrintable(m_host.calls.join('|')));
+    ChannelStateValues state;
+    QVERIFY(m_f.dm->getChannelState(CDataManager::channelKey(m_device, 0), state));
+    QCOMPARE(state.Values[3], 1);  // answered
+  }
+
+  void closeDeviceReplySendsTheLogoutOnlyOnSuccess_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("logoutAfter");
+    QTest::addColumn<int>("logouts");
+    QTest::newRow("closed, log out") << 0 << 1 << 1;
+    QTest::newRow("closed, stay") << 0 << 0 << 0;
+    QTest::newRow("failed") << -1 << 1 << 0;
+  }
+  void closeDeviceReplySendsTheLogoutOnlyOnSuccess() {
+    QFETCH(int, result);
+    QFETCH(int, logoutAfter);
+    QFETCH(int, logouts);
+    ModuleMessage request = Body(BUS_LIVE_CLOSE_DEVICE, MESSAGE_REQUEST, m_device);
+    request.setIntAt(16, logoutAfter);
+    request.setIntAt(44, 77);
+    ModuleMessage reply = Reply(request, result);
+    m_live.OnResponse(&request, &reply);
+    QCOMPARE(m_host.of(206).size(), logouts);
+    if (logouts) QCOMPARE(m_host.of(206).first().intAt(44), 77);
+  }
+
+  void failedStreamSwitchClearsTheChannelsWindows() {
+    for (int window : {1, 3}) {
+      CPlayWndInfo *w = m_f.context->liveWndInfo(window);
+      w->lDevID = m_device;
+      w->nChannel = 2;
+      w->nState = 1;
+    }
+    ModuleMessage request = Body(BUS_LIVE_SWITCH_STREAM, MESSAGE_REQUEST, m_device);
+    request.setIntAt(16, 2);
+    request.setIntAt(20, 1);
+    ModuleMessage reply = Reply(request, -12);
+    m_live.OnResponse(&request, &reply);
+    QCOMPARE(m_f.context->liveWndInfo(1)->nState, 0);
+    QCOMPARE(m_f.context->liveWndInfo(3)->nState, 0);
+    QCOMPARE(m_host.calls.filter(QStringLiteral("Tip.Connect Camera Failed!")).size(), 2);
+  }
+
+  void closedRecordingIsKeptOrDeleted_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("fileKept");
+    QTest::newRow("split goes on") << 1 << 4096 << true << true;
+    QTest::newRow("stopped") << 0 << 4096 << false << true;
+    QTest::newRow("disk full") << 2 << 4096 << false << true;
+    QTest::newRow("device lost") << 3 << 4096 << false << true;
+    QTest::newRow("1024 bytes deleted") << 0 << 1024 << false << false;
+    QTest::newRow("1025 bytes kept") << 0 << 1025 << false << true;
+  }
+  void closedRecordingIsKeptOrDeleted() {
+    QFETCH(int, reason);
+    QFETCH(int, bytes);
+    QFETCH(bool, recording);
+    QFETCH(bool, fileKept);
+    QTemporaryDir folder;
+    QFile file(folder.path() + "/cam.h264");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(bytes, 'x'));
+    file.close();
+    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 1), 1);
+    ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
+    notice.setIntAt(16, 1);
+    notice.setIntAt(20, reason);
+    SetModuleMessageText(&notice, 56, 256, "cam.h264");
+    SetModuleMessageText(&notice, 312, 256, folder.path().toUtf8().constData());
+    m_live.OnNotice(&notice);
+    QCOMPARE(m_f.dm->getRecordingFlag(CDataManager::channelKey(m_device, 1)) != 0, recording);
+    QCOMPARE(file.exists(), fileKept);
+  }
+
+  void channelNameReplies_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("refreshed");
+    QTest::addColumn<int>("readFailed");
+    QTest::addColumn<int>("writeFailed");
+    QTest::newRow("read") << 264 << 0 << 1 << 0 << 0;
+    QTest::newRow("read failed") << 264 << -1 << 0 << 1 << 0;
+    QTest::newRow("written") << 265 << 0 << 1 << 0 << 0;
+    QTest::newRow("write failed") << 265 << -1 << 0 << 0 << 1;
+  }
+  void channelNameReplies() {
+    QFETCH(int, code);
+    QFETCH(int, result);
+    QFETCH(int, refreshed);
+    QFETCH(int, readFailed);
+    QFETCH(int, writeFailed);
+    QSignalSpy refresh(&m_configure, &CConfigureHandle::sig_RefreshChannelName);
+    QSignalSpy read(&m_configure, &CConfigureHandle::sig_GetChannelNameResult);
+    QSignalSpy write(&m_configure, &CConfigureHandle::sig_SetChannelResult);
+    ModuleMessage request = Body(code, MESSAGE_REQUEST, m_device);
+    ModuleMessage reply = Reply(request, result);
+    m_configure.OnResponse(&request, &reply);
+    QCOMPARE(refresh.size(), refreshed);
+    QCOMPARE(read.size(), readFailed);
+    QCOMPARE(write.size(), writeFailed);
+    if (readFailed) QCOMPARE(read.first().at(1).toInt(), -1);
+    if (writeFailed) QCOMPARE(write.first().at(1).toInt(), -1);
+  }
+
+  void decoderReplies_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("mode");  // byte 20 of the reply
+    QTest::addColumn<int>("screens");
+    QTest::addColumn<int>("refreshes");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("links");
+    QTest::newRow("four screens") << 270 << 1 << 1 << 4 << 1 << 0 << 0;
+    QTest::newRow("one screen") << 270 << 1 << 0 << 1 << 1 << 0 << 0;
+    QTest::newRow("read failed") << 270 << -1 << 0 << 4 << 0 << 1 << 0;
+    QTest::newRow("link") << 269 << 1 << 0 << 4 << 0 << 0 << 1;
+    QTest::newRow("link failed") << 269 << -1 << 0 << 4 << 0 << 0 << 1;
+  }
+  void decoderReplies() {
+    QFETCH(int, code);
+    QFETCH(int, result);
+    QFETCH(int, mode);
+    QFETCH(int, screens);
+    QFETCH(int, refreshes);
+    QFETCH(int, failures);
+    QFETCH(int, links);
+    m_f.dm->setScreenDivision(m_device, 4);
+    QSignalSpy refresh(&m_configure, &CConfigureHandle::refreshDecodeScreenDiv);
+    QSignalSpy failed(&m_configure, &CConfigureHandle::sig_GetDecodeScreenDivResult);
+    QSignalSpy link(&m_configure, &CConfigureHandle::linkWallResponse);
+    ModuleMessage request = Body(code, MESSAGE_REQUEST, m_device);
+    ModuleMessage reply = Reply(request, result);
+    reply.setIntAt(20, mode);
+    m_configure.OnResponse(&request, &reply);
+    QCOMPARE(m_f.dm->getScreenDivision(m_device), screens);
+    QCOMPARE(refresh.size(), refreshes);
+    QCOMPARE(failed.size(), failures);
+    QCOMPARE(link.size(), links);
+    if (links) QCOMPARE(link.first().at(0).toBool(), result == 1);
+  }
+
+  void tourReplies_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("read") << 267 << 1 << true;
+    QTest::newRow("read failed") << 267 << -1 << false;
+    QTest::newRow("written") << 268 << 1 << true;
+    QTest::newRow("write failed") << 268 << -1 << false;
+  }
+  void tourReplies() {
+    QFETCH(int, code);
+    QFETCH(int, result);
+    QFETCH(bool, ok);
+    QSignalSpy read(&m_configure, &CConfigureHandle::updateDigiChTourCfg);
+    QSignalSpy written(&m_configure, &CConfigureHandle::digiChTourSeted);
+    ModuleMessage request = Body(code, MESSAGE_REQUEST, m_device);
+    ModuleMessage reply = Reply(request, result);
+    m_configure.OnResponse(&request, &reply);
+    QSignalSpy &spy = code == 267 ? read : written;
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().at(0).toBool(), ok);
+  }
+
+  void loginOfAnyDeviceAsksForItsScreenDivision() {
+    QSignalSpy logined(&m_configure, &CConfigureHandle::sig_deviceLogined);
+    m_configure.OnDeviceLogined(m_device);
+    QCOMPARE(m_host.of(270).size(), 1);
+    QCOMPARE(logined.size(), 1);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstHandleReplies)
+#include "tst_handlereplies.moc"

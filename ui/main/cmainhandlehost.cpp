@@ -1,0 +1,59 @@
+#include "cmainhandlehost.h"
+
+#include "cconfigurehandle.h"
+#include "cinitlanguage.h"
+#include "cmainwidget.h"
+
+int CMainHandleHost::PostModuleMessage(void *body) { return m_window->PostModuleMessage(body); }
+void CMainHandleHost::EmitStartReconnectTimer() { m_window->EmitStartReconnectTimer(); }
+void CMainHandleHost::EmitSetWndBtnState(int window, int button, int state) {
+  m_window->EmitSetWndBtnState(window, static_cast<Btn_type_EX>(button), state);
+}
+void CMainHandleHost::EmitCreateDevChannelItem(QTreeWidgetItem *item, long device, int channels,
+                                               int alarmOuts, bool ipChannels) {
+  m_window->EmitCreateDevChannelItem(item, device, channels, alarmOuts, ipChannels);
+}
+void CMainHandleHost::EmitSetDevImage(QTreeWidgetItem *item, int state, bool ipCamera) {
+  m_window->EmitSetDevImage(item, state, ipCamera);
+}
+void CMainHandleHost::EmitSetChannelImage(QTreeWidgetItem *item, int channel, int state,
+                                          bool ipChannel, bool alarmOut) {
+  m_window->EmitSetChannelImage(item, channel, state, ipChannel, alarmOut);
+}
+void CMainHandleHost::EmitResetWnd(int window, int grid) { m_window->EmitResetWnd(window, grid); }
+void CMainHandleHost::EmitSetActiveWnd(int window) { m_window->EmitSetActiveWnd(window); }
+void CMainHandleHost::EmitShowAlarmVideoDlg() { m_window->EmitShowAlarmVideoDlg(); }
+void CMainHandleHost::EmitInsertDeviceToPlaybackDlg(long device, int flag) {
+  m_window->EmitInsertDeviceToPlaybackDlg(device, flag);
+}
+void CMainHandleHost::EmitDelGroupDevFromPlaybackDlg(long device, long group, int flags) {
+  m_window->EmitDelGroupDevFromPlaybackDlg(device, group, flags);
+}
+void CMainHandleHost::EmitUpdateDevice(long device) { m_window->EmitUpdateDevice(device); }
+void CMainHandleHost::EmitInsertAlarmInfo(ModuleMessage body) {
+  m_window->EmitInsertAlarmInfo(body);
+}
+void CMainHandleHost::EmitInsertOperateInfo(ModuleMessage body) {
+  m_window->EmitInsertOperateInfo(body);
+}
+void CMainHandleHost::EmitSetWndTitle(int window, int grid, const QString &text) {
+  m_window->EmitSetWndTitle(window, grid, text);
+}
+void CMainHandleHost::EmitSetWndMessage(int window, int grid, const QString &text) {
+  m_window->EmitSetWndMessage(window, grid, text);
+}
+void CMainHandleHost::EmitFreshRtMonitor(int window) { m_window->EmitFreshRtMonitor(window); }
+void CMainHandleHost::EmitRefreshWndBtnStatus(CPlayWndInfo *wnd) {
+  m_window->EmitRefreshWndBtnStatus(wnd);
+}
+void CMainHandleHost::EmitShowEmap() { m_window->EmitShowEmap(); }
+void CMainHandleHost::NotifyDeviceLogined(int device) {
+  CConfigureHandle::GetInstance()->OnDeviceLogined(device);
+}
+QString CMainHandleHost::Translate(const QString &key) {
+  return CInitLanguage::GetInstance()->GetString(key);
+}
+void CMainHandleHost::DeviceEvent(ModuleMessage *notice) {
+  const CUiHandlers handlers = m_window->Dispatcher()->Handlers();
+  if (handlers.deviceEvent) handlers.deviceEvent(notice);
+}

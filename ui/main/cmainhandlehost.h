@@ -1,0 +1,39 @@
+#pragma once
+// The main window as the request handles' host: their posts go through the
+// window's post, their visible changes through its emitters.
+#include "chandlehost.h"
+
+class CMainWidget;
+
+class CMainHandleHost : public CHandleHost {
+ public:
+  explicit CMainHandleHost(CMainWidget *window) : m_window(window) {}
+
+  int PostModuleMessage(void *body) override;
+  void EmitStartReconnectTimer() override;
+  void EmitSetWndBtnState(int window, int button, int state) override;
+  void EmitCreateDevChannelItem(QTreeWidgetItem *item, long device, int channels, int alarmOuts,
+                                bool ipChannels) override;
+  void EmitSetDevImage(QTreeWidgetItem *item, int state, bool ipCamera) override;
+  void EmitSetChannelImage(QTreeWidgetItem *item, int channel, int state, bool ipChannel,
+                           bool alarmOut) override;
+  void EmitResetWnd(int window, int grid) override;
+  void EmitSetActiveWnd(int window) override;
+  void EmitShowAlarmVideoDlg() override;
+  void EmitInsertDeviceToPlaybackDlg(long device, int flag) override;
+  void EmitDelGroupDevFromPlaybackDlg(long device, long group, int flags) override;
+  void EmitUpdateDevice(long device) override;
+  void EmitInsertAlarmInfo(ModuleMessage body) override;
+  void EmitInsertOperateInfo(ModuleMessage body) override;
+  void EmitSetWndTitle(int window, int grid, const QString &text) override;
+  void EmitSetWndMessage(int window, int grid, const QString &text) override;
+  void EmitFreshRtMonitor(int window) override;
+  void EmitRefreshWndBtnStatus(CPlayWndInfo *wnd) override;
+  void EmitShowEmap() override;
+  void NotifyDeviceLogined(int device) override;
+  QString Translate(const QString &key) override;
+  void DeviceEvent(ModuleMessage *notice) override;
+
+ private:
+  CMainWidget *m_window;
+};

@@ -1,0 +1,54 @@
+// The request handles and the monitor-scheme runner, owned by the window:
+// built with it, plugged into the dispatch table, stopped at shutdown.
+#include "cconfigurehandle.h"
+#include "cdatamanager.h"
+#include "cmainhandlehost.h"
+#include "cmainwidget.h"
+#include "cprocessmonitorproject.h"
+#include "crealplayhandle.h"
+
+void CMainWidget::InstallHandles() {
+  m_handleHost.reset(new CMainHandleHost(this));
+  CRealPlayHandle *live = CRealPlayHandle::GetInstance();
+  CConfigureHandle *configure = CConfigureHandle::GetInstance();
+  live->SetHost(m_handleHost.get());
+  configure->SetHost(m_handleHost.get());
+  m_dispatcher->EditHandlers([live, configure](CUiHandlers &h) {
+    h.realPlayResponse = [live](ModuleMessage *request, ModuleMessage *reply) {
+      live->OnResponse(request, reply);
+    };
+    h.realPlayNotice = [live](ModuleMessage *notice) { live->OnNotice(notice); };
+    h.configureResponse = [configure](ModuleMessage *request, ModuleMessage *reply) {
+      configure->OnResponse(request, reply);
+    };
+  });
+  CLiveHandleCalls calls;
+  calls.addAutoLogin = [live](int device) { live->AddAutoLogin(device); };
+  calls.removeAutoLogin = [live](int device) { live->RemoveAutoLogin(device); };
+  calls.refreshDeviceState = [live](int device) { live->RefreshDeviceState(device); };
+  calls.closeDeviceVideos = [live](int device, int handle, int fac) {
+    live->CloseDeviceVideos(device, handle, fac);
+  };
+  SetLiveHandleCalls(calls);
+  SetPlanStarter([](const QString &name) {
+    XMLMonitorScheme *scheme = CDataManager::instance()->GetMonitorScheme();
+    XMLTask *task = scheme ? scheme->FindTaskByName(name.toUtf8().constData()) : nullptr;
+    if (!task) return false;
+    CProcessMonitorProject *runner = CProjectCommandHandler::GetInstance()->Project();
+    runner->SetScheme(task, false);
+    return runner->Start();
+  });
+}
+
+void CMainWidget::StopScheme() { CProjectCommandHandler::ReleaseInstance(); }
+
+void CMainWidget::ReleaseHandles() {
+  m_dispatcher->EditHandlers([](CUiHandlers &h) {
+    h.realPlayResponse = nullptr;
+    h.realPlayNotice = nullptr;
+    h.configureResponse = nullptr;
+  });
+  CRealPlayHandle::ReleaseInstance();
+  CConfigureHandle::ReleaseInstance();
+  m_handleHost.reset();
+}
