@@ -22,6 +22,7 @@
 
 class CAppContext;
 class CClock;
+class CDisplayWidget;
 
 class CInboxWaker;
 class CMainWidgetForm;
@@ -192,6 +193,9 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void SavePreview();
 
   void slot_onActiveWnd(int window);
+  void slot_setDecVoice(int window, int volume);
+  void slot_setVoice(int volume);
+  void slot_changeWndNum(int count);
   // The remote configuration page for a device (cmainwidget_remotecfg.cpp).
   void slot_ShowRemoteConfigure(DEVICE_INFO *device);
   void intPageRemoteCfg(ulong device = 0);
@@ -232,6 +236,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void InstallEngineHooks();
   // The request handles and the scheme runner (cmainwidget_handles.cpp).
   void InstallHandles();
+  // The display area's slots on this window's signals (cmainwidget_live.cpp).
+  void ConnectDisplay();
   void StopScheme();
   void ReleaseHandles();
   void LogLogin();
@@ -246,7 +252,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_curOptionWidget = nullptr;  // what stands in the side panel
   QWidget *m_curCenterWidget = nullptr;
   QWidget *m_liveSidePanel = nullptr;
-  QWidget *m_displayWidget = nullptr;  // the live page
+  CDisplayWidget *m_displayWidget = nullptr;  // the live page
   QWidget *m_devicePage = nullptr;
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "cdatamanager.h"
+#include "cdisplaywidget.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
 #include "loadgauge.h"
@@ -108,7 +109,10 @@ void CMainWidget::intPageMonitor(bool) {
     m_curOptionWidget = m_liveSidePanel;
   }
   m_liveSidePanel->show();
-  if (!m_displayWidget) m_displayWidget = CreatePage(kMonitor);
+  if (!m_displayWidget) {
+    m_displayWidget = new CDisplayWidget(this);
+    ConnectDisplay();
+  }
   ShowCenterPage(m_displayWidget, m_ui->tabpage_Monitor, true);
   if (!m_loadGauge) {
     m_loadGauge = new Loadgauge(this);

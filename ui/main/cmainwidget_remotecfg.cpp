@@ -2,6 +2,7 @@
 // then reused for every device; its answers come from the dispatch thread.
 #include <QVBoxLayout>
 
+#include "cconfigurehandle.h"
 #include "cconfigurelibrary.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
@@ -40,4 +41,14 @@ void CMainWidget::intPageRemoteCfg(ulong device) {
   m_remoteCfgPage->show(true);
 }
 
-CRemoteCfgRequests CMainWidget::RemoteCfgRequests() const { return {}; }
+CRemoteCfgRequests CMainWidget::RemoteCfgRequests() const {
+  CRemoteCfgRequests requests;
+  requests.read = [](int device, int channel, int code, int size, void *buffer, int flag) {
+    return CConfigureHandle::GetInstance()->GetRemoteConfig(device, channel, code, size, buffer,
+                                                            flag);
+  };
+  requests.write = [](int device, int channel, int code, void *buffer, int size) {
+    return CConfigureHandle::GetInstance()->SetRemoteConfig(device, channel, code, buffer, size);
+  };
+  return requests;
+}
