@@ -88,6 +88,10 @@ class CDataManager {
   static int compareDevice(DEVICE_INFO edited, DEVICE_INFO stored);
   int deleteDevice(int id);
   void saveDevice(int id);
+  // The live device tree's item of a device (never stored); null when the
+  // device is missing or has no item.
+  void setDeviceTreeItem(int id, void *item);
+  void *deviceTreeItem(int id);
   int getGroupDevices(int groupId, QList<int> &ids);
   int getGroupDeviceTree(int groupId, QList<GroupTreeDevice> &out);
   int getOnlineDeviceValue(int deviceId);

@@ -220,6 +220,18 @@ void CDataManager::saveDevice(int id) {
   ReleaseDevice(device);
 }
 
+void CDataManager::setDeviceTreeItem(int id, void *item) {
+  ZRecursiveLocker locker(&m_deviceLock);
+  auto it = m_devices.find(id);
+  if (it != m_devices.end()) it.value()->TreeItem = item;
+}
+
+void *CDataManager::deviceTreeItem(int id) {
+  ZRecursiveLocker locker(&m_deviceLock);
+  auto it = m_devices.find(id);
+  return it == m_devices.end() ? nullptr : it.value()->TreeItem;
+}
+
 int CDataManager::getGroupDevices(int groupId, QList<int> &ids) {
   ZRecursiveLocker locker(&m_deviceLock);
   bool found = false;

@@ -102,6 +102,7 @@ CMainWidget::CMainWidget(QWidget *parent)
   m_pumpThread->start(QThread::InheritPriority);
   InitModules();
   InstallHandles();
+  InstallLoginCalls();
 
   m_lastClockTick = m_clock->nowMs();
   m_secondTimer = startTimer(kClockTickMs);

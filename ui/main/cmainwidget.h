@@ -22,8 +22,8 @@
 
 class CAppContext;
 class CClock;
+class CDeviceTreeWidget;
 class CDisplayWidget;
-
 class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
@@ -129,6 +129,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   bool IsFullScreen() const { return m_bFullScreen; }
   void ShowVersion();
 
+  CDeviceTreeWidget *DeviceTree() const { return m_deviceTree; }
   // Current page widget and tab (tests and the screenshot tool).
   QWidget *CurrentCenterWidget() const { return m_curCenterWidget; }
   QToolButton *TabButton(int page) const;
@@ -238,12 +239,20 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void InstallHandles();
   // The display area's slots on this window's signals (cmainwidget_live.cpp).
   void ConnectDisplay();
+  // The device tree's handlers, wired to this window (cmainwidget_live.cpp).
+  void InstallTreeHandlers();
   void StopScheme();
   void ReleaseHandles();
   void LogLogin();
   void CheckClockSync();
   void SwitchTab(QToolButton *tab);
   CRemoteCfgRequests RemoteCfgRequests() const;
+  // The live side panel with the device tree, wired to the window's device
+  // and group signals and to notice 1 (cmainwidget_live.cpp).
+  void CreateLiveSidePanel();
+  // Device logins asked of the login module while no live-video handle
+  // has set its own calls.
+  void InstallLoginCalls();
   // Full screen: the title strip and the side panel return at the edges.
   void ShowEdgeWidgets(const QPoint &pos);
 
@@ -253,6 +262,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_curCenterWidget = nullptr;
   QWidget *m_liveSidePanel = nullptr;
   CDisplayWidget *m_displayWidget = nullptr;  // the live page
+  CDeviceTreeWidget *m_deviceTree = nullptr;  // in the live side panel
   QWidget *m_devicePage = nullptr;
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;

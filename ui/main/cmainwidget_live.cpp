@@ -1,17 +1,80 @@
-// The live page: the display area's signals and the relays between the
-// grid and the live-video handle.
+// The live page: the side panel with the device tree and what keeps it
+// current, the display area's signals, and the relays between the grid and
+// the live-video handle.
+#include <QTreeWidgetItem>
+#include <QVBoxLayout>
+
 #include "cappcontext.h"
 #include "cdecodechannelpool.h"
+#include "cdevicetreehandlers.h"
+#include "cdevicetreewidget.h"
 #include "cdisplaywidget.h"
 #include "cmainwidget.h"
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
 
 namespace {
-
+constexpr int kNoticeAddAutoLogin = 203;
+constexpr int kNoticeRemoveAutoLogin = 204;
 constexpr int kLiveState = 1;
-
 }  // namespace
+
+void CMainWidget::CreateLiveSidePanel() {
+  m_liveSidePanel = new QWidget(this);
+  m_liveSidePanel->setObjectName(QStringLiteral("CRTMonitorOption"));
+  auto *layout = new QVBoxLayout(m_liveSidePanel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  m_deviceTree = new CDeviceTreeWidget(m_liveSidePanel);
+  layout->addWidget(m_deviceTree);
+
+  CDeviceTreeWidget *tree = m_deviceTree;
+  connect(this, &CMainWidget::sig_AddDevice, tree, &CDeviceTreeWidget::slot_AddDevice);
+  connect(this, &CMainWidget::sig_UpdateDevice, tree, &CDeviceTreeWidget::slot_UpdateDevice);
+  connect(this, &CMainWidget::sig_DelDevTreeItem, tree, &CDeviceTreeWidget::slot_DeleteDevTreeItem);
+  connect(this, &CMainWidget::sig_SetDevImage, tree, &CDeviceTreeWidget::slot_SetDevImage);
+  connect(this, &CMainWidget::sig_EditGroupOrg, tree, &CDeviceTreeWidget::slot_EditGroup);
+  connect(this, &CMainWidget::sig_CreateDevChannelItem, tree,
+          &CDeviceTreeWidget::slot_CreateDevChannelItem);
+  connect(this, &CMainWidget::sig_SetChannelImage, tree, &CDeviceTreeWidget::slot_SetChannelImage);
+
+  // The dispatch thread reaches the tree only while it exists.
+  m_dispatcher->EditHandlers([tree](CUiHandlers &h) {
+    h.deviceState = [tree](ModuleMessage *notice) { tree->OnDeviceStateNotice(notice); };
+  });
+  CUiDispatcher *dispatcher = m_dispatcher.get();
+  connect(tree, &QObject::destroyed, this, [dispatcher] {
+    dispatcher->EditHandlers([](CUiHandlers &h) { h.deviceState = nullptr; });
+  });
+}
+
+void CMainWidget::InstallLoginCalls() {
+  auto post = [this](int code, int device) {
+    ModuleMessage notice;
+    ClearModuleMessage(&notice);
+    notice.code = code;
+    notice.kind = MESSAGE_NOTICE;
+    notice.setIntAt(kDeviceIdOffset, device);
+    PostModuleMessage(&notice);
+  };
+  if (!m_liveCalls.addAutoLogin)
+    m_liveCalls.addAutoLogin = [post](int device) { post(kNoticeAddAutoLogin, device); };
+  if (!m_liveCalls.removeAutoLogin)
+    m_liveCalls.removeAutoLogin = [post](int device) { post(kNoticeRemoveAutoLogin, device); };
+}
+
+void CMainWidget::InstallTreeHandlers() {
+  CDeviceTreeHandlers::Calls calls;
+  calls.showRemoteConfigure = [this](DEVICE_INFO *device) { slot_ShowRemoteConfigure(device); };
+  calls.editGroup = [this](GROUP_INFO group) { return EditGroup(group); };
+  auto *handlers = new CDeviceTreeHandlers(m_deviceTree, calls);
+  connect(m_deviceTree, &CDeviceTreeWidget::sig_ChangeWndNum, this,
+          &CMainWidget::slot_changeWndNum);
+  connect(this, &CMainWidget::sig_addVideoGroup, handlers,
+          &CDeviceTreeHandlers::slot_AddVideoGroup);
+  connect(this, &CMainWidget::sig_delVideoGroup, handlers,
+          &CDeviceTreeHandlers::slot_DelVideoGroup);
+}
 
 void CMainWidget::ConnectDisplay() {
   CDisplayWidget *display = m_displayWidget;

@@ -97,8 +97,8 @@ void CMainWidget::ShowCenterPage(QWidget *page, QToolButton *tab, bool withSideP
 
 void CMainWidget::intPageMonitor(bool) {
   if (!m_liveSidePanel) {
-    m_liveSidePanel = new QWidget(this);
-    m_liveSidePanel->setObjectName(QStringLiteral("CRTMonitorOption"));
+    CreateLiveSidePanel();
+    InstallTreeHandlers();
   }
   if (m_curOptionWidget != m_liveSidePanel) {
     if (m_curOptionWidget) {

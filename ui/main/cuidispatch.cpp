@@ -130,6 +130,8 @@ void CUiDispatcher::DispatchNotice(ModuleMessage *notice, const CUiHandlers &h) 
   switch (RouteNotice(notice->code)) {
     case NoticeRoute::RealPlay:
       if (h.realPlayNotice) h.realPlayNotice(notice);
+      // The tree shows the state last, once the handle has acted on it.
+      if (notice->code == UI_DEVICE_STATE && h.deviceState) h.deviceState(notice);
       break;
     case NoticeRoute::Alarm:
       if (h.alarmPush) h.alarmPush(notice);

@@ -1,0 +1,3 @@
+#include "livelog.h"
+
+Q_LOGGING_CATEGORY(lcLiveTree, "zorv.ui.live", QtWarningMsg)
