@@ -101,6 +101,9 @@ class CDataManager {
   int nextGroup(GROUP_INFO &out);
   int getGroup(int id, GROUP_INFO &out);
   int groupNameExists(const QString &name);
+  // The root group's id: the lowest id of the table (the first group);
+  // -1 when there is none. Leaves the group cursor alone.
+  int rootGroupId();
   int addGroup(GROUP_INFO &record);
   int modifyGroup(GROUP_INFO record);
   void deleteGroup(int id, bool fromFile);

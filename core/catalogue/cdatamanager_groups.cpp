@@ -36,6 +36,11 @@ int CDataManager::getGroup(int id, GROUP_INFO &out) {
   return 0;
 }
 
+int CDataManager::rootGroupId() {
+  ZRecursiveLocker locker(&m_deviceLock);
+  return m_groups.isEmpty() ? -1 : m_groups.firstKey();
+}
+
 int CDataManager::groupNameExists(const QString &name) {
   // Under the lock: the table may change on another thread meanwhile.
   ZRecursiveLocker locker(&m_deviceLock);

@@ -196,8 +196,7 @@ void CDeviceModelBase::slot_UpDateGroup(long group) {
 
 QString CDeviceModelBase::dump() const {
   QString out;
-  std::function<void(const QStandardItem *, int)> walk = [&](const QStandardItem *item,
-                                                              int depth) {
+  std::function<void(const QStandardItem *, int)> walk = [&](const QStandardItem *item, int depth) {
     out += DumpLine(item->text(), nodeOf(item), item->data(kStateIconRole).toInt(), depth);
     for (int row = 0; row < item->rowCount(); ++row) walk(item->child(row), depth + 1);
   };

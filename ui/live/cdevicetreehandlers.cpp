@@ -11,6 +11,7 @@
 #include "cconfigurehandle.h"
 #include "cdatamanager.h"
 #include "cdevicetreewidget.h"
+#include "cgroupadddialog.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
 #include "devicetreerules.h"
@@ -31,6 +32,13 @@ CDeviceTreeHandlers::CDeviceTreeHandlers(CDeviceTreeWidget *tree, Calls calls)
       m_calls(std::move(calls)),
       m_actions(CAppContext::instance(), CDataManager::instance(),
                 [tree](int count) { emit tree->sig_ChangeWndNum(count); }) {
+  if (!m_calls.askGroupName)
+    m_calls.askGroupName = [](QString *name) {
+      CGroupAddDialog dialog;
+      if (dialog.exec() != QDialog::Accepted) return false;
+      *name = dialog.name();
+      return true;
+    };
   connect(tree, &CDeviceTreeWidget::sig_ItemLeftClicked, this,
           &CDeviceTreeHandlers::OnLeftClickTreeItem);
   connect(tree, &CDeviceTreeWidget::sig_ItemDoubleClicked, this,

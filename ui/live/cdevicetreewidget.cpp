@@ -30,8 +30,6 @@ constexpr int kStateOff = 1;
 
 constexpr int kLoggedIn = 2;
 constexpr int kFacWithAlarmOuts = 3;  // only this family reports its alarm outputs
-constexpr int kRootGroupId = 0;
-
 
 bool IsIpCamera(const DEVICE_INFO &device) { return device.DevType == 2 || device.DevType == 3; }
 
@@ -59,6 +57,7 @@ class CLiveTreeItems : public QMyTreeWidget {
 
 CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent) {
   qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
+  qRegisterMetaType<Tree_Item_Node *>("Tree_Item_Node*");
   setupForm();
   m_treeWidget = new CLiveTreeItems(this);
   m_treeWidget->hide();
@@ -108,8 +107,7 @@ CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent) {
 }
 
 CDeviceTreeWidget::~CDeviceTreeWidget() {
-  while (m_treeWidget->topLevelItemCount() > 0)
-    removeItem(m_treeWidget->topLevelItem(0), true);
+  while (m_treeWidget->topLevelItemCount() > 0) removeItem(m_treeWidget->topLevelItem(0), true);
 }
 
 void CDeviceTreeWidget::setupForm() {
@@ -181,8 +179,7 @@ QTreeWidgetItem *CDeviceTreeWidget::newItem(const QString &text, const Tree_Item
 }
 
 void CDeviceTreeWidget::setItemIcon(QTreeWidgetItem *item, int kind, int state) {
-  if (const QIcon *icon = CAppContext::instance()->stateIcon(kind, state))
-    item->setIcon(0, *icon);
+  if (const QIcon *icon = CAppContext::instance()->stateIcon(kind, state)) item->setIcon(0, *icon);
   item->setData(0, kStateIconRole, kind * 10 + state);
 }
 
@@ -382,9 +379,10 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(QTreeWidgetItem *item, long id
       QString text = haveNames ? StoredChannelName(names, i) : QString();
       // Channels past the analogue ones are the device's remote channels.
       if (text.isEmpty())
-        text = i < total ? NumberedText("Playback.Channel", i)
-                         : CInitLanguage::GetInstance()->GetString(
-                               QStringLiteral("Playback.RemoteControl"));
+        text =
+            i < total
+                ? NumberedText("Playback.Channel", i)
+                : CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.RemoteControl"));
       Tree_Item_Node node;
       node.NodeType = NODE_CHANNEL;
       node.ID = int(id);
@@ -397,17 +395,20 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(QTreeWidgetItem *item, long id
     node.NodeType = NODE_ALARM_OUT;
     node.ID = int(id);
     node.Channel = j;
-    const QString text =
-        QStringLiteral("%1%2")
-            .arg(CInitLanguage::GetInstance()->GetString(QStringLiteral("Dev.Alarm output Channel")))
-            .arg(j + 1);
+    const QString text = QStringLiteral("%1%2")
+                             .arg(CInitLanguage::GetInstance()->GetString(
+                                 QStringLiteral("Dev.Alarm output Channel")))
+                             .arg(j + 1);
     item->addChild(newItem(text, node, kIconAlarmOut, kStateOff));
   }
   if (!ipCamera) expandInView(item);
 }
 
 void CDeviceTreeWidget::slot_SetDevImage(QTreeWidgetItem *item, int state, bool ipCamera) {
-  if (isLiveItem(item)) setItemIcon(item, ipCamera ? kIconCamera : kIconRecorder, state);
+  if (!isLiveItem(item)) return;
+  setItemIcon(item, ipCamera ? kIconCamera : kIconRecorder, state);
+  qCInfo(lcLiveTree).noquote() << "device" << item->text(0)
+                               << (state == kStateOn ? "online" : "offline");
 }
 
 void CDeviceTreeWidget::slot_SetChannelImage(QTreeWidgetItem *item, int channel, int state,
@@ -441,7 +442,7 @@ void CDeviceTreeWidget::slot_SetChannelImage(QTreeWidgetItem *item, int channel,
     else if (state == 0)
       state = 1;
   }
-  QTreeWidgetItem *root = groupItem(kRootGroupId);
+  QTreeWidgetItem *root = groupItem(CDataManager::instance()->rootGroupId());
   if (!root) return;
   for (int g = 0; g < root->childCount(); ++g) {
     QTreeWidgetItem *groupItem = root->child(g);
@@ -540,10 +541,11 @@ bool CDeviceTreeWidget::handleDrop(QDropEvent *event) {
 QString CDeviceTreeWidget::dump() const {
   QString out;
   std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item,
-                                                                int depth) {
+                                                               int depth) {
     out += DumpLine(item->text(0), nodeOf(item), item->data(0, kStateIconRole).toInt(), depth);
     for (int i = 0; i < item->childCount(); ++i) walk(item->child(i), depth + 1);
   };
-  for (int i = 0; i < m_treeWidget->topLevelItemCount(); ++i) walk(m_treeWidget->topLevelItem(i), 0);
+  for (int i = 0; i < m_treeWidget->topLevelItemCount(); ++i)
+    walk(m_treeWidget->topLevelItem(i), 0);
   return out;
 }

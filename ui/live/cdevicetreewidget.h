@@ -15,6 +15,7 @@
 // member runs on the GUI thread. An item pointer that arrives in a queued
 // signal is checked against the live items first (isLiveItem): it may have
 // been deleted on the way.
+#include <QMetaType>
 #include <QSet>
 #include <QWidget>
 
@@ -28,6 +29,8 @@ class QMouseEvent;
 class QMyTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+
+Q_DECLARE_METATYPE(Tree_Item_Node *)
 
 class CDeviceTreeWidget : public QWidget {
   Q_OBJECT

@@ -8,6 +8,7 @@
 #include "cclock.h"
 #include "cdatamanager.h"
 #include "cdecodechannelpool.h"
+#include "cgroupadddialog.h"
 #include "chandlehost.h"
 #include "cinitlanguage.h"
 #include "cpanegrid.h"
@@ -57,6 +58,12 @@ CDisplayWidget::CDisplayWidget(QWidget *parent, CClock *clock)
   auto hasMethod = [parent](const char *signature) {
     return parent && parent->metaObject()->indexOfMethod(
                          QMetaObject::normalizedSignature(signature).constData()) >= 0;
+  };
+  m_askGroupName = [this](QString *name) {
+    CVideoGroupAddDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    *name = dialog.name();
+    return true;
   };
   connect(&m_timer, &QTimer::timeout, this, &CDisplayWidget::slot_TimerOut);
   if (hasMethod("slot_onActiveWnd(int)"))

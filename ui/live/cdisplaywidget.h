@@ -48,7 +48,8 @@ class CDisplayWidget : public QWidget {
   // Builds the window menu of the active window (null when it gets none);
   // slot_OnRBtnWnd runs it at the cursor.
   QMenu *BuildWindowMenu(int window);
-  // Runs the video-group dialog; false when it was not accepted.
+  // Runs the video-group dialog (CVideoGroupAddDialog unless replaced);
+  // false when it was not accepted.
   using AskGroupName = std::function<bool(QString *name)>;
   void SetGroupNameDialog(AskGroupName ask) { m_askGroupName = std::move(ask); }
   // The tick counter of a window (tests).

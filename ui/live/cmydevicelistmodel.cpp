@@ -69,9 +69,8 @@ void CMyDeviceListModel::addChannelRows(QStandardItem *deviceItem, const DEVICE_
     node.NodeType = NODE_CHANNEL;
     node.ID = device.ID;
     node.Channel = i;
-    QStandardItem *row =
-        newItem(ChannelText(haveNames, names, i, "Channel"), node, kIconChannel, 0,
-                Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    QStandardItem *row = newItem(ChannelText(haveNames, names, i, "Channel"), node, kIconChannel, 0,
+                                 Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     row->setData(QStringLiteral("C"), kRowKindRole);
     rows.append(row);
   }

@@ -1,5 +1,6 @@
 #include "devicetexts.h"
 
+#include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "textconvert.h"
 
@@ -8,7 +9,9 @@ QString DeviceText(const DEVICE_INFO &device) {
   return name.isEmpty() ? FieldText(device.Adress, sizeof device.Adress) : name;
 }
 
-QString GroupText(const GROUP_INFO &group) { return FieldText(group.OrgName, sizeof group.OrgName); }
+QString GroupText(const GROUP_INFO &group) {
+  return FieldText(group.OrgName, sizeof group.OrgName);
+}
 
 QString NumberedText(const char *key, int number) {
   return QStringLiteral("%1%2")
@@ -44,4 +47,8 @@ QString DumpLine(const QString &text, const Tree_Item_Node *node, int stateIcon,
       .arg(node ? node->Param : -1)
       .arg(stateIcon / 10)
       .arg(stateIcon % 10);
+}
+
+bool IsRootGroup(const GROUP_INFO &group) {
+  return group.OrgID == group.ID || group.ID == CDataManager::instance()->rootGroupId();
 }

@@ -26,8 +26,9 @@ QString ChannelText(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel
 // is inside it, else NumberedText(fallbackKey, channel).
 QString RefreshedChannelName(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel,
                              const char *fallbackKey = "Playback.Channel");
-// The root group: its parent id is its own id.
-inline bool IsRootGroup(const GROUP_INFO &group) { return group.OrgID == group.ID; }
+// The root group: its parent id is its own id, or it is the catalogue's
+// first group (a top group stored with parent 0).
+bool IsRootGroup(const GROUP_INFO &group);
 // One line of the text dump of a tree or model:
 // "<indent><text> [<type>:<id>:<channel>:<param>] icon=<kind>.<state>".
 QString DumpLine(const QString &text, const Tree_Item_Node *node, int stateIcon, int depth);

@@ -28,7 +28,8 @@ QStringList StoredEntries(int group) {
   for (int more = dm->getGroupChannels(id, entries); more == 0;
        more = dm->nextGroupChannels(id, entries)) {
     if (id != group) continue;
-    for (const Video_Channel &e : entries) out << QStringLiteral("%1:%2").arg(e.DevID).arg(e.Channel);
+    for (const Video_Channel &e : entries)
+      out << QStringLiteral("%1:%2").arg(e.DevID).arg(e.Channel);
   }
   return out;
 }

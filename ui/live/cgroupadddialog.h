@@ -1,0 +1,51 @@
+#pragma once
+// The two small group dialogs: CGroupAddDialog asks for a group name (the
+// group editor, the live tree's menu); CVideoGroupAddDialog asks for a
+// video group, offering the existing ones by name (the live windows' menu).
+// Both run modally; exec() gives 1 after OK.
+#include <QString>
+
+#include "ctitledialog.h"
+
+class CPictureButton;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+class CGroupAddDialog : public CTitleDialog {
+  Q_OBJECT
+ public:
+  explicit CGroupAddDialog(QWidget *parent = nullptr);
+  QString name() const { return m_name; }
+  QLineEdit *nameEdit() const { return m_edGroupName; }
+
+ public slots:
+  void slot_btnOk();
+  void slot_btnCancel();
+
+ private:
+  QLabel *m_lbGroupName = nullptr;
+  QLineEdit *m_edGroupName = nullptr;
+  CPictureButton *m_btnOK = nullptr;
+  CPictureButton *m_btnCancel = nullptr;
+  QString m_name;
+};
+
+class CVideoGroupAddDialog : public CTitleDialog {
+  Q_OBJECT
+ public:
+  explicit CVideoGroupAddDialog(QWidget *parent = nullptr);
+  QString name() const { return m_name; }
+  QComboBox *combo() const { return m_cmb; }
+
+ public slots:
+  void slot_btnOk();
+  void slot_btnCancel();
+
+ private:
+  QLabel *m_lbGroupName = nullptr;
+  QComboBox *m_cmb = nullptr;
+  CPictureButton *m_btnOK = nullptr;
+  CPictureButton *m_btnCancel = nullptr;
+  QString m_name;
+};
