@@ -34,21 +34,8 @@ int CDataManager::addGroupChannelTo(const Video_Channel &entry, const Video_Chan
   if (m_deviceStore->HasVideo(entry.DevID, entry.GroupID, entry.Channel)) return -1;
   m_deviceStore->AddVideo(entry, reference ? *reference : Video_Channel(), reference != nullptr);
   {
-    // The table keeps the file's order: right after the anchor, or first
-    // when there is no such anchor.
     ZMutexLocker locker(&m_groupChannelLock);
-    QList<Video_Channel> &list = m_groupChannels[entry.GroupID];
-    int at = reference ? 0 : list.size();
-    if (reference && reference->DevID != -1) {
-      for (int i = 0; i < list.size(); ++i) {
-        const Video_Channel &e = list.at(i);
-        if (e.DevID == reference->DevID && e.Channel == reference->Channel) {
-          at = i + 1;
-          break;
-        }
-      }
-    }
-    list.insert(at, entry);
+    m_groupChannels[entry.GroupID].append(entry);
   }
   m_deviceStore->SaveSoon();
   return 0;

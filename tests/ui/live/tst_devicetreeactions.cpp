@@ -12,6 +12,7 @@
 #include "coretestsupport.h"
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
+#include "livetestworld.h"
 #include "modulemessage.h"
 #include "tipsdlg.h"
 #include "tree_item_node.h"
@@ -20,6 +21,7 @@ Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
+constexpr const char *kCatalogue = "../../core/datastore/admin_data.xml";
 constexpr int kGate = 6;  // 4 channels, maker 1
 constexpr int kLift = 7;  // 16 channels, maker 2
 
@@ -64,6 +66,7 @@ class TstDeviceTreeActions : public QObject {
   QList<int> openedWindows() const;
 
   QTemporaryDir m_tree;
+  std::unique_ptr<livetest::World> m_world;
   RecordingHost m_host;
   TipsDlg::TestSeam m_seam;
   std::unique_ptr<CDeviceTreeActions> m_actions;
@@ -72,22 +75,10 @@ class TstDeviceTreeActions : public QObject {
 
 void TstDeviceTreeActions::initTestCase() {
   QVERIFY(coretest::loadEnglish(m_tree));
-  const QString folder = m_tree.path() + "/User/admin";
-  QVERIFY(QDir().mkpath(folder));
-  QVERIFY(QFile::copy(QStringLiteral(ZORV_FIXTURE_DIR "/core/datastore/admin_data.xml"),
-                      folder + "/data.xml"));
-  CDataManager::destroyInstance();
-  CDataManager *dm = CDataManager::instance();
-  dm->setProgramDir(m_tree.path() + "/bin");
-  dm->setUserName("admin");
-  dm->setUserFolder(folder);
-  dm->loadAll();
+  m_world = std::make_unique<livetest::World>(kCatalogue);
   for (int id : {kGate, kLift}) {
-    DEVICE_INFO *device = dm->getDevice(id);
-    QVERIFY(device);
-    device->LoginHandle = 100 + id;
-    ReleaseDevice(device);
-    dm->setLoginState(id, 2);
+    livetest::World::editDevice(id, [id](DEVICE_INFO &d) { d.LoginHandle = 100 + id; });
+    CDataManager::instance()->setLoginState(id, 2);
   }
   CRealPlayHandle::GetInstance()->SetHost(&m_host);
   TipsDlg::setTestSeam(&m_seam);
@@ -96,7 +87,7 @@ void TstDeviceTreeActions::initTestCase() {
 void TstDeviceTreeActions::cleanupTestCase() {
   TipsDlg::setTestSeam(nullptr);
   CRealPlayHandle::ReleaseInstance();
-  CDataManager::destroyInstance();
+  m_world.reset();
 }
 
 void TstDeviceTreeActions::init() {

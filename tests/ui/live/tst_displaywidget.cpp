@@ -16,6 +16,7 @@
 #include "cpanegrid.h"
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
+#include "livetestworld.h"
 #include "modulemessage.h"
 #include "qmylabel.h"
 
@@ -23,6 +24,7 @@ Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
+constexpr const char *kCatalogue = "../../core/datastore/admin_data.xml";
 constexpr int kGate = 6;  // "Gate", maker 1, 4 channels
 constexpr int kLift = 7;  // maker 2
 
@@ -64,6 +66,7 @@ class TstDisplayWidget : public QObject {
   QList<ModuleMessage> posted(int code) const;
 
   QTemporaryDir m_tree;
+  std::unique_ptr<livetest::World> m_world;
   CManualClock m_clock{0};
   std::unique_ptr<CDisplayWidget> m_display;
   RecordingHost m_host;
@@ -72,16 +75,8 @@ class TstDisplayWidget : public QObject {
 
 void TstDisplayWidget::initTestCase() {
   QVERIFY(coretest::loadEnglish(m_tree));
-  const QString folder = m_tree.path() + "/User/admin";
-  QVERIFY(QDir().mkpath(folder));
-  QVERIFY(QFile::copy(QStringLiteral(ZORV_FIXTURE_DIR "/core/datastore/admin_data.xml"),
-                      folder + "/data.xml"));
-  CDataManager::destroyInstance();
+  m_world = std::make_unique<livetest::World>(kCatalogue);
   CDataManager *dm = CDataManager::instance();
-  dm->setProgramDir(m_tree.path() + "/bin");
-  dm->setUserName("admin");
-  dm->setUserFolder(folder);
-  dm->loadAll();
   dm->systemConfig().Storage.PicturePath = m_tree.path() + "/pictures";
   dm->systemConfig().Storage.PicBMP = 0;
   CRealPlayHandle::GetInstance()->SetHost(&m_host);
@@ -89,7 +84,7 @@ void TstDisplayWidget::initTestCase() {
 
 void TstDisplayWidget::cleanupTestCase() {
   CRealPlayHandle::ReleaseInstance();
-  CDataManager::destroyInstance();
+  m_world.reset();
 }
 
 void TstDisplayWidget::init() {

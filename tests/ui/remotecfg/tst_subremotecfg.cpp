@@ -2,10 +2,8 @@
 // record without a request, other codes wait for their reply (or time out
 // on the injected clock), and the Configure stand-in's screens work through
 // the page's callbacks.
-#include <QDir>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 
@@ -13,6 +11,7 @@
 #include "cconfigurelibrary.h"
 #include "cdatamanager.h"
 #include "csubremotecfg.h"
+#include "livetestworld.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ class TstSubRemoteCfg : public QObject {
  private:
   std::unique_ptr<CSubRemoteCfg> makePage(std::unique_ptr<CConfigureLibrary> library = {});
 
-  QTemporaryDir m_tree;
+  std::unique_ptr<livetest::World> m_world;
   CManualClock m_clock{1700000000000};
   QList<Posted> m_posted;
   int m_nextId = 40;
@@ -61,28 +60,20 @@ class TstSubRemoteCfg : public QObject {
 };
 
 void TstSubRemoteCfg::initTestCase() {
-  const QString folder = m_tree.path() + "/User/admin";
-  QVERIFY(QDir().mkpath(folder));
-  QVERIFY(QDir().mkpath(m_tree.path() + "/bin"));
-  QVERIFY(QFile::copy(QStringLiteral(ZORV_FIXTURE_DIR "/core/datastore/admin_data.xml"),
-                      folder + "/data.xml"));
-  CDataManager::destroyInstance();
-  CDataManager *dm = CDataManager::instance();
-  dm->setProgramDir(m_tree.path() + "/bin");
-  dm->setUserName("admin");
-  dm->setUserFolder(folder);
-  dm->loadAll();
-  DEVICE_INFO *gate = dm->getDevice(kGate);
+  m_world = std::make_unique<livetest::World>("../../core/datastore/admin_data.xml");
+  DEVICE_INFO *gate = CDataManager::instance()->getDevice(kGate);
   QVERIFY(gate);
-  // What a login would have filled in.
-  gate->AlarmOutChannel = 1;
-  gate->AudioChannel = 4;
-  gate->DevFlag = 0x5a;
-  gate->ExtraChannel = 77;
   ReleaseDevice(gate);
+  // What a login would have filled in.
+  livetest::World::editDevice(kGate, [](DEVICE_INFO &d) {
+    d.AlarmOutChannel = 1;
+    d.AudioChannel = 4;
+    d.DevFlag = 0x5a;
+    d.ExtraChannel = 77;
+  });
 }
 
-void TstSubRemoteCfg::cleanupTestCase() { CDataManager::destroyInstance(); }
+void TstSubRemoteCfg::cleanupTestCase() { m_world.reset(); }
 
 void TstSubRemoteCfg::init() {
   m_posted.clear();
