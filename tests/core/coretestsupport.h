@@ -7,6 +7,11 @@
 
 #include "cinitlanguage.h"
 
+// The source tree's language folder; tests outside tests/core name it.
+#ifndef ZORV_LANGUAGE_DIR
+#define ZORV_LANGUAGE_DIR ZORV_TEST_SOURCE_DIR "/../../resources/Language"
+#endif
+
 namespace coretest {
 
 // Makes the English language file of the source tree current, through a
@@ -16,8 +21,7 @@ inline bool loadEnglish(const QTemporaryDir &tree) {
   QDir().mkpath(root + QStringLiteral("/bin"));
   QDir().mkpath(root + QStringLiteral("/Language"));
   QDir().mkpath(root + QStringLiteral("/User"));
-  const QString source =
-      QStringLiteral(ZORV_TEST_SOURCE_DIR "/../../resources/Language/English.ini");
+  const QString source = QStringLiteral(ZORV_LANGUAGE_DIR "/English.ini");
   QFile::remove(root + QStringLiteral("/Language/English.ini"));
   if (!QFile::copy(source, root + QStringLiteral("/Language/English.ini"))) return false;
   QFile config(root + QStringLiteral("/User/Config.ini"));

@@ -24,10 +24,13 @@ class CAppContext;
 class CClock;
 
 class CDeviceTreeWidget;
+class CDisplayWidget;
 class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
 class CPlayWndInfo;
+class CSubRemoteCfg;
+struct CRemoteCfgRequests;
 class CUiModuleLink;
 class Loadgauge;
 class QAction;
@@ -192,6 +195,12 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void SavePreview();
 
   void slot_onActiveWnd(int window);
+  void slot_setDecVoice(int window, int volume);
+  void slot_setVoice(int volume);
+  void slot_changeWndNum(int count);
+  // The remote configuration page for a device (cmainwidget_remotecfg.cpp).
+  void slot_ShowRemoteConfigure(DEVICE_INFO *device);
+  void intPageRemoteCfg(ulong device = 0);
   void slot_SendBackUpProgress(int action);
   void slot_showTipMessage(QString text);
 
@@ -229,6 +238,10 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void InstallEngineHooks();
   // The request handles and the scheme runner (cmainwidget_handles.cpp).
   void InstallHandles();
+  // The display area's slots on this window's signals (cmainwidget_live.cpp).
+  void ConnectDisplay();
+  // The device tree's handlers, wired to this window (cmainwidget_live.cpp).
+  void InstallTreeHandlers();
   void StopScheme();
   void ReleaseHandles();
   void LogLogin();
@@ -237,6 +250,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void InitUserPages();
   void CheckClockSync();
   void SwitchTab(QToolButton *tab);
+  CRemoteCfgRequests RemoteCfgRequests() const;
   // The live side panel with the device tree, wired to the window's device
   // and group signals and to notice 1 (cmainwidget_live.cpp).
   void CreateLiveSidePanel();
@@ -250,13 +264,14 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_curOptionWidget = nullptr;  // what stands in the side panel
   QWidget *m_curCenterWidget = nullptr;
   QWidget *m_liveSidePanel = nullptr;
-  QWidget *m_displayWidget = nullptr;  // the live page
+  CDisplayWidget *m_displayWidget = nullptr;  // the live page
   CDeviceTreeWidget *m_deviceTree = nullptr;  // in the live side panel
   QWidget *m_devicePage = nullptr;
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;
   QWidget *m_businessPage = nullptr;
-  QWidget *m_alarmVideoDlg = nullptr;  // the alarm-video pop-up, once built
+  QWidget *m_alarmVideoDlg = nullptr;        // the alarm-video pop-up, once built
+  CSubRemoteCfg *m_remoteCfgPage = nullptr;  // built when first opened
   QToolButton *m_curTabButton = nullptr;
   Loadgauge *m_loadGauge = nullptr;
 

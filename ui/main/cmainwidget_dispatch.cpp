@@ -5,6 +5,7 @@
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "cdecodechannelpool.h"
 #include "cinboxwaker.h"
 #include "cinitlanguage.h"
 #include "clogicmdl.h"
@@ -14,6 +15,7 @@
 #include "cuimodulelink.h"
 #include "engineappcontext.h"
 #include "mainlog.h"
+#include "newplayer.h"
 #include "tipsdlg.h"
 
 namespace {
@@ -59,6 +61,11 @@ void CMainWidget::InitModules() {
   InstallEngineHooks();
   CSdkManager *sdk = CSdkManager::GetInstance();
   sdk->LoadAll();
+  // Every live, playback and talk picture is decoded through this pool: the
+  // frame player must exist (GUI thread) before a decode channel runs.
+  NewPlayer::GetInstance();
+  if (!CDecodeChannelPool::GetInstance()->Create(CDecodeChannelPool::kMaxChannels))
+    qCWarning(lcMainWindow) << "the decode channel pool could not be created";
 
   CLogicMdl *router = m_context->logicModule();
   CAppContext *context = m_context;

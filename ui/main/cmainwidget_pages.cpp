@@ -5,6 +5,7 @@
 
 #include "cdatamanager.h"
 #include "changepw.h"
+#include "cdisplaywidget.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
 #include "cpersonnelmanagepage.h"
@@ -120,7 +121,10 @@ void CMainWidget::ShowCenterPage(QWidget *page, QToolButton *tab, bool withSideP
 }
 
 void CMainWidget::intPageMonitor(bool) {
-  if (!m_liveSidePanel) CreateLiveSidePanel();
+  if (!m_liveSidePanel) {
+    CreateLiveSidePanel();
+    InstallTreeHandlers();
+  }
   if (m_curOptionWidget != m_liveSidePanel) {
     if (m_curOptionWidget) {
       m_ui->vLayout_option->removeWidget(m_curOptionWidget);
@@ -130,7 +134,10 @@ void CMainWidget::intPageMonitor(bool) {
     m_curOptionWidget = m_liveSidePanel;
   }
   m_liveSidePanel->show();
-  if (!m_displayWidget) m_displayWidget = CreatePage(kMonitor);
+  if (!m_displayWidget) {
+    m_displayWidget = new CDisplayWidget(this);
+    ConnectDisplay();
+  }
   ShowCenterPage(m_displayWidget, m_ui->tabpage_Monitor, true);
   if (!m_loadGauge) {
     m_loadGauge = new Loadgauge(this);

@@ -1,6 +1,7 @@
 // preview.xml: the live windows and the monitor plan of the last exit.
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "cdisplaywidget.h"
 #include "cmainwidget.h"
 #include "cplaywndinfo.h"
 #include "cpreviewfile.h"
@@ -56,8 +57,13 @@ void CMainWidget::LoadPreview() {
   if (LoadPreviewFile(PreviewPath(), &state)) {
     // The live grid shows that many panes; until the side panel exists the
     // context keeps the count the grid would report.
-    if (state.ScreenNumber > 0)
-      m_context->m_liveWndsPerPage = qMin(state.ScreenNumber, int(CAppContext::kLiveWnds));
+    if (state.ScreenNumber > 0) {
+      const int count = qMin(state.ScreenNumber, int(CAppContext::kLiveWnds));
+      if (m_displayWidget)
+        m_displayWidget->setPageNum(count);
+      else
+        m_context->m_liveWndsPerPage = count;
+    }
     int restored = 0;
     for (const PreviewWindow &w : qAsConst(state.windows)) {
       if (!w.restorable) continue;

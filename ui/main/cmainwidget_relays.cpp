@@ -212,11 +212,6 @@ void CMainWidget::EmitSetAudioVoice(int volume) { emit sig_SetAudioVoice(volume)
 
 // ---- Live-view slots -------------------------------------------------------
 
-void CMainWidget::slot_onActiveWnd(int window) {
-  if (window < 0 || window >= CAppContext::kLiveWnds) return;
-  m_context->m_activeLiveWnd = window;
-}
-
 // ---- Backup program --------------------------------------------------------
 
 void CMainWidget::BackupLaunch(bool timeRecord) {

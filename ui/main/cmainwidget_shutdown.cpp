@@ -11,6 +11,7 @@
 #include "cclock.h"
 #include "cclocksync.h"
 #include "cdatamanager.h"
+#include "cdecodechannelpool.h"
 #include "cinboxwaker.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
@@ -141,6 +142,7 @@ void CMainWidget::CloseAllWork() {
   m_link.reset();
   qCInfo(lcMainWindow) << "dispatch thread stopped";
   ReleaseHandles();
+  CDecodeChannelPool::ReleaseInstance();
   CStorageInfoDb::ReleaseInstance();
   CUserDeviceModel::destroyInstance();
   CDataManager::destroyInstance();

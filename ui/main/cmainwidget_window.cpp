@@ -10,6 +10,7 @@
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "cdisplaywidget.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
 #include "loadgauge.h"
@@ -56,7 +57,8 @@ void CMainWidget::SetFullScreen(bool on) {
     if (m_fullScreenRestore.isValid()) setGeometry(m_fullScreenRestore);
     m_bFullScreen = false;
     m_ui->m_btnFullScreen->setText(Translate(QStringLiteral("Tab.FullScreen")));
-    if (m_curCenterWidget && m_curCenterWidget == m_displayWidget) m_ui->OptionWidget->show();
+    if (m_curCenterWidget && m_curCenterWidget == static_cast<QWidget *>(m_displayWidget))
+      m_ui->OptionWidget->show();
     qCInfo(lcMainWindow) << "full screen off";
   }
 }

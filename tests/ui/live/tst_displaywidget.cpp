@@ -1,0 +1,259 @@
+// The live display area offscreen: the window menu per device maker, the
+// region selection drawn with the mouse, the pane swap, the reconnect
+// timer and the snapshot name on an injected clock.
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "cappcontext.h"
+#include "cclock.h"
+#include "cdatamanager.h"
+#include "cdisplaywidget.h"
+#include "chandlehost.h"
+#include "coretestsupport.h"
+#include "cpanegrid.h"
+#include "cplaywndinfo.h"
+#include "crealplayhandle.h"
+#include "livetestworld.h"
+#include "modulemessage.h"
+#include "qmylabel.h"
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+constexpr const char *kCatalogue = "../../core/datastore/admin_data.xml";
+constexpr int kGate = 6;  // "Gate", maker 1, 4 channels
+constexpr int kLift = 7;  // maker 2
+
+void Mouse(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButtons held) {
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, pos, target->mapToGlobal(pos), button, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+// Keeps every body the display area and the live-video handle post.
+class RecordingHost : public CHandleHost {
+ public:
+  int PostModuleMessage(void *body) override {
+    posted << *static_cast<ModuleMessage *>(body);
+    return 0;
+  }
+  QList<ModuleMessage> posted;
+};
+
+}  // namespace
+
+class TstDisplayWidget : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void init();
+  void cleanup();
+  void windowMenuPerMaker_data();
+  void windowMenuPerMaker();
+  void rightToLeftBandZoomsOutAndReleaseClearsTheRectangle();
+  void swapRefusesAlarmWindows();
+  void reconnectShowsConnectingTextThenReopensOnce();
+  void snapshotNameFollowsTheInjectedClock();
+
+ private:
+  void makeLive(int window, int device, int channel, int stream = 2);
+  QList<ModuleMessage> posted(int code) const;
+
+  QTemporaryDir m_tree;
+  std::unique_ptr<livetest::World> m_world;
+  CManualClock m_clock{0};
+  std::unique_ptr<CDisplayWidget> m_display;
+  RecordingHost m_host;
+  QList<ModuleMessage> &m_posted = m_host.posted;
+};
+
+void TstDisplayWidget::initTestCase() {
+  QVERIFY(coretest::loadEnglish(m_tree));
+  m_world = std::make_unique<livetest::World>(kCatalogue);
+  CDataManager *dm = CDataManager::instance();
+  dm->systemConfig().Storage.PicturePath = m_tree.path() + "/pictures";
+  dm->systemConfig().Storage.PicBMP = 0;
+  CRealPlayHandle::GetInstance()->SetHost(&m_host);
+}
+
+void TstDisplayWidget::cleanupTestCase() {
+  CRealPlayHandle::ReleaseInstance();
+  m_world.reset();
+}
+
+void TstDisplayWidget::init() {
+  m_posted.clear();
+  for (int i = 0; i < CDisplayWidget::kWndCount; ++i)
+    CAppContext::instance()->liveWndInfo(i)->reset();
+  m_display = std::make_unique<CDisplayWidget>(nullptr, &m_clock);
+  m_display->resize(800, 600);
+  m_display->show();
+  QVERIFY(QTest::qWaitForWindowExposed(m_display.get()));
+}
+
+void TstDisplayWidget::cleanup() { m_display.reset(); }
+
+void TstDisplayWidget::makeLive(int window, int device, int channel, int stream) {
+  CPlayWndInfo *record = CAppContext::instance()->liveWndInfo(window);
+  CPlayWndInfo::Guard guard(record);
+  record->nState = 1;
+  record->nPlayStatus = 1;
+  record->nOpenType = 1;
+  record->lDevID = device;
+  record->nChannel = channel;
+  record->nStreamType = stream;
+}
+
+QList<ModuleMessage> TstDisplayWidget::posted(int code) const {
+  QList<ModuleMessage> out;
+  for (const ModuleMessage &m : m_posted)
+    if (m.code == code) out << m;
+  return out;
+}
+
+void TstDisplayWidget::windowMenuPerMaker_data() {
+  QTest::addColumn<int>("fac");
+  QTest::addColumn<bool>("live");
+  QTest::addColumn<QList<int>>("values");
+  using L = QList<int>;
+  QTest::newRow("empty window") << 1 << false << L{5};
+  QTest::newRow("maker 1") << 1 << true << L{2, 3, 6, 4, 5};
+  QTest::newRow("maker 12: no PTZ simulation") << 12 << true << L{3, 6, 4, 5};
+  QTest::newRow("maker 4: no region zoom") << 4 << true << L{2, 6, 4, 5};
+  QTest::newRow("maker 9: no region zoom") << 9 << true << L{2, 6, 4, 5};
+}
+
+void TstDisplayWidget::windowMenuPerMaker() {
+  QFETCH(int, fac);
+  QFETCH(bool, live);
+  QFETCH(QList<int>, values);
+  DEVICE_INFO *gate = CDataManager::instance()->getDevice(kGate);
+  const int oldFac = gate->DevFac;
+  gate->DevFac = fac;
+  if (live) makeLive(3, kGate, 0);
+  std::unique_ptr<QMenu> menu(m_display->BuildWindowMenu(3));
+  gate->DevFac = oldFac;
+  ReleaseDevice(gate);
+  QVERIFY(menu);
+  QList<int> got;
+  const QList<QAction *> actions = menu->actions();
+  for (QAction *a : actions)
+    if (a->data().isValid()) got << a->data().toInt();
+  QCOMPARE(got, values);
+  QVERIFY(actions.first()->text().endsWith(QStringLiteral(":4")));
+}
+
+void TstDisplayWidget::rightToLeftBandZoomsOutAndReleaseClearsTheRectangle() {
+  makeLive(0, kGate, 1, 2);
+  CAppContext::instance()->m_activeLiveWnd = 0;
+  m_display->Grid()->SetActiveWnd(0);
+  std::unique_ptr<QMenu> menu(m_display->BuildWindowMenu(0));
+  QAction *zoom = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->data().toInt() == 3) zoom = a;
+  QVERIFY(zoom);
+  m_display->slot_OnMenuTriggered(zoom);
+  QCOMPARE(CAppContext::instance()->liveWndInfo(0)->nFunction, 2);
+
+  auto *label = static_cast<QWidget *>(m_display->Grid()->GetHWND(0));
+  QVERIFY(label && label->width() > 100);
+  Mouse(label, QEvent::MouseMove, QPoint(90, 20), Qt::NoButton);
+  Mouse(label, QEvent::MouseButtonPress, QPoint(90, 20), Qt::LeftButton);
+  Mouse(label, QEvent::MouseMove, QPoint(30, 60), Qt::LeftButton);
+  Mouse(label, QEvent::MouseButtonRelease, QPoint(30, 60), Qt::NoButton);
+
+  const QList<ModuleMessage> zooms = posted(171);
+  QCOMPARE(zooms.size(), 1);
+  const ModuleMessage &z = zooms.first();
+  QCOMPARE(z.kind, int(MESSAGE_NOTICE));
+  QCOMPARE(z.intAt(24), 0);  // drawn right to left: back to the whole picture
+  QCOMPARE(z.intAt(16), 1);
+  QCOMPARE(z.intAt(20), 2);
+  QCOMPARE(z.intAt(40), kGate);
+  QCOMPARE(z.intAt(48), 0);
+  QVERIFY(z.intAt(32) != 0);  // the pane's token
+  QCOMPARE(QPoint(z.intAt(56), z.intAt(60)), QPoint(90, 20));
+  QCOMPARE(QPoint(z.intAt(312), z.intAt(316)), QPoint(30, 60));
+  const QList<ModuleMessage> rects = posted(170);
+  QVERIFY(!rects.isEmpty());
+  const ModuleMessage &last = rects.last();
+  for (int offset : {56, 60, 312, 316}) QCOMPARE(last.intAt(size_t(offset)), 0);
+  QCOMPARE(last.intAt(40), kGate);
+}
+
+void TstDisplayWidget::swapRefusesAlarmWindows() {
+  makeLive(0, kGate, 0);
+  ChannelStateValues state;
+  state.Values[0] = 1;
+  CDataManager::instance()->setChannelState(CDataManager::channelKey(kGate, 0), state);
+  m_display->slot_ExchangeDisplay(0, 5);
+  QCOMPARE(posted(156).size(), 1);
+  const ModuleMessage swap = posted(156).first();
+  QCOMPARE(swap.intAt(16), kGate);
+  QCOMPARE(swap.intAt(40), 0);
+  QCOMPARE(swap.intAt(44), 5);
+  // A window of the alarm pop-up kind never swaps.
+  CAppContext::instance()->liveWndInfo(5)->nOpenType = 2;
+  m_posted.clear();
+  m_display->slot_ExchangeDisplay(0, 5);
+  QVERIFY(posted(156).isEmpty());
+}
+
+void TstDisplayWidget::reconnectShowsConnectingTextThenReopensOnce() {
+  CDataManager *dm = CDataManager::instance();
+  makeLive(2, kLift, 3, 1);
+  CAppContext::instance()->liveWndInfo(2)->bReopen = true;
+  ChannelStateValues state;
+  state.Values[3] = 1;  // reopen wanted
+  dm->setChannelState(CDataManager::channelKey(kLift, 3), state);
+  dm->setLoginState(kLift, 0);
+  m_display->slot_startReconnectTimer();
+  QVERIFY(m_display->IsReconnectTimerActive());
+  auto *label = static_cast<QMyLabel *>(m_display->Grid()->GetHWND(2));
+  const QString connecting = CInitLanguage::GetInstance()->GetString("Tip.Connecting device now");
+  for (int tick = 1; tick < CDisplayWidget::kConnectingTicks; ++tick) {
+    m_display->slot_TimerOut();
+    QVERIFY2(label->Message() != connecting, qPrintable(QString::number(tick)));
+  }
+  m_display->slot_TimerOut();
+  QCOMPARE(label->Message(), connecting);
+  QVERIFY(posted(161).isEmpty());
+
+  dm->setLoginState(kLift, 2);
+  m_display->slot_TimerOut();
+  m_display->slot_TimerOut();
+  const QList<ModuleMessage> opens = posted(161);
+  QCOMPARE(opens.size(), 1);
+  QCOMPARE(opens.first().intAt(16), 3);
+  QCOMPARE(opens.first().intAt(20), 1);
+  QCOMPARE(opens.first().intAt(40), kLift);
+  QCOMPARE(opens.first().intAt(48), 2);
+  QCOMPARE(m_display->TickCount(2), 0);
+  // No marked window left: the timer stops.
+  CAppContext::instance()->liveWndInfo(2)->bReopen = false;
+  m_display->slot_TimerOut();
+  QVERIFY(!m_display->IsReconnectTimerActive());
+}
+
+void TstDisplayWidget::snapshotNameFollowsTheInjectedClock() {
+  makeLive(1, kGate, 0);
+  const QDateTime when(QDate(2024, 1, 31), QTime(23, 59, 59));
+  m_clock.advance(when.toMSecsSinceEpoch() - m_clock.nowMs());
+  int format = -1;
+  const QString name = m_display->captureFileName(1, &format);
+  QVERIFY2(name.endsWith(QStringLiteral("/Gate_Channel_1-20240131_235959.jpg")), qPrintable(name));
+  QVERIFY(name.startsWith(m_tree.path() + "/pictures/"));
+  QVERIFY(QDir(m_tree.path() + "/pictures").exists());
+  QCOMPARE(format, 0);
+  // A window that shows nothing has no snapshot name.
+  QVERIFY(m_display->captureFileName(9, &format).isEmpty());
+}
+
+QTEST_MAIN(TstDisplayWidget)
+#include "tst_displaywidget.moc"

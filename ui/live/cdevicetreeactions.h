@@ -1,0 +1,57 @@
+#pragma once
+// What the live device tree's double click and context menu do with
+// channels and devices: open into the active window with the stream rules,
+// close, open all into the page, talk and time synchronisation. The tree's
+// handlers pass the node's record; the calls go to the live-video handle
+// and the configuration handle, and the windows are those of the display
+// area, whose state the application context keeps.
+#include <QList>
+#include <functional>
+
+#include "deviceinfo.h"
+
+class CAppContext;
+class CDataManager;
+struct Tree_Item_Node;
+
+class CDeviceTreeActions {
+ public:
+  static constexpr int kLastWindow = 74;
+
+  // Asks the windows per page of the grid (the tree's sig_ChangeWndNum).
+  using ChangeWndNum = std::function<void(int count)>;
+
+  CDeviceTreeActions(CAppContext *context, CDataManager *dataManager, ChangeWndNum changeWndNum);
+
+  // Double click on a node (types 1, 2, 3 and 5 act).
+  void DoubleClick(const Tree_Item_Node &node);
+  // "Main Stream" (1) / "Extern Stream" (2) of a channel, entry or camera.
+  void OpenWithStream(const Tree_Item_Node &node, int stream);
+  // "Open All Channel": stream by layout, the page filled from the active
+  // window.
+  void OpenAllChannels(int device);
+  // "Open All MainStream" (1) / "Open All SubStream" (2).
+  void OpenAllWithStream(int device, int stream);
+  void CloseAllChannels(int device);
+  // A video group's entries: by layout, or with a chosen stream (1 or 2).
+  void OpenGroupEntries(const QList<Video_Channel> &entries);
+  void OpenGroupEntriesWithStream(const QList<Video_Channel> &entries, int stream);
+  void SyncTime(int device);
+  void ToggleTalk(int device);
+  void SwitchAlarmOutput(const Tree_Item_Node &node);
+
+ private:
+  // The confirmation questions; true to go on.
+  bool AskTourQuestion();
+  bool AskRecordQuestion();
+  bool Ask(const char *textKey);
+  bool ChannelStreams(int device, int channel, int *stream);
+  bool ChannelRecords(int device, int channel);
+  bool ActiveWindowRecords();
+  void OpenInActive(int device, int channel, int stream, int follow);
+  void AskForWindows(int count);
+
+  CAppContext *m_context;
+  CDataManager *m_dm;
+  ChangeWndNum m_changeWndNum;
+};
