@@ -113,7 +113,17 @@ login() {  # start a process with "$@", log in; sets P and WM
   local w; w=$(window_of "$P" 20 "Zorv3 Check") || fail "no login dialog"
   key "$w" Return
   wait_log "engine started" 20 || fail "engine did not start"
-  WM=$(window_of "$P" 20 "Zorv3 Check") || fail "no main window"
+  # The login dialog bears the same name: wait for the other window, so that
+  # clicks never go to a dialog that is closing (slow under load).
+  WM=
+  for _ in $(seq 1 200); do
+    for c in $(xdotool search --onlyvisible --pid "$P" --name "^Zorv3 Check$" 2>/dev/null || true); do
+      [ "$c" != "$w" ] && WM=$c && break
+    done
+    [ -n "$WM" ] && break
+    sleep 0.1
+  done
+  [ -n "$WM" ] || fail "no main window"
   sleep 1
 }
 
@@ -133,8 +143,13 @@ import -window root "$OUT/main.png"
 echo "ok: engine started, adapters and player loaded, six module threads, windows restored"
 
 # 1b. The Users tab holds the user page with the administrator's card.
-click "$WM" 243 55
-wait_log "page shown: CPersonnelManagePage" 10 || fail "the Users tab shows no user page"
+# A click that reaches the window before its native panes are mapped can be
+# lost under load; clicking a tab again is harmless.
+for _ in 1 2 3; do
+  click "$WM" 243 55
+  wait_log "page shown: CPersonnelManagePage" 5 && break
+done
+grep -q "page shown: CPersonnelManagePage" "$LOG" || fail "the Users tab shows no user page"
 sleep 0.5
 import -window root "$OUT/users.png"
 click "$WM" 53 55
@@ -195,8 +210,12 @@ echo "ok: log-out ends with 773, a new -Auto process shows its login dialog, pre
 login
 wait_log "preview loaded: 3 windows of 9" 10 || fail "second start did not restore the windows"
 geometry "$WM"
-click "$WM" $((WW - 17)) 16   # close button
-WT=$(window_of "$P" 10 "Prompt") || fail "no shutdown question"
+WT=
+for _ in 1 2 3; do
+  click "$WM" $((WW - 17)) 16   # close button
+  WT=$(window_of "$P" 5 "Prompt") && break
+done
+[ -n "$WT" ] || fail "no shutdown question"
 key "$WT" Return
 wait_exit "$P" 60
 [ "$RC" = 0 ] || fail "close ended with $RC"
