@@ -113,12 +113,15 @@ login() {  # start a process with "$@", log in; sets P and WM
   local w; w=$(window_of "$P" 20 "Zorv3 Check") || fail "no login dialog"
   key "$w" Return
   wait_log "engine started" 20 || fail "engine did not start"
-  # The login dialog bears the same name: wait for the other window, so that
-  # clicks never go to a dialog that is closing (slow under load).
+  # The login dialog and the panes' native windows bear the main window's
+  # name: take the largest window that is not the dialog.
   WM=
   for _ in $(seq 1 200); do
+    local best=0 c
     for c in $(xdotool search --onlyvisible --pid "$P" --name "^Zorv3 Check$" 2>/dev/null || true); do
-      [ "$c" != "$w" ] && WM=$c && break
+      [ "$c" = "$w" ] && continue
+      eval "$(xdotool getwindowgeometry --shell "$c" 2>/dev/null || echo WIDTH=0 HEIGHT=0)"
+      if [ $((WIDTH * HEIGHT)) -gt "$best" ] && [ "$WIDTH" -ge 800 ]; then best=$((WIDTH * HEIGHT)); WM=$c; fi
     done
     [ -n "$WM" ] && break
     sleep 0.1
