@@ -1,6 +1,7 @@
 #include "downloadwatchdog.h"
 
 #include "cclock.h"
+#include "zcrashdump.h"
 
 namespace modelbridge {
 
@@ -28,6 +29,8 @@ void CDownloadWatchdog::stopAndWait() {
 }
 
 void CDownloadWatchdog::run() {
+  // Like every thread the program starts: a stack overflow here still writes the dump.
+  const zplatform::ThreadSignalStack signalStack;
   QMutexLocker lock(&m_mutex);
   while (!m_stop) {
     m_clock->waitFor(m_wake, m_mutex, kWatchdogPeriodMs, [this] { return m_stop; });
