@@ -16,6 +16,8 @@ cleanup() {
   rm -rf "$T"
 }
 trap cleanup EXIT
+# main_window; this script keeps its own window_of (by name), defined below.
+source "$(dirname "$0")/xwindows.sh"
 fail() {
   echo "FAIL: $*"
   echo "---- program log"; cat "$LOG" 2>/dev/null || true
@@ -113,20 +115,7 @@ login() {  # start a process with "$@", log in; sets P and WM
   local w; w=$(window_of "$P" 20 "Zorv3 Check") || fail "no login dialog"
   key "$w" Return
   wait_log "engine started" 20 || fail "engine did not start"
-  # The login dialog and the panes' native windows bear the main window's
-  # name: take the largest window that is not the dialog.
-  WM=
-  for _ in $(seq 1 200); do
-    local best=0 c
-    for c in $(xdotool search --onlyvisible --pid "$P" --name "^Zorv3 Check$" 2>/dev/null || true); do
-      [ "$c" = "$w" ] && continue
-      eval "$(xdotool getwindowgeometry --shell "$c" 2>/dev/null || echo WIDTH=0 HEIGHT=0)"
-      if [ $((WIDTH * HEIGHT)) -gt "$best" ] && [ "$WIDTH" -ge 800 ]; then best=$((WIDTH * HEIGHT)); WM=$c; fi
-    done
-    [ -n "$WM" ] && break
-    sleep 0.1
-  done
-  [ -n "$WM" ] || fail "no main window"
+  WM=$(main_window "$P" "$w") || fail "no main window"
   sleep 1
 }
 

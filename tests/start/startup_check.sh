@@ -97,18 +97,7 @@ echo "ok: -Auto reaches its login dialog, -auto is refused"
 # 4. Log in, log out: the loop ends with 773 and one "-Auto" process starts.
 press "$WA" Return
 sleep 1
-# The panes' native windows bear the main window's name: take the largest.
-WM=
-for _ in $(seq 1 200); do
-  best=0
-  for c in $(xdotool search --onlyvisible --pid "$A" 2>/dev/null || true); do
-    eval "$(xdotool getwindowgeometry --shell "$c" 2>/dev/null || echo WIDTH=0 HEIGHT=0)"
-    if [ $((WIDTH * HEIGHT)) -gt "$best" ] && [ "$WIDTH" -ge 800 ]; then best=$((WIDTH * HEIGHT)); WM=$c; fi
-  done
-  [ -n "$WM" ] && break
-  sleep 0.1
-done
-[ -n "$WM" ] || fail "no main window"
+WM=$(main_window "$A") || fail "no main window"
 import -window root "$OUT/main.png"
 # Log out through the system menu key at the right of the title strip.
 eval "$(xdotool getwindowgeometry --shell "$WM")"
