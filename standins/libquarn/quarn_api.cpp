@@ -88,13 +88,13 @@ int32_t Quarn_SetConfig(int32_t login, int32_t command, int32_t channel, const v
 }
 
 int32_t Quarn_StartLive(int32_t login, int32_t channel, int32_t, int32_t streamCode, int32_t) {
-  Client::MediaSpec spec;
-  spec.kind = Client::Live;
-  spec.type = simwire::MsgStreamOpen;
-  spec.fields.set("channel", channel);
-  spec.fields.set("stream", streamOfCode(streamCode));
-  spec.fields.set("audio", 1);
-  return C().openMedia(login, spec);
+  Client::MediaWant want;
+  want.kind = Client::Live;
+  want.type = simwire::MsgStreamOpen;
+  want.fields.set("channel", channel);
+  want.fields.set("stream", streamOfCode(streamCode));
+  want.fields.set("audio", 1);
+  return C().openMedia(login, want);
 }
 
 int32_t Quarn_SetDataCallback(int32_t handle, QuarnDataCallback callback, void *user) {
@@ -128,12 +128,12 @@ int32_t Quarn_SetTalkParam(int32_t login, int32_t, const QuarnTalkParam *param) 
 }
 
 int32_t Quarn_StartTalk(int32_t login, QuarnTalkCallback callback, void *user) {
-  Client::MediaSpec spec;
-  spec.kind = Client::Talk;
-  spec.type = simwire::MsgTalkOpen;
-  spec.talk = callback;
-  spec.talkUser = user;
-  return C().openMedia(login, spec);
+  Client::MediaWant want;
+  want.kind = Client::Talk;
+  want.type = simwire::MsgTalkOpen;
+  want.talk = callback;
+  want.talkUser = user;
+  return C().openMedia(login, want);
 }
 
 int32_t Quarn_StopTalk(int32_t handle) { return C().stopMedia(handle, Client::Talk); }
@@ -159,47 +159,47 @@ int32_t Quarn_PlayByFile(int32_t login, const QuarnFileRecord *record, int32_t,
                          QuarnEndCallback end, void *endUser, QuarnDataCallback data,
                          void *dataUser) {
   if (!record) return invalid();
-  Client::MediaSpec spec;
-  spec.kind = Client::Playback;
-  spec.type = simwire::MsgPlaybackOpen;
-  spec.fields = fileFields(record);
-  spec.fileBytes = int64_t(record->sizeKb > 0 ? record->sizeKb : 0) * 1024;
-  spec.end = end;
-  spec.endUser = endUser;
-  spec.data = data;
-  spec.dataUser = dataUser;
-  return C().openMedia(login, spec);
+  Client::MediaWant want;
+  want.kind = Client::Playback;
+  want.type = simwire::MsgPlaybackOpen;
+  want.fields = fileFields(record);
+  want.fileBytes = int64_t(record->sizeKb > 0 ? record->sizeKb : 0) * 1024;
+  want.end = end;
+  want.endUser = endUser;
+  want.data = data;
+  want.dataUser = dataUser;
+  return C().openMedia(login, want);
 }
 
 int32_t Quarn_PlayByTime(int32_t login, int32_t channel, const QuarnTime *start,
                          const QuarnTime *end, int32_t, QuarnEndCallback end_, void *endUser,
                          QuarnDataCallback data, void *dataUser, int32_t) {
   if (!start || !end) return invalid();
-  Client::MediaSpec spec;
-  spec.kind = Client::Playback;
-  spec.type = simwire::MsgPlaybackOpen;
-  spec.fields.set("channel", channel);
-  spec.fields.set("start", quarn::fromQuarnTime(*start));
-  spec.fields.set("end", quarn::fromQuarnTime(*end));
-  spec.end = end_;
-  spec.endUser = endUser;
-  spec.data = data;
-  spec.dataUser = dataUser;
-  return C().openMedia(login, spec);
+  Client::MediaWant want;
+  want.kind = Client::Playback;
+  want.type = simwire::MsgPlaybackOpen;
+  want.fields.set("channel", channel);
+  want.fields.set("start", quarn::fromQuarnTime(*start));
+  want.fields.set("end", quarn::fromQuarnTime(*end));
+  want.end = end_;
+  want.endUser = endUser;
+  want.data = data;
+  want.dataUser = dataUser;
+  return C().openMedia(login, want);
 }
 
 int32_t Quarn_DownloadByFile(int32_t login, const QuarnFileRecord *record, const char *targetPath,
                              QuarnPosCallback pos, void *user) {
   if (!record || !targetPath || !*targetPath) return invalid();
-  Client::MediaSpec spec;
-  spec.kind = Client::Download;
-  spec.type = simwire::MsgPlaybackOpen;
-  spec.fields = fileFields(record);
-  spec.fields.set("fast", 1);
-  spec.pos = pos;
-  spec.posUser = user;
-  spec.targetPath = targetPath;
-  return C().openMedia(login, spec);
+  Client::MediaWant want;
+  want.kind = Client::Download;
+  want.type = simwire::MsgPlaybackOpen;
+  want.fields = fileFields(record);
+  want.fields.set("fast", 1);
+  want.pos = pos;
+  want.posUser = user;
+  want.targetPath = targetPath;
+  return C().openMedia(login, want);
 }
 
 int32_t Quarn_PlayFast(int32_t handle) { return C().changeSpeed(handle, +1); }

@@ -43,7 +43,7 @@ class Client {
   int32_t closeFind(int32_t find);
 
   enum MediaKind { Live, Playback, Download, Talk };
-  struct MediaSpec {
+  struct MediaWant {
     MediaKind kind = Live;
     uint16_t type = 0;  // the opening message
     simwire::Fields fields;
@@ -58,7 +58,7 @@ class Client {
     std::string targetPath;
     int64_t fileBytes = 0;  // a recording played by file: its size
   };
-  int32_t openMedia(int32_t login, const MediaSpec &spec);
+  int32_t openMedia(int32_t login, const MediaWant &want);
   int32_t setDataCallback(int32_t handle, QuarnDataCallback callback, void *user);
   int32_t stopMedia(int32_t handle, MediaKind kind, bool anyKind = false);
   // Playback control on the media connection (codes of the wire protocol).

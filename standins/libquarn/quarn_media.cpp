@@ -15,7 +15,7 @@ using simwire::Message;
 struct Client::Media {
   int32_t handle = 0;
   int32_t login = 0;
-  MediaSpec spec;  // the callbacks under the link's callback lock
+  MediaWant want;  // the callbacks under the link's callback lock
   simclient::FrameProgress progress;
   std::mutex speedMutex;
   int speed = 0;        // >0 faster, <0 slower; under speedMutex
@@ -29,7 +29,7 @@ std::shared_ptr<Client::Media> Client::media(int32_t handle) {
   return it == m_media.end() ? nullptr : it->second;
 }
 
-int32_t Client::openMedia(int32_t login, const MediaSpec &spec) {
+int32_t Client::openMedia(int32_t login, const MediaWant &want) {
   std::shared_ptr<Session> s = session(login);
   if (!s) {
     setLastError(QUARN_ERR_NOT_LOGGED_IN);
@@ -43,7 +43,7 @@ int32_t Client::openMedia(int32_t login, const MediaSpec &spec) {
   }
   Message reply;
   simclient::Outcome outcome;
-  const int fd = s->openChannel(spec.type, spec.fields, wait, &reply, &outcome);
+  const int fd = s->openChannel(want.type, want.fields, wait, &reply, &outcome);
   if (fd < 0) {
     setLastError(outcome == simclient::Outcome::NoConnection  ? QUARN_ERR_CONNECT
                  : reply.status() == simwire::StatusNoChannel ? QUARN_ERR_CHANNEL
@@ -52,13 +52,13 @@ int32_t Client::openMedia(int32_t login, const MediaSpec &spec) {
   }
   auto m = std::make_shared<Media>();
   m->login = login;
-  m->spec = spec;
+  m->want = want;
   m->progress.setTotal(reply.fields.number("frames", 0, 0, INT32_MAX));
   const long long fps = reply.fields.number("fps", 0, 1, 1000);
   if (fps > 0) m->seconds = m->progress.total() / fps;
   FILE *file = nullptr;
-  if (spec.kind == Download) {
-    file = std::fopen(spec.targetPath.c_str(), "wb");
+  if (want.kind == Download) {
+    file = std::fopen(want.targetPath.c_str(), "wb");
     if (!file) {
       setLastError(QUARN_ERR_ARGUMENT);
       simwire::closeSocket(fd);
@@ -75,7 +75,7 @@ int32_t Client::openMedia(int32_t login, const MediaSpec &spec) {
   Media *raw = m.get();
   // A live stream that goes silent for the receive wait is reported.
   simclient::MediaLink::StallHandler onStall;
-  if (spec.kind == Live)
+  if (want.kind == Live)
     onStall = [this, raw] { reportState(raw->login, QUARN_STATE_STREAM_STALLED, raw->handle); };
   m->link.start([this, raw](const zframe::Header &h, const char *unit,
                             size_t size) { onMediaUnit(raw, h, unit, size); },
@@ -88,14 +88,14 @@ void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *uni
   const int percent = m->progress.count(header);
   const int32_t bytes = static_cast<int32_t>(size);
   if (FILE *file = m->link.file()) std::fwrite(unit, 1, size, file);
-  if (m->spec.data) m->spec.data(m->handle, type, unit, bytes, m->spec.dataUser);
-  if (m->spec.talk) m->spec.talk(m->handle, type, unit, bytes, m->spec.talkUser);
-  if (m->spec.pos && percent >= 0) m->spec.pos(m->handle, 100, percent, m->spec.posUser);
+  if (m->want.data) m->want.data(m->handle, type, unit, bytes, m->want.dataUser);
+  if (m->want.talk) m->want.talk(m->handle, type, unit, bytes, m->want.talkUser);
+  if (m->want.pos && percent >= 0) m->want.pos(m->handle, 100, percent, m->want.posUser);
 }
 
 void Client::onMediaEnd(Media *m) {
-  if (m->spec.end)
-    m->spec.end(m->handle, 1, static_cast<int32_t>(m->progress.frames()), m->spec.endUser);
+  if (m->want.end)
+    m->want.end(m->handle, 1, static_cast<int32_t>(m->progress.frames()), m->want.endUser);
 }
 
 int32_t Client::setDataCallback(int32_t handle, QuarnDataCallback callback, void *user) {
@@ -105,8 +105,8 @@ int32_t Client::setDataCallback(int32_t handle, QuarnDataCallback callback, void
     return 0;
   }
   auto lock = m->link.lockCallbacks();
-  m->spec.data = callback;
-  m->spec.dataUser = user;
+  m->want.data = callback;
+  m->want.dataUser = user;
   return 1;
 }
 
@@ -114,7 +114,7 @@ int32_t Client::stopMedia(int32_t handle, MediaKind kind, bool anyKind) {
   // Stopping with another kind's call (a live handle given to the playback
   // stop) is refused; the library's clean-up stops everything.
   if (simclient::stopEntry(m_mutex, m_media, handle,
-                           [&](const Media &m) { return anyKind || m.spec.kind == kind; }))
+                           [&](const Media &m) { return anyKind || m.want.kind == kind; }))
     return 1;
   setLastError(QUARN_ERR_ARGUMENT);
   return 0;
@@ -122,7 +122,7 @@ int32_t Client::stopMedia(int32_t handle, MediaKind kind, bool anyKind) {
 
 int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
   std::shared_ptr<Media> m = media(handle);
-  if (!m || m->spec.kind == Live || m->spec.kind == Talk) {
+  if (!m || m->want.kind == Live || m->want.kind == Talk) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
@@ -131,23 +131,23 @@ int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
 
 int32_t Client::seek(int32_t handle, int32_t timePosition, int32_t filePosition) {
   std::shared_ptr<Media> m = media(handle);
-  if (!m || m->spec.kind == Live || m->spec.kind == Talk) {
+  if (!m || m->want.kind == Live || m->want.kind == Talk) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
   if (timePosition >= 0) return playControl(handle, 2, timePosition);
   // By file: the byte position's share of the file is the share of its time.
-  if (filePosition < 0 || m->spec.fileBytes <= 0) {
+  if (filePosition < 0 || m->want.fileBytes <= 0) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
-  const int64_t bytes = std::min<int64_t>(filePosition, m->spec.fileBytes);
-  return playControl(handle, 2, static_cast<int32_t>(bytes * m->seconds / m->spec.fileBytes));
+  const int64_t bytes = std::min<int64_t>(filePosition, m->want.fileBytes);
+  return playControl(handle, 2, static_cast<int32_t>(bytes * m->seconds / m->want.fileBytes));
 }
 
 int32_t Client::changeSpeed(int32_t handle, int step) {
   std::shared_ptr<Media> m = media(handle);
-  if (!m || m->spec.kind == Live || m->spec.kind == Talk) {
+  if (!m || m->want.kind == Live || m->want.kind == Talk) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
@@ -162,7 +162,7 @@ int32_t Client::changeSpeed(int32_t handle, int step) {
 
 int32_t Client::sendTalk(int32_t handle, const char *buffer, int32_t size) {
   std::shared_ptr<Media> m = media(handle);
-  if (!m || m->spec.kind != Talk || !buffer || size <= 0 ||
+  if (!m || m->want.kind != Talk || !buffer || size <= 0 ||
       static_cast<uint32_t>(size) > zframe::kMaxPayloadBytes) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;

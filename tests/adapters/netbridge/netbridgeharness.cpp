@@ -125,10 +125,10 @@ int32_t NetbridgeHarness::login(const std::string &name, LoginDeviceInfo *info, 
   LoginDeviceInfo local;
   memset(&local, 0, sizeof local);
   int32_t localError = 0;
-  const simdev::DeviceDef &spec = device(name).def();
+  const simdev::DeviceDef &def = device(name).def();
   const std::string a = address(name);
-  return KVAR_CALL(m_lib, Kvar_LoginDevice, a.c_str(), int32_t(port(name)), spec.user.c_str(),
-                   spec.password.c_str(), info ? info : &local, error ? error : &localError,
+  return KVAR_CALL(m_lib, Kvar_LoginDevice, a.c_str(), int32_t(port(name)), def.user.c_str(),
+                   def.password.c_str(), info ? info : &local, error ? error : &localError,
                    int32_t(LOGIN_KIND_DIRECT));
 }
 
