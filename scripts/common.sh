@@ -7,7 +7,8 @@ BUILD=${ZORV_BUILD_DIR:-$ROOT/build}
 PACKAGES=(build-essential cmake ninja-build pkg-config ccache qtbase5-dev qtbase5-dev-tools
   libqt5sql5-sqlite qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev-tools libtinyxml-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
-  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core procps python3)
+  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core procps python3
+  gdb)  # stacks of a process that does not end, in the real-process checks
 PACKAGES+=(clang libclang-rt-14-dev)  # libFuzzer targets (tests/fuzz/run_fuzz.sh)
 
 install_missing() {

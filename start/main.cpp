@@ -104,5 +104,7 @@ int main(int argc, char *argv[]) {
     QProcess::startDetached(QCoreApplication::applicationFilePath(),
                             QStringList() << QString::fromLatin1(kAutoMarker));
   }
+  mainWidget.reset();
+  qCInfo(lcStart) << "main window closed, leaving with" << code;
   return code;
 }

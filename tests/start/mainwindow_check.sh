@@ -18,9 +18,11 @@ cleanup() {
 trap cleanup EXIT
 # main_window; this script keeps its own window_of (by name), defined below.
 source "$(dirname "$0")/xwindows.sh"
+STACKS=
 fail() {
   echo "FAIL: $*"
   echo "---- program log"; cat "$LOG" 2>/dev/null || true
+  [ -z "$STACKS" ] || { echo "---- stacks of the process that did not end"; echo "$STACKS"; }
   exit 1
 }
 
@@ -65,7 +67,7 @@ global_config() {  # the user the login dialog offers
 global_config admin
 EXE=$T/bin/Zorv3
 LOG=$T/zorv3.log
-export QT_LOGGING_RULES="zorv.ui.main.info=true"
+export QT_LOGGING_RULES="zorv.ui.main.info=true;zorv.start.info=true"
 # A private port for the backup program and its link.
 export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
 
@@ -95,6 +97,7 @@ wait_exit() {  # wait for child $1 up to $2 s; sets RC
     fi
     sleep 0.1
   done
+  STACKS=$(thread_stacks "$pid")
 }
 key() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; xdotool key --clearmodifiers "$2"; }
 click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }

@@ -115,7 +115,10 @@ done
 [ -n "$WQ" ] || { import -window root "$OUT/logout-failed.png"; fail "no log-out question"; }
 press "$WQ" Return
 wait_exit "$A" 60
-[ "$RC" != timeout ] || import -window root "$OUT/logout-timeout.png"
+if [ "$RC" = timeout ]; then
+  import -window root "$OUT/logout-timeout.png"
+  echo "---- stacks of the process that did not end"; thread_stacks "$A"
+fi
 # A process status keeps 8 bits: 773 reads as 773 % 256.
 [ "$RC" = $((773 % 256)) ] || fail "main window ended with $RC, not 773"
 sleep 1

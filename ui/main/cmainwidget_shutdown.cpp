@@ -124,6 +124,7 @@ CMainWidget::~CMainWidget() {
   delete m_pumpThread;
   delete m_drainThread;
   if (g_pMainWidget == this) g_pMainWidget = nullptr;
+  qCInfo(lcMainWindow) << "main window released";
 }
 
 // Producers stop before their consumers: the modules before the dispatch
@@ -143,9 +144,11 @@ void CMainWidget::CloseAllWork() {
   qCInfo(lcMainWindow) << "dispatch thread stopped";
   ReleaseHandles();
   CDecodeChannelPool::ReleaseInstance();
+  qCInfo(lcMainWindow) << "handles and decode channels released";
   CStorageInfoDb::ReleaseInstance();
   CUserDeviceModel::destroyInstance();
   CDataManager::destroyInstance();
+  qCInfo(lcMainWindow) << "stores released";
 }
 
 void CMainWidget::timerEvent(QTimerEvent *event) {
