@@ -105,6 +105,6 @@ int main(int argc, char *argv[]) {
                             QStringList() << QString::fromLatin1(kAutoMarker));
   }
   mainWidget.reset();
-  qCInfo(lcStart) << "main window closed, leaving with" << code;
+  qCDebug(lcStart) << "main window closed, leaving with" << code;
   return code;
 }

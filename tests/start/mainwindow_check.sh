@@ -67,7 +67,7 @@ global_config() {  # the user the login dialog offers
 global_config admin
 EXE=$T/bin/Zorv3
 LOG=$T/zorv3.log
-export QT_LOGGING_RULES="zorv.ui.main.info=true;zorv.start.info=true"
+export QT_LOGGING_RULES="zorv.ui.main.info=true;zorv.start.debug=true"
 # A private port for the backup program and its link.
 export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
 

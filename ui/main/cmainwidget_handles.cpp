@@ -58,6 +58,10 @@ void CMainWidget::ReleaseHandles() {
     h.configureResponse = nullptr;
     h.playbackReply = nullptr;
     h.playbackMessage = nullptr;
+    // Child widgets outlive the dispatch thread but not the window.
+    h.deviceState = nullptr;
+    h.remoteCfgRead = nullptr;
+    h.remoteCfgWrite = nullptr;
   });
   CRealPlayHandle::ReleaseInstance();
   CConfigureHandle::ReleaseInstance();

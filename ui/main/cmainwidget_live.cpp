@@ -43,7 +43,7 @@ void CMainWidget::CreateLiveSidePanel() {
     h.deviceState = [tree](ModuleMessage *notice) { tree->OnDeviceStateNotice(notice); };
   });
   CUiDispatcher *dispatcher = m_dispatcher.get();
-  connect(tree, &QObject::destroyed, this, [dispatcher] {
+  m_treeGone = connect(tree, &QObject::destroyed, this, [dispatcher] {
     dispatcher->EditHandlers([](CUiHandlers &h) { h.deviceState = nullptr; });
   });
 }

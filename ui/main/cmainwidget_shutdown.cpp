@@ -117,6 +117,9 @@ CMainWidget::~CMainWidget() {
     CloseAllWork();
   }
   if (m_ui) ReleaseDeviceModels();
+  // The tree is a child widget and dies after the dispatcher its handler
+  // would be cleared in.
+  disconnect(m_treeGone);
   delete m_ui;
   m_ui = nullptr;
   delete m_backupLink;
