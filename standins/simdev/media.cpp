@@ -121,6 +121,49 @@ std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount,
   return loop;
 }
 
+std::vector<uint8_t> encodeStill(const LoopKey &key, const std::string &caption,
+                                 std::string *error) {
+  av_log_set_level(AV_LOG_ERROR);
+  std::vector<uint8_t> jpeg;
+  const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+  if (!codec) {
+    if (error) *error = "no JPEG encoder";
+    return jpeg;
+  }
+  AVCodecContext *c = avcodec_alloc_context3(codec);
+  AVFrame *frame = av_frame_alloc();
+  AVPacket *pkt = av_packet_alloc();
+  bool ok = c && frame && pkt;
+  if (ok) {
+    c->width = key.width;
+    c->height = key.height;
+    c->time_base = AVRational{1, std::max(1, key.fps)};
+    c->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    ok = avcodec_open2(c, codec, nullptr) >= 0;
+  }
+  if (ok) {
+    frame->format = AV_PIX_FMT_YUVJ420P;
+    frame->width = key.width;
+    frame->height = key.height;
+    ok = av_frame_get_buffer(frame, 0) >= 0;
+  }
+  if (ok) {
+    paintPicture(frame, key, 0);
+    const int scale = std::max(1, key.height / 120);
+    drawText(frame->data[0], frame->linesize[0], key.width, key.height, scale * 4, scale * 56,
+             scale * 2, 235, caption);
+    frame->pts = 0;
+    ok = avcodec_send_frame(c, frame) >= 0 && avcodec_send_frame(c, nullptr) >= 0 &&
+         avcodec_receive_packet(c, pkt) >= 0;
+    if (ok) jpeg.assign(pkt->data, pkt->data + pkt->size);
+  }
+  av_packet_free(&pkt);
+  av_frame_free(&frame);
+  avcodec_free_context(&c);
+  if (jpeg.empty() && error && error->empty()) *error = "JPEG encoding failed";
+  return jpeg;
+}
+
 std::shared_ptr<const VideoLoop> LoopCache::get(const LoopKey &key, std::string *error) {
   std::shared_ptr<Entry> entry;
   {
