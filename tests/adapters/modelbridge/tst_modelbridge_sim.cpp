@@ -192,6 +192,9 @@ class TstModelbridgeSim : public QObject {
   bool setBlock(const std::string &device, int command, int channel,
                 const std::vector<uint8_t> &data);
   RecordFileInfo findRecording();
+  // The pictures of channel 0 from `from` on (device id 77); false when the
+  // search did not start or end.
+  bool searchPictures(int32_t login, int64_t from, int max, QueryResult *q);
 
   AdapterLib m_lib;
   std::unique_ptr<simdev::Simulator> m_sim;
@@ -769,21 +772,8 @@ void TstModelbridgeSim::pictureSearch() {
   QFETCH(int, expected);
   const int32_t l = login("mb-dvr");
   QVERIFY(l);
-  RecordQueryCond c;
-  std::memset(&c, 0, sizeof c);
-  c.pictureFlag = 1;
-  c.deviceFlag = 1;
-  c.loginHandle = l;
-  c.deviceId = 77;
-  c.channel = 0;
-  c.startTime = static_cast<int32_t>(kRecordStart + fromOffset);
-  c.endTime = static_cast<int32_t>(kRecordStart + 86400);
-  c.recordKind = RECORD_KIND_PICTURE;
-  c.maxEntries = max;
   QueryResult q;
-  QCOMPARE(KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &QueryResult::On, static_cast<void *>(&q)),
-           0);
-  QVERIFY(WaitFor([&] { return q.isDone(); }));
+  QVERIFY(searchPictures(l, kRecordStart + fromOffset, max, &q));
   QCOMPARE(q.count, expected);
   // Pictures come one every 10 s from the recording's start; the pages join
   // without a gap or a repeat.
@@ -796,6 +786,23 @@ void TstModelbridgeSim::pictureSearch() {
     QVERIFY(q.entries[size_t(i)].fileSize >= 20000);
   }
   KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+bool TstModelbridgeSim::searchPictures(int32_t login, int64_t from, int max, QueryResult *q) {
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.pictureFlag = 1;
+  c.deviceFlag = 1;
+  c.loginHandle = login;
+  c.deviceId = 77;
+  c.channel = 0;
+  c.startTime = static_cast<int32_t>(from);
+  c.endTime = static_cast<int32_t>(kRecordStart + 86400);
+  c.recordKind = RECORD_KIND_PICTURE;
+  c.maxEntries = max;
+  return KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &QueryResult::On, static_cast<void *>(q)) ==
+             0 &&
+         WaitFor([&] { return q->isDone(); });
 }
 
 // A picture entry names no file: the library fetches the picture by channel
@@ -812,20 +819,8 @@ void TstModelbridgeSim::pictureDownload() {
   QFETCH(bool, held);
   const int32_t l = login("mb-dvr");
   QVERIFY(l);
-  RecordQueryCond c;
-  std::memset(&c, 0, sizeof c);
-  c.pictureFlag = 1;
-  c.deviceFlag = 1;
-  c.loginHandle = l;
-  c.channel = 0;
-  c.startTime = static_cast<int32_t>(kRecordStart + 20);
-  c.endTime = static_cast<int32_t>(kRecordStart + 86400);
-  c.recordKind = RECORD_KIND_PICTURE;
-  c.maxEntries = 1;
   QueryResult q;
-  QCOMPARE(KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &QueryResult::On, static_cast<void *>(&q)),
-           0);
-  QVERIFY(WaitFor([&] { return q.isDone(); }));
+  QVERIFY(searchPictures(l, kRecordStart + 20, 1, &q));
   QCOMPARE(q.count, 1);
   RecordFileInfo entry = q.entries[0];
   QCOMPARE(entry.fileName[0], '\0');
