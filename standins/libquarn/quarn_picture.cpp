@@ -13,7 +13,11 @@ struct Client::PictureJob {
   std::thread worker;
   // The library's own end waits for a fetch still running.
   ~PictureJob() {
-    if (worker.joinable()) worker.join();
+    if (!worker.joinable()) return;
+    if (worker.get_id() == std::this_thread::get_id())
+      worker.detach();
+    else
+      worker.join();
   }
 };
 
@@ -47,17 +51,18 @@ int32_t Client::downloadPicture(int32_t login, const QuarnFileRecord &record,
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     handle = m_nextHandle++;
-    m_pictures[handle] = job;
   }
-  PictureJob *raw = job.get();
-  job->worker = std::thread([this, raw, login, f, targetPath, pos, user, handle] {
+  // The worker reports only once its job is in the table; it keeps the job
+  // alive, since a stop from its own report detaches it.
+  std::unique_lock<std::mutex> starting(job->mutex);
+  job->worker = std::thread([this, job, login, f, targetPath, pos, user, handle] {
     simwire::Message reply;
     std::vector<uint8_t> picture;
     const bool fetched = call(login, simwire::MsgPictureGet, f, 0, &reply) &&
                          simwire::fromHex(reply.fields.text("data"), &picture) &&
                          !picture.empty() && writeFile(targetPath, picture);
-    std::lock_guard<std::mutex> lock(raw->mutex);
-    if (raw->stopped || !pos) return;
+    std::lock_guard<std::mutex> lock(job->mutex);
+    if (job->stopped || !pos) return;
     const int32_t bytes = static_cast<int32_t>(picture.size());
     // A picture that could not be fetched ends the download at once.
     if (fetched)
@@ -65,6 +70,10 @@ int32_t Client::downloadPicture(int32_t login, const QuarnFileRecord &record,
     else
       pos(handle, 0, -1, user);
   });
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pictures[handle] = job;
+  }
   return handle;
 }
 
@@ -77,15 +86,18 @@ bool Client::stopPicture(int32_t handle) {
     job = it->second;
     m_pictures.erase(it);
   }
+  // Stopped from its own position report, which holds the job's lock: the
+  // worker ends by itself.
+  if (job->worker.get_id() == std::this_thread::get_id()) {
+    job->stopped = true;
+    job->worker.detach();
+    return true;
+  }
   {
     std::lock_guard<std::mutex> lock(job->mutex);
     job->stopped = true;
   }
-  // Stopped from its own position report: the worker ends by itself.
-  if (job->worker.get_id() == std::this_thread::get_id())
-    job->worker.detach();
-  else if (job->worker.joinable())
-    job->worker.join();
+  if (job->worker.joinable()) job->worker.join();
   return true;
 }
 
