@@ -112,6 +112,7 @@ class TstNetbridgeConfig : public QObject {
   void channelSetupSizeFollowsTheBuildDate();
   void scheduleCodes_data();
   void scheduleCodes();
+  void oneChannelWriteShowsInAllChannels();
   void unlistedCodesAnswerFalse_data();
   void unlistedCodesAnswerFalse();
   void smallRecordsAreRefused();
@@ -546,6 +547,30 @@ void TstNetbridgeConfig::scheduleCodes() {
   const Bytes written = stored(dev, command, vendorChannel);
   QCOMPARE(written.size(), vendor.size());
   for (const auto &c : expected) QCOMPARE(int(written[blockAt + size_t(c.first)]), c.second);
+}
+
+// The device keeps one table: a channel's motion schedule written on its
+// own is what a read of all channels then finds for that channel.
+void TstNetbridgeConfig::oneChannelWriteShowsInAllChannels() {
+  const std::string dev = "d20161220";
+  QVERIFY(seed(dev, 27, -1, Bytes(32 * 1560, 0)));
+  Bytes record(42888, 0);
+  put32(&record, 0, 6);
+  put32(&record, 4, 32);
+  fillScheduleEntry(&record, 8 + 6 * 1340);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, m_login[dev], int32_t(61), int32_t(6),
+                    static_cast<void *>(record.data()), int32_t(record.size()), false));
+  Bytes back(42888, 0xEE);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login[dev], int32_t(61), int32_t(-1),
+                    int32_t(back.size()), static_cast<void *>(back.data()), int32_t(0), int32_t(0),
+                    false));
+  const size_t e6 = 8 + 6 * 1340;
+  QCOMPARE(int(back[e6 + 4]), 3);
+  QCOMPARE(int(back[e6 + 1156]), 1);
+  QCOMPARE(get32(back, e6 + 1160 + 12), 23);
+  QCOMPARE(int(back[e6 + 1265]), 2);
+  QCOMPARE(int(back[e6 + 1298]), 1);
+  QCOMPARE(int(back[e6 - 1340 + 4]), 0);  // channel 5 unchanged
 }
 
 void TstNetbridgeConfig::unlistedCodesAnswerFalse_data() {
