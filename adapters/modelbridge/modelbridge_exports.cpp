@@ -42,13 +42,14 @@ int32_t Kvar_SendTalkData(int32_t talkHandle, const char *buffer, int32_t size) 
   return adapter()->SendTalkData(talkHandle, buffer, size);
 }
 
-bool Kvar_GetDevConfig(int32_t login, int32_t code, int32_t channel, int32_t, void *buffer,
+bool Kvar_GetDevConfig(int32_t login, int32_t code, int32_t channel, int32_t size, void *buffer,
                        int32_t waitMs, int32_t, bool) {
-  return adapter()->GetDevConfig(login, code, channel, buffer, waitMs);
+  return adapter()->GetDevConfig(login, code, channel, size, buffer, waitMs);
 }
 
-bool Kvar_SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer, int32_t, bool) {
-  return adapter()->SetDevConfig(login, code, channel, buffer);
+bool Kvar_SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer,
+                       int32_t sizeOrFlag, bool) {
+  return adapter()->SetDevConfig(login, code, channel, buffer, sizeOrFlag);
 }
 
 bool Kvar_MakeKeyFrame(int32_t login, int32_t channel, int32_t streamType) {

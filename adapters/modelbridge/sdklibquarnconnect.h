@@ -57,8 +57,9 @@ class SDKLibquarnConnect {
   int32_t SynDeviceTime(int32_t login);
   bool SearchDevice(SearchDeviceInfo *devices, int32_t *count);
 
-  bool GetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer, int32_t waitMs);
-  bool SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer);
+  bool GetDevConfig(int32_t login, int32_t code, int32_t channel, int32_t size, void *buffer,
+                    int32_t waitMs);
+  bool SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer, int32_t sizeOrFlag);
 
   int32_t QueryRecordFile(const RecordQueryCond *cond, RecordQueryCallback callback, void *user);
   int32_t PlaybackByRecordFile(int32_t login, const RecordFileInfo *file,

@@ -7,6 +7,7 @@
 #include "fixedtext.h"
 #include "modelbridgemaps.h"
 #include "quarn.h"
+#include "quarnconfigcodes.h"
 #include "sdklibquarnconnect.h"
 #include "textconv.h"
 
@@ -36,12 +37,12 @@ constexpr int32_t kTalkCommand = 9, kTalkSize = 4932, kTalkRecordSize = 1092, kT
 constexpr int32_t kNetworkCommand = 81, kNetworkSize = 232;
 constexpr int32_t kEncodeCommand = 87, kEncodeSize = 18364;
 constexpr int32_t kScheduleCommand = 54, kScheduleSize = 134640, kScheduleStride = 764;
+constexpr size_t kScheduleAt = 4;
 constexpr int32_t kTourCommand = 105, kTourSize = 214660;
 
 // Engine records.
 constexpr size_t kEncodeRecordSize = 5384, kEncodeEntry = 168;
 constexpr size_t kStreamRecordSize = 11268, kStreamEntry = 176;
-constexpr size_t kScheduleRecordSize = 42888, kScheduleEntry = 1340;
 
 struct PassThrough {
   int32_t code, command, channel, size, writeWaitMs;
@@ -78,19 +79,6 @@ constexpr std::pair<size_t, size_t> kRates[] = {
 constexpr std::pair<size_t, size_t> kStreamInts[] = {
     {0, 0}, {8, 4}, {20, 16}, {24, 20}, {28, 24}, {32, 40}, {36, 44},
 };
-
-// Code-61 flag bytes (entry byte, library int) and masks (entry first byte,
-// library int) and plain ints.
-constexpr std::pair<size_t, size_t> kScheduleFlags[] = {
-    {1184, 700}, {1185, 692}, {1186, 680}, {1224, 668}, {1264, 676}, {1297, 672},
-};
-constexpr std::pair<size_t, size_t> kScheduleMasks[] = {
-    {1187, 532},
-    {1225, 516},
-    {1265, 528},
-    {1298, 524},
-};
-constexpr std::pair<size_t, size_t> kScheduleInts[] = {{1220, 536}, {1260, 520}, {1332, 728}};
 
 bool ChannelSelected(int32_t channel, int i) { return channel < 0 || channel == i; }
 
@@ -135,57 +123,19 @@ void StreamBlocks(const uint8_t *lib, uint8_t *record, int i, bool toEngine, uin
   }
 }
 
-void ScheduleToEngine(const uint8_t *lib, uint8_t *e, int i) {
-  const uint8_t *c = lib + 4 + kScheduleStride * i;
-  std::memset(e, 0, kScheduleEntry);
-  Put<int32_t>(e, 0, i);
-  e[4] = c[4];
-  e[5] = c[0];
-  for (int d = 0; d < 7; ++d)
-    for (int s = 0; s < 6; ++s) {
-      const size_t eo = 8 + 168 * d + 28 * s, lo = 72 * d + 12 * s;
-      e[eo] = Get<int32_t>(c, 12 + lo) != 0 ? 1 : 0;
-      for (int k = 0; k < 6; ++k) Put<int32_t>(e, eo + 4 + 4 * k, c[16 + lo + k]);
-    }
-  for (const auto &f : kScheduleFlags) e[f.first] = Get<int32_t>(c, f.second) != 0 ? 1 : 0;
-  for (const auto &m : kScheduleMasks) {
-    const uint32_t mask = Get<uint32_t>(c, m.second);
-    for (int b = 0; b < 32; ++b) e[m.first + b] = (mask >> b) & 1 ? 2 : 1;
-  }
-  for (const auto &v : kScheduleInts) Put<int32_t>(e, v.first, Get<int32_t>(c, v.second));
-}
-
-void ScheduleToLibrary(const uint8_t *e, uint8_t *lib, int i) {
-  uint8_t *c = lib + 4 + kScheduleStride * i;
-  c[4] = e[4];
-  c[0] = e[5];
-  for (int d = 0; d < 7; ++d)
-    for (int s = 0; s < 6; ++s) {
-      const size_t eo = 8 + 168 * d + 28 * s, lo = 72 * d + 12 * s;
-      Put<int32_t>(c, 12 + lo, e[eo]);
-      for (int k = 0; k < 6; ++k)
-        c[16 + lo + k] = static_cast<uint8_t>(Get<int32_t>(e, eo + 4 + 4 * k));
-    }
-  for (const auto &f : kScheduleFlags) Put<int32_t>(c, f.second, e[f.first]);
-  for (const auto &m : kScheduleMasks) {
-    uint32_t mask = 0;
-    for (int b = 0; b < 32; ++b)
-      if (e[m.first + b] == 2) mask |= 1u << b;
-    Put<uint32_t>(c, m.second, mask);
-  }
-  for (const auto &v : kScheduleInts) Put<int32_t>(c, v.second, Get<int32_t>(e, v.first));
-}
-
 }  // namespace
 
-bool SDKLibquarnConnect::GetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer,
-                                      int32_t waitMs) {
-  if (!buffer) return false;
+// A caller's buffer is never written past its size, and a block of the wrong
+// length is refused before the device is asked.
+bool SDKLibquarnConnect::GetDevConfig(int32_t login, int32_t code, int32_t channel, int32_t size,
+                                      void *buffer, int32_t waitMs) {
+  if (!buffer || !ConfigSizeFits(code, channel, size, false)) return false;
   return ReadConfig(login, code, channel, buffer, waitMs);
 }
 
-bool SDKLibquarnConnect::SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer) {
-  if (!buffer) return false;
+bool SDKLibquarnConnect::SetDevConfig(int32_t login, int32_t code, int32_t channel, void *buffer,
+                                      int32_t sizeOrFlag) {
+  if (!buffer || !ConfigSizeFits(code, channel, sizeOrFlag, true)) return false;
   return WriteConfig(login, code, channel, buffer);
 }
 
@@ -288,14 +238,24 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
       std::vector<uint8_t> lib(kScheduleSize, 0);
       const bool ok = Quarn_GetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize,
                                       &returned, wait, nullptr, 0) != 0;
-      std::memset(out, 0, kScheduleRecordSize);
+      std::memset(out, 0, adaptercommon::kScheduleRecordBytes);
       Put<int32_t>(out, 0, channel < 0 ? -1 : channel);
       Put<int32_t>(out, 4, kChannels);
       for (int i = 0; i < kChannels; ++i)
         if (ChannelSelected(channel, i))
-          ScheduleToEngine(lib.data(), out + 8 + kScheduleEntry * i, i);
+          adaptercommon::ScheduleToEngine(kMotionLayout,
+                                          lib.data() + kScheduleAt + kScheduleStride * i,
+                                          out + 8 + adaptercommon::kScheduleEntryBytes * i, i);
       return ok;
     }
+    case 10:
+      return ReadTimeZone(login, buffer, wait);
+    case 31:
+      return ReadDeviceTexts(login, buffer, wait);
+    case 62:
+      return ReadAlarmSchedule(login, channel, buffer, wait);
+    case 110:
+      return ReadCapabilities(login, channel, buffer, wait);
     default:
       return false;
   }
@@ -351,9 +311,13 @@ bool SDKLibquarnConnect::WriteConfig(int32_t login, int32_t code, int32_t channe
         return false;
       for (int i = 0; i < kChannels; ++i)
         if (ChannelSelected(channel, i))
-          ScheduleToLibrary(in + 8 + kScheduleEntry * i, lib.data(), i);
+          adaptercommon::ScheduleToDevice(kMotionLayout,
+                                          in + 8 + adaptercommon::kScheduleEntryBytes * i,
+                                          lib.data() + kScheduleAt + kScheduleStride * i);
       return Quarn_SetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize, 2000) != 0;
     }
+    case 62:
+      return WriteAlarmSchedule(login, channel, buffer);
     default:
       return false;
   }

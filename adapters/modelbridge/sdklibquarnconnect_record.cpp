@@ -17,7 +17,6 @@ namespace {
 
 CClock *g_clock = nullptr;
 
-constexpr int32_t kPictureFileType = 9;
 constexpr int32_t kFindWaitMs = 4000;
 constexpr int32_t kPictureReadWaitMs = 1000;
 constexpr int kDownloadSpeedSteps = 3;
@@ -75,7 +74,7 @@ void SDKLibquarnConnect::RunQuery() {
 void SDKLibquarnConnect::RunRecordingQuery(RecordFileInfo *entries, int32_t *count) {
   const RecordQueryCond &c = m_queryCond;
   const QuarnTime start = ToQuarn(c.startTime), end = ToQuarn(c.endTime);
-  const int32_t fileType = c.pictureFlag ? kPictureFileType : c.recordKind;
+  const int32_t fileType = c.pictureFlag ? QUARN_FILE_PICTURE : c.recordKind;
   const int32_t find =
       Quarn_FindFile(c.loginHandle, c.channel, fileType, 0, &start, &end, 0, kFindWaitMs);
   if (find == 0) {

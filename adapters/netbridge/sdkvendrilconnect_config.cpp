@@ -12,6 +12,7 @@
 #include "netbridgeconfig.h"
 #include "sdkvendrilconnect.h"
 #include "vendrilconfig.h"
+#include "vendrilschedule.h"
 
 namespace netbridge {
 
@@ -251,6 +252,12 @@ bool SDKVendrilConnect::GetDevConfig(int32_t login, int32_t code, int32_t channe
     }
     case DEV_CONFIG_DECODER_TOUR:
       return Fits(size, sizeof(DigiChTourCfg)) && ReadDecoderTours(login, channel, wait, buffer);
+    case 61:
+      return Fits(size, adaptercommon::kScheduleRecordBytes) &&
+             ReadMotionSchedule(login, channel, buffer, wait);
+    case 62:
+      return Fits(size, adaptercommon::kAlarmRecordBytes) &&
+             ReadAlarmSchedule(login, channel, value, buffer, wait);
     case 52: {
       if (!Fits(size, kChannelSetupBytes)) return false;
       std::vector<char> block(kChannelSetupBytes, 0);
@@ -282,7 +289,6 @@ bool SDKVendrilConnect::GetDevConfig(int32_t login, int32_t code, int32_t channe
       return true;
     }
     default:
-      (void)value;
       return false;
   }
 }

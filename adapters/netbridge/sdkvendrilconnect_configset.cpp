@@ -11,6 +11,7 @@
 #include "sdkvendrilconnect.h"
 #include "vendortime.h"
 #include "vendrilconfig.h"
+#include "vendrilschedule.h"
 
 namespace netbridge {
 
@@ -141,6 +142,12 @@ bool SDKVendrilConnect::SetDevConfig(int32_t login, int32_t code, int32_t channe
       return WriteChannelSetup(login, channel, static_cast<const ChannelSetupEntry *>(buffer));
     case DEV_CONFIG_DECODER_TOUR:
       return WriteDecoderTours(login, channel, *static_cast<const DigiChTourCfg *>(buffer));
+    case 61:
+      return Fits(sizeOrFlag, adaptercommon::kScheduleRecordBytes) &&
+             WriteMotionSchedule(login, channel, buffer);
+    case 62:
+      return Fits(sizeOrFlag, adaptercommon::kAlarmRecordBytes) &&
+             WriteAlarmSchedule(login, channel, buffer);
     case 118: {
       const int32_t bytes = ChannelSetupSize(login, kDefaultConfigWaitMs);
       if (!Fits(sizeOrFlag, bytes)) return false;

@@ -120,6 +120,8 @@ static_assert(offsetof(QuarnSearchEntry, typeText) == 92, "search entry");
 // answered with up to 16 QuarnPictureRecord.
 #define QUARN_PICTURE_FIND 0x10003D
 #define QUARN_PICTURE_PAGE 16
+// File type of picture entries; their file record names no file.
+#define QUARN_FILE_PICTURE 9
 
 // Data types of the data function.
 #define QUARN_DATA_VIDEO 1

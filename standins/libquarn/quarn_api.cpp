@@ -191,6 +191,8 @@ int32_t Quarn_PlayByTime(int32_t login, int32_t channel, const QuarnTime *start,
 int32_t Quarn_DownloadByFile(int32_t login, const QuarnFileRecord *record, const char *targetPath,
                              QuarnPosCallback pos, void *user) {
   if (!record || !targetPath || !*targetPath) return invalid();
+  if (record->recordType == QUARN_FILE_PICTURE)
+    return C().downloadPicture(login, *record, targetPath, pos, user);
   Client::MediaWant want;
   want.kind = Client::Download;
   want.type = simwire::MsgPlaybackOpen;
@@ -218,7 +220,8 @@ int32_t Quarn_StopPlayback(int32_t handle) { return C().stopMedia(handle, Client
 
 // A recording fetched through a playback is stopped here as well.
 int32_t Quarn_StopDownload(int32_t handle) {
-  return C().stopMedia(handle, Client::Download) || C().stopMedia(handle, Client::Playback);
+  return C().stopPicture(handle) || C().stopMedia(handle, Client::Download) ||
+         C().stopMedia(handle, Client::Playback);
 }
 
 int32_t _SDK_SearchDevices(void *buffer, int32_t size, int32_t *returned, int32_t waitMs) {

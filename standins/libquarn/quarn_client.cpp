@@ -103,13 +103,15 @@ Client &Client::instance() {
 }
 
 void Client::cleanup() {
-  std::vector<int32_t> media, logins;
+  std::vector<int32_t> media, logins, pictures;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto &m : m_media) media.push_back(m.first);
+    for (const auto &p : m_pictures) pictures.push_back(p.first);
     for (const auto &s : m_sessions) logins.push_back(s.first);
   }
   for (int32_t h : media) stopMedia(h, Live, true);
+  for (int32_t h : pictures) stopPicture(h);
   for (int32_t l : logins) logout(l);
   std::lock_guard<std::mutex> lock(m_mutex);
   m_finds.clear();

@@ -69,11 +69,19 @@ class Client {
   // Faster (+1) or slower (-1) by one step.
   int32_t changeSpeed(int32_t handle, int step);
   int32_t sendTalk(int32_t handle, const char *buffer, int32_t size);
+  // A picture entry (file type QUARN_FILE_PICTURE) fetched into `targetPath`;
+  // the position function hears once: (handle, bytes, bytes), or (handle, 0,
+  // -1) when the picture could not be fetched or written.
+  int32_t downloadPicture(int32_t login, const QuarnFileRecord &record,
+                          const std::string &targetPath, QuarnPosCallback pos, void *user);
+  // Ends a picture download; false for a handle that is none.
+  bool stopPicture(int32_t handle);
   int32_t searchDevices(void *buffer, int32_t size, int32_t *returned, int32_t waitMs);
 
  private:
   using Session = simclient::Session;
   struct Media;
+  struct PictureJob;
   Client() = default;
   std::shared_ptr<Session> session(int32_t login);
   std::shared_ptr<Media> media(int32_t handle);
@@ -99,6 +107,7 @@ class Client {
   using AlarmChannels = std::array<char, QUARN_ALARM_CHANNELS>;
   std::map<int32_t, std::map<int32_t, AlarmChannels>> m_alarms;
   std::map<int32_t, std::shared_ptr<Media>> m_media;
+  std::map<int32_t, std::shared_ptr<PictureJob>> m_pictures;
   std::map<int32_t, std::vector<QuarnFileRecord>> m_finds;
 };
 

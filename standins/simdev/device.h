@@ -113,6 +113,8 @@ class Device {
   // (device_modelbridge.cpp); false when the family has nothing to say.
   bool handleFamilyRequest(const simwire::Message &m, int *status, std::string *error,
                            simwire::Fields *out);
+  // The time of a channel's first held picture (Modelbridge family).
+  int64_t firstPictureTime(int channel) const;
   bool familyConfigBlock(int command, int channel, std::vector<uint8_t> *block, int *status,
                          std::string *error) const;
   void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop);

@@ -1,8 +1,9 @@
 // What Modelbridge-family devices answer in their own way: the IP-channel and
 // capability records read at login, and the pictures the device holds, found
-// a page at a time.
+// a page at a time, and each picture itself as a JPEG.
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 #include "device.h"
 
@@ -21,6 +22,12 @@ constexpr int kPictureType = 9;
 constexpr int kMaxPicturePage = 64;
 
 }  // namespace
+
+int64_t Device::firstPictureTime(int channel) const {
+  for (const RecordDef &r : m_records)
+    if (r.channel == channel) return r.start;
+  return kPictureEpoch;
+}
 
 bool Device::familyConfigBlock(int command, int /*channel*/, std::vector<uint8_t> *block,
                                int *status, std::string *error) const {
@@ -48,7 +55,8 @@ bool Device::familyConfigBlock(int command, int /*channel*/, std::vector<uint8_t
 
 bool Device::handleFamilyRequest(const simwire::Message &m, int *status, std::string *error,
                                  simwire::Fields *out) {
-  if (m.type != simwire::MsgPictureFind || m_def.family != Family::Modelbridge) return false;
+  if (m_def.family != Family::Modelbridge) return false;
+  if (m.type != simwire::MsgPictureFind && m.type != simwire::MsgPictureGet) return false;
   const simwire::Fields &in = m.fields;
   const long long channel = in.number("channel", -1);
   if (channel < 0 || channel >= m_def.totalChannels()) {
@@ -56,15 +64,34 @@ bool Device::handleFamilyRequest(const simwire::Message &m, int *status, std::st
     *error = "no channel " + in.text("channel").substr(0, 12);
     return true;
   }
+  const int64_t first = firstPictureTime(static_cast<int>(channel));
+  if (m.type == simwire::MsgPictureGet) {
+    const long long time = in.number("time", -1, 0, INT32_MAX);
+    if (time < first || (time - first) % kPictureStepSeconds != 0 ||
+        (time - first) / kPictureStepSeconds >= kPicturesPerChannel) {
+      *status = simwire::StatusNoStream;
+      *error = "no picture at that time";
+      return true;
+    }
+    const time_t t = static_cast<time_t>(time);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    const std::vector<uint8_t> jpeg =
+        encodeStill(loopKey(static_cast<int>(channel), 1), caption, error);
+    if (jpeg.empty()) {
+      *status = simwire::StatusBusy;
+      return true;
+    }
+    out->set("size", static_cast<long long>(jpeg.size()));
+    out->set("data", simwire::toHex(jpeg.data(), jpeg.size()));
+    return true;
+  }
   const long long start = in.number("start", 0, 0, INT32_MAX);
   const long long end = in.number("end", INT32_MAX, 0, INT32_MAX);
   const int max = static_cast<int>(in.number("max", 16, 1, kMaxPicturePage));
-  int64_t first = kPictureEpoch;
-  for (const RecordDef &r : m_records)
-    if (r.channel == channel) {
-      first = r.start;
-      break;
-    }
   int count = 0;
   for (int i = 0; i < kPicturesPerChannel && count < max; ++i) {
     const int64_t t = first + i * kPictureStepSeconds;

@@ -68,8 +68,17 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
         *error = "configuration read needs command, channel and size";
         return true;
       }
-      // A block never written reads as zeros of the size asked for.
+      // A block never written reads as zeros of the size asked for; a
+      // channel's block never written on its own is its place in the
+      // all-channels block.
       std::vector<uint8_t> block = configBlock(static_cast<int>(cmd), static_cast<int>(ch));
+      if (block.empty() && ch >= 0) {
+        const std::vector<uint8_t> all = configBlock(static_cast<int>(cmd), -1);
+        const size_t at = static_cast<size_t>(ch) * static_cast<size_t>(size);
+        if (all.size() >= at + static_cast<size_t>(size))
+          block.assign(all.begin() + static_cast<long>(at),
+                       all.begin() + static_cast<long>(at + static_cast<size_t>(size)));
+      }
       if (block.empty() &&
           familyConfigBlock(static_cast<int>(cmd), static_cast<int>(ch), &block, status, error) &&
           *status != simwire::StatusOk)
@@ -94,6 +103,11 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
         *error = "configuration store full";
         return true;
       }
+      // A channel's write also changes its place in the all-channels block.
+      auto all = m_config.find({static_cast<int>(cmd), -1});
+      const size_t at = static_cast<size_t>(ch) * block.size();
+      if (ch >= 0 && all != m_config.end() && all->second.size() >= at + block.size())
+        std::copy(block.begin(), block.end(), all->second.begin() + static_cast<long>(at));
       m_config[key] = std::move(block);
       return true;
     }

@@ -44,6 +44,30 @@ void paintPicture(AVFrame *f, const LoopKey &key, int index) {
   drawText(Y, ys, w, h, scale * 4, scale * 36, scale * 2, 235, t);
 }
 
+// An encoder's context, its picture and its packet, freed together.
+struct Encoder {
+  AVCodecContext *c;
+  AVFrame *frame;
+  AVPacket *pkt;
+  explicit Encoder(const AVCodec *codec)
+      : c(avcodec_alloc_context3(codec)), frame(av_frame_alloc()), pkt(av_packet_alloc()) {}
+  ~Encoder() {
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&c);
+  }
+  Encoder(const Encoder &) = delete;
+  Encoder &operator=(const Encoder &) = delete;
+  bool allocated() const { return c && frame && pkt; }
+  // The picture in the opened context's size and format.
+  bool allocPicture() {
+    frame->format = c->pix_fmt;
+    frame->width = c->width;
+    frame->height = c->height;
+    return av_frame_get_buffer(frame, 0) >= 0;
+  }
+};
+
 }  // namespace
 
 std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount,
@@ -60,10 +84,11 @@ std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount,
     if (error) *error = "no H.264 encoder";
     return nullptr;
   }
-  AVCodecContext *c = avcodec_alloc_context3(codec);
-  AVFrame *frame = av_frame_alloc();
-  AVPacket *pkt = av_packet_alloc();
-  bool ok = c && frame && pkt;
+  Encoder enc(codec);
+  AVCodecContext *c = enc.c;
+  AVFrame *frame = enc.frame;
+  AVPacket *pkt = enc.pkt;
+  bool ok = enc.allocated();
   if (ok) {
     c->width = key.width;
     c->height = key.height;
@@ -82,12 +107,7 @@ std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount,
     ok = avcodec_open2(c, codec, nullptr) >= 0;
     if (!ok && error) *error = "cannot open the H.264 encoder";
   }
-  if (ok) {
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = key.width;
-    frame->height = key.height;
-    ok = av_frame_get_buffer(frame, 0) >= 0;
-  }
+  ok = ok && enc.allocPicture();
   auto drain = [&]() {
     while (avcodec_receive_packet(c, pkt) >= 0) {
       EncodedFrame e;
@@ -111,14 +131,44 @@ std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount,
     avcodec_send_frame(c, nullptr);
     drain();
   }
-  av_packet_free(&pkt);
-  av_frame_free(&frame);
-  avcodec_free_context(&c);
   if (!ok || loop->frames.empty() || !loop->frames.front().key) {
     if (error && error->empty()) *error = "H.264 encoding failed";
     return nullptr;
   }
   return loop;
+}
+
+std::vector<uint8_t> encodeStill(const LoopKey &key, const std::string &caption,
+                                 std::string *error) {
+  av_log_set_level(AV_LOG_ERROR);
+  std::vector<uint8_t> jpeg;
+  const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+  if (!codec) {
+    if (error) *error = "no JPEG encoder";
+    return jpeg;
+  }
+  Encoder enc(codec);
+  bool ok = enc.allocated();
+  if (ok) {
+    enc.c->width = key.width;
+    enc.c->height = key.height;
+    enc.c->time_base = AVRational{1, std::max(1, key.fps)};
+    enc.c->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    ok = avcodec_open2(enc.c, codec, nullptr) >= 0 && enc.allocPicture();
+  }
+  if (ok) {
+    AVFrame *frame = enc.frame;
+    paintPicture(frame, key, 0);
+    const int scale = std::max(1, key.height / 120);
+    drawText(frame->data[0], frame->linesize[0], key.width, key.height, scale * 4, scale * 56,
+             scale * 2, 235, caption);
+    frame->pts = 0;
+    ok = avcodec_send_frame(enc.c, frame) >= 0 && avcodec_send_frame(enc.c, nullptr) >= 0 &&
+         avcodec_receive_packet(enc.c, enc.pkt) >= 0;
+    if (ok) jpeg.assign(enc.pkt->data, enc.pkt->data + enc.pkt->size);
+  }
+  if (jpeg.empty() && error && error->empty()) *error = "JPEG encoding failed";
+  return jpeg;
 }
 
 std::shared_ptr<const VideoLoop> LoopCache::get(const LoopKey &key, std::string *error) {

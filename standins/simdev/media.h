@@ -39,6 +39,11 @@ struct LoopKey {
 // the picture's time within the loop. Empty loop (and `error`) on failure.
 std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount, std::string *error);
 
+// One still picture as a JPEG: the loop's picture of `key` with `caption`
+// drawn below its texts. Empty (and `error`) on failure.
+std::vector<uint8_t> encodeStill(const LoopKey &key, const std::string &caption,
+                                 std::string *error);
+
 // Thread-safe cache: each key is encoded once, on first use.
 class LoopCache {
  public:

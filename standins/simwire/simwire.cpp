@@ -224,6 +224,7 @@ uint32_t maxBodyOf(uint16_t type) {
     case MsgConfigGet:
     case MsgConfigSet:
     case MsgSearchConfig:
+    case MsgPictureGet:
       return kMaxBodyBytes;
     case MsgRecordFind:
     case MsgPictureFind:

@@ -72,6 +72,7 @@ enum MsgType : uint16_t {
   MsgHcTrack = 0x0302,
   // Modelbridge-family devices.
   MsgPictureFind = 0x0400,  // pictures held on the device, a page at a time
+  MsgPictureGet = 0x0401,   // one held picture as a JPEG block
 };
 
 // Status codes of replies ("status" field); text in "error".

@@ -2,6 +2,7 @@
 // device kinds, live video, configuration codes, record and picture searches,
 // recording downloads into AVI and raw files, PTZ, the LAN search, alarms
 // and lost connections.
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -98,7 +99,49 @@ struct QueryResult {
   }
 };
 
+// A library block the simulated device holds before a configuration call,
+// and bytes expected afterwards in the engine's record (command -1) or in a
+// block the device then holds.
+struct Block {
+  int command, channel;
+  QByteArray data;
+};
+struct Expect {
+  int command, channel, offset;
+  QByteArray bytes;
+};
+
+QByteArray Ints(std::initializer_list<int32_t> v) {
+  QByteArray b;
+  for (int32_t i : v) b.append(reinterpret_cast<const char *>(&i), 4);
+  return b;
+}
+
+QByteArray Pattern(int size, int seed) {
+  QByteArray b(size, 0);
+  for (int i = 0; i < size; ++i) b[i] = char((i * 11 + seed) & 0xFF);
+  return b;
+}
+
+// The alarm schedule (command 55) with channel `ch`'s record filled: enables,
+// day 1 section 2 on from 06:15:00 to 18:45:30, the first mask's bits 0 and 31.
+QByteArray AlarmLibrary(int ch) {
+  QByteArray b(134640, 0);
+  const int at = 24452 + 1796 * ch;
+  b[at + 4] = 1;
+  b[at + 0] = 1;
+  const int section = at + 1044 + 72 * 1 + 12 * 2;
+  b.replace(section, 4, Ints({1}));
+  b.replace(section + 4, 6, QByteArray("\x06\x0f\x00\x12\x2d\x1e", 6));
+  b.replace(at + 532 + 1032, 4, Ints({int32_t(0x80000001u)}));
+  b.replace(at + 700 + 1032, 4, Ints({1}));
+  return b;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Block)
+Q_DECLARE_METATYPE(Expect)
 
 class TstModelbridgeSim : public QObject {
   Q_OBJECT
@@ -118,12 +161,18 @@ class TstModelbridgeSim : public QObject {
   void scheduleMaskWrite();
   void channelNames();
   void clockAndZeroWrite();
+  void ownLayoutCodes_data();
+  void ownLayoutCodes();
+  void recordLengths_data();
+  void recordLengths();
   void ptz();
   void ptzMoves_data();
   void ptzMoves();
   void ptzPresets();
   void pictureSearch_data();
   void pictureSearch();
+  void pictureDownload_data();
+  void pictureDownload();
   void recordSearch();
   void downloadAvi();
   void downloadRaw();
@@ -143,6 +192,9 @@ class TstModelbridgeSim : public QObject {
   bool setBlock(const std::string &device, int command, int channel,
                 const std::vector<uint8_t> &data);
   RecordFileInfo findRecording();
+  // The pictures of channel 0 from `from` on (device id 77); false when the
+  // search did not start or end.
+  bool searchPictures(int32_t login, int64_t from, int max, QueryResult *q);
 
   AdapterLib m_lib;
   std::unique_ptr<simdev::Simulator> m_sim;
@@ -458,6 +510,159 @@ void TstModelbridgeSim::clockAndZeroWrite() {
   KVAR_CALL(m_lib, Kvar_Logout, l);
 }
 
+// Codes whose records the adapter lays out itself: each reads (or writes)
+// the library blocks it is built from.
+void TstModelbridgeSim::ownLayoutCodes_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<bool>("write");
+  QTest::addColumn<QList<Block>>("blocks");
+  QTest::addColumn<QByteArray>("record");  // written, or the size of what is read
+  QTest::addColumn<QList<Expect>>("expected");
+  const QByteArray zone = Pattern(24, 10);
+  QTest::newRow("read 10") << "mb-dvr" << 10 << 0 << false << QList<Block>{{231, 0, zone}}
+                           << QByteArray(24, 0) << QList<Expect>{{-1, 0, 0, zone}};
+  QByteArray model(512, 0), version(512, 0);
+  model.replace(0, 8, "\xC7\xB0\xC3\xC5NVR1", 8);  // "前门" in GBK
+  version.replace(0, 6, "V2.0.1");
+  QTest::newRow("read 31") << "mb-dvr" << 31 << 0 << false
+                           << QList<Block>{{50, -1, model}, {49, -1, version}}
+                           << QByteArray(1024, 0)
+                           << QList<Expect>{{-1, 0, 0, QByteArray("前门NVR1") + '\0'},
+                                            {-1, 0, 512, QByteArray("V2.0.1") + '\0'}};
+  // Entry bytes of channel 2 in the first area: index, enables, the section's
+  // flag and times, the flag int and the mask spread into bytes.
+  const QList<Expect> alarmEntry = {
+      {-1, 0, 16 + 2952 * 2, Ints({2})},
+      {-1, 0, 16 + 2952 * 2 + 4, QByteArray("\x01\x01", 2)},
+      {-1, 0, 16 + 2952 * 2 + 8 + 168 + 56, QByteArray("\x01", 1)},
+      {-1, 0, 16 + 2952 * 2 + 8 + 168 + 56 + 4, Ints({6, 15, 0, 18, 45, 30})},
+      {-1, 0, 16 + 2952 * 2 + 1184, QByteArray("\x01\x00\x00\x02\x01", 5)},
+      {-1, 0, 16 + 2952 * 2 + 1187 + 31, QByteArray("\x02", 1)}};
+  QList<Expect> all = alarmEntry;
+  all << Expect{-1, 0, 0, Ints({-1, 32, 0})};
+  QTest::newRow("read 62 all") << "mb-dvr" << 62 << -1 << false
+                               << QList<Block>{{55, -1, AlarmLibrary(2)}} << QByteArray(283408, 0)
+                               << all;
+  QList<Expect> one = alarmEntry;
+  one << Expect{-1, 0, 0, Ints({2, 32, 0})} << Expect{-1, 0, 16 + 2952 * 3, QByteArray(8, 0)};
+  QTest::newRow("read 62 one") << "mb-dvr" << 62 << 2 << false
+                               << QList<Block>{{55, -1, AlarmLibrary(2)}} << QByteArray(283408, 0)
+                               << one;
+  // Written for channel 2 from an engine record whose entry says what
+  // AlarmLibrary(2) holds: the library record comes back the same.
+  QByteArray engine(283408, 0);
+  engine.replace(0, 12, Ints({2, 32, 0}));
+  for (const Expect &e : alarmEntry) engine.replace(e.offset, e.bytes.size(), e.bytes);
+  engine.replace(16 + 2952 * 2 + 1189, 29, QByteArray(29, 1));
+  QTest::newRow("write 62 one") << "mb-dvr" << 62 << 2 << true
+                                << QList<Block>{{55, -1, QByteArray(134640, 0)}} << engine
+                                << QList<Expect>{{55, -1, 0, AlarmLibrary(2)}};
+  // Capabilities: command 51's bits 0x80 and 0x40000, bit 2 of command 55's
+  // first byte, command 129's first int.
+  const QList<Block> abilities = {{41, -1, Pattern(24, 1)},
+                                  {51, -1, Ints({0x80 | 0x40000})},
+                                  {55, -1, QByteArray("\x04", 1)},
+                                  {129, -1, Ints({1})}};
+  QTest::newRow("read 110 flags") << "mb-zud" << 110 << 0 << false << abilities << QByteArray(8, 0)
+                                  << QList<Expect>{{-1, 0, 0, QByteArray("\1\0\0\1\0\0\1\1", 8)}};
+  QTest::newRow("read 110 channel 1")
+      << "mb-zud" << 110 << 1 << false << QList<Block>{{129, -1, Pattern(40, 3)}}
+      << QByteArray(40, 0) << QList<Expect>{{-1, 0, 0, Pattern(40, 3)}};
+  QTest::newRow("read 110 channel 2")
+      << "mb-zud" << 110 << 2 << false << QList<Block>{{55, -1, Pattern(156, 4)}}
+      << QByteArray(156, 0) << QList<Expect>{{-1, 0, 0, Pattern(156, 4)}};
+}
+
+void TstModelbridgeSim::ownLayoutCodes() {
+  QFETCH(QString, device);
+  QFETCH(int, code);
+  QFETCH(int, channel);
+  QFETCH(bool, write);
+  QFETCH(QList<Block>, blocks);
+  QFETCH(QByteArray, record);
+  QFETCH(QList<Expect>, expected);
+  const std::string dev = device.toStdString();
+  for (const Block &b : blocks)
+    QVERIFY(
+        setBlock(dev, b.command, b.channel, std::vector<uint8_t>(b.data.begin(), b.data.end())));
+  const int32_t l = login(dev);
+  QVERIFY(l);
+  QByteArray buffer = record;
+  buffer.append(QByteArray(16, char(0xEE)));
+  const bool ok = write
+                      ? KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(code), int32_t(channel),
+                                  static_cast<void *>(buffer.data()), int32_t(record.size()), false)
+                      : KVAR_CALL(m_lib, Kvar_GetDevConfig, l, int32_t(code), int32_t(channel),
+                                  int32_t(record.size()), static_cast<void *>(buffer.data()),
+                                  int32_t(0), int32_t(0), false);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  QVERIFY(ok);
+  QCOMPARE(buffer.mid(record.size()), QByteArray(16, char(0xEE)));
+  for (const Expect &e : expected) {
+    QByteArray got = buffer;
+    if (e.command >= 0) {
+      const std::vector<uint8_t> held = m_sim->device(dev)->configBlock(e.command, e.channel);
+      got = QByteArray(reinterpret_cast<const char *>(held.data()), int(held.size()));
+    }
+    const QByteArray part = got.mid(e.offset, e.bytes.size());
+    int differs = 0;
+    while (differs < part.size() && differs < e.bytes.size() && part[differs] == e.bytes[differs])
+      ++differs;
+    QVERIFY2(part == e.bytes, qPrintable(QString("first difference at byte %1").arg(differs)));
+  }
+}
+
+// A caller's buffer is never written past its size, and a block of the wrong
+// length is refused; size 0 is the engine's own call with the whole record,
+// and 1 its network write's flag.
+void TstModelbridgeSim::recordLengths_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<bool>("write");
+  QTest::addColumn<int>("size");    // the size argument
+  QTest::addColumn<int>("buffer");  // the buffer's real size
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("read 3 exact") << 3 << 0 << false << 9224 << 9224 << true;
+  QTest::newRow("read 3 larger buffer") << 3 << 0 << false << 10000 << 10000 << true;
+  QTest::newRow("read 3 one byte short") << 3 << 0 << false << 9223 << 9223 << false;
+  QTest::newRow("read 3 by the engine") << 3 << 0 << false << 0 << 9224 << true;
+  QTest::newRow("read 61 short") << 61 << -1 << false << 100 << 100 << false;
+  QTest::newRow("read 62 short") << 62 << -1 << false << 42888 << 42888 << false;
+  QTest::newRow("read 110 short") << 110 << 2 << false << 8 << 8 << false;
+  QTest::newRow("write 3 exact") << 3 << 0 << true << 9224 << 9224 << true;
+  QTest::newRow("write 3 short") << 3 << 0 << true << 9223 << 9223 << false;
+  QTest::newRow("write 3 long") << 3 << 0 << true << 9225 << 9225 << false;
+  QTest::newRow("write 3 by the engine") << 3 << 0 << true << 0 << 9224 << true;
+  QTest::newRow("write 41 with the flag") << 41 << -1 << true << 1 << 112 << true;
+  QTest::newRow("write 41 short") << 41 << -1 << true << 60 << 112 << false;
+  QTest::newRow("write 42 short") << 42 << -1 << true << 5383 << 5384 << false;
+  QTest::newRow("write 10 reads no buffer") << 10 << 0 << true << 4 << 4 << true;
+}
+
+void TstModelbridgeSim::recordLengths() {
+  QFETCH(int, code);
+  QFETCH(int, channel);
+  QFETCH(bool, write);
+  QFETCH(int, size);
+  QFETCH(int, buffer);
+  QFETCH(bool, accepted);
+  const int32_t l = login("mb-ipc");
+  QVERIFY(l);
+  const QByteArray original = Pattern(buffer, 7) + QByteArray(16, char(0xEE));
+  QByteArray bytes = original;
+  const bool ok =
+      write ? KVAR_CALL(m_lib, Kvar_SetDevConfig, l, int32_t(code), int32_t(channel),
+                        static_cast<void *>(bytes.data()), int32_t(size), false)
+            : KVAR_CALL(m_lib, Kvar_GetDevConfig, l, int32_t(code), int32_t(channel), int32_t(size),
+                        static_cast<void *>(bytes.data()), int32_t(0), int32_t(0), false);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  QCOMPARE(ok, accepted);
+  QCOMPARE(bytes.mid(buffer), original.mid(buffer));
+  if (!accepted && !write) QCOMPARE(bytes, original);  // a refused read leaves the buffer
+}
+
 void TstModelbridgeSim::ptz() {
   const int32_t l = login("mb-dvr");
   QVERIFY(l);
@@ -567,21 +772,8 @@ void TstModelbridgeSim::pictureSearch() {
   QFETCH(int, expected);
   const int32_t l = login("mb-dvr");
   QVERIFY(l);
-  RecordQueryCond c;
-  std::memset(&c, 0, sizeof c);
-  c.pictureFlag = 1;
-  c.deviceFlag = 1;
-  c.loginHandle = l;
-  c.deviceId = 77;
-  c.channel = 0;
-  c.startTime = static_cast<int32_t>(kRecordStart + fromOffset);
-  c.endTime = static_cast<int32_t>(kRecordStart + 86400);
-  c.recordKind = RECORD_KIND_PICTURE;
-  c.maxEntries = max;
   QueryResult q;
-  QCOMPARE(KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &QueryResult::On, static_cast<void *>(&q)),
-           0);
-  QVERIFY(WaitFor([&] { return q.isDone(); }));
+  QVERIFY(searchPictures(l, kRecordStart + fromOffset, max, &q));
   QCOMPARE(q.count, expected);
   // Pictures come one every 10 s from the recording's start; the pages join
   // without a gap or a repeat.
@@ -594,6 +786,67 @@ void TstModelbridgeSim::pictureSearch() {
     QVERIFY(q.entries[size_t(i)].fileSize >= 20000);
   }
   KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+bool TstModelbridgeSim::searchPictures(int32_t login, int64_t from, int max, QueryResult *q) {
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.pictureFlag = 1;
+  c.deviceFlag = 1;
+  c.loginHandle = login;
+  c.deviceId = 77;
+  c.channel = 0;
+  c.startTime = static_cast<int32_t>(from);
+  c.endTime = static_cast<int32_t>(kRecordStart + 86400);
+  c.recordKind = RECORD_KIND_PICTURE;
+  c.maxEntries = max;
+  return KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &QueryResult::On, static_cast<void *>(q)) ==
+             0 &&
+         WaitFor([&] { return q->isDone(); });
+}
+
+// A picture entry names no file: the library fetches the picture by channel
+// and time. One the device does not hold ends the download with no file.
+void TstModelbridgeSim::pictureDownload_data() {
+  QTest::addColumn<int>("offset");  // from the picture's own time
+  QTest::addColumn<bool>("held");
+  QTest::newRow("held picture") << 0 << true;
+  QTest::newRow("no picture at that time") << 3 << false;
+}
+
+void TstModelbridgeSim::pictureDownload() {
+  QFETCH(int, offset);
+  QFETCH(bool, held);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  QueryResult q;
+  QVERIFY(searchPictures(l, kRecordStart + 20, 1, &q));
+  QCOMPARE(q.count, 1);
+  RecordFileInfo entry = q.entries[0];
+  QCOMPARE(entry.fileName[0], '\0');
+  entry.startTime += offset;
+  QTemporaryDir dir;
+  const QByteArray target = (dir.path() + "/picture.jpg").toLocal8Bit();
+  PosLog pos;
+  const int32_t h = KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, l, int32_t(0), &entry,
+                              target.constData(), &PosLog::On, static_cast<void *>(&pos));
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] {
+    QMutexLocker lock(&pos.mutex);
+    return pos.calls > 0;
+  }));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  if (!held) {
+    QCOMPARE(pos.done, -1);
+    QVERIFY(!QFile::exists(QString::fromLocal8Bit(target)));
+    return;
+  }
+  QVERIFY(pos.finished());
+  QCOMPARE(int64_t(pos.total), QFileInfo(QString::fromLocal8Bit(target)).size());
+  QImage picture;
+  QVERIFY(picture.load(QString::fromLocal8Bit(target), "JPG"));
+  QCOMPARE(picture.size(), QSize(SmallWorld().subWidth, SmallWorld().subHeight));
 }
 
 RecordFileInfo TstModelbridgeSim::findRecording() {

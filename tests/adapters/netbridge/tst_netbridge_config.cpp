@@ -45,6 +45,50 @@ void addCopiedColumns() {
   QTest::addColumn<int>("recordSize");
 }
 
+typedef QList<QPair<int, int>> ByteChecks;  // (offset, byte)
+
+// The schedule fields a read finds in a channel's vendor block, and where
+// they land in the channel's engine entry.
+void seedScheduleFields(Bytes *b, size_t at) {
+  (*b)[at + 4] = 1;
+  (*b)[at + 0] = 1;
+  put32(b, at + 12 + 72 * 2 + 12 * 3, 5);  // day 2, section 3 on
+  const uint8_t times[6] = {8, 30, 0, 17, 45, 0};
+  memcpy(b->data() + at + 12 + 72 * 2 + 12 * 3 + 4, times, 6);
+  put32(b, at + 532, int32_t(0x80000001u));
+  put32(b, at + 516, 2);
+  put32(b, at + 536 + 4 * 5, 4);  // the first kind's link mask of row 5
+}
+
+// An alarm block also holds the link matrix: row 5 links output 2 (2), the
+// others not (1); blocks of the other kinds leave it 0.
+ByteChecks readChecks(bool alarm, bool matrix) {
+  ByteChecks c{{4, 1},    {5, 1},    {428, 1},  {432, 8},  {436, 30}, {444, 17},
+               {448, 45}, {1187, 2}, {1188, 1}, {1218, 2}, {1225, 1}, {1226, 2}};
+  if (alarm)
+    c << qMakePair(1340 + 160 + 2, matrix ? 2 : 0) << qMakePair(1340 + 160 + 3, matrix ? 1 : 0);
+  return c;
+}
+
+// What a write sets in a channel's engine entry, and where it lands in the
+// vendor block.
+void fillScheduleEntry(Bytes *b, size_t at) {
+  (*b)[at + 4] = 3;
+  (*b)[at + 1156] = 1;  // day 6, section 5 on
+  const int32_t times[6] = {1, 2, 3, 23, 59, 58};
+  for (int k = 0; k < 6; ++k) put32(b, at + 1160 + 4 * size_t(k), times[k]);
+  memset(b->data() + at + 1265, 2, 32);
+  memset(b->data() + at + 1298, 1, 32);
+  (*b)[at + 1340 + 31] = 2;  // matrix row 0, output 31
+}
+
+ByteChecks writeChecks(bool matrix) {
+  ByteChecks c{{4, 3},    {0, 0},    {504, 1},  {508, 1},    {509, 2},    {510, 3},
+               {511, 23}, {512, 59}, {513, 58}, {528, 0xFF}, {531, 0xFF}, {524, 0}};
+  c.append({539, matrix ? 0x80 : 0});
+  return c;
+}
+
 }  // namespace
 
 class TstNetbridgeConfig : public QObject {
@@ -66,6 +110,9 @@ class TstNetbridgeConfig : public QObject {
   void decoderToursFollowTheBuildDate();
   void channelSetupSizeFollowsTheBuildDate_data();
   void channelSetupSizeFollowsTheBuildDate();
+  void scheduleCodes_data();
+  void scheduleCodes();
+  void oneChannelWriteShowsInAllChannels();
   void unlistedCodesAnswerFalse_data();
   void unlistedCodesAnswerFalse();
   void smallRecordsAreRefused();
@@ -428,24 +475,125 @@ void TstNetbridgeConfig::channelSetupSizeFollowsTheBuildDate() {
   QCOMPARE(int(record[size_t(bytes)]), 0xEE);
 }
 
+// Codes 61 and 62: Vendril's per-channel schedule blocks and the engine's
+// records, read and written, for one channel or all.
+void TstNetbridgeConfig::scheduleCodes_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<int>("value");  // the alarm kind read
+  QTest::addColumn<bool>("write");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("blockBytes");
+  QTest::addColumn<int>("probe");    // the channel whose entry is checked
+  QTest::addColumn<int>("entryAt");  // its entry in the engine's record
+  QTest::addColumn<QList<int>>("header");
+  QTest::addColumn<ByteChecks>("expected");  // in the entry (read) or block (write)
+  auto alarmAt = [](int area, int ch) { return 16 + (area * 32 + ch) * 2952; };
+  QTest::newRow("read 61 all") << 61 << -1 << 0 << false << 27 << 1560 << 7 << 8 + 7 * 1340
+                               << QList<int>{-1, 32} << readChecks(false, false);
+  QTest::newRow("read 61 one") << 61 << 4 << 0 << false << 27 << 1560 << 4 << 8 + 4 * 1340
+                               << QList<int>{4, 32} << readChecks(false, false);
+  QTest::newRow("write 61 one") << 61 << 2 << 0 << true << 27 << 1560 << 2 << 8 + 2 * 1340
+                                << QList<int>{2, 32} << writeChecks(false);
+  QTest::newRow("write 61 all") << 61 << -1 << 0 << true << 27 << 1560 << 9 << 8 + 9 * 1340
+                                << QList<int>{-1, 32} << writeChecks(false);
+  QTest::newRow("read 62 kind 0 all") << 62 << -1 << 0 << false << 24 << 1688 << 5 << alarmAt(0, 5)
+                                      << QList<int>{-1, 32, 0, 0} << readChecks(true, true);
+  QTest::newRow("read 62 kind 1 one") << 62 << 6 << 1 << false << 26 << 1556 << 6 << alarmAt(2, 6)
+                                      << QList<int>{6, 32, 2, 0} << readChecks(true, false);
+  QTest::newRow("read 62 kind 2 all") << 62 << -1 << 2 << false << 25 << 1560 << 0 << alarmAt(1, 0)
+                                      << QList<int>{-1, 32, 1, 0} << readChecks(true, false);
+  QTest::newRow("write 62 kind 0 one") << 62 << 3 << 0 << true << 24 << 1688 << 3 << alarmAt(0, 3)
+                                       << QList<int>{3, 32, 0, 0} << writeChecks(true);
+  QTest::newRow("write 62 kind 1 all") << 62 << -1 << 0 << true << 26 << 1556 << 8 << alarmAt(2, 8)
+                                       << QList<int>{-1, 32, 2, 0} << writeChecks(false);
+  QTest::newRow("write 62 kind 2 one") << 62 << 1 << 0 << true << 25 << 1560 << 1 << alarmAt(1, 1)
+                                       << QList<int>{1, 32, 1, 0} << writeChecks(false);
+}
+
+void TstNetbridgeConfig::scheduleCodes() {
+  QFETCH(int, code);
+  QFETCH(int, channel);
+  QFETCH(int, value);
+  QFETCH(bool, write);
+  QFETCH(int, command);
+  QFETCH(int, blockBytes);
+  QFETCH(int, probe);
+  QFETCH(int, entryAt);
+  QFETCH(QList<int>, header);
+  QFETCH(ByteChecks, expected);
+  const std::string dev = "d20171011";
+  const int vendorChannel = channel < 0 ? -1 : channel;
+  const size_t blockAt = channel < 0 ? size_t(probe) * size_t(blockBytes) : 0;
+  Bytes vendor(size_t(blockBytes) * (channel < 0 ? 32 : 1), 0);
+  if (!write) seedScheduleFields(&vendor, blockAt);
+  QVERIFY(seed(dev, command, vendorChannel, vendor));
+  const size_t recordSize = code == 61 ? 42888 : 283408;
+  Bytes record(recordSize + 16, write ? 0 : 0xEE);
+  if (!write) {
+    QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login[dev], int32_t(code), int32_t(channel),
+                      int32_t(recordSize), static_cast<void *>(record.data()), int32_t(0),
+                      int32_t(value), false));
+    for (int i = 0; i < header.size(); ++i) QCOMPARE(get32(record, 4 * size_t(i)), header[i]);
+    QCOMPARE(get32(record, size_t(entryAt)), probe);
+    for (const auto &c : expected) QCOMPARE(int(record[size_t(entryAt + c.first)]), c.second);
+    QCOMPARE(int(record[recordSize]), 0xEE);  // nothing written past the record
+    return;
+  }
+  for (int i = 0; i < header.size(); ++i) put32(&record, 4 * size_t(i), header[i]);
+  fillScheduleEntry(&record, size_t(entryAt));
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, m_login[dev], int32_t(code), int32_t(channel),
+                    static_cast<void *>(record.data()), int32_t(recordSize), false));
+  const Bytes written = stored(dev, command, vendorChannel);
+  QCOMPARE(written.size(), vendor.size());
+  for (const auto &c : expected) QCOMPARE(int(written[blockAt + size_t(c.first)]), c.second);
+}
+
+// The device keeps one table: a channel's motion schedule written on its
+// own is what a read of all channels then finds for that channel.
+void TstNetbridgeConfig::oneChannelWriteShowsInAllChannels() {
+  const std::string dev = "d20161220";
+  QVERIFY(seed(dev, 27, -1, Bytes(32 * 1560, 0)));
+  Bytes record(42888, 0);
+  put32(&record, 0, 6);
+  put32(&record, 4, 32);
+  fillScheduleEntry(&record, 8 + 6 * 1340);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, m_login[dev], int32_t(61), int32_t(6),
+                    static_cast<void *>(record.data()), int32_t(record.size()), false));
+  Bytes back(42888, 0xEE);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login[dev], int32_t(61), int32_t(-1),
+                    int32_t(back.size()), static_cast<void *>(back.data()), int32_t(0), int32_t(0),
+                    false));
+  const size_t e6 = 8 + 6 * 1340;
+  QCOMPARE(int(back[e6 + 4]), 3);
+  QCOMPARE(int(back[e6 + 1156]), 1);
+  QCOMPARE(get32(back, e6 + 1160 + 12), 23);
+  QCOMPARE(int(back[e6 + 1265]), 2);
+  QCOMPARE(int(back[e6 + 1298]), 1);
+  QCOMPARE(int(back[e6 - 1340 + 4]), 0);  // channel 5 unchanged
+}
+
 void TstNetbridgeConfig::unlistedCodesAnswerFalse_data() {
   QTest::addColumn<int>("code");
   QTest::addColumn<bool>("write");
-  QTest::newRow("read 5") << 5 << false;
-  QTest::newRow("read 51") << 51 << false;
-  QTest::newRow("read 200") << 200 << false;
-  QTest::newRow("write 1") << 1 << true;
-  QTest::newRow("write 5") << 5 << true;
-  QTest::newRow("write 7") << 7 << true;
-  QTest::newRow("write 31") << 31 << true;
-  QTest::newRow("write 51") << 51 << true;
-  QTest::newRow("write 120") << 120 << true;
+  QTest::addColumn<int>("value");
+  QTest::newRow("read 5") << 5 << false << 0;
+  QTest::newRow("read 51") << 51 << false << 0;
+  QTest::newRow("read 200") << 200 << false << 0;
+  QTest::newRow("read 62 kind 3") << 62 << false << 3;
+  QTest::newRow("write 1") << 1 << true << 0;
+  QTest::newRow("write 5") << 5 << true << 0;
+  QTest::newRow("write 7") << 7 << true << 0;
+  QTest::newRow("write 31") << 31 << true << 0;
+  QTest::newRow("write 51") << 51 << true << 0;
+  QTest::newRow("write 120") << 120 << true << 0;
 }
 
 void TstNetbridgeConfig::unlistedCodesAnswerFalse() {
   QFETCH(int, code);
   QFETCH(bool, write);
-  Bytes buffer(4096, 0);
+  QFETCH(int, value);
+  Bytes buffer(283408, 0);  // room for the largest record
   const int32_t login = m_login["d20161221"];
   if (write)
     QVERIFY(!KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, login, int32_t(code), int32_t(0),
@@ -453,7 +601,7 @@ void TstNetbridgeConfig::unlistedCodesAnswerFalse() {
   else
     QVERIFY(!KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, login, int32_t(code), int32_t(0),
                        int32_t(buffer.size()), static_cast<void *>(buffer.data()), int32_t(0),
-                       int32_t(0), false));
+                       int32_t(value), false));
 }
 
 void TstNetbridgeConfig::smallRecordsAreRefused() {
