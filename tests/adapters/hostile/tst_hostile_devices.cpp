@@ -60,6 +60,7 @@ class TstHostileDevices : public QObject {
   void misbehaving();
   void flooded();
   void stalePagesEnd();
+  void stalledLive();
   void concurrentQueries();
 
  private:
@@ -104,6 +105,7 @@ void TstHostileDevices::cleanupTestCase() {
 }
 
 void TstHostileDevices::cleanup() {
+  m_sim->control("stall bad 0 all off");
   m_sim->control("misbehave bad none");
   m_sim->control("misbehave directory none");
 }
@@ -239,11 +241,44 @@ void TstHostileDevices::stalePagesEnd() {
   const int32_t h = login();
   QVERIFY(h > 0);
   QCOMPARE(m_sim->control("misbehave bad stale"), std::string("OK\n"));
-  // Pages of records that all ended before the start asked never advance
-  // the search: it must stop rather than ask again for ever.
-  QVERIFY(queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60)) >= -1);
+  // Full pages of records that all ended before the start asked (an hour
+  // after the fixture's recording, far from midnight) never advance the
+  // search: it must stop, not page on into the past. Netbridge pages and
+  // takes only what ends after the start: it finds nothing; the others ask
+  // once and hand on what the device listed.
+  const int32_t start = int32_t(kRecordStart + 3600);
+  const int found = queryRecords(h, start, start + 3600);
+  if (family() == simdev::Family::Netbridge)
+    QCOMPARE(found, 0);
+  else
+    QVERIFY(found >= 0);
   QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
   worksAgain();
+}
+
+void TstHostileDevices::stalledLive() {
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  m_recorder.clear();
+  CallbackRecorder frames;
+  int32_t error = 0;
+  const int32_t live = KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(0), int32_t(1), int32_t(0),
+                                 &CallbackRecorder::OnStream, static_cast<void *>(&frames), &error);
+  QVERIFY(live > 0);
+  QVERIFY(WaitFor([&] { return frames.frameCount() > 0; }));
+  QVERIFY(m_recorder.states().isEmpty());
+  // The device holds the stream's frames back; the connection stays open.
+  // Past the library's time-out the engine hears of it as of a lost device.
+  QCOMPARE(m_sim->control("stall bad 0 all on"), std::string("OK\n"));
+  QVERIFY(WaitFor([&] { return !m_recorder.states().isEmpty(); }, kGiveUpMs));
+  const StateCall s = m_recorder.states().first();
+  QCOMPARE(s.login, h);
+  QCOMPARE(s.value, live);
+  QCOMPARE(m_sim->control("stall bad 0 all off"), std::string("OK\n"));
+  const int before = frames.frameCount();
+  QVERIFY(WaitFor([&] { return frames.frameCount() > before; }));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(0)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
 }
 
 void TstHostileDevices::concurrentQueries() {

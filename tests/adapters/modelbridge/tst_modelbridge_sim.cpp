@@ -132,7 +132,6 @@ class TstModelbridgeSim : public QObject {
   void alarms();
   void droppedSession();
   void liveWhilePlaybackWaits();
-  void stalledLive();
   void seek_data();
   void seek();
 
@@ -860,32 +859,6 @@ void TstModelbridgeSim::seek() {
   QVERIFY(log.jumpedTo(target));
   QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, l);
-}
-
-void TstModelbridgeSim::stalledLive() {
-  CallbackRecorder &rec = m_rec;
-  registerCallbacks(true);
-  const int32_t l = login("mb-ipc");
-  QVERIFY(l);
-  CallbackRecorder frames;
-  int32_t error = 0;
-  const int32_t h = KVAR_CALL(m_lib, Kvar_StartRealPlay, l, int32_t(0), int32_t(0), int32_t(0),
-                              &CallbackRecorder::OnStream, static_cast<void *>(&frames), &error);
-  QVERIFY(h != 0);
-  QVERIFY(WaitFor([&] { return frames.frameCount() > 0; }));
-  QVERIFY(rec.states().isEmpty());
-  // The device holds the stream's frames back; the connection stays open.
-  QCOMPARE(m_sim->control("stall mb-ipc 0 all on"), std::string("OK\n"));
-  QVERIFY(WaitFor([&] { return !rec.states().isEmpty(); }));
-  const StateCall s = rec.states().first();
-  QCOMPARE(s.login, l);
-  QCOMPARE(s.value, h);
-  QCOMPARE(m_sim->control("stall mb-ipc 0 all off"), std::string("OK\n"));
-  const int before = frames.frameCount();
-  QVERIFY(WaitFor([&] { return frames.frameCount() > before; }));
-  QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, l, int32_t(0)), 1);
-  KVAR_CALL(m_lib, Kvar_Logout, l);
-  registerCallbacks(false);
 }
 
 QTEST_GUILESS_MAIN(TstModelbridgeSim)
