@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "adapterlib.h"
+#include "benchworld.h"
 #include "simulator.h"
 #include "zframe.h"
 
@@ -36,27 +37,6 @@ struct Family {
 const Family kFamilies[] = {{"Netbridge", simdev::Family::Netbridge, 7},
                             {"Hcbridge", simdev::Family::Hcbridge, 9},
                             {"Modelbridge", simdev::Family::Modelbridge, 9}};
-
-simdev::World benchWorld(simdev::Family family) {
-  simdev::World w;
-  w.directoryAddress = "127.0.0.1";
-  w.controlAddress = "127.0.0.1";
-  w.channelPictures = false;  // one shared loop: the bench measures transport
-  w.mainWidth = 320;
-  w.mainHeight = 240;
-  for (int i = 0; i < kDevices; ++i) {
-    simdev::DeviceDef d;
-    d.name = "bench" + std::to_string(i);
-    d.family = family;
-    d.address = "127.0.0.1";
-    d.port = 0;
-    d.user = "admin";
-    d.password = "bench-pass";
-    d.channels = kChannelsPerDevice;
-    w.devices.push_back(d);
-  }
-  return w;
-}
 
 // What one stream's callback saw.
 struct StreamCount {
@@ -85,7 +65,10 @@ struct Result {
 };
 
 bool runFamily(const Family &f, int seconds, Result *result) {
-  simdev::Simulator sim(benchWorld(f.family));
+  simdev::World world = BenchWorld(f.family, kDevices, kChannelsPerDevice);
+  world.mainWidth = 320;
+  world.mainHeight = 240;
+  simdev::Simulator sim(world);
   std::string error;
   if (!sim.start(true, &error)) {
     fprintf(stderr, "bench: simulator: %s\n", error.c_str());

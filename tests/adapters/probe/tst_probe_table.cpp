@@ -1,7 +1,6 @@
 // adapter-probe run as a process: every sub-command against every adapter
 // family whose adapter supports it, each with its device of the sample world
 // (pictures kept small so that loops encode quickly).
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -58,20 +57,12 @@ class TstProbeTable : public QObject {
 
 void TstProbeTable::initTestCase() {
   QVERIFY(m_dir.isValid());
-  simdev::World sample;
-  std::string error;
-  QVERIFY2(simdev::loadWorld(
-               std::string(ZORV_TEST_SOURCE_DIR) + "/../../../resources/worlds/sample.world",
-               &sample, &error),
-           error.c_str());
   simdev::World w = SmallWorld();
   for (const FamilyDevice &f : kFamilies) {
-    const simdev::DeviceDef *d = sample.find(f.device);
-    QVERIFY(d);
-    simdev::DeviceDef local = *d;
-    local.address = "127.0.0.1";
-    local.port = 0;
-    w.devices.push_back(local);
+    simdev::DeviceDef d;
+    std::string error;
+    QVERIFY2(SampleDevice(f.device, &d, &error), error.c_str());
+    w.devices.push_back(d);
   }
   QString e;
   QVERIFY2(m_h.start(w, &e), qPrintable(e));
@@ -147,14 +138,10 @@ void TstProbeTable::probe() {
                        "--user",     "admin",
                        "--password", QString::fromStdString(m_h.device(device).def().password)};
   const long long talkBefore = m_h.device(device).talkBytes();
-  QProcess p;
-  p.start(QString(ZORV_RUN_DIR) + "/bin/adapter-probe", all + args);
-  QVERIFY(p.waitForFinished(300000));
-  const QByteArray out = p.readAllStandardOutput();
-  const QByteArray err = p.readAllStandardError();
+  QByteArray out, err;
+  const int exit = RunAdapterProbe(all + args, &out, &err);
   const QByteArray what = out + "\n" + err;
-  QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-  QVERIFY2(p.exitCode() == 0, what.constData());
+  QVERIFY2(exit == 0, what.constData());
   QVERIFY2(QRegularExpression(expected).match(QString::fromUtf8(lastLine(out))).hasMatch(),
            what.constData());
   if (check == "preset 7") QVERIFY(m_h.device(device).ptz(0).presets.count(7));
