@@ -84,16 +84,8 @@ bool runFamily(const Family &f, int seconds, Result *result) {
   KVAR_CALL(lib, Kvar_InitSDK, int32_t(f.sdkId));
   std::vector<int32_t> logins;
   for (simdev::Device *d : sim.devices()) {
-    LoginDeviceInfo info;
-    memset(&info, 0, sizeof info);
-    int32_t err = 0;
-    const int32_t login =
-        KVAR_CALL(lib, Kvar_LoginDevice, d->boundAddress().c_str(), int32_t(d->boundPort()),
-                  "admin", "bench-pass", &info, &err, int32_t(0));
-    if (!login) {
-      fprintf(stderr, "bench: %s login failed (error %d)\n", f.name, err);
-      return false;
-    }
+    const int32_t login = BenchLogin(lib, *d);
+    if (!login) return false;
     logins.push_back(login);
   }
 

@@ -125,16 +125,9 @@ int main(int argc, char **argv) {
   KVAR_CALL(lib, Kvar_InitSDK, int32_t(1));
   std::vector<std::pair<int32_t, int32_t>> lives;  // (login, live handle)
   for (simdev::Device *d : devices) {
-    LoginDeviceInfo info;
-    memset(&info, 0, sizeof info);
+    const int32_t login = BenchLogin(lib, *d);
+    if (!login) return 1;
     int32_t err = 0;
-    const int32_t login =
-        KVAR_CALL(lib, Kvar_LoginDevice, d->boundAddress().c_str(), int32_t(d->boundPort()),
-                  "admin", "bench-pass", &info, &err, int32_t(0));
-    if (!login) {
-      fprintf(stderr, "bench: adapter login failed (error %d)\n", err);
-      return 1;
-    }
     for (int ch = 0; ch < kChannelsPerDevice; ++ch) {
       const int32_t live = KVAR_CALL(lib, Kvar_StartRealPlay, login, int32_t(ch), int32_t(0),
                                      int32_t(0), &onStream, static_cast<void *>(&lib), &err);
