@@ -2,6 +2,7 @@
 // live video, talk, key frames and the device clock.
 #include "sdkhikconnect.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fixedtext.h"
@@ -14,6 +15,9 @@ namespace {
 SDKHIKConnect *g_adapter = nullptr;
 QMutex g_adapterMutex;
 constexpr int32_t kLiveFailed = -10009;
+// Event of the connection-state callback for a live stream gone silent (the
+// same number in every adapter).
+constexpr int32_t kStreamStalledEvent = 2;
 constexpr int kLiveSlots = 64;
 }  // namespace
 
@@ -145,6 +149,10 @@ int32_t SDKHIKConnect::MessageTrampoline(int32_t command, const char *address, c
                                          uint32_t length, void *user) {
   auto *self = static_cast<SDKHIKConnect *>(user);
   if (!self) return 1;
+  if (command == HCNET_COMM_STREAM_STALLED) {
+    self->OnStreamStalled(buffer, length);
+    return 1;
+  }
   int32_t kind = 0;
   uint8_t channels[kAlarmStateChannels];
   DecodeAlarm(command, buffer, length, &kind, channels);
@@ -171,6 +179,32 @@ int32_t SDKHIKConnect::MessageTrampoline(int32_t command, const char *address, c
   }
   if (cb) cb(handle, kind, reinterpret_cast<const char *>(channels), kAlarmStateChannels, cbUser);
   return 1;
+}
+
+void SDKHIKConnect::OnStreamStalled(const char *buffer, uint32_t length) {
+  if (!buffer || length < sizeof(HcStreamStalled)) return;
+  HcStreamStalled stalled;
+  std::memcpy(&stalled, buffer, sizeof stalled);
+  int32_t live = 0, login = 0, vendorLogin = -1;
+  if (!m_pool.ToAdapter(stalled.liveHandle, &live)) return;
+  {
+    // The login whose channel runs that stream.
+    QMutexLocker lock(&m_loginMutex);
+    for (const auto &l : m_logins)
+      if (std::find(std::begin(l.second->liveHandles), std::end(l.second->liveHandles),
+                    stalled.liveHandle) != std::end(l.second->liveHandles))
+        vendorLogin = l.first;
+  }
+  if (vendorLogin < 0 || !m_pool.ToAdapter(vendorLogin, &login)) return;
+  ConnectionStateCallback cb;
+  void *cbUser;
+  {
+    QMutexLocker lock(&m_callbackMutex);
+    cb = m_stateCallback;
+    cbUser = m_stateUser;
+  }
+  // The engine takes the device as lost and opens its streams again.
+  if (cb) cb(login, kStreamStalledEvent, live, cbUser);
 }
 
 int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,

@@ -93,6 +93,8 @@ class SDKHIKConnect {
 
   static int32_t MessageTrampoline(int32_t command, const char *address, const char *buffer,
                                    uint32_t length, void *user);
+  // A live stream of HCNetSDK gone silent: reported to the state callback.
+  void OnStreamStalled(const char *buffer, uint32_t length);
   static void LiveDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
                                  uint32_t size, void *user);
   static void PlayDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
@@ -113,7 +115,8 @@ class SDKHIKConnect {
   QMutex m_callbackMutex;
   MessageCallback m_messageCallback = nullptr;
   void *m_messageUser = nullptr;
-  ConnectionStateCallback m_stateCallback = nullptr;  // stored, never called
+  // Called only for a live stream gone silent.
+  ConnectionStateCallback m_stateCallback = nullptr;
   void *m_stateUser = nullptr;
   QMutex m_streamMutex;  // the live and playback tables
   std::map<int32_t, LiveRecord> m_lives;

@@ -56,6 +56,7 @@ void SDKVendrilConnect::RunQuery(RecordQueryCond *cond) {
                                     cond->startTime, cond->endTime);
   int32_t count = -1;
   int64_t lastEnd = 0;
+  int64_t pageStart = cond->startTime;
   while (count < max) {
     memset(page.data(), 0, page.size() * sizeof(VendrilRecordEntry));
     int32_t returned = 0;
@@ -66,7 +67,11 @@ void SDKVendrilConnect::RunQuery(RecordQueryCond *cond) {
     TakeRecordPage(page.data(), n, *cond, results.data(), max, &count, &lastEnd);
     if (n < kRecordPageEntries) break;
     if (lastEnd > cond->endTime) break;
-    vc.start = TimeToShortTime(lastEnd + 1);
+    // A page that does not reach past where it began (a faulty device)
+    // would be asked for again for ever.
+    if (lastEnd + 1 <= pageStart) break;
+    pageStart = lastEnd + 1;
+    vc.start = TimeToShortTime(pageStart);
   }
   m_queryCallback(results.data(), count, m_queryUser);
 }

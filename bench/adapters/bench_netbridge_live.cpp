@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "adapterlib.h"
+#include "benchworld.h"
 #include "simulator.h"
 #include "simwire.h"
 #include "zframe.h"
@@ -23,24 +24,6 @@ namespace {
 constexpr int kDevices = 4;
 constexpr int kChannelsPerDevice = 4;
 constexpr int kStreams = kDevices * kChannelsPerDevice;
-
-simdev::World benchWorld() {
-  simdev::World w;
-  w.directoryAddress = "127.0.0.1";
-  w.controlAddress = "127.0.0.1";
-  w.channelPictures = false;  // one shared loop: the bench measures transport
-  for (int i = 0; i < kDevices; ++i) {
-    simdev::DeviceDef d;
-    d.name = "bench" + std::to_string(i);
-    d.address = "127.0.0.1";
-    d.port = 0;
-    d.user = "admin";
-    d.password = "bench-pass";
-    d.channels = kChannelsPerDevice;
-    w.devices.push_back(d);
-  }
-  return w;
-}
 
 // Counts video frames of one socket stream until `stop`.
 void readStream(const std::string &address, uint16_t port, int channel, std::atomic<bool> *stop,
@@ -104,7 +87,7 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 
 int main(int argc, char **argv) {
   const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-  simdev::Simulator sim(benchWorld());
+  simdev::Simulator sim(BenchWorld(simdev::Family::Netbridge, kDevices, kChannelsPerDevice));
   std::string error;
   if (!sim.start(true, &error)) {
     fprintf(stderr, "bench: simulator: %s\n", error.c_str());
@@ -142,16 +125,9 @@ int main(int argc, char **argv) {
   KVAR_CALL(lib, Kvar_InitSDK, int32_t(1));
   std::vector<std::pair<int32_t, int32_t>> lives;  // (login, live handle)
   for (simdev::Device *d : devices) {
-    LoginDeviceInfo info;
-    memset(&info, 0, sizeof info);
+    const int32_t login = BenchLogin(lib, *d);
+    if (!login) return 1;
     int32_t err = 0;
-    const int32_t login =
-        KVAR_CALL(lib, Kvar_LoginDevice, d->boundAddress().c_str(), int32_t(d->boundPort()),
-                  "admin", "bench-pass", &info, &err, int32_t(0));
-    if (!login) {
-      fprintf(stderr, "bench: adapter login failed (error %d)\n", err);
-      return 1;
-    }
     for (int ch = 0; ch < kChannelsPerDevice; ++ch) {
       const int32_t live = KVAR_CALL(lib, Kvar_StartRealPlay, login, int32_t(ch), int32_t(0),
                                      int32_t(0), &onStream, static_cast<void *>(&lib), &err);

@@ -74,6 +74,7 @@ class Client {
   std::shared_ptr<Media> media(int32_t handle, int kind);
   void onEvent(Session *s, const simwire::Message &m);
   void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
+  void onLiveStalled(Media *m);
   int32_t newHandle();
 
   std::mutex m_mutex;  // guards the tables and the callback

@@ -119,10 +119,28 @@ int32_t Client::startMedia(int32_t handle, int kind) {
     return 0;
   }
   Media *raw = m.get();
+  // A live stream that stays silent for the connection time is reported.
+  simclient::MediaLink::StallHandler onStall;
+  if (kind == Live) onStall = [this, raw] { onLiveStalled(raw); };
   m->link.start([this, raw](const zframe::Header &h, const char *unit,
                             size_t size) { onMediaUnit(raw, h, unit, size); },
-                [raw] { raw->finished = true; }, m);
+                [raw] { raw->finished = true; }, m, onStall, m_waitMs.load());
   return 1;
+}
+
+void Client::onLiveStalled(Media *m) {
+  auto s = session(m->login);
+  HcMessageCallback cb;
+  void *user;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    cb = m_message;
+    user = m_messageUser;
+  }
+  if (!s || !cb) return;
+  HcStreamStalled stalled{m->handle};
+  cb(HCNET_COMM_STREAM_STALLED, s->wire.address().c_str(), reinterpret_cast<const char *>(&stalled),
+     sizeof stalled, user);
 }
 
 void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size) {

@@ -31,6 +31,8 @@ constexpr int32_t HCNET_ERR_HANDLE = 47;
 // Commands of the message callback.
 constexpr int32_t HCNET_COMM_ALARM = 0x1100;      // HcAlarmInfo
 constexpr int32_t HCNET_COMM_ALARM_V30 = 0x4000;  // HcAlarmInfoV30
+// A live stream that stayed silent for the connection time.
+constexpr int32_t HCNET_COMM_STREAM_STALLED = 0x9000;  // HcStreamStalled
 
 // Alarm types of both alarm records.
 constexpr int32_t HCNET_ALARM_INPUT = 0;
@@ -155,6 +157,11 @@ struct HcFindData {
   uint8_t fileType;  // HCNET_FILE_*
   uint8_t locked;
   uint8_t reserved[2];
+};
+
+// Message of command HCNET_COMM_STREAM_STALLED.
+struct HcStreamStalled {
+  int32_t liveHandle;
 };
 
 // Alarm of command HCNET_COMM_ALARM: up to 16 channels, one int each.

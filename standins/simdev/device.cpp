@@ -359,6 +359,7 @@ void Device::serveStream(int fd, const Message &open) {
       zframe::append(out8, a, block.data());
     }
     if (!simwire::sendAll(fd, out8.data(), out8.size())) break;
+    ++m_liveFramesSent;
     ++index;
     next += period;
     std::this_thread::sleep_until(next);

@@ -86,6 +86,8 @@ class Device {
   LoopKey loopKey(int channel, int stream) const;
   int sessionCount() const;
   int streamCount() const { return m_streams.load(); }
+  // Video frames sent on live streams since the device started.
+  long long liveFramesSent() const { return m_liveFramesSent.load(); }
 
   // A loopback port whose connections reach this device as relayed ones.
   uint16_t openRelayPort(std::string *error);
@@ -139,6 +141,7 @@ class Device {
   int m_listener = -1;
   std::atomic<bool> m_running{false};
   std::atomic<int> m_streams{0};
+  std::atomic<long long> m_liveFramesSent{0};
   std::atomic<int> m_keyRequests{0};
   std::atomic<int> m_lastControl{-1};
   std::atomic<int> m_playbacks{0};

@@ -182,7 +182,9 @@ enum {
   VENDRIL_LOGIN_TUTK = 0x200,       // address is a TUTK id
   VENDRIL_LOGIN_TUTK_ALT = 0x400,
 };
-enum { VENDRIL_EVENT_DISCONNECTED = 1 };
+// A stalled live stream: no frame for the connection wait; the value is the
+// live handle.
+enum { VENDRIL_EVENT_DISCONNECTED = 1, VENDRIL_EVENT_STREAM_STALLED = 2 };
 
 // Error codes (Vendril_GetLastError, login error out-value).
 enum {

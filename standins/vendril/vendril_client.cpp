@@ -16,6 +16,9 @@ namespace {
 
 thread_local int32_t t_lastError = VENDRIL_OK;
 
+// Bounds what a live stream keeps while no callback is set.
+constexpr size_t kMaxHeldBytes = 8 * 1024 * 1024;
+
 void copyText(char *dst, size_t size, const std::string &src) {
   // Cut to the field, always terminated.
   const size_t n = std::min(size - 1, src.size());
@@ -71,6 +74,11 @@ struct Client::Live {
   VendrilStreamCallback callback = nullptr;
   void *user = nullptr;
   bool awaitKey = true;  // a callback's stream starts at a key frame
+  // Without a callback: the units since the last key frame, handed to the
+  // callback once it is set, so that a stream opened under load loses no
+  // key-frame interval.
+  std::vector<std::vector<char>> held;
+  size_t heldBytes = 0;
   std::atomic<bool> audio{true};
   simclient::MediaLink link;
 };
@@ -339,17 +347,46 @@ int32_t Client::startLive(int32_t login, const VendrilClientInfo *client, int32_
     m_lives[live->handle] = live;
   }
   Live *raw = live.get();
+  // A stream that stays silent for the connection wait is reported.
   live->link.start([this, raw](const zframe::Header &h, const char *unit,
                                size_t size) { onLiveUnit(raw, h, unit, size); },
-                   nullptr, live);
+                   nullptr, live, [this, raw] { onLiveStalled(raw); }, effectiveWait(0));
   return live->handle;
 }
 
-void Client::onLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size) {
+void Client::onLiveStalled(Live *live) {
+  VendrilConnStateCallback cb;
+  void *user;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    cb = m_connCallback;
+    user = m_connUser;
+  }
+  if (cb) cb(live->login, VENDRIL_EVENT_STREAM_STALLED, live->handle, user);
+}
+
+void Client::holdLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size) {
+  if (header.kind == zframe::KindVideo && (header.flags & zframe::FlagKeyFrame)) {
+    live->held.clear();
+    live->heldBytes = 0;
+  } else if (live->held.empty()) {
+    return;  // nothing a decoder could start on
+  }
+  if (live->heldBytes + size > kMaxHeldBytes) {
+    live->held.clear();
+    live->heldBytes = 0;
+    return;
+  }
+  live->held.emplace_back(unit, unit + size);
+  live->heldBytes += size;
+}
+
+void Client::deliverLiveUnit(Live *live, const char *unit, size_t size) {
+  zframe::Header header;
+  std::memcpy(&header, unit, sizeof header);
   if (header.kind == zframe::KindAudio && !live->audio) return;
-  if (!live->callback) return;
-  // Frames may arrive before the callback is set; a decoder cannot start
-  // on what follows a missed key frame, so the callback gets none of it.
+  // A decoder cannot start on what follows a missed key frame, so the
+  // callback gets none of it.
   if (live->awaitKey) {
     if (header.kind != zframe::KindVideo || !(header.flags & zframe::FlagKeyFrame)) return;
     live->awaitKey = false;
@@ -359,6 +396,22 @@ void Client::onLiveUnit(Live *live, const zframe::Header &header, const char *un
   vf.data = unit;
   vf.size = static_cast<int32_t>(size);
   live->callback(live->handle, &vf, live->user);
+}
+
+void Client::onLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size) {
+  if (!live->callback) {
+    holdLiveUnit(live, header, unit, size);
+    return;
+  }
+  // What came before the callback was set goes first, in order.
+  std::vector<std::vector<char>> held;
+  held.swap(live->held);
+  live->heldBytes = 0;
+  for (const std::vector<char> &u : held) {
+    if (!live->callback) return;  // a callback may clear itself
+    deliverLiveUnit(live, u.data(), u.size());
+  }
+  if (live->callback) deliverLiveUnit(live, unit, size);
 }
 
 int32_t Client::stopLive(int32_t handle) {
@@ -379,9 +432,11 @@ int32_t Client::setStreamCallback(int32_t handle, VendrilStreamCallback callback
     return 0;
   }
   auto lock = live->link.lockCallbacks();
+  // The units held since a key frame start the new callback's stream;
+  // without them it waits for the next key frame.
+  live->awaitKey = live->held.empty();
   live->callback = callback;
   live->user = user;
-  live->awaitKey = true;
   return 1;
 }
 
@@ -400,6 +455,8 @@ int32_t Client::clearStreamCallback(int32_t handle) {
   auto lock = live->link.lockCallbacks();
   live->callback = nullptr;
   live->user = nullptr;
+  live->held.clear();
+  live->heldBytes = 0;
   return 1;
 }
 

@@ -21,6 +21,8 @@ void onTalk(int32_t, int32_t, const char *buffer, int32_t size, void *) {
   if (buffer && size > 0) ++g_talkUnits;
 }
 
+void onLiveData(int32_t, int32_t, const char *, int32_t, void *) {}
+
 }  // namespace
 
 int RunPtz(AdapterLib &lib, const ProbeOptions &o) {
@@ -34,8 +36,18 @@ int RunPtz(AdapterLib &lib, const ProbeOptions &o) {
   p.speed = o.value;
   p.dwellTime = o.dwell;
   p.stop = uint8_t(o.stop);
+  // Some adapters steer the camera through the channel's live stream: one
+  // runs while the command goes out, as it does in the client.
+  int32_t error = 0;
+  const int32_t live =
+      KVAR_CALL(lib, Kvar_StartRealPlay, login, int32_t(o.channel), int32_t(o.stream), int32_t(0),
+                &onLiveData, static_cast<void *>(nullptr), &error);
+  if (live == 0)
+    fprintf(stderr, "adapter-probe: no live video of channel %d (device error %d)\n", o.channel,
+            error);
   const bool ok = KVAR_CALL(lib, Kvar_SendPtzCtrl, login, int32_t(o.channel), int32_t(o.ptzCommand),
                             &p, static_cast<void *>(nullptr), int32_t(0), int32_t(0));
+  if (live != 0) KVAR_CALL(lib, Kvar_StopRealPlay, live, login, int32_t(o.channel));
   ProbeLogout(lib, login);
   printf("ptz channel=%d command=%d value=%d %s\n", o.channel, o.ptzCommand, o.value,
          ok ? "ok" : "refused");
@@ -59,7 +71,8 @@ int RunTalk(AdapterLib &lib, const ProbeOptions &o) {
   long long sent = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(o.seconds);
   while (std::chrono::steady_clock::now() < end) {
-    if (KVAR_CALL(lib, Kvar_SendTalkData, talk, block.data(), int32_t(block.size())) == 1)
+    // Adapters answer 1 or the number of bytes sent.
+    if (KVAR_CALL(lib, Kvar_SendTalkData, talk, block.data(), int32_t(block.size())) > 0)
       sent += kTalkBlockBytes;
     std::this_thread::sleep_for(std::chrono::milliseconds(kTalkBlockMs));
   }

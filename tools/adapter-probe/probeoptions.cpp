@@ -44,7 +44,8 @@ const char *ProbeUsage() {
          "  search [--seconds S]          (only --adapter is needed)\n"
          "  records --channel C --from T --to T [--max N]\n"
          "  playback --channel C --from T --to T [--dump FILE]\n"
-         "  download --channel C --from T --to T --out FILE\n"
+         "  download --channel C --from T --to T --out FILE [--file]\n"
+         "           (--file: the first recording of the span, downloaded by file)\n"
          "  config get|set --code N --channel C [--out FILE | --in FILE]\n"
          "T: YYYY-MM-DDTHH:MM:SS (local time) or seconds since 1970.\n";
 }
@@ -55,6 +56,12 @@ bool ParseProbeOptions(int argc, char **argv, ProbeOptions *o, QString *error) {
   QSet<QString> given;
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args.at(i);
+    if (a == "--file") {
+      // A switch: takes no value.
+      o->byFile = true;
+      given.insert(a);
+      continue;
+    }
     if (!a.startsWith("--")) {
       if (o->command.isEmpty() && commands().contains(a)) {
         o->command = a;
@@ -147,6 +154,10 @@ bool ParseProbeOptions(int argc, char **argv, ProbeOptions *o, QString *error) {
       *error = QString("%1 needs %2").arg(o->command, required.join(", "));
       return false;
     }
+  }
+  if (o->byFile && o->command != "download") {
+    *error = "--file belongs to download";
+    return false;
   }
   if (o->command == "config" && o->action.isEmpty()) {
     *error = "config needs get or set";

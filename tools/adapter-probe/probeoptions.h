@@ -26,7 +26,8 @@ struct ProbeOptions {
   int route = 0;  // ptz: cruise number
   int dwell = 0;
   int stop = 0;
-  int max = 1000;  // records: most entries asked
+  int max = 1000;       // records: most entries asked
+  bool byFile = false;  // download: the first recording of the span, by file
 };
 
 // Parses argv; false with a message in `error` on a bad command line.

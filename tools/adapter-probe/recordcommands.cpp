@@ -1,6 +1,9 @@
 // The probe's records, playback and download commands.
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +26,7 @@ struct QueryState {
   std::mutex mutex;
   bool done = false;
   int count = 0;
+  RecordFileInfo first;  // the first entry found, when count > 0
 };
 
 void onRecords(RecordFileInfo *entries, int32_t count, void *user) {
@@ -35,7 +39,39 @@ void onRecords(RecordFileInfo *entries, int32_t count, void *user) {
   }
   std::lock_guard<std::mutex> lock(s->mutex);
   s->count = count;
+  if (count > 0) s->first = entries[0];
   s->done = true;
+}
+
+// Queries the records of the options' channel and span and waits for the
+// answer; the count found, -1 when the query failed or never answered.
+int QueryRecords(AdapterLib &lib, const ProbeOptions &o, int32_t login, RecordFileInfo *first) {
+  RecordQueryCond c;
+  memset(&c, 0, sizeof c);
+  c.loginHandle = login;
+  c.channel = o.channel;
+  c.startTime = int32_t(o.from);
+  c.endTime = int32_t(o.to);
+  c.maxEntries = o.max;
+  QueryState state;
+  const int32_t started =
+      KVAR_CALL(lib, Kvar_QueryRecrodFile, &c, &onRecords, static_cast<void *>(&state));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRecordsWaitMs);
+  bool done = false;
+  while (started == 0 && !done && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    std::lock_guard<std::mutex> lock(state.mutex);
+    done = state.done;
+  }
+  // Stays alive until the answer came: the callback writes into it.
+  if (started == 0 && !done) {
+    fprintf(stderr, "adapter-probe: the record query never answered\n");
+    fflush(nullptr);
+    _exit(PROBE_FAILED);
+  }
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (first && state.count > 0) *first = state.first;
+  return done ? state.count : -1;
 }
 
 struct PlayState {
@@ -69,7 +105,14 @@ void onPlayData(int32_t, int32_t, const char *buffer, int32_t size, void *) {
   }
 }
 
-void onPosition(int32_t, int32_t, int32_t done, void *) { g_percent = done; }
+// Adapters report progress as (100, percent), as (bytes expected, bytes
+// received), and the end of a download as a done value of -1.
+void onPosition(int32_t, int32_t total, int32_t done, void *) {
+  if (done == -1)
+    g_percent = 100;
+  else if (total > 0 && done >= 0)
+    g_percent = int(std::min<long long>(100, 100LL * done / total));
+}
 
 }  // namespace
 
@@ -78,26 +121,10 @@ int RunRecords(AdapterLib &lib, const ProbeOptions &o) {
   LoginDeviceInfo info;
   const int32_t login = ProbeLogin(lib, o, &info);
   if (login == 0) return PROBE_LOGIN;
-  RecordQueryCond c;
-  memset(&c, 0, sizeof c);
-  c.loginHandle = login;
-  c.channel = o.channel;
-  c.startTime = int32_t(o.from);
-  c.endTime = int32_t(o.to);
-  c.maxEntries = o.max;
-  QueryState state;
-  const int32_t started =
-      KVAR_CALL(lib, Kvar_QueryRecrodFile, &c, &onRecords, static_cast<void *>(&state));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRecordsWaitMs);
-  bool done = false;
-  while (started == 0 && !done && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    std::lock_guard<std::mutex> lock(state.mutex);
-    done = state.done;
-  }
+  const int count = QueryRecords(lib, o, login, nullptr);
   ProbeLogout(lib, login);
-  printf("records=%d\n", done ? state.count : -1);
-  return done && state.count >= 0 ? PROBE_OK : PROBE_FAILED;
+  printf("records=%d\n", count);
+  return count >= 0 ? PROBE_OK : PROBE_FAILED;
 }
 
 int RunPlayback(AdapterLib &lib, const ProbeOptions &o) {
@@ -150,15 +177,30 @@ int RunDownload(AdapterLib &lib, const ProbeOptions &o) {
   const int32_t login = ProbeLogin(lib, o, &info);
   if (login == 0) return PROBE_LOGIN;
   const QByteArray target = o.out.toLocal8Bit();
-  const int32_t handle = KVAR_CALL(lib, KVAR_DownLoadByTime, login, int32_t(o.channel),
-                                   int32_t(o.from), int32_t(o.to), int32_t(0), target.constData(),
-                                   false, &onPosition, static_cast<void *>(nullptr), int32_t(0));
+  int32_t handle = 0;
+  RecordFileInfo file;
+  memset(&file, 0, sizeof file);
+  if (o.byFile) {
+    // The first recording of the span, as a records query lists it.
+    if (QueryRecords(lib, o, login, &file) <= 0) {
+      fprintf(stderr, "adapter-probe: no recording in the span to download\n");
+      ProbeLogout(lib, login);
+      return PROBE_FAILED;
+    }
+    handle = KVAR_CALL(lib, Kvar_DownLoadByRecordFile, login, int32_t(o.channel), &file,
+                       target.constData(), &onPosition, static_cast<void *>(nullptr));
+  } else {
+    handle = KVAR_CALL(lib, KVAR_DownLoadByTime, login, int32_t(o.channel), int32_t(o.from),
+                       int32_t(o.to), int32_t(0), target.constData(), false, &onPosition,
+                       static_cast<void *>(nullptr), int32_t(0));
+  }
   if (handle == 0) {
     fprintf(stderr, "adapter-probe: download refused\n");
     ProbeLogout(lib, login);
     return PROBE_FAILED;
   }
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(o.to - o.from + 30);
+  const qint64 span = o.byFile ? qint64(file.endTime) - file.startTime : o.to - o.from;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(span + 30);
   while (std::chrono::steady_clock::now() < end && g_percent.load() < 100)
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   KVAR_CALL(lib, Kvar_StopDownLoad, handle, int32_t(0), int32_t(0));

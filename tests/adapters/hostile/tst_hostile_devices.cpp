@@ -60,11 +60,19 @@ class TstHostileDevices : public QObject {
   void misbehaving();
   void flooded();
   void stalePagesEnd();
+  void stalledLive();
   void concurrentQueries();
+  void ptzMoves_data();
+  void ptzMoves();
+  void ptzPresets();
+  void liveWhilePlaybackWaits();
 
  private:
-  int32_t login(int32_t *error = nullptr);
-  int32_t startLive(int32_t login);
+  int32_t login(int32_t *error = nullptr, const char *device = "bad");
+  // Live video of a channel's main stream to `frames` (the shared recorder
+  // when null); 0 when refused.
+  int32_t startLive(int32_t login, int channel = 0, CallbackRecorder *frames = nullptr);
+  bool ptz(int32_t login, int command, PtzParam *param);
   // Starts a record query and waits for its callback; the count reported,
   // or -100 when the query was not accepted.
   int queryRecords(int32_t login, int32_t start, int32_t end);
@@ -83,6 +91,10 @@ void TstHostileDevices::initTestCase() {
   d.family = family();
   d.records.push_back({0, kRecordStart, kRecordStart + 4, 1});
   w.devices.push_back(d);
+  // A well-behaved device of the same family beside it.
+  simdev::DeviceDef other = NetbridgeDevice("other", 1);
+  other.family = family();
+  w.devices.push_back(other);
   m_sim = std::make_unique<simdev::Simulator>(w);
   std::string e;
   QVERIFY2(m_sim->start(true, &e), e.c_str());
@@ -104,6 +116,7 @@ void TstHostileDevices::cleanupTestCase() {
 }
 
 void TstHostileDevices::cleanup() {
+  m_sim->control("stall bad 0 all off");
   m_sim->control("misbehave bad none");
   m_sim->control("misbehave directory none");
 }
@@ -113,32 +126,40 @@ void TstHostileDevices::behave(const char *mode) {
   QCOMPARE(m_sim->control(std::string("misbehave directory ") + mode), std::string("OK\n"));
 }
 
-int32_t TstHostileDevices::login(int32_t *error) {
+int32_t TstHostileDevices::login(int32_t *error, const char *device) {
   LoginDeviceInfo info;
   std::memset(&info, 0, sizeof info);
   int32_t local = 0;
-  const std::string address = m_sim->device("bad")->boundAddress();
-  const int port = m_sim->device("bad")->boundPort();
+  const simdev::Device *d = m_sim->device(device);
+  const std::string address = d->boundAddress();
+  const int port = d->boundPort();
+  const std::string password = d->def().password;
   bool ended = false;
   const int32_t h = runBounded(
       [&] {
         return KVAR_CALL(m_lib, Kvar_LoginDevice, address.c_str(), int32_t(port), "admin",
-                         "bad-pass", &info, &local, int32_t(0));
+                         password.c_str(), &info, &local, int32_t(0));
       },
       &ended);
   if (error) *error = local;
   return h;
 }
 
-int32_t TstHostileDevices::startLive(int32_t login) {
+int32_t TstHostileDevices::startLive(int32_t login, int channel, CallbackRecorder *frames) {
   int32_t error = 0;
   bool ended = false;
+  void *user = frames ? frames : &m_recorder;
   return runBounded(
       [&] {
-        return KVAR_CALL(m_lib, Kvar_StartRealPlay, login, int32_t(0), int32_t(1), int32_t(0),
-                         &CallbackRecorder::OnStream, static_cast<void *>(&m_recorder), &error);
+        return KVAR_CALL(m_lib, Kvar_StartRealPlay, login, int32_t(channel), int32_t(1), int32_t(0),
+                         &CallbackRecorder::OnStream, user, &error);
       },
       &ended);
+}
+
+bool TstHostileDevices::ptz(int32_t login, int command, PtzParam *param) {
+  return KVAR_CALL(m_lib, Kvar_SendPtzCtrl, login, int32_t(1), int32_t(command), param,
+                   static_cast<void *>(nullptr), int32_t(0), int32_t(0));
 }
 
 int TstHostileDevices::queryRecords(int32_t login, int32_t start, int32_t end) {
@@ -239,11 +260,42 @@ void TstHostileDevices::stalePagesEnd() {
   const int32_t h = login();
   QVERIFY(h > 0);
   QCOMPARE(m_sim->control("misbehave bad stale"), std::string("OK\n"));
-  // Pages of records that all ended before the start asked never advance
-  // the search: it must stop rather than ask again for ever.
-  QVERIFY(queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60)) >= -1);
+  // Full pages of records that all ended before the start asked (an hour
+  // after the fixture's recording, far from midnight) never advance the
+  // search: it must stop, not page on into the past. Netbridge pages and
+  // takes only what ends after the start: it finds nothing; the others ask
+  // once and hand on what the device listed.
+  const int32_t start = int32_t(kRecordStart + 3600);
+  const int found = queryRecords(h, start, start + 3600);
+  if (family() == simdev::Family::Netbridge)
+    QCOMPARE(found, 0);
+  else
+    QVERIFY(found >= 0);
   QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
   worksAgain();
+}
+
+void TstHostileDevices::stalledLive() {
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  m_recorder.clear();
+  CallbackRecorder frames;
+  const int32_t live = startLive(h, 0, &frames);
+  QVERIFY(live > 0);
+  QVERIFY(WaitFor([&] { return frames.frameCount() > 0; }));
+  QVERIFY(m_recorder.states().isEmpty());
+  // The device holds the stream's frames back; the connection stays open.
+  // Past the library's time-out the engine hears of it as of a lost device.
+  QCOMPARE(m_sim->control("stall bad 0 all on"), std::string("OK\n"));
+  QVERIFY(WaitFor([&] { return !m_recorder.states().isEmpty(); }, kGiveUpMs));
+  const StateCall s = m_recorder.states().first();
+  QCOMPARE(s.login, h);
+  QCOMPARE(s.value, live);
+  QCOMPARE(m_sim->control("stall bad 0 all off"), std::string("OK\n"));
+  const int before = frames.frameCount();
+  QVERIFY(WaitFor([&] { return frames.frameCount() > before; }));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(0)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
 }
 
 void TstHostileDevices::concurrentQueries() {
@@ -290,6 +342,111 @@ void TstHostileDevices::concurrentQueries() {
   for (const Query &one : q)
     if (one.calls > 0) QCOMPARE(one.count.load(), 1);
   QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
+}
+
+void TstHostileDevices::ptzMoves_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("speed");
+  QTest::addColumn<int>("stop");
+  // Expected direction of pan, tilt, zoom, focus and iris (each family
+  // scales the speed in its own way).
+  QTest::addColumn<QList<int>>("change");
+  QTest::newRow("up") << int(PTZ_TILT_UP) << 5 << 0 << QList<int>{0, 1, 0, 0, 0};
+  QTest::newRow("down") << int(PTZ_TILT_DOWN) << 2 << 0 << QList<int>{0, -1, 0, 0, 0};
+  QTest::newRow("right") << int(PTZ_PAN_RIGHT) << 3 << 0 << QList<int>{1, 0, 0, 0, 0};
+  QTest::newRow("up-left") << int(PTZ_UP_LEFT) << 4 << 0 << QList<int>{-1, 1, 0, 0, 0};
+  QTest::newRow("zoom in") << int(PTZ_ZOOM_IN) << 3 << 0 << QList<int>{0, 0, 1, 0, 0};
+  QTest::newRow("zoom out") << int(PTZ_ZOOM_OUT) << 1 << 0 << QList<int>{0, 0, -1, 0, 0};
+  QTest::newRow("focus far") << int(PTZ_FOCUS_FAR) << 2 << 0 << QList<int>{0, 0, 0, 1, 0};
+  QTest::newRow("iris close") << int(PTZ_IRIS_CLOSE) << 6 << 0 << QList<int>{0, 0, 0, 0, -1};
+  QTest::newRow("stop") << int(PTZ_TILT_UP) << 5 << 1 << QList<int>{0, 0, 0, 0, 0};
+}
+
+// Each move is checked against the simulated camera's position, not only
+// against the last command code it saw. A live stream of the channel runs,
+// as in the client (Hcbridge steers through it).
+void TstHostileDevices::ptzMoves() {
+  QFETCH(int, command);
+  QFETCH(int, speed);
+  QFETCH(int, stop);
+  QFETCH(QList<int>, change);
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  CallbackRecorder frames;
+  const int32_t live = startLive(h, 1, &frames);
+  QVERIFY(live > 0);
+  auto state = [&] {
+    const simdev::PtzState s = m_sim->device("bad")->ptz(1);
+    return QList<int>{s.pan, s.tilt, s.zoom, s.focus, s.iris};
+  };
+  const QList<int> before = state();
+  PtzParam p;
+  std::memset(&p, 0, sizeof p);
+  p.speed = speed;
+  p.stop = static_cast<uint8_t>(stop);
+  QVERIFY(ptz(h, command, &p));
+  const QList<int> after = state();
+  QList<int> moved;
+  for (int i = 0; i < after.size(); ++i) moved << (after[i] > before[i]) - (after[i] < before[i]);
+  QCOMPARE(moved, change);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(1)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
+}
+
+void TstHostileDevices::ptzPresets() {
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  CallbackRecorder frames;
+  const int32_t live = startLive(h, 1, &frames);
+  QVERIFY(live > 0);
+  PtzParam p;
+  std::memset(&p, 0, sizeof p);
+  p.speed = 7;  // the preset number
+  QVERIFY(ptz(h, PTZ_SET_PRESET, &p));
+  simdev::PtzState s = m_sim->device("bad")->ptz(1);
+  QVERIFY(s.presets.count(7));
+  const int focus = s.focus;
+  QVERIFY(ptz(h, PTZ_GOTO_PRESET, &p));
+  s = m_sim->device("bad")->ptz(1);
+  QCOMPARE(s.position, 7);
+  QCOMPARE(s.focus, focus);
+  QVERIFY(ptz(h, PTZ_CLEAR_PRESET, &p));
+  QVERIFY(!m_sim->device("bad")->ptz(1).presets.count(7));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(1)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
+}
+
+void TstHostileDevices::liveWhilePlaybackWaits() {
+  const int32_t slow = login();
+  QVERIFY(slow > 0);
+  const int32_t other = login(nullptr, "other");
+  QVERIFY(other > 0);
+  CallbackRecorder live, played;
+  const int32_t h = startLive(other, 0, &live);
+  QVERIFY(h > 0);
+  QVERIFY(WaitFor([&] { return live.frameCount() > 0; }));
+  // The slow device never answers the playback's opening: its start waits
+  // for the library's whole connect time.
+  behave("stall");
+  std::atomic<bool> returned{false};
+  auto start = std::async(std::launch::async, [&] {
+    const int32_t p = KVAR_CALL(
+        m_lib, Kvar_PlaybackByTime, slow, int32_t(0), int32_t(kRecordStart),
+        int32_t(kRecordStart + 4), static_cast<DownloadPosCallback>(nullptr),
+        &CallbackRecorder::OnStream, static_cast<void *>(&played), int32_t(0), int32_t(0));
+    returned = true;
+    return p;
+  });
+  const int before = live.frameCount();
+  QVERIFY(WaitFor([&] { return live.frameCount() >= before + 10 || returned; }, kGiveUpMs));
+  const bool waitedMeanwhile = !returned;
+  QCOMPARE(start.get(), 0);
+  behave("none");
+  QVERIFY2(waitedMeanwhile, "the other device's live frames stood still during the start");
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, other, int32_t(0)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, other) >= 0);
+  bool ended = false;
+  runBounded([&] { return KVAR_CALL(m_lib, Kvar_Logout, slow); }, &ended);
 }
 
 QTEST_GUILESS_MAIN(TstHostileDevices)

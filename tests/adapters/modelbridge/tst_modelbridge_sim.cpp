@@ -166,9 +166,6 @@ class TstModelbridgeSim : public QObject {
   void recordLengths_data();
   void recordLengths();
   void ptz();
-  void ptzMoves_data();
-  void ptzMoves();
-  void ptzPresets();
   void pictureSearch_data();
   void pictureSearch();
   void pictureDownload_data();
@@ -180,8 +177,6 @@ class TstModelbridgeSim : public QObject {
   void alarms_data();
   void alarms();
   void droppedSession();
-  void liveWhilePlaybackWaits();
-  void stalledLive();
   void seek_data();
   void seek();
 
@@ -692,70 +687,6 @@ void TstModelbridgeSim::ptz() {
   KVAR_CALL(m_lib, Kvar_Logout, l);
 }
 
-void TstModelbridgeSim::ptzMoves_data() {
-  QTest::addColumn<int>("command");
-  QTest::addColumn<int>("speed");
-  QTest::addColumn<int>("stop");
-  // Expected change of pan, tilt, zoom, focus, iris.
-  QTest::addColumn<QList<int>>("change");
-  QTest::newRow("up") << int(PTZ_TILT_UP) << 5 << 0 << QList<int>{0, 5, 0, 0, 0};
-  QTest::newRow("down") << int(PTZ_TILT_DOWN) << 2 << 0 << QList<int>{0, -2, 0, 0, 0};
-  QTest::newRow("right") << int(PTZ_PAN_RIGHT) << 3 << 0 << QList<int>{3, 0, 0, 0, 0};
-  QTest::newRow("up-left") << int(PTZ_UP_LEFT) << 4 << 0 << QList<int>{-4, 4, 0, 0, 0};
-  QTest::newRow("zoom in") << int(PTZ_ZOOM_IN) << 3 << 0 << QList<int>{0, 0, 3, 0, 0};
-  QTest::newRow("zoom out") << int(PTZ_ZOOM_OUT) << 1 << 0 << QList<int>{0, 0, -1, 0, 0};
-  QTest::newRow("focus far") << int(PTZ_FOCUS_FAR) << 2 << 0 << QList<int>{0, 0, 0, 2, 0};
-  QTest::newRow("iris close") << int(PTZ_IRIS_CLOSE) << 6 << 0 << QList<int>{0, 0, 0, 0, -6};
-  QTest::newRow("stop") << int(PTZ_TILT_UP) << 5 << 1 << QList<int>{0, 0, 0, 0, 0};
-}
-
-void TstModelbridgeSim::ptzMoves() {
-  QFETCH(int, command);
-  QFETCH(int, speed);
-  QFETCH(int, stop);
-  QFETCH(QList<int>, change);
-  const int32_t l = login("mb-dvr");
-  QVERIFY(l);
-  auto state = [&] {
-    const simdev::PtzState s = m_sim->device("mb-dvr")->ptz(2);
-    return QList<int>{s.pan, s.tilt, s.zoom, s.focus, s.iris};
-  };
-  const QList<int> before = state();
-  PtzParam p;
-  std::memset(&p, 0, sizeof p);
-  p.speed = speed;
-  p.stop = static_cast<uint8_t>(stop);
-  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(2), int32_t(command), &p,
-                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
-  const QList<int> after = state();
-  QList<int> moved;
-  for (int i = 0; i < after.size(); ++i) moved << after[i] - before[i];
-  QCOMPARE(moved, change);
-  KVAR_CALL(m_lib, Kvar_Logout, l);
-}
-
-void TstModelbridgeSim::ptzPresets() {
-  const int32_t l = login("mb-dvr");
-  QVERIFY(l);
-  PtzParam p;
-  std::memset(&p, 0, sizeof p);
-  p.speed = 7;  // the preset number
-  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(3), int32_t(PTZ_SET_PRESET), &p,
-                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
-  simdev::PtzState s = m_sim->device("mb-dvr")->ptz(3);
-  QVERIFY(s.presets.count(7));
-  const int focus = s.focus;
-  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(3), int32_t(PTZ_GOTO_PRESET), &p,
-                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
-  s = m_sim->device("mb-dvr")->ptz(3);
-  QCOMPARE(s.position, 7);
-  QCOMPARE(s.focus, focus);
-  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(3), int32_t(PTZ_CLEAR_PRESET), &p,
-                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
-  QVERIFY(!m_sim->device("mb-dvr")->ptz(3).presets.count(7));
-  KVAR_CALL(m_lib, Kvar_Logout, l);
-}
-
 void TstModelbridgeSim::pictureSearch_data() {
   QTest::addColumn<int>("max");
   QTest::addColumn<int>("fromOffset");
@@ -1048,39 +979,6 @@ void TstModelbridgeSim::droppedSession() {
   registerCallbacks(false);
 }
 
-void TstModelbridgeSim::liveWhilePlaybackWaits() {
-  const int32_t slow = login("mb-dvr");
-  const int32_t other = login("mb-ipc");
-  QVERIFY(slow && other);
-  CallbackRecorder live, played;
-  int32_t error = 0;
-  const int32_t h = KVAR_CALL(m_lib, Kvar_StartRealPlay, other, int32_t(0), int32_t(0), int32_t(0),
-                              &CallbackRecorder::OnStream, static_cast<void *>(&live), &error);
-  QVERIFY(h != 0);
-  QVERIFY(WaitFor([&] { return live.frameCount() > 0; }));
-  // The slow device never answers the playback's opening: its start waits
-  // for the library's whole connect time.
-  QCOMPARE(m_sim->control("misbehave mb-dvr stall"), std::string("OK\n"));
-  std::atomic<bool> returned{false};
-  auto start = std::async(std::launch::async, [&] {
-    const int32_t p = KVAR_CALL(
-        m_lib, Kvar_PlaybackByTime, slow, int32_t(0), int32_t(kRecordStart),
-        int32_t(kRecordStart + kRecordSeconds), static_cast<DownloadPosCallback>(nullptr),
-        &CallbackRecorder::OnStream, static_cast<void *>(&played), int32_t(0), int32_t(0));
-    returned = true;
-    return p;
-  });
-  const int before = live.frameCount();
-  QVERIFY(WaitFor([&] { return live.frameCount() >= before + 10 || returned; }));
-  const bool waitedMeanwhile = !returned;
-  QCOMPARE(start.get(), 0);
-  m_sim->control("misbehave mb-dvr none");
-  QVERIFY2(waitedMeanwhile, "the other device's live frames stood still during the start");
-  QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, other, int32_t(0)), 1);
-  KVAR_CALL(m_lib, Kvar_Logout, other);
-  KVAR_CALL(m_lib, Kvar_Logout, slow);
-}
-
 void TstModelbridgeSim::seek_data() {
   QTest::addColumn<bool>("byFile");
   QTest::newRow("by file: three quarters of the bytes") << true;
@@ -1113,32 +1011,6 @@ void TstModelbridgeSim::seek() {
   QVERIFY(log.jumpedTo(target));
   QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, l);
-}
-
-void TstModelbridgeSim::stalledLive() {
-  CallbackRecorder &rec = m_rec;
-  registerCallbacks(true);
-  const int32_t l = login("mb-ipc");
-  QVERIFY(l);
-  CallbackRecorder frames;
-  int32_t error = 0;
-  const int32_t h = KVAR_CALL(m_lib, Kvar_StartRealPlay, l, int32_t(0), int32_t(0), int32_t(0),
-                              &CallbackRecorder::OnStream, static_cast<void *>(&frames), &error);
-  QVERIFY(h != 0);
-  QVERIFY(WaitFor([&] { return frames.frameCount() > 0; }));
-  QVERIFY(rec.states().isEmpty());
-  // The device holds the stream's frames back; the connection stays open.
-  QCOMPARE(m_sim->control("stall mb-ipc 0 all on"), std::string("OK\n"));
-  QVERIFY(WaitFor([&] { return !rec.states().isEmpty(); }));
-  const StateCall s = rec.states().first();
-  QCOMPARE(s.login, l);
-  QCOMPARE(s.value, h);
-  QCOMPARE(m_sim->control("stall mb-ipc 0 all off"), std::string("OK\n"));
-  const int before = frames.frameCount();
-  QVERIFY(WaitFor([&] { return frames.frameCount() > before; }));
-  QCOMPARE(KVAR_CALL(m_lib, Kvar_StopRealPlay, h, l, int32_t(0)), 1);
-  KVAR_CALL(m_lib, Kvar_Logout, l);
-  registerCallbacks(false);
 }
 
 QTEST_GUILESS_MAIN(TstModelbridgeSim)

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 #include <cstring>
 
@@ -94,6 +95,34 @@ simdev::DeviceDef NetbridgeDevice(const std::string &name, int channels) {
   d.alarmOutputs = 1;
   d.audioChannels = 1;
   return d;
+}
+
+bool SampleDevice(const std::string &name, simdev::DeviceDef *device, std::string *error) {
+  simdev::World sample;
+  if (!simdev::loadWorld(ZORV_SAMPLE_WORLD, &sample, error)) return false;
+  const simdev::DeviceDef *d = sample.find(name);
+  if (!d) {
+    *error = "the sample world has no device " + name;
+    return false;
+  }
+  *device = *d;
+  device->address = "127.0.0.1";
+  device->port = 0;
+  return true;
+}
+
+int RunAdapterProbe(const QStringList &args, QByteArray *out, QByteArray *err) {
+  QProcess p;
+  p.start(QString(ZORV_RUN_DIR) + "/bin/adapter-probe", args);
+  // Bounds a hung probe only.
+  if (!p.waitForFinished(300000)) {
+    p.kill();
+    p.waitForFinished();
+    return -1;
+  }
+  *out = p.readAllStandardOutput();
+  if (err) *err = p.readAllStandardError();
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 QString NetbridgeHarness::AdapterPath() {

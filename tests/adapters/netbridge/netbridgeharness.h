@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,6 +60,13 @@ class CallbackRecorder {
 // quickly. Devices get ephemeral ports.
 simdev::World SmallWorld();
 simdev::DeviceDef NetbridgeDevice(const std::string &name, int channels);
+// A device of the sample world moved to 127.0.0.1 on an ephemeral port;
+// false with a message when the world cannot be read or has no such device.
+bool SampleDevice(const std::string &name, simdev::DeviceDef *device, std::string *error);
+
+// Runs adapter-probe with `args` and waits for it; its exit code (-1 when it
+// crashed or never ended), its standard output and error (`err` may be null).
+int RunAdapterProbe(const QStringList &args, QByteArray *out, QByteArray *err = nullptr);
 
 class NetbridgeHarness {
  public:

@@ -1,7 +1,6 @@
 // adapter-probe's device commands run as a process against the sample
 // world's archive device (pictures kept small so that loops encode quickly).
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,18 +43,10 @@ class TstAdapterProbeCommands : public QObject {
 void TstAdapterProbeCommands::initTestCase() {
   av_log_set_level(AV_LOG_ERROR);
   QVERIFY(m_dir.isValid());
-  simdev::World sample;
+  simdev::DeviceDef d;
   std::string error;
-  QVERIFY2(simdev::loadWorld(
-               std::string(ZORV_TEST_SOURCE_DIR) + "/../../../resources/worlds/sample.world",
-               &sample, &error),
-           error.c_str());
-  const simdev::DeviceDef *archive = sample.find(kDevice);
-  QVERIFY(archive);
+  QVERIFY2(SampleDevice(kDevice, &d, &error), error.c_str());
   simdev::World w = SmallWorld();
-  simdev::DeviceDef d = *archive;
-  d.address = "127.0.0.1";
-  d.port = 0;
   w.devices.push_back(d);
   QString e;
   QVERIFY2(m_h.start(w, &e), qPrintable(e));
@@ -76,12 +67,7 @@ QStringList TstAdapterProbeCommands::base() const {
 }
 
 int TstAdapterProbeCommands::run(const QStringList &args, QByteArray *out, QByteArray *err) {
-  QProcess p;
-  p.start(QString(ZORV_RUN_DIR) + "/bin/adapter-probe", args);
-  if (!p.waitForFinished(60000)) return -1;
-  *out = p.readAllStandardOutput();
-  if (err) *err = p.readAllStandardError();
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return RunAdapterProbe(args, out, err);
 }
 
 static QByteArray lastLine(const QByteArray &out) { return out.trimmed().split('\n').last(); }

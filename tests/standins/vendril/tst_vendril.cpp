@@ -24,6 +24,10 @@ struct Events {
   std::vector<int32_t> alarmLogins;
   std::vector<int32_t> disconnects;
   std::atomic<int> video{0}, audio{0}, badUnits{0}, firstVideoKey{-1};
+  // Device sequence numbers of the video frames: the first, and how many
+  // did not follow the one before.
+  std::atomic<long long> firstVideoSequence{-1}, lastVideoSequence{-1};
+  std::atomic<int> sequenceGaps{0};
   std::atomic<int> afterStop{0};
   std::atomic<bool> stopped{false};
   int alarmCount() {
@@ -100,6 +104,11 @@ int32_t onStream(int32_t, const VendrilFrame *frame, void *user) {
     return 1;
   }
   if (h.kind == zframe::KindVideo) {
+    if (e->video == 0)
+      e->firstVideoSequence = h.sequence;
+    else if (h.sequence != e->lastVideoSequence + 1)
+      ++e->sequenceGaps;
+    e->lastVideoSequence = h.sequence;
     if (e->video++ == 0) e->firstVideoKey = (h.flags & zframe::FlagKeyFrame) ? 1 : 0;
   } else {
     ++e->audio;
@@ -125,6 +134,7 @@ class TestVendril : public QObject {
   void kalyxRefusals();
   void liveDeliversFramedUnitsUntilStopped();
   void liveRefusesUnknownChannel();
+  void lateCallbackGetsTheFirstKeyFrame();
   void alarmRaisedThroughControlReachesCallback();
   void droppedDeviceReportsDisconnection();
   void p2pPreparation();
@@ -397,6 +407,27 @@ void TestVendril::liveDeliversFramedUnitsUntilStopped() {
   QCOMPARE(Vendril_GetLastError(), int32_t(VENDRIL_ERR_BAD_HANDLE));
   QCOMPARE(m_events->afterStop.load(), 0);
   QTRY_COMPARE(m_sim->device("dvr")->streamCount(), 0);
+  QCOMPARE(Vendril_Logout(login), 1);
+}
+
+void TestVendril::lateCallbackGetsTheFirstKeyFrame() {
+  const int32_t login = loginTo("dvr", "dvr-pass");
+  QVERIFY(login > 0);
+  const simdev::Device *dvr = m_sim->device("dvr");
+  const long long before = dvr->liveFramesSent();
+  VendrilClientInfo client{1, 0, {0, 0}};
+  const int32_t live = Vendril_StartLive(login, &client, 0);
+  QVERIFY(live > 0);
+  // Frames arrive before the callback is set, as on a loaded machine; the
+  // stream opens on a key frame (the device's frame 0).
+  QTRY_VERIFY(dvr->liveFramesSent() >= before + 5);
+  QCOMPARE(Vendril_SetStreamCallback(live, onStream, m_events.get()), 1);
+  QTRY_VERIFY_WITH_TIMEOUT(m_events->video >= 10, 10000);
+  QCOMPARE(m_events->firstVideoSequence.load(), 0LL);
+  QCOMPARE(m_events->firstVideoKey.load(), 1);
+  QCOMPARE(m_events->sequenceGaps.load(), 0);
+  QCOMPARE(Vendril_ClearStreamCallback(live, onStream, m_events.get()), 1);
+  QCOMPARE(Vendril_StopLive(live), 1);
   QCOMPARE(Vendril_Logout(login), 1);
 }
 
