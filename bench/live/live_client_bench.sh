@@ -62,6 +62,16 @@ fail() {
   exit 1
 }
 source "$ROOT/tests/start/xwindows.sh"
+# wait_ready PID LOG WHAT: waits up to 60 s for a "ready" line in LOG while
+# process PID runs.
+wait_ready() {
+  for _ in $(seq 1 600); do
+    grep -q '^ready' "$2" && return 0
+    kill -0 "$1" 2>/dev/null || fail "$3 stopped"
+    sleep 0.1
+  done
+  fail "$3 did not get ready"
+}
 
 # --- the simulated devices, on ports the system chooses ---------------------
 {
@@ -74,13 +84,7 @@ source "$ROOT/tests/start/xwindows.sh"
   done
 } > "$T/bench.world"
 "$RUN/bin/simdev" --ephemeral "$T/bench.world" > "$T/simdev.log" 2>&1 & PIDS+=($!)
-SIM=$!
-for _ in $(seq 1 600); do
-  grep -q '^ready' "$T/simdev.log" && break
-  kill -0 "$SIM" 2>/dev/null || fail "the simulator stopped"
-  sleep 0.1
-done
-grep -q '^ready' "$T/simdev.log" || fail "the simulator did not get ready"
+wait_ready $! "$T/simdev.log" "the simulator"
 mapfile -t PORTS < <(awk '$1 == "device" { print $5 }' "$T/simdev.log")
 [ "${#PORTS[@]}" = $DEVICES ] || fail "expected $DEVICES devices"
 ENDPOINTS=()
@@ -176,12 +180,7 @@ reference() {
   local log=$T/decode-$1.log
   "$DECODE" "$2" "$3" $CHANNELS "${ENDPOINTS[@]}" > "$log" 2>&1 & PIDS+=($!)
   local pid=$!
-  for _ in $(seq 1 600); do
-    grep -q '^ready' "$log" && break
-    kill -0 "$pid" 2>/dev/null || fail "$1: the reference stopped"
-    sleep 0.1
-  done
-  grep -q '^ready' "$log" || fail "$1: the reference did not get ready"
+  wait_ready "$pid" "$log" "$1: the reference"
   SIZE=$(awk '/^ready/ { print $NF }' "$log")
   sleep $SETTLE
   measure "$pid" "$log"
