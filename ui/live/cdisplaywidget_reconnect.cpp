@@ -6,6 +6,7 @@
 #include "cdisplaywidget.h"
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
+#include "handleutil.h"
 #include "modulemessage.h"
 
 namespace {
@@ -67,7 +68,9 @@ void CDisplayWidget::slot_TimerOut() {
     body.setIntAt(32, int32_t(WidgetToken(i)));
     body.setIntAt(36, int32_t(HandleToken(i)));
     const QString key = CDataManager::channelKey(deviceId, channel);
-    ChannelStateValues state;
+    // A channel never opened in this process (a window restored at start)
+    // has no state yet and reads as fresh, which asks for the reopen.
+    ChannelStateValues state = FreshChannelState();
     dm->getChannelState(key, state);
     if (state.Values[kReopenWanted] == 1 && state.Values[kRunningStream] == 0) {
       state.Values[kReopenWanted] = 0;

@@ -58,6 +58,7 @@ class TstDisplayWidget : public QObject {
   void windowMenuPerMaker();
   void rightToLeftBandZoomsOutAndReleaseClearsTheRectangle();
   void swapRefusesAlarmWindows();
+  void reconnectShowsConnectingTextThenReopensOnce_data();
   void reconnectShowsConnectingTextThenReopensOnce();
   void snapshotNameFollowsTheInjectedClock();
 
@@ -205,13 +206,24 @@ void TstDisplayWidget::swapRefusesAlarmWindows() {
   QVERIFY(posted(156).isEmpty());
 }
 
+void TstDisplayWidget::reconnectShowsConnectingTextThenReopensOnce_data() {
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<bool>("stateStored");
+  QTest::newRow("lost, reopen marked") << 3 << true;
+  QTest::newRow("restored at start, never opened") << 1 << false;
+}
 void TstDisplayWidget::reconnectShowsConnectingTextThenReopensOnce() {
+  QFETCH(int, channel);
+  QFETCH(bool, stateStored);
   CDataManager *dm = CDataManager::instance();
-  makeLive(2, kLift, 3, 1);
+  makeLive(2, kLift, channel, 1);
   CAppContext::instance()->liveWndInfo(2)->bReopen = true;
   ChannelStateValues state;
-  state.Values[3] = 1;  // reopen wanted
-  dm->setChannelState(CDataManager::channelKey(kLift, 3), state);
+  QVERIFY(!dm->getChannelState(CDataManager::channelKey(kLift, channel), state));
+  if (stateStored) {
+    state.Values[3] = 1;  // reopen wanted
+    dm->setChannelState(CDataManager::channelKey(kLift, channel), state);
+  }
   dm->setLoginState(kLift, 0);
   m_display->slot_startReconnectTimer();
   QVERIFY(m_display->IsReconnectTimerActive());
@@ -230,7 +242,7 @@ void TstDisplayWidget::reconnectShowsConnectingTextThenReopensOnce() {
   m_display->slot_TimerOut();
   const QList<ModuleMessage> opens = posted(161);
   QCOMPARE(opens.size(), 1);
-  QCOMPARE(opens.first().intAt(16), 3);
+  QCOMPARE(opens.first().intAt(16), channel);
   QCOMPARE(opens.first().intAt(20), 1);
   QCOMPARE(opens.first().intAt(40), kLift);
   QCOMPARE(opens.first().intAt(48), 2);

@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The real client process showing 16 main streams at split 16 and 75 sub
+# streams at split 75 from simulated devices, against bench_live_decode
+# decoding the same streams without drawing, and against the idle client's
+# memory, all measured in one run. CPU is utime+stime from /proc/PID/stat
+# over the same wall window for each process; memory is its peak VmRSS.
+# Prints the ratios and their goals (CPU <= 1.3x for 16 main and <= 1.4x for
+# 75 sub of the decoding alone; <= 400 MB above the idle client for 75).
+# The windows come back from a preview.xml at start, so nothing is clicked
+# but the login dialog's default button. Run by hand, not by ctest:
+#   bench/live/live_client_bench.sh [BUILD_DIR] [WINDOW_SECONDS]
+# It starts its own virtual display; screenshots go to
+# BUILD_DIR/screenshots/live-bench.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+WINDOW=${2:-10}
+if [ -z "${ZORV_LIVE_BENCH_DISPLAY:-}" ]; then
+  exec env ZORV_LIVE_BENCH_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
+    bash "$0" "$BUILD" "$WINDOW"
+fi
+
+RUN=$BUILD/run
+DECODE=$BUILD/bench/bin/bench_live_decode
+OUT=$BUILD/screenshots/live-bench
+DEVICES=5           # Netbridge recorders of 16 channels: 80 channels
+CHANNELS=16
+SETTLE=5            # seconds between the last stream opened and the window
+# The engine decodes at most 64 live streams at once (its live decode
+# channels 0-63), and split 75 lays out 8 x 8 cells: windows 64-74 get "no
+# decode channel". The 75-window run is therefore compared with the 64
+# streams it really decodes.
+LIVE_DECODERS=64
+HZ=$(getconf CLK_TCK)
+for f in "$RUN/bin/Zorv3" "$RUN/bin/simdev" "$DECODE"; do
+  [ -x "$f" ] || { echo "missing $f (build first)"; exit 1; }
+done
+mkdir -p "$OUT"
+T=$(mktemp -d)
+PIDS=()
+# Ends the processes this bench started, by id: its own children and
+# whatever runs from its private copy of the run tree (the client may start
+# its backup program).
+stop_pid() { kill -9 "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+stop_tree_processes() {
+  local exe p
+  for exe in /proc/[0-9]*/exe; do
+    p=${exe#/proc/}; p=${p%/exe}
+    case "$(readlink "$exe" 2>/dev/null || true)" in "$T/bin/"*) kill -9 "$p" 2>/dev/null || true ;; esac
+  done
+}
+cleanup() {
+  for p in "${PIDS[@]}"; do stop_pid "$p"; done
+  stop_tree_processes
+  rm -rf "$T"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  for f in "$T"/*.log; do [ -f "$f" ] && { echo "---- $f"; tail -n 20 "$f"; }; done
+  exit 1
+}
+source "$ROOT/tests/start/xwindows.sh"
+# wait_ready PID LOG WHAT: waits up to 60 s for a "ready" line in LOG while
+# process PID runs.
+wait_ready() {
+  for _ in $(seq 1 600); do
+    grep -q '^ready' "$2" && return 0
+    kill -0 "$1" 2>/dev/null || fail "$3 stopped"
+    sleep 0.1
+  done
+  fail "$3 did not get ready"
+}
+
+# --- the simulated devices, on ports the system chooses ---------------------
+{
+  printf '[world]\ndirectory = 127.0.0.1:8888\ncontrol = 127.0.0.1:8890\n'
+  printf 'main-size = 1280x720\nsub-size = 640x360\nfps = 25\ngop = 50\n'
+  printf 'channel-pictures = no\n'
+  for i in $(seq 1 $DEVICES); do
+    printf '\n[device bench%d]\nfamily = Netbridge\naddress = 127.0.0.1\n' "$i"
+    printf 'type = DVR\nchannels = %d\naudio-channels = %d\n' $CHANNELS $CHANNELS
+  done
+} > "$T/bench.world"
+"$RUN/bin/simdev" --ephemeral "$T/bench.world" > "$T/simdev.log" 2>&1 & PIDS+=($!)
+wait_ready $! "$T/simdev.log" "the simulator"
+mapfile -t PORTS < <(awk '$1 == "device" { print $5 }' "$T/simdev.log")
+[ "${#PORTS[@]}" = $DEVICES ] || fail "expected $DEVICES devices"
+ENDPOINTS=()
+for p in "${PORTS[@]}"; do ENDPOINTS+=("127.0.0.1:$p"); done
+
+# --- a private run tree whose admin has the bench devices --------------------
+cp -r "$RUN/bin" "$RUN/Resources" "$RUN/Language" "$T/"
+mkdir -p "$T/User/admin"
+cp "$RUN/User/admin/userinfo.xml" "$RUN/User/admin/userlist.xml" "$T/User/admin/"
+{
+  printf '<?xml version="1.0" encoding="UTF-8" ?>\n<GlobalID ID="%d" />\n' $((DEVICES + 2))
+  printf '<OrgInfo>\n    <Org ID="1" OrgID="0" OrgName="Root" OrgType="0" />\n</OrgInfo>\n'
+  printf '<DeviceInfo>\n'
+  for i in $(seq 1 $DEVICES); do
+    printf '    <Device ID="%d" bIp="0" MAC="" DevName="bench%d" Adress="127.0.0.1" Port="%s" ' \
+      $((i + 1)) "$i" "${PORTS[$((i - 1))]}"
+    printf 'UserName="admin" PassWord="" TotalChannel="%d" DigitChannel="0" AlarmChannel="0" ' $CHANNELS
+    printf 'DevFac="0" DevType="0" OrgID="1" />\n'
+  done
+  printf '</DeviceInfo>\n'
+} > "$T/User/admin/data.xml"
+printf '[Basic]\nTitle=Zorv3 Bench\nLanguage=English\n[Login]\nUser=admin\n' > "$T/User/Config.ini"
+printf '[Basic]\nRecoverPreview=true\n' > "$T/User/admin/Config.ini"
+export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
+export QT_LOGGING_RULES="zorv.engine.live.channel.debug=true;zorv.ui.main.info=true;zorv.ui.live.info=true"
+
+# preview.xml with COUNT windows of stream STREAM (1 main, 2 sub) at split
+# COUNT, channels taken device by device.
+write_preview() {
+  local count=$1 stream=$2 w
+  {
+    printf '<?xml version="1.0" encoding="UTF-8" ?>\n<preview>\n'
+    printf '    <monitor ScreenNumber="%d" bProj="0" ProjName="">\n' "$count"
+    for ((w = 0; w < count; ++w)); do
+      printf '        <Wnd WndNo="%d" RealPlayType="%d" DevID="%d" ChannelNo="%d" ' \
+        "$w" "$stream" $((w / CHANNELS + 2)) $((w % CHANNELS))
+      printf 'PlayStatus="1" ShowType="0" NerverFocus="0" />\n'
+    done
+    printf '    </monitor>\n</preview>\n'
+  } > "$T/User/admin/preview.xml"
+}
+
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+last_count() { awk '$1 == "pictures" { n = $2; t = $3 } END { print n + 0, t + 0 }' "$1"; }
+now() { date +%s.%N; }
+# measure PID [LOG]: CPU seconds per wall second over WINDOW seconds (CORES),
+# peak VmRSS in KiB (RSS) and, with the reference's LOG, pictures a second.
+measure() {
+  local pid=$1 log=${2:-} c0 c1 w0 w1 p0="0 0" p1="0 1" r
+  RSS=0
+  [ -n "$log" ] && p0=$(last_count "$log")
+  c0=$(cpu_ticks "$pid"); w0=$(now)
+  for _ in $(seq 1 "$WINDOW"); do
+    sleep 1
+    r=$(rss_kib "$pid") || fail "process $pid ended during the window"
+    [ "$r" -gt "$RSS" ] && RSS=$r
+  done
+  c1=$(cpu_ticks "$pid"); w1=$(now)
+  [ -n "$log" ] && p1=$(last_count "$log")
+  CORES=$(awk -v c=$((c1 - c0)) -v hz="$HZ" -v a="$w0" -v b="$w1" 'BEGIN { printf "%.3f", c / hz / (b - a) }')
+  RATE=$(echo "$p0 $p1" | awk '{ printf "%.0f", ($3 - $1) / ($4 - $2) }')
+}
+
+# client NAME COUNT: starts the client (with the current preview.xml), logs
+# in, waits for COUNT live streams to open and measures it; leaves it
+# running in CLIENT.
+client() {
+  local name=$1 count=$2 log=$T/client-$1.log wl wm
+  (cd "$T" && exec "$T/bin/Zorv3") > /dev/null 2> "$log" &
+  CLIENT=$!; PIDS+=("$CLIENT")
+  wl=$(window_of "$CLIENT" 30) || fail "$name: no login dialog"
+  xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+  wm=$(main_window "$CLIENT" "$wl" 30) || fail "$name: no main window"
+  # The whole screen, as an operator watching 75 panes would have it.
+  xdotool windowmove "$wm" 0 0 windowsize "$wm" 1920 1080
+  for _ in $(seq 1 900); do
+    [ "$(grep -c 'OpenVideo' "$log")" -ge "$count" ] && break
+    sleep 0.1
+  done
+  [ "$(grep -c 'OpenVideo' "$log")" -ge "$count" ] ||
+    { import -window root "$OUT/$name-failed.png"
+      fail "$name: $(grep -c 'OpenVideo' "$log") of $count streams opened"; }
+  sleep $SETTLE
+  measure "$CLIENT"
+  import -window root "$OUT/$name.png"
+}
+
+# reference NAME STREAM COUNT: the same streams decoded alone.
+reference() {
+  local log=$T/decode-$1.log
+  "$DECODE" "$2" "$3" $CHANNELS "${ENDPOINTS[@]}" > "$log" 2>&1 & PIDS+=($!)
+  local pid=$!
+  wait_ready "$pid" "$log" "$1: the reference"
+  SIZE=$(awk '/^ready/ { print $NF }' "$log")
+  sleep $SETTLE
+  measure "$pid" "$log"
+  stop_pid "$pid"
+}
+
+echo "live client bench: $DEVICES simulated recorders of $CHANNELS channels, window ${WINDOW} s"
+rm -f "$T/User/admin/preview.xml"
+client idle 0
+IDLE_CORES=$CORES IDLE_RSS=$RSS
+stop_pid "$CLIENT"; stop_tree_processes
+
+write_preview 16 1
+client main16 16
+C16=$CORES R16=$RSS
+stop_pid "$CLIENT"; stop_tree_processes
+reference main16 1 16
+D16=$CORES F16=$RATE S16=$SIZE
+
+write_preview 75 2
+client sub75 $LIVE_DECODERS
+C75=$CORES R75=$RSS
+stop_pid "$CLIENT"; stop_tree_processes
+reference sub75 2 $LIVE_DECODERS
+D75=$CORES F75=$RATE S75=$SIZE
+
+awk -v ic="$IDLE_CORES" -v ir="$IDLE_RSS" -v c16="$C16" -v r16="$R16" -v d16="$D16" \
+    -v f16="$F16" -v s16="$S16" -v s75="$S75" -v c75="$C75" -v r75="$R75" -v d75="$D75" -v f75="$F75" 'BEGIN {
+  printf "idle client        : %.2f cores, %.0f MB resident\n", ic, ir / 1024
+  printf "16 main (1280x720) : client %.2f cores, %.0f MB; decoding alone %.2f cores (%s, %d pictures/s)\n", c16, r16 / 1024, d16, s16, f16
+  printf "75 sub (640x360)   : 75 windows, 64 streams decoded (all live decode channels of the engine)\n"
+  printf "                     client %.2f cores, %.0f MB; decoding alone %.2f cores (%s, %d pictures/s)\n", c75, r75 / 1024, d75, s75, f75
+  printf "ratio 16 main      : %.2fx of decoding alone (goal <= 1.3x)\n", c16 / d16
+  printf "ratio 75 sub       : %.2fx of decoding alone (goal <= 1.4x)\n", c75 / d75
+  printf "memory 75 panes    : %.0f MB above the idle client (goal <= 400 MB)\n", (r75 - ir) / 1024
+}'
+echo "screenshots: $OUT"
