@@ -61,10 +61,13 @@ wait_for_line() {
   return 1
 }
 
-# Starts the device simulator on world $1 (output in T/simdev.out) and waits
-# until it listens; its pid goes to PIDS.
+# Starts the device simulator on world $1, with the simulator's options
+# after it (output in T/simdev.out), and waits until it listens; its pid
+# goes to PIDS.
 start_world() {
-  "$T/bin/simdev" "$1" > "$T/simdev.out" 2>&1 &
+  local world=$1
+  shift
+  "$T/bin/simdev" "$@" "$world" > "$T/simdev.out" 2>&1 &
   local s=$!
   PIDS+=("$s")
   for _ in $(seq 1 100); do
@@ -73,4 +76,22 @@ start_world() {
     sleep 0.1
   done
   fail "the simulator did not get ready"
+}
+
+# Starts the client in T (standard error in T/client.err with the live
+# tree's traces, a private port for its backup program) and logs in as the
+# user its login dialog offers; sets A (its pid) and WM (its main window).
+start_client_and_login() {
+  export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
+  export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
+  export QT_LOGGING_RULES='zorv.ui.live.info=true'
+  (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
+  A=$!
+  PIDS+=("$A")
+  local wl
+  wl=$(window_of "$A") || fail "no login dialog"
+  xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+  WM=$(main_window "$A" "$wl") || fail "no main window after the login"
 }

@@ -50,17 +50,22 @@ s = s.replace('</VideoChannelInfo>', entries + '</VideoChannelInfo>') if '</Vide
 open(path, 'w').write(s)
 PY
 
-export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
-start_world "$WORLD"
-export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
-export QT_LOGGING_RULES='zorv.ui.live.info=true'
-(cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$LOG") & A=$!; PIDS+=("$A")
-
-WL=$(window_of "$A") || fail "no login dialog"
-xdotool windowfocus --sync "$WL" 2>/dev/null || xdotool windowfocus "$WL"
-sleep 0.3
-xdotool key --clearmodifiers Return
-WM=$(main_window "$A" "$WL") || fail "no main window after the login"
+# The simulator on ports of its own, so that another run of the sample
+# world on this machine is not reached instead; the devices this check uses
+# log in by address and port, which the catalogue takes from the simulator.
+start_world "$WORLD" --ephemeral
+python3 - "$DATA" "$T/simdev.out" <<'PY'
+import re, sys
+path, listeners = sys.argv[1:]
+s = open(path).read()
+for line in open(listeners):
+    f = line.split()
+    if len(f) >= 5 and f[0] == 'device':
+        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
+                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
+open(path, 'w').write(s)
+PY
+start_client_and_login
 for n in nb-dvr hc-dvr mb-zud nb-archive hc-hvr; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
 done
@@ -144,25 +149,32 @@ panes() {
 # grabs 2 s apart, repeated for the panes not yet seen moving; the last
 # grab goes to $OUT/NAME.png (NAME-first/-failed.png when it fails).
 inset() { local x y w h; read -r x y w h <<< "$1"; echo "$((w - 16))x$((h - 16))+$((x + 8))+$((y + 8))"; }
-uniform() { [ "$(convert "$1" -colorspace gray -format '%[fx:standard_deviation < 0.02]' info:)" = 1 ]; }
-changed() {  # number of pixels that differ by more than 8 %
-  compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
+# Prints one value per pane index given (of the caller's `rects`): the
+# ImageMagick format $2 evaluated on that pane of image $1, in gray.
+per_pane() {
+  local image=$1 format=$2 i args=()
+  shift 2
+  for i in "$@"; do
+    args+=("(" +clone -crop "$(inset "${rects[$i]}")" +repage -colorspace gray
+           -format "$format\n" -write info:- +delete ")")
+  done
+  convert "$image" "${args[@]}" null:
 }
 picture_moves() {  # name, then pane rectangles; waits up to 30 s for pictures
-  local name=$1 i
+  local name=$1 k
   shift
-  local rects=("$@") left still
+  local rects=("$@") left still changes shaded
   mapfile -t left < <(seq 0 $(($# - 1)))
   for _ in $(seq 1 15); do
     shot "$T/a.png"; sleep 2; shot "$T/b.png"
-    convert "$T/a.png" "$T/a.mpc"; convert "$T/b.png" "$T/b.mpc"
+    # Pixels that differ by more than 8 %, and panes that are not flat.
+    convert "$T/a.png" "$T/b.png" -compose difference -composite -colorspace gray \
+      -threshold 8% "$T/diff.mpc"
+    mapfile -t changes < <(per_pane "$T/diff.mpc" '%[fx:round(mean*w*h)]' "${left[@]}")
+    mapfile -t shaded < <(per_pane "$T/b.png" '%[fx:standard_deviation > 0.02]' "${left[@]}")
     still=()
-    for i in "${left[@]}"; do
-      convert "$T/a.mpc" -crop "$(inset "${rects[$i]}")" +repage "$T/pa.png"
-      convert "$T/b.mpc" -crop "$(inset "${rects[$i]}")" +repage "$T/pb-$i.png"
-      if uniform "$T/pb-$i.png" || [ "$(changed "$T/pa.png" "$T/pb-$i.png")" -lt 200 ]; then
-        still+=("$i")
-      fi
+    for k in "${!left[@]}"; do
+      [ "${shaded[$k]}" = 1 ] && [ "${changes[$k]}" -ge 200 ] || still+=("${left[$k]}")
     done
     left=("${still[@]}")
     [ "${#left[@]}" = 0 ] && { cp "$T/b.png" "$OUT/$name.png"; return 0; }
