@@ -6,27 +6,14 @@
 # Usage: mainwindow_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
-OUT=$2
-mkdir -p "$OUT"
-T=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  pkill -9 -f "^$T/bin/" 2>/dev/null || true
-  rm -rf "$T"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/checkrun.sh"
 # main_window; this script keeps its own window_of (by name), defined below.
 source "$(dirname "$0")/xwindows.sh"
-STACKS=
-fail() {
-  echo "FAIL: $*"
-  echo "---- program log"; cat "$LOG" 2>/dev/null || true
-  [ -z "$STACKS" ] || { echo "---- stacks of the process that did not end"; echo "$STACKS"; }
-  exit 1
-}
+check_init "$2"
+LOG=$T/zorv3.log
+FAIL_LOGS=("$LOG")
 
-cp -r "$RUN/bin" "$RUN/Resources" "$RUN/Language" "$T/"
+copy_run_tree "$RUN"
 mkdir -p "$T/User/admin" "$T/User/oper"
 cp "$RUN/User/admin/userinfo.xml" "$RUN/User/admin/userlist.xml" "$T/User/admin/"
 # The seed administrator's stored password (the empty one) serves the
@@ -66,10 +53,9 @@ global_config() {  # the user the login dialog offers
 }
 global_config admin
 EXE=$T/bin/Zorv3
-LOG=$T/zorv3.log
 export QT_LOGGING_RULES="zorv.ui.main.info=true;zorv.start.debug=true"
 # A private port for the backup program and its link.
-export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
+export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 
 window_of() {  # first visible window of process $1 named $3 (any name when empty)
   local pid=$1 secs=${2:-20} name=${3:-} w
@@ -84,21 +70,7 @@ window_of() {  # first visible window of process $1 named $3 (any name when empt
   done
   return 1
 }
-wait_log() {  # wait up to $2 s for a line matching $1 in the log
-  for _ in $(seq 1 $(($2 * 10))); do grep -q -- "$1" "$LOG" && return 0; sleep 0.1; done
-  return 1
-}
-wait_exit() {  # wait for child $1 up to $2 s; sets RC
-  local pid=$1 secs=$2
-  RC=timeout
-  for _ in $(seq 1 $((secs * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; then
-      RC=0; wait "$pid" || RC=$?; return 0
-    fi
-    sleep 0.1
-  done
-  STACKS=$(thread_stacks "$pid")
-}
+wait_log() { wait_for_line "$LOG" "$1" "$2"; }  # a line matching $1 within $2 s
 key() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; xdotool key --clearmodifiers "$2"; }
 click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }

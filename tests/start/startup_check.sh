@@ -5,20 +5,12 @@
 # Usage: startup_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
-OUT=$2
-mkdir -p "$OUT"
-T=$(mktemp -d)
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
-  pkill -9 -f "^$T/bin/Zorv3" 2>/dev/null || true
-  rm -rf "$T"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+check_init "$2"
 
 # A private copy of the runtime tree: its own User folder and its own guard.
-cp -r "$RUN/bin" "$RUN/Resources" "$RUN/Language" "$T/"
+copy_run_tree "$RUN"
 mkdir -p "$T/User/admin"
 # The seed administrator: its stored password is the empty one.
 cp "$RUN/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
@@ -35,24 +27,12 @@ EXE=$T/bin/Zorv3
 export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
 unset QT_LOGGING_RULES
 # A private port for the backup program the main window starts.
-export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 20000))
+export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 
-source "$(dirname "$0")/xwindows.sh"
 press() {  # press KEY in window W
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
   sleep 0.3
   xdotool key --clearmodifiers "$2"
-}
-wait_exit() {  # wait for child $1 up to $2 s; sets RC to its exit code
-  local pid=$1 secs=$2
-  RC=timeout
-  for _ in $(seq 1 $((secs * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; then
-      RC=0; wait "$pid" || RC=$?
-      return 0
-    fi
-    sleep 0.1
-  done
 }
 
 # Fails unless stdout file $1 is empty and stderr file $2 holds only
@@ -115,10 +95,7 @@ done
 [ -n "$WQ" ] || { import -window root "$OUT/logout-failed.png"; fail "no log-out question"; }
 press "$WQ" Return
 wait_exit "$A" 60
-if [ "$RC" = timeout ]; then
-  import -window root "$OUT/logout-timeout.png"
-  echo "---- stacks of the process that did not end"; thread_stacks "$A"
-fi
+[ "$RC" != timeout ] || import -window root "$OUT/logout-timeout.png"
 # A process status keeps 8 bits: 773 reads as 773 % 256.
 [ "$RC" = $((773 % 256)) ] || fail "main window ended with $RC, not 773"
 sleep 1

@@ -32,11 +32,3 @@ main_window() {
   done
   return 1
 }
-
-# Prints every thread's stack of process $1 (for a process that does not
-# end); prints nothing where no debugger may attach.
-thread_stacks() {
-  command -v gdb > /dev/null || return 0
-  timeout 60 gdb -p "$1" -batch -nx -ex "set pagination off" -ex "thread apply all bt 20" 2>/dev/null |
-    grep -E '^(Thread|#)' || true
-}

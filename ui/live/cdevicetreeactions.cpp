@@ -9,6 +9,7 @@
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
 #include "devicetreerules.h"
+#include "livelog.h"
 #include "modulemessage.h"
 #include "tipsdlg.h"
 #include "tree_item_node.h"
@@ -94,8 +95,10 @@ bool CDeviceTreeActions::ActiveWindowRecords() {
 }
 
 void CDeviceTreeActions::OpenInActive(int device, int channel, int stream, int follow) {
-  Live()->OpenVideo(device, channel, stream, m_context->m_activeLiveWnd, kOpenedByOperator, 1, 0, 0,
-                    0, follow);
+  const int window = m_context->m_activeLiveWnd;
+  qCInfo(lcLiveTree) << "open device" << device << "channel" << channel << "stream" << stream
+                     << "into window" << window;
+  Live()->OpenVideo(device, channel, stream, window, kOpenedByOperator, 1, 0, 0, 0, follow);
 }
 
 void CDeviceTreeActions::AskForWindows(int count) {

@@ -59,7 +59,7 @@ void CMainWidget::ReleaseHandles() {
     h.playbackReply = nullptr;
     h.playbackMessage = nullptr;
     // Child widgets outlive the dispatch thread but not the window.
-    h.deviceState = nullptr;
+    h.deviceEvent = nullptr;
     h.remoteCfgRead = nullptr;
     h.remoteCfgWrite = nullptr;
   });

@@ -2,7 +2,6 @@
 // current, the display area's signals, and the relays between the grid and
 // the live-video handle.
 #include <QTreeWidgetItem>
-#include <QVBoxLayout>
 
 #include "cappcontext.h"
 #include "cdecodechannelpool.h"
@@ -14,19 +13,16 @@
 #include "cmydevicelistmodel.h"
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
+#include "crtmonitoroption.h"
 
 namespace {
 constexpr int kLiveState = 1;
 }  // namespace
 
 void CMainWidget::CreateLiveSidePanel() {
-  m_liveSidePanel = new QWidget(this);
-  m_liveSidePanel->setObjectName(QStringLiteral("CRTMonitorOption"));
-  auto *layout = new QVBoxLayout(m_liveSidePanel);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  m_deviceTree = new CDeviceTreeWidget(m_liveSidePanel);
-  layout->addWidget(m_deviceTree);
+  auto *panel = new CRTMonitorOption(this);
+  m_liveSidePanel = panel;
+  m_deviceTree = panel->deviceTree();
 
   CDeviceTreeWidget *tree = m_deviceTree;
   connect(this, &CMainWidget::sig_AddDevice, tree, &CDeviceTreeWidget::slot_AddDevice);
@@ -38,13 +34,13 @@ void CMainWidget::CreateLiveSidePanel() {
           &CDeviceTreeWidget::slot_CreateDevChannelItem);
   connect(this, &CMainWidget::sig_SetChannelImage, tree, &CDeviceTreeWidget::slot_SetChannelImage);
 
-  // The dispatch thread reaches the tree only while it exists.
-  m_dispatcher->EditHandlers([tree](CUiHandlers &h) {
-    h.deviceState = [tree](ModuleMessage *notice) { tree->OnDeviceStateNotice(notice); };
+  // The dispatch thread reaches the panel only while it exists.
+  m_dispatcher->EditHandlers([panel](CUiHandlers &h) {
+    h.deviceEvent = [panel](ModuleMessage *notice) { panel->OnDeviceEvent(notice); };
   });
   CUiDispatcher *dispatcher = m_dispatcher.get();
-  m_treeGone = connect(tree, &QObject::destroyed, this, [dispatcher] {
-    dispatcher->EditHandlers([](CUiHandlers &h) { h.deviceState = nullptr; });
+  m_treeGone = connect(panel, &QObject::destroyed, this, [dispatcher] {
+    dispatcher->EditHandlers([](CUiHandlers &h) { h.deviceEvent = nullptr; });
   });
 }
 

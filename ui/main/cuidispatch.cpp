@@ -129,9 +129,9 @@ void CUiDispatcher::DispatchReply(ModuleMessage *reply, const CUiHandlers &h) {
 void CUiDispatcher::DispatchNotice(ModuleMessage *notice, const CUiHandlers &h) {
   switch (RouteNotice(notice->code)) {
     case NoticeRoute::RealPlay:
+      // The live-video handle passes a device-state notice on to the side
+      // panel once it has acted on it.
       if (h.realPlayNotice) h.realPlayNotice(notice);
-      // The tree shows the state last, once the handle has acted on it.
-      if (notice->code == UI_DEVICE_STATE && h.deviceState) h.deviceState(notice);
       break;
     case NoticeRoute::Alarm:
       if (h.alarmPush) h.alarmPush(notice);

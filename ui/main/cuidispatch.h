@@ -57,9 +57,6 @@ struct CUiHandlers {
   One alarmPush;                                      // CAlarmHandle::Push
   Pair ptzResult;                                     // CRTMonitorOption::OnCommandResult
   One deviceEvent;                                    // CRTMonitorOption::OnDeviceEvent
-  // Notice 1 (device state) for the live device tree, after the live-video
-  // handle's share (CDeviceTreeWidget::OnDeviceStateNotice).
-  One deviceState;
   Answer remoteCfgRead;                               // the remote-configuration page's read answer
   Answer remoteCfgWrite;                              // ... and its write answer
   Pair changeNetReply;                                // CDeviceManagePage::OnChangeNetReply

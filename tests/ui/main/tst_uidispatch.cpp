@@ -64,7 +64,6 @@ struct Recorder {
       h.alarmPush = one("alarm");
       h.ptzResult = pair("ptz");
       h.deviceEvent = one("colour");
-      h.deviceState = one("tree");
       h.remoteCfgRead = answer("cfg-read");
       h.remoteCfgWrite = answer("cfg-write");
       h.changeNetReply = pair("net");
@@ -164,7 +163,7 @@ class TstUiDispatch : public QObject {
     QTest::newRow("13 beyond the panes") << 13 << 90 << 0 << "";
     QTest::newRow("5 type 10 operator") << 5 << 0 << 10 << "operator-entry hello";
     QTest::newRow("5 type 4 alarm") << 5 << 0 << 4 << "alarm-entry type 4 active 1";
-    QTest::newRow("1 live handle, then the tree") << 1 << 0 << 0 << "realplay-notice 1|tree 1";
+    QTest::newRow("1 live handle only") << 1 << 0 << 0 << "realplay-notice 1";
     QTest::newRow("10 live handle only") << 10 << 0 << 0 << "realplay-notice 10";
     QTest::newRow("14 live handle only") << 14 << 0 << 0 << "realplay-notice 14";
     QTest::newRow("2 alarm worker") << 2 << 0 << 0 << "alarm 2";

@@ -1,0 +1,109 @@
+# Shared by the real-process checks (sourced): a private copy of the
+# runtime tree, the processes started, clean-up and failure reports.
+
+# Sets OUT (screenshots) and T (the private tree), kills what the check
+# started and removes T on exit.
+check_init() {
+  OUT=$1
+  mkdir -p "$OUT"
+  T=$(mktemp -d)
+  PIDS=()
+  FAIL_LOGS=()
+  STACKS=
+  trap check_cleanup EXIT
+}
+
+check_cleanup() {
+  for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  # A restarted program is not our child: it is known by its path.
+  pkill -9 -f "^$T/bin/" 2>/dev/null || true
+  rm -rf "$T"
+}
+
+# Prints the reason and the logs named in FAIL_LOGS ("FILE" whole or
+# "FILE:N" for its last N lines), then ends the check.
+fail() {
+  echo "FAIL: $*"
+  local entry file lines
+  for entry in "${FAIL_LOGS[@]}"; do
+    file=${entry%:*} lines=${entry##*:}
+    [ "$file" = "$entry" ] && lines=
+    echo "---- $(basename "$file")"
+    if [ -n "$lines" ]; then tail -n "$lines" "$file" 2>/dev/null || true
+    else cat "$file" 2>/dev/null || true; fi
+  done
+  [ -z "$STACKS" ] || { echo "---- stacks of the process that did not end"; echo "$STACKS"; }
+  exit 1
+}
+
+# Copies the runtime folders of RUN_DIR ($1) and the further ones named
+# after it (e.g. User) into T.
+copy_run_tree() {
+  local run=$1 d
+  shift
+  for d in bin Resources Language "$@"; do cp -r "$run/$d" "$T/"; done
+}
+
+# Waits for child $1 up to $2 s; sets RC to its exit code or "timeout"
+# (and STACKS to the stacks of the process that did not end).
+wait_exit() {
+  local pid=$1 secs=$2
+  RC=timeout
+  for _ in $(seq 1 $((secs * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$(ps -o stat= -p "$pid" | cut -c1)" = Z ]; then
+      RC=0; wait "$pid" || RC=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  STACKS=$(thread_stacks "$pid")
+}
+
+# Prints every thread's stack of process $1 (for a process that does not
+# end); prints nothing where no debugger may attach.
+thread_stacks() {
+  command -v gdb > /dev/null || return 0
+  timeout 60 gdb -p "$1" -batch -nx -ex "set pagination off" -ex "thread apply all bt 20" 2>/dev/null |
+    grep -E '^(Thread|#)' || true
+}
+
+# Waits up to $3 s for a line matching $2 in file $1.
+wait_for_line() {
+  for _ in $(seq 1 $(($3 * 10))); do grep -q -- "$2" "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+# Starts the device simulator on world $1, with the simulator's options
+# after it (output in T/simdev.out), and waits until it listens; its pid
+# goes to PIDS.
+start_world() {
+  local world=$1
+  shift
+  "$T/bin/simdev" "$@" "$world" > "$T/simdev.out" 2>&1 &
+  local s=$!
+  PIDS+=("$s")
+  for _ in $(seq 1 100); do
+    grep -q '^ready' "$T/simdev.out" && return 0
+    kill -0 "$s" 2>/dev/null || fail "the simulator stopped (its ports taken?)"
+    sleep 0.1
+  done
+  fail "the simulator did not get ready"
+}
+
+# Starts the client in T (standard error in T/client.err with the live
+# tree's traces, a private port for its backup program) and logs in as the
+# user its login dialog offers; sets A (its pid) and WM (its main window).
+start_client_and_login() {
+  export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
+  export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
+  export QT_LOGGING_RULES='zorv.ui.live.info=true'
+  (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
+  A=$!
+  PIDS+=("$A")
+  local wl
+  wl=$(window_of "$A") || fail "no login dialog"
+  xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
+  sleep 0.3
+  xdotool key --clearmodifiers Return
+  WM=$(main_window "$A" "$wl") || fail "no main window after the login"
+}
