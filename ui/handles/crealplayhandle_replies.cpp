@@ -151,10 +151,15 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
         CDataManager::instance()->getChannelState(CDataManager::channelKey(device, channel), state);
         if (state.Values[kChStatus] == 0) SetChannelIcon(device, channel, false);
         if (!m_host) break;
-        if (request->intAt(28) == kAlarmWnd && Context()->alarmWndInfo(window))
-          m_host->EmitResetWnd(window, 1);
-        else if (Context()->liveWndInfo(window))
-          m_host->EmitResetWnd(window, 0);
+        // A window that took a newer open since this close was asked keeps
+        // what it now shows.
+        if (request->intAt(28) == kAlarmWnd) {
+          CPlayWndInfo *record = Context()->alarmWndInfo(window);
+          if (record && ContentStateOf(record) == 0) m_host->EmitResetWnd(window, 1);
+        } else {
+          CPlayWndInfo *record = Context()->liveWndInfo(window);
+          if (record && ContentStateOf(record) == 0) m_host->EmitResetWnd(window, 0);
+        }
       }
       break;
     }

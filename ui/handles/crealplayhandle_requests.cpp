@@ -195,14 +195,29 @@ void CRealPlayHandle::CloseVideo(int window, int kind) {
 }
 
 void CRealPlayHandle::CloseCameraVideos(int device, int channel) {
+  bool closed = false;
   for (int i = 0; i < CAppContext::kLiveWnds; ++i) {
     CPlayWndInfo *record = Context()->liveWndInfo(i);
-    if (record->isShowing(device, channel)) PostCloseAndReset(record);
+    if (!record->isShowing(device, channel)) continue;
+    PostCloseAndReset(record);
+    closed = true;
   }
   for (int i = 0; i < CAppContext::kAlarmWnds; ++i) {
     CPlayWndInfo *record = Context()->alarmWndInfo(i);
-    if (record->isShowing(device, channel)) PostCloseAndReset(record);
+    if (!record->isShowing(device, channel)) continue;
+    PostCloseAndReset(record);
+    closed = true;
   }
+  if (!closed) return;
+  // The live module answers these closes later: an open of the channel that
+  // follows at once (moving it to another window) must not be held back as
+  // if the channel still streamed. The module handles the closes first.
+  CDataManager *dm = CDataManager::instance();
+  const QString key = CDataManager::channelKey(device, channel);
+  ChannelStateValues state = FreshChannelState();
+  dm->getChannelState(key, state);
+  state.Values[kChStatus] = 0;
+  dm->setChannelState(key, state);
 }
 
 // Resets every live and alarm record showing `device`; `cleared` gets each

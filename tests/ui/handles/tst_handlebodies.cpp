@@ -6,6 +6,7 @@
 #include "cconfigurehandle.h"
 #include "crealplayhandle.h"
 #include "handlefixture.h"
+#include "handleutil.h"
 
 namespace {
 
@@ -254,6 +255,28 @@ class TstHandleBodies : public QObject {
     QVERIFY(m_host.posted.isEmpty());
     QCOMPARE(Shown()->nState, 1);
     QVERIFY(Shown()->isShowing(m_device, kShownChannel));
+  }
+
+  // Moving a streaming channel to another window: the live module still
+  // reports the channel streaming until it has handled the close, yet the
+  // open that follows must be posted (after the close).
+  void movingAStreamingChannelPostsItsOpenAfterTheClose() {
+    const QString key = CDataManager::channelKey(m_device, kShownChannel);
+    ChannelStateValues streaming = FreshChannelState();
+    streaming.Values[kChStatus] = 1;
+    streaming.Values[kChStreamType] = CRealPlayHandle::kMainStream;
+    m_f.dm->setChannelState(key, streaming);
+    m_live.CloseCameraVideos(m_device, kShownChannel);
+    m_live.OpenVideo(m_device, kShownChannel, CRealPlayHandle::kMainStream, 5,
+                     CRealPlayHandle::kLiveWnd, 0, 0, 0, 0, 0);
+    QCOMPARE(m_host.posted.size(), 2);
+    QCOMPARE(m_host.posted[0].code, int(BUS_LIVE_CLOSE_WINDOW));
+    QCOMPARE(m_host.posted[0].intAt(20), kShownWindow);
+    QCOMPARE(m_host.posted[1].code, int(BUS_LIVE_OPEN));
+    QCOMPARE(m_host.posted[1].intAt(48), 5);
+    QCOMPARE(m_f.context->liveWndInfo(5)->nState, 1);
+    QCOMPARE(Shown()->nState, 0);
+    m_f.dm->setChannelState(key, FreshChannelState());
   }
 
   void aWindowWaitingForReconnectionIsOpenedAgain() {

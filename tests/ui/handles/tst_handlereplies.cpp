@@ -116,6 +116,31 @@ class TstHandleReplies : public QObject {
     QVERIFY(w->isShowing(m_device, 2));
   }
 
+  // The answer to a close resets the window only while nothing newer was
+  // opened into it.
+  void closeAnswerResetsOnlyAFreeWindow_data() {
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("window still free") << false;
+    QTest::newRow("window took a newer open") << true;
+  }
+  void closeAnswerResetsOnlyAFreeWindow() {
+    QFETCH(bool, reopened);
+    CPlayWndInfo *w = m_f.context->liveWndInfo(9);
+    if (reopened) {
+      w->lDevID = m_device;
+      w->nChannel = 3;
+      w->nState = 1;
+    }
+    ModuleMessage close = Body(BUS_LIVE_CLOSE_WINDOW, MESSAGE_REQUEST, m_device);
+    close.setIntAt(16, 1);
+    close.setIntAt(20, 9);
+    close.setIntAt(28, CRealPlayHandle::kLiveWnd);
+    ModuleMessage reply = Reply(close, 0);
+    m_live.OnResponse(&close, &reply);
+    QCOMPARE(m_host.calls.contains(QStringLiteral("reset 9 0")), !reopened);
+    QCOMPARE(w->nState, reopened ? 1 : 0);
+  }
+
   void openResults_data() {
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("duplicate");  // another live window shows the stream
