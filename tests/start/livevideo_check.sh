@@ -27,9 +27,10 @@ dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA
 NB=$(dev_id nb-dvr) HC=$(dev_id hc-dvr) MB=$(dev_id mb-zud)
 NA=$(dev_id nb-archive) HV=$(dev_id hc-hvr)
 for v in "$NB" "$HC" "$MB" "$NA" "$HV" "$ROOT_ID"; do [ -n "$v" ] || fail "seed catalogue changed"; done
-# Channels other than the ones double-clicked first.
+# With the three channels double-clicked first: "open all" moves them out
+# of the windows they play in.
 ENTRIES=
-for e in "$NB 1 2 3" "$NA 0 1" "$MB 1 2 3 4 5 6 7" "$HC 1 2 3" "$HV 0"; do
+for e in "$NB 0 1 2 3" "$NA 0 1" "$MB 0 1 2 3 4 5" "$HC 0 1 2 3" "$HV 0"; do
   read -r d cs <<< "$e"
   for c in $cs; do ENTRIES+="    <Video ID=\"$d\" ChannelNo=\"$c\" OrgID=\"$GROUP_ID\" />"$'\n'; done
 done
@@ -126,8 +127,9 @@ filter_tree() {
 row_y() { echo $((SPY + ROW0 + $1 * PITCH)); }
 
 # Panes: the video surfaces, the smallest of the equal-sized visible windows
-# of which there are $1 (the panes of the split). Prints "x y w h" lines in
-# the grid's order (rows top down, left to right).
+# of which there are at least $1 (the panes of the split; a pane beyond the
+# split may stay mapped below the grid, clipped). Prints the first $1 "x y w
+# h" lines in the grid's order (rows top down, left to right).
 panes() {
   local ids
   ids=$(xdotool search --onlyvisible --pid "$A" 2>/dev/null | while read -r w; do
@@ -142,8 +144,8 @@ panes() {
       }
     }
     END { best = ""
-          for (s in c) if (c[s] == n && (best == "" || a2[s] < a2[best])) best = s
-          printf "%s", l[best] }' | sort -k2,2n -k1,1n
+          for (s in c) if (c[s] >= n && (best == "" || a2[s] < a2[best])) best = s
+          printf "%s", l[best] }' | sort -k2,2n -k1,1n | head -n "$1"
 }
 # Succeeds once every pane rectangle given shows a moving picture: two
 # grabs 2 s apart, repeated for the panes not yet seen moving; the last

@@ -112,6 +112,7 @@ class CRealPlayHandle {
   void PostForDevice(int code, int kind, int device);
   void ResetPaneMouseMode(int window);
   void PostCloseAndReset(CPlayWndInfo *record);
+  void MarkClosingWhenUnshown(int device, int channel);
   bool ResetDeviceRecords(int device, bool clearPanes);
   ModuleMessage RecordBody(int code, CPlayWndInfo *record);
   int CheckedStartRecord(CPlayWndInfo *record);

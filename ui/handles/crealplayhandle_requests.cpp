@@ -188,6 +188,23 @@ void CRealPlayHandle::PostCloseAndReset(CPlayWndInfo *record) {
   body.setIntAt(32, int32_t(PaneWidgetToken(record->pOwner)));
   Post(&body);
   record->reset();
+  MarkClosingWhenUnshown(body.intAt(kDeviceIdOffset), body.intAt(16));
+}
+
+// The live module answers a close later: an open of the channel that follows
+// at once (moving it to another window) must not be held back as if the
+// channel still streamed. The module handles the close first.
+void CRealPlayHandle::MarkClosingWhenUnshown(int device, int channel) {
+  for (int i = 0; i < CAppContext::kLiveWnds; ++i)
+    if (Context()->liveWndInfo(i)->isShowing(device, channel)) return;
+  for (int i = 0; i < CAppContext::kAlarmWnds; ++i)
+    if (Context()->alarmWndInfo(i)->isShowing(device, channel)) return;
+  CDataManager *dm = CDataManager::instance();
+  const QString key = CDataManager::channelKey(device, channel);
+  ChannelStateValues state = FreshChannelState();
+  if (!dm->getChannelState(key, state) || state.Values[kChStatus] == 0) return;
+  state.Values[kChStatus] = 0;
+  dm->setChannelState(key, state);
 }
 
 void CRealPlayHandle::CloseVideo(int window, int kind) {
@@ -195,29 +212,14 @@ void CRealPlayHandle::CloseVideo(int window, int kind) {
 }
 
 void CRealPlayHandle::CloseCameraVideos(int device, int channel) {
-  bool closed = false;
   for (int i = 0; i < CAppContext::kLiveWnds; ++i) {
     CPlayWndInfo *record = Context()->liveWndInfo(i);
-    if (!record->isShowing(device, channel)) continue;
-    PostCloseAndReset(record);
-    closed = true;
+    if (record->isShowing(device, channel)) PostCloseAndReset(record);
   }
   for (int i = 0; i < CAppContext::kAlarmWnds; ++i) {
     CPlayWndInfo *record = Context()->alarmWndInfo(i);
-    if (!record->isShowing(device, channel)) continue;
-    PostCloseAndReset(record);
-    closed = true;
+    if (record->isShowing(device, channel)) PostCloseAndReset(record);
   }
-  if (!closed) return;
-  // The live module answers these closes later: an open of the channel that
-  // follows at once (moving it to another window) must not be held back as
-  // if the channel still streamed. The module handles the closes first.
-  CDataManager *dm = CDataManager::instance();
-  const QString key = CDataManager::channelKey(device, channel);
-  ChannelStateValues state = FreshChannelState();
-  dm->getChannelState(key, state);
-  state.Values[kChStatus] = 0;
-  dm->setChannelState(key, state);
 }
 
 // Resets every live and alarm record showing `device`; `cleared` gets each

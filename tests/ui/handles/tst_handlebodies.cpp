@@ -259,24 +259,39 @@ class TstHandleBodies : public QObject {
 
   // Moving a streaming channel to another window: the live module still
   // reports the channel streaming until it has handled the close, yet the
-  // open that follows must be posted (after the close).
+  // open that follows must be posted (after the close). The close comes
+  // from closing the channel everywhere or from opening something else in
+  // its window.
+  void movingAStreamingChannelPostsItsOpenAfterTheClose_data() {
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("closed everywhere") << false;
+    QTest::newRow("its window took another channel") << true;
+  }
   void movingAStreamingChannelPostsItsOpenAfterTheClose() {
+    QFETCH(bool, replaced);
     const QString key = CDataManager::channelKey(m_device, kShownChannel);
     ChannelStateValues streaming = FreshChannelState();
     streaming.Values[kChStatus] = 1;
     streaming.Values[kChStreamType] = CRealPlayHandle::kMainStream;
     m_f.dm->setChannelState(key, streaming);
-    m_live.CloseCameraVideos(m_device, kShownChannel);
+    if (replaced)
+      m_live.OpenVideo(m_device, 0, CRealPlayHandle::kMainStream, kShownWindow,
+                       CRealPlayHandle::kLiveWnd, 0, 0, 0, 0, 0);
+    else
+      m_live.CloseCameraVideos(m_device, kShownChannel);
     m_live.OpenVideo(m_device, kShownChannel, CRealPlayHandle::kMainStream, 5,
                      CRealPlayHandle::kLiveWnd, 0, 0, 0, 0, 0);
-    QCOMPARE(m_host.posted.size(), 2);
-    QCOMPARE(m_host.posted[0].code, int(BUS_LIVE_CLOSE_WINDOW));
-    QCOMPARE(m_host.posted[0].intAt(20), kShownWindow);
-    QCOMPARE(m_host.posted[1].code, int(BUS_LIVE_OPEN));
-    QCOMPARE(m_host.posted[1].intAt(48), 5);
-    QCOMPARE(m_f.context->liveWndInfo(5)->nState, 1);
-    QCOMPARE(Shown()->nState, 0);
     m_f.dm->setChannelState(key, FreshChannelState());
+    m_f.dm->setChannelState(CDataManager::channelKey(m_device, 0), FreshChannelState());
+    QCOMPARE(m_host.posted.size(), replaced ? 3 : 2);
+    QCOMPARE(m_host.posted[0].code, int(BUS_LIVE_CLOSE_WINDOW));
+    QCOMPARE(m_host.posted[0].intAt(16), kShownChannel);
+    QCOMPARE(m_host.posted[0].intAt(20), kShownWindow);
+    const ModuleMessage moved = m_host.posted.last();
+    QCOMPARE(moved.code, int(BUS_LIVE_OPEN));
+    QCOMPARE(moved.intAt(16), kShownChannel);
+    QCOMPARE(moved.intAt(48), 5);
+    QVERIFY(m_f.context->liveWndInfo(5)->isShowing(m_device, kShownChannel));
   }
 
   void aWindowWaitingForReconnectionIsOpenedAgain() {
