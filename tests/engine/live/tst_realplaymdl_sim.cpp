@@ -25,6 +25,7 @@ class TstRealPlayMdlSim : public QObject {
 
   void liveGridAndAlarmShareOneStream();
   void sixtyFifthOpenAnswersMinusOneAndKeepsNothing();
+  void failedDeviceStartKeepsNothing();
   void swapMovesStreamsBetweenPanes_data();
   void swapMovesStreamsBetweenPanes();
   void switchStreamTogglesMainAndSub();
@@ -225,6 +226,42 @@ void TstRealPlayMdlSim::sixtyFifthOpenAnswersMinusOneAndKeepsNothing() {
   QCOMPARE(open(m_nb, 0, CRealPlayMdl::kLiveGrid, &pane), 0);
   QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
   QVERIFY(waitPictures(pane, 2));
+}
+
+void TstRealPlayMdlSim::failedDeviceStartKeepsNothing() {
+  int freeBefore = -1;
+  QCOMPARE(m_w.pool()->TakeFreeIndex(&freeBefore), 0);
+  // The device answers its stream start with bytes that are no reply.
+  m_w.login().device("nb2").setMisbehaviour(simdev::Misbehaviour::Garbage);
+  LiveWorld::Pane *refused = nullptr;
+  const int result = open(m_nb2, 1, CRealPlayMdl::kLiveGrid, &refused);
+  m_w.login().device("nb2").setMisbehaviour(simdev::Misbehaviour::None);
+  QVERIFY2(result != 0 && result != 98 && result != 99, qPrintable(QString::number(result)));
+
+  // No stream, no decode channel and no window are left with the channel,
+  // and the pool hands out the same free channel as before.
+  sync();
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb2"), 0, 10000);
+  CRealPlayChannel *channel = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 1));
+  QVERIFY(channel);
+  QCOMPARE(channel->LiveHandle(), 0);
+  QCOMPARE(channel->DecodeIndex(), -1);
+  QCOMPARE(channel->WindowCount(), 0);
+  QCOMPARE(state(m_nb2, 1).Values[0], 0);
+  int freeAfter = -1;
+  QCOMPARE(m_w.pool()->TakeFreeIndex(&freeAfter), 0);
+  QCOMPARE(freeAfter, freeBefore);
+  const int swapsBefore = refused->sink->Swaps();
+
+  // Once the device behaves, the same channel opens and draws; the refused
+  // pane never gets a picture.
+  LiveWorld::Pane *pane = nullptr;
+  // The device may first have to log in again after the spoiled answer.
+  QVERIFY(
+      QTest::qWaitFor([&] { return open(m_nb2, 1, CRealPlayMdl::kLiveGrid, &pane) == 0; }, 30000));
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb2"), 1, 20000);
+  QVERIFY(waitPictures(pane, 2));
+  QCOMPARE(refused->sink->Swaps(), swapsBefore);
 }
 
 void TstRealPlayMdlSim::swapMovesStreamsBetweenPanes_data() {
