@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include "cclock.h"
+#include "zcrashdump.h"
 
 IMonitorProjectHandler::~IMonitorProjectHandler() = default;
 
@@ -70,6 +71,7 @@ void CProcessMonitorProject::WakeSleep() {
 }
 
 void CProcessMonitorProject::run() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   while (!m_stop) {
     RunPass();
     QMutexLocker lock(&m_sleepLock);

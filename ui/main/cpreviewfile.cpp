@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include "xmlload.h"
 #include "xmlprint.h"
 #include "xmlsave.h"
 
@@ -56,7 +57,7 @@ bool SavePreviewFile(const QString &path, const PreviewState &state) {
 bool LoadPreviewFile(const QString &path, PreviewState *state) {
   *state = PreviewState();
   TiXmlDocument document;
-  if (!document.LoadFile(QFile::encodeName(path).constData())) return false;
+  if (!LoadXmlDocument(document, QFile::encodeName(path).constData())) return false;
   const TiXmlElement *preview = document.FirstChildElement("preview");
   const TiXmlElement *monitor = preview ? preview->FirstChildElement("monitor") : nullptr;
   if (!monitor || !IntAttribute(monitor, "ScreenNumber", &state->ScreenNumber)) return false;

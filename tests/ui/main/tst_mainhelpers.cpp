@@ -110,6 +110,10 @@ class TstMainHelpers : public QObject {
         << head + "<monitor></monitor></preview>" << false << "" << false;
     QTest::newRow("no monitor") << head + "</preview>" << false << "" << false;
     QTest::newRow("not XML") << QByteArray("garbage") << false << "" << false;
+    // The parser recurses once a level: a file this deep would overflow the stack.
+    QTest::newRow("nested 50,000 deep") << head + QByteArray("<a>").repeated(50000) +
+                                               QByteArray("</a>").repeated(50000) + "</preview>"
+                                        << false << "" << false;
   }
   void previewRead() {
     QFETCH(QByteArray, text);
