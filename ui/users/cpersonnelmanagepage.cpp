@@ -92,10 +92,13 @@ void CPersonnelManagePage::LoadUserList() {
   int rc = list.First(&entry);
   while (rc == 0) {
     const QString name = QString::fromUtf8(entry.UserName);
-    const QString folder = users.absoluteFilePath(name);
-    // A listed name that could not be a folder has no user behind it.
+    // The login keeps names in lower case while a folder may keep the case
+    // it was made with: the user's folder is found as the login finds it. A
+    // listed name that could not be a folder has no user behind it.
+    const QString found = FindUserFolder(users.absolutePath(), name);
+    const QString folder = found.isEmpty() ? QString() : users.absoluteFilePath(found);
     const bool present =
-        IsValidLoginName(name) && QFileInfo::exists(folder + QStringLiteral("/userinfo.xml"));
+        !found.isEmpty() && QFileInfo::exists(folder + QStringLiteral("/userinfo.xml"));
     if (present) {
       auto *card = new CUserInfoWidget(false, m_userList);
       UserInfo info;

@@ -294,6 +294,18 @@ class TestPersonnelManagePage : public QObject {
     QVERIFY(listedOnDisk(world, "guard1"));
   }
 
+  // A folder made where names ignore case ("Guard1", listed as the login
+  // keeps names: "guard1") is the user's folder: card and entry stay.
+  void listedUserInAFolderOfAnotherCaseStays() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"guard1"}));
+    QVERIFY(world.putUser("User/Guard1", "g1", nullptr, kUserNormal, 0, 3));
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"Guard1", "admin"}));
+    QVERIFY(listedOnDisk(world, "guard1"));
+  }
+
   void selectingTheSelectedCardClearsTheSelection() {
     userstest::World world;
     QVERIFY(world.putAdmin("a1"));
