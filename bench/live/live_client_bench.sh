@@ -28,9 +28,9 @@ DEVICES=5           # Netbridge recorders of 16 channels: 80 channels
 CHANNELS=16
 SETTLE=5            # seconds between the last stream opened and the window
 # The engine decodes at most 64 live streams at once (its live decode
-# channels 0-63), and split 75 lays out 8 x 8 cells: windows 64-74 get "no
-# decode channel". The 75-window run is therefore compared with the 64
-# streams it really decodes.
+# channels 0-63), and a split of 75 is shown as 64 (8 x 8 cells): windows
+# 64-74 are restored but get "no decode channel". The 75-window run is
+# therefore compared with the 64 streams it really decodes.
 LIVE_DECODERS=64
 HZ=$(getconf CLK_TCK)
 for f in "$RUN/bin/Zorv3" "$RUN/bin/simdev" "$DECODE"; do

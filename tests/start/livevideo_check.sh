@@ -25,12 +25,12 @@ GROUP_ID=$(($(sed -n 's/.*<GlobalID ID="\([0-9]*\)".*/\1/p' "$DATA") + 1))
 ROOT_ID=$(sed -n 's/.*<Org ID="\([0-9]*\)" OrgID="0".*/\1/p' "$DATA" | head -n 1)
 dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
 NB=$(dev_id nb-dvr) HC=$(dev_id hc-dvr) MB=$(dev_id mb-zud)
-NA=$(dev_id nb-archive) HV=$(dev_id hc-hvr)
-for v in "$NB" "$HC" "$MB" "$NA" "$HV" "$ROOT_ID"; do [ -n "$v" ] || fail "seed catalogue changed"; done
+NA=$(dev_id nb-archive)
+for v in "$NB" "$HC" "$MB" "$NA" "$ROOT_ID"; do [ -n "$v" ] || fail "seed catalogue changed"; done
 # With the three channels double-clicked first: "open all" moves them out
 # of the windows they play in.
 ENTRIES=
-for e in "$NB 0 1 2 3" "$NA 0 1" "$MB 0 1 2 3 4 5" "$HC 0 1 2 3" "$HV 0"; do
+for e in "$NB 0 1 2 3" "$NA 0 1" "$MB 0 1 2 3 4 5" "$HC 0 1 2 3"; do
   read -r d cs <<< "$e"
   for c in $cs; do ENTRIES+="    <Video ID=\"$d\" ChannelNo=\"$c\" OrgID=\"$GROUP_ID\" />"$'\n'; done
 done

@@ -135,6 +135,7 @@ void CDisplayWidget::ShowRecordResult(int result) {
 // ---- Operations of the main window ----------------------------------------
 
 void CDisplayWidget::setPageNum(int n) {
+  n = WholeSplitFor(n);
   m_grid->SetShowWndNo(n);
   m_context->m_liveWndsPerPage = n;
   ReadShowMode();

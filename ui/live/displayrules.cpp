@@ -65,6 +65,18 @@ int RegionZoomFlag(const QPoint &p1, const QPoint &p2) {
   return p1.x() > qMax(p2.x(), 0) ? 0 : 1;
 }
 
+int WholeSplitFor(int count) {
+  constexpr int kLargestWholeSplit = 64;
+  for (int n = qMax(count, 1); n < kLargestWholeSplit; ++n) {
+    // The splits with a layout of their own, and the square grids.
+    if (n == 6 || n == 7 || n == 8 || n == 10 || n == 13 || n == 19 || n == 20) return n;
+    int side = 1;
+    while ((side + 1) * (side + 1) <= n) ++side;
+    if (side * side == n) return n;
+  }
+  return kLargestWholeSplit;
+}
+
 bool MaySwapWindows(const SwapSide &from, const SwapSide &to) {
   if (!from.hasRecord || !to.hasRecord) return false;
   if (!from.live && !to.live) return false;

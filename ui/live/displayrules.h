@@ -54,6 +54,12 @@ int PtzCodeOfPaneCommand(int command);
 // from right to left, or two zero corners.
 int RegionZoomFlag(const QPoint &p1, const QPoint &p2);
 
+// The windows per page to show when `count` are asked for: the grid lays out
+// any count but its listed splits as floor(sqrt(count)) squared cells, which
+// would put the last windows below the grid, out of sight; such a count is
+// raised to the next split laid out whole. More than 64 gives 64.
+int WholeSplitFor(int count);
+
 // One side of a pane swap.
 struct SwapSide {
   bool hasRecord = false;

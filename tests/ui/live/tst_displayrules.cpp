@@ -3,6 +3,7 @@
 // swap check and the snapshot name.
 #include <QtTest>
 
+#include "cpanegrid.h"
 #include "displayrules.h"
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -16,6 +17,8 @@ class TstDisplayRules : public QObject {
   void ptzCodes();
   void zoomFlag_data();
   void zoomFlag();
+  void wholeSplit_data();
+  void wholeSplit();
   void swap_data();
   void swap();
   void snapshotName_data();
@@ -80,6 +83,31 @@ void TstDisplayRules::zoomFlag() {
   QFETCH(QPoint, p2);
   QFETCH(int, flag);
   QCOMPARE(RegionZoomFlag(p1, p2), flag);
+}
+
+void TstDisplayRules::wholeSplit_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("split");
+  QTest::newRow("one") << 1 << 1;
+  QTest::newRow("none asked: one") << 0 << 1;
+  QTest::newRow("square") << 16 << 16;
+  QTest::newRow("own layout") << 7 << 7;
+  QTest::newRow("5 would hide one under 2 x 2") << 5 << 6;
+  QTest::newRow("17 would hide one under 4 x 4") << 17 << 19;
+  QTest::newRow("a 32-channel recorder") << 32 << 36;
+  QTest::newRow("50") << 50 << 64;
+  QTest::newRow("all 75 windows") << 75 << 64;
+}
+
+void TstDisplayRules::wholeSplit() {
+  QFETCH(int, count);
+  QFETCH(int, split);
+  QCOMPARE(WholeSplitFor(count), split);
+  // Every window of the page lies inside the grid's area.
+  const QRect area(0, 0, 1600, 900);
+  for (int p = 0; p < split; ++p)
+    QVERIFY2(area.contains(CPanegrid::CalcPageRect(p, split, area)),
+             qPrintable(QString::number(p)));
 }
 
 void TstDisplayRules::swap_data() {
