@@ -46,7 +46,9 @@ class Client {
   // The simulator's channel (0-based) of a vendor channel; -1 when none.
   int simChannel(int32_t login, int32_t vendorChannel);
 
-  // Media connections.
+  // Media connections. Nothing is read before startMedia(): live video and
+  // talk start once their callback is set, playbacks and downloads with the
+  // start command.
   enum Kind { Live = 0, Playback = 1, Download = 2, Talk = 3 };
   int32_t openMedia(int32_t login, int kind, uint16_t type, simwire::Fields fields,
                     const char *target);

@@ -5,11 +5,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "hcbridgeworld.h"
 #include "netbridgeharness.h"
+#include "zframe.h"
 
 namespace {
 
@@ -47,6 +50,16 @@ void onProgress(int32_t /*handle*/, int32_t total, int32_t done, void *user) {
   p->calls.append({total, done});
 }
 
+// The header of the first video unit a recorder got; false when none.
+bool firstVideo(const CallbackRecorder &rec, zframe::Header *header) {
+  for (const FrameCall &f : rec.frames()) {
+    if (f.bytes.size() < int(sizeof *header)) continue;
+    std::memcpy(header, f.bytes.constData(), sizeof *header);
+    if (zframe::isValid(*header) && header->kind == zframe::KindVideo) return true;
+  }
+  return false;
+}
+
 QString adapterPath() { return QString(ZORV_RUN_DIR) + "/bin/SDK/Hcbridge/libHcbridge.so"; }
 
 }  // namespace
@@ -62,6 +75,7 @@ class TestHcbridgeSim : public QObject {
   void liveOnEveryChannel_data();
   void liveOnEveryChannel();
   void liveBeyondChannelsFails();
+  void liveStartsOnTheFirstKeyFrame();
   void alarms_data();
   void alarms();
   void alarmsGoToLowestLoginOfAddress();
@@ -188,6 +202,43 @@ void TestHcbridgeSim::liveBeyondChannelsFails() {
            0);
   QCOMPARE(error, -10009);
   KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::liveStartsOnTheFirstKeyFrame() {
+  const int32_t h = login("hc-hvr");
+  QVERIFY(h);
+  // Every channel started at the same moment, as the client opens a layout:
+  // no stream loses the frames that come while its start is under way.
+  constexpr int kChannels = 12;
+  std::vector<std::unique_ptr<CallbackRecorder>> recs;
+  for (int i = 0; i < kChannels; ++i) recs.push_back(std::make_unique<CallbackRecorder>());
+  std::vector<int32_t> lives(kChannels, 0);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> starters;
+  for (int i = 0; i < kChannels; ++i)
+    starters.emplace_back([&, i] {
+      while (!go.load()) std::this_thread::yield();
+      int32_t error = 0;
+      lives[size_t(i)] = KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(i), int32_t(0), int32_t(0),
+                                   &CallbackRecorder::OnStream,
+                                   static_cast<void *>(recs[size_t(i)].get()), &error);
+    });
+  go = true;
+  for (std::thread &t : starters) t.join();
+  std::vector<zframe::Header> first(kChannels);
+  std::vector<bool> got(kChannels, false);
+  for (int i = 0; i < kChannels; ++i)
+    got[size_t(i)] = WaitFor([&] { return firstVideo(*recs[size_t(i)], &first[size_t(i)]); });
+  for (int i = 0; i < kChannels; ++i)
+    if (lives[size_t(i)]) KVAR_CALL(m_lib, Kvar_StopRealPlay, lives[size_t(i)], h, int32_t(i));
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+  for (int i = 0; i < kChannels; ++i) {
+    QVERIFY(lives[size_t(i)] >= 1000);
+    QVERIFY(got[size_t(i)]);
+    // The device's frame 0, a key frame.
+    QCOMPARE(int(first[size_t(i)].sequence), 0);
+    QVERIFY(first[size_t(i)].flags & zframe::FlagKeyFrame);
+  }
 }
 
 void TestHcbridgeSim::alarms_data() {
