@@ -15,8 +15,9 @@ namespace {
 SDKHIKConnect *g_adapter = nullptr;
 QMutex g_adapterMutex;
 constexpr int32_t kLiveFailed = -10009;
-// Event of the connection-state callback for a live stream gone silent (the
-// same number in every adapter).
+// Events of the connection-state callback for a lost session and for a live
+// stream gone silent (the same numbers in every adapter).
+constexpr int32_t kSessionLostEvent = 1;
 constexpr int32_t kStreamStalledEvent = 2;
 // Bounds what a live stream keeps before its start has entered it.
 constexpr size_t kMaxEarlyBytes = 8 * 1024 * 1024;
@@ -155,6 +156,10 @@ int32_t SDKHIKConnect::MessageTrampoline(int32_t command, const char *address, c
     self->OnStreamStalled(buffer, length);
     return 1;
   }
+  if (command == HCNET_COMM_SESSION_LOST) {
+    self->OnSessionLost(buffer, length);
+    return 1;
+  }
   int32_t kind = 0;
   uint8_t channels[kAlarmStateChannels];
   DecodeAlarm(command, buffer, length, &kind, channels);
@@ -207,6 +212,23 @@ void SDKHIKConnect::OnStreamStalled(const char *buffer, uint32_t length) {
   }
   // The engine takes the device as lost and opens its streams again.
   if (cb) cb(login, kStreamStalledEvent, live, cbUser);
+}
+
+void SDKHIKConnect::OnSessionLost(const char *buffer, uint32_t length) {
+  if (!buffer || length < sizeof(HcSessionLost)) return;
+  HcSessionLost lost;
+  std::memcpy(&lost, buffer, sizeof lost);
+  int32_t login = 0;
+  // A login already logged out has nobody to tell.
+  if (!m_pool.ToAdapter(lost.login, &login)) return;
+  ConnectionStateCallback cb;
+  void *cbUser;
+  {
+    QMutexLocker lock(&m_callbackMutex);
+    cb = m_stateCallback;
+    cbUser = m_stateUser;
+  }
+  if (cb) cb(login, kSessionLostEvent, 0, cbUser);
 }
 
 int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,

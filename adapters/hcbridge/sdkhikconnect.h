@@ -104,6 +104,8 @@ class SDKHIKConnect {
                                    uint32_t length, void *user);
   // A live stream of HCNetSDK gone silent: reported to the state callback.
   void OnStreamStalled(const char *buffer, uint32_t length);
+  // A login's session lost: reported to the state callback.
+  void OnSessionLost(const char *buffer, uint32_t length);
   static void LiveDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
                                  uint32_t size, void *user);
   static void PlayDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
@@ -124,7 +126,7 @@ class SDKHIKConnect {
   QMutex m_callbackMutex;
   MessageCallback m_messageCallback = nullptr;
   void *m_messageUser = nullptr;
-  // Called only for a live stream gone silent.
+  // Called for a lost session and for a live stream gone silent.
   ConnectionStateCallback m_stateCallback = nullptr;
   void *m_stateUser = nullptr;
   QMutex m_streamMutex;  // the live and playback tables

@@ -75,6 +75,8 @@ class Client {
   std::shared_ptr<Session> session(int32_t login);
   std::shared_ptr<Media> media(int32_t handle, int kind);
   void onEvent(Session *s, const simwire::Message &m);
+  // The session of `login` ended without a logout: told once, as a message.
+  void onSessionLost(int32_t login);
   void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
   void onLiveStalled(Media *m);
   int32_t newHandle();

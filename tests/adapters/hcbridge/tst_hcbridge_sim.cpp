@@ -1,6 +1,7 @@
 // The Hcbridge adapter loaded by path, as the engine loads it, against
 // simulated Hcbridge devices: logins, live video on every channel of a
-// hybrid recorder, alarms, PTZ, record search, download and LAN search.
+// hybrid recorder, alarms, lost sessions, PTZ, record search, download and
+// LAN search.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -79,6 +80,7 @@ class TestHcbridgeSim : public QObject {
   void alarms_data();
   void alarms();
   void alarmsGoToLowestLoginOfAddress();
+  void droppedSessionReachesStateCallback();
   void unknownHandlesAnswerZero();
   void ptzPresetsAndCruise();
   void ptzWithoutLiveGoesNowhere();
@@ -96,6 +98,7 @@ class TestHcbridgeSim : public QObject {
   AdapterLib m_lib;
   std::unique_ptr<simdev::Simulator> m_sim;
   CallbackRecorder m_recorder;
+  CallbackRecorder m_states;  // the connection-state callback
   QTemporaryDir m_dir;
 };
 
@@ -111,6 +114,8 @@ void TestHcbridgeSim::initTestCase() {
   KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_ALARM),
             reinterpret_cast<void *>(&CallbackRecorder::OnMessage),
             static_cast<void *>(&m_recorder));
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
+            reinterpret_cast<void *>(&CallbackRecorder::OnState), static_cast<void *>(&m_states));
 }
 
 void TestHcbridgeSim::cleanupTestCase() {
@@ -282,6 +287,23 @@ void TestHcbridgeSim::alarmsGoToLowestLoginOfAddress() {
   KVAR_CALL(m_lib, Kvar_Logout, first);
   KVAR_CALL(m_lib, Kvar_Logout, second);
   m_recorder.clear();
+}
+
+void TestHcbridgeSim::droppedSessionReachesStateCallback() {
+  const int32_t kept = login("hc-hvr");
+  const int32_t dropped = login("hc-ipc");
+  QVERIFY(kept && dropped);
+  m_states.clear();
+  QVERIFY(m_sim->control("drop hc-ipc").rfind("OK dropped", 0) == 0);
+  QVERIFY(WaitFor([&] { return !m_states.states().isEmpty(); }));
+  KVAR_CALL(m_lib, Kvar_Logout, dropped);
+  KVAR_CALL(m_lib, Kvar_Logout, kept);
+  // Once, for that login only, as every family reports a lost session.
+  const QList<StateCall> states = m_states.states();
+  QCOMPARE(states.size(), 1);
+  QCOMPARE(states.first().login, dropped);
+  QCOMPARE(states.first().event, 1);
+  QCOMPARE(states.first().value, 0);
 }
 
 void TestHcbridgeSim::unknownHandlesAnswerZero() {
