@@ -15,9 +15,12 @@ namespace {
 SDKHIKConnect *g_adapter = nullptr;
 QMutex g_adapterMutex;
 constexpr int32_t kLiveFailed = -10009;
-// Event of the connection-state callback for a live stream gone silent (the
-// same number in every adapter).
+// Events of the connection-state callback for a lost session and for a live
+// stream gone silent (the same numbers in every adapter).
+constexpr int32_t kSessionLostEvent = 1;
 constexpr int32_t kStreamStalledEvent = 2;
+// Bounds what a live stream keeps before its start has entered it.
+constexpr size_t kMaxEarlyBytes = 8 * 1024 * 1024;
 constexpr int kLiveSlots = 64;
 }  // namespace
 
@@ -153,6 +156,10 @@ int32_t SDKHIKConnect::MessageTrampoline(int32_t command, const char *address, c
     self->OnStreamStalled(buffer, length);
     return 1;
   }
+  if (command == HCNET_COMM_SESSION_LOST) {
+    self->OnSessionLost(buffer, length);
+    return 1;
+  }
   int32_t kind = 0;
   uint8_t channels[kAlarmStateChannels];
   DecodeAlarm(command, buffer, length, &kind, channels);
@@ -207,6 +214,23 @@ void SDKHIKConnect::OnStreamStalled(const char *buffer, uint32_t length) {
   if (cb) cb(login, kStreamStalledEvent, live, cbUser);
 }
 
+void SDKHIKConnect::OnSessionLost(const char *buffer, uint32_t length) {
+  if (!buffer || length < sizeof(HcSessionLost)) return;
+  HcSessionLost lost;
+  std::memcpy(&lost, buffer, sizeof lost);
+  int32_t login = 0;
+  // A login already logged out has nobody to tell.
+  if (!m_pool.ToAdapter(lost.login, &login)) return;
+  ConnectionStateCallback cb;
+  void *cbUser;
+  {
+    QMutexLocker lock(&m_callbackMutex);
+    cb = m_stateCallback;
+    cbUser = m_stateUser;
+  }
+  if (cb) cb(login, kSessionLostEvent, 0, cbUser);
+}
+
 int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,
                                      StreamDataCallback callback, void *user, int32_t *error) {
   int32_t vendorLogin = 0;
@@ -229,6 +253,8 @@ int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t str
   const int32_t handle = m_pool.Allocate(vendor);
   if (handle == 0) {
     NET_DVR_StopRealPlay(vendor);
+    QMutexLocker lock(&m_streamMutex);
+    m_early.erase(vendor);
     return 0;
   }
   {
@@ -246,16 +272,33 @@ void SDKHIKConnect::LiveDataTrampoline(int32_t handle, uint32_t dataType, const 
                                        uint32_t size, void *user) {
   auto *self = static_cast<SDKHIKConnect *>(user);
   LiveRecord record;
+  EarlyUnits early;
   {
     QMutexLocker lock(&self->m_streamMutex);
     auto it = self->m_lives.find(handle);
-    if (it == self->m_lives.end()) return;
+    if (it == self->m_lives.end()) {
+      // Its start has not entered it yet; dropping would lose the stream's
+      // first key frame.
+      EarlyUnits &e = self->m_early[handle];
+      if (buffer && e.bytes + size <= kMaxEarlyBytes) {
+        e.units.emplace_back(dataType, std::vector<char>(buffer, buffer + size));
+        e.bytes += size;
+      }
+      return;
+    }
     record = it->second;
+    auto e = self->m_early.find(handle);
+    if (e != self->m_early.end()) {
+      early = std::move(e->second);
+      self->m_early.erase(e);
+    }
   }
-  if (record.callback)
-    record.callback(record.handle, static_cast<int32_t>(dataType),
-                    reinterpret_cast<const char *>(buffer), static_cast<int32_t>(size),
-                    record.user);
+  if (!record.callback) return;
+  for (const auto &u : early.units)
+    record.callback(record.handle, static_cast<int32_t>(u.first), u.second.data(),
+                    static_cast<int32_t>(u.second.size()), record.user);
+  record.callback(record.handle, static_cast<int32_t>(dataType),
+                  reinterpret_cast<const char *>(buffer), static_cast<int32_t>(size), record.user);
 }
 
 bool SDKHIKConnect::StopRealPlay(int32_t handle) {
@@ -265,6 +308,7 @@ bool SDKHIKConnect::StopRealPlay(int32_t handle) {
   {
     QMutexLocker lock(&m_streamMutex);
     m_lives.erase(vendor);
+    m_early.erase(vendor);
   }
   m_pool.Release(handle);
   return true;

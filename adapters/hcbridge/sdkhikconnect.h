@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "cmythread.h"
 #include "handlepool.h"
@@ -30,6 +32,13 @@ struct LiveRecord {
   StreamDataCallback callback = nullptr;
   void *user = nullptr;
   int32_t handle = 0;
+};
+
+// Units of a live stream that came before its start entered it in the live
+// table: HCNetSDK may call the data function before the start returns.
+struct EarlyUnits {
+  std::vector<std::pair<uint32_t, std::vector<char>>> units;  // data type, bytes
+  size_t bytes = 0;
 };
 
 struct PlaybackRecord {
@@ -95,6 +104,8 @@ class SDKHIKConnect {
                                    uint32_t length, void *user);
   // A live stream of HCNetSDK gone silent: reported to the state callback.
   void OnStreamStalled(const char *buffer, uint32_t length);
+  // A login's session lost: reported to the state callback.
+  void OnSessionLost(const char *buffer, uint32_t length);
   static void LiveDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
                                  uint32_t size, void *user);
   static void PlayDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
@@ -115,11 +126,14 @@ class SDKHIKConnect {
   QMutex m_callbackMutex;
   MessageCallback m_messageCallback = nullptr;
   void *m_messageUser = nullptr;
-  // Called only for a live stream gone silent.
+  // Called for a lost session and for a live stream gone silent.
   ConnectionStateCallback m_stateCallback = nullptr;
   void *m_stateUser = nullptr;
   QMutex m_streamMutex;  // the live and playback tables
   std::map<int32_t, LiveRecord> m_lives;
+  // By vendor live handle: kept until the live record is in, then handed to
+  // its callback ahead of the next unit.
+  std::map<int32_t, EarlyUnits> m_early;
   std::map<int32_t, PlaybackRecord> m_playbacks;
   // Held across a query start's check-and-start, so that two starts at
   // once cannot both find the worker idle.

@@ -166,8 +166,11 @@ HCNET_API int32_t NET_DVR_RealPlay_V30(int32_t login, const HcClientInfo *client
   f.set("audio", 1);
   const int32_t handle =
       Client::instance().openMedia(login, Client::Live, simwire::MsgStreamOpen, f, nullptr);
-  if (handle >= 0 && callback)
-    Client::instance().setDataCallback(handle, Client::Live, callback, user);
+  if (handle < 0) return handle;
+  // The callback is in place before the first unit is read: the stream's
+  // first key frame reaches it.
+  if (callback) Client::instance().setDataCallback(handle, Client::Live, callback, user);
+  Client::instance().startMedia(handle, Client::Live);
   return handle;
 }
 
@@ -199,7 +202,9 @@ HCNET_API int32_t NET_DVR_MakeKeyFrameSub(int32_t login, int32_t channel) {
 HCNET_API int32_t NET_DVR_StartVoiceCom(int32_t login, HcVoiceCallback callback, void *user) {
   const int32_t handle =
       Client::instance().openMedia(login, Client::Talk, simwire::MsgTalkOpen, Fields(), nullptr);
-  if (handle >= 0 && callback) Client::instance().setVoiceCallback(handle, callback, user);
+  if (handle < 0) return handle;
+  if (callback) Client::instance().setVoiceCallback(handle, callback, user);
+  Client::instance().startMedia(handle, Client::Talk);
   return handle;
 }
 

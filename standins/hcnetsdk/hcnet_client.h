@@ -46,7 +46,9 @@ class Client {
   // The simulator's channel (0-based) of a vendor channel; -1 when none.
   int simChannel(int32_t login, int32_t vendorChannel);
 
-  // Media connections.
+  // Media connections. Nothing is read before startMedia(): live video and
+  // talk start once their callback is set, playbacks and downloads with the
+  // start command.
   enum Kind { Live = 0, Playback = 1, Download = 2, Talk = 3 };
   int32_t openMedia(int32_t login, int kind, uint16_t type, simwire::Fields fields,
                     const char *target);
@@ -73,6 +75,8 @@ class Client {
   std::shared_ptr<Session> session(int32_t login);
   std::shared_ptr<Media> media(int32_t handle, int kind);
   void onEvent(Session *s, const simwire::Message &m);
+  // The session of `login` ended without a logout: told once, as a message.
+  void onSessionLost(int32_t login);
   void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
   void onLiveStalled(Media *m);
   int32_t newHandle();

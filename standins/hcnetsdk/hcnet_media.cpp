@@ -77,9 +77,6 @@ int32_t Client::openMedia(int32_t login, int kind, uint16_t type, Fields fields,
     m->handle = newHandle();
     m_media[m->handle] = m;
   }
-  // Live video and talk run at once; playbacks and downloads wait for the
-  // start command.
-  if (kind == Live || kind == Talk) startMedia(m->handle, kind);
   return m->handle;
 }
 

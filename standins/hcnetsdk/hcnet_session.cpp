@@ -172,8 +172,10 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
     m_sessions[s->login] = s;
   }
   Session *raw = s.get();
-  s->wire.start([this, raw](const Message &m) { onEvent(raw, m); }, nullptr);
-  return s->login;
+  const int32_t handle = s->login;
+  s->wire.start([this, raw](const Message &m) { onEvent(raw, m); },
+                [this, handle] { onSessionLost(handle); });
+  return handle;
 }
 
 int32_t Client::logout(int32_t login) {
@@ -247,6 +249,21 @@ void Client::onEvent(Session *s, const Message &m) {
     cb(HCNET_COMM_ALARM_V30, s->wire.address().c_str(), reinterpret_cast<const char *>(&a),
        sizeof a, user);
   }
+}
+
+void Client::onSessionLost(int32_t login) {
+  auto s = session(login);
+  HcMessageCallback cb;
+  void *user;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    cb = m_message;
+    user = m_messageUser;
+  }
+  if (!s || !cb) return;
+  HcSessionLost lost{login};
+  cb(HCNET_COMM_SESSION_LOST, s->wire.address().c_str(), reinterpret_cast<const char *>(&lost),
+     sizeof lost, user);
 }
 
 bool Client::call(int32_t login, uint16_t type, const Fields &fields, Message *reply) {

@@ -33,6 +33,9 @@ constexpr int32_t HCNET_COMM_ALARM = 0x1100;      // HcAlarmInfo
 constexpr int32_t HCNET_COMM_ALARM_V30 = 0x4000;  // HcAlarmInfoV30
 // A live stream that stayed silent for the connection time.
 constexpr int32_t HCNET_COMM_STREAM_STALLED = 0x9000;  // HcStreamStalled
+// A login's session ended without a logout: the device closed it, or it
+// stayed unusable.
+constexpr int32_t HCNET_COMM_SESSION_LOST = 0x9001;  // HcSessionLost
 
 // Alarm types of both alarm records.
 constexpr int32_t HCNET_ALARM_INPUT = 0;
@@ -162,6 +165,11 @@ struct HcFindData {
 // Message of command HCNET_COMM_STREAM_STALLED.
 struct HcStreamStalled {
   int32_t liveHandle;
+};
+
+// Message of command HCNET_COMM_SESSION_LOST.
+struct HcSessionLost {
+  int32_t login;
 };
 
 // Alarm of command HCNET_COMM_ALARM: up to 16 channels, one int each.

@@ -16,6 +16,9 @@ struct Client::Media {
   int32_t handle = 0;
   int32_t login = 0;
   MediaWant want;  // the callbacks under the link's callback lock
+  // A live stream without a data callback: the units since the last key
+  // frame, handed to the callback once it is set.
+  simclient::KeyFrameHold held;
   simclient::FrameProgress progress;
   std::mutex speedMutex;
   int speed = 0;        // >0 faster, <0 slower; under speedMutex
@@ -84,6 +87,15 @@ int32_t Client::openMedia(int32_t login, const MediaWant &want) {
 }
 
 void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size) {
+  if (m->want.kind == Live) {
+    if (!m->want.data) {
+      m->held.keep(header, unit, size);
+      return;
+    }
+    // What came before the callback was set goes first, in order.
+    m->held.handOver(
+        [this, m](const zframe::Header &h, const char *u, size_t n) { onMediaUnit(m, h, u, n); });
+  }
   const int32_t type = header.kind == zframe::KindVideo ? QUARN_DATA_VIDEO : QUARN_DATA_AUDIO;
   const int percent = m->progress.count(header);
   const int32_t bytes = static_cast<int32_t>(size);
@@ -107,6 +119,7 @@ int32_t Client::setDataCallback(int32_t handle, QuarnDataCallback callback, void
   auto lock = m->link.lockCallbacks();
   m->want.data = callback;
   m->want.dataUser = user;
+  if (!callback) m->held.clear();
   return 1;
 }
 

@@ -115,6 +115,24 @@ bool MediaLink::sendTalk(const char *data, uint32_t size) {
   return simwire::sendAll(m_fd, out.data(), out.size());
 }
 
+void KeyFrameHold::keep(const zframe::Header &header, const char *unit, size_t size) {
+  if (header.kind == zframe::KindVideo && (header.flags & zframe::FlagKeyFrame))
+    clear();
+  else if (m_units.empty())
+    return;
+  if (m_bytes + size > kMaxBytes) {
+    clear();
+    return;
+  }
+  m_units.push_back(Unit{header, std::vector<char>(unit, unit + size)});
+  m_bytes += size;
+}
+
+void KeyFrameHold::clear() {
+  m_units.clear();
+  m_bytes = 0;
+}
+
 int FrameProgress::count(const zframe::Header &header) {
   if (header.kind == zframe::KindVideo) ++m_frames;
   if (m_total <= 0) return -1;

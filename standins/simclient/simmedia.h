@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "simsession.h"
 #include "zframe.h"
@@ -85,6 +86,39 @@ bool stopEntry(std::mutex &mutex, std::map<int32_t, std::shared_ptr<T>> &table, 
   entry->link.stop();
   return true;
 }
+
+// The units of a live stream since its last key frame, kept while no
+// callback takes them, so that a stream opened under load loses no key-frame
+// interval. Guarded by the link's callback lock, like the callback.
+class KeyFrameHold {
+ public:
+  // Bounds what one stream keeps; past it the stream waits for the next key
+  // frame.
+  static constexpr size_t kMaxBytes = 8 * 1024 * 1024;
+
+  // Keeps one unit (header and payload): a key frame starts afresh; what
+  // comes before the first one is of no use to a decoder.
+  void keep(const zframe::Header &header, const char *unit, size_t size);
+  bool empty() const { return m_units.empty(); }
+  void clear();
+  // Hands the kept units, oldest first, to `deliver` (header, unit, size) and
+  // keeps none.
+  template <class Deliver>
+  void handOver(Deliver deliver) {
+    std::vector<Unit> units;
+    units.swap(m_units);
+    m_bytes = 0;
+    for (const Unit &u : units) deliver(u.header, u.bytes.data(), u.bytes.size());
+  }
+
+ private:
+  struct Unit {
+    zframe::Header header;
+    std::vector<char> bytes;
+  };
+  std::vector<Unit> m_units;
+  size_t m_bytes = 0;
+};
 
 // Progress of a playback or download, by video frames against the total the
 // device announced.

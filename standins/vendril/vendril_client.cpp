@@ -16,9 +16,6 @@ namespace {
 
 thread_local int32_t t_lastError = VENDRIL_OK;
 
-// Bounds what a live stream keeps while no callback is set.
-constexpr size_t kMaxHeldBytes = 8 * 1024 * 1024;
-
 void copyText(char *dst, size_t size, const std::string &src) {
   // Cut to the field, always terminated.
   const size_t n = std::min(size - 1, src.size());
@@ -75,10 +72,8 @@ struct Client::Live {
   void *user = nullptr;
   bool awaitKey = true;  // a callback's stream starts at a key frame
   // Without a callback: the units since the last key frame, handed to the
-  // callback once it is set, so that a stream opened under load loses no
-  // key-frame interval.
-  std::vector<std::vector<char>> held;
-  size_t heldBytes = 0;
+  // callback once it is set.
+  simclient::KeyFrameHold held;
   std::atomic<bool> audio{true};
   simclient::MediaLink link;
 };
@@ -365,22 +360,6 @@ void Client::onLiveStalled(Live *live) {
   if (cb) cb(live->login, VENDRIL_EVENT_STREAM_STALLED, live->handle, user);
 }
 
-void Client::holdLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size) {
-  if (header.kind == zframe::KindVideo && (header.flags & zframe::FlagKeyFrame)) {
-    live->held.clear();
-    live->heldBytes = 0;
-  } else if (live->held.empty()) {
-    return;  // nothing a decoder could start on
-  }
-  if (live->heldBytes + size > kMaxHeldBytes) {
-    live->held.clear();
-    live->heldBytes = 0;
-    return;
-  }
-  live->held.emplace_back(unit, unit + size);
-  live->heldBytes += size;
-}
-
 void Client::deliverLiveUnit(Live *live, const char *unit, size_t size) {
   zframe::Header header;
   std::memcpy(&header, unit, sizeof header);
@@ -400,17 +379,13 @@ void Client::deliverLiveUnit(Live *live, const char *unit, size_t size) {
 
 void Client::onLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size) {
   if (!live->callback) {
-    holdLiveUnit(live, header, unit, size);
+    live->held.keep(header, unit, size);
     return;
   }
   // What came before the callback was set goes first, in order.
-  std::vector<std::vector<char>> held;
-  held.swap(live->held);
-  live->heldBytes = 0;
-  for (const std::vector<char> &u : held) {
-    if (!live->callback) return;  // a callback may clear itself
-    deliverLiveUnit(live, u.data(), u.size());
-  }
+  live->held.handOver([live](const zframe::Header &, const char *u, size_t n) {
+    if (live->callback) deliverLiveUnit(live, u, n);  // a callback may clear itself
+  });
   if (live->callback) deliverLiveUnit(live, unit, size);
 }
 
@@ -456,7 +431,6 @@ int32_t Client::clearStreamCallback(int32_t handle) {
   live->callback = nullptr;
   live->user = nullptr;
   live->held.clear();
-  live->heldBytes = 0;
   return 1;
 }
 

@@ -83,8 +83,6 @@ class Client {
   void onAlarm(int32_t login, const simwire::Message &m);
   void onDisconnected(int32_t login);
   void onLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size);
-  // Keeps a unit that came before the callback was set (from a key frame on).
-  static void holdLiveUnit(Live *live, const zframe::Header &header, const char *unit, size_t size);
   // One framed unit to the live callback (set), from a key frame on.
   static void deliverLiveUnit(Live *live, const char *unit, size_t size);
   void onLiveStalled(Live *live);

@@ -1,15 +1,19 @@
 // The Hcbridge adapter loaded by path, as the engine loads it, against
 // simulated Hcbridge devices: logins, live video on every channel of a
-// hybrid recorder, alarms, PTZ, record search, download and LAN search.
+// hybrid recorder, alarms, lost sessions, PTZ, record search, download and
+// LAN search.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "hcbridgeworld.h"
 #include "netbridgeharness.h"
+#include "zframe.h"
 
 namespace {
 
@@ -47,6 +51,16 @@ void onProgress(int32_t /*handle*/, int32_t total, int32_t done, void *user) {
   p->calls.append({total, done});
 }
 
+// The header of the first video unit a recorder got; false when none.
+bool firstVideo(const CallbackRecorder &rec, zframe::Header *header) {
+  for (const FrameCall &f : rec.frames()) {
+    if (f.bytes.size() < int(sizeof *header)) continue;
+    std::memcpy(header, f.bytes.constData(), sizeof *header);
+    if (zframe::isValid(*header) && header->kind == zframe::KindVideo) return true;
+  }
+  return false;
+}
+
 QString adapterPath() { return QString(ZORV_RUN_DIR) + "/bin/SDK/Hcbridge/libHcbridge.so"; }
 
 }  // namespace
@@ -62,9 +76,11 @@ class TestHcbridgeSim : public QObject {
   void liveOnEveryChannel_data();
   void liveOnEveryChannel();
   void liveBeyondChannelsFails();
+  void liveStartsOnTheFirstKeyFrame();
   void alarms_data();
   void alarms();
   void alarmsGoToLowestLoginOfAddress();
+  void droppedSessionReachesStateCallback();
   void unknownHandlesAnswerZero();
   void ptzPresetsAndCruise();
   void ptzWithoutLiveGoesNowhere();
@@ -82,6 +98,7 @@ class TestHcbridgeSim : public QObject {
   AdapterLib m_lib;
   std::unique_ptr<simdev::Simulator> m_sim;
   CallbackRecorder m_recorder;
+  CallbackRecorder m_states;  // the connection-state callback
   QTemporaryDir m_dir;
 };
 
@@ -97,6 +114,8 @@ void TestHcbridgeSim::initTestCase() {
   KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_ALARM),
             reinterpret_cast<void *>(&CallbackRecorder::OnMessage),
             static_cast<void *>(&m_recorder));
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
+            reinterpret_cast<void *>(&CallbackRecorder::OnState), static_cast<void *>(&m_states));
 }
 
 void TestHcbridgeSim::cleanupTestCase() {
@@ -190,6 +209,43 @@ void TestHcbridgeSim::liveBeyondChannelsFails() {
   KVAR_CALL(m_lib, Kvar_Logout, h);
 }
 
+void TestHcbridgeSim::liveStartsOnTheFirstKeyFrame() {
+  const int32_t h = login("hc-hvr");
+  QVERIFY(h);
+  // Every channel started at the same moment, as the client opens a layout:
+  // no stream loses the frames that come while its start is under way.
+  constexpr int kChannels = 12;
+  std::vector<std::unique_ptr<CallbackRecorder>> recs;
+  for (int i = 0; i < kChannels; ++i) recs.push_back(std::make_unique<CallbackRecorder>());
+  std::vector<int32_t> lives(kChannels, 0);
+  std::atomic<bool> go{false};
+  std::vector<std::thread> starters;
+  for (int i = 0; i < kChannels; ++i)
+    starters.emplace_back([&, i] {
+      while (!go.load()) std::this_thread::yield();
+      int32_t error = 0;
+      lives[size_t(i)] = KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(i), int32_t(0), int32_t(0),
+                                   &CallbackRecorder::OnStream,
+                                   static_cast<void *>(recs[size_t(i)].get()), &error);
+    });
+  go = true;
+  for (std::thread &t : starters) t.join();
+  std::vector<zframe::Header> first(kChannels);
+  std::vector<bool> got(kChannels, false);
+  for (int i = 0; i < kChannels; ++i)
+    got[size_t(i)] = WaitFor([&] { return firstVideo(*recs[size_t(i)], &first[size_t(i)]); });
+  for (int i = 0; i < kChannels; ++i)
+    if (lives[size_t(i)]) KVAR_CALL(m_lib, Kvar_StopRealPlay, lives[size_t(i)], h, int32_t(i));
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+  for (int i = 0; i < kChannels; ++i) {
+    QVERIFY(lives[size_t(i)] >= 1000);
+    QVERIFY(got[size_t(i)]);
+    // The device's frame 0, a key frame.
+    QCOMPARE(int(first[size_t(i)].sequence), 0);
+    QVERIFY(first[size_t(i)].flags & zframe::FlagKeyFrame);
+  }
+}
+
 void TestHcbridgeSim::alarms_data() {
   QTest::addColumn<int>("channel");
   QTest::addColumn<int>("simType");
@@ -231,6 +287,23 @@ void TestHcbridgeSim::alarmsGoToLowestLoginOfAddress() {
   KVAR_CALL(m_lib, Kvar_Logout, first);
   KVAR_CALL(m_lib, Kvar_Logout, second);
   m_recorder.clear();
+}
+
+void TestHcbridgeSim::droppedSessionReachesStateCallback() {
+  const int32_t kept = login("hc-hvr");
+  const int32_t dropped = login("hc-ipc");
+  QVERIFY(kept && dropped);
+  m_states.clear();
+  QVERIFY(m_sim->control("drop hc-ipc").rfind("OK dropped", 0) == 0);
+  QVERIFY(WaitFor([&] { return !m_states.states().isEmpty(); }));
+  KVAR_CALL(m_lib, Kvar_Logout, dropped);
+  KVAR_CALL(m_lib, Kvar_Logout, kept);
+  // Once, for that login only, as every family reports a lost session.
+  const QList<StateCall> states = m_states.states();
+  QCOMPARE(states.size(), 1);
+  QCOMPARE(states.first().login, dropped);
+  QCOMPARE(states.first().event, 1);
+  QCOMPARE(states.first().value, 0);
 }
 
 void TestHcbridgeSim::unknownHandlesAnswerZero() {

@@ -228,14 +228,11 @@ void TstHostileDevices::misbehaving() {
   QCOMPARE(startLive(h), 0);
   QVERIFY(queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60)) < 0);
   QVERIFY(!search());
-  // A session that keeps failing to answer is reported lost (Hcbridge
-  // reports no lost connections at all).
-  if (family() != simdev::Family::Hcbridge) {
-    for (int i = 0; i < 3 && m_recorder.states().isEmpty(); ++i)
-      queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60));
-    QVERIFY(WaitFor([&] { return !m_recorder.states().isEmpty(); }, kGiveUpMs));
-    QCOMPARE(m_recorder.states().first().login, h);
-  }
+  // A session that keeps failing to answer is reported lost.
+  for (int i = 0; i < 3 && m_recorder.states().isEmpty(); ++i)
+    queryRecords(h, int32_t(kRecordStart - 60), int32_t(kRecordStart + 60));
+  QVERIFY(WaitFor([&] { return !m_recorder.states().isEmpty(); }, kGiveUpMs));
+  QCOMPARE(m_recorder.states().first().login, h);
 
   bool ended = false;
   runBounded([&] { return KVAR_CALL(m_lib, Kvar_Logout, h); }, &ended);

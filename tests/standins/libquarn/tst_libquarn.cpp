@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 
 #include <QtTest>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "quarn.h"
 #include "quarn_ordinals.h"
 #include "simulator.h"
+#include "zframe.h"
 
 class TstLibquarn : public QObject {
   Q_OBJECT
@@ -23,6 +25,7 @@ class TstLibquarn : public QObject {
   void outOfRangeCommands();
   void picturePages();
   void fileSearchPages();
+  void lateCallbackGetsTheFirstKeyFrame();
 
  private:
   int32_t login(const std::string &name, QuarnDeviceInfo *info = nullptr);
@@ -44,6 +47,29 @@ simdev::DeviceDef Device(const std::string &name, const std::string &type, int c
   d.alarmInputs = 3;
   d.alarmOutputs = 2;
   return d;
+}
+
+// The video units of a live stream, by the device's sequence numbers.
+struct LiveVideo {
+  std::atomic<int> units{0};
+  std::atomic<long long> first{-1}, last{-1};
+  std::atomic<int> firstKey{-1};
+  std::atomic<int> gaps{0};
+};
+
+void onLive(int32_t, int32_t type, const char *buffer, int32_t size, void *user) {
+  auto *v = static_cast<LiveVideo *>(user);
+  zframe::Header h;
+  if (type != QUARN_DATA_VIDEO || size < int32_t(sizeof h)) return;
+  std::memcpy(&h, buffer, sizeof h);
+  if (v->units == 0) {
+    v->first = h.sequence;
+    v->firstKey = (h.flags & zframe::FlagKeyFrame) ? 1 : 0;
+  } else if (h.sequence != v->last + 1) {
+    ++v->gaps;
+  }
+  v->last = h.sequence;
+  ++v->units;
 }
 }  // namespace
 
@@ -199,6 +225,26 @@ void TstLibquarn::fileSearchPages() {
   QCOMPARE(n, 70);
   QCOMPARE(names.size(), 70);
   QCOMPARE(Quarn_FindClose(find), 1);
+  Quarn_Logout(l);
+}
+
+void TstLibquarn::lateCallbackGetsTheFirstKeyFrame() {
+  const int32_t l = login("q-ipc");
+  QVERIFY(l);
+  const simdev::Device *ipc = m_sim->device("q-ipc");
+  const long long before = ipc->liveFramesSent();
+  const int32_t live = Quarn_StartLive(l, 0, 0, 0, 0);
+  QVERIFY(live);
+  // Frames arrive before the callback is set, as on a loaded machine; the
+  // stream opens on a key frame (the device's frame 0).
+  QTRY_VERIFY(ipc->liveFramesSent() >= before + 5);
+  LiveVideo video;
+  QCOMPARE(Quarn_SetDataCallback(live, &onLive, &video), 1);
+  QTRY_VERIFY_WITH_TIMEOUT(video.units >= 10, 10000);
+  QCOMPARE(video.first.load(), 0LL);
+  QCOMPARE(video.firstKey.load(), 1);
+  QCOMPARE(video.gaps.load(), 0);
+  QCOMPARE(Quarn_StopLive(live), 1);
   Quarn_Logout(l);
 }
 
