@@ -77,6 +77,9 @@ class Client {
   void onEvent(Session *s, const simwire::Message &m);
   // The session of `login` ended without a logout: told once, as a message.
   void onSessionLost(int32_t login);
+  // Hands the message to the message callback, when one is set and the
+  // session still exists.
+  void sendSessionMessage(int32_t login, int32_t type, const void *body, size_t size);
   void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
   void onLiveStalled(Media *m);
   int32_t newHandle();

@@ -126,18 +126,8 @@ int32_t Client::startMedia(int32_t handle, int kind) {
 }
 
 void Client::onLiveStalled(Media *m) {
-  auto s = session(m->login);
-  HcMessageCallback cb;
-  void *user;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    cb = m_message;
-    user = m_messageUser;
-  }
-  if (!s || !cb) return;
-  HcStreamStalled stalled{m->handle};
-  cb(HCNET_COMM_STREAM_STALLED, s->wire.address().c_str(), reinterpret_cast<const char *>(&stalled),
-     sizeof stalled, user);
+  const HcStreamStalled stalled{m->handle};
+  sendSessionMessage(m->login, HCNET_COMM_STREAM_STALLED, &stalled, sizeof stalled);
 }
 
 void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size) {

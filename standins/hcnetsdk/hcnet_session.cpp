@@ -251,7 +251,7 @@ void Client::onEvent(Session *s, const Message &m) {
   }
 }
 
-void Client::onSessionLost(int32_t login) {
+void Client::sendSessionMessage(int32_t login, int32_t type, const void *body, size_t size) {
   auto s = session(login);
   HcMessageCallback cb;
   void *user;
@@ -261,9 +261,13 @@ void Client::onSessionLost(int32_t login) {
     user = m_messageUser;
   }
   if (!s || !cb) return;
-  HcSessionLost lost{login};
-  cb(HCNET_COMM_SESSION_LOST, s->wire.address().c_str(), reinterpret_cast<const char *>(&lost),
-     sizeof lost, user);
+  cb(type, s->wire.address().c_str(), static_cast<const char *>(body), static_cast<int32_t>(size),
+     user);
+}
+
+void Client::onSessionLost(int32_t login) {
+  const HcSessionLost lost{login};
+  sendSessionMessage(login, HCNET_COMM_SESSION_LOST, &lost, sizeof lost);
 }
 
 bool Client::call(int32_t login, uint16_t type, const Fields &fields, Message *reply) {
