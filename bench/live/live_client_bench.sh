@@ -8,7 +8,10 @@
 # 75 sub of the decoding alone; <= 400 MB above the idle client for 75).
 # The windows come back from a preview.xml at start, so nothing is clicked
 # but the login dialog's default button. Run by hand, not by ctest:
-#   bench/live/live_client_bench.sh [BUILD_DIR] [WINDOW_SECONDS]
+#   bench/live/live_client_bench.sh [BUILD_DIR] [WINDOW_SECONDS] [PICTURES]
+# PICTURES is "plain" (default: the simulator's quick synthetic pictures,
+# which decode far more cheaply than a camera's) or "camera" (sensor noise,
+# encoded as a camera would: decoding costs what a camera stream costs).
 # It starts its own virtual display; screenshots go to
 # BUILD_DIR/screenshots/live-bench.
 set -euo pipefail
@@ -16,9 +19,11 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 WINDOW=${2:-10}
+PICTURES=${3:-plain}
+case "$PICTURES" in plain|camera) ;; *) echo "PICTURES is plain or camera"; exit 2 ;; esac
 if [ -z "${ZORV_LIVE_BENCH_DISPLAY:-}" ]; then
   exec env ZORV_LIVE_BENCH_DISPLAY=1 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    bash "$0" "$BUILD" "$WINDOW"
+    bash "$0" "$BUILD" "$WINDOW" "$PICTURES"
 fi
 
 RUN=$BUILD/run
@@ -78,6 +83,7 @@ wait_ready() {
   printf '[world]\ndirectory = 127.0.0.1:8888\ncontrol = 127.0.0.1:8890\n'
   printf 'main-size = 1280x720\nsub-size = 640x360\nfps = 25\ngop = 50\n'
   printf 'channel-pictures = no\n'
+  [ "$PICTURES" = camera ] && printf 'camera-pictures = yes\n'
   for i in $(seq 1 $DEVICES); do
     printf '\n[device bench%d]\nfamily = Netbridge\naddress = 127.0.0.1\n' "$i"
     printf 'type = DVR\nchannels = %d\naudio-channels = %d\n' $CHANNELS $CHANNELS
@@ -187,7 +193,7 @@ reference() {
   stop_pid "$pid"
 }
 
-echo "live client bench: $DEVICES simulated recorders of $CHANNELS channels, window ${WINDOW} s"
+echo "live client bench: $DEVICES simulated recorders of $CHANNELS channels, $PICTURES pictures, window ${WINDOW} s"
 rm -f "$T/User/admin/preview.xml"
 client idle 0
 IDLE_CORES=$CORES IDLE_RSS=$RSS

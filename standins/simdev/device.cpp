@@ -377,6 +377,7 @@ LoopKey Device::loopKey(int channel, int stream) const {
   key.fps = w.fps;
   key.gop = w.gop;
   key.label = w.channelPictures ? m_def.name + " CH" + std::to_string(channel + 1) : "SIMDEV";
+  key.camera = w.cameraPictures;
   return key;
 }
 

@@ -1,5 +1,6 @@
 #include "media.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,24 @@ extern "C" {
 namespace simdev {
 
 namespace {
+
+// Noise that changes from frame to frame, as a camera's sensor gives it:
+// every picture then carries detail the encoder cannot predict, and its
+// decoding costs what a camera's does. Seeded by the frame, so loops repeat.
+void addSensorNoise(AVFrame *f, const LoopKey &key, int index) {
+  constexpr int kAmplitude = 12;
+  uint32_t state = 0x9e3779b9u ^ static_cast<uint32_t>(index + 1) * 2654435761u;
+  for (int y = 0; y < key.height; ++y) {
+    uint8_t *row = f->data[0] + y * f->linesize[0];
+    for (int x = 0; x < key.width; ++x) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      const int v = row[x] + static_cast<int>(state % (2 * kAmplitude + 1)) - kAmplitude;
+      row[x] = static_cast<uint8_t>(std::clamp(v, 16, 235));
+    }
+  }
+}
 
 void paintPicture(AVFrame *f, const LoopKey &key, int index) {
   const int w = key.width, h = key.height;
@@ -42,6 +61,7 @@ void paintPicture(AVFrame *f, const LoopKey &key, int index) {
   char t[32];
   std::snprintf(t, sizeof t, "T+%02d.%02d", ms / 1000, (ms % 1000) / 10);
   drawText(Y, ys, w, h, scale * 4, scale * 36, scale * 2, 235, t);
+  if (key.camera) addSensorNoise(f, key, index);
 }
 
 // An encoder's context, its picture and its packet, freed together.
@@ -98,7 +118,16 @@ std::shared_ptr<const VideoLoop> encodeLoop(const LoopKey &key, int frameCount,
     c->max_b_frames = 0;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->thread_count = 0;
-    av_opt_set(c->priv_data, "preset", "ultrafast", 0);
+    // A camera's encoder spends more on each picture (CABAC, loop filter)
+    // than the cheapest settings, which keep the default loops quick.
+    av_opt_set(c->priv_data, "preset", key.camera ? "veryfast" : "ultrafast", 0);
+    if (key.camera) {
+      // A camera's usual rate: 4 Mbit/s at 1280x720, in proportion to the size.
+      const int64_t rate = int64_t(4000000) * key.width * key.height / (1280 * 720);
+      c->bit_rate = rate;
+      c->rc_max_rate = rate;
+      c->rc_buffer_size = static_cast<int>(rate);
+    }
     av_opt_set(c->priv_data, "tune", "zerolatency", 0);
     // Parameter sets before every key frame: a viewer may start at any of them.
     const std::string params = "repeat-headers=1:scenecut=0:keyint=" + std::to_string(key.gop) +

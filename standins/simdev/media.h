@@ -29,9 +29,10 @@ struct VideoLoop {
 struct LoopKey {
   int width, height, fps, gop;
   std::string label;
+  bool camera = false;  // sensor noise, encoded as a camera would (World::cameraPictures)
   bool operator<(const LoopKey &o) const {
-    return std::tie(width, height, fps, gop, label) <
-           std::tie(o.width, o.height, o.fps, o.gop, o.label);
+    return std::tie(width, height, fps, gop, label, camera) <
+           std::tie(o.width, o.height, o.fps, o.gop, o.label, o.camera);
   }
 };
 

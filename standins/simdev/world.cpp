@@ -153,6 +153,8 @@ bool parseWorld(const std::string &text, World *world, std::string *error) {
         ok = toInt(value, 1, 600, &w.gop);
       else if (key == "channel-pictures")
         ok = toBool(value, &w.channelPictures);
+      else if (key == "camera-pictures")
+        ok = toBool(value, &w.cameraPictures);
       else
         return fail("unknown world key " + key);
       if (!ok) return fail("bad value for " + key);

@@ -66,6 +66,9 @@ struct World {
   int fps = 25;
   int gop = 50;
   bool channelPictures = true;  // pictures name device and channel (one encode each)
+  // Pictures that cost what a camera's cost to decode: sensor noise in every
+  // frame, encoded with CABAC and the loop filter.
+  bool cameraPictures = false;
   std::vector<DeviceDef> devices;
 
   const DeviceDef *find(const std::string &name) const;

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "media.h"
 #include "simclient.h"
 #include "zframe.h"
 
@@ -61,6 +62,7 @@ class TestSimdev : public QObject {
   void streamRefusals_data();
   void streamRefusals();
   void loopsAreEncodedOncePerPicture();
+  void cameraPicturesCarryNoiseAndDecode();
   void dropClosesEveryConnectionOfTheDevice();
   void stallHoldsFramesUntilReleased();
   void alarmReachesSubscribedSessionsOnly();
@@ -331,6 +333,46 @@ void TestSimdev::loopsAreEncodedOncePerPicture() {
   }
   QCOMPARE(m_sim->loops().encodeCount(), 2);
   QCOMPARE(m_sim->device("dvr")->streamCount(), 8);
+}
+
+// Camera pictures change in every frame where the plain ones hardly do, so
+// each of their frames carries several times the bytes; they decode whole.
+void TestSimdev::cameraPicturesCarryNoiseAndDecode() {
+  std::string error;
+  simdev::LoopKey key{320, 180, 25, 10, "CAM"};
+  const auto plain = simdev::encodeLoop(key, 20, &error);
+  key.camera = true;
+  const auto camera = simdev::encodeLoop(key, 20, &error);
+  QVERIFY2(plain && camera, error.c_str());
+  QCOMPARE(int(camera->frames.size()), 20);
+  size_t plainBytes = 0, cameraBytes = 0;
+  for (int i = 1; i < 20; ++i) {
+    if (i % 10 == 0) continue;  // key frames
+    plainBytes += plain->frames[size_t(i)].data.size();
+    cameraBytes += camera->frames[size_t(i)].data.size();
+  }
+  QVERIFY2(cameraBytes > 4 * plainBytes,
+           qPrintable(QStringLiteral("%1 against %2").arg(cameraBytes).arg(plainBytes)));
+
+  av_log_set_level(AV_LOG_ERROR);
+  const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext *c = avcodec_alloc_context3(codec);
+  QVERIFY(avcodec_open2(c, codec, nullptr) >= 0);
+  AVPacket *pkt = av_packet_alloc();
+  AVFrame *pic = av_frame_alloc();
+  int decoded = 0;
+  for (const auto &f : camera->frames) {
+    pkt->data = const_cast<uint8_t *>(f.data.data());
+    pkt->size = int(f.data.size());
+    if (avcodec_send_packet(c, pkt) < 0) break;
+    while (avcodec_receive_frame(c, pic) >= 0) ++decoded;
+  }
+  avcodec_send_packet(c, nullptr);
+  while (avcodec_receive_frame(c, pic) >= 0) ++decoded;
+  av_frame_free(&pic);
+  av_packet_free(&pkt);
+  avcodec_free_context(&c);
+  QCOMPARE(decoded, 20);
 }
 
 void TestSimdev::dropClosesEveryConnectionOfTheDevice() {
