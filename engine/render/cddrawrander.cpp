@@ -99,7 +99,13 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
     const ZRECT clipped = ClipZoom(*zoom, width, height);
     if (clipped.right > 0) source = clipped;
   }
-  const int srcW = source.right - source.left, srcH = source.bottom - source.top;
+  const int srcW = source.right - source.left;
+  // A picture shrunk to less than half its rows is read every other row
+  // (luma and chroma alike, so 4:2:0 stays aligned): the bilinear filter
+  // would weigh those rows next to nothing, and half the picture is neither
+  // fetched from memory nor filtered across.
+  const int rowStep = source.bottom - source.top >= 2 * paneH + 4 ? 2 : 1;
+  const int srcH = (source.bottom - source.top) / rowStep;
   m_scaler = sws_getCachedContext(m_scaler, srcW, srcH, AV_PIX_FMT_YUV420P, paneW, paneH,
                                   AV_PIX_FMT_RGB32, kScaleFlags, nullptr, nullptr, nullptr);
   if (!m_scaler) return 0;
@@ -111,7 +117,7 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
   const uint8_t *planes[3] = {y + ptrdiff_t(source.top) * width + source.left,
                               u + ptrdiff_t(source.top / 2) * cw + source.left / 2,
                               v + ptrdiff_t(source.top / 2) * cw + source.left / 2};
-  const int strides[3] = {width, cw, cw};
+  const int strides[3] = {width * rowStep, cw * rowStep, cw * rowStep};
   uint8_t *dst[1] = {m_back.bits()};
   const int dstStride[1] = {int(m_back.bytesPerLine())};
   sws_scale(m_scaler, planes, strides, 0, srcH, dst, dstStride);

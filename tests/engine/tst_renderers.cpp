@@ -43,6 +43,34 @@ class TstRenderers : public QObject {
     QVERIFY(Near(sink.At(probe.x(), probe.y()), colour));
   }
 
+  // A picture shrunk past half its rows is read every other row: the colours
+  // of each half stay where they are, chroma with its luma, to the last row.
+  void shrinkingKeepsEachHalfInPlace_data() {
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QSize>("pane");
+    QTest::newRow("to a tenth of the rows") << 200 << QSize(32, 20);
+    QTest::newRow("odd rows left") << 198 << QSize(32, 21);
+    QTest::newRow("to less than half") << 30 << QSize(32, 20);
+  }
+  void shrinkingKeepsEachHalfInPlace() {
+    QFETCH(int, height);
+    QFETCH(QSize, pane);
+    FakeSink sink(pane);
+    DDrawRander render;
+    QCOMPARE(render.Init(0, static_cast<QObject *>(&sink), 64, height, true), 0);
+    const auto picture = Quadrants(64, height, kRed, kRed, kBlue, kBlue);
+    const auto *y = reinterpret_cast<const uchar *>(picture.data());
+    const I420Layout layout{64, height};
+    QCOMPARE(render.Render(y, y + layout.uOffset(), y + layout.vOffset(), 64, height, nullptr), 0);
+    const int last = pane.height() - 1;
+    for (int row : {0, 1, pane.height() / 2 - 2})
+      QVERIFY2(Near(sink.At(pane.width() / 2, row), QColor(Qt::red)),
+               qPrintable(QString::number(row)));
+    for (int row : {pane.height() / 2 + 2, last - 1, last})
+      QVERIFY2(Near(sink.At(pane.width() / 2, row), QColor(Qt::blue)),
+               qPrintable(QString::number(row)));
+  }
+
   void surfaceWithoutAFrameSinkFails() {
     QObject plain;
     DDrawRander render;
