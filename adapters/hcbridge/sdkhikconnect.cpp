@@ -203,15 +203,8 @@ void SDKHIKConnect::OnStreamStalled(const char *buffer, uint32_t length) {
         vendorLogin = l.first;
   }
   if (vendorLogin < 0 || !m_pool.ToAdapter(vendorLogin, &login)) return;
-  ConnectionStateCallback cb;
-  void *cbUser;
-  {
-    QMutexLocker lock(&m_callbackMutex);
-    cb = m_stateCallback;
-    cbUser = m_stateUser;
-  }
   // The engine takes the device as lost and opens its streams again.
-  if (cb) cb(login, kStreamStalledEvent, live, cbUser);
+  ReportState(login, kStreamStalledEvent, live);
 }
 
 void SDKHIKConnect::OnSessionLost(const char *buffer, uint32_t length) {
@@ -221,6 +214,10 @@ void SDKHIKConnect::OnSessionLost(const char *buffer, uint32_t length) {
   int32_t login = 0;
   // A login already logged out has nobody to tell.
   if (!m_pool.ToAdapter(lost.login, &login)) return;
+  ReportState(login, kSessionLostEvent, 0);
+}
+
+void SDKHIKConnect::ReportState(int32_t login, int32_t event, int32_t value) {
   ConnectionStateCallback cb;
   void *cbUser;
   {
@@ -228,7 +225,7 @@ void SDKHIKConnect::OnSessionLost(const char *buffer, uint32_t length) {
     cb = m_stateCallback;
     cbUser = m_stateUser;
   }
-  if (cb) cb(login, kSessionLostEvent, 0, cbUser);
+  if (cb) cb(login, event, value, cbUser);
 }
 
 int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,

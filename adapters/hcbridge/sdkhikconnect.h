@@ -106,6 +106,8 @@ class SDKHIKConnect {
   void OnStreamStalled(const char *buffer, uint32_t length);
   // A login's session lost: reported to the state callback.
   void OnSessionLost(const char *buffer, uint32_t length);
+  // Calls the state callback, read under its lock, when one is set.
+  void ReportState(int32_t login, int32_t event, int32_t value);
   static void LiveDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
                                  uint32_t size, void *user);
   static void PlayDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
