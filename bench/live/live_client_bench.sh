@@ -41,32 +41,18 @@ HZ=$(getconf CLK_TCK)
 for f in "$RUN/bin/Zorv3" "$RUN/bin/simdev" "$DECODE"; do
   [ -x "$f" ] || { echo "missing $f (build first)"; exit 1; }
 done
-mkdir -p "$OUT"
-T=$(mktemp -d)
-PIDS=()
-# Ends the processes this bench started, by id: its own children and
-# whatever runs from its private copy of the run tree (the client may start
-# its backup program).
-stop_pid() { kill -9 "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-stop_tree_processes() {
-  local exe p
-  for exe in /proc/[0-9]*/exe; do
-    p=${exe#/proc/}; p=${p%/exe}
-    case "$(readlink "$exe" 2>/dev/null || true)" in "$T/bin/"*) kill -9 "$p" 2>/dev/null || true ;; esac
-  done
-}
-cleanup() {
-  for p in "${PIDS[@]}"; do stop_pid "$p"; done
-  stop_tree_processes
-  rm -rf "$T"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$T"/*.log; do [ -f "$f" ] && { echo "---- $f"; tail -n 20 "$f"; }; done
-  exit 1
-}
+# The private run tree, clean-up and failure report of the real-process
+# checks; FAIL_LOGS grows with each process started.
+source "$ROOT/tests/start/checkrun.sh"
 source "$ROOT/tests/start/xwindows.sh"
+check_init "$OUT"
+FAIL_LOGS=("$T/simdev.out:20")
+stop_pid() { kill -9 "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+# The client and the backup program it may have started.
+stop_client() {
+  stop_pid "$CLIENT"
+  pkill -9 -f "^$T/bin/Archivist3" 2>/dev/null || true
+}
 # wait_ready PID LOG WHAT: waits up to 60 s for a "ready" line in LOG while
 # process PID runs.
 wait_ready() {
@@ -89,15 +75,14 @@ wait_ready() {
     printf 'type = DVR\nchannels = %d\naudio-channels = %d\n' $CHANNELS $CHANNELS
   done
 } > "$T/bench.world"
-"$RUN/bin/simdev" --ephemeral "$T/bench.world" > "$T/simdev.log" 2>&1 & PIDS+=($!)
-wait_ready $! "$T/simdev.log" "the simulator"
-mapfile -t PORTS < <(awk '$1 == "device" { print $5 }' "$T/simdev.log")
+copy_run_tree "$RUN"
+start_world "$T/bench.world" --ephemeral
+mapfile -t PORTS < <(awk '$1 == "device" { print $5 }' "$T/simdev.out")
 [ "${#PORTS[@]}" = $DEVICES ] || fail "expected $DEVICES devices"
 ENDPOINTS=()
 for p in "${PORTS[@]}"; do ENDPOINTS+=("127.0.0.1:$p"); done
 
-# --- a private run tree whose admin has the bench devices --------------------
-cp -r "$RUN/bin" "$RUN/Resources" "$RUN/Language" "$T/"
+# --- the private run tree's admin has the bench devices ----------------------
 mkdir -p "$T/User/admin"
 cp "$RUN/User/admin/userinfo.xml" "$RUN/User/admin/userlist.xml" "$T/User/admin/"
 {
@@ -160,6 +145,7 @@ measure() {
 # running in CLIENT.
 client() {
   local name=$1 count=$2 log=$T/client-$1.log wl wm
+  FAIL_LOGS+=("$log:20")
   (cd "$T" && exec "$T/bin/Zorv3") > /dev/null 2> "$log" &
   CLIENT=$!; PIDS+=("$CLIENT")
   wl=$(window_of "$CLIENT" 30) || fail "$name: no login dialog"
@@ -184,6 +170,7 @@ client() {
 # reference NAME STREAM COUNT: the same streams decoded alone.
 reference() {
   local log=$T/decode-$1.log
+  FAIL_LOGS+=("$log:20")
   "$DECODE" "$2" "$3" $CHANNELS "${ENDPOINTS[@]}" > "$log" 2>&1 & PIDS+=($!)
   local pid=$!
   wait_ready "$pid" "$log" "$1: the reference"
@@ -197,19 +184,19 @@ echo "live client bench: $DEVICES simulated recorders of $CHANNELS channels, $PI
 rm -f "$T/User/admin/preview.xml"
 client idle 0
 IDLE_CORES=$CORES IDLE_RSS=$RSS
-stop_pid "$CLIENT"; stop_tree_processes
+stop_client
 
 write_preview 16 1
 client main16 16
 C16=$CORES R16=$RSS
-stop_pid "$CLIENT"; stop_tree_processes
+stop_client
 reference main16 1 16
 D16=$CORES F16=$RATE S16=$SIZE
 
 write_preview 75 2
 client sub75 $LIVE_DECODERS
 C75=$CORES R75=$RSS
-stop_pid "$CLIENT"; stop_tree_processes
+stop_client
 reference sub75 2 $LIVE_DECODERS
 D75=$CORES F75=$RATE S75=$SIZE
 
