@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "recordbytes.h"
+
 namespace adaptercommon {
 
 namespace {
@@ -9,14 +11,6 @@ namespace {
 constexpr int kDays = 7, kSections = 6, kTimeBytes = 6;
 constexpr size_t kEntrySections = 8, kEntryDay = 168, kEntrySection = 28;
 constexpr size_t kDeviceDay = 72, kDeviceSection = 12;
-
-int32_t GetInt(const uint8_t *p, size_t at) {
-  int32_t v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
-
-void PutInt(uint8_t *p, size_t at, int32_t v) { std::memcpy(p + at, &v, sizeof v); }
 
 }  // namespace
 

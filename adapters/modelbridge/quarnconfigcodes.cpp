@@ -7,12 +7,15 @@
 #include "fixedtext.h"
 #include "kvarapi.h"
 #include "quarn.h"
+#include "recordbytes.h"
 #include "textconv.h"
 
 namespace modelbridge {
 
 namespace {
 
+using adaptercommon::GetInt;
+using adaptercommon::PutInt;
 using adaptercommon::ScheduleField;
 
 constexpr int kChannels = 32;
@@ -78,14 +81,6 @@ constexpr RecordSize kRecordSizes[] = {
 };
 
 bool ChannelSelected(int32_t channel, int i) { return channel < 0 || channel == i; }
-
-void Put(uint8_t *p, size_t at, int32_t v) { std::memcpy(p + at, &v, sizeof v); }
-
-int32_t Get(const uint8_t *p, size_t at) {
-  int32_t v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
 
 bool Read(int32_t login, int32_t command, int32_t channel, std::vector<uint8_t> *block,
           int32_t waitMs) {
@@ -155,8 +150,8 @@ bool ReadAlarmSchedule(int32_t login, int32_t channel, void *buffer, int32_t wai
   if (!Read(login, kAlarmCommand, -1, &lib, waitMs)) return false;
   auto *out = static_cast<uint8_t *>(buffer);
   std::memset(out, 0, adaptercommon::kAlarmRecordBytes);
-  Put(out, 0, channel < 0 ? -1 : channel);
-  Put(out, 4, kChannels);
+  PutInt(out, 0, channel < 0 ? -1 : channel);
+  PutInt(out, 4, kChannels);
   for (int i = 0; i < kChannels; ++i)
     if (ChannelSelected(channel, i))
       adaptercommon::ScheduleToEngine(kAlarmLayout,
@@ -193,10 +188,10 @@ bool ReadCapabilities(int32_t login, int32_t channel, void *buffer, int32_t wait
       !ReadNoChannel(login, kAlarmAbilityCommand, &alarm, waitMs))
     return false;
   uint8_t flags[kCapabilityFlags] = {};
-  const uint32_t bits = static_cast<uint32_t>(Get(features.data(), 0));
+  const uint32_t bits = static_cast<uint32_t>(GetInt(features.data(), 0));
   for (int i = 0; i < 6; ++i) flags[i] = (bits & kFeatureBits[i]) != 0 ? 1 : 0;
   flags[6] = (alarm[0] & kAlarmAbilityBit) != 0 ? 1 : 0;
-  flags[7] = Get(extra.data(), 0) != 0 ? 1 : 0;
+  flags[7] = GetInt(extra.data(), 0) != 0 ? 1 : 0;
   std::memcpy(buffer, flags, sizeof flags);
   return true;
 }

@@ -4,14 +4,17 @@
 #include <vector>
 
 #include "netbridgeconfig.h"
+#include "recordbytes.h"
 #include "vendrilconfig.h"
 
 namespace netbridge {
 
 namespace {
 
+using adaptercommon::GetInt;
 using adaptercommon::kAlarmBlockBytes;
 using adaptercommon::kScheduleEntryBytes;
+using adaptercommon::PutInt;
 
 constexpr int kChannels = 32;
 constexpr int32_t kMotionCommand = 27, kMotionBytes = 1560;
@@ -28,14 +31,6 @@ struct AlarmKind {
 constexpr AlarmKind kAlarmKinds[] = {{24, 1688, 0}, {26, 1556, 2}, {25, 1560, 1}};
 
 bool OneChannel(int32_t channel) { return channel >= 0 && channel < kChannels; }
-
-void PutInt(uint8_t *p, size_t at, int32_t v) { std::memcpy(p + at, &v, sizeof v); }
-
-int32_t GetInt(const uint8_t *p, size_t at) {
-  int32_t v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
 
 // Vendril's blocks of one channel or of all, read into `blocks`.
 bool ReadBlocks(int32_t login, int32_t command, int32_t bytes, int32_t channel,

@@ -266,7 +266,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_liveSidePanel = nullptr;
   CDisplayWidget *m_displayWidget = nullptr;  // the live page
   CDeviceTreeWidget *m_deviceTree = nullptr;  // in the live side panel
-  QMetaObject::Connection m_treeGone;           // clears the side panel's notice handler
+  QMetaObject::Connection m_sidePanelGone;    // clears the side panel's notice handler
   QWidget *m_devicePage = nullptr;
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;

@@ -39,7 +39,7 @@ void CMainWidget::CreateLiveSidePanel() {
     h.deviceEvent = [panel](ModuleMessage *notice) { panel->OnDeviceEvent(notice); };
   });
   CUiDispatcher *dispatcher = m_dispatcher.get();
-  m_treeGone = connect(panel, &QObject::destroyed, this, [dispatcher] {
+  m_sidePanelGone = connect(panel, &QObject::destroyed, this, [dispatcher] {
     dispatcher->EditHandlers([](CUiHandlers &h) { h.deviceEvent = nullptr; });
   });
 }

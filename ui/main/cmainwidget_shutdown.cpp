@@ -119,7 +119,7 @@ CMainWidget::~CMainWidget() {
   if (m_ui) ReleaseDeviceModels();
   // The tree is a child widget and dies after the dispatcher its handler
   // would be cleared in.
-  disconnect(m_treeGone);
+  disconnect(m_sidePanelGone);
   delete m_ui;
   m_ui = nullptr;
   delete m_backupLink;
