@@ -105,6 +105,7 @@ class KeyFrameHold {
   // keeps none.
   template <class Deliver>
   void handOver(Deliver deliver) {
+    if (m_units.empty()) return;  // every unit of a running stream asks
     std::vector<Unit> units;
     units.swap(m_units);
     m_bytes = 0;
