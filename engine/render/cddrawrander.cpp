@@ -106,7 +106,11 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
   // fetched from memory nor filtered across.
   const int rowStep = source.bottom - source.top >= 2 * paneH + 4 ? 2 : 1;
   const int srcH = (source.bottom - source.top) / rowStep;
-  m_scaler = sws_getCachedContext(m_scaler, srcW, srcH, AV_PIX_FMT_YUV420P, paneW, paneH,
+  // An odd output width makes the scaler interpolate chroma for every pixel
+  // on its plain C path, several times slower than for an even width: such
+  // a pane is scaled one column narrower and its last column repeated.
+  const int scaledW = paneW > 1 ? paneW & ~1 : paneW;
+  m_scaler = sws_getCachedContext(m_scaler, srcW, srcH, AV_PIX_FMT_YUV420P, scaledW, paneH,
                                   AV_PIX_FMT_RGB32, kScaleFlags, nullptr, nullptr, nullptr);
   if (!m_scaler) return 0;
   if (m_back.size() != QSize(paneW, paneH) || m_back.format() != QImage::Format_RGB32)
@@ -121,6 +125,12 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
   uint8_t *dst[1] = {m_back.bits()};
   const int dstStride[1] = {int(m_back.bytesPerLine())};
   sws_scale(m_scaler, planes, strides, 0, srcH, dst, dstStride);
+  if (scaledW < paneW) {
+    for (int row = 0; row < paneH; ++row) {
+      auto *line = reinterpret_cast<QRgb *>(m_back.scanLine(row));
+      line[paneW - 1] = line[paneW - 2];
+    }
+  }
   if (m_drawOn) DrawRectangle(m_back);
 
   m_last = m_back;

@@ -71,6 +71,29 @@ class TstRenderers : public QObject {
                qPrintable(QString::number(row)));
   }
 
+  // Pane widths of either parity are filled to the last column with the
+  // picture's own colours.
+  void everyColumnIsFilled_data() {
+    QTest::addColumn<QSize>("pane");
+    QTest::newRow("even") << QSize(40, 21);
+    QTest::newRow("odd") << QSize(41, 21);
+  }
+  void everyColumnIsFilled() {
+    QFETCH(QSize, pane);
+    FakeSink sink(pane);
+    DDrawRander render;
+    QCOMPARE(render.Init(0, static_cast<QObject *>(&sink), 64, 48, true), 0);
+    const auto picture = Quadrants(64, 48, kRed, kBlue, kRed, kBlue);
+    const auto *y = reinterpret_cast<const uchar *>(picture.data());
+    const I420Layout layout{64, 48};
+    QCOMPARE(render.Render(y, y + layout.uOffset(), y + layout.vOffset(), 64, 48, nullptr), 0);
+    for (int row : {0, pane.height() / 2, pane.height() - 1}) {
+      QVERIFY2(Near(sink.At(0, row), QColor(Qt::red)), qPrintable(QString::number(row)));
+      QVERIFY2(Near(sink.At(pane.width() - 1, row), QColor(Qt::blue)),
+               qPrintable(QString::number(row)));
+    }
+  }
+
   void surfaceWithoutAFrameSinkFails() {
     QObject plain;
     DDrawRander render;
