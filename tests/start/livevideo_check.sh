@@ -122,7 +122,8 @@ filter_tree() {
     [ "$now" = "$last" ] && return 0
     last=$now
   done
-  fail "the tree did not settle after filtering for '$1'"
+  cp "$T/filter.png" "$OUT/unsettled-filter.png" 2>/dev/null || true
+  fail "the tree did not settle after filtering for '$1' (last bands: $now)"
 }
 row_y() { echo $((SPY + ROW0 + $1 * PITCH)); }
 
