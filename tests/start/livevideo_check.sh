@@ -108,7 +108,9 @@ ROW0=$(((${b0%-*} + ${b0#*-}) / 2)) PITCH=$(((${b1%-*} + ${b1#*-}) / 2 - ROW0))
 FILTER_Y=$((${b0%-*} / 2))
 
 # Types $1 into the tree's name filter and waits until the tree is drawn
-# the same twice in a row.
+# the same twice in a row. Only the rows count: the filter's blinking cursor
+# above them changes its band every half second, which under load can be
+# the time between two grabs.
 filter_tree() {
   xdotool mousemove $((SPX + SPW / 3)) $((SPY + FILTER_Y)) click 1
   sleep 0.2
@@ -118,7 +120,7 @@ filter_tree() {
   for _ in $(seq 1 50); do
     sleep 0.2
     shot "$T/filter.png"
-    now=$(text_bands "$T/filter.png" | tr '\n' ' ')
+    now=$(text_bands "$T/filter.png" | awk -F- -v top="${b0%-*}" '$1 >= top' | tr '\n' ' ')
     [ "$now" = "$last" ] && return 0
     last=$now
   done
