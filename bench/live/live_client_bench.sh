@@ -53,16 +53,6 @@ stop_client() {
   stop_pid "$CLIENT"
   pkill -9 -f "^$T/bin/Archivist3" 2>/dev/null || true
 }
-# wait_ready PID LOG WHAT: waits up to 60 s for a "ready" line in LOG while
-# process PID runs.
-wait_ready() {
-  for _ in $(seq 1 600); do
-    grep -q '^ready' "$2" && return 0
-    kill -0 "$1" 2>/dev/null || fail "$3 stopped"
-    sleep 0.1
-  done
-  fail "$3 did not get ready"
-}
 
 # --- the simulated devices, on ports the system chooses ---------------------
 {
@@ -173,7 +163,7 @@ reference() {
   FAIL_LOGS+=("$log:20")
   "$DECODE" "$2" "$3" $CHANNELS "${ENDPOINTS[@]}" > "$log" 2>&1 & PIDS+=($!)
   local pid=$!
-  wait_ready "$pid" "$log" "$1: the reference"
+  wait_ready "$pid" "$log" "$1: the reference" 60
   SIZE=$(awk '/^ready/ { print $NF }' "$log")
   sleep $SETTLE
   measure "$pid" "$log"

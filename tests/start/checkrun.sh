@@ -73,6 +73,17 @@ wait_for_line() {
   return 1
 }
 
+# wait_ready PID LOG WHAT SECONDS: waits for a "ready" line in LOG while
+# process PID runs; fails naming WHAT when it stops or is not ready in time.
+wait_ready() {
+  for _ in $(seq 1 $(($4 * 10))); do
+    grep -q '^ready' "$2" && return 0
+    kill -0 "$1" 2>/dev/null || fail "$3 stopped"
+    sleep 0.1
+  done
+  fail "$3 did not get ready"
+}
+
 # Starts the device simulator on world $1, with the simulator's options
 # after it (output in T/simdev.out), and waits until it listens; its pid
 # goes to PIDS.
@@ -80,14 +91,8 @@ start_world() {
   local world=$1
   shift
   "$T/bin/simdev" "$@" "$world" > "$T/simdev.out" 2>&1 &
-  local s=$!
-  PIDS+=("$s")
-  for _ in $(seq 1 100); do
-    grep -q '^ready' "$T/simdev.out" && return 0
-    kill -0 "$s" 2>/dev/null || fail "the simulator stopped (its ports taken?)"
-    sleep 0.1
-  done
-  fail "the simulator did not get ready"
+  PIDS+=($!)
+  wait_ready $! "$T/simdev.out" "the simulator" 10
 }
 
 # Starts the client in T (standard error in T/client.err with the live

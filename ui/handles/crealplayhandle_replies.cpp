@@ -153,13 +153,10 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
         if (!m_host) break;
         // A window that took a newer open since this close was asked keeps
         // what it now shows.
-        if (request->intAt(28) == kAlarmWnd) {
-          CPlayWndInfo *record = Context()->alarmWndInfo(window);
-          if (record && ContentStateOf(record) == 0) m_host->EmitResetWnd(window, 1);
-        } else {
-          CPlayWndInfo *record = Context()->liveWndInfo(window);
-          if (record && ContentStateOf(record) == 0) m_host->EmitResetWnd(window, 0);
-        }
+        const bool alarm = request->intAt(28) == kAlarmWnd;
+        CPlayWndInfo *record =
+            alarm ? Context()->alarmWndInfo(window) : Context()->liveWndInfo(window);
+        if (record && ContentStateOf(record) == 0) m_host->EmitResetWnd(window, alarm ? 1 : 0);
       }
       break;
     }
