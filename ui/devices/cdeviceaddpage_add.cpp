@@ -1,0 +1,100 @@
+// Adding the ticked rows of the search table to the catalogue: one row
+// through the device dialog, several after a select-all of every
+// manufacturer straight into the pressed group, otherwise after one group
+// and login question for all.
+#include <QCheckBox>
+#include <QTableWidget>
+#include <ctime>
+
+#include "cchangedevicenetwidget.h"
+#include "cdatamanager.h"
+#include "cdeviceaddpage.h"
+#include "deviceinfopage.h"
+#include "devicepagerules.h"
+#include "textconvert.h"
+
+namespace {
+
+constexpr int kAddressColumn = 3;
+constexpr int kColumns = 7;
+
+// The record of a stored search result with this address; false when the
+// data manager holds none.
+bool RecordOf(const QString &address, DEVICE_INFO *device) {
+  device->clear();
+  CopyText(device->Adress, sizeof device->Adress, address);
+  if (CDataManager::instance()->searchResultToDevice(*device) != 0) return false;
+  if (device->DevName[0] == 0) CopyText(device->DevName, sizeof device->DevName, address);
+  return true;
+}
+
+}  // namespace
+
+void CDeviceAddPage::MarkRowAdded(int row) {
+  for (int c = 0; c < kColumns; ++c) {
+    QTableWidgetItem *cell = m_searchtableWidget->item(row, c);
+    if (!cell) continue;
+    cell->setForeground(QColor(255, 0, 0));
+    cell->setSelected(false);
+    if (c == 0) cell->setCheckState(Qt::Unchecked);
+    cell->setFlags(Qt::NoItemFlags);
+  }
+}
+
+void CDeviceAddPage::slot_OnaddSelected() {
+  QStringList addresses;
+  QList<int> rows;
+  for (int r = 0; r < m_searchtableWidget->rowCount() && rows.size() < kMaxTickedRows; ++r) {
+    QTableWidgetItem *address = m_searchtableWidget->item(r, kAddressColumn);
+    QTableWidgetItem *tick = m_searchtableWidget->item(r, 0);
+    if (!address || !tick || tick->checkState() != Qt::Checked) continue;
+    addresses << address->text();
+    rows << r;
+  }
+  if (rows.isEmpty()) return;
+  int added = 0;
+  DEVICE_INFO device;
+
+  if (rows.size() == 1) {
+    if (!RecordOf(addresses.first(), &device)) return;
+    DeviceInfoPage dialog;
+    dialog.setRelays(m_relays);
+    dialog.SetDeviceInfo(RootGroup(), &device, true);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The dialog has logged the add itself.
+    ++added;
+    MarkRowAdded(rows.first());
+  } else {
+    int groupId = m_selectedGroup != 0 ? m_selectedGroup : RootGroup();
+    QString user, password;
+    const bool ask = !(m_selectAllFac == kAllAdapters && m_ckAll->isChecked());
+    if (ask) {
+      int first = 0;
+      while (first < addresses.size() && !RecordOf(addresses[first], &device)) ++first;
+      if (first == addresses.size()) return;
+      CChangeDeviceNetWidget dialog;
+      dialog.setDeviceRecord(device);
+      dialog.setGroupMode(RootGroup());
+      if (dialog.exec() != QDialog::Accepted) return;
+      user = QString::fromUtf8(dialog.m_loginUser);
+      password = QString::fromUtf8(dialog.m_loginPassword);
+      groupId = dialog.m_groupId;
+    }
+    for (int i = 0; i < addresses.size(); ++i) {
+      if (!RecordOf(addresses[i], &device)) continue;
+      device.OrgID = groupId;
+      if (ask) {
+        CopyText(device.UserName, sizeof device.UserName, user);
+        CopyText(device.PassWord, sizeof device.PassWord, password);
+      }
+      if (m_relays.AddDevice(device) != 0) continue;
+      ++added;
+      PostDeviceLog(DevText("Tip.Add device,Ip:") + addresses[i]);
+      MarkRowAdded(rows[i]);
+    }
+  }
+  if (added == 0) return;
+  FillDeviceTable();
+  if (m_relays.showTip)
+    m_relays.showTip(DevText("Tip.The selected devices have been added successfully"));
+}

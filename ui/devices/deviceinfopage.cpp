@@ -1,0 +1,355 @@
+#include "deviceinfopage.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include "cappcontext.h"
+#include "cdatamanager.h"
+#include "cpicturebutton.h"
+#include "devicepagerules.h"
+#include "runtimetables.h"
+#include "textconvert.h"
+#include "tipsdlg.h"
+
+namespace {
+
+constexpr int kLoginTypeCloudFirstRow = 2;  // the cloud entries follow IP and domain
+
+int ItemInt(const QComboBox *combo) {
+  return combo->currentIndex() < 0 ? 0 : int(combo->currentData().toLongLong());
+}
+
+QString Field(const char *field, size_t width) { return FieldText(field, width); }
+
+}  // namespace
+
+DeviceInfoPage::DeviceInfoPage(QWidget *parent) : CTitleDialog(parent), m_devInfo(new DEVICE_INFO) {
+  InitWidget();
+  m_contentLayout->addWidget(m_form);
+  CAppContext *context = CAppContext::instance();
+  for (CPictureButton *b : {m_btnSave, m_btnCancel})
+    context->setButtonSkin(b, QStringLiteral("UIInside_Operate_Chk"),
+                           QStringLiteral("PicSetting.Conf"));
+  connect(m_btnSave, &QToolButton::clicked, this, &DeviceInfoPage::onOkClicked);
+  connect(m_btnCancel, &QToolButton::clicked, this, &DeviceInfoPage::onCancelClicked);
+  connect(m_cmbDevModel, QOverload<int>::of(&QComboBox::activated), this,
+          &DeviceInfoPage::slot_onCmbDevModel);
+  connect(m_cmbLoginType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+          &DeviceInfoPage::slot_OnChangeLoginType);
+}
+
+DeviceInfoPage::~DeviceInfoPage() = default;
+
+QLineEdit *DeviceInfoPage::newEdit(const char *name, int maxLength) {
+  auto *edit = new QLineEdit(m_form);
+  edit->setObjectName(QLatin1String(name));
+  edit->setMaxLength(maxLength);
+  edit->setContextMenuPolicy(Qt::NoContextMenu);
+  return edit;
+}
+
+QLabel *DeviceInfoPage::newLabel(const char *name, const char *key) {
+  auto *label = new QLabel(DevText(key), m_form);
+  label->setObjectName(QLatin1String(name));
+  return label;
+}
+
+void DeviceInfoPage::InitWidget() {
+  setObjectName(QStringLiteral("DeviceInfoPage"));
+  resize(600, 350);
+  setMaximumSize(618, 350 + 40);
+  m_form = new QWidget(this);
+  m_form->setObjectName(QStringLiteral("widget"));
+  auto *outer = new QVBoxLayout(m_form);
+  auto *upon = new QWidget(m_form);
+  upon->setObjectName(QStringLiteral("uponWidget"));
+  upon->setMinimumSize(580, 200);
+  auto *uponLayout = new QHBoxLayout(upon);
+  uponLayout->setContentsMargins(10, 0, 15, 0);
+  gridLayout = new QGridLayout;
+  gridLayout->setSpacing(8);
+  gridLayout->setContentsMargins(15, 5, 15, 5);
+  uponLayout->addLayout(gridLayout);
+
+  labeldevname = newLabel("labeldevname", "Dev.Device name:");
+  m_devName = newEdit("m_devName", 16);
+  labelGroupName = newLabel("labelGroupName", "Dev.Group Name:");
+  m_cmbGroupName = new QComboBox(m_form);
+  m_cmbGroupName->setObjectName(QStringLiteral("m_cmbGroupName"));
+  labelmodel = newLabel("labelmodel", "Dev.Model:");
+  m_cmbDevModel = new QComboBox(m_form);
+  m_cmbDevModel->setObjectName(QStringLiteral("m_cmbDevModel"));
+  labeldevtype = newLabel("labeldevtype", "Dev.Device type:");
+  m_cmbDevType = new QComboBox(m_form);
+  m_cmbDevType->setObjectName(QStringLiteral("m_cmbDevType"));
+  labeldevlogintype = newLabel("labeldevlogintype", "Dev.Login type:");
+  m_cmbLoginType = new QComboBox(m_form);
+  m_cmbLoginType->setObjectName(QStringLiteral("m_cmbLoginType"));
+  labemac_serial = newLabel("labemac_serial", "Dev.Device MAC:");
+  m_macAdd = newEdit("m_macAdd", 32);
+  labeldevip = newLabel("labeldevip", "Dev.Device Domain/IP:");
+  m_devIp = newEdit("m_devIp", 64);
+  labeldevport = newLabel("labeldevport", "Dev.Device port:");
+  m_devPort = newEdit("m_devPort", 10);
+  labeldevusername = newLabel("labeldevusername", "Dev.User name:");
+  m_userName = newEdit("m_userName", 64);
+  labeldevpwd = newLabel("labeldevpwd", "Dev.PassWord:");
+  m_passWord = newEdit("m_passWord", 64);
+  m_passWord->setEchoMode(QLineEdit::Password);
+  for (QComboBox *c : {m_cmbDevModel, m_cmbDevType, m_cmbLoginType, m_cmbGroupName}) {
+    c->setContextMenuPolicy(Qt::NoContextMenu);
+    c->setMinimumWidth(150);
+  }
+  QWidget *rows[5][4] = {{labeldevname, m_devName, labelGroupName, m_cmbGroupName},
+                         {labelmodel, m_cmbDevModel, labeldevtype, m_cmbDevType},
+                         {labeldevlogintype, m_cmbLoginType, labemac_serial, m_macAdd},
+                         {labeldevip, m_devIp, labeldevport, m_devPort},
+                         {labeldevusername, m_userName, labeldevpwd, m_passWord}};
+  for (int r = 0; r < 5; ++r) {
+    gridLayout->addWidget(rows[r][0], r, 0);
+    gridLayout->addWidget(rows[r][1], r, 1);
+    gridLayout->addWidget(rows[r][2], r, 3);
+    gridLayout->addWidget(rows[r][3], r, 5);
+  }
+  gridLayout->addItem(new QSpacerItem(50, 10, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 2);
+  outer->addWidget(upon);
+
+  auto *down = new QWidget(m_form);
+  down->setObjectName(QStringLiteral("widgetdown"));
+  down->setFixedHeight(40);
+  auto *downLayout = new QHBoxLayout(down);
+  downLayout->addStretch(1);
+  m_btnSave = new CPictureButton(down);
+  m_btnSave->setObjectName(QStringLiteral("m_btnSave"));
+  m_btnSave->setText(DevText("Dev.Save"));
+  m_btnCancel = new CPictureButton(down);
+  m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
+  m_btnCancel->setText(DevText("Cancel"));
+  for (CPictureButton *b : {m_btnSave, m_btnCancel}) {
+    b->setFixedSize(100, 24);
+    downLayout->addWidget(b);
+  }
+  outer->addWidget(down);
+  setTabOrder(m_devName, m_cmbDevModel);
+  setTabOrder(m_cmbDevModel, m_cmbDevType);
+
+  m_userName->setText(QStringLiteral("admin"));
+  m_devPort->setText(DefaultDevicePort(CAppContext::instance()->oemType()));
+
+  CDataManager *dm = CDataManager::instance();
+  DEVICE_TYPE_INFO type{};
+  for (int rc = dm->firstDeviceType(type); rc == 0; rc = dm->nextDeviceType(type))
+    m_cmbDevModel->addItem(ModelText(type.DevFac), qlonglong(type.DevFac));
+  m_cmbLoginType->clear();
+  const SYSTEM_CONFIG &config = dm->systemConfig();
+  for (const auto &entry : OfferedLoginTypes(CAppContext::instance()->m_p2pEnabled,
+                                             config.Disableltcloud, config.Disablecloud))
+    m_cmbLoginType->addItem(DevText(entry.first.toLatin1().constData()), qlonglong(entry.second));
+  m_cmbLoginType->setCurrentIndex(0);
+  const char *types[] = {"Dev.DVR", "Dev.IPC", "Dev.IPC4810", "Dev.ZUD", "Dev.HVR"};
+  for (int i = 0; i < 5; ++i) m_cmbDevType->addItem(DevText(types[i]), qlonglong(i + 1));
+  m_cmbDevModel->setCurrentIndex(m_cmbDevModel->count() > 0 ? 0 : -1);
+  m_cmbDevType->setCurrentIndex(0);
+  setTitle(DevText("Dev.add new device"));
+}
+
+void DeviceInfoPage::FillGroupCombo(int groupId, QComboBox *combo, bool clear) {
+  if (clear) combo->clear();
+  GROUP_INFO group;
+  if (CDataManager::instance()->getGroup(groupId, group) != 0) return;
+  combo->addItem(Field(group.OrgName, sizeof group.OrgName), qlonglong(group.ID));
+  for (int child : qAsConst(group.ChildIDs))
+    if (child != groupId) FillGroupCombo(child, combo, false);
+}
+
+void DeviceInfoPage::SelectDevType(int type) {
+  m_cmbDevType->setCurrentIndex(m_cmbDevType->findData(qlonglong(type)));
+}
+
+void DeviceInfoPage::setAddressRowVisible(bool visible) {
+  for (QWidget *w : {static_cast<QWidget *>(labeldevip), static_cast<QWidget *>(m_devIp),
+                     static_cast<QWidget *>(labeldevport), static_cast<QWidget *>(m_devPort)})
+    w->setVisible(visible);
+}
+
+void DeviceInfoPage::SetDeviceInfo(int rootGroupId, const DEVICE_INFO *device, bool searched) {
+  m_rootGroupId = rootGroupId;
+  m_cmbGroupName->setEditable(false);
+  FillGroupCombo(rootGroupId, m_cmbGroupName, true);
+  m_cmbGroupName->setCurrentIndex(m_cmbGroupName->count() > 0 ? 0 : -1);
+  if (!device) {
+    m_mode = kModeAddNew;
+    setTitle(DevText("Dev.add new device"));
+    return;
+  }
+  if (searched) {
+    m_mode = kModeAddSearched;
+    setTitle(DevText("Dev.add new device"));
+    m_cmbDevModel->setEnabled(false);
+  } else {
+    m_mode = kModeEdit;
+    setTitle(DevText("Dev.change local device information"));
+  }
+  m_devInfo->assign(*device);
+  const int mode = m_devInfo->bIp;
+  m_cmbLoginType->setCurrentIndex(m_cmbLoginType->findData(qlonglong(mode)));
+  if (mode == kConnectSerial)
+    labeldevip->setText(DevText("Dev.Device Serial Num:"));
+  else
+    labeldevip->setText(
+        DevText(mode <= kConnectDomain ? "Dev.Device Domain/IP:" : "Dev.Device Cloud ID:"));
+  const QString address = Field(m_devInfo->Adress, sizeof m_devInfo->Adress);
+  const QString name = Field(m_devInfo->DevName, sizeof m_devInfo->DevName);
+  m_devIp->setText(address);
+  m_devPort->setText(QString::number(m_devInfo->Port));
+  m_devName->setText(name.isEmpty() ? address : name);
+  m_userName->setText(Field(m_devInfo->UserName, sizeof m_devInfo->UserName));
+  m_passWord->setText(Field(m_devInfo->PassWord, sizeof m_devInfo->PassWord));
+  m_macAdd->setText(Field(m_devInfo->MAC, sizeof m_devInfo->MAC));
+  if (IsCloudMode(mode) || mode == kConnectCloud2) {
+    m_macAdd->setText(address);
+    m_devIp->clear();
+  }
+  m_cmbDevModel->setCurrentIndex(m_cmbDevModel->findData(qlonglong(m_devInfo->DevFac)));
+  SelectDevType(m_devInfo->DevType);
+  for (QWidget *w : {static_cast<QWidget *>(m_devIp), static_cast<QWidget *>(m_devPort),
+                     static_cast<QWidget *>(m_macAdd), static_cast<QWidget *>(m_cmbDevType)})
+    w->setEnabled(false);
+  m_cmbGroupName->setCurrentIndex(m_cmbGroupName->findData(qlonglong(m_devInfo->OrgID)));
+  ApplyMode();
+}
+
+void DeviceInfoPage::ApplyMode() {
+  if (m_mode == kModeEdit) {
+    for (QWidget *w : {static_cast<QWidget *>(m_devIp), static_cast<QWidget *>(m_cmbDevType),
+                       static_cast<QWidget *>(m_macAdd), static_cast<QWidget *>(m_cmbLoginType),
+                       static_cast<QWidget *>(m_cmbGroupName)})
+      w->setEnabled(false);
+  }
+  const int row = m_cmbLoginType->currentIndex();
+  if (row >= kLoginTypeCloudFirstRow) m_macAdd->setEnabled(true);
+}
+
+void DeviceInfoPage::slot_onCmbDevModel(int index) {
+  if (index < 0) return;
+  const int fac = int(m_cmbDevModel->itemData(index).toLongLong());
+  const ModelDefaults d = DefaultsForModel(fac, CAppContext::instance()->oemType());
+  m_cmbDevType->setEnabled(true);
+  if (d.selectIpc) SelectDevType(DEVICE_KIND_IPC);
+  if (d.lockType) m_cmbDevType->setEnabled(false);
+  // A stored device keeps its port and credentials: a model choice only
+  // fills in what a new device lacks.
+  if (m_mode == kModeEdit) return;
+  m_passWord->clear();
+  m_devPort->setText(d.port);
+  m_userName->setText(d.user);
+}
+
+void DeviceInfoPage::slot_OnChangeLoginType(int index) {
+  // A stored connect mode that the list does not offer keeps its own layout.
+  const int mode = index >= 0              ? int(m_cmbLoginType->itemData(index).toLongLong())
+                   : m_mode == kModeAddNew ? kConnectIp
+                                           : m_devInfo->bIp;
+  if (mode <= kConnectDomain) {
+    labemac_serial->setText(DevText("Dev.Device MAC:"));
+    m_macAdd->setEnabled(false);
+    const QString mac = Field(m_devInfo->MAC, sizeof m_devInfo->MAC);
+    if (m_mode != kModeAddNew && !mac.isEmpty()) m_macAdd->setText(mac);
+    m_devIp->setEnabled(true);
+    m_devPort->setEnabled(true);
+    setAddressRowVisible(true);
+    m_devPort->setText(DefaultDevicePort(CAppContext::instance()->oemType()));
+    labeldevip->setText(DevText("Dev.Device Domain/IP:"));
+  } else {
+    labemac_serial->setText(
+        DevText(mode == kConnectSerial ? "Dev.Device Serial Num:" : "Dev.Device Cloud ID:"));
+    m_macAdd->setEnabled(true);
+    m_macAdd->clear();
+    m_devIp->setEnabled(false);
+    m_devPort->setEnabled(false);
+    setAddressRowVisible(false);
+    m_devPort->clear();
+  }
+}
+
+int DeviceInfoPage::ShowTip(const char *key) {
+  TipsDlg tips;
+  return tips.ShowTips(DevText(key), DevText("Dev.Dev manage"), true, 0);
+}
+
+void DeviceInfoPage::onOkClicked() {
+  const QString name = m_devName->text().simplified();
+  const QString address = m_devIp->text().simplified();
+  const QString cloudId = m_macAdd->text().simplified();
+  const QString portText = m_devPort->text().simplified();
+  // Credentials are the device's own: kept exactly as typed.
+  const QString user = m_userName->text();
+  const QString password = m_passWord->text();
+  const bool loginListed = m_cmbLoginType->currentIndex() >= 0;
+  const int mode = loginListed || m_mode == kModeAddNew ? ItemInt(m_cmbLoginType) : m_devInfo->bIp;
+  if (mode <= kConnectDomain) {
+    if (address.isEmpty() || address.toUtf8().size() > 256)
+      return void(ShowTip("Tip.DomainName or Ip address error"));
+    if (portText.isEmpty()) return void(ShowTip("Tip.Port cann't be null"));
+  } else if (cloudId.isEmpty()) {
+    return void(ShowTip("Tip.Serial Num cann't be null"));
+  }
+  if (name.isEmpty()) return void(ShowTip("Tip.Name cann't be null"));
+
+  if (m_mode == kModeEdit) {
+    DEVICE_INFO *stored = CDataManager::instance()->getDevice(m_devInfo->ID);
+    if (!stored) return;
+    m_devInfo->assign(*stored);
+    ReleaseDevice(stored);
+  }
+  DEVICE_INFO &d = *m_devInfo;
+  // A stored value that its list does not offer (a hidden login type, a
+  // model without a loaded adapter, a group outside the tree) is kept.
+  const bool keepStored = m_mode == kModeEdit;
+  if (!keepStored || m_cmbDevType->currentIndex() >= 0) d.DevType = ItemInt(m_cmbDevType);
+  if (!keepStored || m_cmbDevModel->currentIndex() >= 0) d.DevFac = ItemInt(m_cmbDevModel);
+  if (!keepStored || m_cmbGroupName->currentIndex() >= 0) d.OrgID = ItemInt(m_cmbGroupName);
+  const int savedMode = mode;
+  d.bIp = savedMode;
+  CopyText(d.DevName, sizeof d.DevName, name);
+  CopyText(d.UserName, sizeof d.UserName, user);
+  CopyText(d.PassWord, sizeof d.PassWord, password);
+  if (IsCloudMode(savedMode) || savedMode == kConnectCloud2) {
+    CopyText(d.Adress, sizeof d.Adress, cloudId);
+    CopyText(d.MAC, sizeof d.MAC, QString());
+  } else if (savedMode == kConnectSerial) {
+    CopyText(d.MAC, sizeof d.MAC, cloudId);
+  } else {
+    CopyText(d.Adress, sizeof d.Adress, address);
+    CopyText(d.MAC, sizeof d.MAC, m_macAdd->text().simplified());
+  }
+  bool portOk = false;
+  const int port = portText.toInt(&portOk);
+  d.Port = portOk ? port : 0;
+
+  switch (m_mode) {
+    case kModeEdit:
+      if (m_relays.UpdateDevice(d) != 0)
+        return void(ShowTip("Tip.The device name has been used by other device!"));
+      break;
+    case kModeAddNew:
+      d.ID = 0;
+      if (m_relays.AddDevice(d) != 0)
+        return void(ShowTip("Tip.The device name or the devIp or the devmac has already exist!"));
+      break;
+    default:
+      d.ID = 0;
+      if (m_relays.AddDevice(d) != 0)
+        return void(ShowTip("Tip.The device name or the devIp has already exist!"));
+      break;
+  }
+  PostDeviceLog(AddEditLogText(m_mode, savedMode, address, cloudId));
+  accept();
+}
+
+void DeviceInfoPage::onCancelClicked() { reject(); }

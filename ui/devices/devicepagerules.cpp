@@ -1,0 +1,171 @@
+#include "devicepagerules.h"
+
+#include <ctime>
+
+#include "calarminfo.h"
+#include "cappcontext.h"
+#include "cdatamanager.h"
+#include "cinitlanguage.h"
+#include "modulemessage.h"
+#include "runtimetables.h"
+
+namespace {
+
+constexpr int kSecondBrandedSkin = 2;
+constexpr int kLogTypeOffset = 20;
+constexpr int kLogTimeOffset = 44;
+constexpr int kLogTextOffset = 56;
+
+bool ParseIpv4(const QString &text, quint32 *out) {
+  // Four dotted decimal parts and nothing else ("1.2.3" and "010.1.1.1"
+  // are refused).
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return false;
+  quint32 value = 0;
+  for (const QString &part : parts) {
+    if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part.startsWith(QLatin1Char('0'))))
+      return false;
+    bool ok = false;
+    const uint octet = part.toUInt(&ok);
+    if (!ok || octet > 255) return false;
+    value = (value << 8) | octet;
+  }
+  *out = value;
+  return true;
+}
+
+}  // namespace
+
+QString DevText(const char *key) {
+  return CInitLanguage::GetInstance()->GetString(QLatin1String(key));
+}
+
+QString ModelText(int fac) {
+  DEVICE_TYPE_INFO type{};
+  if (CDataManager::instance()->getDeviceType(fac, type) == 0)
+    return CInitLanguage::GetInstance()->GetString(
+        QString::fromUtf8(type.Text, int(qstrnlen(type.Text, sizeof type.Text))));
+  return DevText("Dev.Kv");
+}
+
+QString DeviceTypeText(int type) {
+  switch (type) {
+    case 2:
+      return DevText("Dev.IPC");
+    case 3:
+      return DevText("Dev.IPC4810");
+    case 4:
+      return DevText("Dev.ZUD");
+    case 5:
+      return DevText("Dev.HVR");
+    default:
+      return DevText("Dev.DVR");
+  }
+}
+
+QString RowNameText(const QString &name, const QString &address) {
+  return name.isEmpty() ? address : name;
+}
+
+QString DefaultDevicePort(int oemType) {
+  return oemType == kSecondBrandedSkin ? QStringLiteral("3333") : QStringLiteral("34567");
+}
+
+ModelDefaults DefaultsForModel(int fac, int oemType) {
+  ModelDefaults d;
+  d.port = DefaultDevicePort(oemType);
+  d.user = QStringLiteral("admin");
+  switch (fac) {
+    case 1:
+      d.selectIpc = d.lockType = true;
+      break;
+    case 3:
+      d.port = QStringLiteral("37777");
+      break;
+    case 4:
+      d.port = QStringLiteral("8000");
+      break;
+    case 5:
+      d.port = QStringLiteral("34567");
+      break;
+    case 6:
+      d.selectIpc = true;
+      d.port = QStringLiteral("6666");
+      break;
+    case 7:
+      d.port = QStringLiteral("554");
+      break;
+    case 9:
+      d.port = QStringLiteral("80");
+      break;
+    case 14:
+      d.port = QStringLiteral("30001");
+      break;
+    default:
+      break;
+  }
+  return d;
+}
+
+QList<QPair<QString, int>> OfferedLoginTypes(int p2pFlag, bool disableV1Cloud,
+                                             bool disableV3Cloud) {
+  QList<QPair<QString, int>> types{{QStringLiteral("Dev.IP"), kConnectIp},
+                                   {QStringLiteral("Dev.Domain"), kConnectDomain}};
+  if ((p2pFlag & 1) && !disableV1Cloud)
+    types.append({QStringLiteral("Dev.P2P_V1"), kConnectCloud1});
+  if ((p2pFlag & 2) && !disableV3Cloud)
+    types.append({QStringLiteral("Dev.P2P_V3"), kConnectCloud3});
+  return types;
+}
+
+QString AddEditLogText(int dialogMode, int connectMode, const QString &address,
+                       const QString &cloudId) {
+  if (dialogMode == kModeAddSearched) return DevText("Tip.Add device,Ip:") + address;
+  if (connectMode == kConnectDomain) return QString();
+  const bool edit = dialogMode == kModeEdit;
+  if (IsCloudMode(connectMode))
+    return DevText(edit ? "Tip.Edit device,CloudID:" : "Tip.Add device,CloudID:") + cloudId;
+  return DevText(edit ? "Tip.Edit device,Ip:" : "Tip.Add device,Ip:") + address;
+}
+
+QString DeleteLogText(const DEVICE_INFO &device) {
+  const QString address =
+      QString::fromUtf8(device.Adress, int(qstrnlen(device.Adress, sizeof device.Adress)));
+  const QString mac = QString::fromUtf8(device.MAC, int(qstrnlen(device.MAC, sizeof device.MAC)));
+  if (device.bIp < kConnectDomain) return DevText("Tip.Del device,Ip:") + address;
+  if (device.bIp == kConnectSerial) return DevText("Tip.Del device,Serial:") + mac;
+  if (IsCloudMode(device.bIp)) return DevText("Tip.Del device,CloudID:") + mac;
+  return QString();
+}
+
+void PostDeviceLog(const QString &text) {
+  ModuleMessage body;
+  ClearModuleMessage(&body);
+  body.code = UI_INFO_NOTICE;
+  body.kind = MESSAGE_NOTICE;
+  SetModuleMessageInt(&body, kLogTypeOffset, kOperationLogType);
+  SetModuleMessageInt(&body, kLogTimeOffset, static_cast<int32_t>(std::time(nullptr)));
+  SetModuleMessageText(&body, kLogTextOffset, kModuleBodySize - kLogTextOffset,
+                       text.toUtf8().constData());
+  CAppContext::instance()->postRecord(&body);
+}
+
+QString CheckNetworkSetup(const QString &address, const QString &mask, const QString &gateway,
+                          const QString &port) {
+  quint32 ip = 0, netmask = 0, gw = 0;
+  if (!ParseIpv4(address.trimmed(), &ip) || ip == 0 || ip == 0xffffffffu)
+    return QStringLiteral("Tip.The IP address is not valid!");
+  // A mask is ones followed by zeros.
+  if (!ParseIpv4(mask.trimmed(), &netmask) || netmask == 0 || ((~netmask + 1) & ~netmask) != 0)
+    return QStringLiteral("Tip.The subnet mask is not valid!");
+  if (!ParseIpv4(gateway.trimmed(), &gw) || (gw & netmask) != (ip & netmask))
+    return QStringLiteral("Tip.The gateway is not in the subnet!");
+  bool ok = false;
+  const int value = port.trimmed().toInt(&ok);
+  if (!ok || value < 1 || value > 65535) return QStringLiteral("Tip.The port is not valid!");
+  return QString();
+}
+
+QString DottedQuad(const unsigned char bytes[4]) {
+  return QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]);
+}

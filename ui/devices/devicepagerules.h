@@ -1,0 +1,59 @@
+#pragma once
+// What the device pages decide without a widget: the texts of a device row,
+// the per-model defaults of the device dialog, the login types the settings
+// offer, the operator-log texts of an add, edit or delete, and the checks of
+// a network set-up before it is sent to a device.
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "deviceinfo.h"
+
+struct SearchDeviceInfo;
+
+// The translation of a language key.
+QString DevText(const char *key);
+
+// Model text of a manufacturer code: the translated description of its
+// device-type record, or of "Dev.Kv" when there is none.
+QString ModelText(int fac);
+// "Dev.DVR", "Dev.IPC", ... translated; any other type reads as a DVR.
+QString DeviceTypeText(int type);
+// Column 0 of a row: the name, or the address when the name is empty.
+QString RowNameText(const QString &name, const QString &address);
+
+// The port the device dialog starts from ("3333" under the second branded
+// skin, else "34567").
+QString DefaultDevicePort(int oemType);
+
+// What choosing a model fills in while adding a device. No password is ever
+// offered: a built-in device password would be a secret in the clear.
+struct ModelDefaults {
+  QString port;
+  QString user;
+  bool selectIpc = false;  // the device type becomes IPC
+  bool lockType = false;   // ... and cannot be changed
+};
+ModelDefaults DefaultsForModel(int fac, int oemType);
+
+// The login types offered (text key, connect mode), in list order.
+QList<QPair<QString, int>> OfferedLoginTypes(int p2pFlag, bool disableV1Cloud, bool disableV3Cloud);
+inline bool IsCloudMode(int mode) { return mode >= kConnectCloud1 && mode <= kConnectCloud3; }
+
+// Operator-log texts (translated key + value). Modes of the device dialog.
+enum DeviceDialogMode { kModeEdit = 0, kModeAddNew = 1, kModeAddSearched = 2 };
+QString AddEditLogText(int dialogMode, int connectMode, const QString &address,
+                       const QString &cloudId);
+QString DeleteLogText(const DEVICE_INFO &device);
+
+// Posts an operator-log entry (notice 5, entry kind 10, the time, the text)
+// to the user-interface inbox. An empty text is posted as it is.
+void PostDeviceLog(const QString &text);
+
+// Network set-up of a found device: dotted IPv4 address, a contiguous mask,
+// the gateway inside the address's subnet, port 1 to 65535. The first fault
+// as a language key, or an empty text when all is well.
+QString CheckNetworkSetup(const QString &address, const QString &mask, const QString &gateway,
+                          const QString &port);
+// The dotted text of four bytes, first octet first.
+QString DottedQuad(const unsigned char bytes[4]);

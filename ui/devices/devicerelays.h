@@ -1,0 +1,31 @@
+#pragma once
+// The main window's calls that the device pages use, set by the main
+// window when it builds the page (tests set their own). An unset call
+// refuses (-1) or does nothing.
+#include <functional>
+
+#include "deviceinfo.h"
+#include "kvarapi.h"
+#include "kvarrecords.h"
+#include "modulemessage.h"
+
+class QString;
+
+struct CDeviceRelays {
+  // CMainWidget::AddDevice and UpdateDevice: 0 when the catalogue took it.
+  std::function<int(DEVICE_INFO device)> addDevice;
+  std::function<int(DEVICE_INFO device)> updateDevice;
+  // CMainWidget::DelDevice.
+  std::function<void(DEVICE_INFO device)> delDevice;
+  // CMainWidget::EmitShowTipMessage with show set.
+  std::function<void(const QString &text)> showTip;
+  // CMainWidget::PostModuleMessage (the LAN search is posted as a notice).
+  std::function<void(ModuleMessage *body)> post;
+  // CConfigureHandle::ModifyDeviceNetwork (request 274).
+  std::function<void(QD_NET_CONFIGURE network, LOGININFO login)> modifyNetwork;
+
+  int AddDevice(const DEVICE_INFO &device) const { return addDevice ? addDevice(device) : -1; }
+  int UpdateDevice(const DEVICE_INFO &device) const {
+    return updateDevice ? updateDevice(device) : -1;
+  }
+};
