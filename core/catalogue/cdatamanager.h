@@ -258,6 +258,10 @@ class CDataManager {
   bool saveSettings();
   int getStorageConfig(STORAGE_CONFIG &out);
   SYSTEM_CONFIG &systemConfig() { return m_userStores.systemConfig(); }
+  // A copy of the settings record, and the record replaced whole, each
+  // under the settings lock (the settings page; other threads read it).
+  SYSTEM_CONFIG settingsSnapshot();
+  void replaceSettings(const SYSTEM_CONFIG &config);
   int changePassword();
   bool isAdmin();
   bool hasRight(int bit);
@@ -309,6 +313,7 @@ class CDataManager {
   CUserStores m_userStores;
   CPtzCache m_ptzCache;
   CSearchResultTable m_searchResults;
+  QMutex m_settingsLock;
   CLogDatabase m_logDatabase;
   DatabaseErrorNotifier m_databaseErrorNotifier;
 };

@@ -4,6 +4,7 @@
 
 #include "cdatamanager.h"
 #include "zdynlib.h"
+#include "zsync.h"
 
 QString CDataManager::programDir() const {
   return m_programDir.isEmpty() ? zplatform::executableDir() : m_programDir;
@@ -32,7 +33,18 @@ int CDataManager::saveUserList() { return userStores().saveUserList(); }
 int CDataManager::loadUserInfo() { return userStores().loadUserInfo(); }
 int CDataManager::loadBackupPlans() { return userStores().loadBackupPlans(); }
 bool CDataManager::loadSettings() { return userStores().loadSettings(); }
-bool CDataManager::saveSettings() { return userStores().saveSettings(); }
+bool CDataManager::saveSettings() {
+  ZMutexLocker locker(&m_settingsLock);
+  return userStores().saveSettings();
+}
+SYSTEM_CONFIG CDataManager::settingsSnapshot() {
+  ZMutexLocker locker(&m_settingsLock);
+  return m_userStores.systemConfig();
+}
+void CDataManager::replaceSettings(const SYSTEM_CONFIG &config) {
+  ZMutexLocker locker(&m_settingsLock);
+  m_userStores.systemConfig() = config;
+}
 int CDataManager::getStorageConfig(STORAGE_CONFIG &out) {
   return m_userStores.getStorageConfig(&out);
 }

@@ -138,10 +138,10 @@ bool saveGlobal(const SYSTEM_CONFIG &c, const QString &path) {
   ini.setValue("Quvio/type", c.Quvio.type);
   ini.sync();
   MakeOwnerOnlyFile(path);
-  return secretsKept;
+  return secretsKept && ini.status() == QSettings::NoError;
 }
 
-void saveUser(const SYSTEM_CONFIG &c, const QString &path) {
+bool saveUser(const SYSTEM_CONFIG &c, const QString &path) {
   MakeOwnerOnlyFile(path);
   QSettings ini(path, QSettings::IniFormat);
   ini.setValue("Basic/StartRecordPlan", c.StartRecordPlan);
@@ -169,6 +169,7 @@ void saveUser(const SYSTEM_CONFIG &c, const QString &path) {
   ini.setValue("Others/SystemLogSaveTime", c.SystemLogSaveTime);
   ini.sync();
   MakeOwnerOnlyFile(path);
+  return ini.status() == QSettings::NoError;
 }
 }  // namespace
 
@@ -233,14 +234,12 @@ bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QS
 bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
                       const QString &userFolder) {
   const QString global = GlobalConfigPath(programDir);
-  const bool secretsKept = global.isEmpty() || saveGlobal(config, global);
-  saveUser(config, UserConfigPath(userFolder));
-  return secretsKept;
+  const bool globalSaved = global.isEmpty() || saveGlobal(config, global);
+  return saveUser(config, UserConfigPath(userFolder)) && globalSaved;
 }
 
 bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder) {
-  saveUser(config, UserConfigPath(userFolder));
-  return true;
+  return saveUser(config, UserConfigPath(userFolder));
 }
 
 int GetStorageConfig(const SYSTEM_CONFIG &config, STORAGE_CONFIG *out) {

@@ -95,13 +95,15 @@ void LoadDdnsConfig(DDNS_CONFIG *ddns, const QString &programDir);
 
 // Fills the record from both files; always true.
 bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QString &userFolder);
-// Writes the record to both files (created owner-only). False when a server
-// password is too long to be stored (more than kMaxPasswordLength bytes): that
-// key keeps its earlier value, every other key is written.
+// Writes the record to both files (created owner-only). False when a file
+// cannot be written, or when a server password is too long to be stored
+// (more than kMaxPasswordLength bytes): that key keeps its earlier value,
+// every other key is written.
 bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
                       const QString &userFolder);
 // Writes only the per-user file (owner-only); a fresh user folder gets its
-// per-user keys this way right after the first load.
+// per-user keys this way right after the first load. False when the file
+// cannot be written.
 bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder);
 // Copies the storage folders and options; PicBMP and RecordType stay as the
 // caller constructed them.

@@ -1,0 +1,300 @@
+// The settings page offscreen on fixture Config.ini files: the form
+// loaded from the record, OK writing both files and the autostart entry,
+// the restart questions and the backup program's restart.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include "cdatamanager.h"
+#include "cinitlanguage.h"
+#include "csystemmanagepage.h"
+#include "tipsdlg.h"
+#include "zautostart.h"
+
+namespace {
+
+QString fixture(const QString &name) {
+  return QStringLiteral(ZORV_FIXTURE_DIR "/ui/settings/") + name;
+}
+
+// A program tree with both Config.ini files from fixtures, two language
+// files, and a data manager logged in as admin.
+class Tree {
+ public:
+  Tree(const QString &global, const QString &user) {
+    QDir().mkpath(bin());
+    QDir().mkpath(folder());
+    QDir().mkpath(m_dir.path() + "/Language");
+    QFile::copy(fixture(global), m_dir.path() + "/User/Config.ini");
+    QFile::copy(fixture(user), folder() + "/Config.ini");
+    for (const char *name : {"English", "Deutsch"}) {
+      QFile f(m_dir.path() + "/Language/" + name + ".ini");
+      f.open(QIODevice::WriteOnly);
+      f.write(QByteArray("[Info]\nLanguage=") + name + "\nAuthor=t\n[String]\n");
+    }
+    CInitLanguage::ReleaseInstance();
+    CInitLanguage::GetInstance()->Init(bin());
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/xdg").toUtf8());
+    CDataManager::destroyInstance();
+    CDataManager *dm = CDataManager::instance();
+    dm->setProgramDir(bin());
+    dm->setUserName("admin");
+    dm->setUserFolder(folder());
+    dm->loadSettings();
+  }
+  ~Tree() { CDataManager::destroyInstance(); }
+  QString bin() const { return m_dir.path() + "/bin"; }
+  QString folder() const { return m_dir.path() + "/User/admin"; }
+  QString root() const { return m_dir.path(); }
+  QSettings global() const { return {m_dir.path() + "/User/Config.ini", QSettings::IniFormat}; }
+  QSettings user() const { return {folder() + "/Config.ini", QSettings::IniFormat}; }
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+template <typename T>
+T *child(QWidget *page, const char *name) {
+  T *w = page->findChild<T *>(QLatin1String(name));
+  if (!w) qWarning("no widget %s", name);
+  return w;
+}
+
+// A page with a fake disk (931 GB under /srv) and a fake folder chooser.
+struct Page {
+  CSystemManagePage page;
+  QString chosen;
+  Page() {
+    page.setDiskTotal([](const QString &path, unsigned *gib) {
+      if (!path.startsWith("/srv")) return false;
+      *gib = 931;
+      return true;
+    });
+    page.setFolderChooser([this](QWidget *, const QString &) { return chosen; });
+    page.setProgramPath("/opt/zorv 3/bin/Zorv3");
+    page.LoadConfig();
+  }
+  template <typename T>
+  T *w(const char *name) {
+    return child<T>(&page, name);
+  }
+};
+
+struct Tips {
+  TipsDlg::TestSeam seam;
+  explicit Tips(int answer = 1) {
+    seam.answer = answer;
+    TipsDlg::setTestSeam(&seam);
+  }
+  ~Tips() { TipsDlg::setTestSeam(nullptr); }
+  QStringList texts() const {
+    QStringList list;
+    for (const auto &s : seam.shown) list << s.second;
+    return list;
+  }
+};
+
+}  // namespace
+
+class TestSystemManagePage : public QObject {
+  Q_OBJECT
+ private slots:
+  void loadsTheRecord_data() {
+    QTest::addColumn<QString>("global");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("autoStart");
+    QTest::addColumn<bool>("popDialog");
+    QTest::addColumn<int>("panes");
+    QTest::addColumn<bool>("check");
+    QTest::addColumn<bool>("tuesday");
+    QTest::addColumn<bool>("bmp");
+    QTest::addColumn<bool>("avi");
+    QTest::addColumn<int>("minimumGb");
+    QTest::addColumn<int>("minimumMax");
+    QTest::addColumn<int>("packMinutes");
+    QTest::addColumn<int>("alarmDays");
+    QTest::addColumn<QString>("manualPath");
+    QTest::newRow("full") << "global_full.ini"
+                          << "user_full.ini" << true << true << 4 << true << true << true << true
+                          << 20 << 931 << 45 << 30 << "/srv/manual";
+    QTest::newRow("empty") << "global_empty.ini"
+                           << "user_empty.ini" << false << false << 1 << false << false << false
+                           << false << 1 << 1 << 5 << 10 << "/ManualRecord";
+  }
+  void loadsTheRecord() {
+    QFETCH(QString, global);
+    QFETCH(QString, user);
+    Tree tree(global, user);
+    Page p;
+    QTEST(p.w<QCheckBox>("m_ckbAutoStart")->isChecked(), "autoStart");
+    QTEST(p.w<QCheckBox>("m_ckbAlarmDialog")->isChecked(), "popDialog");
+    QTEST(p.w<QSpinBox>("m_spbDlgWndCount")->value(), "panes");
+    QTEST(p.w<QCheckBox>("m_ckbCheckTime")->isChecked(), "check");
+    QTEST(p.w<QToolButton>("m_btnTuesday")->isChecked(), "tuesday");
+    QCOMPARE(p.w<QToolButton>("m_btnTuesday")->isEnabled(),
+             p.w<QCheckBox>("m_ckbCheckTime")->isChecked());
+    QTEST(p.w<QRadioButton>("m_radioBMP")->isChecked(), "bmp");
+    QTEST(p.w<QRadioButton>("m_radioavi")->isChecked(), "avi");
+    QTEST(p.w<QSpinBox>("m_spbMiniLimitSpace")->value(), "minimumGb");
+    QTEST(p.w<QSpinBox>("m_spbMiniLimitSpace")->maximum(), "minimumMax");
+    QTEST(p.w<QSpinBox>("m_spTimePackInterval")->value(), "packMinutes");
+    QTEST(p.w<QSpinBox>("m_spbAlarmLogSV")->value(), "alarmDays");
+    QFETCH(QString, manualPath);
+    QVERIFY(p.w<QLineEdit>("m_leHandleRdPath")->text().endsWith(manualPath));
+    // The relay key is never shown in the clear.
+    QCOMPARE(p.w<QLineEdit>("m_leQvP2Pkey")->echoMode(), QLineEdit::Password);
+  }
+
+  void okWritesBothFilesAndTheAutostartEntry() {
+    Tree tree("global_empty.ini", "user_empty.ini");
+    Tips tips;
+    Page p;
+    p.w<QCheckBox>("m_ckAutoLogin")->setChecked(true);
+    p.w<QCheckBox>("m_ckbAutoStart")->setChecked(true);
+    p.w<QCheckBox>("m_ckEmap")->setChecked(true);
+    p.w<QRadioButton>("m_radioBMP")->setChecked(true);
+    p.w<QCheckBox>("m_ckbCheckTime")->setChecked(true);
+    p.w<QToolButton>("m_btnSunday")->setChecked(true);
+    p.w<QTimeEdit>("m_teTime")->setTime(QTime(4, 15));
+    p.w<QSpinBox>("m_spbSysLogSV")->setValue(60);
+    p.page.on_m_btnOK_clicked();
+    // A stored 1 MB minimum reads as 0 GB, which the form raises to 1 GB:
+    // a storage change for the backup program.
+    QCOMPARE(tips.texts(), QStringList{"Tip.If you change the time backup configure,you need to "
+                                       "restart the backup progress?"});
+    QCOMPARE(tree.global().value("Login/AutoLogin").toBool(), true);
+    QCOMPARE(tree.global().value("Login/AutoStart").toBool(), true);
+    QCOMPARE(tree.global().value("Storyage/Capture").toInt(), 1);
+    QCOMPARE(tree.user().value("Alarm/PopEmap").toBool(), true);
+    QCOMPARE(tree.user().value("Time/isCheck").toInt(), 1 | (1 << 7));
+    QCOMPARE(tree.user().value("Time/CheckTime").toString(), QString("04:15:00"));
+    QCOMPARE(tree.user().value("Storage/MiniLimitSpace").toInt(), 1024);
+    QCOMPARE(tree.user().value("Others/SystemLogSaveTime").toInt(), 60);
+    QCOMPARE(CDataManager::instance()->settingsSnapshot().Alarm.PopEmap, true);
+    QFile entry(zplatform::autostartDir() + "/ZorvClient.desktop");
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    QVERIFY(entry.readAll().contains("Exec=\"/opt/zorv 3/bin/Zorv3\"\n"));
+    entry.close();
+
+    p.w<QCheckBox>("m_ckbAutoStart")->setChecked(false);
+    p.page.on_m_btnOK_clicked();
+    QVERIFY(!QFile::exists(zplatform::autostartDir() + "/ZorvClient.desktop"));
+  }
+
+  void okWithoutChangesAsksNothing() {
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips;
+    Page p;
+    QSignalSpy restart(&p.page, &CSystemManagePage::sig_restartApp);
+    QSignalSpy backup(&p.page, &CSystemManagePage::sig_sendBackProgressInfo);
+    p.page.on_m_btnOK_clicked();
+    QVERIFY(tips.texts().isEmpty());
+    QCOMPARE(restart.count(), 0);
+    QCOMPARE(backup.count(), 0);
+    QVERIFY(QFile::exists(zplatform::autostartDir() + "/ZorvClient.desktop"));
+  }
+
+  void languageChangeOffersTheRestart() {
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(1);
+    Page p;
+    QSignalSpy restart(&p.page, &CSystemManagePage::sig_restartApp);
+    QComboBox *language = p.w<QComboBox>("m_cmblanguage");
+    QCOMPARE(language->count(), 2);
+    const int other = language->findData("Deutsch");
+    const int english = language->findData("English");
+    language->setCurrentIndex(other);
+    language->setCurrentIndex(english);
+    p.page.on_m_btnOK_clicked();
+    QVERIFY(tips.texts().isEmpty());  // there and back is no change
+    language->setCurrentIndex(other);
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts().size(), 1);
+    QVERIFY(tips.texts().first().contains("\n  1.Tip.Change language.\n"));
+    QCOMPARE(restart.count(), 1);
+    QCOMPARE(restart.first().first().toBool(), false);
+    QCOMPARE(tree.global().value("Basic/Language").toString(), QString("Deutsch"));
+  }
+
+  void serverChangeIsListedUntilTheRestart() {
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(0);
+    Page p;
+    p.page.slot_OnBtnChangeOrlesk();
+    QVERIFY(!p.w<QLineEdit>("m_leOrleskAddr")->isReadOnly());
+    p.w<QLineEdit>("m_leOrleskAddr")->setText("ddns2.example:16000");
+    p.page.slot_OnQvP2PKeyChanged();
+    p.w<QLineEdit>("m_leQvP2Pkey")->setText("new-key");
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts().size(), 1);
+    QVERIFY(tips.texts().first().contains(
+        "\n 1.Tip.Change Orlesk server address.\n 2.Tip.Change Quviop2p server info.\n"));
+    QCOMPARE(tree.global().value("DDNS/ServerIP").toString(), QString("ddns2.example"));
+    QCOMPARE(tree.global().value("DDNS/ServerPort").toInt(), 16000);
+    // The key is stored enciphered, never as typed.
+    const QString stored = tree.global().value("Quvio/LoginPwd").toString();
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(!stored.contains("new-key"));
+    QCOMPARE(CDataManager::instance()->settingsSnapshot().Quvio.LoginPwd, QString("new-key"));
+    // Cancelled: the next OK lists the change again.
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts().size(), 2);
+    QVERIFY(tips.texts().last().contains("1.Tip.Change Orlesk server address."));
+  }
+
+  void backupFolderChangeAsksForTheBackupRestart() {
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(1);
+    Page p;
+    QSignalSpy backup(&p.page, &CSystemManagePage::sig_sendBackProgressInfo);
+    p.chosen = "";  // cancelled: nothing changes
+    p.page.on_m_btnBackupRd_clicked();
+    QCOMPARE(p.w<QLineEdit>("m_leBackupRdPath")->text(), QString("/srv/backup"));
+    p.chosen = "/srv\\other\\backup";
+    p.page.on_m_btnHandlePreview_clicked();
+    p.page.on_m_btnOK_clicked();
+    QVERIFY(tips.texts().isEmpty());  // the manual-record folder alone asks nothing
+    QCOMPARE(p.w<QLineEdit>("m_leHandleRdPath")->text(), QString("/srv/other/backup"));
+    p.page.on_m_btnBackupRd_clicked();
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts().size(), 1);
+    QCOMPARE(backup.count(), 1);
+    QCOMPARE(backup.first().first().toInt(), 4);
+    QCOMPARE(tree.user().value("Storage/BackupRecordPath").toString(),
+             QString("/srv/other/backup"));
+  }
+
+  void leavingWithoutOkDropsTheEdits() {
+    Tree tree("global_full.ini", "user_full.ini");
+    Page p;
+    p.w<QCheckBox>("m_ckAutoLogin")->setChecked(false);
+    p.page.LoadConfig();  // shown again
+    QVERIFY(p.w<QCheckBox>("m_ckAutoLogin")->isChecked());
+  }
+
+  void aFailedSaveIsReported() {
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(0);
+    Page p;
+    // The user's folder turned into a file: its Config.ini cannot be written.
+    QFile blocker(tree.root() + "/blocked");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
+    p.page.on_m_btnOK_clicked();
+    QVERIFY(tips.texts().contains("Tip.Save the settings failed!"));
+  }
+};
+
+QTEST_MAIN(TestSystemManagePage)
+#include "tst_systemmanagepage.moc"
