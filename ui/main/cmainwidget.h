@@ -234,6 +234,10 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   bool MayOpenPage(int page) const;
   void ShowCenterPage(QWidget *page, QToolButton *tab, bool withSidePanel);
   QWidget *CreatePage(int page);
+  // The device and settings pages, wired to this window
+  // (cmainwidget_devices.cpp).
+  QWidget *CreateDevicePage();
+  QWidget *CreateSystemPage();
   void InitModules();
   void InstallEngineHooks();
   // The request handles and the scheme runner (cmainwidget_handles.cpp).

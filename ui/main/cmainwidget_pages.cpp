@@ -88,6 +88,8 @@ QWidget *CMainWidget::CreatePage(int page) {
                                         "CPersonnelManagePage", "CDeviceManagePage",
                                         "CBusManagePage",       "CSystemManagePage"};
   if (page == kUserManage) return new CPersonnelManagePage(this);
+  if (page == kDeviceManage) return CreateDevicePage();
+  if (page == kSystemManage) return CreateSystemPage();
   auto *widget = new QWidget(this);
   widget->setObjectName(QLatin1String(kNames[page]));
   widget->setAttribute(Qt::WA_StyledBackground);
