@@ -41,6 +41,8 @@ CPictureButton *NewButton(QWidget *parent, const char *name, const char *key) {
 QWidget *NewWidget(QWidget *parent, const char *name) {
   auto *w = new QWidget(parent);
   w->setObjectName(QLatin1String(name));
+  // Plain widgets paint their style-sheet background and border only so.
+  w->setAttribute(Qt::WA_StyledBackground);
   return w;
 }
 

@@ -19,6 +19,8 @@ CDeviceManagePage::CDeviceManagePage(QWidget *parent) : QWidget(parent) {
   option->setObjectName(QStringLiteral("option"));
   option->setMinimumSize(210, 0);
   option->setMaximumSize(210, 16777215);
+  // A plain widget paints its style-sheet background only when asked to.
+  option->setAttribute(Qt::WA_StyledBackground);
   optionLayout = new QVBoxLayout(option);
   optionLayout->setSpacing(0);
   optionLayout->setContentsMargins(0, 0, 1, 0);
@@ -69,6 +71,7 @@ void CDeviceManagePage::OEMInterFaceTweaks() {
   if (width > 0) {
     option->setFixedWidth(width);
     m_groupWidget->setFixedWidth(width - m.left - m.right);
+    m_toolBox->setFixedWidth(width - m.left - m.right);
   }
   optionLayout->setContentsMargins(m.left, m.top, m.right, m.bottom);
   if (context->m_leftRight != 0) {

@@ -28,6 +28,9 @@ namespace {
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
 constexpr int kTimeCheckOn = 1 << 0;
+// The bar's buttons when the skin gives them no size.
+constexpr int kBarButtonWidth = 80;
+constexpr int kBarButtonHeight = 26;
 
 }  // namespace
 
@@ -53,7 +56,10 @@ CSystemManagePage::CSystemManagePage(QWidget *parent) : QWidget(parent) {
         static_cast<QWidget *>(m_ckbCover)})
     w->setVisible(false);
   CAppContext *context = CAppContext::instance();
-  setStyleSheet(QStringLiteral("QWidget#maintenance{%1}")
+  // The main window's style sheet makes its labels light on dark; this
+  // page is light.
+  setStyleSheet(QStringLiteral("QWidget#maintenance{%1}"
+                               "QLabel{color:#1e2633;font-size:12px;}")
                     .arg(context->skinValue(QStringLiteral("/RarizIzid/TAIL_BKGround"),
                                             QStringLiteral("OEMStyle.conf"))));
   m_widgetPanel->setStyleSheet(
@@ -81,7 +87,10 @@ CSystemManagePage::CSystemManagePage(QWidget *parent) : QWidget(parent) {
                                QStringLiteral("PicSetting.Conf"));
   for (QToolButton *b : {m_btnOK, m_btnRestart}) {
     b->setStyleSheet(mainStyle);
-    if (width > 0 && height > 0) b->setFixedSize(width, height);
+    if (width > 0 && height > 0)
+      b->setFixedSize(width, height);
+    else
+      b->setMinimumSize(kBarButtonWidth, kBarButtonHeight);
   }
   const QString dayStyle = context->toolButtonStyle(QStringLiteral("Weeday_chk"), &width, &height,
                                                     true, false, QStringLiteral("PicSetting.Conf"));

@@ -65,6 +65,7 @@ void CSystemManagePage::BuildForm() {
   m_sysLayout->setSpacing(0);
   m_sysLayout->setContentsMargins(0, 0, 0, 0);
   m_widgetPanel = Named(new QWidget(this), "m_widgetPanel");
+  m_widgetPanel->setAttribute(Qt::WA_StyledBackground);
   m_panelLayout = new QVBoxLayout(m_widgetPanel);
   m_panelLayout->setSpacing(0);
   m_panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +119,7 @@ void CSystemManagePage::BuildForm() {
   m_cmblanguage->setMinimumWidth(160);
   languageRow->addWidget(m_lbLanguage);
   languageRow->addWidget(m_cmblanguage);
+  languageRow->addStretch(1);
   static_cast<QGridLayout *>(baseConf->layout())->addLayout(languageRow, 2, 0, 1, 2);
 
   // Alarm.
@@ -304,6 +306,8 @@ void CSystemManagePage::BuildForm() {
   m_panelLayout->addStretch(1);
 
   maintenance = Named(new QWidget(this), "maintenance");
+  maintenance->setAttribute(Qt::WA_StyledBackground);
+  maintenance->setMinimumHeight(36);
   auto *bar = new QHBoxLayout(maintenance);
   bar->setContentsMargins(9, 0, 9, 0);
   m_lbSysMaintenance = Named(new QLabel(maintenance), "m_lbSysMaintenance");
