@@ -96,12 +96,13 @@ start_world() {
 }
 
 # Starts the client in T (standard error in T/client.err with the live
-# tree's traces, a private port for its backup program) and logs in as the
-# user its login dialog offers; sets A (its pid) and WM (its main window).
+# tree's traces and those CHECK_LOG_RULES adds, a private port for its
+# backup program) and logs in as the user its login dialog offers; sets A
+# (its pid) and WM (its main window).
 start_client_and_login() {
   export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
   export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
-  export QT_LOGGING_RULES='zorv.ui.live.info=true'
+  export QT_LOGGING_RULES="zorv.ui.live.info=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}"
   (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
   A=$!
   PIDS+=("$A")

@@ -16,6 +16,7 @@
 #include "cdatamanager.h"
 #include "cpicturebutton.h"
 #include "deviceinfopage.h"
+#include "devicelog.h"
 #include "devicepagerules.h"
 #include "textconvert.h"
 #include "tipsdlg.h"
@@ -276,6 +277,11 @@ void CDeviceAddPage::FillGroupSubtree(int groupId, int *row) {
 }
 
 void CDeviceAddPage::FillDeviceTable() {
+  // Rows are traced once the table is filled (the checks count them).
+  struct Trace {
+    QTableWidget *table;
+    ~Trace() { qCInfo(lcDevicePage) << "managed devices:" << table->rowCount() << "rows"; }
+  } trace{m_tableWidget};
   if (m_tableWidget->rowCount() > 0) {
     m_tableWidget->clearContents();
     m_tableWidget->setRowCount(0);

@@ -10,6 +10,7 @@
 #include "cdatamanager.h"
 #include "cdeviceaddpage.h"
 #include "deviceinfopage.h"
+#include "devicelog.h"
 #include "devicepagerules.h"
 #include "textconvert.h"
 
@@ -18,10 +19,11 @@ namespace {
 constexpr int kAddressColumn = 3;
 constexpr int kColumns = 7;
 
-// The record of a stored search result with this address; false when the
-// data manager holds none.
-bool RecordOf(const QString &address, DEVICE_INFO *device) {
+// The record of a stored search result with this address, in `group`;
+// false when the data manager holds none.
+bool RecordOf(const QString &address, int group, DEVICE_INFO *device) {
   device->clear();
+  device->OrgID = group;
   CopyText(device->Adress, sizeof device->Adress, address);
   if (CDataManager::instance()->searchResultToDevice(*device) != 0) return false;
   if (device->DevName[0] == 0) CopyText(device->DevName, sizeof device->DevName, address);
@@ -56,7 +58,7 @@ void CDeviceAddPage::slot_OnaddSelected() {
   DEVICE_INFO device;
 
   if (rows.size() == 1) {
-    if (!RecordOf(addresses.first(), &device)) return;
+    if (!RecordOf(addresses.first(), RootGroup(), &device)) return;
     DeviceInfoPage dialog;
     dialog.setRelays(m_relays);
     dialog.SetDeviceInfo(RootGroup(), &device, true);
@@ -70,7 +72,7 @@ void CDeviceAddPage::slot_OnaddSelected() {
     const bool ask = !(m_selectAllFac == kAllAdapters && m_ckAll->isChecked());
     if (ask) {
       int first = 0;
-      while (first < addresses.size() && !RecordOf(addresses[first], &device)) ++first;
+      while (first < addresses.size() && !RecordOf(addresses[first], groupId, &device)) ++first;
       if (first == addresses.size()) return;
       CChangeDeviceNetWidget dialog;
       dialog.setDeviceRecord(device);
@@ -81,8 +83,7 @@ void CDeviceAddPage::slot_OnaddSelected() {
       groupId = dialog.m_groupId;
     }
     for (int i = 0; i < addresses.size(); ++i) {
-      if (!RecordOf(addresses[i], &device)) continue;
-      device.OrgID = groupId;
+      if (!RecordOf(addresses[i], groupId, &device)) continue;
       if (ask) {
         CopyText(device.UserName, sizeof device.UserName, user);
         CopyText(device.PassWord, sizeof device.PassWord, password);
@@ -93,6 +94,7 @@ void CDeviceAddPage::slot_OnaddSelected() {
       MarkRowAdded(rows[i]);
     }
   }
+  qCInfo(lcDevicePage) << "found devices added:" << added << "of" << rows.size();
   if (added == 0) return;
   FillDeviceTable();
   if (m_relays.showTip)

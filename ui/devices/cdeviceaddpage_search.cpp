@@ -11,6 +11,7 @@
 #include "cdatamanager.h"
 #include "cdeviceaddpage.h"
 #include "cpicturebutton.h"
+#include "devicelog.h"
 #include "devicepagerules.h"
 #include "runtimetables.h"
 #include "textconvert.h"
@@ -115,6 +116,7 @@ void CDeviceAddPage::slot_CheckSearchTimeout() {
   m_searchTimer->stop();
   m_finishedJobs = m_expectedJobs;
   SetSearchControlsEnabled(true);
+  qCInfo(lcDevicePage) << "search given up:" << m_searchtableWidget->rowCount() << "rows";
 }
 
 void CDeviceAddPage::slot_searchResult(int a, int b, int c) {
@@ -134,6 +136,7 @@ void CDeviceAddPage::slot_searchResult(int a, int b, int c) {
   }
   m_searchTimer->stop();
   SetSearchControlsEnabled(true);
+  qCInfo(lcDevicePage) << "search ended:" << m_searchtableWidget->rowCount() << "rows";
 }
 
 void CDeviceAddPage::ClearSearchTable() {

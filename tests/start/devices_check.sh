@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The device and settings pages end to end: the client against the sample
+# world with a catalogue that holds only its root group. The LAN search of
+# the Devices tab finds the Netbridge devices; the first is ticked, added
+# through the device dialog with its password, comes online in the live
+# tree and one of its channels plays. A setting changed and saved on the
+# Settings tab is still set after the program's own restart.
+# Usage: devices_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+check_init "$3"
+LOG=$T/client.err
+FAIL_LOGS=("$LOG:40" "$T/simdev.out:20")
+rm -f "$OUT"/*.png
+
+copy_run_tree "$RUN" User
+cat > "$T/User/admin/data.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8" ?>
+<GlobalID ID="5" />
+<OrgInfo>
+    <Org ID="1" OrgID="0" OrgName="Root" OrgType="0" />
+</OrgInfo>
+<DeviceInfo />
+XML
+# The simulator on ports of its own; the search asks its directory.
+start_world "$WORLD" --ephemeral
+ZORV_SIMDEV_DIRECTORY=$(awk '$1 == "directory" {print $2 ":" $3}' "$T/simdev.out")
+export ZORV_SIMDEV_DIRECTORY
+[ -n "$ZORV_SIMDEV_DIRECTORY" ] || fail "the simulator names no directory"
+CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.devices.info=true'
+start_client_and_login
+
+shot() { import -window root "$1"; }
+click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
+lines() { grep -c -- "$1" "$LOG" || true; }
+# Clicks tab ($2, $3) of window $1 until the log shows page $4 once more.
+open_tab() {
+  local before
+  before=$(lines "page shown: $4")
+  for _ in 1 2 3; do
+    click "$1" "$2" "$3"
+    for _ in $(seq 1 30); do
+      [ "$(lines "page shown: $4")" -gt "$before" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "tab $2,$3 did not show $4"
+}
+# Coordinates below are relative to the main window (1056 x 700) and, for
+# the dialogs, to their own windows.
+open_tab "$WM" 338 55 CDeviceManagePage
+wait_for_line "$LOG" "managed devices: 0 rows" 5 || fail "the device table was not filled"
+
+# ---- 1. LAN search and the found device added --------------------------
+click "$WM" 341 446
+wait_for_line "$LOG" "search ended: [1-9][0-9]* rows" 20 || fail "the search did not end"
+grep -q "search ended: 5 rows" "$LOG" || fail "expected the 5 Netbridge devices: $(grep 'search ended' "$LOG")"
+sleep 0.5
+shot "$OUT/devices-search.png"
+click "$WM" 312 511  # the tick of row 1, nb-dvr at 127.0.1.1
+click "$WM" 453 446  # Add of the search area
+WD=
+for _ in $(seq 1 50); do
+  WD=$(xdotool search --onlyvisible --name '^Add a device$' 2>/dev/null | head -n 1 || true)
+  [ -n "$WD" ] && break
+  sleep 0.1
+done
+[ -n "$WD" ] || { shot "$OUT/devices-add-missing.png"; fail "no device dialog for the ticked row"; }
+sleep 0.5
+shot "$OUT/devices-add-found.png"
+click "$WD" 480 258
+xdotool type --delay 30 admin123
+click "$WD" 425 321
+wait_for_line "$LOG" "found devices added: 1 of 1" 10 || fail "the found device was not added"
+wait_for_line "$LOG" "^info zorv.ui.live: device 127.0.1.1 online\$" 20 || fail "the added device is not online"
+for _ in $(seq 1 50); do
+  grep -q 'Adress="127.0.1.1"' "$T/User/admin/data.xml" && break
+  sleep 0.1
+done
+grep -q 'Adress="127.0.1.1".*OrgID="1"' "$T/User/admin/data.xml" || fail "data.xml: $(cat "$T/User/admin/data.xml")"
+sleep 0.5
+shot "$OUT/devices-page.png"
+echo "ok: the LAN search lists 5 devices; nb-dvr added through the device dialog, in data.xml and online"
+
+# ---- 2. One of its channels plays ---------------------------------------
+open_tab "$WM" 53 55 CDisplayWidget
+click "$WM" 120 81
+xdotool type --delay 20 "127.0.1.1"
+sleep 1.5
+xdotool mousemove --window "$WM" 125 136
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+wait_for_line "$LOG" "open device [0-9]* channel 0 stream [12] into window 0\$" 10 ||
+  { shot "$OUT/live-click.png"; fail "a double click on Channel 1 opened nothing"; }
+# Window 0's picture: not flat, and changing between two grabs.
+eval "$(xdotool getwindowgeometry --shell "$WM")"
+PANE="360x240+$((X + 280))+$((Y + 95))"
+moving=
+for _ in $(seq 1 15); do
+  shot "$T/a.png"; sleep 2; shot "$T/b.png"
+  changed=$(convert "$T/a.png" "$T/b.png" -crop "$PANE" +repage -compose difference -composite \
+    -colorspace gray -threshold 8% -format '%[fx:round(mean*w*h)]' info: | tail -n 1)
+  shaded=$(convert "$T/b.png" -crop "$PANE" +repage -colorspace gray -format '%[fx:standard_deviation > 0.02]' info:)
+  [ "$shaded" = 1 ] && [ "$changed" -ge 200 ] && { moving=1; break; }
+done
+cp "$T/b.png" "$OUT/live-channel.png"
+[ -n "$moving" ] || fail "Channel 1 of the added device shows no moving picture"
+echo "ok: Channel 1 of the added device plays in window 0"
+
+# ---- 3. A setting saved, kept over the restart ---------------------------
+open_tab "$WM" 500 55 CSystemManagePage
+sleep 0.5
+shot "$OUT/settings.png"
+EMAP="16x16+18+310"  # the "Pop up the e-map" box
+box() { shot "$T/box.png"; convert "$T/box.png" -crop "1056x700+$X+$Y" +repage -crop "$EMAP" +repage -colorspace gray -format '%[fx:mean]' info:; }
+before=$(box)
+click "$WM" 26 318
+click "$WM" 919 656
+# The stored 1 MB minimum reads as 1 GB: a storage change, so the backup
+# program's restart is offered; Cancel.
+WQ=
+for _ in $(seq 1 30); do
+  WQ=$(xdotool search --onlyvisible --name '^Prompt$' 2>/dev/null | head -n 1 || true)
+  [ -n "$WQ" ] && break
+  sleep 0.1
+done
+[ -n "$WQ" ] && click "$WQ" 343 151
+for _ in $(seq 1 30); do grep -q '^PopEmap=true' "$T/User/admin/Config.ini" && break; sleep 0.1; done
+grep -q '^PopEmap=true' "$T/User/admin/Config.ini" || fail "the setting was not saved"
+click "$WM" 1005 656  # Restart
+WQ=
+for _ in $(seq 1 30); do
+  WQ=$(xdotool search --onlyvisible --name '^Prompt$' 2>/dev/null | head -n 1 || true)
+  [ -n "$WQ" ] && break
+  sleep 0.1
+done
+[ -n "$WQ" ] || fail "no restart question"
+xdotool windowfocus "$WQ" 2>/dev/null || true
+sleep 0.3
+xdotool key --clearmodifiers Return
+wait_exit "$A" 60
+[ "$RC" = $((773 % 256)) ] || fail "the restart ended with $RC"
+NEW=
+for _ in $(seq 1 50); do
+  NEW=$(pgrep -f "^$T/bin/Zorv3 -Auto" | head -n 1 || true)
+  [ -n "$NEW" ] && break
+  sleep 0.1
+done
+[ -n "$NEW" ] || fail "no new process after the restart"
+PIDS+=("$NEW")
+wl=$(window_of "$NEW") || fail "the new process shows no login dialog"
+xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
+sleep 0.3
+xdotool key --clearmodifiers Return
+WM=$(main_window "$NEW" "$wl") || fail "no main window after the restart"
+sleep 1
+open_tab "$WM" 500 55 CSystemManagePage
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$WM")"
+after=$(box)
+shot "$OUT/settings-after-restart.png"
+awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < b - 0.03) }' ||
+  fail "the e-map box is not checked after the restart ($before before, $after after)"
+echo "ok: the saved setting is shown again after the restart (screenshots in $OUT)"
