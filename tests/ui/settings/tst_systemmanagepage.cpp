@@ -10,11 +10,15 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
 
+#include "cappcontext.h"
+#include "cbackuplink.h"
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "csystemmanagepage.h"
@@ -272,6 +276,39 @@ class TestSystemManagePage : public QObject {
     QCOMPARE(backup.first().first().toInt(), 4);
     QCOMPARE(tree.user().value("Storage/BackupRecordPath").toString(),
              QString("/srv/other/backup"));
+  }
+
+  // The main window hands action 4 to the backup link's restart; here the
+  // link reaches a fake backup program listening on an ephemeral port.
+  void backupRestartReachesTheBackupProgram() {
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(1);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    qputenv(CBackupLink::kPortVariable, QByteArray::number(server.serverPort()));
+    const QString program = tree.bin() + "/" + CBackupLink::kProgramName;
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec sleep 30\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    APP_RUN_STATE state;
+    CBackupLink link(nullptr, nullptr, tree.bin(), nullptr, &state);
+    link.SetUserName("admin");
+    QVERIFY(link.StartBackup(true));
+    Page p;
+    connect(&p.page, &CSystemManagePage::sig_sendBackProgressInfo, &link, [&link](int action) {
+      if (action == 4) link.SendRestart();
+    });
+    p.chosen = "/srv/elsewhere";
+    p.page.on_m_btnBackupRd_clicked();
+    p.page.on_m_btnOK_clicked();
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket *peer = server.nextPendingConnection();
+    QByteArray received;
+    QTRY_VERIFY((received += peer->readAll()).contains("\n"));
+    QCOMPARE(received, QByteArray("qprocess::restart\n"));
+    qunsetenv(CBackupLink::kPortVariable);
   }
 
   void leavingWithoutOkDropsTheEdits() {

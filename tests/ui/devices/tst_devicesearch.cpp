@@ -1,0 +1,232 @@
+// The search side of the device page offscreen, on results stored in the
+// data manager as the adapters' search threads store them: the rows, the
+// duplicate test, select all per manufacturer, the job counting with its
+// time-out, the network button, and adding several ticked rows through
+// the group question.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+#include <cstring>
+
+#include "cchangedevicenetwidget.h"
+#include "cdeviceaddpage.h"
+#include "cdevicemanagepage.h"
+#include "cpicturebutton.h"
+#include "devicestestworld.h"
+#include "textconvert.h"
+
+using devicestest::takeOperatorLog;
+
+namespace {
+
+void addResult(int fac, const char *address, int port, const char *serial, const char *name = "") {
+  SearchDeviceInfo r;
+  std::memset(&r, 0, sizeof r);
+  CopyText(r.displayText, sizeof r.displayText, name);
+  CopyText(r.address, sizeof r.address, address);
+  CopyText(r.user, sizeof r.user, "admin");
+  CopyText(r.serial, sizeof r.serial, serial);
+  r.port = port;
+  r.deviceKind = 2;
+  r.sdkId = fac;
+  CDataManager::instance()->addSearchResult(r);
+}
+
+QStringList addresses(QTableWidget *table) {
+  QStringList list;
+  for (int r = 0; r < table->rowCount(); ++r) list << table->item(r, 3)->text();
+  return list;
+}
+
+Qt::CheckState tick(QTableWidget *table, int row) { return table->item(row, 0)->checkState(); }
+
+// The page with the search relays recorded.
+struct SearchPage {
+  CDeviceManagePage page;
+  QList<ModuleMessage> posted;
+  int storedAtPost = -1;
+  CManualClock clock;
+  SearchPage() {
+    CDeviceRelays relays = devicestest::World::relays();
+    relays.post = [this](ModuleMessage *body) {
+      posted << *body;
+      SearchDeviceInfo any;
+      storedAtPost = 0;
+      for (int fac = 0; fac <= 15; ++fac)
+        if (CDataManager::instance()->firstSearchResult(any, fac) == 0) ++storedAtPost;
+    };
+    page.setRelays(relays);
+    devices()->setClock(&clock);
+  }
+  CDeviceAddPage *devices() { return page.addPage(); }
+  QTableWidget *table() { return devices()->searchTable(); }
+  template <typename T>
+  T *w(const char *name) {
+    return devices()->findChild<T *>(QLatin1String(name));
+  }
+};
+
+}  // namespace
+
+class TestDeviceSearch : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() { takeOperatorLog(); }
+
+  void storedResultsFillTheTableAtOnce() {
+    devicestest::World world;
+    addResult(0, "127.0.9.1", 6001, "NB-1", "Yard");  // catalogued (fixture device 10)
+    addResult(0, "127.0.9.40", 6001, "DUP");
+    addResult(4, "127.0.9.41", 8000, "DUP");  // same serial, another adapter: one row
+    addResult(4, "127.0.9.42", 8000, "");
+    addResult(13, "127.0.9.43", 37777, "");  // empty serials are never merged
+    addResult(15, "127.0.9.44", 1, "ALL");   // shown only when its job ends
+    SearchPage p;
+    QCOMPARE(addresses(p.table()),
+             (QStringList{"127.0.9.1", "127.0.9.40", "127.0.9.42", "127.0.9.43"}));
+    QCOMPARE(p.table()->item(0, 0)->text(), QString("Yard"));
+    QCOMPARE(p.table()->item(1, 0)->text(), QString("127.0.9.40"));
+    QCOMPARE(p.table()->item(0, 0)->flags(), Qt::NoItemFlags);
+    QCOMPARE(p.table()->item(0, 6)->text(), QString("Root"));
+    QVERIFY(!p.devices()->searching());
+    QVERIFY(p.w<QCheckBox>("m_ckAll")->isEnabled());
+  }
+
+  void searchClearsTheResultsBeforeItIsPosted() {
+    devicestest::World world;
+    addResult(0, "127.0.9.40", 6001, "A");
+    SearchPage p;
+    p.w<QRadioButton>("radio_All")->click();
+    p.devices()->slot_Onsearch();
+    QCOMPARE(p.posted.size(), 1);
+    QCOMPARE(p.posted.first().code, 278);
+    QCOMPARE(p.posted.first().kind, int(MESSAGE_NOTICE));
+    QCOMPARE(p.posted.first().intAt(20), 15);
+    QCOMPARE(p.storedAtPost, 0);
+    QCOMPARE(p.table()->rowCount(), 0);
+    QVERIFY(!p.w<QCheckBox>("m_ckAll")->isEnabled());
+  }
+
+  void jobsAreCountedToTheEnd() {
+    devicestest::World world;
+    SearchPage p;
+    p.devices()->slot_Onsearch();
+    p.devices()->slot_searchResult(0, 2, -1);
+    addResult(4, "127.0.9.50", 8000, "S50");
+    p.devices()->slot_searchResult(-1, 0, 0);  // failed: no rows, but counted
+    QVERIFY(p.devices()->searching());
+    p.devices()->slot_searchResult(0, 0, 4);
+    QVERIFY(!p.devices()->searching());
+    QCOMPARE(addresses(p.table()), QStringList{"127.0.9.50"});
+    QVERIFY(p.w<QWidget>("widget_radio")->isEnabled());
+    // An announcement of no job gives the controls back at once.
+    p.devices()->slot_Onsearch();
+    p.devices()->slot_searchResult(0, 0, -1);
+    QVERIFY(!p.devices()->searching());
+    QVERIFY(p.w<QCheckBox>("m_ckAll")->isEnabled());
+  }
+
+  void aSearchThatNeverEndsIsGivenUp() {
+    devicestest::World world;
+    SearchPage p;
+    p.devices()->slot_Onsearch();
+    p.devices()->slot_searchResult(0, 3, -1);
+    p.devices()->slot_searchResult(0, 0, 0);
+    p.clock.advance(CDeviceAddPage::kSearchTimeoutMs - 1);
+    p.devices()->slot_CheckSearchTimeout();
+    QVERIFY(p.devices()->searching());
+    p.clock.advance(1);
+    p.devices()->slot_CheckSearchTimeout();
+    QVERIFY(!p.devices()->searching());
+    QVERIFY(p.w<QWidget>("widget_radio")->isEnabled());
+    // A late job shows its rows and leaves the controls as they are.
+    addResult(13, "127.0.9.60", 37777, "S60");
+    p.devices()->slot_searchResult(0, 0, 13);
+    QVERIFY(!p.devices()->searching());
+    QCOMPARE(addresses(p.table()), QStringList{"127.0.9.60"});
+  }
+
+  void selectAllTicksTheChosenManufacturer() {
+    devicestest::World world;
+    addResult(0, "127.0.9.1", 6001, "K");  // catalogued: never ticked
+    addResult(0, "127.0.9.40", 6001, "A");
+    addResult(4, "127.0.9.41", 8000, "B");
+    SearchPage p;
+    QRadioButton *hc = p.w<QRadioButton>("radio_HIK");
+    QVERIFY(hc->isVisible() || !hc->isHidden());
+    hc->click();
+    p.w<QCheckBox>("m_ckAll")->click();
+    QCOMPARE(tick(p.table(), 0), Qt::Unchecked);
+    QCOMPARE(tick(p.table(), 1), Qt::Unchecked);
+    QCOMPARE(tick(p.table(), 2), Qt::Checked);
+    p.w<QCheckBox>("m_ckAll")->click();
+    QCOMPARE(tick(p.table(), 2), Qt::Unchecked);
+    p.w<QRadioButton>("radio_All")->click();
+    p.w<QCheckBox>("m_ckAll")->click();
+    QCOMPARE(tick(p.table(), 1), Qt::Checked);
+    QCOMPARE(tick(p.table(), 2), Qt::Checked);
+    QCOMPARE(tick(p.table(), 0), Qt::Unchecked);
+    // Rows that come in while select all is checked come in ticked.
+    addResult(13, "127.0.9.43", 37777, "C");
+    p.devices()->ShowSearchResults(13);
+    QCOMPARE(tick(p.table(), 3), Qt::Checked);
+  }
+
+  void networkButtonFollowsTheManufacturer() {
+    devicestest::World world;
+    addResult(4, "127.0.9.41", 8000, "B");
+    addResult(0, "127.0.9.40", 6001, "A");
+    SearchPage p;
+    CPictureButton *modify = p.w<CPictureButton>("m_btnchgDevNet");
+    p.devices()->slot_OnSearchItemSel(0, 2);  // code 0
+    QVERIFY(modify->isEnabled());
+    p.devices()->slot_OnSearchItemSel(1, 0);  // code 4
+    QVERIFY(!modify->isEnabled());
+  }
+
+  void severalTickedRowsAskOnceForGroupAndLogin() {
+    devicestest::World world;
+    addResult(0, "127.0.9.40", 6001, "A");
+    addResult(4, "127.0.9.41", 8000, "B");
+    SearchPage p;
+    p.table()->item(0, 0)->setCheckState(Qt::Checked);
+    p.table()->item(1, 0)->setCheckState(Qt::Checked);
+    int asked = 0;
+    QTimer::singleShot(0, [&] {
+      auto *dialog = qobject_cast<CChangeDeviceNetWidget *>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      ++asked;
+      QVERIFY(!dialog->findChild<QLineEdit *>("m_edIp")->isVisibleTo(dialog));
+      QComboBox *groups = dialog->findChild<QComboBox *>("comboBox_group");
+      QCOMPARE(groups->count(), 4);  // Root, East, East gate, West
+      groups->setCurrentIndex(3);
+      dialog->findChild<QLineEdit *>("m_edUserName")->setText("ops");
+      dialog->findChild<QLineEdit *>("m_edPassWord")->setText("pw 1");
+      dialog->slot_onbtnOk();
+    });
+    p.devices()->slot_OnaddSelected();
+    QCOMPARE(asked, 1);
+    QStringList log = takeOperatorLog();
+    log.sort();
+    QCOMPARE(log, (QStringList{"Tip.Add device,Ip:127.0.9.40", "Tip.Add device,Ip:127.0.9.41"}));
+    for (const char *key : {"127.0.9.40:6001", "127.0.9.41:8000"}) {
+      DEVICE_INFO *d = world.dm()->getDeviceByAddress(key);
+      QVERIFY(d);
+      QCOMPARE(d->OrgID, 4);
+      QCOMPARE(FieldText(d->UserName, sizeof d->UserName), QString("ops"));
+      QCOMPARE(FieldText(d->PassWord, sizeof d->PassWord), QString("pw 1"));
+      ReleaseDevice(d);
+    }
+    QCOMPARE(p.table()->item(0, 0)->flags(), Qt::NoItemFlags);
+    p.devices()->slot_OnaddSelected();  // nothing ticked any more
+    QVERIFY(takeOperatorLog().isEmpty());
+  }
+};
+
+QTEST_MAIN(TestDeviceSearch)
+#include "tst_devicesearch.moc"
