@@ -28,6 +28,7 @@ namespace {
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
 constexpr int kTimeCheckOn = 1 << 0;
+constexpr int kFormMaxSpaceGiB = 1000;
 // The bar's buttons when the skin gives them no size.
 constexpr int kBarButtonWidth = 80;
 constexpr int kBarButtonHeight = 26;
@@ -258,8 +259,10 @@ void CSystemManagePage::LoadConfig() {
   m_leRemoteRdPath->setText(s.RemoteRecordPath);
   m_leBackupRdPath->setText(s.BackupRecordPath);
   (s.RecordType == 1 ? m_radioavi : m_radioh264)->setChecked(true);
+  // Without a measured disk the limit stays in GB as well: the form's own,
+  // or the stored value when that is larger.
   if (!ShowDiskTotal(s.HandleRecordPath))
-    m_spbMiniLimitSpace->setMaximum(qMax(1, int(s.MiniLimitSpace)));
+    m_spbMiniLimitSpace->setMaximum(qMax(kFormMaxSpaceGiB, MinimumSpaceGiB(s.MiniLimitSpace)));
   m_spbMiniLimitSpace->setValue(MinimumSpaceGiB(s.MiniLimitSpace));
   m_spbHandPackInterval->setValue(s.HandlePackInterval);
   m_ckbCover->setChecked(s.isCover);

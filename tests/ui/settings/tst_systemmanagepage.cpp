@@ -133,7 +133,7 @@ class TestSystemManagePage : public QObject {
                           << 20 << 931 << 45 << 30 << "/srv/manual";
     QTest::newRow("empty") << "global_empty.ini"
                            << "user_empty.ini" << false << false << 1 << false << false << false
-                           << false << 1 << 1 << 5 << 10 << "/ManualRecord";
+                           << false << 1 << 1000 << 5 << 10 << "/ManualRecord";
   }
   void loadsTheRecord() {
     QFETCH(QString, global);
