@@ -36,6 +36,15 @@ start_client_and_login
 shot() { import -window root "$1"; }
 click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
 lines() { grep -c -- "$1" "$LOG" || true; }
+# Prints the first visible window named $1 within 5 s; nothing otherwise.
+named_window() {
+  local w
+  for _ in $(seq 1 50); do
+    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+}
 # Clicks tab ($2, $3) of window $1 until the log shows page $4 once more.
 open_tab() {
   local before
@@ -62,12 +71,7 @@ sleep 0.5
 shot "$OUT/devices-search.png"
 click "$WM" 312 511  # the tick of row 1, nb-dvr at 127.0.1.1
 click "$WM" 453 446  # Add of the search area
-WD=
-for _ in $(seq 1 50); do
-  WD=$(xdotool search --onlyvisible --name '^Add a device$' 2>/dev/null | head -n 1 || true)
-  [ -n "$WD" ] && break
-  sleep 0.1
-done
+WD=$(named_window '^Add a device$')
 [ -n "$WD" ] || { shot "$OUT/devices-add-missing.png"; fail "no device dialog for the ticked row"; }
 sleep 0.5
 shot "$OUT/devices-add-found.png"
@@ -121,22 +125,12 @@ click "$WM" 26 318
 click "$WM" 919 656
 # The stored 1 MB minimum reads as 1 GB: a storage change, so the backup
 # program's restart is offered; Cancel.
-WQ=
-for _ in $(seq 1 30); do
-  WQ=$(xdotool search --onlyvisible --name '^Prompt$' 2>/dev/null | head -n 1 || true)
-  [ -n "$WQ" ] && break
-  sleep 0.1
-done
+WQ=$(named_window '^Prompt$')
 [ -n "$WQ" ] && click "$WQ" 343 151
 for _ in $(seq 1 30); do grep -q '^PopEmap=true' "$T/User/admin/Config.ini" && break; sleep 0.1; done
 grep -q '^PopEmap=true' "$T/User/admin/Config.ini" || fail "the setting was not saved"
 click "$WM" 1005 656  # Restart
-WQ=
-for _ in $(seq 1 30); do
-  WQ=$(xdotool search --onlyvisible --name '^Prompt$' 2>/dev/null | head -n 1 || true)
-  [ -n "$WQ" ] && break
-  sleep 0.1
-done
+WQ=$(named_window '^Prompt$')
 [ -n "$WQ" ] || fail "no restart question"
 xdotool windowfocus "$WQ" 2>/dev/null || true
 sleep 0.3

@@ -1,20 +1,13 @@
 #include "devicepagerules.h"
 
-#include <ctime>
-
-#include "calarminfo.h"
-#include "cappcontext.h"
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
-#include "modulemessage.h"
 #include "runtimetables.h"
+#include "userprompts.h"
 
 namespace {
 
 constexpr int kSecondBrandedSkin = 2;
-constexpr int kLogTypeOffset = 20;
-constexpr int kLogTimeOffset = 44;
-constexpr int kLogTextOffset = 56;
 
 bool ParseIpv4(const QString &text, quint32 *out) {
   // Four dotted decimal parts and nothing else ("1.2.3" and "010.1.1.1"
@@ -138,17 +131,7 @@ QString DeleteLogText(const DEVICE_INFO &device) {
   return QString();
 }
 
-void PostDeviceLog(const QString &text) {
-  ModuleMessage body;
-  ClearModuleMessage(&body);
-  body.code = UI_INFO_NOTICE;
-  body.kind = MESSAGE_NOTICE;
-  SetModuleMessageInt(&body, kLogTypeOffset, kOperationLogType);
-  SetModuleMessageInt(&body, kLogTimeOffset, static_cast<int32_t>(std::time(nullptr)));
-  SetModuleMessageText(&body, kLogTextOffset, kModuleBodySize - kLogTextOffset,
-                       text.toUtf8().constData());
-  CAppContext::instance()->postRecord(&body);
-}
+void PostDeviceLog(const QString &text) { PostOperatorLog(text); }
 
 QString CheckNetworkSetup(const QString &address, const QString &mask, const QString &gateway,
                           const QString &port) {

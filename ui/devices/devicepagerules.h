@@ -47,7 +47,8 @@ QString AddEditLogText(int dialogMode, int connectMode, const QString &address,
 QString DeleteLogText(const DEVICE_INFO &device);
 
 // Posts an operator-log entry (notice 5, entry kind 10, the time, the text)
-// to the user-interface inbox. An empty text is posted as it is.
+// to the user-interface inbox, as the user pages do. An empty text is
+// posted as it is.
 void PostDeviceLog(const QString &text);
 
 // Network set-up of a found device: dotted IPv4 address, a contiguous mask,

@@ -14,6 +14,7 @@
 #include "modulemessage.h"
 #include "runtimetables.h"
 #include "tipsdlg.h"
+#include "userstestworld.h"
 
 namespace devicestest {
 
@@ -82,24 +83,7 @@ inline QStringList takeOperatorLog() {
   return texts;
 }
 
-// Collects the message boxes shown while it lives; they answer `answer`.
-class Tips {
- public:
-  explicit Tips(int answer = 1) {
-    m_seam.answer = answer;
-    TipsDlg::setTestSeam(&m_seam);
-  }
-  ~Tips() { TipsDlg::setTestSeam(nullptr); }
-  Tips(const Tips &) = delete;
-  Tips &operator=(const Tips &) = delete;
-  QStringList texts() const {
-    QStringList list;
-    for (const auto &shown : m_seam.shown) list << shown.second;
-    return list;
-  }
-
- private:
-  TipsDlg::TestSeam m_seam;
-};
+// The message boxes shown while it lives, answered as asked.
+using Tips = userstest::Tips;
 
 }  // namespace devicestest

@@ -6,7 +6,6 @@
 // a found device.
 #include <QApplication>
 #include <QCheckBox>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
@@ -27,6 +26,7 @@
 #include "loginworld.h"
 #include "netbridgeharness.h"
 #include "simulator.h"
+#include "stagecatalog.h"
 #include "textconvert.h"
 #include "xmldeviceinfo.h"
 
@@ -36,17 +36,6 @@ namespace {
 
 constexpr int kNetCommonCommand = 20;  // the Netbridge network block on the device
 constexpr int kSiteGroup = 2;
-
-bool CopyFolder(const QString &from, const QString &to) {
-  QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    const QString file = it.next();
-    const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
-    QDir().mkpath(QFileInfo(target).path());
-    if (!QFile::copy(file, target)) return false;
-  }
-  return true;
-}
 
 simdev::DeviceDef Def(const char *name, simdev::Family family, const char *address,
                       const char *serial, const char *type) {
@@ -122,7 +111,7 @@ void TestDeviceSearchSim::initTestCase() {
   const QString bin = m_tree.path() + "/bin";
   const QString sdk = bin + "/SDK";
   for (const char *folder : {"Netbridge", "Modelbridge", "Hcbridge", "Player"})
-    QVERIFY(CopyFolder(QStringLiteral(ZORV_RUN_DIR "/bin/SDK/") + folder, sdk + "/" + folder));
+    QVERIFY(CopyTree(QStringLiteral(ZORV_RUN_DIR "/bin/SDK/") + folder, sdk + "/" + folder));
   QFile catalogue(sdk + "/SDKInfo.xml");
   QVERIFY(catalogue.open(QIODevice::WriteOnly));
   catalogue.write(
