@@ -65,6 +65,24 @@ class TestDeviceAddPage : public QObject {
     QCOMPARE(table->item(2, 0)->data(Qt::WhatsThisRole).toLongLong(), 12LL);
   }
 
+  void skinPutsTheGroupPanelOnEitherSide_data() {
+    QTest::addColumn<int>("leftRight");
+    QTest::newRow("left") << 0;
+    QTest::newRow("right") << 1;
+  }
+  void skinPutsTheGroupPanelOnEitherSide() {
+    QFETCH(int, leftRight);
+    devicestest::World world;
+    CAppContext::instance()->m_leftRight = leftRight;
+    CDeviceManagePage page;
+    CAppContext::instance()->m_leftRight = 0;
+    page.resize(1000, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QWidget *panel = child<QWidget>(&page, "option");
+    QCOMPARE(panel->x() > page.addPage()->mapTo(&page, QPoint()).x(), leftRight != 0);
+  }
+
   void pressedGroupShowsItsSubtree() {
     devicestest::World world;
     CDeviceManagePage page;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <cstring>
@@ -149,6 +150,19 @@ class TestDeviceSearch : public QObject {
     p.devices()->slot_searchResult(0, 0, 13);
     QVERIFY(!p.devices()->searching());
     QCOMPARE(addresses(p.table()), QStringList{"127.0.9.60"});
+  }
+
+  // The dispatch thread's hand-over reaches the page on the GUI thread.
+  void progressFromAnotherThreadArrivesQueued() {
+    devicestest::World world;
+    SearchPage p;
+    p.devices()->slot_Onsearch();
+    QThread *dispatch = QThread::create([&p] { p.page.OnSearchProgress(0, 0, -1); });
+    dispatch->start();
+    QVERIFY(dispatch->wait(5000));
+    delete dispatch;
+    QVERIFY(p.devices()->searching());  // nothing ran on the other thread
+    QTRY_VERIFY(!p.devices()->searching());
   }
 
   void selectAllTicksTheChosenManufacturer() {
