@@ -277,11 +277,6 @@ void CDeviceAddPage::FillGroupSubtree(int groupId, int *row) {
 }
 
 void CDeviceAddPage::FillDeviceTable() {
-  // Rows are traced once the table is filled (the checks count them).
-  struct Trace {
-    QTableWidget *table;
-    ~Trace() { qCInfo(lcDevicePage) << "managed devices:" << table->rowCount() << "rows"; }
-  } trace{m_tableWidget};
   if (m_tableWidget->rowCount() > 0) {
     m_tableWidget->clearContents();
     m_tableWidget->setRowCount(0);
@@ -289,15 +284,16 @@ void CDeviceAddPage::FillDeviceTable() {
   int row = 0;
   if (m_selectedGroup != 0) {
     FillGroupSubtree(m_selectedGroup, &row);
-    return;
+  } else {
+    CDataManager *dm = CDataManager::instance();
+    for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
+      GROUP_INFO group;
+      if (dm->getGroup(device->OrgID, group) == 0)
+        AddDeviceRow(row++, *device, FieldText(group.OrgName, sizeof group.OrgName));
+      ReleaseDevice(device);
+    }
   }
-  CDataManager *dm = CDataManager::instance();
-  for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
-    GROUP_INFO group;
-    if (dm->getGroup(device->OrgID, group) == 0)
-      AddDeviceRow(row++, *device, FieldText(group.OrgName, sizeof group.OrgName));
-    ReleaseDevice(device);
-  }
+  qCInfo(lcDevicePage) << "managed devices:" << row << "rows";
 }
 
 void CDeviceAddPage::slot_Onaddnew() {

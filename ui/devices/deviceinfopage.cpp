@@ -211,7 +211,7 @@ void DeviceInfoPage::SetDeviceInfo(int rootGroupId, const DEVICE_INFO *device, b
   m_userName->setText(Field(m_devInfo->UserName, sizeof m_devInfo->UserName));
   m_passWord->setText(Field(m_devInfo->PassWord, sizeof m_devInfo->PassWord));
   m_macAdd->setText(Field(m_devInfo->MAC, sizeof m_devInfo->MAC));
-  if (IsCloudMode(mode) || mode == kConnectCloud2) {
+  if (IsCloudMode(mode)) {
     m_macAdd->setText(address);
     m_devIp->clear();
   }
@@ -319,7 +319,7 @@ void DeviceInfoPage::onOkClicked() {
   CopyText(d.DevName, sizeof d.DevName, name);
   CopyText(d.UserName, sizeof d.UserName, user);
   CopyText(d.PassWord, sizeof d.PassWord, password);
-  if (IsCloudMode(savedMode) || savedMode == kConnectCloud2) {
+  if (IsCloudMode(savedMode)) {
     CopyText(d.Adress, sizeof d.Adress, cloudId);
     CopyText(d.MAC, sizeof d.MAC, QString());
   } else if (savedMode == kConnectSerial) {
