@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kColumns = 7;
 constexpr int kColumnWidths[kColumns] = {120, 100, 100, 160, 75, 150, 115};
+// Texts of any length (names, addresses, serials, groups) share what is left, so
+// the table fits the page at the main window's smallest size without a scroll bar.
+constexpr bool kColumnStretches[kColumns] = {true, false, false, true, false, true, true};
 const char *const kHeaderKeys[kColumns] = {
     "Dev.Device Name", "Dev.Device Model",     "Dev.Device Type", "Dev.Device Domain/IP/CloudID",
     "Dev.Device Port", "Dev.Device MACSerial", "Dev.Group Name"};
@@ -196,7 +199,8 @@ void CDeviceAddPage::SetupTable(QTableWidget *table) {
   QHeaderView *h = table->horizontalHeader();
   h->setHighlightSections(false);
   h->setMinimumSectionSize(27);
-  h->setStretchLastSection(true);
+  for (int c = 0; c < kColumns; ++c)
+    h->setSectionResizeMode(c, kColumnStretches[c] ? QHeaderView::Stretch : QHeaderView::Interactive);
   QHeaderView *v = table->verticalHeader();
   v->setDefaultSectionSize(25);
   v->setHighlightSections(false);
