@@ -441,7 +441,9 @@ int CLoginDeviceMdl::LogoutDevice(int device, int handle, int reason) {
     record->LoginHandle = 0;
     ReleaseDevice(record);
     m_dataManager->setLoginState(device, kLoginLost);
-    m_dataManager->setDeviceChannelStates(device, ChannelStateValues());
+    // Fresh, not zeroed: a zeroed record reads as an open still unanswered,
+    // and the channels could then never be opened again.
+    m_dataManager->setDeviceChannelStates(device, FreshChannelStateValues());
     {
       ZMutexLocker lock(&m_retryLock);
       RetryEntry entry;

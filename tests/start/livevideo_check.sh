@@ -3,7 +3,11 @@
 # admin. A double click on a channel of each adapter family (Netbridge,
 # Hcbridge, Modelbridge) shows a moving picture in the window it opens
 # into; "open all" on a video group of 16 channels switches to 16 panes
-# and fills them all with moving pictures.
+# and fills them all with moving pictures. Then the field's common fault:
+# a device drops (and refuses to log in for a while), its panes show the
+# connecting text and play again without a click once it is back; the whole
+# simulator is killed and started again, and every pane comes back; last,
+# each channel of the dropped device opens again with a double click.
 # A picture counts when the pane is not uniform and its pixels change
 # between two grabs 2 s apart (the empty pane's placeholder does not).
 # Usage: livevideo_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
@@ -235,3 +239,117 @@ picture_moves open-all "${P16[@]}" || fail "open all: no moving picture in $MISS
 filter_tree ""
 shot "$OUT/open-all-tree.png"
 echo "ok: open all fills 16 panes with moving pictures (screenshots in $OUT)"
+
+# ---- 3. A device that drops and comes back -------------------------------
+# Windows 0-3 play nb-dvr's four channels (the group's first entries). The
+# device drops every connection and, spoiling its replies, refuses to log
+# in: its panes must leave the last picture for the connecting text at
+# once; once it answers again, the four panes play again without a click.
+read -r _ CTL_HOST CTL_PORT < <(grep '^control ' "$T/simdev.out")
+ctl() {
+  local answer
+  exec 7<> "/dev/tcp/$CTL_HOST/$CTL_PORT" || fail "no control port at $CTL_HOST:$CTL_PORT"
+  printf '%s\n' "$*" >&7
+  read -r answer <&7
+  exec 7>&- 7<&-
+  [[ $answer == OK* ]] || fail "control '$*' answered: $answer"
+}
+# Succeeds once every pane given shows the connecting text (Qt's red) over
+# no picture: red pixels, and nothing else changes between two grabs. The
+# last grab goes to $OUT/NAME.png (NAME-failed.png when it fails). Waits
+# up to $2 s.
+panes_wait() {
+  local name=$1 secs=$2 k left red changes
+  shift 2
+  local rects=("$@")
+  for _ in $(seq 1 $((secs * 2))); do
+    shot "$T/a.png"; sleep 0.5; shot "$T/b.png"
+    convert "$T/a.png" "$T/b.png" -compose difference -composite -colorspace gray \
+      -threshold 8% "$T/diff.mpc"
+    mapfile -t changes < <(per_pane "$T/diff.mpc" '%[fx:round(mean*w*h)]' "${!rects[@]}")
+    left=0
+    for k in "${!rects[@]}"; do
+      red=$(convert "$T/b.png" -crop "$(inset "${rects[$k]}")" +repage -fuzz 30% -fill white \
+        -opaque '#ff0000' -fill black +opaque white -colorspace gray -format '%[fx:round(mean*w*h)]' info:)
+      [ "$red" -ge 40 ] && [ "${changes[$k]}" -lt 50 ] || left=$((left + 1))
+    done
+    [ "$left" = 0 ] && { cp "$T/b.png" "$OUT/$name.png"; return 0; }
+  done
+  cp "$T/b.png" "$OUT/$name-failed.png"
+  return 1
+}
+online_count() { grep -c "^info zorv.ui.live: device $1 online\$" "$LOG" || true; }
+
+NB_PANES=("${P16[@]:0:4}")
+before=$(online_count nb-dvr)
+ctl misbehave nb-dvr garbage
+ctl drop nb-dvr
+panes_wait reconnecting 10 "${NB_PANES[@]}" ||
+  fail "nb-dvr dropped: its panes do not show the connecting text within 10 s"
+# The other devices' panes keep playing.
+picture_moves others-play "${P16[@]:4:4}" || fail "the other devices' panes stopped: $MISSING"
+ctl misbehave nb-dvr none
+for _ in $(seq 1 60); do [ "$(online_count nb-dvr)" -gt "$before" ] && break; sleep 0.5; done
+[ "$(online_count nb-dvr)" -gt "$before" ] || fail "nb-dvr did not log in again"
+picture_moves reconnected "${NB_PANES[@]}" ||
+  fail "nb-dvr is back but its panes do not play again: $MISSING"
+echo "ok: nb-dvr dropped, its panes waited for it and play again without a click"
+
+# ---- 4. The whole simulator killed and started again ---------------------
+# On the ports it had, so that the catalogue still reaches every device.
+python3 - "$WORLD" "$T/simdev.out" "$T/again.world" <<'PY'
+import re, sys
+world, listeners, out = sys.argv[1:]
+s = open(world).read()
+for line in open(listeners):
+    f = line.split()
+    if len(f) >= 3 and f[0] in ('control', 'directory'):
+        s = re.sub(r'(?m)^%s = .*$' % f[0], '%s = %s:%s' % (f[0], f[1], f[2]), s)
+    elif len(f) >= 5 and f[0] == 'device':
+        sec = re.search(r'(?ms)^\[device %s\]\n.*?(?=^\[|\Z)' % re.escape(f[1]), s)
+        body = re.sub(r'(?m)^address = .*$', 'address = ' + f[3], sec.group(0))
+        body = re.sub(r'(?m)^port = .*$', 'port = ' + f[4], body)
+        s = s[:sec.start()] + body + s[sec.end():]
+open(out, 'w').write(s)
+PY
+SIM=${PIDS[0]}
+declare -A SEEN
+for n in nb-dvr hc-dvr mb-zud nb-archive; do SEEN[$n]=$(online_count "$n"); done
+kill -9 "$SIM"
+wait "$SIM" 2>/dev/null || true
+panes_wait simulator-gone 10 "${P16[@]}" ||
+  fail "the simulator went: the panes do not all show the connecting text within 10 s"
+cp "$T/simdev.out" "$T/simdev-first.out"
+start_world "$T/again.world"
+for n in nb-dvr hc-dvr mb-zud nb-archive; do
+  for _ in $(seq 1 80); do [ "$(online_count "$n")" -gt "${SEEN[$n]}" ] && break; sleep 0.5; done
+  [ "$(online_count "$n")" -gt "${SEEN[$n]}" ] || fail "$n did not log in after the restart"
+done
+picture_moves restarted "${P16[@]}" || fail "after the restart no moving picture in $MISSING"
+echo "ok: the simulator was killed; every pane waited and plays again after its restart"
+
+# ---- 5. Channels closed by a lost device open again ----------------------
+# Under the filter: Root, the Netbridge group, nb-dvr, its channels.
+filter_tree nb-dvr
+for c in 0 1 2 3; do
+  y=$(row_y $((3 + c)))
+  xdotool mousemove $((SPX + SPW / 2)) "$y"
+  sleep 0.2
+  # The channel plays: the first double click closes it, the second opens
+  # it in the active window.
+  xdotool click --repeat 2 --delay 80 1
+  sleep 1
+  n=$(grep -c "open device $NB channel $c stream [12] into window" "$LOG" || true)
+  xdotool click --repeat 2 --delay 80 1
+  for _ in $(seq 1 50); do
+    [ "$(grep -c "open device $NB channel $c stream [12] into window" "$LOG" || true)" -gt "$n" ] && break
+    sleep 0.2
+  done
+  line=$(grep "open device $NB channel $c stream [12] into window" "$LOG" | tail -n 1)
+  [ "$(grep -c "open device $NB channel $c stream [12] into window" "$LOG" || true)" -gt "$n" ] ||
+    { shot "$OUT/reopen-$c-failed.png"; fail "a double click on nb-dvr channel $((c + 1)) opened nothing"; }
+  w=${line##* }
+  picture_moves "reopen-$c" "${P16[$w]}" || fail "nb-dvr channel $((c + 1)): no picture in window $w"
+done
+filter_tree ""
+echo "ok: every channel of nb-dvr opens again with a double click"

@@ -248,9 +248,22 @@ void TstLoginDeviceMdlSim::droppedDeviceIsLoggedInAgainWhenAccepted() {
   QCOMPARE(lost.intAt(44), handle);
   QCOMPARE(m_w.dataManager()->getLoginState(device), 3);
 
+  // A channel that streamed, with a live-grid open in flight, when the
+  // device went.
+  const QString key = CDataManager::channelKey(device, 1);
+  ChannelStateValues streaming;
+  const int words[6] = {1, 2, 1, 0, 1, 1};
+  std::copy(words, words + 6, streaming.Values);
+  m_w.dataManager()->setChannelState(key, streaming);
+
   // The user interface answers with a logout for re-login.
   m_w.post(206, MESSAGE_NOTICE, device, handle, CLoginDeviceMdl::kReloginReason);
   QVERIFY(QTest::qWaitFor([&] { return inRetryList(m_w.module(), device); }));
+  // Its channels read as never opened, so that they can be opened again:
+  // no stream, the last open answered, a switch allowed.
+  ChannelStateValues after;
+  QVERIFY(m_w.dataManager()->getChannelState(key, after));
+  QCOMPARE(QVector<int>(after.Values, after.Values + 6), (QVector<int>{0, 0, 0, 1, 0, 1}));
   QCOMPARE(loginHandleOf(m_w.dataManager(), device), 0);
   QCOMPARE(m_w.dataManager()->getLoginState(device), 3);
   const int before = m_w.loginCount("dropper");
