@@ -104,6 +104,9 @@ class CDataManager {
   // The root group's id: the lowest id of the table (the first group);
   // -1 when there is none. Leaves the group cursor alone.
   int rootGroupId();
+  // The root group: its parent is itself or, in a stored catalogue whose
+  // root names parent 0, it is the table's first group.
+  bool isRootGroup(const GROUP_INFO &group);
   int addGroup(GROUP_INFO &record);
   int modifyGroup(GROUP_INFO record);
   void deleteGroup(int id, bool fromFile);
