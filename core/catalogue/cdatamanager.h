@@ -77,8 +77,10 @@ class CDataManager {
   // Devices: each pointer carries a reference for the caller (ReleaseDevice).
   DEVICE_INFO *getDevice(int id);
   DEVICE_INFO *getDeviceByAddress(const QString &addressAndPort);
-  DEVICE_INFO *getDeviceByLoginHandle(int handle);
-  DEVICE_INFO *getDeviceBySecondHandle(int handle);
+  // With a manufacturer code `fac` of 0 or more, only that adapter's
+  // devices: adapters number their logins each on their own.
+  DEVICE_INFO *getDeviceByLoginHandle(int handle, int fac = -1);
+  DEVICE_INFO *getDeviceBySecondHandle(int handle, int fac = -1);
   DEVICE_INFO *getDeviceByP2PId(const QString &serial);
   DEVICE_INFO *getDeviceByDomain(const QString &cloudId);
   DEVICE_INFO *firstDevice();
