@@ -57,6 +57,23 @@ function(zorv_pch target)
   target_precompile_headers(${target} PRIVATE ${_h})
 endfunction()
 
+# zorv_file_version(<target>): the binary carries the project's version in
+# a section of its own, which the version dialog reads back from the file.
+set(_i 0)
+foreach(_part MAJOR MINOR PATCH TWEAK)
+  set(ZORV_VERSION_${_i} 0)
+  if(NOT "${PROJECT_VERSION_${_part}}" STREQUAL "")
+    set(ZORV_VERSION_${_i} ${PROJECT_VERSION_${_part}})
+  endif()
+  math(EXPR _i "${_i} + 1")
+endforeach()
+set(ZORV_FILE_VERSION_SOURCE ${CMAKE_BINARY_DIR}/generated/zfileversion_note.cpp)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/zfileversion_note.cpp.in ${ZORV_FILE_VERSION_SOURCE} @ONLY)
+function(zorv_file_version target)
+  target_sources(${target} PRIVATE ${ZORV_FILE_VERSION_SOURCE})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform)
+endfunction()
+
 # zorv_plugin(<target> DIR <SDK sub-folder> OUTPUT <name> SOURCES ...)
 # A dlopen()ed plug-in staged under bin/SDK/<DIR>/ that finds its own
 # libraries beside it (RUNPATH $ORIGIN) and exports only what it marks.
@@ -75,6 +92,7 @@ function(zorv_plugin target)
     VISIBILITY_INLINES_HIDDEN ON
     BUILD_RPATH "$ORIGIN")
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  zorv_file_version(${target})
 endfunction()
 
 # zorv_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])

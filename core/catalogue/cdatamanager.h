@@ -77,8 +77,10 @@ class CDataManager {
   // Devices: each pointer carries a reference for the caller (ReleaseDevice).
   DEVICE_INFO *getDevice(int id);
   DEVICE_INFO *getDeviceByAddress(const QString &addressAndPort);
-  DEVICE_INFO *getDeviceByLoginHandle(int handle);
-  DEVICE_INFO *getDeviceBySecondHandle(int handle);
+  // With a manufacturer code `fac` of 0 or more, only that adapter's
+  // devices: adapters number their logins each on their own.
+  DEVICE_INFO *getDeviceByLoginHandle(int handle, int fac = -1);
+  DEVICE_INFO *getDeviceBySecondHandle(int handle, int fac = -1);
   DEVICE_INFO *getDeviceByP2PId(const QString &serial);
   DEVICE_INFO *getDeviceByDomain(const QString &cloudId);
   DEVICE_INFO *firstDevice();
@@ -104,6 +106,9 @@ class CDataManager {
   // The root group's id: the lowest id of the table (the first group);
   // -1 when there is none. Leaves the group cursor alone.
   int rootGroupId();
+  // The root group: its parent is itself or, in a stored catalogue whose
+  // root names parent 0, it is the table's first group.
+  bool isRootGroup(const GROUP_INFO &group);
   int addGroup(GROUP_INFO &record);
   int modifyGroup(GROUP_INFO record);
   void deleteGroup(int id, bool fromFile);

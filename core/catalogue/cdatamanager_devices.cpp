@@ -54,10 +54,10 @@ DEVICE_INFO *CDataManager::getDeviceByAddress(const QString &addressAndPort) {
   return findDeviceLocked(matchAddress, addressAndPort.toUtf8());
 }
 
-DEVICE_INFO *CDataManager::getDeviceByLoginHandle(int handle) {
+DEVICE_INFO *CDataManager::getDeviceByLoginHandle(int handle, int fac) {
   ZRecursiveLocker locker(&m_deviceLock);
   for (DEVICE_INFO *device : qAsConst(m_devices)) {
-    if (device->LoginHandle == handle) {
+    if (device->LoginHandle == handle && (fac < 0 || device->DevFac == fac)) {
       RetainDevice(device);
       return device;
     }
@@ -65,10 +65,10 @@ DEVICE_INFO *CDataManager::getDeviceByLoginHandle(int handle) {
   return nullptr;
 }
 
-DEVICE_INFO *CDataManager::getDeviceBySecondHandle(int handle) {
+DEVICE_INFO *CDataManager::getDeviceBySecondHandle(int handle, int fac) {
   ZRecursiveLocker locker(&m_deviceLock);
   for (DEVICE_INFO *device : qAsConst(m_devices)) {
-    if (device->SecondHandle == handle) {
+    if (device->SecondHandle == handle && (fac < 0 || device->DevFac == fac)) {
       RetainDevice(device);
       return device;
     }

@@ -41,6 +41,10 @@ int CDataManager::rootGroupId() {
   return m_groups.isEmpty() ? -1 : m_groups.firstKey();
 }
 
+bool CDataManager::isRootGroup(const GROUP_INFO &group) {
+  return group.OrgID == group.ID || group.ID == rootGroupId();
+}
+
 int CDataManager::groupNameExists(const QString &name) {
   // Under the lock: the table may change on another thread meanwhile.
   ZRecursiveLocker locker(&m_deviceLock);

@@ -37,3 +37,12 @@ static_assert(sizeof(CHANNEL_RECORD) == 69 * 4, "69 words");
 struct ChannelStateValues {
   int32_t Values[6] = {};
 };
+
+// What a channel without a state reads as: no stream, its last open
+// answered and a stream switch allowed, so that it can be opened again.
+inline ChannelStateValues FreshChannelStateValues() {
+  ChannelStateValues v;
+  v.Values[3] = 1;
+  v.Values[5] = 1;
+  return v;
+}

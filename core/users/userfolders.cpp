@@ -45,7 +45,9 @@ QString UsersRoot(const QString &programDir) {
 bool CreateUserFolder(const QString &usersRoot, const QString &name, QString *folder) {
   if (!IsValidLoginName(name) || usersRoot.isEmpty()) return false;
   if (!QFileInfo(usersRoot).isDir() && !MakeOwnerOnlyFolder(usersRoot)) return false;
-  const QString path = QDir(usersRoot).absoluteFilePath(name);
+  // The user's existing folder, whatever its case: the list finds it so.
+  const QString found = FindUserFolder(usersRoot, name);
+  const QString path = QDir(usersRoot).absoluteFilePath(found.isEmpty() ? name : found);
   if (!MakeOwnerOnlyFolder(path)) return false;
   if (folder) *folder = path;
   return true;
@@ -56,7 +58,9 @@ bool RemoveUserFolder(const QString &usersRoot, const QString &name, const QStri
   if (name.compare(loggedInName, Qt::CaseInsensitive) == 0) return false;
   const QString root = QFileInfo(usersRoot).canonicalFilePath();
   if (root.isEmpty()) return false;
-  const QFileInfo target(QDir(usersRoot).absoluteFilePath(name));
+  const QString found = FindUserFolder(usersRoot, name);
+  if (found.isEmpty()) return false;
+  const QFileInfo target(QDir(usersRoot).absoluteFilePath(found));
   if (target.isSymLink() || !target.isDir()) return false;
   const QString resolved = target.canonicalFilePath();
   if (QFileInfo(resolved).path() != root) return false;

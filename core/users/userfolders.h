@@ -23,10 +23,12 @@ QString FindUserFolder(const QString &usersRoot, const QString &name);
 QString UsersRoot(const QString &programDir);
 
 // Creates (when missing) the users' root and the user's folder, both
-// owner-only. False for an invalid name or a folder that cannot be made.
+// owner-only; an existing folder of the user is the one FindUserFolder
+// finds. False for an invalid name or a folder that cannot be made.
 bool CreateUserFolder(const QString &usersRoot, const QString &name, QString *folder = nullptr);
 
-// Deletes the user's folder with its contents. Refused (false) for an invalid
+// Deletes the user's folder (the one FindUserFolder finds) with its
+// contents. Refused (false) for an invalid
 // name, the logged-in user (compared ignoring case), a folder that is a
 // symbolic link or that does not resolve inside the users' root.
 bool RemoveUserFolder(const QString &usersRoot, const QString &name, const QString &loggedInName);

@@ -89,8 +89,10 @@ CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *parent, const Services &services)
       m_sdkManager(services.sdkManager ? services.sdkManager : CSdkManager::GetInstance()),
       m_ddns(services.ddns ? services.ddns : CDdnsClient::GetInstance()),
       m_clock(services.clock ? services.clock : CClock::system()) {
-  for (CNetSdkInterface *a = m_sdkManager->FirstNetSdk(); a; a = m_sdkManager->NextNetSdk())
+  for (CNetSdkInterface *a = m_sdkManager->FirstNetSdk(); a; a = m_sdkManager->NextNetSdk()) {
     m_adapters.push_back(a);
+    m_adapterLinks.push_back(std::make_unique<AdapterLink>(AdapterLink{this, a->Fac()}));
+  }
   RegisterCallbacks(true);
   StartWorkers();
 }
@@ -102,13 +104,14 @@ CLoginDeviceMdl::~CLoginDeviceMdl() {
 }
 
 void CLoginDeviceMdl::RegisterCallbacks(bool on) {
-  for (CNetSdkInterface *a : m_adapters) {
-    a->SetMessageCallback(MESSAGE_CALLBACK_CONNECTION,
-                          on ? reinterpret_cast<void *>(&ConnectionStateCallback) : nullptr,
-                          on ? this : nullptr);
-    a->SetMessageCallback(MESSAGE_CALLBACK_ALARM,
-                          on ? reinterpret_cast<void *>(&DeviceMessageCallback) : nullptr,
-                          on ? this : nullptr);
+  for (size_t i = 0; i < m_adapters.size(); ++i) {
+    void *link = on ? m_adapterLinks[i].get() : nullptr;
+    m_adapters[i]->SetMessageCallback(
+        MESSAGE_CALLBACK_CONNECTION,
+        on ? reinterpret_cast<void *>(&ConnectionStateCallback) : nullptr, link);
+    m_adapters[i]->SetMessageCallback(
+        MESSAGE_CALLBACK_ALARM, on ? reinterpret_cast<void *>(&DeviceMessageCallback) : nullptr,
+        link);
   }
 }
 
@@ -441,7 +444,9 @@ int CLoginDeviceMdl::LogoutDevice(int device, int handle, int reason) {
     record->LoginHandle = 0;
     ReleaseDevice(record);
     m_dataManager->setLoginState(device, kLoginLost);
-    m_dataManager->setDeviceChannelStates(device, ChannelStateValues());
+    // Fresh, not zeroed: a zeroed record reads as an open still unanswered,
+    // and the channels could then never be opened again.
+    m_dataManager->setDeviceChannelStates(device, FreshChannelStateValues());
     {
       ZMutexLocker lock(&m_retryLock);
       RetryEntry entry;
@@ -461,9 +466,9 @@ int CLoginDeviceMdl::LogoutDevice(int device, int handle, int reason) {
   return 0;
 }
 
-void CLoginDeviceMdl::OnDisconnect(int handle) {
+void CLoginDeviceMdl::OnDisconnect(int handle, int fac) {
   if (handle == 0) return;
-  if (DEVICE_INFO *record = m_dataManager->getDeviceByLoginHandle(handle)) {
+  if (DEVICE_INFO *record = m_dataManager->getDeviceByLoginHandle(handle, fac)) {
     const int device = record->ID;
     qCDebug(lcLogin, "-----------------------------The device is disconnected-----%d--%s", handle,
             record->Adress);
@@ -472,14 +477,16 @@ void CLoginDeviceMdl::OnDisconnect(int handle) {
     PostDeviceState(device, handle);
     return;
   }
-  if (DEVICE_INFO *record = m_dataManager->getDeviceBySecondHandle(handle)) {
+  if (DEVICE_INFO *record = m_dataManager->getDeviceBySecondHandle(handle, fac)) {
     record->SecondHandle = 0;
     ReleaseDevice(record);
   }
 }
 
 void CLoginDeviceMdl::ConnectionStateCallback(int32_t login, int32_t, int32_t, void *user) {
-  if (user) static_cast<CLoginDeviceMdl *>(user)->OnDisconnect(login);
+  if (!user) return;
+  const AdapterLink *link = static_cast<const AdapterLink *>(user);
+  link->module->OnDisconnect(login, link->fac);
 }
 
 void CLoginDeviceMdl::LogoutAll() {

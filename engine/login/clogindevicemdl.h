@@ -15,6 +15,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "alarmchannelstate.h"
@@ -70,11 +71,13 @@ class CLoginDeviceMdl : public CProcessBase {
   void AddRetry(int device);
   void RemoveRetry(int device);
   void RefreshDeviceState(int device);
-  // A login was lost (adapter thread).
-  void OnDisconnect(int handle);
+  // A login of the adapter of manufacturer code `fac` was lost (adapter
+  // thread). Adapters number their logins each on their own, so a handle
+  // names a device only together with its adapter.
+  void OnDisconnect(int handle, int fac);
 
   // Alarm half (clogindevicemdl_alarms.cpp).
-  void OnDeviceMessage(int handle, int kind, const void *data, int length);
+  void OnDeviceMessage(int handle, int fac, int kind, const void *data, int length);
   void PostAlarm(int device, int kind, int channel, int time, int started);
   void GetHoldTime(int device, int kind, int *seconds) const;
 
@@ -119,6 +122,13 @@ class CLoginDeviceMdl : public CProcessBase {
   CDdnsClient *m_ddns;
   CClock *m_clock;
   std::vector<CNetSdkInterface *> m_adapters;  // every loaded adapter
+  // What each adapter's callbacks get as their user value: this module and
+  // the adapter's manufacturer code.
+  struct AdapterLink {
+    CLoginDeviceMdl *module;
+    int fac;
+  };
+  std::vector<std::unique_ptr<AdapterLink>> m_adapterLinks;
 
   mutable QMutex m_retryLock;
   std::deque<RetryEntry> m_retryList;

@@ -20,11 +20,13 @@ constexpr int kTimeOffset = 44;
 
 void CLoginDeviceMdl::DeviceMessageCallback(int32_t login, int32_t kind, const char *data,
                                             int32_t length, void *user) {
-  if (user) static_cast<CLoginDeviceMdl *>(user)->OnDeviceMessage(login, kind, data, length);
+  if (!user) return;
+  const AdapterLink *link = static_cast<const AdapterLink *>(user);
+  link->module->OnDeviceMessage(login, link->fac, kind, data, length);
 }
 
-void CLoginDeviceMdl::OnDeviceMessage(int handle, int kind, const void *data, int length) {
-  DEVICE_INFO *record = m_dataManager->getDeviceByLoginHandle(handle);
+void CLoginDeviceMdl::OnDeviceMessage(int handle, int fac, int kind, const void *data, int length) {
+  DEVICE_INFO *record = m_dataManager->getDeviceByLoginHandle(handle, fac);
   if (!record) return;
   const int device = record->ID;
   ReleaseDevice(record);

@@ -10,12 +10,37 @@
 #include <QVBoxLayout>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kNameEntries = 32;
 constexpr int kNameBytes = 128;
 constexpr int32_t kAllChannels = -1;
+
+// Devices take channel names through their channel set-up block (code 42:
+// 32 entries, the name first), read, changed and written back whole; the
+// names block the engine reads at login (code 1) is read only.
+constexpr int32_t kChannelSetupCode = 42;
+struct ChannelSetupEntry {
+  char name[32];  // UTF-8, NUL-terminated
+  int32_t channel;
+  uint8_t rest[132];  // the device's own fields, written back as read
+};
+static_assert(sizeof(ChannelSetupEntry) == 168, "168 bytes an entry");
+constexpr int kSetupNameBytes = int(sizeof(ChannelSetupEntry::name));
+
+// The screens bring their own look: the host's style sheet is meant for the
+// host's pages, and its light text would be unreadable on these screens.
+constexpr const char kScreensStyle[] =
+    "QTabWidget#ConfigureScreens QWidget{color:#1f2933;font-size:12px;}"
+    "QWidget#ConfigureSummary,QWidget#ConfigureNames{background-color:#fbfbfb;}"
+    "QLabel#ConfigureStatus{color:#1f2933;}"
+    "QTableWidget{background-color:#ffffff;color:#1f2933;gridline-color:#d5dbe3;}"
+    "QHeaderView::section{background-color:#e9edf2;color:#1f2933;border:0px;padding:2px;}"
+    "QPushButton{background-color:#e9edf2;color:#1f2933;border:1px solid #b8c2cf;"
+    "padding:3px 14px;}"
+    "QPushButton:hover{background-color:#dde3ea;}";
 
 const char *const kSummaryLabels[6] = {"Channels",       "Alarm inputs", "Alarm outputs",
                                        "Audio channels", "IP channels",  "Device kind"};
@@ -29,6 +54,7 @@ QString ResultText(int result) {
 
 CConfigureScreens::CConfigureScreens(QWidget *host) : QTabWidget(host) {
   setObjectName(QStringLiteral("ConfigureScreens"));
+  setStyleSheet(QLatin1String(kScreensStyle));
   addTab(BuildSummaryScreen(), QStringLiteral("Device"));
   addTab(BuildNamesScreen(), QStringLiteral("Channel names"));
   if (host) host->installEventFilter(this);
@@ -49,6 +75,7 @@ QWidget *CConfigureScreens::BuildSummaryScreen() {
     form->addRow(QLatin1String(kSummaryLabels[i]) + QLatin1Char(':'), m_summaryValues[i]);
   }
   m_summaryStatus = new QLabel(page);
+  m_summaryStatus->setObjectName(QStringLiteral("ConfigureStatus"));
   form->addRow(m_summaryStatus);
   return page;
 }
@@ -68,6 +95,7 @@ QWidget *CConfigureScreens::BuildNamesScreen() {
   auto *save = new QPushButton(QStringLiteral("Save"), page);
   save->setObjectName(QStringLiteral("ConfigureSaveNames"));
   m_namesStatus = new QLabel(page);
+  m_namesStatus->setObjectName(QStringLiteral("ConfigureStatus"));
   buttons->addWidget(m_namesStatus, 1);
   buttons->addWidget(read);
   buttons->addWidget(save);
@@ -123,23 +151,26 @@ void CConfigureScreens::slot_ReadNames() {
 }
 
 void CConfigureScreens::slot_SaveNames() {
-  if (!m_write || m_names->rowCount() == 0) return;
-  auto block = std::make_unique<QD_CHANNELNAME_CFG>();
-  std::memset(block.get(), 0, sizeof *block);
-  for (int row = 0; row < m_names->rowCount() && row < kNameEntries; ++row) {
-    QD_CHANNELNAME_ENTRY &entry = block->entries[row];
-    entry.channel = row;
-    const QTableWidgetItem *item = m_names->item(row, 0);
-    // Cut whole characters until the name and its terminator fit.
-    QString text = item ? item->text() : QString();
-    QByteArray name = text.toUtf8();
-    while (name.size() > kNameBytes - 1) {
-      text.chop(1);
-      name = text.toUtf8();
+  if (!m_read || !m_write || m_names->rowCount() == 0) return;
+  std::vector<ChannelSetupEntry> setup(kNameEntries);
+  const int32_t bytes = int32_t(setup.size() * sizeof(ChannelSetupEntry));
+  int result = m_read(kChannelSetupCode, kAllChannels, bytes, setup.data(), m_user, 0);
+  if (result == 0) {
+    for (int row = 0; row < m_names->rowCount() && row < kNameEntries; ++row) {
+      ChannelSetupEntry &entry = setup[size_t(row)];
+      const QTableWidgetItem *item = m_names->item(row, 0);
+      // Cut whole characters until the name and its terminator fit.
+      QString text = item ? item->text() : QString();
+      QByteArray name = text.toUtf8();
+      while (name.size() > kSetupNameBytes - 1) {
+        text.chop(1);
+        name = text.toUtf8();
+      }
+      std::memset(entry.name, 0, sizeof entry.name);
+      std::memcpy(entry.name, name.constData(), size_t(name.size()));
+      entry.channel = row;
     }
-    std::memcpy(entry.name, name.constData(), size_t(name.size()));
+    result = m_write(kChannelSetupCode, kAllChannels, setup.data(), m_user, bytes);
   }
-  const int result =
-      m_write(DEV_CONFIG_CHANNEL_NAMES, kAllChannels, block.get(), m_user, int32_t(sizeof *block));
   m_namesStatus->setText(ResultText(result));
 }

@@ -219,6 +219,7 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
   out.set("alarm-inputs", m_def.alarmInputs);
   out.set("alarm-outputs", m_def.alarmOutputs);
   out.set("audio-channels", m_def.audioChannels);
+  out.set("talk-channels", m_def.talkChannels);
   out.set("main-size", std::to_string(mw) + "x" + std::to_string(mh));
   out.set("sub-size", std::to_string(sw) + "x" + std::to_string(sh));
   out.set("fps", m_worldDefaults.fps);

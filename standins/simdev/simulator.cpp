@@ -353,7 +353,7 @@ std::string Simulator::control(const std::string &line) {
   const std::string &cmd = w[0];
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
-           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | ptz DEV CH | "
+           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | talk DEV | ptz DEV CH | "
            "misbehave DEV|directory none|trickle|flood|garbage|stall|stale | quit\n";
   if (cmd == "quit") return "BYE\n";
   if (cmd == "list") {
@@ -382,6 +382,7 @@ std::string Simulator::control(const std::string &line) {
   if (!d) return "ERR unknown device " + w[1].substr(0, 64) + "\n";
   if (cmd == "drop") return "OK dropped " + std::to_string(d->dropConnections()) + "\n";
   if (cmd == "streams") return "OK " + std::to_string(d->streamCount()) + "\n";
+  if (cmd == "talk") return "OK " + std::to_string(d->talkBytes()) + "\n";
   if (cmd == "logins") {
     const auto list = d->logins();
     std::ostringstream out;

@@ -45,6 +45,7 @@ struct DeviceDef {
   int alarmInputs = 0;
   int alarmOutputs = 0;
   int audioChannels = 0;
+  int talkChannels = 0;               // two-way talk channels the device reports at login
   bool audio = true;                  // streams carry G.711 audio
   int mainWidth = 0, mainHeight = 0;  // 0 = the world's sizes
   int subWidth = 0, subHeight = 0;

@@ -197,6 +197,8 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
   info->alarmInputs = static_cast<int32_t>(r.number("alarm-inputs", 255, 0, 255));
   info->alarmOutputs = static_cast<int32_t>(r.number("alarm-outputs", 255, 0, 255));
   info->audioChannels = static_cast<int32_t>(r.number("audio-channels", 0, 0, 255));
+  // The vendor keeps the device's talk channel count here.
+  info->value304 = static_cast<int32_t>(r.number("talk-channels", 0, 0, 255));
   info->deviceType = static_cast<int32_t>(r.number("type", 0, 0, 5));
 
   s->id = id;

@@ -3,7 +3,11 @@
 # admin. A double click on a channel of each adapter family (Netbridge,
 # Hcbridge, Modelbridge) shows a moving picture in the window it opens
 # into; "open all" on a video group of 16 channels switches to 16 panes
-# and fills them all with moving pictures.
+# and fills them all with moving pictures. Then the field's common fault:
+# a device drops (and refuses to log in for a while), its panes show the
+# connecting text and play again without a click once it is back; the whole
+# simulator is killed and started again, and every pane comes back; last,
+# each channel of the dropped device opens again with a double click.
 # A picture counts when the pane is not uniform and its pixels change
 # between two grabs 2 s apart (the empty pane's placeholder does not).
 # Usage: livevideo_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
@@ -12,6 +16,7 @@ RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
 source "$(dirname "$0")/xwindows.sh"
+source "$(dirname "$0")/livepage.sh"
 check_init "$3"
 LOG=$T/client.err
 FAIL_LOGS=("$LOG:40" "$T/simdev.out:20")
@@ -51,143 +56,14 @@ s = s.replace('</VideoChannelInfo>', entries + '</VideoChannelInfo>') if '</Vide
 open(path, 'w').write(s)
 PY
 
-# The simulator on ports of its own, so that another run of the sample
-# world on this machine is not reached instead; the devices this check uses
-# log in by address and port, which the catalogue takes from the simulator.
-start_world "$WORLD" --ephemeral
-python3 - "$DATA" "$T/simdev.out" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
-s = open(path).read()
-for line in open(listeners):
-    f = line.split()
-    if len(f) >= 5 and f[0] == 'device':
-        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
-                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
-open(path, 'w').write(s)
-PY
+start_world_for_catalogue "$WORLD" "$DATA"
 start_client_and_login
 for n in nb-dvr hc-dvr mb-zud nb-archive hc-hvr; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
 done
 
 # ---- Geometry, from the X windows and the screen's pixels ----------------
-shot() { import -window root "$1"; }
-# The side panel: the main window's child at its left edge, as tall as the
-# display area beside it.
-side_panel() {
-  local best=0 c
-  for c in $(xwininfo -children -id "$WM" | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-    local x y w h
-    read -r w h x y < <(xwininfo -id "$c" | awk '/Width:/{w=$2} /Height:/{h=$2}
-      /Absolute upper-left X:/{x=$4} /Absolute upper-left Y:/{y=$4} END{print w, h, x, y}')
-    if [ "$w" -lt 400 ] && [ "$h" -gt "$best" ]; then best=$h SPX=$x SPY=$y SPW=$w SPH=$h; fi
-  done
-  [ "$best" -gt 0 ]
-}
-# Prints "top-bottom" for each band of dark (text) lines in the panel's
-# text column of screenshot $1, top down, relative to the panel. The column
-# keeps clear of the panel's frame and of the filter's search button.
-BAND_TOP=6
-text_bands() {
-  local cw=$((SPW * 6 / 10)) ch=$((SPH - 2 * BAND_TOP))
-  convert "$1" -crop "${cw}x${ch}+$((SPX + 16))+$((SPY + BAND_TOP))" +repage -colorspace gray \
-    -negate -threshold 50% -scale "1x$ch!" -depth 8 txt:- |
-    awk -F'[,: ]+' -v off="$BAND_TOP" 'BEGIN{s=-1} NR>1{ink=($0 !~ /gray\(0\)|#000000/)
-      if (ink && s < 0) s=$2; if (!ink && s >= 0) {print s + off "-" $2 - 1 + off; s=-1}}'
-}
-# Tree rows: ROW0 the centre of the first row (the root group, under the
-# name filter), PITCH the row height; both from the unfiltered tree.
-side_panel || fail "no side panel"
-shot "$T/tree.png"
-mapfile -t BANDS < <(text_bands "$T/tree.png")
-[ "${#BANDS[@]}" -ge 3 ] || fail "no tree rows seen: ${BANDS[*]}"
-b0=${BANDS[0]} b1=${BANDS[1]}
-ROW0=$(((${b0%-*} + ${b0#*-}) / 2)) PITCH=$(((${b1%-*} + ${b1#*-}) / 2 - ROW0))
-[ "$PITCH" -ge 12 ] && [ "$PITCH" -le 40 ] || fail "tree rows not found: ${BANDS[*]}"
-FILTER_Y=$((${b0%-*} / 2))
-
-# Types $1 into the tree's name filter and waits until the tree is drawn
-# the same twice in a row. Only the rows count: the filter's blinking cursor
-# above them changes its band every half second, which under load can be
-# the time between two grabs.
-filter_tree() {
-  xdotool mousemove $((SPX + SPW / 3)) $((SPY + FILTER_Y)) click 1
-  sleep 0.2
-  xdotool key --clearmodifiers ctrl+a BackSpace
-  [ -z "$1" ] || xdotool type --delay 20 "$1"
-  local last= now
-  for _ in $(seq 1 50); do
-    sleep 0.2
-    shot "$T/filter.png"
-    now=$(text_bands "$T/filter.png" | awk -F- -v top="${b0%-*}" '$1 >= top' | tr '\n' ' ')
-    [ "$now" = "$last" ] && return 0
-    last=$now
-  done
-  cp "$T/filter.png" "$OUT/unsettled-filter.png" 2>/dev/null || true
-  fail "the tree did not settle after filtering for '$1' (last bands: $now)"
-}
-row_y() { echo $((SPY + ROW0 + $1 * PITCH)); }
-
-# Panes: the video surfaces, the smallest of the equal-sized visible windows
-# of which there are at least $1 (the panes of the split; a pane beyond the
-# split may stay mapped below the grid, clipped). Prints the first $1 "x y w
-# h" lines in the grid's order (rows top down, left to right).
-panes() {
-  local ids
-  ids=$(xdotool search --onlyvisible --pid "$A" 2>/dev/null | while read -r w; do
-    printf '0x%x ' "$w"; done)
-  xwininfo -root -tree | awk -v ids="$ids" -v n="$1" '
-    BEGIN { k = split(ids, a, " "); for (i = 1; i <= k; i++) shown[a[i]] = 1 }
-    ($1 in shown) && match($0, /[0-9]+x[0-9]+[-+][0-9]+[-+][0-9]+ +[-+][0-9]+[-+][0-9]+/) {
-      split(substr($0, RSTART, RLENGTH), g, /[ x+]+/)
-      if (g[1] >= 60 && g[2] >= 40) {
-        size = g[1] "x" g[2]; c[size]++; a2[size] = g[1] * g[2]
-        l[size] = l[size] g[5] " " g[6] " " g[1] " " g[2] "\n"
-      }
-    }
-    END { best = ""
-          for (s in c) if (c[s] >= n && (best == "" || a2[s] < a2[best])) best = s
-          printf "%s", l[best] }' | sort -k2,2n -k1,1n | head -n "$1"
-}
-# Succeeds once every pane rectangle given shows a moving picture: two
-# grabs 2 s apart, repeated for the panes not yet seen moving; the last
-# grab goes to $OUT/NAME.png (NAME-first/-failed.png when it fails).
-inset() { local x y w h; read -r x y w h <<< "$1"; echo "$((w - 16))x$((h - 16))+$((x + 8))+$((y + 8))"; }
-# Prints one value per pane index given (of the caller's `rects`): the
-# ImageMagick format $2 evaluated on that pane of image $1, in gray.
-per_pane() {
-  local image=$1 format=$2 i args=()
-  shift 2
-  for i in "$@"; do
-    args+=("(" +clone -crop "$(inset "${rects[$i]}")" +repage -colorspace gray
-           -format "$format\n" -write info:- +delete ")")
-  done
-  convert "$image" "${args[@]}" null:
-}
-picture_moves() {  # name, then pane rectangles; waits up to 30 s for pictures
-  local name=$1 k
-  shift
-  local rects=("$@") left still changes shaded
-  mapfile -t left < <(seq 0 $(($# - 1)))
-  for _ in $(seq 1 15); do
-    shot "$T/a.png"; sleep 2; shot "$T/b.png"
-    # Pixels that differ by more than 8 %, and panes that are not flat.
-    convert "$T/a.png" "$T/b.png" -compose difference -composite -colorspace gray \
-      -threshold 8% "$T/diff.mpc"
-    mapfile -t changes < <(per_pane "$T/diff.mpc" '%[fx:round(mean*w*h)]' "${left[@]}")
-    mapfile -t shaded < <(per_pane "$T/b.png" '%[fx:standard_deviation > 0.02]' "${left[@]}")
-    still=()
-    for k in "${!left[@]}"; do
-      [ "${shaded[$k]}" = 1 ] && [ "${changes[$k]}" -ge 200 ] || still+=("${left[$k]}")
-    done
-    left=("${still[@]}")
-    [ "${#left[@]}" = 0 ] && { cp "$T/b.png" "$OUT/$name.png"; return 0; }
-  done
-  MISSING="panes ${left[*]}"
-  cp "$T/a.png" "$OUT/$name-first.png"; cp "$T/b.png" "$OUT/$name-failed.png"
-  return 1
-}
+tree_geometry
 
 # ---- 1. A double click on Channel 1 of each family -----------------------
 # Under the filter the rows are: Root, then the family groups in catalogue
@@ -235,3 +111,108 @@ picture_moves open-all "${P16[@]}" || fail "open all: no moving picture in $MISS
 filter_tree ""
 shot "$OUT/open-all-tree.png"
 echo "ok: open all fills 16 panes with moving pictures (screenshots in $OUT)"
+
+# ---- 3. A device that drops and comes back -------------------------------
+# Windows 0-3 play nb-dvr's four channels (the group's first entries). The
+# device drops every connection and, spoiling its replies, refuses to log
+# in: its panes must leave the last picture for the connecting text at
+# once; once it answers again, the four panes play again without a click.
+# Succeeds once every pane given shows the connecting text (Qt's red) over
+# no picture: red pixels, and nothing else changes between two grabs. The
+# last grab goes to $OUT/NAME.png (NAME-failed.png when it fails). Waits
+# up to $2 s.
+panes_wait() {
+  local name=$1 secs=$2 k left red changes
+  shift 2
+  local rects=("$@")
+  for _ in $(seq 1 $((secs * 2))); do
+    shot "$T/a.png"; sleep 0.5; shot "$T/b.png"
+    convert "$T/a.png" "$T/b.png" -compose difference -composite -colorspace gray \
+      -threshold 8% "$T/diff.mpc"
+    mapfile -t changes < <(per_pane "$T/diff.mpc" '%[fx:round(mean*w*h)]' "${!rects[@]}")
+    left=0
+    for k in "${!rects[@]}"; do
+      red=$(convert "$T/b.png" -crop "$(inset "${rects[$k]}")" +repage -fuzz 30% -fill white \
+        -opaque '#ff0000' -fill black +opaque white -colorspace gray -format '%[fx:round(mean*w*h)]' info:)
+      [ "$red" -ge 40 ] && [ "${changes[$k]}" -lt 50 ] || left=$((left + 1))
+    done
+    [ "$left" = 0 ] && { cp "$T/b.png" "$OUT/$name.png"; return 0; }
+  done
+  cp "$T/b.png" "$OUT/$name-failed.png"
+  return 1
+}
+online_count() { grep -c "^info zorv.ui.live: device $1 online\$" "$LOG" || true; }
+
+NB_PANES=("${P16[@]:0:4}")
+before=$(online_count nb-dvr)
+ctl misbehave nb-dvr garbage
+ctl drop nb-dvr
+panes_wait reconnecting 10 "${NB_PANES[@]}" ||
+  fail "nb-dvr dropped: its panes do not show the connecting text within 10 s"
+# The other devices' panes keep playing.
+picture_moves others-play "${P16[@]:4:4}" || fail "the other devices' panes stopped: $MISSING"
+ctl misbehave nb-dvr none
+for _ in $(seq 1 60); do [ "$(online_count nb-dvr)" -gt "$before" ] && break; sleep 0.5; done
+[ "$(online_count nb-dvr)" -gt "$before" ] || fail "nb-dvr did not log in again"
+picture_moves reconnected "${NB_PANES[@]}" ||
+  fail "nb-dvr is back but its panes do not play again: $MISSING"
+echo "ok: nb-dvr dropped, its panes waited for it and play again without a click"
+
+# ---- 4. The whole simulator killed and started again ---------------------
+# On the ports it had, so that the catalogue still reaches every device.
+python3 - "$WORLD" "$T/simdev.out" "$T/again.world" <<'PY'
+import re, sys
+world, listeners, out = sys.argv[1:]
+s = open(world).read()
+for line in open(listeners):
+    f = line.split()
+    if len(f) >= 3 and f[0] in ('control', 'directory'):
+        s = re.sub(r'(?m)^%s = .*$' % f[0], '%s = %s:%s' % (f[0], f[1], f[2]), s)
+    elif len(f) >= 5 and f[0] == 'device':
+        sec = re.search(r'(?ms)^\[device %s\]\n.*?(?=^\[|\Z)' % re.escape(f[1]), s)
+        body = re.sub(r'(?m)^address = .*$', 'address = ' + f[3], sec.group(0))
+        body = re.sub(r'(?m)^port = .*$', 'port = ' + f[4], body)
+        s = s[:sec.start()] + body + s[sec.end():]
+open(out, 'w').write(s)
+PY
+SIM=${PIDS[0]}
+declare -A SEEN
+for n in nb-dvr hc-dvr mb-zud nb-archive; do SEEN[$n]=$(online_count "$n"); done
+kill -9 "$SIM"
+wait "$SIM" 2>/dev/null || true
+panes_wait simulator-gone 10 "${P16[@]}" ||
+  fail "the simulator went: the panes do not all show the connecting text within 10 s"
+cp "$T/simdev.out" "$T/simdev-first.out"
+start_world "$T/again.world"
+for n in nb-dvr hc-dvr mb-zud nb-archive; do
+  for _ in $(seq 1 80); do [ "$(online_count "$n")" -gt "${SEEN[$n]}" ] && break; sleep 0.5; done
+  [ "$(online_count "$n")" -gt "${SEEN[$n]}" ] || fail "$n did not log in after the restart"
+done
+picture_moves restarted "${P16[@]}" || fail "after the restart no moving picture in $MISSING"
+echo "ok: the simulator was killed; every pane waited and plays again after its restart"
+
+# ---- 5. Channels closed by a lost device open again ----------------------
+# Under the filter: Root, the Netbridge group, nb-dvr, its channels.
+filter_tree nb-dvr
+for c in 0 1 2 3; do
+  y=$(row_y $((3 + c)))
+  xdotool mousemove $((SPX + SPW / 2)) "$y"
+  sleep 0.2
+  # The channel plays: the first double click closes it, the second opens
+  # it in the active window.
+  xdotool click --repeat 2 --delay 80 1
+  sleep 1
+  n=$(grep -c "open device $NB channel $c stream [12] into window" "$LOG" || true)
+  xdotool click --repeat 2 --delay 80 1
+  for _ in $(seq 1 50); do
+    [ "$(grep -c "open device $NB channel $c stream [12] into window" "$LOG" || true)" -gt "$n" ] && break
+    sleep 0.2
+  done
+  line=$(grep "open device $NB channel $c stream [12] into window" "$LOG" | tail -n 1)
+  [ "$(grep -c "open device $NB channel $c stream [12] into window" "$LOG" || true)" -gt "$n" ] ||
+    { shot "$OUT/reopen-$c-failed.png"; fail "a double click on nb-dvr channel $((c + 1)) opened nothing"; }
+  w=${line##* }
+  picture_moves "reopen-$c" "${P16[$w]}" || fail "nb-dvr channel $((c + 1)): no picture in window $w"
+done
+filter_tree ""
+echo "ok: every channel of nb-dvr opens again with a double click"

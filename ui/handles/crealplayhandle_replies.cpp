@@ -351,7 +351,14 @@ void CRealPlayHandle::OnDeviceState(ModuleMessage *notice) {
             mark = record->nOpenType == kLiveWnd && record->nState == 1 && record->lDevID == device;
             if (mark) record->bReopen = true;
           }
-          if (mark && m_host) m_host->EmitStartReconnectTimer();
+          if (!mark || !m_host) continue;
+          m_host->EmitStartReconnectTimer();
+          // The pane drops the last picture of the lost stream at once and
+          // says that it waits for the device, under the channel's title.
+          m_host->EmitResetWnd(i, 0);
+          m_host->EmitSetWndTitle(i, 0, record->title());
+          m_host->EmitSetWndMessage(i, 0,
+                                    m_host->Translate(QStringLiteral("Tip.Connecting device now")));
         }
         if (m_host) {
           ModuleMessage alarm = NewBody(UI_INFO_NOTICE, MESSAGE_NOTICE);

@@ -24,12 +24,7 @@ enum ChannelStateField {
 };
 
 // What a channel without a state reads as.
-inline ChannelStateValues FreshChannelState() {
-  ChannelStateValues v;
-  v.Values[kChOpenAnswered] = 1;
-  v.Values[kChSwitchAllowed] = 1;
-  return v;
-}
+inline ChannelStateValues FreshChannelState() { return FreshChannelStateValues(); }
 
 inline ModuleMessage NewBody(int code, int kind) {
   ModuleMessage body;

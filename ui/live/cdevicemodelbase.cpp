@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "cappcontext.h"
+#include "cconfigurehandle.h"
 #include "cdatamanager.h"
 #include "devicetexts.h"
 #include "livelog.h"
@@ -17,7 +18,15 @@ QPointer<QObject> g_deviceSignalSource;
 void SetDeviceSignalSource(QObject *source) { g_deviceSignalSource = source; }
 QObject *DeviceSignalSource() { return g_deviceSignalSource.data(); }
 
-CDeviceModelBase::CDeviceModelBase(QObject *parent) : QStandardItemModel(0, 1, parent) {}
+CDeviceModelBase::CDeviceModelBase(QObject *parent) : QStandardItemModel(0, 1, parent) {
+  // Names read from a device, or a device that finished its login; both
+  // arrive on the dispatch thread and are queued here.
+  CConfigureHandle *names = CConfigureHandle::GetInstance();
+  connect(names, &CConfigureHandle::sig_RefreshChannelName, this,
+          &CDeviceModelBase::slot_RefreshChannelName);
+  connect(names, &CConfigureHandle::sig_deviceLogined, this,
+          &CDeviceModelBase::slot_RefreshChannelName);
+}
 
 Qt::DropActions CDeviceModelBase::supportedDragActions() const { return Qt::CopyAction; }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "cappcontext.h"
+#include "cconfigurehandle.h"
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "cmyfilterproxymodel.h"
@@ -109,6 +110,9 @@ CDeviceTreeWidget::CDeviceTreeWidget(QWidget *parent) : QWidget(parent) {
   connect(this, &CDeviceTreeWidget::OnSetDevImage, this, &CDeviceTreeWidget::slot_SetDevImage);
   connect(this, &CDeviceTreeWidget::OnDeleteDevTreeItem, this,
           &CDeviceTreeWidget::slot_DeleteDevTreeItem);
+  // Names read from a device arrive on the dispatch thread, queued here.
+  connect(CConfigureHandle::GetInstance(), &CConfigureHandle::sig_RefreshChannelName, this,
+          &CDeviceTreeWidget::slot_RefreshChannelName);
 
   buildTree();
   // The groups open, so that the operator sees every device at once.
@@ -310,14 +314,17 @@ void CDeviceTreeWidget::removeItem(QTreeWidgetItem *item, bool withItself) {
 
 void CDeviceTreeWidget::forgetItem(QTreeWidgetItem *item) {
   Tree_Item_Node *node = nodeOf(item);
-  CDataManager *dm = CDataManager::instance();
-  if (node && (node->NodeType == NODE_GROUP || node->NodeType == NODE_VIDEO_GROUP)) {
+  // At shutdown the data manager goes before the window's children: its
+  // records, which pointed at the items, went with it.
+  CDataManager *dm = CDataManager::existingInstance();
+  const int type = dm && node ? node->NodeType : -1;
+  if (type == NODE_GROUP || type == NODE_VIDEO_GROUP) {
     GROUP_INFO group;
     if (dm->getGroup(node->ID, group) == 0 && group.TreeItem == item) {
       group.TreeItem = nullptr;
       dm->modifyGroup(group);
     }
-  } else if (node && node->NodeType == NODE_DEVICE && dm->deviceTreeItem(node->ID) == item) {
+  } else if (type == NODE_DEVICE && dm->deviceTreeItem(node->ID) == item) {
     dm->setDeviceTreeItem(node->ID, nullptr);
   }
   m_items.remove(item);

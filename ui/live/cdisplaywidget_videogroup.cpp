@@ -20,8 +20,13 @@ void CDisplayWidget::SaveAsVideoGroup() {
     tips.ShowTips(Text("Tip.Group name should not be empty!"), Text("Dev.Dev manage"), true, 0);
     return;
   }
+  CDataManager *dm = CDataManager::instance();
+  // A video group hangs under the catalogue's root group, whatever its id:
+  // under a parent the catalogue lacks it would never reach the tree, nor
+  // the next start.
+  const int root = dm->rootGroupId();
   GROUP_INFO group;
-  group.OrgID = 0;
+  group.OrgID = root < 0 ? 0 : root;
   group.ID = 0;
   group.OrgType = kVideoGroup;
   // The name is cut at a character boundary so the field never ends in
@@ -33,7 +38,6 @@ void CDisplayWidget::SaveAsVideoGroup() {
     bytes = text.toUtf8();
   }
   qstrncpy(group.OrgName, bytes.constData(), kGroupNameBytes);
-  CDataManager *dm = CDataManager::instance();
   if (!dm->findVideoGroupByName(group) && dm->addGroup(group) < 0) return;
   CPlayWndInfo *record = m_context->liveWndInfo(m_context->m_activeLiveWnd);
   Video_Channel entry;
@@ -43,6 +47,7 @@ void CDisplayWidget::SaveAsVideoGroup() {
     entry.Channel = record->nChannel;
   }
   entry.GroupID = group.ID;
-  dm->addGroupChannel(entry);
+  // A channel the group already holds is not added twice, nor shown twice.
+  if (dm->addGroupChannel(entry) != 0) return;
   emit sig_addVideoGroup(entry);
 }

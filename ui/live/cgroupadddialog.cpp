@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 24;
+// Room for a group name an operator can read while typing it.
+constexpr int kNameFieldWidth = 170;
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
@@ -47,6 +49,7 @@ QWidget *DialogForm(QLayout *contentLayout, const char *name, int width, int hei
   *label = new QLabel(Tr("Dev.Group Name"), form);
   (*label)->setObjectName(QStringLiteral("m_lbGroupName"));
   field->setParent(form);
+  field->setMinimumWidth(kNameFieldWidth);
   grid->addWidget(*label, 0, 0);
   grid->addWidget(field, 0, 1);
   layout->addLayout(grid);
@@ -60,6 +63,9 @@ QWidget *DialogForm(QLayout *contentLayout, const char *name, int width, int hei
   row->addStretch();
   layout->addLayout(row);
   contentLayout->addWidget(form);
+  // The name is typed at once (not into the title bar's buttons), and
+  // Return is OK.
+  field->setFocus();
   return form;
 }
 
@@ -73,6 +79,7 @@ CGroupAddDialog::CGroupAddDialog(QWidget *parent) : CTitleDialog(parent) {
   setTitle(Tr("Dev.Group Name"));
   connect(m_btnOK, &QToolButton::clicked, this, &CGroupAddDialog::slot_btnOk);
   connect(m_btnCancel, &QToolButton::clicked, this, &CGroupAddDialog::slot_btnCancel);
+  connect(m_edGroupName, &QLineEdit::returnPressed, this, &CGroupAddDialog::slot_btnOk);
 }
 
 void CGroupAddDialog::slot_btnOk() {
@@ -95,6 +102,7 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget *parent) : CTitleDialog(paren
     if (group.OrgType == kVideoGroup) m_cmb->addItem(GroupText(group));
   connect(m_btnOK, &QToolButton::clicked, this, &CVideoGroupAddDialog::slot_btnOk);
   connect(m_btnCancel, &QToolButton::clicked, this, &CVideoGroupAddDialog::slot_btnCancel);
+  connect(m_cmb->lineEdit(), &QLineEdit::returnPressed, this, &CVideoGroupAddDialog::slot_btnOk);
 }
 
 void CVideoGroupAddDialog::slot_btnOk() {

@@ -49,9 +49,7 @@ QString DumpLine(const QString &text, const Tree_Item_Node *node, int stateIcon,
       .arg(stateIcon % 10);
 }
 
-bool IsRootGroup(const GROUP_INFO &group) {
-  return group.OrgID == group.ID || group.ID == CDataManager::instance()->rootGroupId();
-}
+bool IsRootGroup(const GROUP_INFO &group) { return CDataManager::instance()->isRootGroup(group); }
 
 QList<int> CatalogueDeviceIds() {
   CDataManager *dm = CDataManager::instance();

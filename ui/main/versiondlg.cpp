@@ -9,29 +9,20 @@
 
 #include "cinitlanguage.h"
 #include "zdynlib.h"
-
-#ifndef ZORV_PROJECT_VERSION
-#error "ZORV_PROJECT_VERSION comes from the build's project version"
-#endif
-
-namespace {
-
-QString VersionNumbers() {
-  QStringList parts = QStringLiteral(ZORV_PROJECT_VERSION).split(QLatin1Char('.'));
-  while (parts.size() < 4) parts << QStringLiteral("0");
-  return parts.mid(0, 4).join(QLatin1Char('.'));
-}
-
-}  // namespace
+#include "zfileversion.h"
 
 QString GetFileVersionText(const QString &fileName, const QString &prefix) {
-  QString label = prefix;
-  if (fileName.isEmpty()) {
-    label = QFileInfo(zplatform::executablePath()).fileName();
-  } else if (!QFileInfo(fileName).isFile()) {
-    return QString();
-  }
-  return label + QStringLiteral("\t%1\r\n").arg(VersionNumbers());
+  const QString path = fileName.isEmpty() ? zplatform::executablePath() : fileName;
+  // The running program is named by its own file, whatever it is called.
+  const QString label = fileName.isEmpty() ? QFileInfo(path).fileName() : prefix;
+  uint32_t numbers[4];
+  // A file without our version record contributes no line.
+  if (!zplatform::ReadFileVersion(path, numbers)) return QString();
+  return label + QStringLiteral("\t%1.%2.%3.%4\r\n")
+                     .arg(numbers[0])
+                     .arg(numbers[1])
+                     .arg(numbers[2])
+                     .arg(numbers[3]);
 }
 
 VersionDlg::VersionDlg(QWidget *parent) : CTitleDialog(parent) {

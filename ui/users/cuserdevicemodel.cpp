@@ -32,7 +32,8 @@ struct DeviceRef {
 };
 }  // namespace
 
-bool IsTopGroup(const GROUP_INFO &group) { return group.OrgID == group.ID || group.OrgID == 0; }
+// Not "parent 0": under a root of id 0 every first-level group has parent 0.
+bool IsTopGroup(const GROUP_INFO &group) { return CDataManager::instance()->isRootGroup(group); }
 
 QString DeviceItemText(const DEVICE_INFO &device) {
   const QString name = FieldText(device.DevName, sizeof device.DevName);

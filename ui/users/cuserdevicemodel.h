@@ -43,7 +43,7 @@ class CUserDeviceModel : public QStandardItemModel {
   static CUserDeviceModel *s_instance;
 };
 
-// The top group's parent id is its own id (older files give 0: no parent).
+// The top group: the catalogue's root group (CDataManager::isRootGroup).
 bool IsTopGroup(const GROUP_INFO &group);
 // A device's text: its name, or its address when the name is empty.
 QString DeviceItemText(const DEVICE_INFO &device);

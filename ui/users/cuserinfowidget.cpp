@@ -213,8 +213,11 @@ void CUserInfoWidget::slot_SingleDevice(long deviceId, bool remove) {
 }
 
 QString CUserInfoWidget::userFolder() const {
-  return UsersRoot(CDataManager::instance()->programDir()) + QLatin1Char('/') +
-         QString::fromUtf8(m_userInfo.UserName);
+  // The folder the user list finds for the name, whatever its case.
+  const QString root = UsersRoot(CDataManager::instance()->programDir());
+  const QString name = QString::fromUtf8(m_userInfo.UserName);
+  const QString found = FindUserFolder(root, name);
+  return root + QLatin1Char('/') + (found.isEmpty() ? name : found);
 }
 
 bool CUserInfoWidget::SaveUserInfo() {

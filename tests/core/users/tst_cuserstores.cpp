@@ -73,6 +73,36 @@ class TestUserStores : public QObject {
     QVERIFY(!(QFile::permissions(folder) & kGroupOther));
   }
 
+  // A record whose name differs in case from its folder (folders made by
+  // another build, or by hand) is saved to and removed from the folder the
+  // list finds for it, never from a second one of its own case.
+  void folderDifferingInCaseIsTheUsersFolder_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder in capitals") << "Bob"
+                                        << "bob";
+    QTest::newRow("record in capitals") << "bob"
+                                        << "BOB";
+    QTest::newRow("same case") << "bob"
+                               << "bob";
+  }
+  void folderDifferingInCaseIsTheUsersFolder() {
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    Tree t;
+    QDir().mkpath(t.users + "/" + folder);
+    QFile marker(t.users + "/" + folder + "/userinfo.xml");
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QString saved;
+    QVERIFY(CreateUserFolder(t.users, name, &saved));
+    QCOMPARE(saved, t.users + "/" + folder);
+    QCOMPARE(QDir(t.users).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"admin", folder}));
+    QVERIFY(RemoveUserFolder(t.users, name, "admin"));
+    QCOMPARE(QDir(t.users).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"admin"}));
+  }
+
   void removeUserFolderRefusals_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("removed");

@@ -49,6 +49,7 @@ class TstLoginDeviceMdlSim : public QObject {
   void connectModesReachTheDevice();
   void failingDeviceIsTriedOnTheScheduledVisits();
   void droppedDeviceIsLoggedInAgainWhenAccepted();
+  void lostLoginIsTheDeviceOfItsOwnAdapter();
   void alarmInputZeroOneZeroGivesOneStartOneEnd();
   void motionIsHeldTenSeconds();
 
@@ -69,7 +70,7 @@ class TstLoginDeviceMdlSim : public QObject {
 void TstLoginDeviceMdlSim::initTestCase() {
   simdev::World world = SmallWorld();
   for (const char *name : {"plain", "counts", "m0", "m1", "m2", "m3", "m4", "m5", "refuser",
-                           "dropper", "alarms", "motion"})
+                           "dropper", "alarms", "motion", "twin"})
     world.devices.push_back(NetbridgeDef(name));
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
@@ -248,9 +249,22 @@ void TstLoginDeviceMdlSim::droppedDeviceIsLoggedInAgainWhenAccepted() {
   QCOMPARE(lost.intAt(44), handle);
   QCOMPARE(m_w.dataManager()->getLoginState(device), 3);
 
+  // A channel that streamed, with a live-grid open in flight, when the
+  // device went.
+  const QString key = CDataManager::channelKey(device, 1);
+  ChannelStateValues streaming;
+  const int words[6] = {1, 2, 1, 0, 1, 1};
+  std::copy(words, words + 6, streaming.Values);
+  m_w.dataManager()->setChannelState(key, streaming);
+
   // The user interface answers with a logout for re-login.
   m_w.post(206, MESSAGE_NOTICE, device, handle, CLoginDeviceMdl::kReloginReason);
   QVERIFY(QTest::qWaitFor([&] { return inRetryList(m_w.module(), device); }));
+  // Its channels read as never opened, so that they can be opened again:
+  // no stream, the last open answered, a switch allowed.
+  ChannelStateValues after;
+  QVERIFY(m_w.dataManager()->getChannelState(key, after));
+  QCOMPARE(QVector<int>(after.Values, after.Values + 6), (QVector<int>{0, 0, 0, 1, 0, 1}));
   QCOMPARE(loginHandleOf(m_w.dataManager(), device), 0);
   QCOMPARE(m_w.dataManager()->getLoginState(device), 3);
   const int before = m_w.loginCount("dropper");
@@ -272,6 +286,40 @@ void TstLoginDeviceMdlSim::droppedDeviceIsLoggedInAgainWhenAccepted() {
   QVERIFY(!inRetryList(m_w.module(), device));
   // The logout for re-login itself sent no notice 1.
   QVERIFY(!takeNotice(UI_DEVICE_STATE, device, nullptr, false));
+}
+
+// Adapters number their logins each on their own: a device of another
+// adapter that holds the same handle number, listed first, is not the one
+// that was lost.
+void TstLoginDeviceMdlSim::lostLoginIsTheDeviceOfItsOwnAdapter() {
+  DEVICE_INFO other;
+  other.OrgID = 1;
+  other.DevFac = 13;
+  CopyTextField(other.DevName, sizeof other.DevName, "other-family");
+  const int impostor = m_w.dataManager()->addDevice(&other);
+  QVERIFY(impostor > 0);
+  const int device = m_w.addDevice("twin", kConnectIp);
+  QVERIFY(impostor < device);
+  QVERIFY(logIn(device));
+  const int handle = loginHandleOf(m_w.dataManager(), device);
+  DEVICE_INFO *record = m_w.dataManager()->getDevice(impostor);
+  record->LoginHandle = handle;
+  ReleaseDevice(record);
+  m_w.dataManager()->setLoginState(impostor, 2);
+
+  QVERIFY(control("drop twin").startsWith("OK"));
+  ModuleMessage lost;
+  QVERIFY(takeNotice(UI_DEVICE_STATE, device, &lost));
+  QCOMPARE(lost.intAt(44), handle);
+  QCOMPARE(m_w.dataManager()->getLoginState(device), 3);
+  QCOMPARE(m_w.dataManager()->getLoginState(impostor), 2);
+  QVERIFY(!takeNotice(UI_DEVICE_STATE, impostor, nullptr, false));
+  m_w.post(206, MESSAGE_NOTICE, device, handle, CLoginDeviceMdl::kReloginReason);
+  QVERIFY(QTest::qWaitFor([&] { return inRetryList(m_w.module(), device); }));
+  record = m_w.dataManager()->getDevice(impostor);
+  record->LoginHandle = 0;
+  ReleaseDevice(record);
+  m_w.dataManager()->setLoginState(impostor, 0);
 }
 
 void TstLoginDeviceMdlSim::alarmInputZeroOneZeroGivesOneStartOneEnd() {

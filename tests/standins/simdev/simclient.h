@@ -29,6 +29,7 @@ inline std::string testWorldText() {
          "alarm-inputs = 4\n"
          "alarm-outputs = 1\n"
          "audio-channels = 4\n"
+         "talk-channels = 1\n"
          "build-date = 2016-12-21\n"
          "p2p-id = P2P-DVR-1\n"
          "tutk-id = TUTK-DVR-1\n"

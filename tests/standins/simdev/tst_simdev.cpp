@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 
 #include <QtTest>
+#include <cstring>
 #include <memory>
 
 #include "media.h"
@@ -64,6 +65,7 @@ class TestSimdev : public QObject {
   void loopsAreEncodedOncePerPicture();
   void cameraPicturesCarryNoiseAndDecode();
   void dropClosesEveryConnectionOfTheDevice();
+  void talkChannelsAreReportedAndTalkBytesCounted();
   void stallHoldsFramesUntilReleased();
   void alarmReachesSubscribedSessionsOnly();
   void controlPortAnswers_data();
@@ -373,6 +375,40 @@ void TestSimdev::cameraPicturesCarryNoiseAndDecode() {
   av_packet_free(&pkt);
   avcodec_free_context(&c);
   QCOMPARE(decoded, 20);
+}
+
+// A device reports its talk channels at login; the control port tells how
+// many G.711 bytes talking clients sent it.
+void TestSimdev::talkChannelsAreReportedAndTalkBytesCounted() {
+  int sfd = -1;
+  Message r;
+  sfd = simtest::connectTo(m_sim->device("dvr"));
+  m_fds.push_back(sfd);
+  QVERIFY(simtest::roundTrip(sfd, simwire::MsgLogin, login("admin", "dvr-pass"), &r));
+  QCOMPARE(r.fields.number("talk-channels"), 1LL);
+  const std::string token = r.fields.text("session");
+  QCOMPARE(m_sim->control("talk dvr"), std::string("OK 0\n"));
+  const int fd = simtest::connectTo(m_sim->device("dvr"));
+  m_fds.push_back(fd);
+  Fields f;
+  f.set("session", token);
+  QVERIFY(simtest::roundTrip(fd, simwire::MsgTalkOpen, f, &r));
+  QCOMPARE(r.status(), 0);
+  std::vector<uint8_t> out;
+  const std::vector<uint8_t> samples(320, 0xd5);
+  for (uint32_t i = 0; i < 3; ++i) {
+    zframe::Header h{};
+    std::memcpy(h.magic, zframe::kMagic, sizeof h.magic);
+    h.version = zframe::kVersion;
+    h.kind = zframe::KindAudio;
+    h.codec = zframe::CodecG711A;
+    h.sequence = i;
+    h.payloadSize = uint32_t(samples.size());
+    h.sampleRate = 8000;
+    zframe::append(out, h, samples.data());
+  }
+  QVERIFY(simwire::sendAll(fd, out.data(), out.size()));
+  QTRY_COMPARE(m_sim->control("talk dvr"), std::string("OK 960\n"));
 }
 
 void TestSimdev::dropClosesEveryConnectionOfTheDevice() {

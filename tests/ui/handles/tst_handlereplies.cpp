@@ -116,6 +116,37 @@ class TstHandleReplies : public QObject {
     QVERIFY(w->isShowing(m_device, 2));
   }
 
+  // A lost session marks the device's live windows for the reconnect timer
+  // and at once drops their last picture for the connecting text, under
+  // the channel's title; another device's window is left alone.
+  void lostSessionShowsTheConnectingTextInTheDevicesWindows() {
+    const int lost = m_f.addDevice("lost", 4, 91);
+    CPlayWndInfo *shown = m_f.context->liveWndInfo(2);
+    CPlayWndInfo *other = m_f.context->liveWndInfo(3);
+    for (CPlayWndInfo *w : {shown, other}) {
+      w->lDevID = w == shown ? lost : m_device;
+      w->nChannel = 1;
+      w->nState = 1;
+      w->nOpenType = CRealPlayHandle::kLiveWnd;
+    }
+    shown->setTitle(QStringLiteral("lost:Channel2"));
+    m_f.dm->setLoginState(lost, 3);
+    ModuleMessage notice = Body(UI_DEVICE_STATE, MESSAGE_NOTICE, lost);
+    notice.setIntAt(44, 91);
+    m_live.OnNotice(&notice);
+    QVERIFY(shown->bReopen);
+    QVERIFY(!other->bReopen);
+    QCOMPARE(shown->nState, 1);
+    const QStringList expected = {QStringLiteral("reset 2 0"),
+                                  QStringLiteral("title 2 0 lost:Channel2"),
+                                  QStringLiteral("message 2 0 Tip.Connecting device now")};
+    QCOMPARE(m_host.calls.filter(QRegularExpression(QStringLiteral(" [23] 0"))), expected);
+    QCOMPARE(m_host.of(206).size(), 1);
+    QCOMPARE(m_host.of(206)[0].intAt(20), 15);
+    QCOMPARE(m_host.of(101).size(), 1);
+    m_f.dm->setLoginState(lost, 0);
+  }
+
   // The answer to a close resets the window only while nothing newer was
   // opened into it.
   void closeAnswerResetsOnlyAFreeWindow_data() {

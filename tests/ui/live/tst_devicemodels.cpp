@@ -3,7 +3,9 @@
 // emptied groups, rows views cannot remove, drags by value.
 #include <QMimeData>
 #include <QtTest>
+#include <thread>
 
+#include "cconfigurehandle.h"
 #include "cdatamanager.h"
 #include "cmydevicelistmodel.h"
 #include "cmydevicelistmodemodel.h"
@@ -129,6 +131,32 @@ class TestDeviceModels : public QObject {
     QCOMPARE(values[0].ID, 10);
     QCOMPARE(values[0].Channel, 3);
     QVERIFY(!values[0].Item);
+  }
+
+  // Names read from a device reach both models through the configuration
+  // handle's signal, emitted on another thread as the dispatch does.
+  void channelNamesReadFromTheDeviceReachBothModels() {
+    livetest::World world;
+    CDataManager *dm = CDataManager::instance();
+    CMyDeviceListModel *shared = CMyDeviceListModel::instance();
+    CMyDeviceListModeModel listMode(CMyDeviceListModeModel::kDevices |
+                                    CMyDeviceListModeModel::kChannels);
+    int marker = 0;
+    dm->setDeviceTreeItem(10, &marker);
+    QD_CHANNELNAME_CFG names{};
+    qstrncpy(names.entries[1].name, "Lobby", sizeof names.entries[1].name);
+    dm->setChannelNames(10, names);
+    ModuleMessage request;
+    ClearModuleMessage(&request);
+    request.code = 264;
+    SetModuleMessageInt(&request, kDeviceIdOffset, 10);
+    ModuleMessage reply = request;
+    reply.kind = MESSAGE_REPLY;
+    std::thread dispatch([&] { CConfigureHandle::GetInstance()->OnResponse(&request, &reply); });
+    dispatch.join();
+    QTRY_VERIFY(shared->dump().contains(QStringLiteral("Lobby [2:10:1:0]")));
+    QTRY_VERIFY(listMode.dump().contains(QStringLiteral("Lobby [2:10:1:1]")));
+    dm->setDeviceTreeItem(10, nullptr);
   }
 
   void channelCountAndNamesFollowTheCatalogue() {

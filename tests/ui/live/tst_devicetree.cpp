@@ -6,8 +6,10 @@
 #include <QTreeWidgetItem>
 #include <QtTest>
 #include <functional>
+#include <memory>
 #include <thread>
 
+#include "cconfigurehandle.h"
 #include "cdatamanager.h"
 #include "cdevicetreewidget.h"
 #include "cmyfilterproxymodel.h"
@@ -104,6 +106,46 @@ class TestDeviceTree : public QObject {
     SendStateNotice(&tree, kRecorder);
     QTRY_COMPARE(item->childCount(), 0);
     QVERIFY(tree.dump().contains(QStringLiteral("Recorder [1:10:0:0] icon=1.1")));
+  }
+
+  // Names read from the device reach the tree through the configuration
+  // handle's signal, emitted on another thread as the dispatch does.
+  void channelNamesReadFromTheDeviceRenameTheChannels() {
+    livetest::World world;
+    CDeviceTreeWidget tree;
+    CDataManager *dm = CDataManager::instance();
+    dm->setLoginState(kRecorder, 2);
+    SendStateNotice(&tree, kRecorder);
+    QTreeWidgetItem *item = DeviceItem(kRecorder);
+    QTRY_COMPARE(item->childCount(), 8);
+    QD_CHANNELNAME_CFG names{};
+    qstrncpy(names.entries[0].name, "Gate", sizeof names.entries[0].name);
+    qstrncpy(names.entries[2].name, "Yard", sizeof names.entries[2].name);
+    dm->setChannelNames(kRecorder, names);
+    ModuleMessage request, reply;
+    ClearModuleMessage(&request);
+    request.code = 264;
+    SetModuleMessageInt(&request, kDeviceIdOffset, kRecorder);
+    reply = request;
+    reply.kind = MESSAGE_REPLY;
+    std::thread dispatch([&] { CConfigureHandle::GetInstance()->OnResponse(&request, &reply); });
+    dispatch.join();
+    QTRY_COMPARE(item->child(0)->text(0), QStringLiteral("Gate"));
+    QCOMPARE(item->child(1)->text(0), QString());
+    QCOMPARE(item->child(2)->text(0), QStringLiteral("Yard"));
+  }
+
+  // At shutdown the data manager is destroyed before the tree, a child of
+  // the main window: the tree must not bring up a new one.
+  void treeOutlivingTheDataManagerMakesNoNewOne() {
+    livetest::World world;
+    auto tree = std::make_unique<CDeviceTreeWidget>();
+    CDataManager::instance()->setLoginState(kRecorder, 2);
+    SendStateNotice(tree.get(), kRecorder);
+    QTRY_COMPARE(DeviceItem(kRecorder)->childCount(), 8);
+    CDataManager::destroyInstance();
+    tree.reset();
+    QVERIFY(!CDataManager::existingInstance());
   }
 
   void cameraGetsOnlyItsAlarmOutputs() {

@@ -4,12 +4,15 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "cappcontext.h"
 #include "cclock.h"
 #include "cdatamanager.h"
+#include "cdevicetreehandlers.h"
+#include "cdevicetreewidget.h"
 #include "cdisplaywidget.h"
 #include "chandlehost.h"
 #include "coretestsupport.h"
@@ -61,6 +64,7 @@ class TstDisplayWidget : public QObject {
   void reconnectShowsConnectingTextThenReopensOnce_data();
   void reconnectShowsConnectingTextThenReopensOnce();
   void snapshotNameFollowsTheInjectedClock();
+  void savedVideoGroupHangsUnderTheRootAndIsShownOnce();
 
  private:
   void makeLive(int window, int device, int channel, int stream = 2);
@@ -265,6 +269,64 @@ void TstDisplayWidget::snapshotNameFollowsTheInjectedClock() {
   QCOMPARE(format, 0);
   // A window that shows nothing has no snapshot name.
   QVERIFY(m_display->captureFileName(9, &format).isEmpty());
+}
+
+// "Save as video group" files the group under the catalogue's root (id 1
+// here), the tree shows it at once, a channel saved twice is shown once,
+// and the group is read back at the next start.
+void TstDisplayWidget::savedVideoGroupHangsUnderTheRootAndIsShownOnce() {
+  CDataManager *dm = CDataManager::instance();
+  dm->systemConfig().videogroup = true;
+  CDeviceTreeWidget tree;
+  CDeviceTreeHandlers handlers(&tree, CDeviceTreeHandlers::Calls());
+  connect(m_display.get(), &CDisplayWidget::sig_addVideoGroup, &handlers,
+          &CDeviceTreeHandlers::slot_AddVideoGroup);
+  qRegisterMetaType<Video_Channel>("Video_Channel");
+  QSignalSpy added(m_display.get(), &CDisplayWidget::sig_addVideoGroup);
+  m_display->SetGroupNameDialog([](QString *name) {
+    *name = QStringLiteral("Stairs");
+    return true;
+  });
+  makeLive(4, kGate, 1);
+  CAppContext::instance()->m_activeLiveWnd = 4;
+  for (int round = 0; round < 2; ++round) {
+    std::unique_ptr<QMenu> menu(m_display->BuildWindowMenu(4));
+    QVERIFY(menu);
+    QAction *save = nullptr;
+    for (QAction *a : menu->actions())
+      if (a->data().toInt() == 7) save = a;
+    QVERIFY(save);
+    m_display->slot_OnMenuTriggered(save);
+  }
+  QCOMPARE(added.count(), 1);
+  GROUP_INFO group;
+  qstrncpy(group.OrgName, "Stairs", sizeof group.OrgName);
+  group.OrgType = 1;
+  QVERIFY(dm->findVideoGroupByName(group));
+  QCOMPARE(dm->getGroup(group.ID, group), 0);
+  QCOMPARE(group.OrgID, dm->rootGroupId());
+  const QStringList lines = tree.dump().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  QCOMPARE(lines.filter(QStringLiteral("Stairs [4:")).size(), 1);
+  QCOMPARE(lines.filter(QStringLiteral("[5:%1:1:%2]").arg(kGate).arg(group.ID)).size(), 1);
+
+  // The next start reads the group and its entry back.
+  const QString folder = dm->userFolder();
+  CDataManager::destroyInstance();
+  dm = CDataManager::instance();
+  dm->setUserName(QStringLiteral("admin"));
+  dm->setUserFolder(folder);
+  dm->loadAll();
+  GROUP_INFO again;
+  QCOMPARE(dm->getGroup(group.ID, again), 0);
+  QCOMPARE(again.OrgID, group.OrgID);
+  int id = group.ID;
+  QList<Video_Channel> entries;
+  bool found = false;
+  for (int more = dm->getGroupChannels(id, entries); more == 0 && !found;
+       more = dm->nextGroupChannels(id, entries))
+    found = id == group.ID && entries.size() == 1 && entries[0].DevID == kGate &&
+            entries[0].Channel == 1;
+  QVERIFY(found);
 }
 
 QTEST_MAIN(TstDisplayWidget)

@@ -143,6 +143,26 @@ class TestGroupManager : public QObject {
     dialog.slot_btnOk();
     QCOMPARE(dialog.name(), QStringLiteral("New"));
   }
+
+  // The operator types the name at once and Return is OK; the field is wide
+  // enough to read it.
+  void groupDialogsTakeTheNameTypedAndReturn() {
+    livetest::World world;
+    CVideoGroupAddDialog video;
+    CGroupAddDialog group;
+    for (QDialog *dialog : {static_cast<QDialog *>(&video), static_cast<QDialog *>(&group)}) {
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowActive(dialog));
+      QWidget *field = QApplication::focusWidget();
+      QVERIFY(field);
+      QVERIFY2(field->width() >= 130, field->metaObject()->className());
+      QTest::keyClicks(field, QStringLiteral("Stairs"));
+      QTest::keyClick(field, Qt::Key_Return);
+      QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(video.name(), QStringLiteral("Stairs"));
+    QCOMPARE(group.name(), QStringLiteral("Stairs"));
+  }
 };
 
 QTEST_MAIN(TestGroupManager)

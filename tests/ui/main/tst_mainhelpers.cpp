@@ -174,16 +174,28 @@ class TstMainHelpers : public QObject {
     QVERIFY(!ParseCpuTimes("cpu  1 x 3 4").valid);
   }
 
+  // Each line is read from its file: the running program under its own
+  // file name, another of our binaries under its prefix, and no line for a
+  // missing file or one without our version record.
   void versionLines() {
     const QString own = GetFileVersionText(QString(), QStringLiteral("ignored"));
     QVERIFY(own.startsWith(QFileInfo(zplatform::executablePath()).fileName() + QLatin1Char('\t')));
-    QVERIFY(own.endsWith(QStringLiteral("\r\n")));
     QVERIFY(QRegularExpression(QStringLiteral("\\t\\d+\\.\\d+\\.\\d+\\.\\d+\\r\\n$"))
                 .match(own)
                 .hasMatch());
-    QCOMPARE(GetFileVersionText(m_dir.filePath(QStringLiteral("Archivist3")),
-                                QStringLiteral("Archivist3")),
-             QString());
+    const QString numbers = own.mid(own.indexOf(QLatin1Char('\t')));
+    const QString copy = m_dir.filePath(QStringLiteral("Archivist3"));
+    QVERIFY(QFile::copy(zplatform::executablePath(), copy));
+    QCOMPARE(GetFileVersionText(copy, QStringLiteral("Archivist3")),
+             QStringLiteral("Archivist3") + numbers);
+    QVERIFY(QFile::remove(copy));
+    QCOMPARE(GetFileVersionText(copy, QStringLiteral("Archivist3")), QString());
+    QFile plain(copy);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("not a program\n");
+    plain.close();
+    QCOMPARE(GetFileVersionText(copy, QStringLiteral("Archivist3")), QString());
+    QVERIFY(QFile::remove(copy));
   }
 
   void tipTextPath() {

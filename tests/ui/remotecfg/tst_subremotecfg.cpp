@@ -2,6 +2,7 @@
 // record without a request, other codes wait for their reply (or time out
 // on the injected clock), and the Configure stand-in's screens work through
 // the page's callbacks.
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -46,6 +47,7 @@ class TstSubRemoteCfg : public QObject {
   void readWithoutReplyTimesOut();
   void lateReplyAfterTimeOutIsHarmless();
   void standinScreensReadSummaryAndNames();
+  void standinScreensKeepReadableTextInADarkHost();
 
  private:
   std::unique_ptr<CSubRemoteCfg> makePage(std::unique_ptr<CConfigureLibrary> library = {});
@@ -217,17 +219,39 @@ void TstSubRemoteCfg::lateReplyAfterTimeOutIsHarmless() {
   QCOMPARE(page->ReadConfig(5, 0, 8, buffer, 0), 0);
 }
 
+// The stand-in's screens against a device as Netbridge answers it: names
+// are read with code 1 and written through the channel set-up block (code
+// 42, 32 entries of 168 bytes, the name first), read, changed and written
+// back whole. A saved name reads back; the other fields are kept.
 void TstSubRemoteCfg::standinScreensReadSummaryAndNames() {
   auto library = std::make_unique<CConfigureLibrary>(QStringLiteral(ZORV_RUN_DIR "/bin"));
   QVERIFY(library->IsLoaded());
-  m_module = [](CSubRemoteCfg *p, const Posted &posted, int id) {
+  constexpr int kEntry = 168;
+  QByteArray setup(32 * kEntry, '\0');
+  for (int i = 0; i < 32; ++i) {
+    qstrncpy(setup.data() + i * kEntry, QByteArray("Door ") + QByteArray::number(i + 1), 32);
+    setup[i * kEntry + 40] = char(0x5a);  // a field of the device's own
+  }
+  QList<int> codes;
+  m_module = [&](CSubRemoteCfg *p, const Posted &posted, int id) {
+    codes << posted.configCode;
     if (posted.code == 262 && posted.configCode == DEV_CONFIG_CHANNEL_NAMES) {
       auto *block = static_cast<QD_CHANNELNAME_CFG *>(posted.buffer);
-      for (int i = 0; i < 4; ++i)
-        qstrncpy(block->entries[i].name, QByteArray("Door ") + QByteArray::number(i + 1), 128);
+      for (int i = 0; i < 32; ++i)
+        qstrncpy(block->entries[i].name, setup.constData() + i * kEntry, 32);
       p->OnReadAnswer(id, 0, 0, 0);
+    } else if (posted.configCode == 42 && posted.size == setup.size()) {
+      if (posted.code == 262) {
+        std::memcpy(posted.buffer, setup.constData(), size_t(setup.size()));
+        p->OnReadAnswer(id, 0, 0, 0);
+      } else {
+        std::memcpy(setup.data(), posted.buffer, size_t(setup.size()));
+        p->OnWriteAnswer(id, 0, 0, 0);
+      }
+    } else if (posted.code == 262) {
+      p->OnReadAnswer(id, 0, 0, -1);  // a code the device does not serve
     } else {
-      p->OnWriteAnswer(id, 0, 0, 0);
+      p->OnWriteAnswer(id, 0, 0, -1);
     }
   };
   auto page = makePage(std::move(library));
@@ -243,9 +267,42 @@ void TstSubRemoteCfg::standinScreensReadSummaryAndNames() {
   QCOMPARE(table->item(2, 0)->text(), QStringLiteral("Door 3"));
   table->item(2, 0)->setText(QStringLiteral("Stairs"));
   save->click();
-  QCOMPARE(m_posted.size(), 2);
+  QCOMPARE(codes, (QList<int>{DEV_CONFIG_CHANNEL_NAMES, 42, 42}));
   QCOMPARE(m_posted.last().code, 263);
-  QCOMPARE(m_posted.last().size, int(sizeof(QD_CHANNELNAME_CFG)));
+  QVERIFY(!page->findChild<QLabel *>(QStringLiteral("ConfigureStatus"))->text().contains("error"));
+  QCOMPARE(int(setup[2 * kEntry + 40]), 0x5a);
+  table->item(2, 0)->setText(QString());
+  read->click();
+  QCOMPARE(table->item(2, 0)->text(), QStringLiteral("Stairs"));
+  QCOMPARE(table->item(1, 0)->text(), QStringLiteral("Door 2"));
+}
+
+// The screens are readable inside the main window, whose style sheet gives
+// every label of its pages light text: the screens' own text stays dark on
+// their light ground.
+void TstSubRemoteCfg::standinScreensKeepReadableTextInADarkHost() {
+  auto library = std::make_unique<CConfigureLibrary>(QStringLiteral(ZORV_RUN_DIR "/bin"));
+  QVERIFY(library->IsLoaded());
+  QWidget host;
+  host.setObjectName(QStringLiteral("CMainWidget"));
+  host.setStyleSheet(
+      QStringLiteral("QWidget#CMainWidget{background-color:#1e2633;color:#e6ebf2;}"
+                     "QWidget#CMainWidget QLabel{color:#e6ebf2;font-size:16px;}"));
+  auto page = makePage(std::move(library));
+  page->setParent(&host);
+  host.resize(640, 480);
+  page->resize(640, 480);
+  host.show();
+  page->show(true);
+  QVERIFY(QTest::qWaitForWindowExposed(&host));
+  const QList<QLabel *> labels = page->findChildren<QLabel *>();
+  QVERIFY(!labels.isEmpty());
+  for (QLabel *label : labels) {
+    if (!label->isVisible()) continue;
+    label->ensurePolished();
+    const QColor text = label->palette().color(QPalette::WindowText);
+    QVERIFY2(text.lightness() < 100, qPrintable(label->text() + " " + text.name()));
+  }
 }
 
 QTEST_MAIN(TstSubRemoteCfg)

@@ -1,5 +1,6 @@
 // The checkable groups-and-devices model: built from the catalogue, kept
 // current by the five device and group signals.
+#include <QFile>
 #include <QStandardItem>
 #include <QtTest>
 
@@ -53,6 +54,40 @@ class TestUserDeviceModel : public QObject {
     QCOMPARE(node->Item, static_cast<void *>(gate));
     QCOMPARE(model->childItem(model->topGroupItem(), 3), static_cast<QStandardItem *>(nullptr));
     QVERIFY(model->childItem(model->topGroupItem(), 2));
+  }
+
+  // The top group is the catalogue's root, whether its id is 1 (stored
+  // with parent 0) or 0 (its own parent, and the parent of the first-level
+  // groups): the first-level groups hang under it and a device placed in
+  // the root stays in the model.
+  void rootOfIdZeroOrOneIsTheOnlyTopGroup_data() {
+    QTest::addColumn<int>("root");
+    QTest::newRow("root 1, parent 0") << 1;
+    QTest::newRow("root 0, its own parent") << 0;
+  }
+  void rootOfIdZeroOrOneIsTheOnlyTopGroup() {
+    QFETCH(int, root);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a"));
+    if (root == 0) {
+      const QString path = world.folder(QStringLiteral("admin")) + QStringLiteral("/data.xml");
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QString xml = QString::fromUtf8(file.readAll());
+      file.close();
+      xml.replace(QStringLiteral("ID=\"1\" OrgID=\"0\""), QStringLiteral("ID=\"0\" OrgID=\"0\""));
+      xml.replace(QStringLiteral("OrgID=\"1\""), QStringLiteral("OrgID=\"0\""));
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(xml.toUtf8());
+      file.close();
+    }
+    CDataManager *dm = world.login("admin");
+    GROUP_INFO top;
+    QCOMPARE(dm->getGroup(root, top), 0);
+    QCOMPARE(modelShape(), QStringLiteral("Root[East[Gate,Lobby[Lift & Hall]],West[],Cloud]"));
+    CUserDeviceModel *model = CUserDeviceModel::instance();
+    QCOMPARE(model->rowCount(), 1);
+    QVERIFY(model->findDeviceItem(9, root));
   }
 
   void emptyCatalogueGivesEmptyModel() {

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The live page's tools in the real client against the sample world, logged
+# in as admin: talk started and stopped from the device tree's menu (the
+# device receives G.711 bytes, then no more); the device's remote
+# configuration screens, a channel name saved there and read back, and
+# shown in the tree after "Refresh channel names"; a playing channel saved
+# into a new video group from the window menu, shown in the tree at once and
+# again after the client was started anew.
+# Usage: livetools_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+source "$(dirname "$0")/livepage.sh"
+check_init "$3"
+LOG=$T/client.err
+FAIL_LOGS=("$LOG:40" "$T/simdev.out:20")
+rm -f "$OUT"/*.png
+
+copy_run_tree "$RUN" User
+DATA=$T/User/admin/data.xml
+[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
+NB=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-dvr".*/\1/p' "$DATA")
+[ -n "$NB" ] || fail "seed catalogue changed"
+# "Save as video group" is offered while the global settings switch video
+# groups on.
+sed -i '/^videogroup=/d; s/^\[Login\]$/[Login]\nvideogroup=true/' "$T/User/Config.ini"
+
+start_world_for_catalogue "$WORLD" "$DATA"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online"
+tree_geometry
+
+# Under the filter "nb-dvr" the rows are: Root, Netbridge, nb-dvr, its
+# channels, then the other groups.
+DEVICE_ROW=2
+device_menu() {
+  xdotool mousemove $((SPX + SPW / 2)) "$(row_y $DEVICE_ROW)" click 3
+  sleep 0.6
+}
+# The menu of a logged-in Netbridge recorder: Remote configuration,
+# Synchronise time, Start (Stop) talk, Refresh channel names, the opens.
+choose() { xdotool key --clearmodifiers $(printf 'Down %.0s' $(seq 1 "$1")) Return; }
+talk_bytes() { ctl talk nb-dvr; echo "${CTL_ANSWER#OK }"; }
+
+# ---- 1. Talk from the tree ------------------------------------------------
+filter_tree nb-dvr
+device_menu
+shot "$OUT/device-menu.png"
+choose 3
+bytes=0
+for _ in $(seq 1 50); do
+  bytes=$(talk_bytes)
+  [ "$bytes" -gt 0 ] && break
+  sleep 0.2
+done
+[ "$bytes" -gt 0 ] || fail "talk started from the tree: the device received no G.711 bytes"
+device_menu
+shot "$OUT/device-menu-talking.png"
+choose 3
+sleep 1
+before=$(talk_bytes)
+sleep 2
+[ "$(talk_bytes)" = "$before" ] || fail "talk stopped from the tree: the device still receives bytes"
+echo "ok: talk from the tree reached nb-dvr ($before G.711 bytes) and stopped"
+
+# ---- 2. Remote configuration: a channel name saved and read back ---------
+# Places on the screens, from the main window's corners (its size is fixed
+# by the screen): the "Channel names" tab, the first name cell, Read, Save,
+# and the main window's "Live view" tab.
+eval "$(xdotool getwindowgeometry --shell "$WM")"
+WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+at() { xdotool mousemove $((WX + $1)) $((WY + $2)) click "${3:-1}"; sleep "${4:-0.5}"; }
+device_menu
+choose 1
+sleep 1.5
+shot "$OUT/remote-device.png"
+at 125 79
+at $((WW - 108)) $((WH - 47)) 1 1.5  # Read
+name_cell() { xdotool mousemove $((WX + 497)) $((WY + 140)) click --repeat 2 --delay 80 1; sleep 0.4; }
+name_cell
+xdotool key --clearmodifiers ctrl+a BackSpace
+xdotool type --delay 30 "Gate"
+xdotool key Return
+at $((WW - 41)) $((WH - 47)) 1 1.5  # Save
+shot "$OUT/remote-saved.png"
+name_cell
+xdotool key --clearmodifiers ctrl+a BackSpace Return
+at $((WW - 108)) $((WH - 47)) 1 1.5  # Read again
+shot "$OUT/remote-names.png"
+# The tree reads the names from the device: its first channel is now
+# "Gate", a shorter text than "Channel 1" was. (The name filter matches
+# devices, not channels.)
+at 52 56 1 1
+filter_tree nb-dvr
+xdotool mousemove $((SPX + SPW / 2)) $((SPY + SPH - 10))
+sleep 0.5
+shot "$T/names-before.png"
+before=$(row_ink_width "$T/names-before.png" $((DEVICE_ROW + 1)))
+device_menu
+choose 4
+sleep 2
+xdotool mousemove $((SPX + SPW / 2)) $((SPY + SPH - 10))
+sleep 0.5
+shot "$OUT/tree-gate.png"
+after=$(row_ink_width "$OUT/tree-gate.png" $((DEVICE_ROW + 1)))
+[ "$after" -gt 10 ] && [ "$after" -lt $((before - 15)) ] ||
+  fail "the name saved on the remote configuration screens did not reach the tree ($before, $after)"
+echo "ok: a channel name saved on the remote configuration screens reads back into the tree"
+
+# ---- 3. A new video group from the window menu ---------------------------
+# Every group shows under any filter; a device only under its name.
+filter_tree "zzzz"
+none=$(tree_rows "$T/filter.png")
+filter_tree nb-dvr
+mapfile -t P4 < <(panes 4)
+[ "${#P4[@]}" = 4 ] || fail "expected 4 panes, saw ${#P4[@]}"
+read -r px py pw ph <<< "${P4[0]}"
+xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 1
+opened=$(grep -c "open device $NB channel 0 " "$LOG" || true)
+xdotool mousemove $((SPX + SPW / 2)) "$(row_y $((DEVICE_ROW + 1)))"
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
+  fail "a double click on nb-dvr channel 1 opened nothing"
+picture_moves gate-plays "${P4[0]}" || fail "nb-dvr channel 1 does not play in window 0"
+xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 3
+sleep 0.6
+shot "$OUT/window-menu.png"
+# "Save as video group" is the menu's last entry.
+xdotool key --clearmodifiers Up Return
+# The dialog: the client's small top-level window; its name field has the
+# focus.
+dialog=
+for _ in $(seq 1 30); do
+  for w in $(xdotool search --onlyvisible --pid "$A" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || true)"
+    [ "$WIDTH" -ge 250 ] && [ "$WIDTH" -le 400 ] && [ "$HEIGHT" -ge 100 ] &&
+      [ "$HEIGHT" -le 260 ] && [ "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print $4}')" -gt 0 ] &&
+      dialog=$w
+  done
+  [ -n "$dialog" ] && break
+  sleep 0.2
+done
+[ -n "$dialog" ] || fail "no video group dialog"
+xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+sleep 0.3
+xdotool type --delay 30 "Stairs"
+shot "$OUT/group-dialog.png"
+xdotool key Return
+sleep 1
+filter_tree ""
+shot "$OUT/video-group.png"
+filter_tree "Stairs"
+[ "$(tree_rows "$T/filter.png")" -gt "$none" ] || fail "the saved video group is not in the tree"
+for _ in $(seq 1 50); do grep -q 'OrgName="Stairs" OrgType="1"' "$DATA" && break; sleep 0.2; done
+grep -q 'OrgName="Stairs" OrgType="1"' "$DATA" || fail "the video group was not saved"
+kill "$A"
+wait_exit "$A" 30
+[ "$RC" != timeout ] || fail "the client did not end"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online again"
+tree_geometry
+filter_tree "Stairs"
+shot "$OUT/video-group-restarted.png"
+[ "$(tree_rows "$T/filter.png")" -gt "$none" ] ||
+  fail "the video group is gone after the client started anew"
+echo "ok: a channel saved into a new video group shows in the tree, also after a restart"
