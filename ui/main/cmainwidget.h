@@ -209,6 +209,12 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   // no form, engine, thread or timer (tests of the relays and the dispatch).
   struct SignalsOnly {};
   explicit CMainWidget(SignalsOnly);
+  // The request handles, the alarm linkage worker behind notice 2 and the
+  // scheme runner (cmainwidget_handles.cpp).
+  void InstallHandles();
+  void ReleaseHandles();
+  void InstallAlarmWorker();
+  void StopAlarmWorker();
 
   void timerEvent(QTimerEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -236,14 +242,11 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *CreatePage(int page);
   void InitModules();
   void InstallEngineHooks();
-  // The request handles and the scheme runner (cmainwidget_handles.cpp).
-  void InstallHandles();
   // The display area's slots on this window's signals (cmainwidget_live.cpp).
   void ConnectDisplay();
   // The device tree's handlers, wired to this window (cmainwidget_live.cpp).
   void InstallTreeHandlers();
   void StopScheme();
-  void ReleaseHandles();
   void LogLogin();
   // The user device model and its five signals, the lock screen and the
   // change of password (cmainwidget_pages.cpp).

@@ -17,6 +17,7 @@
 #include "cmainwidgetform.h"
 #include "cmessagedialog.h"
 #include "cmythread.h"
+#include "cplaybackhandle.h"
 #include "cstorageinfodb.h"
 #include "cuimodulelink.h"
 #include "cuserdevicemodel.h"
@@ -138,6 +139,8 @@ void CMainWidget::CloseAllWork() {
   if (m_loadGauge) m_loadGauge->StopGetInfo();
   if (m_secondTimer) killTimer(m_secondTimer);
   m_secondTimer = 0;
+  StopAlarmWorker();
+  CPlaybackHandle::GetInstance()->StopAllWindows();
   StopScheme();
   if (m_link) m_link->ReleaseRouter();
   m_context->releaseLogicModule();
