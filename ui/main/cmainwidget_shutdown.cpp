@@ -141,6 +141,7 @@ void CMainWidget::CloseAllWork() {
   m_secondTimer = 0;
   StopAlarmWorker();
   CPlaybackHandle::GetInstance()->StopAllWindows();
+  StopAlarmVideo();
   StopScheme();
   if (m_link) m_link->ReleaseRouter();
   m_context->releaseLogicModule();
