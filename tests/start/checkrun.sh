@@ -101,7 +101,8 @@ start_world() {
 start_client_and_login() {
   export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
   export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
-  export QT_LOGGING_RULES='zorv.ui.live.info=true'
+  # A check adds its own categories in CHECK_LOG_RULES.
+  export QT_LOGGING_RULES="zorv.ui.live.info=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}"
   (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
   A=$!
   PIDS+=("$A")

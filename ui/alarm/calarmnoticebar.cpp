@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "alarmlog.h"
 #include "alarmtexts.h"
 #include "calarminfo.h"
 #include "cappcontext.h"
@@ -25,6 +26,9 @@ CAlarmNoticeBar::CAlarmNoticeBar(QWidget *parent, CAppContext *context, CClock *
   m_caption->setObjectName(QStringLiteral("noticeCaption"));
   m_subtitles = new CRollingSubtitles(this);
   m_subtitles->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // Notices stand out from the status strip they roll over.
+  m_subtitles->m_label->setStyleSheet(
+      QStringLiteral("QLabel{color:#b3261e;background:transparent;}"));
   layout->addWidget(m_icon);
   layout->addWidget(m_caption);
   layout->addWidget(m_subtitles, 1);
@@ -52,6 +56,7 @@ void CAlarmNoticeBar::slot_InsertOneOperatetoTalbe(long id, QString text) {
 void CAlarmNoticeBar::slot_nextItem() {
   const NoticeItem *item = m_ring.Next();
   m_subtitles->m_label->setText(item ? QString::fromUtf8(item->text) : QString());
+  if (item) qCInfo(lcAlarmUi).noquote() << "ticker shows" << m_subtitles->m_label->text();
   m_subtitles->m_label->adjustSize();
 }
 

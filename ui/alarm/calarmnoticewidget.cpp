@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "alarmlog.h"
 #include "alarmtexts.h"
 #include "cappcontext.h"
 #include "cdatamanager.h"
@@ -98,9 +99,12 @@ void CAlarmNoticeWidget::BuildForm() {
 
   CAppContext *context = CAppContext::instance();
   const QString skin = QLatin1String(kSkinFile);
+  // The bar's own value is a bare declaration: it needs the bar's selector
+  // before the tab buttons' rules follow it.
   topWiget->setStyleSheet(
-      context->skinValue(QStringLiteral("/RarizIzid/mainwidget_topWiget"), skin) +
-      context->skinValue(QStringLiteral("/RarizIzid/mainwidget_tabWidget"), skin));
+      QStringLiteral("QWidget#topWiget{%1} %2")
+          .arg(context->skinValue(QStringLiteral("/RarizIzid/mainwidget_topWiget"), skin),
+               context->skinValue(QStringLiteral("/RarizIzid/mainwidget_tabWidget"), skin)));
   if (context->oemType() != 0) {
     widget_2->setStyleSheet(
         QStringLiteral("QToolButton{border:0px;} QWidget#widget_2{%1}")
@@ -119,6 +123,10 @@ void CAlarmNoticeWidget::BuildForm() {
 void CAlarmNoticeWidget::showEvent(QShowEvent *event) {
   RefreshTable(m_nShowType);
   CTitleDialog::showEvent(event);
+  QToolButton *search = m_viewButtons[kSearch];
+  const QPoint at = search->mapToGlobal(search->rect().center());
+  qCInfo(lcAlarmUi, "notice dialog shown with %d rows; log search view at %d,%d",
+         m_tableAlarm->rowCount(), at.x(), at.y());
 }
 
 // ---- Taking entries in -----------------------------------------------------
@@ -131,6 +139,8 @@ void CAlarmNoticeWidget::slot_InsertOneAlarmToTalbe(long id) {
   if (m_nShowType <= kOtherAlarms && AlarmViewOf(entry.type) == m_nShowType)
     InsertAlarmRow(entry, serial);
   CDataManager::instance()->logDatabase()->addAlarm(entry);
+  qCInfo(lcAlarmUi, "notice dialog takes alarm %d: device %d channel %d type %d", int(id),
+         entry.devID, entry.channel, entry.type);
   int size;
   {
     QMutexLocker lock(&m_alarmList.mutex);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "alarmlog.h"
 #include "alarmtexts.h"
 #include "calarmnoticewidget.h"
 #include "cappcontext.h"
@@ -147,6 +148,13 @@ void CAlarmNoticeWidget::PrepareSearchView() {
   const bool wide = IsDeviceWideAlarm(m_cmbAlarmType->currentData().toInt());
   m_lbChannel->setVisible(!wide && m_nSearchType == 0);
   m_cmbChannel->setVisible(!wide && m_nSearchType == 0);
+  // Where the pane's controls stand on the screen, for the checks that
+  // drive the real window.
+  widget_2->layout()->activate();
+  const QPoint search = m_btSearch->mapToGlobal(m_btSearch->rect().center());
+  const QPoint operations = m_radioOperate->mapToGlobal(QPoint(8, m_radioOperate->height() / 2));
+  qCInfo(lcAlarmUi, "log search pane: search at %d,%d operations at %d,%d", search.x(), search.y(),
+         operations.x(), operations.y());
 }
 
 void CAlarmNoticeWidget::FillChannels(int device, int alarmType) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcAlarmSound, "zorv.ui.alarm.sound", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAlarmSound, "zorv.ui.alarm.sound", QtWarningMsg)
 
 class CAlarmSoundPlayer : public IAlarmSound {
  public:

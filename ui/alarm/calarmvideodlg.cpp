@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "alarmlinkkind.h"
+#include "alarmlog.h"
 #include "cappcontext.h"
 #include "cclock.h"
 #include "cconfigurehandle.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcAlarmVideo, "zorv.ui.alarm.video", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcAlarmVideo, "zorv.ui.alarm.video", QtWarningMsg)
 
 constexpr int kPresetCommand = 261;  // preset and cruise commands
 constexpr int kCallPreset = 11;
@@ -229,6 +230,8 @@ void CAlarmVideoDlg::OpenOnGui(int device, int channel, int stayTime, int stream
       record->nKeepSeconds = stayTime;
     }
     Post(&open);
+    qCInfo(lcAlarmUi, "alarm pane %d opens device %d channel %d stream %d for %d s", pane, device,
+           channel, stream, stayTime);
     return;
   }
   // Parked until the login's reply lets the engine call OpenLinkVideo again.
@@ -261,6 +264,7 @@ int CAlarmVideoDlg::CloseLinkVideo(int pane) {
   close.setIntAt(32, int32_t(PaneWidgetToken(owner)));
   Post(&close);
   record->reset();
+  qCInfo(lcAlarmUi, "alarm pane %d closed", pane);
   TraceLog("CAlarmVideoDlg::CloseAlarmLinkVideoInside  %d\n", pane);
   return 0;
 }
