@@ -39,17 +39,7 @@ XML
 printf '[Alarm]\nPopDialog=true\n' > "$T/User/admin/Config.ini"
 
 start_world "$WORLD" --ephemeral
-python3 - "$DATA" "$T/simdev.out" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
-s = open(path).read()
-for line in open(listeners):
-    f = line.split()
-    if len(f) >= 5 and f[0] == 'device':
-        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
-                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
-open(path, 'w').write(s)
-PY
+point_catalogue_at_world "$DATA"
 read -r _ CTL_ADDR CTL_PORT < <(grep '^control ' "$T/simdev.out")
 control() { python3 - "$CTL_ADDR" "$CTL_PORT" "$1" <<'PY'
 import socket, sys

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 
+#include "cappcontext.h"
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
+#include "tipsdlg.h"
 
 namespace {
 const char *const kTypeKeys[] = {"Alarm.AlarmSensor", "Alarm.Motion",    "Alarm.Shelter",
@@ -17,6 +19,19 @@ QDateTime EntryTime(int64_t time) {
 
 QString AlarmTr(const char *key) {
   return CInitLanguage::GetInstance()->GetString(QLatin1String(key));
+}
+
+void AlarmTip(QWidget *parent, const char *key) {
+  TipsDlg tips(parent);
+  tips.ShowTips(AlarmTr(key), AlarmTr("System.Prompt"), true, 0);
+}
+
+bool AskBackupRestart(QWidget *parent) {
+  if (CAppContext::instance()->m_runState.backupState == 0) return false;
+  TipsDlg tips(parent);
+  return tips.ShowTips(AlarmTr("Tip.The alarmlink record configure is changed,to restart the "
+                               "backup progress to use the new configure?"),
+                       AlarmTr("System.Prompt"), false, 0) == 1;
 }
 
 const char *AlarmTypeKey(int type) { return type >= 0 && type <= 7 ? kTypeKeys[type] : nullptr; }

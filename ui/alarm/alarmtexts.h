@@ -7,6 +7,12 @@
 #include "calarminfo.h"
 
 QString AlarmTr(const char *key);
+class QWidget;
+// The message box with the prompt title and OK only.
+void AlarmTip(QWidget *parent, const char *key);
+// While the backup program runs (or is paused), asks whether to restart it
+// for a changed linkage; true when the operator agreed.
+bool AskBackupRestart(QWidget *parent);
 // The language key of an alarm type 0..7; null for any other type.
 const char *AlarmTypeKey(int type);
 // The translated type text; empty for a type without a key.

@@ -292,10 +292,7 @@ void CAlarmLinkagePage::BuildForm() {
   connect(m_editStayTime, &QLineEdit::textEdited, this, &CAlarmLinkagePage::slot_stayTimeChanged);
 }
 
-void CAlarmLinkagePage::Tip(const char *key) {
-  TipsDlg tips(this);
-  tips.ShowTips(AlarmTr(key), AlarmTr("System.Prompt"), true, 0);
-}
+void CAlarmLinkagePage::Tip(const char *key) { AlarmTip(this, key); }
 
 void CAlarmLinkagePage::slot_updateDecoder() {
   m_cmbDecoder->clear();
@@ -373,13 +370,7 @@ void CAlarmLinkagePage::slot_btnSave() {
     // The page offers no pre-alarm time: the hidden choice holds 0.
     m_pLinkKind->TimeBefore = int16_t(m_cmbTimeBefore->currentText().toInt());
   }
-  if (CAppContext::instance()->m_runState.backupState != 0) {
-    TipsDlg tips(this);
-    if (tips.ShowTips(AlarmTr("Tip.The alarmlink record configure is changed,to restart the "
-                              "backup progress to use the new configure?"),
-                      AlarmTr("System.Prompt"), false, 0) == 1)
-      emit sig_sendBackProgressInfo(4);
-  }
+  if (AskBackupRestart(this)) emit sig_sendBackProgressInfo(4);
   if (m_pAlarmSource) m_pAlarmSource->CopyFrom(m_pEditSource.get());
   emit sig_saveAlarmSource();
 }

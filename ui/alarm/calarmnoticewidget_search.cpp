@@ -108,10 +108,7 @@ void CAlarmNoticeWidget::BuildSearchPane() {
           &CAlarmNoticeWidget::slot_cmgTypeChange);
 }
 
-void CAlarmNoticeWidget::Tip(const char *key) {
-  TipsDlg tips(this);
-  tips.ShowTips(AlarmTr(key), AlarmTr("System.Prompt"), true, 0);
-}
+void CAlarmNoticeWidget::Tip(const char *key) { AlarmTip(this, key); }
 
 void CAlarmNoticeWidget::RefreshUserList() {
   m_cmbUser->clear();

@@ -124,18 +124,9 @@ void CAlarmSourceList::slot_removeItem(CMyListItem *row) {
                                     source->GetChannelType()) != 0)
       delete source;
     SetSource(row, nullptr);
-    if (!WriteBack()) {
-      TipsDlg tips(this);
-      tips.ShowTips(AlarmTr("Tip.Save alarm link failed!"), AlarmTr("System.Prompt"), true, 0);
-    }
+    if (!WriteBack()) AlarmTip(this, "Tip.Save alarm link failed!");
   }
-  if (CAppContext::instance()->m_runState.backupState != 0) {
-    TipsDlg tips(this);
-    if (tips.ShowTips(AlarmTr("Tip.The alarmlink record configure is changed,to restart the "
-                              "backup progress to use the new configure?"),
-                      AlarmTr("System.Prompt"), false, 0) == 1)
-      emit sig_sendBackProgressInfo(4);
-  }
+  if (AskBackupRestart(this)) emit sig_sendBackProgressInfo(4);
 }
 
 void CAlarmSourceList::removeAt(int index) {
@@ -147,8 +138,5 @@ void CAlarmSourceList::removeAt(int index) {
 }
 
 void CAlarmSourceList::slot_saveAlarmSource() {
-  if (!WriteBack()) {
-    TipsDlg tips(this);
-    tips.ShowTips(AlarmTr("Tip.Save alarm link failed!"), AlarmTr("System.Prompt"), true, 0);
-  }
+  if (!WriteBack()) AlarmTip(this, "Tip.Save alarm link failed!");
 }

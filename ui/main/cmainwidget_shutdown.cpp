@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include "calarmvideodlg.h"
 #include "cappcontext.h"
 #include "cclock.h"
 #include "cclocksync.h"
@@ -117,6 +118,10 @@ CMainWidget::~CMainWidget() {
     RunDrainThread();
     CloseAllWork();
   }
+  // The pop-up posts the close of its panes as it goes: it goes while this
+  // window, whose post it uses, still stands (the dispatch thread has ended).
+  delete m_alarmVideoDlg;
+  m_alarmVideoDlg = nullptr;
   if (m_ui) ReleaseDeviceModels();
   // The tree is a child widget and dies after the dispatcher its handler
   // would be cleared in.

@@ -38,6 +38,18 @@ class ScriptedSourceList : public CAlarmSourceList {
   }
 };
 
+// The list and the linkage page, wired as the business page wires them.
+struct Entry {
+  ScriptedSourceList list;
+  CAlarmLinkagePage page;
+  Entry() {
+    QObject::connect(&list, &CAlarmSourceList::sig_ShowCurrentAlarmLinkInfo, &page,
+                     &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
+    QObject::connect(&page, &CAlarmLinkagePage::sig_saveAlarmSource, &list,
+                     &CAlarmSourceList::slot_saveAlarmSource);
+  }
+};
+
 // The video channels of the device model, in tree order, plus the device
 // rows of IP cameras (which stand for their channel 0).
 QList<QModelIndex> LinkableRows(QAbstractItemModel *model, const QModelIndex &parent = {}) {
@@ -112,12 +124,9 @@ class TstAlarmLinkagePage : public QObject {
     alarmtest::World world;
     TipsDlg::TestSeam seam;
     TipsDlg::setTestSeam(&seam);
-    ScriptedSourceList list;
-    CAlarmLinkagePage page;
-    connect(&list, &CAlarmSourceList::sig_ShowCurrentAlarmLinkInfo, &page,
-            &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
-    connect(&page, &CAlarmLinkagePage::sig_saveAlarmSource, &list,
-            &CAlarmSourceList::slot_saveAlarmSource);
+    Entry entry;
+    ScriptedSourceList &list = entry.list;
+    CAlarmLinkagePage &page = entry.page;
     list.slot_refreshAllAlarmList();
     QCOMPARE(list.count(), 0);
     list.device = 10;
@@ -143,25 +152,21 @@ class TstAlarmLinkagePage : public QObject {
     QCOMPARE(Policies(file), 9);
 
     // Opening the entry again lists the source and its nine objects.
-    ScriptedSourceList again;
-    CAlarmLinkagePage reopened;
-    connect(&again, &CAlarmSourceList::sig_ShowCurrentAlarmLinkInfo, &reopened,
-            &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
-    again.slot_refreshAllAlarmList();
-    QCOMPARE(again.count(), 1);
-    again.setCurrentIndex(0);
-    reopened.slot_ShowCurrentAlarmLinkInfo(1, again.currentItem());
-    QCOMPARE(reopened.table()->rowCount(), 9);
+    Entry again;
+    again.list.slot_refreshAllAlarmList();
+    QCOMPARE(again.list.count(), 1);
+    again.list.setCurrentIndex(0);
+    again.page.slot_ShowCurrentAlarmLinkInfo(1, again.list.currentItem());
+    QCOMPARE(again.page.table()->rowCount(), 9);
   }
 
   void deletedPaneIsTakenByTheNextAdd() {
     alarmtest::World world;
     TipsDlg::TestSeam seam;
     TipsDlg::setTestSeam(&seam);
-    ScriptedSourceList list;
-    CAlarmLinkagePage page;
-    connect(&list, &CAlarmSourceList::sig_ShowCurrentAlarmLinkInfo, &page,
-            &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
+    Entry entry;
+    ScriptedSourceList &list = entry.list;
+    CAlarmLinkagePage &page = entry.page;
     list.device = 10;
     list.newItem();
     const QList<QModelIndex> rows = LinkableRows(CMyDeviceListModel::instance());
@@ -198,10 +203,9 @@ class TstAlarmLinkagePage : public QObject {
     alarmtest::World world;
     TipsDlg::TestSeam seam;
     TipsDlg::setTestSeam(&seam);
-    ScriptedSourceList list;
-    CAlarmLinkagePage page;
-    connect(&list, &CAlarmSourceList::sig_ShowCurrentAlarmLinkInfo, &page,
-            &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
+    Entry entry;
+    ScriptedSourceList &list = entry.list;
+    CAlarmLinkagePage &page = entry.page;
     list.device = 11;
     list.channelType = 1;
     list.newItem();
@@ -227,12 +231,9 @@ class TstAlarmLinkagePage : public QObject {
     seam.answer = answer;
     TipsDlg::setTestSeam(&seam);
     CAppContext::instance()->m_runState.backupState = 2;
-    ScriptedSourceList list;
-    CAlarmLinkagePage page;
-    connect(&list, &CAlarmSourceList::sig_ShowCurrentAlarmLinkInfo, &page,
-            &CAlarmLinkagePage::slot_ShowCurrentAlarmLinkInfo);
-    connect(&page, &CAlarmLinkagePage::sig_saveAlarmSource, &list,
-            &CAlarmSourceList::slot_saveAlarmSource);
+    Entry entry;
+    ScriptedSourceList &list = entry.list;
+    CAlarmLinkagePage &page = entry.page;
     QList<int> sent;
     connect(&page, &CAlarmLinkagePage::sig_sendBackProgressInfo, [&sent](int a) { sent << a; });
     list.device = 10;
