@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QtTest>
 
 #include "alarmlinkkind.h"
@@ -62,6 +63,19 @@ QList<QModelIndex> LinkableRows(QAbstractItemModel *model, const QModelIndex &pa
     rows += LinkableRows(model, index);
   }
   return rows;
+}
+
+struct QuietNotifier : CBackupNotifier {
+  void ShowMessage(const QString &, const QString &) override {}
+  void RunWaitDialog(const QString &) override {}
+  void CloseWaitDialog() override {}
+  void BackStatusChanged() override {}
+  void CompleteClose(bool) override {}
+};
+
+QString ReadAll(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 int Policies(const QString &path) {
@@ -249,6 +263,50 @@ class TstAlarmLinkagePage : public QObject {
     BackupCommandText(kBackupRestart, word);
     QCOMPARE(word, QByteArray("qprocess::restart\n"));
     QCOMPARE(Policies(world.root() + QStringLiteral("/User/admin/alarmlink.xml")), 1);
+  }
+
+  // The backup program (its stand-in, started by the link as the client
+  // starts it) gets exactly the restart word when the operator agrees.
+  void agreedRestartReachesTheBackupProgram() {
+    alarmtest::World world;
+    const QString bin = world.root() + QStringLiteral("/bin");
+    const QString log = world.root() + QStringLiteral("/archivist.log");
+    QVERIFY(QFile::copy(QStringLiteral(ZORV_RUN_DIR "/bin/Archivist3"), bin + "/Archivist3"));
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv(CBackupLink::kPortVariable, QByteArray::number(port));
+    qputenv("ZORV_ARCHIVIST3_LOG", QFile::encodeName(log));
+    QuietNotifier notifier;
+    {
+      CBackupLink link(&notifier, nullptr, bin);
+      QVERIFY(link.StartBackup(true));
+      QVERIFY(QTest::qWaitFor([&] { return ReadAll(log).contains(QStringLiteral("listening")); }));
+      QVERIFY(QTest::qWaitFor([] { return CAppContext::instance()->m_runState.backupState == 2; }));
+      const int commandsBefore = ReadAll(log).count(QStringLiteral("command "));
+      TipsDlg::TestSeam seam;
+      seam.answer = 1;
+      TipsDlg::setTestSeam(&seam);
+      Entry entry;
+      connect(&entry.page, &CAlarmLinkagePage::sig_sendBackProgressInfo, &link,
+              [&link](int action) {
+                if (action == kBackupRestart) link.SendRestart();
+              });
+      entry.list.device = 10;
+      entry.list.newItem();
+      entry.page.slot_DbClickDeviceTree(LinkableRows(CMyDeviceListModel::instance()).first());
+      entry.page.slot_btnSave();
+      QVERIFY(QTest::qWaitFor(
+          [&] { return ReadAll(log).count(QStringLiteral("command ")) > commandsBefore; }));
+      QTest::qWait(200);
+      const QStringList commands =
+          ReadAll(log).split(QLatin1Char('\n')).filter(QStringLiteral("command "));
+      QCOMPARE(commands.mid(commandsBefore), QStringList{commands.value(commandsBefore)});
+      QVERIFY(commands.value(commandsBefore).endsWith(QStringLiteral("command qprocess::restart")));
+    }
+    qunsetenv(CBackupLink::kPortVariable);
+    qunsetenv("ZORV_ARCHIVIST3_LOG");
   }
 };
 
