@@ -151,4 +151,28 @@ sleep 1
 shot "$T/a.png"; sleep 2; shot "$T/b.png"
 if moving 0 "$T/a.png" "$T/b.png"; then fail "pane 0 still moves after its stay"; fi
 convert "$T/b.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage "$OUT/popup-after-stay.png"
-echo "ok: the panes closed after their stay (screenshots in $OUT)"
+echo "ok: the panes closed after their stay"
+
+# ---- 5. Closed by the operator, the pop-up returns with the next alarm ----
+xdotool mousemove $((PX + PW - 12)) $((PY + 11)) click 1
+for _ in $(seq 1 50); do
+  xdotool search --onlyvisible --pid "$A" 2>/dev/null | grep -qx "$POP" || break
+  sleep 0.1
+done
+opened=$(grep -c "alarm pane 0 opens device $NB channel 0" "$LOG")
+answer=$(control "alarm nb-dvr 0 4 on")
+case "$answer" in "OK sent "[1-9]*) ;; *) fail "the simulator did not send the second alarm: $answer" ;; esac
+for _ in $(seq 1 100); do
+  [ "$(grep -c "alarm pane 0 opens device $NB channel 0" "$LOG")" -gt "$opened" ] && break
+  sleep 0.1
+done
+[ "$(grep -c "alarm pane 0 opens device $NB channel 0" "$LOG")" -gt "$opened" ] || fail "the second alarm opened no pane"
+window_sized 768 576 10 > /dev/null || fail "the pop-up did not return with the second alarm"
+seen0=
+for _ in $(seq 1 10); do
+  shot "$T/a.png"; sleep 2; shot "$T/b.png"
+  moving 0 "$T/a.png" "$T/b.png" && { seen0=1; break; }
+done
+[ -n "$seen0" ] || { cp "$T/b.png" "$OUT/second-alarm-failed.png"; fail "the second alarm shows no moving picture"; }
+control "alarm nb-dvr 0 4 off" > /dev/null
+echo "ok: the pop-up returns with moving pictures for the next alarm (screenshots in $OUT)"
