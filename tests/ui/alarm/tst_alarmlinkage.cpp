@@ -213,6 +213,49 @@ class TstAlarmLinkagePage : public QObject {
     QCOMPARE(int(target.window), 3);
   }
 
+  // A source of a deleted device leaves the list at the next opening and
+  // the file at the next write; removing the last row writes a file
+  // without sources and hides the page.
+  void removalsWriteTheFileBack() {
+    alarmtest::World world;
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    CDataManager *dm = CDataManager::instance();
+    dm->lockAlarmLink();
+    AlarmLinkConfigOf(dm)->CreateSource(10, 0, 0);
+    AlarmLinkConfigOf(dm)->CreateSource(99, 0, 0);  // no such device
+    dm->unlockAlarmLink();
+    Entry entry;
+    connect(&entry.list, &CAlarmSourceList::sig_ShowAlarmPage, &entry.page,
+            &CAlarmLinkagePage::slot_ShowAlarmPage);
+    entry.list.slot_refreshAllAlarmList();
+    QCOMPARE(entry.list.count(), 1);
+    entry.list.setCurrentIndex(0);
+    QVERIFY(!entry.page.isHidden());
+    entry.list.removeAt(0);
+    QCOMPARE(entry.list.count(), 0);
+    QVERIFY(entry.page.isHidden());
+    const QString text = ReadAll(world.root() + QStringLiteral("/User/admin/alarmlink.xml"));
+    QVERIFY(text.contains(QStringLiteral("<AlarmLink")));
+    QVERIFY(!text.contains(QStringLiteral("AlarmDevice")));
+    QVERIFY(seam.shown.isEmpty());  // the backup program is not running
+  }
+
+  void failedWriteIsReported() {
+    alarmtest::World world;
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    Entry entry;
+    entry.list.device = 10;
+    entry.list.newItem();
+    entry.page.slot_DbClickDeviceTree(LinkableRows(CMyDeviceListModel::instance()).first());
+    // The user folder is gone: alarmlink.xml cannot be written.
+    CDataManager::instance()->setUserFolder(world.root() + QStringLiteral("/User/gone"));
+    entry.page.slot_btnSave();
+    QCOMPARE(seam.shown.size(), 1);
+    QCOMPARE(seam.shown.first().second, AlarmTr("Tip.Save alarm link failed!"));
+  }
+
   void saveWithoutObjectsIsRefused() {
     alarmtest::World world;
     TipsDlg::TestSeam seam;
