@@ -91,14 +91,18 @@ moving() {  # pane image-a image-b -> succeeds when the pane shows a moving pict
   shaded=$(convert "$3" -crop "$r" +repage -colorspace gray -format '%[fx:standard_deviation > 0.02]' info:)
   [ "$shaded" = 1 ] && [ "$changed" -ge 200 ]
 }
+# Three grabs 1.5 s apart: a pane moves when both pairs differ (a pane that
+# is only being cleared changes once).
+grab3() { shot "$T/a.png"; sleep 1.5; shot "$T/b.png"; sleep 1.5; shot "$T/c.png"; }
+moves() { moving "$1" "$T/a.png" "$T/b.png" && moving "$1" "$T/b.png" "$T/c.png"; }
 seen0= seen1=
 for _ in $(seq 1 10); do
-  shot "$T/a.png"; sleep 2; shot "$T/b.png"
-  moving 0 "$T/a.png" "$T/b.png" && seen0=1
-  moving 1 "$T/a.png" "$T/b.png" && seen1=1
+  grab3
+  moves 0 && seen0=1
+  moves 1 && seen1=1
   [ -n "$seen0" ] && [ -n "$seen1" ] && break
 done
-convert "$T/b.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage "$OUT/popup.png"
+convert "$T/c.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage "$OUT/popup.png"
 [ -n "$seen0" ] && [ -n "$seen1" ] || fail "the pop-up's panes show no moving pictures (0:${seen0:-no} 1:${seen1:-no})"
 echo "ok: the alarm opened the pop-up with moving pictures in panes 1 and 2"
 
@@ -142,15 +146,18 @@ sleep 1
 shot "$T/search.png"
 convert "$T/search.png" -crop "${NW}x${NH}+${NX}+${NY}" +repage "$OUT/log-search.png"
 echo "ok: the log search ran"
+# The dialog's close box: it must not cover the panes looked at below.
+xdotool mousemove $((NX + NW - 12)) $((NY + 11)) click 1
+sleep 0.5
 
 # ---- 4. The alarm ends; the panes close after their stay ------------------
 control "alarm nb-dvr 0 4 off" > /dev/null
 wait_for_line "$LOG" "alarm pane 0 closed" $((STAY + 20)) || fail "pane 0 did not close after its stay"
 wait_for_line "$LOG" "alarm pane 1 closed" 5 || fail "pane 1 did not close after its stay"
 sleep 1
-shot "$T/a.png"; sleep 2; shot "$T/b.png"
-if moving 0 "$T/a.png" "$T/b.png"; then fail "pane 0 still moves after its stay"; fi
-convert "$T/b.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage "$OUT/popup-after-stay.png"
+grab3
+if moving 0 "$T/a.png" "$T/b.png" || moving 0 "$T/b.png" "$T/c.png"; then fail "pane 0 still moves after its stay"; fi
+convert "$T/c.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage "$OUT/popup-after-stay.png"
 echo "ok: the panes closed after their stay"
 
 # ---- 5. Closed by the operator, the pop-up returns with the next alarm ----
@@ -170,9 +177,36 @@ done
 window_sized 768 576 10 > /dev/null || fail "the pop-up did not return with the second alarm"
 seen0=
 for _ in $(seq 1 10); do
-  shot "$T/a.png"; sleep 2; shot "$T/b.png"
-  moving 0 "$T/a.png" "$T/b.png" && { seen0=1; break; }
+  grab3
+  moves 0 && { seen0=1; break; }
 done
-[ -n "$seen0" ] || { cp "$T/b.png" "$OUT/second-alarm-failed.png"; fail "the second alarm shows no moving picture"; }
+[ -n "$seen0" ] || { cp "$T/c.png" "$OUT/second-alarm-failed.png"; fail "the second alarm shows no moving picture"; }
 control "alarm nb-dvr 0 4 off" > /dev/null
-echo "ok: the pop-up returns with moving pictures for the next alarm (screenshots in $OUT)"
+echo "ok: the pop-up returns with moving pictures for the next alarm"
+
+# ---- 6. The device drops while its camera shows, and returns --------------
+control "drop nb-dvr" > /dev/null
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr offline\$" 20 || fail "nb-dvr was not seen offline"
+online=$(grep -c "^info zorv.ui.live: device nb-dvr online\$" "$LOG")
+for _ in $(seq 1 600); do
+  [ "$(grep -c "^info zorv.ui.live: device nb-dvr online\$" "$LOG")" -gt "$online" ] && break
+  sleep 0.1
+done
+[ "$(grep -c "^info zorv.ui.live: device nb-dvr online\$" "$LOG")" -gt "$online" ] || fail "nb-dvr did not come back"
+opened=$(grep -c "alarm pane 1 opens device $NB channel 1" "$LOG")
+answer=$(control "alarm nb-dvr 0 4 on")
+case "$answer" in "OK sent "[1-9]*) ;; *) fail "the returned device sent no alarm: $answer" ;; esac
+for _ in $(seq 1 100); do
+  [ "$(grep -c "alarm pane 1 opens device $NB channel 1" "$LOG")" -gt "$opened" ] && break
+  sleep 0.1
+done
+seen1=
+for _ in $(seq 1 10); do
+  grab3
+  moves 1 && { seen1=1; break; }
+done
+[ -n "$seen1" ] || { cp "$T/c.png" "$OUT/after-drop-failed.png"; cp "$LOG" "$OUT/client.err"; fail "after the device returned, its alarm shows no moving picture in pane 2"; }
+convert "$T/c.png" -crop "${PW}x${PH}+${PX}+${PY}" +repage "$OUT/popup-after-return.png"
+control "alarm nb-dvr 0 4 off" > /dev/null
+echo "ok: after the device dropped and returned, its next alarm plays in the pop-up (screenshots in $OUT)"
+cp "$LOG" "$OUT/client.err"

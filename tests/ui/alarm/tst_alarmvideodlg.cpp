@@ -209,6 +209,26 @@ class TstAlarmVideoDlg : public QObject {
     QCOMPARE(m_posted.codes(), QList<int>{152});
   }
 
+  // A lost device's streams are gone: its panes close, and its next alarm
+  // opens them again instead of renewing a dead pane.
+  void lostDeviceClosesItsPanes() {
+    AlarmLinkKind kind(1);
+    kind.AddTarget(Target(10, 0, 0));
+    kind.AddTarget(Target(11, 0, 1));
+    m_dlg->OnAlarm(10, 1, &kind);
+    Pane(0)->tOpenTime = int32_t(kStart);
+    m_posted.bodies.clear();
+    std::thread dispatch([this] { m_dlg->OnDeviceLost(10); });
+    dispatch.join();
+    QTRY_COMPARE(Pane(0)->nState, 0);
+    QCOMPARE(m_posted.codes(), QList<int>{152});
+    QCOMPARE(Pane(1)->nState, 1);  // another device's pane stays
+    m_posted.bodies.clear();
+    m_dlg->OnAlarm(10, 1, &kind);
+    QCOMPARE(m_posted.codes(), QList<int>{161});
+    QCOMPARE(m_posted.bodies[0].intAt(48), 0);
+  }
+
   // The dispatch thread hands the work over: the records change when the
   // GUI thread runs it, not before.
   void recordsChangeOnTheGuiThreadOnly() {
