@@ -7,11 +7,9 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 
 #include "caddalarmsourcedlg.h"
@@ -19,14 +17,11 @@
 #include "calarmlinkconfig.h"
 #include "calarmsourcelist.h"
 #include "cdatamanager.h"
-#include "cinitlanguage.h"
 #include "cmydevicelistmodel.h"
 #include "cmylistitem.h"
-#include "cstylesheet.h"
+#include "gallerysupport.h"
 
 namespace {
-constexpr int kSettleMs = 400;
-
 const char kLinks[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<AlarmLink>\n"
     "  <AlarmDevice DevID=\"6\" Channel=\"0\" ChannelType=\"0\">\n"
@@ -52,18 +47,8 @@ bool writeTree(const QString &root) {
   return links.open(QIODevice::WriteOnly) && links.write(kLinks) > 0;
 }
 
-void settle() {
-  QEventLoop loop;
-  QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 bool save(QWidget *widget, const QString &dir, const char *name) {
-  settle();
-  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-  if (widget->grab().save(path)) return true;
-  std::fprintf(stderr, "alarm-gallery: cannot write %s\n", qPrintable(path));
-  return false;
+  return SaveSettled(widget, dir, name, "alarm-gallery");
 }
 }  // namespace
 
@@ -75,11 +60,7 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("save the pictures there and exit"), QStringLiteral("dir")});
   parser.process(app);
 
-  const QString appDir = QCoreApplication::applicationDirPath();
-  CInitLanguage *language = CInitLanguage::GetInstance();
-  language->Init(appDir);
-  language->LoadLanguage(appDir + QStringLiteral("/../User/Config.ini"));
-  app.setStyleSheet(LoadGlobalStyleSheet(appDir));
+  LoadGalleryLook(app);
 
   QTemporaryDir tree;
   if (!tree.isValid() || !writeTree(tree.path())) {
