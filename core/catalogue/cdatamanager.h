@@ -157,12 +157,14 @@ class CDataManager {
   // installs the store once (false when one is there already); until then
   // the load and save do nothing and no source is found. The alarm pages
   // and the alarm worker hold the alarm-link lock while they use the store;
-  // saveAlarmLinks expects its caller to hold it.
+  // saveAlarmLinks and findAlarmLink expect their caller to hold it (the lock
+  // is not recursive: neither takes it).
   bool setAlarmLinkStore(std::unique_ptr<IAlarmLinkStore> store);
   IAlarmLinkStore *alarmLinkStore();
   void lockAlarmLink();
   void unlockAlarmLink();
   int loadAlarmLinks();
+  // 0 written; the store's negative code, or -1 without a store.
   int saveAlarmLinks();
   bool findAlarmLink(int device, int channel, int channelType);
 

@@ -41,15 +41,16 @@ int CDataManager::loadAlarmLinks() {
   return 0;
 }
 
+// The store's code (0 written): the alarm pages report a failed save.
 int CDataManager::saveAlarmLinks() {
-  if (IAlarmLinkStore *store = m_alarmLinks.load())
-    store->Save((m_userFolder + QLatin1String(kAlarmLinkFile)).toUtf8().constData());
-  return 0;
+  IAlarmLinkStore *store = m_alarmLinks.load();
+  if (!store) return -1;
+  return store->Save((m_userFolder + QLatin1String(kAlarmLinkFile)).toUtf8().constData());
 }
 
+// The caller holds the alarm-link lock (the add-source dialog asks while it
+// holds it); the lock is not recursive, so taking it here would hang.
 bool CDataManager::findAlarmLink(int device, int channel, int channelType) {
   IAlarmLinkStore *store = m_alarmLinks.load();
-  if (!store) return false;
-  ZMutexLocker locker(&m_alarmLinkLock);
-  return store->HasSource(device, channel, channelType);
+  return store && store->HasSource(device, channel, channelType);
 }

@@ -244,6 +244,10 @@ CPlayWndInfo *CAppContext::findPlaybackWnd(int deviceId, int channel) const {
 
 ALARM_INFO *CAppContext::newAlarmRecord() {
   QMutexLocker locker(&m_alarmMutex);
+  return newAlarmRecordLocked();
+}
+
+ALARM_INFO *CAppContext::newAlarmRecordLocked() {
   ALARM_INFO *entry = nullptr;
   if (m_freeAlarmRecords.empty()) {
     entry = new ALARM_INFO{};
@@ -253,7 +257,38 @@ ALARM_INFO *CAppContext::newAlarmRecord() {
     m_freeAlarmRecords.pop_front();
   }
   m_alarmRecords[entry->id] = entry;
+  if (++m_lastAlarmSerial == 0) ++m_lastAlarmSerial;  // 0 means "any"
+  m_alarmSerials[entry->id] = m_lastAlarmSerial;
   return entry;
+}
+
+int CAppContext::addAlarmRecord(const ALARM_INFO &fields, uint32_t *serial) {
+  QMutexLocker locker(&m_alarmMutex);
+  ALARM_INFO *entry = newAlarmRecordLocked();
+  const int id = entry->id;
+  *entry = fields;
+  entry->id = id;
+  if (serial) *serial = m_alarmSerials[id];
+  return id;
+}
+
+bool CAppContext::copyAlarmRecord(int id, ALARM_INFO *out, uint32_t *serial, uint32_t expected) {
+  QMutexLocker locker(&m_alarmMutex);
+  auto it = m_alarmRecords.find(id);
+  if (it == m_alarmRecords.end()) return false;
+  const uint32_t current = m_alarmSerials[id];
+  if (expected != 0 && current != expected) return false;
+  if (out) *out = *it->second;
+  if (serial) *serial = current;
+  return true;
+}
+
+bool CAppContext::markAlarmHandled(int id, uint32_t serial) {
+  QMutexLocker locker(&m_alarmMutex);
+  auto it = m_alarmRecords.find(id);
+  if (it == m_alarmRecords.end() || m_alarmSerials[id] != serial) return false;
+  it->second->handled = 1;
+  return true;
 }
 
 ALARM_INFO *CAppContext::getAlarmRecord(int id) {
@@ -269,6 +304,7 @@ void CAppContext::releaseAlarmRecord(int id) {
   it->second->handled = 1;
   m_freeAlarmRecords.push_back(it->second);
   m_alarmRecords.erase(it);
+  m_alarmSerials.erase(id);
 }
 
 // ---- Loaded skin values ---------------------------------------------------

@@ -119,6 +119,16 @@ class CAppContext {
   ALARM_INFO *newAlarmRecord();
   ALARM_INFO *getAlarmRecord(int id);
   void releaseAlarmRecord(int id);
+  // Registers an entry filled from `fields` (the id is the context's) in one
+  // step under the pool's lock; returns its id and its serial. Every
+  // registration gets a serial of its own: an id retired and handed out
+  // again reads as another entry to whoever kept the old serial.
+  int addAlarmRecord(const ALARM_INFO &fields, uint32_t *serial = nullptr);
+  // A copy of the live entry and its serial; false when the id is not live,
+  // or when `expected` is not 0 and the id now holds another entry.
+  bool copyAlarmRecord(int id, ALARM_INFO *out, uint32_t *serial = nullptr, uint32_t expected = 0);
+  // Marks the entry handled when the id still holds that serial's entry.
+  bool markAlarmHandled(int id, uint32_t serial);
 
   // Skin values and look-ups.
   QIcon *stateIcon(int kind, int state) const;
@@ -144,6 +154,7 @@ class CAppContext {
  private:
   using Body = std::array<char, kModuleMessageSize>;
 
+  ALARM_INFO *newAlarmRecordLocked();
   void loadStateIcons();
   void loadFontSection();
   void loadBorderSection();
@@ -184,6 +195,8 @@ class CAppContext {
  private:
   std::map<int, ALARM_INFO *> m_alarmRecords;
   std::list<ALARM_INFO *> m_freeAlarmRecords;
+  std::map<int, uint32_t> m_alarmSerials;  // of the live ids
+  uint32_t m_lastAlarmSerial = 0;
   CAtomicCounter m_alarmSeq;
   // The pool is reached from the dispatch thread, the GUI thread and the
   // alarm list's trimmer.

@@ -60,6 +60,16 @@ void CAlarmHandle::ReleaseInstance() {
   delete instance;
 }
 
+void CAlarmHandle::PushToInstance(const void *body) {
+  ZMutexLocker locker(&instanceLock());
+  if (g_instance) g_instance->Push(body);
+}
+
+bool CAlarmHandle::HasInstance() {
+  ZMutexLocker locker(&instanceLock());
+  return g_instance != nullptr;
+}
+
 CAlarmHandle::CAlarmHandle(CAppContext *context, CDataManager *dataManager, CClock *clock)
     : m_context(context ? context : CAppContext::instance()),
       m_dataManager(dataManager ? dataManager : CDataManager::instance()),

@@ -29,6 +29,10 @@ class CAlarmHandle : public QThread {
   // manager, created and started on first use.
   static CAlarmHandle *GetInstance();
   static void ReleaseInstance();
+  // Push to the process-wide worker when it exists; nothing once it has been
+  // released (the dispatcher may still hold a copy of its handler then).
+  static void PushToInstance(const void *body);
+  static bool HasInstance();
 
   // A worker over the given services (null: the process-wide ones and the
   // system clock). Not started.

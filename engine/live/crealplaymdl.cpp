@@ -299,6 +299,12 @@ int CRealPlayMdl::CloseWindowVideo(ModuleMessage *m) {
   if (!channel) return -1;
   QWidget *widget = WidgetAt(m, 32);
   qCDebug(lcLive, "HandleCloseVideoByWndNo %d:%p", channelNo, static_cast<void *>(widget));
+  // A pane destroyed meanwhile is no longer attached: its stale token must
+  // not read as "no pane", which closes every window of the stream.
+  if (!widget && m->intAt(32) != 0) {
+    Reply(m);
+    return 0;
+  }
 
   bool stopRecording = m->intAt(24) != 0;
   if (!stopRecording) stopRecording = channel->WindowCount() == 1 && channel->HasWindow(widget);

@@ -8,17 +8,7 @@
 # the catalogue $2's devices (by address and port) at it.
 start_world_for_catalogue() {
   start_world "$1" --ephemeral
-  python3 - "$2" "$T/simdev.out" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
-s = open(path).read()
-for line in open(listeners):
-    f = line.split()
-    if len(f) >= 5 and f[0] == 'device':
-        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
-                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
-open(path, 'w').write(s)
-PY
+  point_catalogue_at_world "$2"
 }
 
 # Sends one line to the simulator's control port; fails the check unless

@@ -5,21 +5,18 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
 #include "cdatamanager.h"
-#include "cinitlanguage.h"
 #include "cpersonnelmanagepage.h"
-#include "cstylesheet.h"
 #include "cuserdevicemodel.h"
 #include "cuserinfowidget.h"
+#include "gallerysupport.h"
 #include "lockdlg.h"
 #include "logindialog.h"
 #include "passwordcipher.h"
@@ -29,8 +26,6 @@
 #include "xmluserlist.h"
 
 namespace {
-constexpr int kSettleMs = 400;
-
 struct GalleryUser {
   const char *name;
   const char *password;
@@ -80,18 +75,8 @@ bool writeTree(const QString &root) {
   return QDir().mkpath(root + QStringLiteral("/bin"));
 }
 
-void settle() {
-  QEventLoop loop;
-  QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 bool save(QWidget *widget, const QString &dir, const char *name) {
-  settle();
-  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-  if (widget->grab().save(path)) return true;
-  std::fprintf(stderr, "users-gallery: cannot write %s\n", qPrintable(path));
-  return false;
+  return SaveSettled(widget, dir, name, "users-gallery");
 }
 }  // namespace
 
@@ -103,11 +88,8 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("save the pictures there and exit"), QStringLiteral("dir")});
   parser.process(app);
 
+  LoadGalleryLook(app);
   const QString appDir = QCoreApplication::applicationDirPath();
-  CInitLanguage *language = CInitLanguage::GetInstance();
-  language->Init(appDir);
-  language->LoadLanguage(appDir + QStringLiteral("/../User/Config.ini"));
-  app.setStyleSheet(LoadGlobalStyleSheet(appDir));
 
   QTemporaryDir tree;
   if (!tree.isValid() || !writeTree(tree.path())) {

@@ -11,9 +11,8 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "cinitlanguage.h"
-#include "cstylesheet.h"
 #include "gallerysections.h"
+#include "gallerysupport.h"
 
 namespace {
 constexpr int kSettleMs = 600;
@@ -27,11 +26,7 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("file")});
   parser.process(app);
 
-  const QString appDir = QCoreApplication::applicationDirPath();
-  CInitLanguage *language = CInitLanguage::GetInstance();
-  language->Init(appDir);
-  language->LoadLanguage(appDir + QStringLiteral("/../User/Config.ini"));
-  app.setStyleSheet(LoadGlobalStyleSheet(appDir));
+  LoadGalleryLook(app);
 
   QWidget window;
   window.setObjectName(QStringLiteral("WidgetGallery"));

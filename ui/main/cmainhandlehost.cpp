@@ -1,6 +1,9 @@
 #include "cmainhandlehost.h"
 
+#include "calarmvideodlg.h"
+#include "cappcontext.h"
 #include "cconfigurehandle.h"
+#include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "cmainwidget.h"
 
@@ -56,4 +59,24 @@ QString CMainHandleHost::Translate(const QString &key) {
 void CMainHandleHost::DeviceEvent(ModuleMessage *notice) {
   const CUiHandlers handlers = m_window->Dispatcher()->Handlers();
   if (handlers.deviceEvent) handlers.deviceEvent(notice);
+  const int device = notice->intAt(kDeviceIdOffset);
+  CAlarmVideoDlg *popup = m_window->AlarmVideoDlg();
+  if (popup && notice->code == UI_DEVICE_STATE &&
+      CDataManager::instance()->getLoginState(device) != 2)
+    popup->OnDeviceLost(device);
+}
+
+// The pop-up exists from the window's construction until its destruction,
+// which comes after the dispatch thread has stopped.
+bool CMainHandleHost::HasAlarmVideoDlg() { return m_window->AlarmVideoDlg() != nullptr; }
+
+void CMainHandleHost::AlarmVideoOnAlarm(ALARM_LINK_RECORD *record) {
+  if (CAlarmVideoDlg *popup = m_window->AlarmVideoDlg())
+    popup->OnAlarm(record->devID, record->alarmType, record->policy);
+}
+
+void CMainHandleHost::OpenLinkVideo(int device, int channel, int stayTime, int stream, int pane,
+                                    bool snapshot, const QString &text, int pictureCode) {
+  if (CAlarmVideoDlg *popup = m_window->AlarmVideoDlg())
+    popup->OpenLinkVideo(device, channel, stayTime, stream, pane, snapshot, text, pictureCode);
 }

@@ -33,6 +33,10 @@ class CMainHandleHost : public CHandleHost {
   void NotifyDeviceLogined(int device) override;
   QString Translate(const QString &key) override;
   void DeviceEvent(ModuleMessage *notice) override;
+  bool HasAlarmVideoDlg() override;
+  void AlarmVideoOnAlarm(ALARM_LINK_RECORD *record) override;
+  void OpenLinkVideo(int device, int channel, int stayTime, int stream, int pane, bool snapshot,
+                     const QString &text, int pictureCode) override;
 
  private:
   CMainWidget *m_window;

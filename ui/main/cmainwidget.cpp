@@ -202,6 +202,7 @@ void CMainWidget::InitWidget() {
   connect(m_ui->maxBtn, &QToolButton::clicked, this, &CMainWidget::on_maxBtn_clicked);
   connect(m_ui->closeBtn, &QToolButton::clicked, this,
           [this](bool checked) { on_closeBtn_clicked(checked, true); });
+  CreateAlarmWidgets();
 
   ApplyRights();
 }

@@ -20,6 +20,8 @@
 #include "deviceinfo.h"
 #include "panegridtypes.h"
 
+class CAlarmNoticeWidget;
+class CAlarmVideoDlg;
 class CAppContext;
 class CClock;
 
@@ -135,6 +137,9 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *CurrentCenterWidget() const { return m_curCenterWidget; }
   QToolButton *TabButton(int page) const;
   CMainWidgetForm *Form() const { return m_ui; }
+  // The alarm widgets (cmainwidget_alarm.cpp); null until built.
+  CAlarmVideoDlg *AlarmVideoDlg() const { return m_alarmVideoDlg; }
+  CAlarmNoticeWidget *AlarmNoticeDlg() const { return m_alarmNoticeDlg; }
 
  signals:
   void sig_AddDevice(long device);
@@ -203,12 +208,26 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void intPageRemoteCfg(ulong device = 0);
   void slot_SendBackUpProgress(int action);
   void slot_showTipMessage(QString text);
+  // The alarm widgets (cmainwidget_alarm.cpp).
+  void slot_ShowNormal();
+  void slot_ShowAlarmpanegrid();
+  void slot_ShowAllInfoDlg();
 
  protected:
   // Only the window object with its signals, emitters and dispatch table:
   // no form, engine, thread or timer (tests of the relays and the dispatch).
   struct SignalsOnly {};
   explicit CMainWidget(SignalsOnly);
+  // The request handles, the alarm linkage worker behind notice 2 and the
+  // scheme runner (cmainwidget_handles.cpp).
+  void InstallHandles();
+  void ReleaseHandles();
+  void InstallAlarmWorker();
+  void StopAlarmWorker();
+  // The notice dialog, the alarm-video pop-up and the ticker's wiring
+  // (cmainwidget_alarm.cpp).
+  void CreateAlarmWidgets();
+  void StopAlarmVideo();
 
   void timerEvent(QTimerEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -240,14 +259,11 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *CreateSystemPage();
   void InitModules();
   void InstallEngineHooks();
-  // The request handles and the scheme runner (cmainwidget_handles.cpp).
-  void InstallHandles();
   // The display area's slots on this window's signals (cmainwidget_live.cpp).
   void ConnectDisplay();
   // The device tree's handlers, wired to this window (cmainwidget_live.cpp).
   void InstallTreeHandlers();
   void StopScheme();
-  void ReleaseHandles();
   void LogLogin();
   // The user device model and its five signals, the lock screen and the
   // change of password (cmainwidget_pages.cpp).
@@ -275,7 +291,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;
   QWidget *m_businessPage = nullptr;
-  QWidget *m_alarmVideoDlg = nullptr;        // the alarm-video pop-up, once built
+  CAlarmVideoDlg *m_alarmVideoDlg = nullptr;  // the alarm-video pop-up, once built
+  CAlarmNoticeWidget *m_alarmNoticeDlg = nullptr;
   CSubRemoteCfg *m_remoteCfgPage = nullptr;  // built when first opened
   QToolButton *m_curTabButton = nullptr;
   Loadgauge *m_loadGauge = nullptr;

@@ -1,5 +1,6 @@
 // The request handles and the monitor-scheme runner, owned by the window:
 // built with it, plugged into the dispatch table, stopped at shutdown.
+#include "calarmhandle.h"
 #include "cconfigurehandle.h"
 #include "cdatamanager.h"
 #include "cmainhandlehost.h"
@@ -31,6 +32,7 @@ void CMainWidget::InstallHandles() {
     };
     h.playbackMessage = [playback](ModuleMessage *notice) { playback->OnNotice(notice); };
   });
+  InstallAlarmWorker();
   CLiveHandleCalls calls;
   calls.addAutoLogin = [live](int device) { live->AddAutoLogin(device); };
   calls.removeAutoLogin = [live](int device) { live->RemoveAutoLogin(device); };
@@ -47,6 +49,21 @@ void CMainWidget::InstallHandles() {
     runner->SetScheme(task, false);
     return runner->Start();
   });
+}
+
+// Device alarms (notice 2) go to the linkage worker, which answers with the
+// linkage to act on (notice 4) and the log entry (notice 5).
+void CMainWidget::InstallAlarmWorker() {
+  CAlarmHandle::GetInstance();
+  m_dispatcher->EditHandlers([](CUiHandlers &h) {
+    h.alarmPush = [](ModuleMessage *notice) { CAlarmHandle::PushToInstance(notice); };
+  });
+}
+
+// The worker is a producer of the dispatch thread: it stops first.
+void CMainWidget::StopAlarmWorker() {
+  m_dispatcher->EditHandlers([](CUiHandlers &h) { h.alarmPush = nullptr; });
+  CAlarmHandle::ReleaseInstance();
 }
 
 void CMainWidget::StopScheme() { CProjectCommandHandler::ReleaseInstance(); }

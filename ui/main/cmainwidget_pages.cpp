@@ -3,9 +3,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "calarmnoticewidget.h"
 #include "cdatamanager.h"
-#include "changepw.h"
 #include "cdisplaywidget.h"
+#include "changepw.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
 #include "cpersonnelmanagepage.h"
@@ -158,7 +159,13 @@ void CMainWidget::intPlayback(bool) {
 
 void CMainWidget::intPagePersManage(bool) {
   if (!MayOpenPage(kUserManage)) return;
-  if (!m_personnelPage) m_personnelPage = CreatePage(kUserManage);
+  if (!m_personnelPage) {
+    m_personnelPage = CreatePage(kUserManage);
+    if (auto *page = qobject_cast<CPersonnelManagePage *>(m_personnelPage);
+        page && m_alarmNoticeDlg)
+      connect(page, &CPersonnelManagePage::sig_userListChanged, m_alarmNoticeDlg,
+              &CAlarmNoticeWidget::RefreshUserList);
+  }
   ShowCenterPage(m_personnelPage, m_ui->tabpage_PersonnelManage, false);
 }
 

@@ -163,29 +163,30 @@ void CMainWidget::EmitDelGroupDevFromPlaybackDlg(long device, long group, int fl
 
 void CMainWidget::EmitUpdateDevice(long device) { emit sig_UpdateDevice(device); }
 
+namespace {
+// The entry a notice 5 describes, filled before it is registered.
+ALARM_INFO EntryOf(const ModuleMessage &body, uint8_t alarmFlag) {
+  ALARM_INFO entry{};
+  entry.channel = static_cast<uint8_t>(ModuleMessageInt(&body, 16) & 0xff);
+  entry.type = static_cast<uint8_t>(ModuleMessageInt(&body, 20) & 0xff);
+  entry.alarmFlag = alarmFlag;
+  entry.devID = ModuleMessageInt(&body, kDeviceIdOffset);
+  entry.time = static_cast<int64_t>(static_cast<uint32_t>(ModuleMessageInt(&body, 44)));
+  return entry;
+}
+}  // namespace
+
 void CMainWidget::EmitInsertAlarmInfo(ModuleMessage body) {
-  ALARM_INFO *entry = m_context->newAlarmRecord();
-  entry->channel = static_cast<uint8_t>(ModuleMessageInt(&body, 16) & 0xff);
-  entry->type = static_cast<uint8_t>(ModuleMessageInt(&body, 20) & 0xff);
-  entry->alarmFlag = 1;
-  entry->handled = 0;
-  entry->devID = ModuleMessageInt(&body, kDeviceIdOffset);
-  entry->time = static_cast<int64_t>(static_cast<uint32_t>(ModuleMessageInt(&body, 44)));
-  emit sig_InsertAlarmInfo(entry->id);
+  emit sig_InsertAlarmInfo(m_context->addAlarmRecord(EntryOf(body, 1)));
 }
 
 void CMainWidget::EmitInsertOperateInfo(ModuleMessage body) {
-  ALARM_INFO *entry = m_context->newAlarmRecord();
-  entry->channel = static_cast<uint8_t>(ModuleMessageInt(&body, 16) & 0xff);
-  entry->type = static_cast<uint8_t>(ModuleMessageInt(&body, 20) & 0xff);
-  entry->handled = 0;
-  entry->devID = ModuleMessageInt(&body, kDeviceIdOffset);
-  entry->time = static_cast<int64_t>(static_cast<uint32_t>(ModuleMessageInt(&body, 44)));
+  const int id = m_context->addAlarmRecord(EntryOf(body, 0));
   // The text ends at its terminator or at the end of the body.
   const char *text = reinterpret_cast<const char *>(&body) + kTextOffset;
   const QString line =
       tr(QByteArray(text, qstrnlen(text, kModuleBodySize - kTextOffset)).constData());
-  emit sig_InsertOperateInfo(entry->id, line);
+  emit sig_InsertOperateInfo(id, line);
 }
 
 void CMainWidget::EmitSetWndTitle(int window, int grid, const QString &text) {

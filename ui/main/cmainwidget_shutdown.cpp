@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include "calarmvideodlg.h"
 #include "cappcontext.h"
 #include "cclock.h"
 #include "cclocksync.h"
@@ -17,6 +18,7 @@
 #include "cmainwidgetform.h"
 #include "cmessagedialog.h"
 #include "cmythread.h"
+#include "cplaybackhandle.h"
 #include "cstorageinfodb.h"
 #include "cuimodulelink.h"
 #include "cuserdevicemodel.h"
@@ -116,6 +118,10 @@ CMainWidget::~CMainWidget() {
     RunDrainThread();
     CloseAllWork();
   }
+  // The pop-up posts the close of its panes as it goes: it goes while this
+  // window, whose post it uses, still stands (the dispatch thread has ended).
+  delete m_alarmVideoDlg;
+  m_alarmVideoDlg = nullptr;
   if (m_ui) ReleaseDeviceModels();
   // The tree is a child widget and dies after the dispatcher its handler
   // would be cleared in.
@@ -138,6 +144,9 @@ void CMainWidget::CloseAllWork() {
   if (m_loadGauge) m_loadGauge->StopGetInfo();
   if (m_secondTimer) killTimer(m_secondTimer);
   m_secondTimer = 0;
+  StopAlarmWorker();
+  CPlaybackHandle::GetInstance()->StopAllWindows();
+  StopAlarmVideo();
   StopScheme();
   if (m_link) m_link->ReleaseRouter();
   m_context->releaseLogicModule();

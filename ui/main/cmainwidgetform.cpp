@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "calarmnoticebar.h"
+
 namespace {
 
 QToolButton *TabButton(QWidget *parent, const char *name, bool checkable) {
@@ -132,7 +134,7 @@ void CMainWidgetForm::setupUi(QFrame *window) {
   statusBar->setObjectName(QStringLiteral("statusBar"));
   statusBar->setFixedHeight(25);
   statusBar->setAttribute(Qt::WA_StyledBackground);
-  m_alarmNoticeBar = new QWidget(statusBar);
+  m_alarmNoticeBar = new CAlarmNoticeBar(statusBar);
   m_alarmNoticeBar->setObjectName(QStringLiteral("m_alarmNoticeBar"));
   m_alarmNoticeBar->setGeometry(10, 0, 631, 25);
   verticalLayout->addWidget(statusBar);

@@ -1,9 +1,10 @@
 #pragma once
 // The widget tree of the main window, built in code: title strip (logo,
 // system buttons), page tabs with the full-screen button, side panel,
-// centre area and the status strip with the alarm ticker's place.
+// centre area and the status strip with the alarm ticker.
 #include <QtGlobal>
 
+class CAlarmNoticeBar;
 class QFrame;
 class QHBoxLayout;
 class QGridLayout;
@@ -46,5 +47,5 @@ class CMainWidgetForm {
   QWidget *CenterWidget = nullptr;
   QVBoxLayout *CenterLayout = nullptr;
   QWidget *statusBar = nullptr;
-  QWidget *m_alarmNoticeBar = nullptr;
+  CAlarmNoticeBar *m_alarmNoticeBar = nullptr;
 };

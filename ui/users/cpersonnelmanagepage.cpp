@@ -293,6 +293,7 @@ bool CPersonnelManagePage::addUser(const QString &name) {
   dm->saveUserList();
   AddUserCard(card);
   PostOperatorLog(UserText("User.Add user") + name);
+  emit sig_userListChanged();
   return true;
 }
 
@@ -373,6 +374,7 @@ void CPersonnelManagePage::slot_OnBtdDel() {
   delete card;
   dm->saveUserList();
   PostOperatorLog(UserText("User.Del user") + name);
+  emit sig_userListChanged();
 }
 
 void CPersonnelManagePage::RemoveUserFolder(const QString &folder) {

@@ -39,6 +39,8 @@ class CPersonnelManagePage : public QWidget {
 
  signals:
   void sig_SingleDevice(long deviceId, bool remove);
+  // A user was added or deleted (the alarm log search lists the users).
+  void sig_userListChanged();
 
  public slots:
   void SetUIWidget(int state);

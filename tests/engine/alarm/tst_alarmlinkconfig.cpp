@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "alarmlinktestutil.h"
 #include "calarmlinkconfig.h"
@@ -237,11 +239,10 @@ class TstAlarmLinkConfig : public QObject {
     dm->setUserName("admin");
     dm->setUserFolder(folder);
     dm->loadAll();
+    dm->lockAlarmLink();
     QVERIFY(dm->findAlarmLink(10, 0, 0));
     QVERIFY(dm->findAlarmLink(10, 1, 1));
     QVERIFY(!dm->findAlarmLink(10, 1, 0));
-
-    dm->lockAlarmLink();
     store->RemoveSource(2, 0, 0);
     QCOMPARE(dm->saveAlarmLinks(), 0);
     dm->unlockAlarmLink();
@@ -249,6 +250,33 @@ class TstAlarmLinkConfig : public QObject {
     QCOMPARE(reread.Load(path8(folder + "/alarmlink.xml")), 0);
     QVERIFY(!reread.HasSource(2, 0, 0));
     QVERIFY(reread.HasSource(10, 0, 0));
+    CDataManager::destroyInstance();
+  }
+
+  // The add-source dialog asks whether a source is kept while it holds the
+  // alarm-link lock; the lock is not recursive, so the question must not
+  // take it again.
+  void findAnswersUnderTheAlarmLinkLock() {
+    CDataManager::destroyInstance();
+    CDataManager *dm = CDataManager::instance();
+    CAlarmLinkConfig *store = InstallAlarmLinkConfig(dm);
+    QVERIFY(store);
+    store->CreateSource(3, 1, 0);
+    std::atomic<int> answer{-1};
+    // A hang here is the fault: the waiting thread is left behind.
+    std::thread asker([dm, &answer] {
+      dm->lockAlarmLink();
+      const bool kept = dm->findAlarmLink(3, 1, 0) && !dm->findAlarmLink(3, 1, 1);
+      dm->unlockAlarmLink();
+      answer = kept ? 1 : 0;
+    });
+    const bool answered = QTest::qWaitFor([&answer] { return answer.load() >= 0; }, 20000);
+    if (!answered) {
+      asker.detach();
+      QFAIL("findAlarmLink hangs while its caller holds the alarm-link lock");
+    }
+    asker.join();
+    QCOMPARE(answer.load(), 1);
     CDataManager::destroyInstance();
   }
 };

@@ -11,6 +11,7 @@
 #include "cdecodechannelpool.h"
 #include "crealplaychannel.h"
 #include "crealplaymdl.h"
+#include "ctokenregistry.h"
 #include "liveworld.h"
 #include "mediaprobe.h"
 #include "netbridgeharness.h"
@@ -40,6 +41,7 @@ class TstRealPlayMdlSim : public QObject {
   void recordingDecodesWithFfmpeg();
   void recordingSplitsAtThePackInterval();
   void fullDiskStopsEveryRecording();
+  void staleAlarmPaneClosesNothing();
 
  private:
   // Opens `channel` of `device` in a new pane of `kind`; the result of
@@ -550,6 +552,34 @@ void TstRealPlayMdlSim::fullDiskStopsEveryRecording() {
   QCOMPARE(channels, QSet<int>({0, 1}));
   QTRY_VERIFY(!m_module->DiskWorkerRunning());
   QVERIFY(!m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 0))->IsRecording());
+}
+
+// The alarm pop-up's panes can be destroyed while a close for them is on
+// its way: the close then names no pane at all and must leave the stream,
+// its other windows and its recording alone.
+void TstRealPlayMdlSim::staleAlarmPaneClosesNothing() {
+  LiveWorld::Pane *grid = nullptr;
+  QCOMPARE(open(m_nb, 2, CRealPlayMdl::kLiveGrid, &grid), 0);
+  QCOMPARE(open(m_nb, 2, CRealPlayMdl::kAlarmPopup), 0);
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb, 2)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(streams("nb"), 1, 20000);
+
+  int gone = 0;
+  const uint32_t stale = CTokenRegistry::instance()->Register(&gone, TOKEN_WIDGET);
+  CTokenRegistry::instance()->Unregister(stale);
+  ModuleMessage close = LiveWorld::Body(BUS_LIVE_CLOSE_WINDOW, MESSAGE_REQUEST, m_nb, 2);
+  close.setIntAt(24, 1);
+  close.setIntAt(28, CRealPlayMdl::kAlarmPopup);
+  close.setIntAt(32, int32_t(stale));
+  QCOMPARE(request(close), 0);
+  sync();
+  QVERIFY(m_w.none(UI_RECORD_CLOSED, MESSAGE_NOTICE));
+  CRealPlayChannel *channel = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb, 2));
+  QVERIFY(channel);
+  QVERIFY(channel->IsRecording());
+  QCOMPARE(channel->WindowCount(), 2);
+  QVERIFY(waitPictures(grid, 3));
+  QCOMPARE(streams("nb"), 1);
 }
 
 QTEST_GUILESS_MAIN(TstRealPlayMdlSim)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "calarmhandle.h"
 #include "calarminfo.h"
 #include "cappcontext.h"
 #include "cclock.h"
@@ -18,6 +19,9 @@ namespace {
 class BareMainWidget : public CMainWidget {
  public:
   BareMainWidget() : CMainWidget(SignalsOnly{}) {}
+  using CMainWidget::InstallHandles;
+  using CMainWidget::ReleaseHandles;
+  using CMainWidget::StopAlarmWorker;
 };
 
 ModuleMessage Body(int kind, int code) {
@@ -296,6 +300,35 @@ class TstUiDispatch : public QObject {
     waker.Wake();
     pump.join();
     QCOMPARE(rec.lines, (QStringList{"realplay-notice 10", "realplay-notice 14"}));
+  }
+
+  // The window's handles include the alarm linkage worker: a device alarm
+  // (notice 2) reaches it, and it answers into the inbox (a disk alarm has
+  // no linkage and comes straight back as a log entry). Once the worker is
+  // stopped at shutdown, alarms go nowhere.
+  void deviceAlarmsReachTheLinkageWorker() {
+    BareMainWidget w;
+    w.InstallHandles();
+    CAppContext *context = CAppContext::instance();
+    ModuleMessage old;
+    while (context->takeFirstRecord(&old) == 0) {
+    }
+    ModuleMessage alarm = Body(MESSAGE_NOTICE, UI_ALARM);
+    SetModuleMessageInt(&alarm, 20, kAlarmDiskFull);
+    SetModuleMessageInt(&alarm, 24, 1);
+    SetModuleMessageInt(&alarm, kDeviceIdOffset, 31);
+    SetModuleMessageInt(&alarm, 44, 1700000000);
+    w.DispatchModuleMessage(&alarm);
+    ModuleMessage entry;
+    QVERIFY(QTest::qWaitFor([&] { return context->takeFirstRecord(&entry) == 0; }, 20000));
+    QCOMPARE(entry.code, int(UI_INFO_NOTICE));
+    QCOMPARE(ModuleMessageInt(&entry, 20), int(kAlarmDiskFull));
+    QCOMPARE(ModuleMessageInt(&entry, kDeviceIdOffset), 31);
+
+    w.StopAlarmWorker();
+    QVERIFY(!CAlarmHandle::HasInstance());
+    QVERIFY(!w.Dispatcher()->Handlers().alarmPush);
+    w.ReleaseHandles();
   }
 };
 

@@ -1,0 +1,3 @@
+#include "alarmlog.h"
+
+Q_LOGGING_CATEGORY(lcAlarmUi, "zorv.ui.alarm", QtWarningMsg)
