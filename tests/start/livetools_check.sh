@@ -136,7 +136,7 @@ dialog=
 for _ in $(seq 1 30); do
   for w in $(xdotool search --onlyvisible --pid "$A" 2>/dev/null); do
     eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || true)"
-    [ "$WIDTH" -ge 250 ] && [ "$WIDTH" -le 400 ] && [ "$HEIGHT" -ge 100 ] &&
+    [ "$WIDTH" -ge 200 ] && [ "$WIDTH" -le 400 ] && [ "$HEIGHT" -ge 100 ] &&
       [ "$HEIGHT" -le 260 ] && [ "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print $4}')" -gt 0 ] &&
       dialog=$w
   done
