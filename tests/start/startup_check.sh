@@ -21,6 +21,14 @@ Language=English
 [Login]
 User=admin
 INI
+# A tree made world-readable by hand, with the operator's own copies and
+# what a killed save of ours left behind.
+cp "$T/User/Config.ini" "$T/User/Config.ini.backup"
+cp "$T/User/admin/userinfo.xml" "$T/User/admin/data.xml.backup"
+echo notes > "$T/User/admin/notes.xml.old1234"
+echo half > "$T/User/admin/userlist.xml.zorv-save~Ab12Cd"
+find "$T/User" -type d -exec chmod 0755 {} +
+find "$T/User" -type f -exec chmod 0644 {} +
 EXE=$T/bin/Zorv3
 # Every Qt message line names its kind and category, so a debug line or a
 # line written past the message handler is told apart from a warning.
@@ -79,6 +87,13 @@ press "$WA" Return
 sleep 1
 WM=$(main_window "$A") || fail "no main window"
 import -window root "$OUT/main.png"
+LOOSE=$(find "$T/User" \( -perm /077 \) -print | head -n 5)
+[ -z "$LOOSE" ] || fail "left readable by others: $LOOSE"
+for f in Config.ini.backup admin/data.xml.backup admin/notes.xml.old1234; do
+  [ -f "$T/User/$f" ] || fail "the operator's $f was removed"
+done
+[ ! -e "$T/User/admin/userlist.xml.zorv-save~Ab12Cd" ] || fail "a killed save's leftover stayed"
+echo "ok: a loose tree made owner-only, the operator's copies kept, our leftover cleared"
 # Log out through the system menu key at the right of the title strip.
 eval "$(xdotool getwindowgeometry --shell "$WM")"
 xdotool mousemove --window "$WM" $((WIDTH - 113)) 16
@@ -128,4 +143,5 @@ kill "$F"; wait "$F" 2>/dev/null || true
 [ ! -s "$T/loud.out" ] || fail "debug traces went to standard output"
 grep -q '^debug zorv\.start: appDir:' "$T/loud.err" || fail "no debug trace when asked for"
 echo "ok: debug traces shown on request"
+
 echo "startup checks passed"
