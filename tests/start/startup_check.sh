@@ -144,4 +144,23 @@ kill "$F"; wait "$F" 2>/dev/null || true
 grep -q '^debug zorv\.start: appDir:' "$T/loud.err" || fail "no debug trace when asked for"
 echo "ok: debug traces shown on request"
 
+# 7. A damaged SDK catalogue is named to the operator, kept aside, and the
+# client still reaches its main window.
+printf '<NetSDK><Total Number="1"><NetSDKName path="Net' > "$T/bin/SDK/SDKInfo.xml"
+(cd "$T" && exec "$EXE" -Auto) & G=$!; PIDS+=("$G")
+WG=$(window_of "$G") || fail "start over a damaged catalogue shows nothing"
+press "$WG" Return
+WP=
+for _ in $(seq 1 100); do
+  WP=$(xdotool search --all --onlyvisible --pid "$G" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
+  [ -n "$WP" ] && break
+  sleep 0.1
+done
+[ -n "$WP" ] || { import -window root "$OUT/damaged-sdk-failed.png"; fail "a damaged catalogue was not reported"; }
+import -window root "$OUT/damaged-sdk.png"
+press "$WP" Return
+main_window "$G" > /dev/null || fail "no main window after a damaged catalogue"
+import -window root "$OUT/damaged-sdk-main.png"
+[ -s "$T/bin/SDK/SDKInfo.xml.bad" ] || fail "the damaged catalogue was not kept aside"
+echo "ok: a damaged catalogue reported by name, kept aside, main window reached"
 echo "startup checks passed"
