@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pxscaler.h"
 #include "pxtiming.h"
 
 extern "C" {
@@ -192,7 +193,10 @@ bool CPxDecoder::PrepareScaler(int width, int height, int format) {
   m_scaler = sws_getContext(width, height, static_cast<AVPixelFormat>(format), width, height,
                             AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!m_scaler) return false;
-  if (av_image_alloc(m_dstPlanes, m_dstLineSizes, width, height, AV_PIX_FMT_YUV420P, 1) < 0) {
+  // Rows aligned to 64 bytes: the scaler writes whole blocks past a row's
+  // end, which a tight picture's last row would not hold.
+  if (av_image_alloc(m_dstPlanes, m_dstLineSizes, width, height, AV_PIX_FMT_YUV420P,
+                     kScalerRowAlign) < 0) {
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
     for (auto &plane : m_dstPlanes) plane = nullptr;

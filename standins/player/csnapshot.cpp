@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include "zscalerimage.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -12,7 +14,7 @@ namespace player {
 bool writeSnapshot(const Picture &picture, const std::string &path, bool jpeg) {
   const int w = picture.width, h = picture.height;
   if (w <= 0 || h <= 0 || picture.i420.size() < i420Size(w, h)) return false;
-  QImage image(w, h, QImage::Format_RGB888);
+  QImage image = ScalerImage(w, h, QImage::Format_RGB888);
   if (image.isNull()) return false;
   SwsContext *scaler = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGB24,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
