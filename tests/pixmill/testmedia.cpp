@@ -134,8 +134,13 @@ bool writeRawFile(const std::string &path, const std::vector<Packet> &packets, b
 
 bool writeAviFile(const std::string &path, const std::vector<Packet> &packets, int width,
                   int height, int fps) {
+  return writeContainerFile(path, "avi", packets, width, height, fps);
+}
+
+bool writeContainerFile(const std::string &path, const char *muxer,
+                        const std::vector<Packet> &packets, int width, int height, int fps) {
   AVFormatContext *format = nullptr;
-  if (avformat_alloc_output_context2(&format, nullptr, "avi", path.c_str()) < 0) return false;
+  if (avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str()) < 0) return false;
   AVStream *stream = avformat_new_stream(format, nullptr);
   stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
   stream->codecpar->codec_id = AV_CODEC_ID_H264;

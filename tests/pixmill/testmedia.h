@@ -40,6 +40,9 @@ bool writeRawFile(const std::string &path, const std::vector<Packet> &packets, b
 // Writes the clip into an AVI file through libavformat.
 bool writeAviFile(const std::string &path, const std::vector<Packet> &packets, int width,
                   int height, int fps);
+// The same through another of libavformat's muxers ("mpegts", "mp4", ...).
+bool writeContainerFile(const std::string &path, const char *muxer,
+                        const std::vector<Packet> &packets, int width, int height, int fps);
 
 uint64_t checksum(const uint8_t *data, size_t size);
 
