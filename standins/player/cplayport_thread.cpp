@@ -233,10 +233,12 @@ void CPlayPort::deliver(const PictureRef &picture, const Display &display) {
   // decoder in display order. Files carry unit numbers, not device time.
   if (display.stream) m_frameTimeMs = picture->stamp;
   // The callback's stamp slot is 32-bit; the whole stamp is the frame time.
+  const LONG type = kPlayPictureI420 | (picture->fullRange ? kPlayPictureFullRange : 0) |
+                    (picture->bt709 ? kPlayPictureBt709 : 0);
   if (display.callback)
     display.callback(m_port, reinterpret_cast<const char *>(picture->i420.data()),
                      static_cast<LONG>(picture->i420.size()), picture->width, picture->height,
-                     static_cast<LONG>(picture->stamp), kPlayPictureI420, display.user);
+                     static_cast<LONG>(picture->stamp), type, display.user);
 }
 
 void CPlayPort::applyColour(Picture *picture) const {

@@ -5,10 +5,6 @@
 
 #include "zscalerimage.h"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 namespace player {
 
 bool writeSnapshot(const Picture &picture, const std::string &path, bool jpeg) {
@@ -19,6 +15,7 @@ bool writeSnapshot(const Picture &picture, const std::string &path, bool jpeg) {
   SwsContext *scaler = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGB24,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) return false;
+  SetScalerSourceColour(scaler, picture.fullRange, picture.bt709);
   const int cw = (w + 1) / 2, ch = (h + 1) / 2;
   const uint8_t *src[3] = {picture.i420.data(), picture.i420.data() + size_t(w) * h,
                            picture.i420.data() + size_t(w) * h + size_t(cw) * ch};

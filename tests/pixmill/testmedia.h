@@ -20,7 +20,10 @@ struct ClipParams {
   int fps = 25;
   int gop = 12;
   int bFrames = 0;
-  bool yuv444 = false;  // a layout the decoder must convert
+  bool yuv444 = false;     // a layout the decoder must convert
+  bool gray = false;       // 4:0:0, luma only
+  bool fullRange = false;  // yuvj420p, as many IP cameras send
+  bool bt709 = false;      // signals the HD matrix
   // Paints picture `index` into its planes instead of the moving pattern.
   std::function<void(int index, uint8_t *const planes[3], const int strides[3], int width,
                      int height)>
