@@ -177,6 +177,28 @@ class TstPlayerFile : public QObject {
         !sdk().OpenFileEx(13, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
   }
 
+  // Units that decode to no picture are not paced: a file of thousands of
+  // empty IDR units ahead of a clip reaches the clip at once, not after
+  // 2000 / 25 fps = 80 s. (The wait below is only an upper bound.)
+  void unitsWithoutAPictureAreNotPaced() {
+    const QString path = m_dir.filePath("empty_units.h264");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 2000; ++i) f.write(QByteArray("\0\0\0\1\x65\x80", 6));
+    for (const auto &p : m_packets)
+      f.write(reinterpret_cast<const char *>(p.data.data()), qint64(p.data.size()));
+    f.close();
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(14, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(14, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().StartPlay(14, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, 20000);
+    QCOMPARE(c.pictures.load(), kFrames);
+    QVERIFY(sdk().StopPlay(14));
+    QVERIFY(sdk().CloseFile(14));
+  }
+
   void stepAndSeek() {
     Collector c;
     QVERIFY(
