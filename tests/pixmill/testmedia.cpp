@@ -66,6 +66,7 @@ std::vector<Packet> encodeClip(const ClipParams &clip) {
   }
   context->gop_size = clip.gop;
   context->max_b_frames = clip.bFrames;
+  if (clip.slices > 0) context->slices = clip.slices;
   context->thread_count = 1;
   av_opt_set(context->priv_data, "preset", "ultrafast", 0);
   if (clip.bFrames > 0)

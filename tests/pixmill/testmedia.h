@@ -24,6 +24,7 @@ struct ClipParams {
   bool gray = false;       // 4:0:0, luma only
   bool fullRange = false;  // yuvj420p, as many IP cameras send
   bool bt709 = false;      // signals the HD matrix
+  int slices = 0;          // slices per picture (0: the encoder's choice)
   // Paints picture `index` into its planes instead of the moving pattern.
   std::function<void(int index, uint8_t *const planes[3], const int strides[3], int width,
                      int height)>
