@@ -43,6 +43,18 @@ press() {  # press KEY in window W
   xdotool key --clearmodifiers "$2"
 }
 
+# Prints the id of process $1's "Prompt" box, waiting up to 10 s (empty
+# when none shows).
+prompt_of() {
+  local w=
+  for _ in $(seq 1 100); do
+    w=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  echo "$w"
+}
+
 # Fails unless stdout file $1 is empty and stderr file $2 holds only
 # warnings and errors of the message handler.
 quiet_console() {
@@ -101,12 +113,7 @@ sleep 0.2
 xdotool click 1
 sleep 0.5
 xdotool key Down Return
-WQ=
-for _ in $(seq 1 100); do
-  WQ=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
-  [ -n "$WQ" ] && break
-  sleep 0.1
-done
+WQ=$(prompt_of "$A")
 [ -n "$WQ" ] || { import -window root "$OUT/logout-failed.png"; fail "no log-out question"; }
 press "$WQ" Return
 wait_exit "$A" 60
@@ -150,12 +157,7 @@ printf '<NetSDK><Total Number="1"><NetSDKName path="Net' > "$T/bin/SDK/SDKInfo.x
 (cd "$T" && exec "$EXE" -Auto) & G=$!; PIDS+=("$G")
 WG=$(window_of "$G") || fail "start over a damaged catalogue shows nothing"
 press "$WG" Return
-WP=
-for _ in $(seq 1 100); do
-  WP=$(xdotool search --all --onlyvisible --pid "$G" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
-  [ -n "$WP" ] && break
-  sleep 0.1
-done
+WP=$(prompt_of "$G")
 [ -n "$WP" ] || { import -window root "$OUT/damaged-sdk-failed.png"; fail "a damaged catalogue was not reported"; }
 import -window root "$OUT/damaged-sdk.png"
 press "$WP" Return
