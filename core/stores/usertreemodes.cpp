@@ -32,6 +32,13 @@ int walk(int folder, int depth) {
   }
   while (dirent *entry = ::readdir(entries)) {
     if (!std::strcmp(entry->d_name, ".") || !std::strcmp(entry->d_name, "..")) continue;
+    // Only folders and files are ours to tighten; a file that is already
+    // owner-only is not opened, so a tree of recordings costs one look each.
+    struct stat seen {};
+    if (::fstatat(::dirfd(entries), entry->d_name, &seen, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !(S_ISREG(seen.st_mode) || S_ISDIR(seen.st_mode)) ||
+        (S_ISREG(seen.st_mode) && (seen.st_mode & 07777) == kFileMode))
+      continue;
     // O_NOFOLLOW refuses a link; O_NONBLOCK keeps a planted FIFO from
     // stalling the start.
     const int fd = ::openat(::dirfd(entries), entry->d_name,
