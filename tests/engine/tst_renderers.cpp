@@ -142,6 +142,26 @@ class TstRenderers : public QObject {
     QVERIFY(render.Init(0, &plain, 16, 16, true) < 0);
   }
 
+  // The fallback image renderer reads the same colours as the pane surface.
+  void imageRendererReadsThePicturesColour_data() { paneReadsThePicturesColour_data(); }
+  void imageRendererReadsThePicturesColour() {
+    QFETCH(int, y);
+    QFETCH(int, v);
+    QFETCH(bool, fullRange);
+    QFETCH(bool, bt709);
+    QFETCH(QColor, rgb);
+    const auto picture = Solid(4, 2, Yuv{uint8_t(y), 128, uint8_t(v)});
+    const auto *p = reinterpret_cast<const uchar *>(picture.data());
+    const I420Layout layout{4, 2};
+    uchar out[4 * 2 * 3];
+    PictureColour colour;
+    colour.fullRange = fullRange;
+    colour.bt709 = bt709;
+    QImageRender::ConvertI420ToRgb888(p, p + layout.uOffset(), p + layout.vOffset(), 4, 2, out,
+                                      colour);
+    QVERIFY(Near(QColor(out[21], out[22], out[23]), rgb, 2));
+  }
+
   void imageRendererConvertsStudioRange_data() {
     QTest::addColumn<int>("y");
     QTest::addColumn<int>("u");
