@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pxscaler.h"
 #include "pxtiming.h"
 
 extern "C" {
@@ -29,6 +30,18 @@ PictureKind kindOf(const AVFrame *frame) {
 
 bool isPlanar420(int format) {
   return format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+}
+
+// The "J" formats are full range whatever the frame's range field says.
+bool isFullRange(const AVFrame *frame) {
+  switch (frame->format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+      return true;
+    default:
+      return frame->color_range == AVCOL_RANGE_JPEG;
+  }
 }
 
 }  // namespace
@@ -180,10 +193,11 @@ void CPxDecoder::ReceivePictures(PxFrame *out) {
   }
 }
 
-bool CPxDecoder::PrepareScaler(int width, int height, int format) {
+bool CPxDecoder::PrepareScaler(int width, int height, int format, bool fullRange) {
   // A picture-size change within one opening rebuilds both: reusing the old
   // destination would write past it.
-  if (m_scaler && width == m_scaleWidth && height == m_scaleHeight && format == m_scaleFormat)
+  if (m_scaler && width == m_scaleWidth && height == m_scaleHeight && format == m_scaleFormat &&
+      fullRange == m_scaleFullRange)
     return true;
   sws_freeContext(m_scaler);
   m_scaler = nullptr;
@@ -192,7 +206,16 @@ bool CPxDecoder::PrepareScaler(int width, int height, int format) {
   m_scaler = sws_getContext(width, height, static_cast<AVPixelFormat>(format), width, height,
                             AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!m_scaler) return false;
-  if (av_image_alloc(m_dstPlanes, m_dstLineSizes, width, height, AV_PIX_FMT_YUV420P, 1) < 0) {
+  // Only the layout changes: the samples keep their range (the scaler would
+  // otherwise squeeze a full-range picture, or stretch limited grey, whose
+  // format it takes for full range), and the picture is flagged with it.
+  const int *coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+  sws_setColorspaceDetails(m_scaler, coefficients, fullRange, coefficients, fullRange, 0, 1 << 16,
+                           1 << 16);
+  // Rows aligned to 64 bytes: the scaler writes whole blocks past a row's
+  // end, which a tight picture's last row would not hold.
+  if (av_image_alloc(m_dstPlanes, m_dstLineSizes, width, height, AV_PIX_FMT_YUV420P,
+                     kScalerRowAlign) < 0) {
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
     for (auto &plane : m_dstPlanes) plane = nullptr;
@@ -201,6 +224,7 @@ bool CPxDecoder::PrepareScaler(int width, int height, int format) {
   m_scaleWidth = width;
   m_scaleHeight = height;
   m_scaleFormat = format;
+  m_scaleFullRange = fullRange;
   return true;
 }
 
@@ -217,7 +241,8 @@ void CPxDecoder::DeliverFrame(PxFrame *out) {
   // 4:2:0 pictures are handed over as they are (the host reads the line
   // sizes); other layouts are converted.
   const bool convert = m_codec->type == AVMEDIA_TYPE_VIDEO && !isPlanar420(frame->format);
-  if (convert && PrepareScaler(frame->width, frame->height, frame->format)) {
+  const bool fullRange = isFullRange(frame);
+  if (convert && PrepareScaler(frame->width, frame->height, frame->format, fullRange)) {
     sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, m_dstPlanes,
               m_dstLineSizes);
     for (int i = 0; i < 3; ++i) {
@@ -237,6 +262,8 @@ void CPxDecoder::DeliverFrame(PxFrame *out) {
   if (!frame->interlaced_frame) flags |= kPxFlagProgressive;
   if (frame->top_field_first) flags |= kPxFlagTopFieldFirst;
   if (frame->pict_type == AV_PICTURE_TYPE_I) flags |= kPxFlagIntra;
+  if (fullRange) flags |= kPxFlagFullRange;
+  if (frame->colorspace == AVCOL_SPC_BT709) flags |= kPxFlagBt709;
   out->flags = flags;
   out->channels = m_context->ch_layout.nb_channels;
   out->sampleRate = m_context->sample_rate;

@@ -38,7 +38,7 @@ class CPxDecoder : public IPxDecoder {
   // Hands every picture FFmpeg has ready to the host (or drops them).
   void ReceivePictures(PxFrame *out);
   void DeliverFrame(PxFrame *out);
-  bool PrepareScaler(int width, int height, int format);
+  bool PrepareScaler(int width, int height, int format, bool fullRange);
 
   CQuavCodec m_quav;
   const AVCodec *m_codec = nullptr;
@@ -54,6 +54,7 @@ class CPxDecoder : public IPxDecoder {
 
   SwsContext *m_scaler = nullptr;
   int m_scaleWidth = 0, m_scaleHeight = 0, m_scaleFormat = -1;
+  bool m_scaleFullRange = false;
   uint8_t *m_dstPlanes[4] = {};
   int m_dstLineSizes[4] = {};
 

@@ -18,6 +18,7 @@
 #include "systemconfig.h"
 #include "tipsdlg.h"
 #include "tracelog.h"
+#include "usertreemodes.h"
 #include "zcrashdump.h"
 #include "zdynlib.h"
 #include "zlogcategory.h"
@@ -56,9 +57,12 @@ int main(int argc, char *argv[]) {
     }
     app.takeOverGuard();
   }
+  const QString usersFolder = appDir + QStringLiteral("/../User");
+  // A tree copied or restored with loose modes holds passwords: ours alone.
+  TightenUserTree(usersFolder);
   // What a killed save left behind is ours to clear, but not while the
   // instance that handed over its guard may still be saving.
-  if (alone) RemoveSaveLeftovers(appDir + QStringLiteral("/../User"));
+  if (alone) RemoveSaveLeftovers(usersFolder);
 
   std::unique_ptr<CIniReader> settings(new CIniReader(settingsPath));
   QCoreApplication::setApplicationName(settings->value(QStringLiteral("Basic/Title")));

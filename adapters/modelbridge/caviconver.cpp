@@ -8,6 +8,7 @@
 #include "cfilenoconvert.h"
 #include "g711.h"
 #include "tessivoloader.h"
+#include "zfileext.h"
 
 namespace modelbridge {
 
@@ -18,7 +19,7 @@ constexpr int kMaxPictureSide = 16384;
 }  // namespace
 
 CDecodeConvert *CreateRecorder(const char *path) {
-  if (path && std::strstr(path, ".avi")) return new CAVIConver;
+  if (HasFileExtension(path, "avi")) return new CAVIConver;
   return new CFileNoConvert;
 }
 

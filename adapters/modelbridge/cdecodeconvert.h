@@ -20,8 +20,8 @@ class CDecodeConvert {
   virtual ~CDecodeConvert() = default;
 };
 
-// The recorder for a target path: the AVI recorder when the path contains
-// ".avi" (as written, case-sensitive), else the raw one.
+// The recorder for a target path: the AVI recorder when the file's extension
+// is "avi" in any case, else the raw one.
 CDecodeConvert *CreateRecorder(const char *path);
 
 }  // namespace modelbridge

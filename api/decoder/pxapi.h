@@ -16,6 +16,10 @@ constexpr int kPxParamCodecId = 0xFF00;
 constexpr int kPxFlagProgressive = 0x3;
 constexpr int kPxFlagTopFieldFirst = 0x4;
 constexpr int kPxFlagIntra = 0x8;
+// The picture's colour as the codec reports it: full-range samples (0-255,
+// as most IP cameras send), and the BT.709 matrix (else BT.601).
+constexpr int kPxFlagFullRange = 0x10;
+constexpr int kPxFlagBt709 = 0x20;
 
 struct PxFrame;
 typedef void (*PxFrameCallback)(PxFrame *frame);

@@ -51,3 +51,7 @@ typedef void (*PlayCaptureCallback)(const char *data, DWORD size, void *user);
 
 // Picture type passed to the display callback.
 constexpr LONG kPlayPictureI420 = 3;
+// Bits added to the picture type: its samples are full range (else limited),
+// its matrix is BT.709 (else BT.601).
+constexpr LONG kPlayPictureFullRange = 0x100;
+constexpr LONG kPlayPictureBt709 = 0x200;

@@ -123,6 +123,12 @@ int XMLDeviceInfo::ReadGlobalID(int *id) {
   if (!global) return -1;
   int32_t value = 0;
   if (!ReadIntAttribute(global, "ID", &value)) return -401;
+  // Ids start at 1 and are written unsigned: a counter below that would
+  // hand out negative ids, stored as numbers above INT_MAX.
+  if (value < 1) {
+    qCWarning(lcCore) << "data.xml: GlobalID out of range, ignored";
+    return -401;
+  }
   m_globalId = value;
   if (id) *id = value;
   return 0;
@@ -205,6 +211,7 @@ bool XMLDeviceInfo::idInUse(int id) const {
 int XMLDeviceInfo::takeId() {
   // A counter behind the ids in the file (GlobalID missing or stale) must
   // not hand out an id twice.
+  if (m_globalId < 1) m_globalId = 1;
   while (m_globalId < INT_MAX && idInUse(m_globalId)) ++m_globalId;
   // At the end of the id range adds are refused rather than wrapping to
   // negative ids.

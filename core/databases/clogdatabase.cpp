@@ -111,16 +111,9 @@ bool CLogDatabase::open() {
   } else if (!QDir(folder).exists()) {
     folder.clear();
   }
+  // The log names users and their actions: made owner-only by the
+  // connections.
   const QString file = folder.isEmpty() ? QString() : folder + QStringLiteral("/ProcessInfo.db");
-  if (!file.isEmpty()) {
-    // The log names users and their actions: owner-only. SQLite gives its
-    // journal files the database file's mode.
-    MakeOwnerOnlyFile(file);
-    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
-      if (QFileInfo::exists(file + QLatin1String(suffix)))
-        MakeOwnerOnlyFile(file + QLatin1String(suffix));
-    }
-  }
   m_connections.setDatabaseName(file);
   bool ok = false;
   m_connections.database(&ok);

@@ -1,8 +1,12 @@
 #include "csqlconnections.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+
+#include "systemconfig.h"
 
 namespace {
 // A writer waits this long for another connection's transaction.
@@ -15,6 +19,16 @@ CSqlConnections::CSqlConnections(const QString &baseName, const QStringList &pra
 CSqlConnections::~CSqlConnections() { closeAll(); }
 
 void CSqlConnections::setDatabaseName(const QString &fileName) {
+  // Both databases name the user's devices, records and actions: owner-only.
+  // SQLite gives the journal files it creates the database file's mode; the
+  // ones an older run left are tightened here.
+  if (!fileName.isEmpty() && QFileInfo(fileName).dir().exists()) {
+    MakeOwnerOnlyFile(fileName);
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+      if (QFileInfo::exists(fileName + QLatin1String(suffix)))
+        MakeOwnerOnlyFile(fileName + QLatin1String(suffix));
+    }
+  }
   QMutexLocker locker(&m_mutex);
   m_fileName = fileName;
 }

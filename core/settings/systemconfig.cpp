@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <algorithm>
 
+#include "inisave.h"
 #include "passwordcipher.h"
 
 const char kDefaultDdnsServer[] = "127.0.0.1";
@@ -120,56 +121,52 @@ bool writeSecret(QSettings &ini, const char *key, const QString &clear) {
 }
 
 bool saveGlobal(const SYSTEM_CONFIG &c, const QString &path) {
-  MakeOwnerOnlyFile(path);
-  QSettings ini(path, QSettings::IniFormat);
-  ini.setValue("Login/AutoStart", c.AutoStart);
-  ini.setValue("Login/AutoLogin", c.AutoLogin);
-  ini.setValue("Basic/Language", c.Language);
-  ini.setValue("Storyage/Capture", c.Storage.PicBMP);
-  ini.setValue("Storyage/RecordType", c.Storage.RecordType);
-  ini.setValue("DDNS/ServerIP", c.DDNS.ServerIP);
-  ini.setValue("DDNS/LoginName", c.DDNS.LoginName);
-  bool secretsKept = writeSecret(ini, "DDNS/LoginPwd", c.DDNS.LoginPwd);
-  ini.setValue("DDNS/ServerPort", c.DDNS.ServerPort);
-  ini.setValue("Quvio/ServerIP", c.Quvio.ServerIP);
-  ini.setValue("Quvio/LoginName", c.Quvio.LoginName);
-  secretsKept = writeSecret(ini, "Quvio/LoginPwd", c.Quvio.LoginPwd) && secretsKept;
-  ini.setValue("Quvio/ServerPort", c.Quvio.ServerPort);
-  ini.setValue("Quvio/type", c.Quvio.type);
-  ini.sync();
-  MakeOwnerOnlyFile(path);
-  return secretsKept && ini.status() == QSettings::NoError;
+  bool secretsKept = true;
+  const bool saved = SaveIniAtomic(path, [&](QSettings &ini) {
+    ini.setValue("Login/AutoStart", c.AutoStart);
+    ini.setValue("Login/AutoLogin", c.AutoLogin);
+    ini.setValue("Basic/Language", c.Language);
+    ini.setValue("Storyage/Capture", c.Storage.PicBMP);
+    ini.setValue("Storyage/RecordType", c.Storage.RecordType);
+    ini.setValue("DDNS/ServerIP", c.DDNS.ServerIP);
+    ini.setValue("DDNS/LoginName", c.DDNS.LoginName);
+    secretsKept = writeSecret(ini, "DDNS/LoginPwd", c.DDNS.LoginPwd);
+    ini.setValue("DDNS/ServerPort", c.DDNS.ServerPort);
+    ini.setValue("Quvio/ServerIP", c.Quvio.ServerIP);
+    ini.setValue("Quvio/LoginName", c.Quvio.LoginName);
+    secretsKept = writeSecret(ini, "Quvio/LoginPwd", c.Quvio.LoginPwd) && secretsKept;
+    ini.setValue("Quvio/ServerPort", c.Quvio.ServerPort);
+    ini.setValue("Quvio/type", c.Quvio.type);
+  });
+  return saved && secretsKept;
 }
 
 bool saveUser(const SYSTEM_CONFIG &c, const QString &path) {
-  MakeOwnerOnlyFile(path);
-  QSettings ini(path, QSettings::IniFormat);
-  ini.setValue("Basic/StartRecordPlan", c.StartRecordPlan);
-  ini.setValue("Basic/RecoverPreview", c.RecoverPreview);
-  ini.setValue("Alarm/Sound", c.Alarm.Sound);
-  ini.setValue("Alarm/SoundFile", c.Alarm.SoundFile);
-  ini.setValue("Alarm/PopDialog", c.Alarm.PopDialog);
-  ini.setValue("Alarm/WindowsCount", c.Alarm.WindowsCount);
-  ini.setValue("Alarm/AcceptAll", c.Alarm.AcceptAll);
-  ini.setValue("Alarm/PopEmap", c.Alarm.PopEmap);
-  ini.setValue("Time/isCheck", static_cast<uint>(c.Time.isCheck));
-  ini.setValue("Time/CheckTime", c.Time.CheckTime.toString(Qt::TextDate));
-  const STORAGE_CONFIG &s = c.Storage;
-  ini.setValue("Storage/PicturePath", s.PicturePath);
-  ini.setValue("Storage/PicBMP", s.PicBMP);
-  ini.setValue("Storage/HandleRecordPath", s.HandleRecordPath);
-  ini.setValue("Storage/RemoteRecordPath", s.RemoteRecordPath);
-  ini.setValue("Storage/BackupRecordPath", s.BackupRecordPath);
-  ini.setValue("Storage/MiniLimitSpace", s.MiniLimitSpace);
-  ini.setValue("Storage/HandlePackInterval", s.HandlePackInterval);
-  ini.setValue("Storage/isCover", s.isCover);
-  ini.setValue("Storage/isTimeCover", s.isTimeCover);
-  ini.setValue("Storage/TimePackInterval", s.TimePackInterval);
-  ini.setValue("Others/AlarmLogSaveTime", c.AlarmLogSaveTime);
-  ini.setValue("Others/SystemLogSaveTime", c.SystemLogSaveTime);
-  ini.sync();
-  MakeOwnerOnlyFile(path);
-  return ini.status() == QSettings::NoError;
+  return SaveIniAtomic(path, [&](QSettings &ini) {
+    ini.setValue("Basic/StartRecordPlan", c.StartRecordPlan);
+    ini.setValue("Basic/RecoverPreview", c.RecoverPreview);
+    ini.setValue("Alarm/Sound", c.Alarm.Sound);
+    ini.setValue("Alarm/SoundFile", c.Alarm.SoundFile);
+    ini.setValue("Alarm/PopDialog", c.Alarm.PopDialog);
+    ini.setValue("Alarm/WindowsCount", c.Alarm.WindowsCount);
+    ini.setValue("Alarm/AcceptAll", c.Alarm.AcceptAll);
+    ini.setValue("Alarm/PopEmap", c.Alarm.PopEmap);
+    ini.setValue("Time/isCheck", static_cast<uint>(c.Time.isCheck));
+    ini.setValue("Time/CheckTime", c.Time.CheckTime.toString(Qt::TextDate));
+    const STORAGE_CONFIG &s = c.Storage;
+    ini.setValue("Storage/PicturePath", s.PicturePath);
+    ini.setValue("Storage/PicBMP", s.PicBMP);
+    ini.setValue("Storage/HandleRecordPath", s.HandleRecordPath);
+    ini.setValue("Storage/RemoteRecordPath", s.RemoteRecordPath);
+    ini.setValue("Storage/BackupRecordPath", s.BackupRecordPath);
+    ini.setValue("Storage/MiniLimitSpace", s.MiniLimitSpace);
+    ini.setValue("Storage/HandlePackInterval", s.HandlePackInterval);
+    ini.setValue("Storage/isCover", s.isCover);
+    ini.setValue("Storage/isTimeCover", s.isTimeCover);
+    ini.setValue("Storage/TimePackInterval", s.TimePackInterval);
+    ini.setValue("Others/AlarmLogSaveTime", c.AlarmLogSaveTime);
+    ini.setValue("Others/SystemLogSaveTime", c.SystemLogSaveTime);
+  });
 }
 }  // namespace
 

@@ -298,7 +298,8 @@ int XMLMonitorScheme::Load(const char *path) {
 int XMLMonitorScheme::loadTasks(TiXmlElement *tasks) {
   const char *idCreator = tasks->Attribute("idCreator");
   if (!idCreator) return missingAttribute("idCreator");
-  m_idCreator = ReadIntText(idCreator);
+  // Task ids start at 1: a counter below 0 would hand out negative ids.
+  m_idCreator = std::max(ReadIntText(idCreator), 0);
   for (TiXmlElement *t = tasks->FirstChildElement("Task"); t; t = t->NextSiblingElement("Task")) {
     const char *id = t->Attribute("id");
     if (!id) return missingAttribute("id");

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "savemark.h"
+
 bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path) {
   if (path.isEmpty()) return false;
   const QByteArray target = QFile::encodeName(path);
-  QByteArray temp = target + ".XXXXXX";
+  QByteArray temp = target + kSaveTempMark + "XXXXXX";
   const int fd = ::mkstemp(temp.data());  // mode 0600
   if (fd < 0) return false;
   FILE *file = ::fdopen(fd, "wb");

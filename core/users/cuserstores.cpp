@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "inisave.h"
 #include "userfolders.h"
 
 namespace {
@@ -79,12 +80,7 @@ int CUserStores::changePassword() {
   if (m_userInfo.SaveFile(storePath("userinfo.xml").constData()) != 0) return -1;
   const QString global = GlobalConfigPath(m_programDir);
   if (global.isEmpty()) return -1;
-  MakeOwnerOnlyFile(global);
-  {
-    QSettings ini(global, QSettings::IniFormat);
-    ini.setValue("Login/RemeberPW", 0);
-  }
-  MakeOwnerOnlyFile(global);
+  SaveIniAtomic(global, [](QSettings &ini) { ini.setValue("Login/RemeberPW", 0); });
   return 0;
 }
 

@@ -39,7 +39,8 @@ int XMLUserList::Load(const char *path) {
   if (TiXmlElement *global = root->FirstChildElement("GlobalID")) {
     const char *id = global->Attribute("ID");
     if (!id) return fail(kXmlNoNumber);
-    m_GlobalID = ReadIntText(id);
+    // Ids start at 1: a counter below that would hand out negative ids.
+    m_GlobalID = std::max(ReadIntText(id), 1);
   }
   for (TiXmlElement *u = root->FirstChildElement("User"); u; u = u->NextSiblingElement("User")) {
     const char *id = u->Attribute("UserID");

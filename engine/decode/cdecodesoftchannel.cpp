@@ -245,15 +245,20 @@ bool CDecodeSoftChannel::SetNeedDecodePasswordCallBack(int, PlayDecodePasswordCa
 }
 
 void CDecodeSoftChannel::DisplayCallBack(LONG, const char *data, LONG size, LONG width, LONG height,
-                                         LONG, LONG, void *user) {
-  if (user) static_cast<CDecodeSoftChannel *>(user)->DisplayFrame(data, size, width, height);
+                                         LONG, LONG type, void *user) {
+  PictureColour colour;
+  colour.fullRange = (type & kPlayPictureFullRange) != 0;
+  colour.bt709 = (type & kPlayPictureBt709) != 0;
+  if (user)
+    static_cast<CDecodeSoftChannel *>(user)->DisplayFrame(data, size, width, height, colour);
 }
 
 void CDecodeSoftChannel::FileRefDoneCallBack(DWORD, void *) {
   qCDebug(lcDecode, "---------------------------------FileRefDone--");
 }
 
-void CDecodeSoftChannel::DisplayFrame(const char *data, int size, int width, int height) {
+void CDecodeSoftChannel::DisplayFrame(const char *data, int size, int width, int height,
+                                      const PictureColour &colour) {
   const size_t needed = I420Layout{width, height}.totalBytes();
   // A picture shorter than its size says is dropped, never read past.
   if (!data || needed == 0 || size < 0 || size_t(size) < needed) {
@@ -265,6 +270,6 @@ void CDecodeSoftChannel::DisplayFrame(const char *data, int size, int width, int
   ForEachTarget([&](CDisplayTarget *target) {
     NewPlayer *player = NewPlayer::GetInstance();
     player->Resize(target, width, height);
-    player->InputData(target, data, len);
+    player->InputData(target, data, len, colour);
   });
 }

@@ -4,6 +4,7 @@
 // without that player SDK every operation fails (false or 0) and calls
 // nothing.
 #include "cdecodechannel.h"
+#include "videorender.h"
 
 class CPlaySdkInterface;
 class CSdkManager;
@@ -65,7 +66,8 @@ class CDecodeSoftChannel : public CDecodeChannel {
                               LONG stamp, LONG type, void *user);
   static void FileRefDoneCallBack(DWORD port, void *user);
   // Player decode thread: hands one picture to every pane of the channel.
-  void DisplayFrame(const char *data, int size, int width, int height);
+  void DisplayFrame(const char *data, int size, int width, int height,
+                    const PictureColour &colour = PictureColour());
 
  private:
   CPlaySdkInterface *Sdk() const;

@@ -4,14 +4,15 @@
 #include <QtCore/QFileInfo>
 #include <cstring>
 
+#include "zfileext.h"
+
 namespace {
 constexpr qint64 kRecordHeaderFloorBytes = 1036;
 constexpr char kRecordMagic[5] = {'2', '6', '4', 'D', 'V'};
 }  // namespace
 
 bool IsAviFileName(const QString &path) {
-  const int dot = path.lastIndexOf(QLatin1Char('.'));
-  return dot > 0 && path.mid(dot + 1) == QLatin1String("avi");
+  return HasFileExtension(QFile::encodeName(path).constData(), "avi");
 }
 
 int RecordFileCode(const QString &path) {

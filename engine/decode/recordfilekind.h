@@ -5,7 +5,7 @@
 
 // The manufacturer code a record file name carries: the text after the last
 // "/" up to its first "_", read as a decimal number (0 when it is none). An
-// AVI file ("avi" extension, exactly) has code 0.
+// AVI file ("avi" extension, in any case) has code 0.
 int RecordFileCode(const QString &path);
 bool IsAviFileName(const QString &path);
 

@@ -6,6 +6,7 @@
 #include "cframesink.h"
 #include "i420layout.h"
 #include "renderlog.h"
+#include "zscalerimage.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -61,6 +62,7 @@ int DDrawRander::initDirectDraw() {
 void DDrawRander::ReleaseDirectDraw() {
   sws_freeContext(m_scaler);
   m_scaler = nullptr;
+  m_scalerSetting = ScalerSetting();
 }
 
 int DDrawRander::Release() {
@@ -113,8 +115,18 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
   m_scaler = sws_getCachedContext(m_scaler, srcW, srcH, AV_PIX_FMT_YUV420P, scaledW, paneH,
                                   AV_PIX_FMT_RGB32, kScaleFlags, nullptr, nullptr, nullptr);
   if (!m_scaler) return 0;
-  if (m_back.size() != QSize(paneW, paneH) || m_back.format() != QImage::Format_RGB32)
-    m_back = QImage(paneW, paneH, QImage::Format_RGB32);
+  // A context made anew reads limited BT.601 until told otherwise.
+  const ScalerSetting setting{srcW, srcH, scaledW, paneH, m_colour};
+  if (setting != m_scalerSetting) {
+    SetScalerSourceColour(m_scaler, m_colour.fullRange, m_colour.bt709);
+    m_scalerSetting = setting;
+  }
+  // The scaler writes whole blocks past a row's end: only a padded picture
+  // of our own takes them (writing into a shared one would detach it into an
+  // unpadded copy).
+  if (m_back.size() != QSize(paneW, paneH) || m_back.format() != QImage::Format_RGB32 ||
+      m_back.bytesPerLine() != ScalerRowBytes(paneW, 4) || !m_back.isDetached())
+    m_back = ScalerImage(paneW, paneH, QImage::Format_RGB32);
   if (m_back.isNull()) return 0;
 
   const int cw = layout.chromaWidth();

@@ -42,6 +42,16 @@ class DDrawRander : public QObject, public VideoRender {
   int m_height = 288;
   ZRECT m_windowRect{0, 0, 0, 0};
   SwsContext *m_scaler = nullptr;
+  // What the scaler was made and told the colour for.
+  struct ScalerSetting {
+    int srcW = 0, srcH = 0, dstW = 0, dstH = 0;
+    PictureColour colour;
+    bool operator!=(const ScalerSetting &o) const {
+      return srcW != o.srcW || srcH != o.srcH || dstW != o.dstW || dstH != o.dstH ||
+             colour != o.colour;
+    }
+  };
+  ScalerSetting m_scalerSetting;
   QImage m_back;  // converted into, then swapped into the sink
   QImage m_last;  // shares the picture the sink shows (no copy)
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-// Fixed-point BT.601 factors with 13 fractional bits, one table per term.
+// Fixed-point conversion factors with 13 fractional bits, one table per term.
 struct YuvTables {
   int y[256];
   int rv[256];
@@ -19,19 +19,31 @@ struct YuvTables {
   int bu[256];
 };
 
-const YuvTables &Tables() {
-  static YuvTables tables;
+// The tables of a range (limited 16-235 or full) and a matrix (luma weights
+// Kr, Kb of BT.601 or BT.709); limited BT.601 gives 1.164 (Y - 16),
+// 1.596 (V - 128), 0.391 (U - 128), 0.813 (V - 128), 2.018 (U - 128).
+void Fill(YuvTables *t, bool fullRange, bool bt709) {
+  const double kr = bt709 ? 0.2126 : 0.299, kb = bt709 ? 0.0722 : 0.114, kg = 1.0 - kr - kb;
+  const double yScale = fullRange ? 1.0 : 255.0 / 219.0, yOffset = fullRange ? 0 : 16;
+  const double cScale = fullRange ? 1.0 : 255.0 / 224.0;
+  auto fixed = [](double v) { return int(v * 8192.0 + (v < 0 ? -0.5 : 0.5)); };
+  for (int i = 0; i < 256; ++i) {
+    const double c = cScale * (i - 128);
+    t->y[i] = fixed(yScale * (i - yOffset));
+    t->rv[i] = fixed(2.0 * (1.0 - kr) * c);
+    t->gu[i] = fixed(2.0 * kb * (1.0 - kb) / kg * c);
+    t->gv[i] = fixed(2.0 * kr * (1.0 - kr) / kg * c);
+    t->bu[i] = fixed(2.0 * (1.0 - kb) * c);
+  }
+}
+
+const YuvTables &Tables(const PictureColour &colour) {
+  static YuvTables tables[4];
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int i = 0; i < 256; ++i) {
-      tables.y[i] = 9535 * i - 152560;   // 1.164 (Y - 16)
-      tables.rv[i] = 13074 * (i - 128);  // 1.596 (V - 128)
-      tables.gu[i] = 3203 * (i - 128);   // 0.391 (U - 128)
-      tables.gv[i] = 6660 * (i - 128);   // 0.813 (V - 128)
-      tables.bu[i] = 16531 * (i - 128);  // 2.018 (U - 128)
-    }
+    for (int k = 0; k < 4; ++k) Fill(&tables[k], k & 1, k & 2);
   });
-  return tables;
+  return tables[(colour.fullRange ? 1 : 0) | (colour.bt709 ? 2 : 0)];
 }
 
 inline uchar Clamp13(int value) { return uchar(std::clamp(value >> 13, 0, 255)); }
@@ -43,8 +55,8 @@ QImageRender::QImageRender(QObject *parent) : QObject(parent) {}
 QImageRender::~QImageRender() { RetireBuffer(); }
 
 void QImageRender::ConvertI420ToRgb888(const uchar *y, const uchar *u, const uchar *v, int width,
-                                       int height, uchar *rgb) {
-  const YuvTables &t = Tables();
+                                       int height, uchar *rgb, const PictureColour &colour) {
+  const YuvTables &t = Tables(colour);
   const int cw = (width + 1) / 2;
   for (int row = 0; row < height; ++row) {
     const uchar *yr = y + ptrdiff_t(row) * width;
@@ -89,7 +101,7 @@ int QImageRender::Init(int id, void *target, int width, int height, bool targetI
     connect(this, SIGNAL(sig_DataBufferChange(ulong, int, int)), widget,
             SLOT(slot_BufferChange(ulong, int, int)), Qt::UniqueConnection);
     connect(this, SIGNAL(sig_RefreshWnd()), widget, SLOT(update()), Qt::UniqueConnection);
-    Tables();
+    Tables(PictureColour());  // built once, before the first picture
   }
   emit sig_DataBufferChange(ulong(reinterpret_cast<uintptr_t>(m_buffer)), width, height);
   m_width = width;
@@ -111,7 +123,7 @@ int QImageRender::Render(const uchar *y, const uchar *u, const uchar *v, int wid
     Release();
     if (Init(m_id, nullptr, width, height, false) < 0) return 0;
   }
-  ConvertI420ToRgb888(y, u, v, width, height, m_buffer);
+  ConvertI420ToRgb888(y, u, v, width, height, m_buffer, m_colour);
   emit sig_RefreshWnd();
   return 0;
 }

@@ -27,9 +27,11 @@ class QImageRender : public QObject, public VideoRender {
 
   const uchar *Buffer() const { return m_buffer; }
 
-  // BT.601 studio range to RGB888 for tight planes, rows of width * 3 bytes.
+  // YUV of the given range and matrix (limited BT.601 unless told) to
+  // RGB888 for tight planes, rows of width * 3 bytes.
   static void ConvertI420ToRgb888(const uchar *y, const uchar *u, const uchar *v, int width,
-                                  int height, uchar *rgb);
+                                  int height, uchar *rgb,
+                                  const PictureColour &colour = PictureColour());
 
  signals:
   void sig_DataBufferChange(ulong buffer, int width, int height);

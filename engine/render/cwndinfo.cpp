@@ -77,8 +77,9 @@ bool CWndInfo::HasRenderer() const {
   return m_videoRender != nullptr;
 }
 
-void CWndInfo::InputData(const char *frame, int len) {
+void CWndInfo::InputData(const char *frame, int len, const PictureColour &colour) {
   ZMutexLocker lock(&m_lock);
+  m_colour = colour;
   if (m_state == kPaused && frame && len > 0) {
     const int copy = std::min(len, m_frameSize);
     m_lastFrame.resize(size_t(m_frameSize));
@@ -98,6 +99,7 @@ bool CWndInfo::RenderFrame(const char *frame, int len) {
   ZRECT zoom = m_zoom;
   const bool zoomed = zoom.right != 0 && zoom.bottom != 0;
   const auto *y = reinterpret_cast<const uchar *>(frame);
+  m_videoRender->SetPictureColour(m_colour);
   m_videoRender->Render(y, y + layout.uOffset(), y + layout.vOffset(), m_width, m_height,
                         zoomed ? &zoom : nullptr);
   return true;

@@ -12,6 +12,7 @@
 #include <QtCore/QObject>
 #include <vector>
 
+#include "videorender.h"
 #include "zwintypes.h"
 
 class CDisplayTarget;
@@ -31,7 +32,7 @@ class CWndInfo : public QObject {
   CDisplayTarget *Key() const { return m_key; }
 
   // Decode thread: keep (when paused) and draw one picture.
-  void InputData(const char *frame, int len);
+  void InputData(const char *frame, int len, const PictureColour &colour = PictureColour());
   // The caller holds the window's lock.
   bool RenderFrame(const char *frame, int len);
   void Resize(int width, int height);
@@ -84,6 +85,7 @@ class CWndInfo : public QObject {
   bool m_lastValid = false;
   int m_state = kStopped;
   VideoRender *m_videoRender = nullptr;
+  PictureColour m_colour;  // of the pictures coming in, the kept one included
   int m_renderKind = kRenderDirectDraw;
   ZRECT m_zoom{0, 0, 0, 0};
   int m_timerId = 0;       // GUI thread only

@@ -120,10 +120,11 @@ void NewPlayer::Resize(CDisplayTarget *key, int width, int height) {
   if (CWndInfo *window = FindWindow(key)) window->AdoptSize(width, height);
 }
 
-void NewPlayer::InputData(CDisplayTarget *key, const char *frame, int len) {
+void NewPlayer::InputData(CDisplayTarget *key, const char *frame, int len,
+                          const PictureColour &colour) {
   CDisplayTargetRef hold(key);
   CWndInfo *window = FindWindow(key);
-  if (window && frame) window->InputData(frame, len);
+  if (window && frame) window->InputData(frame, len, colour);
 }
 
 void NewPlayer::SetDrawRect(CDisplayTarget *key, QPoint from, QPoint to) {

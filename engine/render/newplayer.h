@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 
+#include "videorender.h"
+
 class CDisplayTarget;
 class CWndInfo;
 
@@ -32,7 +34,8 @@ class NewPlayer : public QObject {
 
   int StopWindow(CDisplayTarget *key);
   void Resize(CDisplayTarget *key, int width, int height);
-  void InputData(CDisplayTarget *key, const char *frame, int len);
+  void InputData(CDisplayTarget *key, const char *frame, int len,
+                 const PictureColour &colour = PictureColour());
   void SetDrawRect(CDisplayTarget *key, QPoint from, QPoint to);
   void SetZoomRect(CDisplayTarget *key, QPoint from, QPoint to, bool on);
 

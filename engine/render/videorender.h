@@ -7,6 +7,17 @@
 
 #include "zwintypes.h"
 
+// How a picture's samples are to be read: full range (0-255) or limited
+// (16-235), the BT.709 matrix or BT.601.
+struct PictureColour {
+  bool fullRange = false;
+  bool bt709 = false;
+  bool operator==(const PictureColour &o) const {
+    return fullRange == o.fullRange && bt709 == o.bt709;
+  }
+  bool operator!=(const PictureColour &o) const { return !(*this == o); }
+};
+
 class VideoRender {
  public:
   virtual ~VideoRender() = default;
@@ -24,12 +35,15 @@ class VideoRender {
     m_from = QPoint(x1, y1);
     m_to = QPoint(x2, y2);
   }
+  // The colour of the pictures Render is given from now on.
+  virtual void SetPictureColour(const PictureColour &colour) { m_colour = colour; }
   virtual void GetSize(int *width, int *height) = 0;
   // Shows the last drawn picture again at the pane's present size (the
   // redraw of a paused pane); 0 also when there is nothing to show.
   virtual int RenderLast() = 0;
 
  protected:
+  PictureColour m_colour;
   bool m_drawOn = false;
   QPoint m_from;
   QPoint m_to;

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +35,25 @@ void CopyText(char (&field)[kSdkInfoTextSize], const char *text) {
 // entry is refused rather than pointed somewhere else.
 bool FitsField(const char *text) { return !text || std::strlen(text) < kSdkInfoTextSize; }
 
-int ReadNumber(const char *text) { return text ? std::atoi(text) : 0; }
+// Reads like atoi (leading digits, 0 when there are none), but a number
+// outside int is refused instead of wrapping: a code of 4294967296 must not
+// come out as 0 and name another adapter.
+bool ReadNumber(const char *text, int *value) {
+  *value = 0;
+  if (!text) return true;
+  errno = 0;
+  const long long number = std::strtoll(text, nullptr, 10);
+  if (errno == ERANGE || number < INT_MIN || number > INT_MAX) return false;
+  *value = static_cast<int>(number);
+  return true;
+}
+
+// An entry count: a huge or negative one only bounds the loop.
+int ReadCount(const char *text) {
+  int count = 0;
+  if (ReadNumber(text, &count)) return count;
+  return text && *text == '-' ? 0 : INT_MAX;
+}
 
 bool IsLibraryFile(const QString &absolute) {
   return !absolute.isEmpty() && QFileInfo(zplatform::resolveLibraryPath(absolute)).isFile();
@@ -60,7 +80,12 @@ void CSdkInfoReader::Load(const QString &path) {
   m_netRecords.clear();
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
   TiXmlDocument document;
-  if (!LoadXmlDocument(document, QFile::encodeName(path).constData())) return;
+  if (!LoadXmlDocument(document, QFile::encodeName(path).constData())) {
+    qCWarning(lcEngine) << "SDK catalogue damaged:" << path;
+    m_complete = false;
+    OnDamagedCatalogue(path);
+    return;
+  }
   const TiXmlElement *net = document.FirstChildElement("NetSDK");
   const TiXmlElement *play = document.FirstChildElement("PlaySDK");
   if (!net || !play) return;
@@ -90,7 +115,7 @@ bool CSdkInfoReader::FilesPresent(const TiXmlElement *entry, const QString &sdkF
 void CSdkInfoReader::ReadNetEntries(const TiXmlElement *total, const QString &sdkFolder) {
   const char *number = total->Attribute("Number");
   if (!number) return;
-  const int count = ReadNumber(number);
+  const int count = ReadCount(number);
   int handled = 0;
   for (const TiXmlElement *entry = total->FirstChildElement("NetSDKName"); entry && handled < count;
        entry = entry->NextSiblingElement("NetSDKName"), ++handled) {
@@ -99,7 +124,9 @@ void CSdkInfoReader::ReadNetEntries(const TiXmlElement *total, const QString &sd
     const char *dirpath = entry->Attribute("Dirpath");
     const char *info = entry->Attribute("Info");
     const char *decode = entry->Attribute("decode");
-    if (!decode) {
+    int code = 0;
+    int decodeId = 0;
+    if (!decode || !ReadNumber(fac, &code) || !ReadNumber(decode, &decodeId)) {
       m_complete = false;
       continue;
     }
@@ -115,8 +142,8 @@ void CSdkInfoReader::ReadNetEntries(const TiXmlElement *total, const QString &sd
     }
     SdkInfoRecord record;
     std::memset(&record, 0, sizeof record);
-    record.fac = ReadNumber(fac);
-    record.decode = ReadNumber(decode);
+    record.fac = code;
+    record.decode = decodeId;
     CopyText(record.path, path);
     CopyText(record.Dirpath, dirpath);
     CopyText(record.Info, info);
@@ -134,7 +161,7 @@ void CSdkInfoReader::ReadNetEntries(const TiXmlElement *total, const QString &sd
 void CSdkInfoReader::ReadPlayEntries(const TiXmlElement *total, const QString &sdkFolder) {
   const char *number = total->Attribute("Number");
   if (!number) return;
-  const int count = ReadNumber(number);
+  const int count = ReadCount(number);
   int handled = 0;
   for (const TiXmlElement *entry = total->FirstChildElement("PlaySDKName");
        entry && handled < count; entry = entry->NextSiblingElement("PlaySDKName"), ++handled) {
@@ -143,6 +170,11 @@ void CSdkInfoReader::ReadPlayEntries(const TiXmlElement *total, const QString &s
     const char *dirpath = entry->Attribute("Dirpath");
     if (!dirpath) {
       qCDebug(lcEngine) << "OK  1";
+      m_complete = false;
+      continue;
+    }
+    int code = 0;
+    if (!ReadNumber(fac, &code)) {
       m_complete = false;
       continue;
     }
@@ -159,7 +191,7 @@ void CSdkInfoReader::ReadPlayEntries(const TiXmlElement *total, const QString &s
     }
     PlaySdkInfoRecord record;
     std::memset(&record, 0, sizeof record);
-    record.fac = ReadNumber(fac);
+    record.fac = code;
     CopyText(record.path, path);
     CopyText(record.Dirpath, dirpath);
     m_playRecords[record.fac] = record;

@@ -33,6 +33,9 @@ class CSdkInfoReader {
   virtual void OnDeviceType(const DeviceTypeInfo &) {}
   // The end of a read after an entry was left out.
   virtual void OnIncompleteRead() {}
+  // A catalogue that is there but cannot be read: unreadable, not XML,
+  // nested too deep. Nothing of it was kept.
+  virtual void OnDamagedCatalogue(const QString &) {}
 
  private:
   void ReadNetEntries(const TiXmlElement *total, const QString &sdkFolder);

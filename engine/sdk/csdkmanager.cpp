@@ -6,6 +6,7 @@
 
 #include "enginelog.h"
 #include "sdkpath.h"
+#include "xmlsave.h"
 #include "zdynlib.h"
 
 namespace {
@@ -143,7 +144,7 @@ void CSdkManager::SetErrorReporter(ErrorReporter reporter) {
   m_reporter = std::move(reporter);
   if (m_reporter && m_reportPending) {
     m_reportPending = false;
-    m_reporter(QLatin1String(kLoadErrorKey), QLatin1String(kPromptKey));
+    m_reporter(QLatin1String(kLoadErrorKey), QLatin1String(kPromptKey), m_damagedFile);
   }
 }
 
@@ -169,10 +170,23 @@ void CSdkManager::OnDeviceType(const DeviceTypeInfo &type) {
 }
 
 void CSdkManager::OnIncompleteRead() {
+  m_damagedFile.clear();
+  Report();
+}
+
+void CSdkManager::OnDamagedCatalogue(const QString &path) {
+  // Kept aside as every store is, so that a fixed copy is not mistaken for
+  // it; an SDK folder we may not write keeps it in place.
+  if (!MoveAsideBadStore(path)) qCWarning(lcEngine) << "could not move aside" << path;
+  m_damagedFile = path;
+  Report();
+}
+
+void CSdkManager::Report() {
   // Before the application exists no message box can be shown: the report
   // waits for the user interface's reporter.
   if (m_reporter)
-    m_reporter(QLatin1String(kLoadErrorKey), QLatin1String(kPromptKey));
+    m_reporter(QLatin1String(kLoadErrorKey), QLatin1String(kPromptKey), m_damagedFile);
   else
     m_reportPending = true;
 }

@@ -47,9 +47,11 @@ class CSdkManager : public CSdkInfoReader {
   QString ApplicationFolder() const { return m_appFolder; }
 
   // Where the user interface takes over. The reporter shows the message box
-  // (text key, title key) for a read that left an entry out; a report that
+  // (text key, title key) for a read that left an entry out; `file` names a
+  // catalogue that could not be read at all (empty otherwise). A report that
   // came before any reporter was set is delivered once when it is set.
-  using ErrorReporter = std::function<void(const QString &textKey, const QString &titleKey)>;
+  using ErrorReporter =
+      std::function<void(const QString &textKey, const QString &titleKey, const QString &file)>;
   void SetErrorReporter(ErrorReporter reporter);
   // The data manager's device-type table; the kept entries are replayed
   // when it is set.
@@ -61,9 +63,11 @@ class CSdkManager : public CSdkInfoReader {
  protected:
   void OnDeviceType(const DeviceTypeInfo &type) override;
   void OnIncompleteRead() override;
+  void OnDamagedCatalogue(const QString &path) override;
 
  private:
   void SetFolders(const QString &applicationFolder);
+  void Report();
 
   std::map<int, CNetSdkInterface *> m_netSdks;
   std::map<int, CNetSdkInterface *>::iterator m_netCursor;
@@ -76,6 +80,7 @@ class CSdkManager : public CSdkInfoReader {
   std::function<QString()> m_currentFolder;
   ErrorReporter m_reporter;
   bool m_reportPending = false;
+  QString m_damagedFile;
   DeviceTypeSink m_deviceTypeSink;
   std::function<RelayServerSettings()> m_relaySettings;
 };

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "zframe.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -12,6 +14,18 @@ namespace player {
 namespace {
 // A unit larger than this is not a picture of any stream this player takes.
 constexpr int kMaxUnitBytes = 16 * 1024 * 1024;
+
+// Raw H.264 begins with a start code (after the zero bytes Annex B allows
+// before it) and a NAL header whose forbidden bit is clear; a device's framed
+// stream begins with its frame magic. Anything else (MPEG-TS, MP4, Matroska)
+// is another container, whose start codes somewhere inside are not units.
+bool IsOwnStream(const uint8_t *data, size_t size) {
+  if (size >= sizeof zframe::kMagic && memcmp(data, zframe::kMagic, sizeof zframe::kMagic) == 0)
+    return true;
+  size_t zeros = 0;
+  while (zeros < size && data[zeros] == 0) ++zeros;
+  return zeros >= 2 && zeros + 1 < size && data[zeros] == 1 && (data[zeros + 1] & 0x80) == 0;
+}
 }  // namespace
 
 CMediaFile::~CMediaFile() {
@@ -37,6 +51,7 @@ bool CMediaFile::openRaw() {
   size_t skip = 0;
   if (m_mappedSize >= sizeof(kRawHeader) && memcmp(m_mapped, kRawHeader, sizeof(kRawHeader)) == 0)
     skip = sizeof(kRawHeader);
+  if (!IsOwnStream(m_mapped + skip, m_mappedSize - skip)) return false;
   m_units = splitAccessUnits(m_mapped + skip, m_mappedSize - skip);
   for (UnitSpan &unit : m_units) unit.offset += skip;
   return !m_units.empty();

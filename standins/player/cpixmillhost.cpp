@@ -48,6 +48,8 @@ bool copyTight(const PxFrame &frame, Picture *picture) {
   picture->width = w;
   picture->height = h;
   picture->stamp = pxJoinStamp(frame.stampHigh, frame.stampLow);
+  picture->fullRange = (frame.flags & kPxFlagFullRange) != 0;
+  picture->bt709 = (frame.flags & kPxFlagBt709) != 0;
   picture->i420.resize(i420Size(w, h));
   uint8_t *dst = picture->i420.data();
   for (int i = 0; i < 3; ++i) {

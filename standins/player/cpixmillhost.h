@@ -13,6 +13,9 @@ struct Picture {
   int width = 0;
   int height = 0;
   int64_t stamp = 0;
+  // The samples' colour as the decoder reported it.
+  bool fullRange = false;
+  bool bt709 = false;
   std::vector<uint8_t> i420;
 };
 using PictureRef = std::shared_ptr<Picture>;

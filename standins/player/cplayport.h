@@ -87,12 +87,14 @@ class CPlayPort {
   void admitFrame(zframe::Parser::Frame &&frame);
   bool queueFullFor(const zframe::Parser::Frame &frame) const;
   void clearInputLocked();
-  void decodeFileUnit(int index, bool show);
+  // Decodes unit `index` of the file; how many pictures came out.
+  int decodeFileUnit(int index, bool show);
   void redeliver();
   void reportFileEnd(std::unique_lock<std::mutex> &lock);
   void releaseLocked();
-  // Decodes one unit; pictures are shown unless `show` is false.
-  void decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show);
+  // Decodes one unit; pictures are shown unless `show` is false. Returns
+  // how many came out.
+  int decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show);
   void showPicture(const PxFrame &frame, bool show);
   struct Display {
     PlayDisplayCallback callback = nullptr;

@@ -157,11 +157,14 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
   const bool paced = !m_paused;
   const double speed = std::pow(2.0, m_speedStep);
   lock.unlock();
-  decodeFileUnit(index, true);
+  const int pictures = decodeFileUnit(index, true);
   lock.lock();
-  if (paced) {
-    m_nextDue +=
-        std::chrono::microseconds(static_cast<int64_t>(1000000.0 / (m_file->fps() * speed)));
+  // Pacing is per picture shown: a unit that decodes to none (damage, or a
+  // decoder still filling its delay) costs no time, so a file of thousands
+  // of empty units does not play on for minutes showing nothing.
+  if (paced && pictures > 0) {
+    m_nextDue += pictures * std::chrono::microseconds(
+                                static_cast<int64_t>(1000000.0 / (m_file->fps() * speed)));
     m_wake.wait_until(lock, m_nextDue, [this] { return m_stop || m_seekTarget >= 0; });
   }
 }
@@ -176,15 +179,20 @@ void CPlayPort::reportFileEnd(std::unique_lock<std::mutex> &lock) {
   lock.lock();
 }
 
-void CPlayPort::decodeFileUnit(int index, bool show) {
+int CPlayPort::decodeFileUnit(int index, bool show) {
   size_t size = 0;
   const uint8_t *data = m_file->unitData(index, &size);
-  if (data) decodeUnit(data, size, index, show);
+  return data ? decodeUnit(data, size, index, show) : 0;
 }
 
-void CPlayPort::decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show) {
-  const CVideoDecoder::Sink sink = [this, show](const PxFrame &f) { showPicture(f, show); };
+int CPlayPort::decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show) {
+  int pictures = 0;
+  const CVideoDecoder::Sink sink = [this, show, &pictures](const PxFrame &f) {
+    ++pictures;
+    showPicture(f, show);
+  };
   m_decoder.decode(data, size, stamp, sink);
+  return pictures;
 }
 
 void CPlayPort::showPicture(const PxFrame &frame, bool show) {
@@ -233,10 +241,12 @@ void CPlayPort::deliver(const PictureRef &picture, const Display &display) {
   // decoder in display order. Files carry unit numbers, not device time.
   if (display.stream) m_frameTimeMs = picture->stamp;
   // The callback's stamp slot is 32-bit; the whole stamp is the frame time.
+  const LONG type = kPlayPictureI420 | (picture->fullRange ? kPlayPictureFullRange : 0) |
+                    (picture->bt709 ? kPlayPictureBt709 : 0);
   if (display.callback)
     display.callback(m_port, reinterpret_cast<const char *>(picture->i420.data()),
                      static_cast<LONG>(picture->i420.size()), picture->width, picture->height,
-                     static_cast<LONG>(picture->stamp), kPlayPictureI420, display.user);
+                     static_cast<LONG>(picture->stamp), type, display.user);
 }
 
 void CPlayPort::applyColour(Picture *picture) const {

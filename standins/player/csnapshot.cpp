@@ -3,20 +3,19 @@
 #include <QImage>
 #include <QString>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "zscalerimage.h"
 
 namespace player {
 
 bool writeSnapshot(const Picture &picture, const std::string &path, bool jpeg) {
   const int w = picture.width, h = picture.height;
   if (w <= 0 || h <= 0 || picture.i420.size() < i420Size(w, h)) return false;
-  QImage image(w, h, QImage::Format_RGB888);
+  QImage image = ScalerImage(w, h, QImage::Format_RGB888);
   if (image.isNull()) return false;
   SwsContext *scaler = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_RGB24,
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler) return false;
+  SetScalerSourceColour(scaler, picture.fullRange, picture.bt709);
   const int cw = (w + 1) / 2, ch = (h + 1) / 2;
   const uint8_t *src[3] = {picture.i420.data(), picture.i420.data() + size_t(w) * h,
                            picture.i420.data() + size_t(w) * h + size_t(cw) * ch};

@@ -64,7 +64,7 @@ class TstCSdkManager : public QObject {
         << "number_and_duplicates" << L{2, 3} << L{0} << false << L{2} << L{0};
     QTest::newRow("no entries, no message") << "no_entries" << L{} << L{} << false << L{} << L{};
     QTest::newRow("no PlaySDK: nothing read") << "no_playsdk" << L{} << L{} << false << L{} << L{};
-    QTest::newRow("malformed catalogue") << "not_xml" << L{} << L{} << false << L{} << L{};
+    QTest::newRow("malformed catalogue") << "not_xml" << L{} << L{} << true << L{} << L{};
   }
   void catalogueEntriesKeptReportedAndLoaded() {
     QFETCH(QString, fixture);
@@ -83,7 +83,7 @@ class TstCSdkManager : public QObject {
 
     int reports = 0;
     QString text, title;
-    manager.SetErrorReporter([&](const QString &t, const QString &p) {
+    manager.SetErrorReporter([&](const QString &t, const QString &p, const QString &) {
       ++reports;
       text = t;
       title = p;
@@ -183,7 +183,7 @@ class TstCSdkManager : public QObject {
     QString current = good;
     CSdkManager manager(good, [&current] { return current; });
     int reports = 0;
-    manager.SetErrorReporter([&](const QString &, const QString &) { ++reports; });
+    manager.SetErrorReporter([&](const QString &, const QString &, const QString &) { ++reports; });
     QCOMPARE(reports, 0);
     current = bad;
     manager.LoadAll();
@@ -207,7 +207,7 @@ class TstCSdkManager : public QObject {
     QVERIFY(QFile::link(outside, link));
     int reports = 0;
     CSdkManager manager(bin);
-    manager.SetErrorReporter([&](const QString &, const QString &) { ++reports; });
+    manager.SetErrorReporter([&](const QString &, const QString &, const QString &) { ++reports; });
     QCOMPARE(reports, 1);
     QCOMPARE(Keys(manager.NetRecords()), QList<int>({4}));
     manager.LoadAll();
@@ -241,6 +241,77 @@ class TstCSdkManager : public QObject {
     QCOMPARE(QByteArray(manager.NetRecords().at(1).Info), longInfo.left(255));
     QCOMPARE(QByteArray(manager.NetRecords().at(2).Info), utf8Info.left(254));
     QVERIFY(!manager.IsComplete());
+  }
+
+  void damagedCatalogueIsNamedAndKeptAside_data() {
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray good =
+        "<NetSDK><Total Number=\"1\"><NetSDKName path=\"Hcbridge/libHcbridge.so\" fac=\"4\" "
+        "Dirpath=\"Hcbridge\" Info=\"Dev.Hcbridge\" decode=\"0\"/></Total></NetSDK>"
+        "<PlaySDK><Total Number=\"0\"/></PlaySDK>";
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("truncated") << good.left(good.size() / 2);
+    QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QByteArray utf16("\xff\xfe", 2);
+    for (char c : good) utf16 += QByteArray(1, c) + QByteArray(1, '\0');
+    QTest::newRow("UTF-16") << utf16;
+    QTest::newRow("nested too deep") << QByteArray(100000, '<').replace('<', "<a>");
+  }
+
+  void damagedCatalogueIsNamedAndKeptAside() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir root;
+    const QString bin = Stage(root, QStringLiteral("complete"));
+    const QString catalog = bin + QStringLiteral("/SDK/SDKInfo.xml");
+    QFile file(catalog);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+
+    CSdkManager manager(bin);
+    QStringList reports;
+    manager.SetErrorReporter([&](const QString &text, const QString &, const QString &named) {
+      QCOMPARE(text, QStringLiteral("System.An error is accured on loading SDK!"));
+      reports << named;
+    });
+    QCOMPARE(reports, QStringList{catalog});
+    QVERIFY(manager.NetRecords().empty());
+    QVERIFY(!QFile::exists(catalog));
+    QFile aside(catalog + QStringLiteral(".bad"));
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), content);
+    manager.LoadAll();
+    QCOMPARE(manager.NetSdkCount(), 0);
+  }
+
+  void numbersOutsideIntDropTheEntry() {
+    QTemporaryDir root;
+    const QString bin = Stage(root, QStringLiteral("complete"));
+    QFile catalog(bin + QStringLiteral("/SDK/SDKInfo.xml"));
+    QVERIFY(catalog.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    catalog.write(
+        "<NetSDK><Total Number=\"99999999999999999999\">"
+        "<NetSDKName path=\"Hcbridge/libHcbridge.so\" fac=\"4294967300\" Dirpath=\"Hcbridge\" "
+        "Info=\"Dev.Wrapped\" decode=\"0\"/>"
+        "<NetSDKName path=\"Hcbridge/libHcbridge.so\" fac=\"-2147483649\" Dirpath=\"Hcbridge\" "
+        "Info=\"Dev.Wrapped\" decode=\"0\"/>"
+        "<NetSDKName path=\"Hcbridge/libHcbridge.so\" fac=\"5\" Dirpath=\"Hcbridge\" "
+        "Info=\"Dev.Wrapped\" decode=\"9999999999\"/>"
+        "<NetSDKName path=\"Hcbridge/libHcbridge.so\" fac=\"4\" Dirpath=\"Hcbridge\" "
+        "Info=\"Dev.Hcbridge\" decode=\"-1\"/>"
+        "</Total></NetSDK>"
+        "<PlaySDK><Total Number=\"-99999999999\">"
+        "<PlaySDKName path=\"Player/libPlayer.so\" fac=\"0\" Dirpath=\"Player\"/>"
+        "</Total></PlaySDK>");
+    catalog.close();
+    CSdkManager manager(bin);
+    QCOMPARE(Keys(manager.NetRecords()), QList<int>({4}));
+    QVERIFY(manager.PlayRecords().empty());
+    QVERIFY(!manager.IsComplete());
+    QString named = QStringLiteral("unset");
+    manager.SetErrorReporter(
+        [&](const QString &, const QString &, const QString &file) { named = file; });
+    QVERIFY(named.isEmpty());
   }
 
   void catalogueInTheCurrentDirectoryIsIgnored() {

@@ -155,7 +155,7 @@ class TstDecodeChannelPool : public QObject {
     QTest::newRow("264 and a zero byte")
         << "7_a.h264" << QByteArray("264\0V", 5) << 2000 << 5 << true;
     QTest::newRow("avi has code 0") << "7_clip.avi" << QByteArray() << 10 << 0 << true;
-    QTest::newRow("AVI is not avi") << "7_clip.AVI" << QByteArray() << 10 << 5 << true;
+    QTest::newRow("AVI in capitals is avi") << "7_clip.AVI" << QByteArray() << 10 << 0 << true;
     QTest::newRow("code without decode id is itself")
         << "3_a.h264" << QByteArray() << 10 << 3 << false;
     QTest::newRow("no code") << "clip.h264" << QByteArray() << 10 << 0 << true;

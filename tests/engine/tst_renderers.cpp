@@ -94,10 +94,72 @@ class TstRenderers : public QObject {
     }
   }
 
+  // The pane reads a picture's samples with its own range and matrix: a
+  // full-range luma of 226 is shown as 226, not stretched to 244.
+  void paneReadsThePicturesColour_data() {
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("v");
+    QTest::addColumn<bool>("fullRange");
+    QTest::addColumn<bool>("bt709");
+    QTest::addColumn<QColor>("rgb");
+    QTest::newRow("grey, limited") << 226 << 128 << false << false << QColor(244, 244, 244);
+    QTest::newRow("grey, full range") << 226 << 128 << true << false << QColor(226, 226, 226);
+    QTest::newRow("shadow, full range") << 29 << 128 << true << false << QColor(29, 29, 29);
+    QTest::newRow("red cast, BT.601") << 100 << 160 << false << false << QColor(149, 72, 98);
+    QTest::newRow("red cast, BT.709") << 100 << 160 << false << true << QColor(155, 81, 98);
+    QTest::newRow("red cast, full range BT.709")
+        << 100 << 160 << true << true << QColor(150, 85, 100);
+  }
+  void paneReadsThePicturesColour() {
+    QFETCH(int, y);
+    QFETCH(int, v);
+    QFETCH(bool, fullRange);
+    QFETCH(bool, bt709);
+    QFETCH(QColor, rgb);
+    const QSize pane(40, 30);
+    FakeSink sink(pane);
+    DDrawRander render;
+    QCOMPARE(render.Init(0, static_cast<QObject *>(&sink), 64, 48, true), 0);
+    // Limited BT.601 first: a picture of another colour must not keep it.
+    const auto picture = Solid(64, 48, Yuv{uint8_t(y), 128, uint8_t(v)});
+    const auto *p = reinterpret_cast<const uchar *>(picture.data());
+    const I420Layout layout{64, 48};
+    QCOMPARE(render.Render(p, p + layout.uOffset(), p + layout.vOffset(), 64, 48, nullptr), 0);
+    PictureColour colour;
+    colour.fullRange = fullRange;
+    colour.bt709 = bt709;
+    render.SetPictureColour(colour);
+    QCOMPARE(render.Render(p, p + layout.uOffset(), p + layout.vOffset(), 64, 48, nullptr), 0);
+    const QColor got = sink.At(pane.width() / 2, pane.height() / 2);
+    QVERIFY2(
+        Near(got, rgb, 3),
+        qPrintable(QStringLiteral("%1,%2,%3").arg(got.red()).arg(got.green()).arg(got.blue())));
+  }
+
   void surfaceWithoutAFrameSinkFails() {
     QObject plain;
     DDrawRander render;
     QVERIFY(render.Init(0, &plain, 16, 16, true) < 0);
+  }
+
+  // The fallback image renderer reads the same colours as the pane surface.
+  void imageRendererReadsThePicturesColour_data() { paneReadsThePicturesColour_data(); }
+  void imageRendererReadsThePicturesColour() {
+    QFETCH(int, y);
+    QFETCH(int, v);
+    QFETCH(bool, fullRange);
+    QFETCH(bool, bt709);
+    QFETCH(QColor, rgb);
+    const auto picture = Solid(4, 2, Yuv{uint8_t(y), 128, uint8_t(v)});
+    const auto *p = reinterpret_cast<const uchar *>(picture.data());
+    const I420Layout layout{4, 2};
+    uchar out[4 * 2 * 3];
+    PictureColour colour;
+    colour.fullRange = fullRange;
+    colour.bt709 = bt709;
+    QImageRender::ConvertI420ToRgb888(p, p + layout.uOffset(), p + layout.vOffset(), 4, 2, out,
+                                      colour);
+    QVERIFY(Near(QColor(out[21], out[22], out[23]), rgb, 2));
   }
 
   void imageRendererConvertsStudioRange_data() {

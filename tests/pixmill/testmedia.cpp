@@ -16,10 +16,12 @@ namespace {
 
 void drawPattern(AVFrame *frame, int index) {
   const bool full = frame->format == AV_PIX_FMT_YUV444P;
+  const bool gray = frame->format == AV_PIX_FMT_GRAY8;
   for (int y = 0; y < frame->height; ++y)
     for (int x = 0; x < frame->width; ++x)
       frame->data[0][y * frame->linesize[0] + x] =
           static_cast<uint8_t>(x * 3 + y * 2 + index * 5 + ((x / 16 + y / 16 + index) % 2) * 40);
+  if (gray) return;
   const int cw = full ? frame->width : frame->width / 2;
   const int ch = full ? frame->height : frame->height / 2;
   for (int y = 0; y < ch; ++y)
@@ -52,9 +54,19 @@ std::vector<Packet> encodeClip(const ClipParams &clip) {
   context->height = clip.height;
   context->time_base = AVRational{1, clip.fps};
   context->framerate = AVRational{clip.fps, 1};
-  context->pix_fmt = clip.yuv444 ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P;
+  context->pix_fmt = clip.gray        ? AV_PIX_FMT_GRAY8
+                     : clip.yuv444    ? AV_PIX_FMT_YUV444P
+                     : clip.fullRange ? AV_PIX_FMT_YUVJ420P
+                                      : AV_PIX_FMT_YUV420P;
+  context->color_range = clip.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+  if (clip.bt709) {
+    context->colorspace = AVCOL_SPC_BT709;
+    context->color_primaries = AVCOL_PRI_BT709;
+    context->color_trc = AVCOL_TRC_BT709;
+  }
   context->gop_size = clip.gop;
   context->max_b_frames = clip.bFrames;
+  if (clip.slices > 0) context->slices = clip.slices;
   context->thread_count = 1;
   av_opt_set(context->priv_data, "preset", "ultrafast", 0);
   if (clip.bFrames > 0)
@@ -134,8 +146,13 @@ bool writeRawFile(const std::string &path, const std::vector<Packet> &packets, b
 
 bool writeAviFile(const std::string &path, const std::vector<Packet> &packets, int width,
                   int height, int fps) {
+  return writeContainerFile(path, "avi", packets, width, height, fps);
+}
+
+bool writeContainerFile(const std::string &path, const char *muxer,
+                        const std::vector<Packet> &packets, int width, int height, int fps) {
   AVFormatContext *format = nullptr;
-  if (avformat_alloc_output_context2(&format, nullptr, "avi", path.c_str()) < 0) return false;
+  if (avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str()) < 0) return false;
   AVStream *stream = avformat_new_stream(format, nullptr);
   stream->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
   stream->codecpar->codec_id = AV_CODEC_ID_H264;

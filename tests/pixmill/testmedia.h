@@ -20,7 +20,11 @@ struct ClipParams {
   int fps = 25;
   int gop = 12;
   int bFrames = 0;
-  bool yuv444 = false;  // a layout the decoder must convert
+  bool yuv444 = false;     // a layout the decoder must convert
+  bool gray = false;       // 4:0:0, luma only
+  bool fullRange = false;  // yuvj420p, as many IP cameras send
+  bool bt709 = false;      // signals the HD matrix
+  int slices = 0;          // slices per picture (0: the encoder's choice)
   // Paints picture `index` into its planes instead of the moving pattern.
   std::function<void(int index, uint8_t *const planes[3], const int strides[3], int width,
                      int height)>
@@ -40,6 +44,9 @@ bool writeRawFile(const std::string &path, const std::vector<Packet> &packets, b
 // Writes the clip into an AVI file through libavformat.
 bool writeAviFile(const std::string &path, const std::vector<Packet> &packets, int width,
                   int height, int fps);
+// The same through another of libavformat's muxers ("mpegts", "mp4", ...).
+bool writeContainerFile(const std::string &path, const char *muxer,
+                        const std::vector<Packet> &packets, int width, int height, int fps);
 
 uint64_t checksum(const uint8_t *data, size_t size);
 

@@ -128,6 +128,54 @@ class TstPxDecoder : public QObject {
     QCOMPARE(pictures.front().aspectNum * clip.height, pictures.front().aspectDen * clip.width);
   }
 
+  // The picture's range and matrix come with it as the stream says; a
+  // layout the decoder converts keeps its samples' range (grey luma of 226
+  // stays 226).
+  void colourIsReportedAsTheStreamSays_data() {
+    QTest::addColumn<ClipParams>("clip");
+    QTest::addColumn<bool>("fullRange");
+    QTest::addColumn<bool>("bt709");
+    ClipParams plain;
+    plain.frames = 3;
+    QTest::newRow("limited BT.601") << plain << false << false;
+    ClipParams full = plain;
+    full.fullRange = true;
+    QTest::newRow("full range (yuvj420p)") << full << true << false;
+    ClipParams hd = plain;
+    hd.bt709 = true;
+    QTest::newRow("BT.709") << hd << false << true;
+    ClipParams both = full;
+    both.bt709 = true;
+    QTest::newRow("full range BT.709") << both << true << true;
+    ClipParams gray = plain;
+    gray.gray = true;
+    QTest::newRow("grey 4:0:0") << gray << false << false;
+    ClipParams grayFull = gray;
+    grayFull.fullRange = true;
+    QTest::newRow("grey 4:0:0 full range") << grayFull << true << false;
+  }
+  void colourIsReportedAsTheStreamSays() {
+    QFETCH(ClipParams, clip);
+    QFETCH(bool, fullRange);
+    QFETCH(bool, bt709);
+    const auto packets = testmedia::encodeClip(clip);
+    QVERIFY(!packets.empty());
+    const auto reference = testmedia::referenceDecode(packets);
+    IPxDecoder *decoder = openDecoder(clip.width, clip.height);
+    QVERIFY(decoder);
+    pxtest::decodeAll(decoder, packets);
+    decoder->Release();
+    const auto &pictures = pxtest::collected();
+    QCOMPARE(pictures.size(), reference.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      QCOMPARE(bool(pictures[i].flags & kPxFlagFullRange), fullRange);
+      QCOMPARE(bool(pictures[i].flags & kPxFlagBt709), bt709);
+      const size_t luma = size_t(clip.width) * clip.height;
+      QVERIFY(std::equal(reference[i].begin(), reference[i].begin() + ptrdiff_t(luma),
+                         pictures[i].i420.begin()));
+    }
+  }
+
   void sizeChangeMidStream_data() {
     QTest::addColumn<bool>("yuv444");
     QTest::newRow("4:2:0 handed over") << false;

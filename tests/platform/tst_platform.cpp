@@ -9,6 +9,7 @@
 #include "zcrashdump.h"
 #include "zdiskspace.h"
 #include "zdynlib.h"
+#include "zfileext.h"
 #include "zsingleinstance.h"
 #include "ztrace.h"
 
@@ -30,6 +31,25 @@ void Capture(QtMsgType type, const QMessageLogContext &context, const QString &t
 class TstPlatform : public QObject {
   Q_OBJECT
  private slots:
+  void extensionIsTheLastSuffixInAnyCase_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<bool>("avi");
+    QTest::newRow("lower") << QByteArray("/rec/1_clip.avi") << true;
+    QTest::newRow("upper") << QByteArray("/rec/1_clip.AVI") << true;
+    QTest::newRow("mixed") << QByteArray("clip.aVi") << true;
+    QTest::newRow("raw") << QByteArray("/rec/clip.h264") << false;
+    QTest::newRow("not the last") << QByteArray("/rec/clip.avi.h264") << false;
+    QTest::newRow("in a folder") << QByteArray("/rec/x.avi/clip") << false;
+    QTest::newRow("hidden file") << QByteArray("/rec/.avi") << false;
+    QTest::newRow("longer") << QByteArray("/rec/clip.avis") << false;
+    QTest::newRow("none") << QByteArray("avi") << false;
+  }
+  void extensionIsTheLastSuffixInAnyCase() {
+    QFETCH(QByteArray, path);
+    QFETCH(bool, avi);
+    QCOMPARE(HasFileExtension(path.constData(), "avi"), avi);
+  }
+
   void loadsByPathWithDllFallback_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("loads");
@@ -76,16 +96,14 @@ class TstPlatform : public QObject {
     const pid_t pid = fork();
     QVERIFY(pid >= 0);
     if (pid == 0) {
-      if (chroot(dir.path().toLocal8Bit().constData()) != 0 || chdir("/") != 0)
-        _exit(2);
+      if (chroot(dir.path().toLocal8Bit().constData()) != 0 || chdir("/") != 0) _exit(2);
       zplatform::DiskSpace space;
       _exit(zplatform::diskSpace(QStringLiteral("/"), &space) && space.total > 0 ? 0 : 1);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2)
-      QSKIP("chroot needs privileges this run does not have");
+    if (WEXITSTATUS(status) == 2) QSKIP("chroot needs privileges this run does not have");
     QCOMPARE(WEXITSTATUS(status), 0);
   }
 
@@ -94,8 +112,7 @@ class TstPlatform : public QObject {
     const pid_t pid = fork();
     QVERIFY(pid >= 0);
     if (pid == 0) {
-      if (chdir(dir.path().toLocal8Bit().constData()) != 0)
-        _exit(3);
+      if (chdir(dir.path().toLocal8Bit().constData()) != 0) _exit(3);
       zplatform::installCrashHandler("Test.dmp");
       volatile int *null = nullptr;
       *null = 1;  // the fault under test

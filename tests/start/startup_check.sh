@@ -21,6 +21,14 @@ Language=English
 [Login]
 User=admin
 INI
+# A tree made world-readable by hand, with the operator's own copies and
+# what a killed save of ours left behind.
+cp "$T/User/Config.ini" "$T/User/Config.ini.backup"
+cp "$T/User/admin/userinfo.xml" "$T/User/admin/data.xml.backup"
+echo notes > "$T/User/admin/notes.xml.old1234"
+echo half > "$T/User/admin/userlist.xml.zorv-save~Ab12Cd"
+find "$T/User" -type d -exec chmod 0755 {} +
+find "$T/User" -type f -exec chmod 0644 {} +
 EXE=$T/bin/Zorv3
 # Every Qt message line names its kind and category, so a debug line or a
 # line written past the message handler is told apart from a warning.
@@ -33,6 +41,18 @@ press() {  # press KEY in window W
   xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
   sleep 0.3
   xdotool key --clearmodifiers "$2"
+}
+
+# Prints the id of process $1's "Prompt" box, waiting up to 10 s (empty
+# when none shows).
+prompt_of() {
+  local w=
+  for _ in $(seq 1 100); do
+    w=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  echo "$w"
 }
 
 # Fails unless stdout file $1 is empty and stderr file $2 holds only
@@ -79,6 +99,13 @@ press "$WA" Return
 sleep 1
 WM=$(main_window "$A") || fail "no main window"
 import -window root "$OUT/main.png"
+LOOSE=$(find "$T/User" \( -perm /077 \) -print | head -n 5)
+[ -z "$LOOSE" ] || fail "left readable by others: $LOOSE"
+for f in Config.ini.backup admin/data.xml.backup admin/notes.xml.old1234; do
+  [ -f "$T/User/$f" ] || fail "the operator's $f was removed"
+done
+[ ! -e "$T/User/admin/userlist.xml.zorv-save~Ab12Cd" ] || fail "a killed save's leftover stayed"
+echo "ok: a loose tree made owner-only, the operator's copies kept, our leftover cleared"
 # Log out through the system menu key at the right of the title strip.
 eval "$(xdotool getwindowgeometry --shell "$WM")"
 xdotool mousemove --window "$WM" $((WIDTH - 113)) 16
@@ -86,12 +113,7 @@ sleep 0.2
 xdotool click 1
 sleep 0.5
 xdotool key Down Return
-WQ=
-for _ in $(seq 1 100); do
-  WQ=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
-  [ -n "$WQ" ] && break
-  sleep 0.1
-done
+WQ=$(prompt_of "$A")
 [ -n "$WQ" ] || { import -window root "$OUT/logout-failed.png"; fail "no log-out question"; }
 press "$WQ" Return
 wait_exit "$A" 60
@@ -128,4 +150,19 @@ kill "$F"; wait "$F" 2>/dev/null || true
 [ ! -s "$T/loud.out" ] || fail "debug traces went to standard output"
 grep -q '^debug zorv\.start: appDir:' "$T/loud.err" || fail "no debug trace when asked for"
 echo "ok: debug traces shown on request"
+
+# 7. A damaged SDK catalogue is named to the operator, kept aside, and the
+# client still reaches its main window.
+printf '<NetSDK><Total Number="1"><NetSDKName path="Net' > "$T/bin/SDK/SDKInfo.xml"
+(cd "$T" && exec "$EXE" -Auto) & G=$!; PIDS+=("$G")
+WG=$(window_of "$G") || fail "start over a damaged catalogue shows nothing"
+press "$WG" Return
+WP=$(prompt_of "$G")
+[ -n "$WP" ] || { import -window root "$OUT/damaged-sdk-failed.png"; fail "a damaged catalogue was not reported"; }
+import -window root "$OUT/damaged-sdk.png"
+press "$WP" Return
+main_window "$G" > /dev/null || fail "no main window after a damaged catalogue"
+import -window root "$OUT/damaged-sdk-main.png"
+[ -s "$T/bin/SDK/SDKInfo.xml.bad" ] || fail "the damaged catalogue was not kept aside"
+echo "ok: a damaged catalogue reported by name, kept aside, main window reached"
 echo "startup checks passed"

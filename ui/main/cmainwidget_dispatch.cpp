@@ -33,10 +33,13 @@ QString Codes(const QList<int> &codes) {
 void CMainWidget::InstallEngineHooks() {
   InstallEngineRouterHooks(m_context);
   CSdkManager *sdk = CSdkManager::GetInstance();
-  sdk->SetErrorReporter([](const QString &textKey, const QString &titleKey) {
+  sdk->SetErrorReporter([](const QString &textKey, const QString &titleKey, const QString &file) {
     CInitLanguage *language = CInitLanguage::GetInstance();
+    QString text = language->GetString(textKey);
+    // The operator is shown which file to mend.
+    if (!file.isEmpty()) text += QLatin1Char('\n') + file;
     TipsDlg tips;
-    tips.ShowTips(language->GetString(textKey), language->GetString(titleKey), true, 0);
+    tips.ShowTips(text, language->GetString(titleKey), true, 0);
   });
   sdk->SetDeviceTypeSink([](int fac, const DeviceTypeInfo &type) {
     DEVICE_TYPE_INFO record{};

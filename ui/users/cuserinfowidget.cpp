@@ -12,6 +12,7 @@
 #include "cdatamanager.h"
 #include "celasticwnd.h"
 #include "cuserdevicemodel.h"
+#include "inisave.h"
 #include "systemconfig.h"
 #include "textconvert.h"
 #include "userfolders.h"
@@ -231,12 +232,9 @@ bool CUserInfoWidget::SaveUserInfo() {
     // The remembered password follows the system manager's new one.
     const QString global = GlobalConfigPath(programDir);
     if (!global.isEmpty()) {
-      MakeOwnerOnlyFile(global);
-      {
-        QSettings ini(global, QSettings::IniFormat);
+      SaveIniAtomic(global, [this](QSettings &ini) {
         ini.setValue(QStringLiteral("Login/PW"), QString::fromLatin1(m_userInfo.UserPassword));
-      }
-      MakeOwnerOnlyFile(global);
+      });
     }
   }
   return true;

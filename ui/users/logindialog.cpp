@@ -20,6 +20,7 @@
 #include "cappcontext.h"
 #include "cdatamanager.h"
 #include "ctitledialog.h"
+#include "inisave.h"
 #include "passwordcipher.h"
 #include "systemconfig.h"
 #include "tipsdlg.h"
@@ -180,9 +181,7 @@ bool LoginDialog::check() {
   dm->loadAll();
 
   // The file holds the remembered password: owner-only.
-  MakeOwnerOnlyFile(settingsPath());
-  {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+  SaveIniAtomic(settingsPath(), [&](QSettings &settings) {
     settings.setValue(QStringLiteral("Login/User"), name);
     settings.setValue(QStringLiteral("Login/RemeberPW"), m_SaveBtn->isChecked() ? 1 : 0);
     settings.setValue(QStringLiteral("Login/AutoLogin"), m_Autobtn->isChecked());
@@ -191,8 +190,7 @@ bool LoginDialog::check() {
       if (EncryptPassword(password, &enciphered))
         settings.setValue(QStringLiteral("Login/PW"), enciphered);
     }
-  }
-  MakeOwnerOnlyFile(settingsPath());
+  });
   return true;
 }
 

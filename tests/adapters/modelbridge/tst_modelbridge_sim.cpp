@@ -861,7 +861,7 @@ void TstModelbridgeSim::downloadRaw() {
   const int32_t l = login("mb-dvr");
   QVERIFY(l);
   QTemporaryDir dir;
-  const QString target = dir.path() + "/clip.AVI";  // capitals: the raw recorder
+  const QString target = dir.path() + "/clip.264";  // not .avi: the raw recorder
   PosLog pos;
   RecordFileInfo entry = e;
   const int32_t h =

@@ -294,9 +294,11 @@ void TstModelbridgeUnits::recorderChoice_data() {
   QTest::addColumn<QByteArray>("path");
   QTest::addColumn<bool>("avi");
   QTest::newRow("avi") << QByteArray("/tmp/a/clip.avi") << true;
-  QTest::newRow("capitals") << QByteArray("/tmp/a/clip.AVI") << false;
+  QTest::newRow("capitals") << QByteArray("/tmp/a/clip.AVI") << true;
+  QTest::newRow("mixed case") << QByteArray("/tmp/a/clip.Avi") << true;
   QTest::newRow("raw") << QByteArray("/tmp/a/clip.264") << false;
-  QTest::newRow("inside") << QByteArray("/tmp/a.avi.d/clip") << true;
+  QTest::newRow("in a folder name") << QByteArray("/tmp/a.avi.d/clip") << false;
+  QTest::newRow("not last") << QByteArray("/tmp/a/clip.avi.264") << false;
 }
 
 void TstModelbridgeUnits::recorderChoice() {

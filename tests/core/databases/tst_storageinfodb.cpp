@@ -1,5 +1,7 @@
 // Record-index database: overlap search, table choice, pruning of missing
 // files, and the clean-up against a fake disk-space source.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -43,6 +45,12 @@ RecordQueryCond query(int dev, int channel, int type, bool picture, int start, i
   c.endTime = end;
   c.maxEntries = max;
   return c;
+}
+
+int modeOf(const QString &path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+  return int(st.st_mode & 07777);
 }
 
 bool touch(const QString &path) {
@@ -176,6 +184,30 @@ class TestStorageInfoDb : public QObject {
     QCOMPARE(h.db->QueryRecords(query(1, 0, 11, true, 400, 600), out, 2), 1);
     QCOMPARE(int(out[0].pictureFlag), 1);
     QCOMPARE(int(out[0].recordType), 11);
+  }
+
+  void theIndexAndItsJournalAreOwnerOnly_data() {
+    QTest::addColumn<bool>("looseBefore");
+    QTest::newRow("fresh tree") << false;
+    QTest::newRow("world-readable files of an older run") << true;
+  }
+
+  void theIndexAndItsJournalAreOwnerOnly() {
+    QFETCH(bool, looseBefore);
+    QTemporaryDir dir;
+    const QString db = dir.path() + "/StoryageInfo.db";
+    if (looseBefore) {
+      { CStorageInfoDb earlier(dir.path(), CStorageInfoDb::Hooks()); }
+      QVERIFY(QFile::exists(db));
+      QVERIFY(::chmod(QFile::encodeName(db).constData(), 0644) == 0);
+    }
+    {
+      CStorageInfoDb index(dir.path(), CStorageInfoDb::Hooks());
+      QVERIFY(touch(dir.path() + "/a.h264"));
+      QVERIFY(index.AddRecord(entry(1, 0, 11, true, 100, 100, dir.path() + "/a.h264")));
+      QVERIFY(QFile::exists(db + "-wal"));
+      for (const char *suffix : {"", "-wal", "-shm"}) QCOMPARE(modeOf(db + suffix), 0600);
+    }
   }
 
   void searchWithoutTimeRecordTableFails() {

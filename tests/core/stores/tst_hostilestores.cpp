@@ -187,6 +187,54 @@ class TestHostileStores : public QObject {
       QVERIFY(s.AddTask("new", 1) == nullptr);
     }
   }
+
+  // A counter below the id range (INT_MIN, a negative number, 0) is not
+  // taken: the next add gets a positive id that no record has, and the file
+  // never holds an id above INT_MAX.
+  void addBelowIdRangeGivesAPositiveId_data() {
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QByteArray>("counter");
+    for (const char *counter : {"-2147483648", "-1", "0"}) {
+      QTest::addRow("data.xml %s", counter) << "data.xml" << QByteArray(counter);
+      QTest::addRow("userlist.xml %s", counter) << "userlist.xml" << QByteArray(counter);
+      QTest::addRow("MonitorScheme.xml %s", counter) << "MonitorScheme.xml" << QByteArray(counter);
+    }
+  }
+  void addBelowIdRangeGivesAPositiveId() {
+    QFETCH(QString, store);
+    QFETCH(QByteArray, counter);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(store);
+    const QByteArray file = QFile::encodeName(path);
+    if (store == QLatin1String("data.xml")) {
+      QVERIFY(coretest::writeAll(
+          path, "<GlobalID ID=\"" + counter + "\" /><DeviceInfo><Device ID=\"1\" /></DeviceInfo>"));
+      XMLDeviceInfo s;
+      QCOMPARE(s.LoadFile(file.constData()), 0);
+      QCOMPARE(s.ReadGlobalID(nullptr), -401);
+      GROUP_INFO group;
+      QVERIFY(s.AddOrg(group) != nullptr);
+      QCOMPARE(group.ID, 2);
+      QCOMPARE(s.SaveFile(), 0);
+      const QByteArray saved = coretest::readAll(path);
+      QVERIFY2(saved.contains("<GlobalID ID=\"3\""), saved.constData());
+    } else if (store == QLatin1String("userlist.xml")) {
+      QVERIFY(coretest::writeAll(path, "<Userinfo><GlobalID ID=\"" + counter + "\" /></Userinfo>"));
+      XMLUserList s;
+      QCOMPARE(s.Load(file.constData()), 0);
+      UserListItem item;
+      std::strcpy(item.UserName, "new");
+      QCOMPARE(s.AddUser(&item), 1);
+    } else {
+      QVERIFY(coretest::writeAll(
+          path, "<MonitorScheme><Tasks idCreator=\"" + counter + "\" /></MonitorScheme>"));
+      XMLMonitorScheme s;
+      QCOMPARE(s.Load(file.constData()), 0);
+      XMLTask *task = s.AddTask("new", 1);
+      QVERIFY(task);
+      QCOMPARE(task->GetId(), 1);
+    }
+  }
 };
 
 QTEST_GUILESS_MAIN(TestHostileStores)

@@ -2,6 +2,11 @@
 
 #include <QMutexLocker>
 #include <QThread>
+#include <cstring>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 namespace playertest {
 
@@ -10,6 +15,29 @@ playapi::Binding &sdk() {
   static bool loaded = binding.load(QStringLiteral(ZORV_RUN_DIR "/bin/SDK/Player/libFenwyx.so"));
   Q_UNUSED(loaded);
   return binding;
+}
+
+QImage ffmpegRgb(const std::vector<uint8_t> &i420, int width, int height, bool fullRange,
+                 bool bt709) {
+  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+  // Rows far wider than any block the scaler writes.
+  const int stride = ((width + 63) & ~63) * 3 + 256;
+  std::vector<uint8_t> rgb(size_t(stride) * (height + 2));
+  SwsContext *sws = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height,
+                                   AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  sws_setColorspaceDetails(sws, sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601),
+                           fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+  const uint8_t *src[3] = {i420.data(), i420.data() + size_t(width) * height,
+                           i420.data() + size_t(width) * height + size_t(cw) * ch};
+  const int srcLines[3] = {width, cw, cw};
+  uint8_t *dst[1] = {rgb.data()};
+  const int dstLines[1] = {stride};
+  sws_scale(sws, src, srcLines, 0, height, dst, dstLines);
+  sws_freeContext(sws);
+  QImage image(width, height, QImage::Format_RGB888);
+  for (int row = 0; row < height; ++row)
+    std::memcpy(image.scanLine(row), rgb.data() + size_t(row) * stride, size_t(width) * 3);
+  return image;
 }
 
 std::vector<uint8_t> framedStream(const std::vector<testmedia::Packet> &packets, int width,
@@ -48,7 +76,8 @@ void displayCallback(LONG port, const char *data, LONG size, LONG width, LONG he
     c->width = width;
     c->height = height;
   }
-  Q_ASSERT(type == kPlayPictureI420);
+  Q_ASSERT((type & 0xFF) == kPlayPictureI420);
+  c->type = type;
   const int shown = ++c->pictures;
   if (c->delayMs > 0) QThread::msleep(static_cast<unsigned long>(c->delayMs));
   if (c->stopOnPicture == shown) {

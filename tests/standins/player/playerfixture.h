@@ -1,6 +1,7 @@
 #pragma once
 // What the player tests share: the loaded player, a generated framed stream
 // and a collector of the callbacks.
+#include <QImage>
 #include <QMutex>
 #include <QString>
 #include <QVector>
@@ -26,6 +27,7 @@ struct Collector {
   QVector<uint64_t> checksums;
   QVector<int> sizes;
   int width = 0, height = 0;
+  std::atomic<long> type{0};  // of the last picture
   std::atomic<int> pictures{0};
   std::atomic<int> fileEnds{0};
   std::atomic<int> fileRefs{0};
@@ -38,6 +40,11 @@ struct Collector {
   int port = 0;
   int delayMs = 0;
 };
+
+// FFmpeg's own conversion of a tight I420 picture to RGB, reading its
+// samples with the given range and matrix.
+QImage ffmpegRgb(const std::vector<uint8_t> &i420, int width, int height, bool fullRange,
+                 bool bt709);
 
 void displayCallback(LONG port, const char *data, LONG size, LONG width, LONG height, LONG stamp,
                      LONG type, void *user);

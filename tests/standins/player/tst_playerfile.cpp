@@ -41,6 +41,12 @@ class TstPlayerFile : public QObject {
     QVERIFY(testmedia::writeRawFile(m_raw.toStdString(), m_packets, false));
     QVERIFY(testmedia::writeRawFile(m_rawHeader.toStdString(), m_packets, true));
     QVERIFY(testmedia::writeAviFile(m_avi.toStdString(), m_packets, 352, 288, 25));
+    // Annex B allows zero bytes before the first start code.
+    QFile zeros(m_dir.filePath("zeros.h264"));
+    QVERIFY(zeros.open(QIODevice::WriteOnly));
+    zeros.write(QByteArray(7, '\0'));
+    for (const auto &p : m_packets)
+      zeros.write(reinterpret_cast<const char *>(p.data.data()), qint64(p.data.size()));
   }
 
   void accessUnitsAreFound() {
@@ -62,6 +68,7 @@ class TstPlayerFile : public QObject {
     QTest::newRow("raw") << "plain.h264";
     QTest::newRow("raw with 264DV header") << "header.h264";
     QTest::newRow("AVI") << "clip.avi";
+    QTest::newRow("raw after zero bytes") << "zeros.h264";
   }
   void filePlaysToOneFileEnd() {
     QFETCH(QString, name);
@@ -151,6 +158,45 @@ class TstPlayerFile : public QObject {
     QVERIFY(
         !sdk().OpenFileEx(11, text.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
     QVERIFY(!sdk().OpenFileEx(11, nullptr, nullptr, playertest::displayCallback, &c));
+  }
+
+  // Another container's start codes are not units: such a file is refused
+  // by what it begins with, whatever its name says.
+  void otherContainersAreRefused_data() {
+    QTest::addColumn<QString>("muxer");
+    QTest::newRow("MPEG-TS") << "mpegts";
+    QTest::newRow("MP4") << "mp4";
+  }
+  void otherContainersAreRefused() {
+    QFETCH(QString, muxer);
+    const QString path = m_dir.filePath(muxer + ".h264");
+    QVERIFY(testmedia::writeContainerFile(path.toStdString(), muxer.toLatin1().constData(),
+                                          m_packets, 352, 288, 25));
+    Collector c;
+    QVERIFY(
+        !sdk().OpenFileEx(13, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+  }
+
+  // Units that decode to no picture are not paced: a file of thousands of
+  // empty IDR units ahead of a clip reaches the clip at once, not after
+  // 2000 / 25 fps = 80 s. (The wait below is only an upper bound.)
+  void unitsWithoutAPictureAreNotPaced() {
+    const QString path = m_dir.filePath("empty_units.h264");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 2000; ++i) f.write(QByteArray("\0\0\0\1\x65\x80", 6));
+    for (const auto &p : m_packets)
+      f.write(reinterpret_cast<const char *>(p.data.data()), qint64(p.data.size()));
+    f.close();
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(14, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(14, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().StartPlay(14, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, 20000);
+    QCOMPARE(c.pictures.load(), kFrames);
+    QVERIFY(sdk().StopPlay(14));
+    QVERIFY(sdk().CloseFile(14));
   }
 
   void stepAndSeek() {

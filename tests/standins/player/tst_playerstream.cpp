@@ -158,6 +158,51 @@ class TstPlayerStream : public QObject {
     QCOMPARE(image.size(), QSize(kWidth, kHeight));
   }
 
+  // A camera's full-range or HD picture is snapped as FFmpeg converts it
+  // with the stream's own range and matrix, column for column; the display
+  // callback tells the panes the same.
+  void snapshotFollowsTheStreamsColour_data() {
+    QTest::addColumn<bool>("fullRange");
+    QTest::addColumn<bool>("bt709");
+    QTest::newRow("limited BT.601") << false << false;
+    QTest::newRow("full range BT.601") << true << false;
+    QTest::newRow("limited BT.709") << false << true;
+    QTest::newRow("full range BT.709") << true << true;
+  }
+  void snapshotFollowsTheStreamsColour() {
+    QFETCH(bool, fullRange);
+    QFETCH(bool, bt709);
+    testmedia::ClipParams clip;
+    clip.width = 426;  // also a width whose remainder by 16 is 10
+    clip.height = 240;
+    clip.frames = 2;
+    clip.fullRange = fullRange;
+    clip.bt709 = bt709;
+    const auto packets = testmedia::encodeClip(clip);
+    const auto reference = testmedia::referenceDecode(packets);
+    QCOMPARE(int(reference.size()), clip.frames);
+    const std::vector<uint8_t> stream = playertest::framedStream(packets, clip.width, clip.height);
+    Collector c;
+    openAndPlay(17, &c);
+    QVERIFY(sdk().InputData(17, reinterpret_cast<const char *>(stream.data()), DWORD(stream.size()),
+                            0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), clip.frames, kWaitMs);
+    QCOMPARE(bool(c.type & kPlayPictureFullRange), fullRange);
+    QCOMPARE(bool(c.type & kPlayPictureBt709), bt709);
+    const QString path = m_dir.filePath(QStringLiteral("colour.bmp"));
+    QVERIFY(sdk().CatchPic(17, path.toUtf8().constData(), 1));
+    close(17);
+
+    const QImage shot = QImage(path).convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(shot.size(), QSize(clip.width, clip.height));
+    const QImage want =
+        playertest::ffmpegRgb(reference.back(), clip.width, clip.height, fullRange, bt709);
+    for (int row = 0; row < clip.height; ++row)
+      for (int col = 0; col < clip.width; ++col)
+        if (shot.pixel(col, row) != want.pixel(col, row))
+          QFAIL(qPrintable(QStringLiteral("row %1 column %2 differs").arg(row).arg(col)));
+  }
+
   void recordedStreamPlaysBackToOneFileEnd_data() {
     QTest::addColumn<int>("fileType");
     QTest::newRow("raw with header") << 0;

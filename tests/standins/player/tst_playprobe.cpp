@@ -73,6 +73,38 @@ class TstPlayProbe : public QObject {
     QCOMPARE(reader.read().size(), QSize(352, 288));
   }
 
+  // Widths whose remainder by 16 is 8 to 14 made the snapshot write past
+  // its image; 2 to 6 left its last columns black.
+  void snapshotAtAnyWidth_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("426x240 JPEG") << QSize(426, 240) << "w426.jpg";
+    QTest::newRow("426x240 BMP") << QSize(426, 240) << "w426.bmp";
+    QTest::newRow("642x362 BMP") << QSize(642, 362) << "w642.bmp";
+  }
+  void snapshotAtAnyWidth() {
+    QFETCH(QSize, size);
+    QFETCH(QString, name);
+    testmedia::ClipParams clip;
+    clip.width = size.width();
+    clip.height = size.height();
+    clip.frames = 3;
+    const QString raw = m_dir.filePath(name + ".264");
+    QVERIFY(testmedia::writeRawFile(raw.toStdString(), testmedia::encodeClip(clip), false));
+    const QString snapshot = m_dir.filePath(name);
+    int exitCode = -1;
+    const QStringList lines = probe({raw, "--frames", "2", "--snapshot", snapshot}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(lines.last(), QStringLiteral("frames=2"));
+    const QImage image(snapshot);
+    QCOMPARE(image.size(), size);
+    // The last column is the picture's, not black.
+    int dark = 0;
+    for (int row = 0; row < size.height(); ++row)
+      if (qGray(image.pixel(size.width() - 1, row)) < 8) ++dark;
+    QVERIFY2(dark < size.height() / 2, qPrintable(QString::number(dark)));
+  }
+
   void badArgumentsFail() {
     int exitCode = -1;
     probe({}, &exitCode);

@@ -1,0 +1,221 @@
+// Cutting raw H.264 into one unit per picture: a picture whose first slice
+// was lost still starts its own unit, and the two fields of a field-coded
+// frame make one unit.
+#include <QtTest>
+
+#include "h264units.h"
+#include "testmedia.h"
+
+namespace {
+
+// Writes the bits of a NAL unit's payload, with emulation prevention.
+class BitWriter {
+ public:
+  void u(int bits, uint32_t value) {
+    for (int i = bits - 1; i >= 0; --i) bit((value >> i) & 1);
+  }
+  void ue(uint32_t value) {
+    const uint32_t v = value + 1;
+    int bits = 0;
+    while ((v >> bits) > 1) ++bits;
+    u(bits, 0);
+    u(bits + 1, v);
+  }
+  // Ends the payload with the stop bit and some slice data that follows.
+  std::vector<uint8_t> nal(uint8_t header) {
+    u(1, 1);
+    while (m_bits % 8) u(1, 0);
+    for (int i = 0; i < 6; ++i) u(8, 0x5A);
+    std::vector<uint8_t> out = {0, 0, 0, 1, header};
+    int zeros = 0;
+    for (uint8_t b : m_bytes) {
+      if (zeros >= 2 && b <= 3) {
+        out.push_back(3);
+        zeros = 0;
+      }
+      out.push_back(b);
+      zeros = b == 0 ? zeros + 1 : 0;
+    }
+    return out;
+  }
+
+ private:
+  void bit(uint32_t b) {
+    if (m_bits % 8 == 0) m_bytes.push_back(0);
+    m_bytes.back() |= uint8_t(b << (7 - m_bits % 8));
+    ++m_bits;
+  }
+  std::vector<uint8_t> m_bytes;
+  size_t m_bits = 0;
+};
+
+// Main profile, picture order type 0, frames or fields as asked.
+std::vector<uint8_t> sps(bool frameMbsOnly) {
+  BitWriter w;
+  w.u(8, 77);
+  w.u(16, 30);
+  w.ue(0);    // id
+  w.ue(0);    // log2 max frame num - 4
+  w.ue(0);    // picture order type
+  w.ue(2);    // log2 max order lsb - 4
+  w.ue(1);    // reference frames
+  w.u(1, 0);  // gaps
+  w.ue(21);   // width in macroblocks - 1
+  w.ue(8);    // height in map units - 1
+  w.u(1, frameMbsOnly);
+  return w.nal(0x67);
+}
+
+std::vector<uint8_t> pps() {
+  BitWriter w;
+  w.ue(0);
+  w.ue(0);
+  w.u(1, 0);
+  w.u(1, 0);
+  return w.nal(0x68);
+}
+
+std::vector<uint8_t> slice(bool idr, int firstMb, int frameNum, int poc, int field) {
+  BitWriter w;
+  w.ue(firstMb);
+  w.ue(idr ? 7 : 5);
+  w.ue(0);
+  w.u(4, frameNum);
+  if (field >= 0) {
+    w.u(1, 1);
+    w.u(1, field);
+  }
+  if (idr) w.ue(0);
+  w.u(6, poc);
+  return w.nal(idr ? 0x65 : 0x61);
+}
+
+std::vector<uint8_t> aud() { return {0, 0, 0, 1, 0x09, 0xF0}; }
+
+using Nals = std::vector<std::vector<uint8_t>>;
+
+// Cuts the NAL units and tells which of them each unit begins with.
+QList<int> unitStarts(const Nals &nals) {
+  std::vector<uint8_t> stream;
+  std::vector<size_t> offsets;
+  for (const auto &n : nals) {
+    offsets.push_back(stream.size());
+    stream.insert(stream.end(), n.begin(), n.end());
+  }
+  QList<int> starts;
+  for (const player::UnitSpan &u : player::splitAccessUnits(stream.data(), stream.size())) {
+    const auto at = std::find(offsets.begin(), offsets.end(), u.offset);
+    starts << (at == offsets.end() ? -1 : int(at - offsets.begin()));
+  }
+  return starts;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Nals)
+
+class TstH264Units : public QObject {
+  Q_OBJECT
+ private slots:
+  void unitsFollowThePictures_data() {
+    QTest::addColumn<Nals>("nals");
+    QTest::addColumn<QList<int>>("starts");
+    const int frame = -1, top = 0, bottom = 1;
+    QTest::newRow("frames of two slices") << Nals{sps(true),
+                                                  pps(),
+                                                  slice(true, 0, 0, 0, frame),
+                                                  slice(true, 50, 0, 0, frame),
+                                                  slice(false, 0, 1, 2, frame),
+                                                  slice(false, 50, 1, 2, frame)}
+                                          << QList<int>{0, 4};
+    QTest::newRow("a picture whose first slice was lost") << Nals{sps(true),
+                                                                  pps(),
+                                                                  slice(true, 0, 0, 0, frame),
+                                                                  slice(true, 50, 0, 0, frame),
+                                                                  slice(false, 50, 1, 2, frame),
+                                                                  slice(false, 0, 2, 4, frame),
+                                                                  slice(false, 50, 2, 4, frame)}
+                                                          << QList<int>{0, 4, 5};
+    QTest::newRow("fields make one frame") << Nals{sps(false),
+                                                   pps(),
+                                                   slice(true, 0, 0, 0, top),
+                                                   slice(true, 0, 0, 1, bottom),
+                                                   slice(false, 0, 1, 4, top),
+                                                   slice(false, 0, 1, 5, bottom)}
+                                           << QList<int>{0, 4};
+    QTest::newRow("fields of two slices, delimited") << Nals{sps(false),
+                                                             pps(),
+                                                             aud(),
+                                                             slice(true, 0, 0, 0, top),
+                                                             slice(true, 40, 0, 0, top),
+                                                             aud(),
+                                                             slice(true, 0, 0, 1, bottom),
+                                                             slice(true, 40, 0, 1, bottom),
+                                                             aud(),
+                                                             slice(false, 0, 1, 4, bottom),
+                                                             aud(),
+                                                             slice(false, 0, 1, 5, top)}
+                                                     << QList<int>{0, 8};
+    QTest::newRow("a lone field stays alone")
+        << Nals{sps(false), pps(), slice(true, 0, 0, 0, top), slice(false, 0, 1, 4, top),
+                slice(false, 0, 1, 5, bottom)}
+        << QList<int>{0, 3};
+    QTest::newRow("unknown parameter sets: first slices cut")
+        << Nals{slice(true, 0, 0, 0, frame), slice(true, 50, 0, 0, frame),
+                slice(false, 0, 1, 2, frame)}
+        << QList<int>{0, 2};
+  }
+  void unitsFollowThePictures() {
+    QFETCH(Nals, nals);
+    QFETCH(QList<int>, starts);
+    QCOMPARE(unitStarts(nals), starts);
+  }
+
+  // A stream of several slices per picture from the encoder, with the first
+  // slice of some pictures taken out: still one unit per picture.
+  void encodedPicturesWithLostFirstSlices_data() {
+    QTest::addColumn<int>("bFrames");
+    QTest::newRow("P pictures") << 0;
+    QTest::newRow("with B pictures") << 2;
+  }
+  void encodedPicturesWithLostFirstSlices() {
+    QFETCH(int, bFrames);
+    testmedia::ClipParams clip;
+    clip.frames = 12;
+    clip.gop = 12;
+    clip.slices = 4;
+    clip.bFrames = bFrames;
+    const auto packets = testmedia::encodeClip(clip);
+    QCOMPARE(int(packets.size()), clip.frames);
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < packets.size(); ++i) {
+      std::vector<uint8_t> unit = packets[i].data;
+      if (i == 3 || i == 7) {
+        // Drop the NAL unit that carries first_mb_in_slice 0.
+        for (size_t k = 0; k + 4 < unit.size(); ++k) {
+          const int type = unit[k + 3] & 0x1F;
+          if (unit[k] == 0 && unit[k + 1] == 0 && unit[k + 2] == 1 && (type == 1 || type == 5) &&
+              (unit[k + 4] & 0x80)) {
+            size_t end = k + 3;
+            while (end + 3 <= unit.size() &&
+                   !(unit[end] == 0 && unit[end + 1] == 0 && unit[end + 2] == 1))
+              ++end;
+            if (end + 3 > unit.size())
+              end = unit.size();
+            else if (unit[end - 1] == 0)
+              --end;
+            const size_t begin = k > 0 && unit[k - 1] == 0 ? k - 1 : k;
+            unit.erase(unit.begin() + ptrdiff_t(begin), unit.begin() + ptrdiff_t(end));
+            break;
+          }
+        }
+        QVERIFY(unit.size() < packets[i].data.size());
+      }
+      stream.insert(stream.end(), unit.begin(), unit.end());
+    }
+    QCOMPARE(int(player::splitAccessUnits(stream.data(), stream.size()).size()), clip.frames);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstH264Units)
+#include "tst_h264units.moc"
