@@ -228,7 +228,7 @@ void CDeviceModelBase::slot_RefreshChannelName(long id) {
     const Tree_Item_Node *node = nodeOf(item->child(i));
     if (node && isVideoChannelRow(*node))
       item->child(i)->setText(
-          RefreshedChannelName(haveNames, names, node->Channel, channelFallbackKey()));
+          ChannelText(haveNames, names, node->Channel, channelFallbackKey()));
   }
 }
 

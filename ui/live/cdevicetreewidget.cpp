@@ -22,6 +22,16 @@
 
 namespace {
 
+// A channel row's text: its stored name, else a numbered text; channels past
+// the device's own (`total`) are its remote channels.
+QString TreeChannelText(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel, int total) {
+  const QString stored = haveNames ? StoredChannelName(names, channel) : QString();
+  if (!stored.isEmpty()) return stored;
+  return channel < total
+             ? NumberedText("Playback.Channel", channel)
+             : CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.RemoteControl"));
+}
+
 // Icon kinds of CAppContext::stateIcon used by the tree.
 constexpr int kIconGroup = 0;
 constexpr int kIconRecorder = 1;
@@ -387,13 +397,7 @@ void CDeviceTreeWidget::slot_CreateDevChannelItem(QTreeWidgetItem *item, long id
     QD_CHANNELNAME_CFG names{};
     const bool haveNames = dm->getChannelNames(int(id), names) == 0;
     for (int i = 0; i < channels; ++i) {
-      QString text = haveNames ? StoredChannelName(names, i) : QString();
-      // Channels past the analogue ones are the device's remote channels.
-      if (text.isEmpty())
-        text =
-            i < total
-                ? NumberedText("Playback.Channel", i)
-                : CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.RemoteControl"));
+      const QString text = TreeChannelText(haveNames, names, i, total);
       Tree_Item_Node node;
       node.NodeType = NODE_CHANNEL;
       node.ID = int(id);
@@ -503,10 +507,17 @@ void CDeviceTreeWidget::slot_RefreshChannelName(long id) {
   if (!isLiveItem(item)) return;
   QD_CHANNELNAME_CFG names{};
   const bool haveNames = dm->getChannelNames(int(id), names) == 0;
+  int total = 0;
+  if (DEVICE_INFO *device = dm->getDevice(int(id))) {
+    total = device->TotalChannel;
+    ReleaseDevice(device);
+  }
+  // A channel whose refreshed name is empty keeps the text it was built
+  // with: a blank row names nothing the operator can pick.
   for (int i = 0; i < item->childCount(); ++i) {
     const Tree_Item_Node *node = nodeOf(item->child(i));
     if (node && node->NodeType == NODE_CHANNEL)
-      item->child(i)->setText(0, RefreshedChannelName(haveNames, names, node->Channel));
+      item->child(i)->setText(0, TreeChannelText(haveNames, names, node->Channel, total));
   }
 }
 

@@ -31,13 +31,6 @@ QString ChannelText(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel
   return stored.isEmpty() ? NumberedText(fallbackKey, channel) : stored;
 }
 
-QString RefreshedChannelName(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel,
-                             const char *fallbackKey) {
-  if (haveNames && channel >= 0 && channel < kChannelNameEntries)
-    return StoredChannelName(names, channel);
-  return NumberedText(fallbackKey, channel);
-}
-
 QString DumpLine(const QString &text, const Tree_Item_Node *node, int stateIcon, int depth) {
   return QStringLiteral("%1%2 [%3:%4:%5:%6] icon=%7.%8\n")
       .arg(QString(depth * 2, QLatin1Char(' ')), text)

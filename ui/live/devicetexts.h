@@ -22,11 +22,6 @@ QString StoredChannelName(const QD_CHANNELNAME_CFG &names, int channel);
 // else NumberedText(fallbackKey, channel).
 QString ChannelText(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel,
                     const char *fallbackKey);
-// The name after a refresh of the device's names: the stored entry as it
-// stands (an empty name included) when a block is stored and the channel
-// is inside it, else NumberedText(fallbackKey, channel).
-QString RefreshedChannelName(bool haveNames, const QD_CHANNELNAME_CFG &names, int channel,
-                             const char *fallbackKey = "Playback.Channel");
 // The ids of the catalogue's devices in its order, taken in one walk so
 // that adding each one may read the catalogue again.
 QList<int> CatalogueDeviceIds();

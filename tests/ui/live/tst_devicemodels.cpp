@@ -178,7 +178,8 @@ class TestDeviceModels : public QObject {
     model.slot_RefreshChannelName(12);
     const QStringList lines = Lines(model.dump());
     QVERIFY(lines.contains(QStringLiteral("      Door [2:12:0:1] icon=2.0")));
-    QVERIFY(lines.contains(QStringLiteral("       [2:12:1:1] icon=2.0")));
+    // An empty refreshed name keeps its numbered text.
+    QVERIFY(lines.contains(QStringLiteral("      Channel2 [2:12:1:1] icon=2.0")));
     QVERIFY(lines.contains(QStringLiteral("      Channel33 [2:12:32:1] icon=2.0")));
     dm->setDeviceTreeItem(12, nullptr);
   }

@@ -12,6 +12,7 @@
 #include "cconfigurehandle.h"
 #include "cdatamanager.h"
 #include "cdevicetreewidget.h"
+#include "cinitlanguage.h"
 #include "cmyfilterproxymodel.h"
 #include "cmyfiltertreeview.h"
 #include "livetestworld.h"
@@ -131,8 +132,10 @@ class TestDeviceTree : public QObject {
     std::thread dispatch([&] { CConfigureHandle::GetInstance()->OnResponse(&request, &reply); });
     dispatch.join();
     QTRY_COMPARE(item->child(0)->text(0), QStringLiteral("Gate"));
-    QCOMPARE(item->child(1)->text(0), QString());
     QCOMPARE(item->child(2)->text(0), QStringLiteral("Yard"));
+    // A channel the device left unnamed keeps its numbered text, not a blank row.
+    QCOMPARE(item->child(1)->text(0),
+             CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.Channel")) + "2");
   }
 
   // At shutdown the data manager is destroyed before the tree, a child of
