@@ -11,6 +11,7 @@
 #include "cinitlanguage.h"
 #include "ctoolswidget.h"
 #include "modulemessage.h"
+#include "panellayouttrace.h"
 #include "ptzcontralwidget.h"
 
 namespace {
@@ -47,9 +48,8 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent) {
   m_deviceTree = new CDeviceTreeWidget(form);
 
   auto title = [](const char *key) {
-    auto *t = new CEladticTitle;
-    t->setTitleText(CInitLanguage::GetInstance()->GetString(QLatin1String(key)));
-    return t;
+    // The skin's section band, white title text on it.
+    return new CEladticTitle(CInitLanguage::GetInstance()->GetString(QLatin1String(key)), false);
   };
   struct Section {
     CElasticWnd *wnd;
@@ -59,6 +59,8 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent) {
                   {m_ptzSection, "Right.PTZ Control", m_ptz},
                   {m_toolsSection, "Right.Tools", m_tools}};
   for (const Section &s : sections) {
+    s.wnd->setObjectName(QStringLiteral("section_%1")
+                             .arg(QString::fromLatin1(s.key).mid(6).remove(QLatin1Char(' '))));
     if (width > 0) s.wnd->setFixedWidth(width);
     s.wnd->setTitleWidget(title(s.key), true);
     s.wnd->setContentWidget(s.content);
@@ -73,7 +75,10 @@ CRTMonitorOption::CRTMonitorOption(QWidget *parent) : QScrollArea(parent) {
   layout->addWidget(m_deviceSection, 1);
   layout->addWidget(m_ptzSection);
   layout->addWidget(m_toolsSection);
-  for (const Section &s : sections) s.wnd->setVisible(true);
+  for (const Section &s : sections) {
+    s.wnd->setVisible(true);
+    s.wnd->installEventFilter(this);
+  }
 
   connect(m_tools, &CToolsWidget::sig_ShowAlarmpanegrid, this,
           &CRTMonitorOption::slot_ShowAlarmPanegrid);
@@ -108,5 +113,18 @@ void CRTMonitorOption::SetActiveWindow(int window) {
 void CRTMonitorOption::ChangeWndNum(int count) { emit sig_ChangeWndNum(count); }
 
 void CRTMonitorOption::slot_ShowAlarmPanegrid() { emit sig_ShowAlarmPanegrid(); }
+
+bool CRTMonitorOption::eventFilter(QObject *watched, QEvent *event) {
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+      TracePanelLayout(widget());
+      break;
+    default:
+      break;
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
 
 void CRTMonitorOption::wheelEvent(QWheelEvent *event) { event->accept(); }

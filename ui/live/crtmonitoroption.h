@@ -48,6 +48,7 @@ class CRTMonitorOption : public QScrollArea {
   void slot_ShowAlarmPanegrid();
 
  protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   // The panel never scrolls.
   void wheelEvent(QWheelEvent *event) override;
 

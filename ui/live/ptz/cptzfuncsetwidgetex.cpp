@@ -74,8 +74,7 @@ void CPtzFuncSetWidgetEx::BuildForm() {
   layout->addWidget(scan);
 
   // Presets.
-  m_lbPreset = new CEladticTitle(frame);
-  m_lbPreset->setTitleText(PtzTr("PTZ.Preset"));
+  m_lbPreset = SectionTitle(frame, "PTZ.Preset");
   m_lbPreset->setChecked(true);
   m_lbPreset->setClickable(false);
   layout->addWidget(m_lbPreset);
@@ -97,8 +96,7 @@ void CPtzFuncSetWidgetEx::BuildForm() {
   layout->addWidget(m_widgetPreset);
 
   // Cruises.
-  m_lbTour = new CEladticTitle(frame);
-  m_lbTour->setTitleText(PtzTr("PTZ.Cruising"));
+  m_lbTour = SectionTitle(frame, "PTZ.Cruising");
   m_lbTour->setChecked(true);
   m_lbTour->setClickable(false);
   layout->addWidget(m_lbTour);

@@ -83,12 +83,10 @@ void CPtzFunctionSetWidget::BuildForm() {
   row->addStretch(1);
   layout->addWidget(scan);
 
-  m_lbPreset = new CEladticTitle(form);
-  m_lbPreset->setTitleText(PtzTr("PTZ.Preset"));
+  m_lbPreset = SectionTitle(form, "PTZ.Preset");
   layout->addWidget(m_lbPreset);
   layout->addWidget(BuildPresetSection(form));
-  m_lbTour = new CEladticTitle(form);
-  m_lbTour->setTitleText(PtzTr("PTZ.Cruising"));
+  m_lbTour = SectionTitle(form, "PTZ.Cruising");
   layout->addWidget(m_lbTour);
   layout->addWidget(BuildTourSection(form));
 }

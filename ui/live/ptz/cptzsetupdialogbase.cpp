@@ -6,16 +6,19 @@
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "celadtictitle.h"
 #include "chandlehost.h"
 #include "cinitlanguage.h"
 #include "cpicturebutton.h"
 #include "crealplayhandle.h"
+#include "panellayouttrace.h"
 #include "ptzpadcodes.h"
 
 namespace {
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 20;
 constexpr int kRowHeight = 20;
+constexpr int kTitleArrowRoom = 22;
 }  // namespace
 
 QString PtzTr(const char *key) {
@@ -56,6 +59,14 @@ QLabel *CPtzSetupDialogBase::Caption(const char *name, const char *textKey) {
   return label;
 }
 
+CEladticTitle *CPtzSetupDialogBase::SectionTitle(QWidget *parent, const char *textKey) {
+  auto *title = new CEladticTitle(parent);
+  title->setTitleText(PtzTr(textKey));
+  // Room for the open/closed arrow right of the text.
+  title->setFixedWidth(title->width() + kTitleArrowRoom);
+  return title;
+}
+
 QTableWidget *CPtzSetupDialogBase::Table(const char *name, const QStringList &headerKeys) {
   auto *table = new QTableWidget(this);
   table->setObjectName(QLatin1String(name));
@@ -75,6 +86,11 @@ QTableWidget *CPtzSetupDialogBase::Table(const char *name, const QStringList &he
   table->verticalHeader()->hide();
   table->horizontalHeader()->setStretchLastSection(true);
   return table;
+}
+
+void CPtzSetupDialogBase::showEvent(QShowEvent *event) {
+  CTitleDialog::showEvent(event);
+  TracePanelLayout(this);
 }
 
 void CPtzSetupDialogBase::SetTarget(int window, long device, int channel) {

@@ -6,6 +6,7 @@
 #include "ctitledialog.h"
 #include "ptzsetuprequests.h"
 
+class CEladticTitle;
 class CPictureButton;
 class QGridLayout;
 class QLabel;
@@ -32,6 +33,7 @@ class CPtzSetupDialogBase : public CTitleDialog {
   void slot_OnBtnStopSet();
 
  protected:
+  void showEvent(QShowEvent *event) override;
   void SetTarget(int window, long device, int channel);
   QString Key() const;
   // Posts through the live handle's host; the request gets its id.
@@ -42,6 +44,7 @@ class CPtzSetupDialogBase : public CTitleDialog {
   CPictureButton *OperateButton(const char *name, const char *textKey);
   QLabel *Caption(const char *name, const char *textKey);
   QTableWidget *Table(const char *name, const QStringList &headerKeys);
+  CEladticTitle *SectionTitle(QWidget *parent, const char *textKey);
 
   // The line-scan and pattern buttons.
   QLabel *m_lbScanPattern = nullptr;

@@ -34,6 +34,13 @@ constexpr int kSpeedStart = 8;
 constexpr int kUnknownManufacturer = 2;  // a device no longer in the catalogue
 constexpr int kReadPresets = 252;
 
+// Object names of the controls, in PadControl order.
+const char *const kControlNames[kPadControls] = {
+    "ptzUp",       "ptzDown",      "ptzLeft",       "ptzRight",   "ptzUpLeft",   "ptzUpRight",
+    "ptzDownLeft", "ptzDownRight", "ptzZoomAdd",    "ptzZoomDec", "ptzFocusAdd", "ptzFocusDec",
+    "ptzIrisAdd",  "ptzIrisDec",   "ptzPresetCall", "ptzCruise",  "ptzWiper",    "ptzLight",
+    "ptzCentre",   "ptzScan",      "ptzPattern"};
+
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
 QString Icon(const char *key) {
@@ -54,6 +61,7 @@ PTZContralWidget::PTZContralWidget(QWidget *parent) : QFrame(parent) {
   for (int i = 0; i < kPadControls; ++i) {
     CPushButton *b = m_buttons[i];
     b->setId(PadControlCode(PadControl(i)));
+    b->setObjectName(QLatin1String(kControlNames[i]));
     if (IsPadToggle(PadControl(i))) b->setToggleMode(true);
     connect(b, &CPushButton::sig_btnClick, this, &PTZContralWidget::slot_btnClicked);
   }
@@ -97,7 +105,9 @@ void PTZContralWidget::BuildForm() {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(9, 7, 9, 7);
   layout->setSpacing(5);
-  layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+  // The pad keeps the side's width (a min-and-max constraint would shrink
+  // it to its controls, narrower than the section's title band).
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   layout->addLayout(BuildPadRow());
   layout->addLayout(BuildSettings());
 }
@@ -181,6 +191,7 @@ QLayout *PTZContralWidget::BuildSettings() {
   grid->addWidget(m_speedValue, 0, 3);
   // Presets.
   m_cmbPreset = new QComboBox(this);
+  m_cmbPreset->setObjectName(QStringLiteral("m_cmbPreset"));
   m_cmbPreset->setEditable(true);
   auto *call = new CPushButton(this);
   call->setIcon(QIcon(Icon("preset_jump")));
@@ -191,8 +202,10 @@ QLayout *PTZContralWidget::BuildSettings() {
   grid->addWidget(call, 1, 3);
   // Cruises.
   m_cmbCruise = new QComboBox(this);
+  m_cmbCruise->setObjectName(QStringLiteral("m_cmbCruise"));
   m_cmbCruise->setEditable(true);
   m_btnConfig = new CPushButton(this);
+  m_btnConfig->setObjectName(QStringLiteral("m_btnConfig"));
   m_btnConfig->setIcon(QIcon(Icon("config")));
   m_btnConfig->setStyleSheet(
       QStringLiteral("border-top-right-radius:3px;border-bottom-right-radius:3px;"));

@@ -11,6 +11,7 @@
 #include "ctoolsmorewidget.h"
 #include "ctourplanlist.h"
 #include "livewndview.h"
+#include "panellayouttrace.h"
 
 namespace {
 constexpr int kOemDark = 2;
@@ -25,6 +26,7 @@ constexpr int kColourHue = 44;
 QToolButton *CToolsWidget::TabButton(const char *key) {
   auto *b = new QToolButton(this);
   b->setCheckable(true);
+  b->setObjectName(QStringLiteral("tab_%1").arg(QLatin1String(key).mid(6)));
   b->setText(CInitLanguage::GetInstance()->GetString(QLatin1String(key)));
   b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   m_group->addButton(b);
@@ -44,8 +46,14 @@ CToolsWidget::CToolsWidget(QWidget *parent) : QFrame(parent) {
   m_btnMore = TabButton("Tools.More");
 
   auto *bar = new QWidget(this);
+  // The skin gives the bar; the chosen tab is marked like the main tabs.
+  bar->setObjectName(QStringLiteral("toolsTabBar"));
+  bar->setAttribute(Qt::WA_StyledBackground);
   bar->setStyleSheet(
-      ctx->skinValue(QStringLiteral("/RarizIzid/RtMonitor_ToolsBtnGroup"), oemStyle));
+      QStringLiteral("QWidget#toolsTabBar{%1} QToolButton{border:0px;padding:3px;}"
+                     "QToolButton:checked{background-color:#ffffff;color:#1862a8;"
+                     "border-bottom:2px solid #1862a8;}")
+          .arg(ctx->skinValue(QStringLiteral("/RarizIzid/RtMonitor_ToolsBtnGroup"), oemStyle)));
   auto *barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(0, 0, 0, 0);
   barLayout->setSpacing(0);
@@ -106,6 +114,7 @@ void CToolsWidget::slot_tabChange(QAbstractButton *button) {
   m_layout->addWidget(page, 1, 0, 1, kColumns);
   m_curWidget = page;
   page->show();
+  TracePanelLayout(this);
 }
 
 void CToolsWidget::slot_showAlarmpanegrid() { emit sig_ShowAlarmpanegrid(); }

@@ -1,6 +1,7 @@
 #include "ctourplanlist.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,7 +63,15 @@ void CTourPlanListItem::slot_executeTourChanged(bool on) {
   emit sig_TourChanged(itemData(kPositionRole).toInt(), on);
 }
 
-void CTourPlanListItem::paintEvent(QPaintEvent *event) { CMyToolButton::paintEvent(event); }
+void CTourPlanListItem::paintEvent(QPaintEvent *event) {
+  // Drawn as a row button draws its title, in colours that stay readable
+  // on this row's own light and blue gradients.
+  QToolButton::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(underMouse() ? QColor(Qt::white) : QColor(31, 42, 56));
+  painter.drawText(QRect(kTitleX, 0, m_BtnExecute->x() - kTitleX, height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, title());
+}
 void CTourPlanListItem::mousePressEvent(QMouseEvent *event) { QToolButton::mousePressEvent(event); }
 void CTourPlanListItem::mouseMoveEvent(QMouseEvent *event) { QToolButton::mouseMoveEvent(event); }
 void CTourPlanListItem::mouseReleaseEvent(QMouseEvent *event) {
