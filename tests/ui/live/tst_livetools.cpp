@@ -155,6 +155,8 @@ class TestLiveTools : public QObject {
     QCOMPARE(ctx->m_runState.tourName, QStringLiteral("t0"));
     CProcessMonitorProject *runner = CProjectCommandHandler::GetInstance()->Project();
     QVERIFY(runner->isRunning());
+    // The runner first shows the task's one window a page.
+    QTRY_VERIFY(w.host.calls.contains(QStringLiteral("windows 1")));
 
     list->tourItem(2)->executeButton()->click();
     QVERIFY(!list->tourItem(0)->isExecuting());

@@ -3,10 +3,13 @@
 #include <QComboBox>
 #include <QtTest>
 
+#include "ccolorcontrolwidget.h"
 #include "celasticwnd.h"
+#include "cmyslider.h"
 #include "cptzfuncsetwidgetex.h"
 #include "cpushbutton.h"
 #include "crtmonitoroption.h"
+#include "ctoolswidget.h"
 #include "ptzcontralwidget.h"
 #include "ptztestworld.h"
 
@@ -261,6 +264,36 @@ class TestPtzPad : public QObject {
     // PTZ by mouse in a pane goes the same way as the pad.
     CRealPlayHandle::GetInstance()->SendPtzCommand(0, 0, 0);
     QCOMPARE(w.host.posted.size(), 0);
+  }
+
+  void panelPassesRepliesAndColourValuesOn() {
+    World w;
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    CRTMonitorOption panel;
+    panel.SetActiveWindow(kWindow);
+    const int32_t state[4] = {2, 0, dev, 0};
+    w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), state);
+    ModuleMessage request;
+    ClearModuleMessage(&request);
+    request.code = 261;
+    request.setIntAt(20, 48);
+    request.setIntAt(16, kChannel);
+    request.setIntAt(kDeviceIdOffset, dev);
+    ModuleMessage reply = ptztest::Reply(request);
+    ModuleMessage colour;
+    ClearModuleMessage(&colour);
+    colour.code = UI_COLOR;
+    colour.kind = MESSAGE_NOTICE;
+    colour.setIntAt(16, kChannel);
+    colour.setIntAt(kDeviceIdOffset, dev);
+    for (int offset : {20, 24, 28, 44}) colour.setIntAt(offset, 30);
+    ptztest::OnDispatchThread([&] {
+      panel.OnCommandResult(&request, &reply);
+      panel.OnDeviceEvent(&colour);
+    });
+    QTRY_VERIFY(panel.ptzPad()->button(PadControl::Pattern)->isChecked());
+    QTRY_COMPARE(panel.toolsWidget()->colorPage()->slider(0)->value(), 30);
   }
 
   void panelStartsWithTheTreeOpenAndTheToolsClosed() {

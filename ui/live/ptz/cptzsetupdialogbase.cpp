@@ -85,6 +85,8 @@ QTableWidget *CPtzSetupDialogBase::Table(const char *name, const QStringList &he
   table->verticalHeader()->setDefaultSectionSize(kRowHeight);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setStretchLastSection(true);
+  // The last column takes what is left; nothing scrolls sideways.
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   return table;
 }
 
