@@ -6,10 +6,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -18,18 +16,16 @@
 #include "cappcontext.h"
 #include "cdatamanager.h"
 #include "celasticwnd.h"
-#include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "cptzfuncsetwidgetex.h"
 #include "cptzfunctionsetwidget.h"
 #include "crtmonitoroption.h"
-#include "cstylesheet.h"
 #include "ctoolswidget.h"
+#include "gallerykit.h"
 #include "ptzcontralwidget.h"
 #include "xmlmonitorscheme.h"
 
 namespace {
-constexpr int kSettleMs = 400;
 constexpr int kChannel = 0;
 
 bool writeCatalogue(const QString &folder) {
@@ -110,19 +106,6 @@ void fillCaches(int code2, int code4) {
   }
 }
 
-void settle() {
-  QEventLoop loop;
-  QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool save(QWidget *widget, const QString &dir, const char *name) {
-  settle();
-  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-  if (widget->grab().save(path)) return true;
-  std::fprintf(stderr, "live-gallery: cannot write %s\n", qPrintable(path));
-  return false;
-}
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -133,11 +116,7 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("save the pictures there and exit"), QStringLiteral("dir")});
   parser.process(app);
 
-  const QString appDir = QCoreApplication::applicationDirPath();
-  CInitLanguage *language = CInitLanguage::GetInstance();
-  language->Init(appDir);
-  language->LoadLanguage(appDir + QStringLiteral("/../User/Config.ini"));
-  app.setStyleSheet(LoadGlobalStyleSheet(appDir));
+  gallerykit::LoadSkin(app);
 
   QTemporaryDir tree;
   const QString folder = tree.path() + QStringLiteral("/User/admin");
@@ -176,25 +155,25 @@ int main(int argc, char *argv[]) {
   panel->SetActiveWindow(0);
   if (!shoot) return app.exec();
 
-  bool ok = save(&window, dir, "live-panel.png");
+  bool ok = gallerykit::Save(&window, dir, "live-panel.png", "live-gallery");
   CToolsWidget *tools = panel->toolsWidget();
   tools->planTaskTab()->click();
-  ok = save(&window, dir, "live-panel-tours.png") && ok;
+  ok = gallerykit::Save(&window, dir, "live-panel-tours.png", "live-gallery") && ok;
   tools->moreTab()->click();
-  ok = save(&window, dir, "live-panel-more.png") && ok;
+  ok = gallerykit::Save(&window, dir, "live-panel-more.png", "live-gallery") && ok;
 
   CPtzFunctionSetWidget *setup2 = panel->ptzPad()->setupDialogOfCode2();
   setup2->SetChannelInfo(0, code2, kChannel);
   setup2->show();
-  ok = save(setup2, dir, "live-setup-code2.png") && ok;
+  ok = gallerykit::Save(setup2, dir, "live-setup-code2.png", "live-gallery") && ok;
   setup2->slot_OnBtnTour();
-  ok = save(setup2, dir, "live-setup-code2-tour.png") && ok;
+  ok = gallerykit::Save(setup2, dir, "live-setup-code2-tour.png", "live-gallery") && ok;
   setup2->hide();
 
   CPtzFuncSetWidgetEx *setup = panel->ptzPad()->setupDialog();
   setup->SetChannelInfo(1, code4, kChannel);
   setup->show();
-  ok = save(setup, dir, "live-setup-code4.png") && ok;
+  ok = gallerykit::Save(setup, dir, "live-setup-code4.png", "live-gallery") && ok;
   setup->hide();
   return ok ? 0 : 1;
 }

@@ -5,21 +5,18 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
 #include "cdatamanager.h"
-#include "cinitlanguage.h"
 #include "cpersonnelmanagepage.h"
-#include "cstylesheet.h"
 #include "cuserdevicemodel.h"
 #include "cuserinfowidget.h"
+#include "gallerykit.h"
 #include "lockdlg.h"
 #include "logindialog.h"
 #include "passwordcipher.h"
@@ -29,7 +26,6 @@
 #include "xmluserlist.h"
 
 namespace {
-constexpr int kSettleMs = 400;
 
 struct GalleryUser {
   const char *name;
@@ -80,19 +76,6 @@ bool writeTree(const QString &root) {
   return QDir().mkpath(root + QStringLiteral("/bin"));
 }
 
-void settle() {
-  QEventLoop loop;
-  QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool save(QWidget *widget, const QString &dir, const char *name) {
-  settle();
-  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-  if (widget->grab().save(path)) return true;
-  std::fprintf(stderr, "users-gallery: cannot write %s\n", qPrintable(path));
-  return false;
-}
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -103,11 +86,8 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("save the pictures there and exit"), QStringLiteral("dir")});
   parser.process(app);
 
+  gallerykit::LoadSkin(app);
   const QString appDir = QCoreApplication::applicationDirPath();
-  CInitLanguage *language = CInitLanguage::GetInstance();
-  language->Init(appDir);
-  language->LoadLanguage(appDir + QStringLiteral("/../User/Config.ini"));
-  app.setStyleSheet(LoadGlobalStyleSheet(appDir));
 
   QTemporaryDir tree;
   if (!tree.isValid() || !writeTree(tree.path())) {
@@ -127,7 +107,7 @@ int main(int argc, char *argv[]) {
           .arg(appDir));
   if (shoot) {
     login.show();
-    ok = save(&login, dir, "users-login.png") && ok;
+    ok = gallerykit::Save(&login, dir, "users-login.png", "users-gallery") && ok;
     login.hide();
   }
   // The gallery logs the administrator in without asking.
@@ -153,18 +133,18 @@ int main(int argc, char *argv[]) {
     first->SetCardExpanded(true);
   }
   if (shoot) {
-    ok = save(&window, dir, "users-page-cards.png") && ok;
+    ok = gallerykit::Save(&window, dir, "users-page-cards.png", "users-gallery") && ok;
     page->slot_OnBtnEdit();
-    ok = save(&window, dir, "users-page-edit.png") && ok;
+    ok = gallerykit::Save(&window, dir, "users-page-edit.png", "users-gallery") && ok;
     LockDlg lock;
     lock.show();
-    ok = save(&lock, dir, "users-lock.png") && ok;
+    ok = gallerykit::Save(&lock, dir, "users-lock.png", "users-gallery") && ok;
     lock.hide();
     TipsDlg tips;
     tips.fillTips(UserText("Tip.The user exists,please change another name!"),
                   UserText("System.Prompt"), true, 0);
     tips.show();
-    ok = save(&tips, dir, "users-tip.png") && ok;
+    ok = gallerykit::Save(&tips, dir, "users-tip.png", "users-gallery") && ok;
     tips.hide();
     CUserDeviceModel::destroyInstance();
     return ok ? 0 : 1;

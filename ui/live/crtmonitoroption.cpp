@@ -100,7 +100,7 @@ int CRTMonitorOption::OnDeviceEvent(ModuleMessage *body) {
   return 0;
 }
 
-int CRTMonitorOption::OnCommandResult(ModuleMessage *request, ModuleMessage *reply) {
+int CRTMonitorOption::OnCommandResult(const ModuleMessage *request, const ModuleMessage *reply) {
   m_ptz->OnCommandResult(request, reply);
   return 0;
 }

@@ -35,7 +35,7 @@ class CRTMonitorOption : public QScrollArea {
   // tree. 0.
   int OnDeviceEvent(ModuleMessage *body);
   // Dispatch thread: a reply of the PTZ requests 252-261 with its request. 0.
-  int OnCommandResult(ModuleMessage *request, ModuleMessage *reply);
+  int OnCommandResult(const ModuleMessage *request, const ModuleMessage *reply);
   void SetActiveWindow(int window);
   void ChangeWndNum(int count);
 

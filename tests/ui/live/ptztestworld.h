@@ -4,6 +4,8 @@
 // live handle leaves them after an open.
 #include <QTimer>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <thread>
 
 #include "cdatamanager.h"
@@ -64,6 +66,25 @@ inline PTZ_POINT Point(int preset, const char *name, int speed = 0, int stay = 0
   p.byReserved = uint8_t(index);
   std::strncpy(p.szName, name, sizeof p.szName - 1);
   return p;
+}
+
+// Caches the channel's presets, in the order given.
+inline void CachePresets(int device, int channel, std::initializer_list<PTZ_POINT> points) {
+  auto list = std::make_unique<PTZ_PRESET_LIST>();
+  std::memset(list.get(), 0, sizeof *list);
+  for (const PTZ_POINT &p : points) list->points[list->nCount++] = p;
+  CDataManager::instance()->setPresetList(CDataManager::channelKey(device, channel), *list);
+}
+
+// Request 261 with PTZ code `command` for the channel.
+inline ModuleMessage PtzOther(int command, int device, int channel) {
+  ModuleMessage request;
+  ClearModuleMessage(&request);
+  request.code = 261;
+  request.setIntAt(20, command);
+  request.setIntAt(16, channel);
+  request.setIntAt(kDeviceIdOffset, device);
+  return request;
 }
 
 inline void AddCruisePoint(const QString &key, int cruise, const PTZ_POINT &point) {

@@ -70,10 +70,7 @@ class TestPtzPad : public QObject {
     World w;
     const int dev = w.device(2);
     w.showLive(kWindow, dev, kChannel);
-    PTZ_PRESET_LIST list = {};
-    list.nCount = 1;
-    list.points[0] = ptztest::Point(3, "Door");
-    w.fixture.dm->setPresetList(CDataManager::channelKey(dev, kChannel), list);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(3, "Door")});
     PTZContralWidget pad;
     pad.SetActiveWindow(kWindow);
     QCOMPARE(pad.presetCombo()->itemText(2), QStringLiteral("3-Door"));
@@ -172,10 +169,7 @@ class TestPtzPad : public QObject {
     World w;
     const int dev = w.device(2);
     w.showLive(kWindow, dev, kChannel);
-    PTZ_PRESET_LIST list = {};
-    list.nCount = 1;
-    list.points[0] = ptztest::Point(3, "Door");
-    w.fixture.dm->setPresetList(CDataManager::channelKey(dev, kChannel), list);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(3, "Door")});
     PTZContralWidget pad;
     pad.SetActiveWindow(kWindow);
     QCOMPARE(pad.presetCombo()->itemText(2), QStringLiteral("3-Door"));
@@ -203,10 +197,7 @@ class TestPtzPad : public QObject {
     QCOMPARE(asked[0].intAt(16), kChannel);
     QCOMPARE(asked[0].intAt(kDeviceIdOffset), dev);
 
-    PTZ_PRESET_LIST list = {};
-    list.nCount = 1;
-    list.points[0] = ptztest::Point(3, "Door");
-    w.fixture.dm->setPresetList(CDataManager::channelKey(dev, kChannel), list);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(3, "Door")});
     ModuleMessage other = asked[0];
     other.setIntAt(16, kChannel + 1);  // a channel no window shows
     const ModuleMessage reply = ptztest::Reply(asked[0]);
@@ -227,12 +218,7 @@ class TestPtzPad : public QObject {
     pad.SetActiveWindow(kWindow);
     const int32_t state[4] = {1, 0, dev, 0};
     w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), state);
-    ModuleMessage request;
-    ClearModuleMessage(&request);
-    request.code = 261;
-    request.setIntAt(20, 44);
-    request.setIntAt(16, kChannel);
-    request.setIntAt(kDeviceIdOffset, dev);
+    const ModuleMessage request = ptztest::PtzOther(44, dev, kChannel);
     const ModuleMessage reply = ptztest::Reply(request);
     ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &reply); });
     QTRY_VERIFY(pad.button(PadControl::Scan)->isChecked());
@@ -274,13 +260,8 @@ class TestPtzPad : public QObject {
     panel.SetActiveWindow(kWindow);
     const int32_t state[4] = {2, 0, dev, 0};
     w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), state);
-    ModuleMessage request;
-    ClearModuleMessage(&request);
-    request.code = 261;
-    request.setIntAt(20, 48);
-    request.setIntAt(16, kChannel);
-    request.setIntAt(kDeviceIdOffset, dev);
-    ModuleMessage reply = ptztest::Reply(request);
+    const ModuleMessage request = ptztest::PtzOther(48, dev, kChannel);
+    const ModuleMessage reply = ptztest::Reply(request);
     ModuleMessage colour;
     ClearModuleMessage(&colour);
     colour.code = UI_COLOR;

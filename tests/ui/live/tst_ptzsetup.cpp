@@ -169,11 +169,8 @@ class TestPtzSetup : public QObject {
     QCOMPARE(w.posted(252).size(), 1);
     QCOMPARE(w.posted(255).size(), 1);
     QCOMPARE(dialog.m_tablePoint->rowCount(), 0);
-    PTZ_PRESET_LIST list = {};
-    list.nCount = 2;
-    list.points[0] = ptztest::Point(3, "Door", 5, 10);
-    list.points[1] = ptztest::Point(5, "", 4, 9);
-    w.fixture.dm->setPresetList(CDataManager::channelKey(dev, kChannel), list);
+    ptztest::CachePresets(dev, kChannel,
+                          {ptztest::Point(3, "Door", 5, 10), ptztest::Point(5, "", 4, 9)});
     const ModuleMessage reply = ptztest::Reply(w.posted(252)[0]);
     dialog.OnCommandResult(&w.posted(252)[0], &reply);
     QCOMPARE(Column(dialog.m_tablePoint, 1), QStringList({"Door", "5"}));
@@ -185,11 +182,8 @@ class TestPtzSetup : public QObject {
     const int dev = w.device(2);
     w.showLive(kWindow, dev, kChannel);
     const QString key = CDataManager::channelKey(dev, kChannel);
-    PTZ_PRESET_LIST list = {};
-    list.nCount = 2;
-    list.points[0] = ptztest::Point(3, "Door", 5, 10);
-    list.points[1] = ptztest::Point(5, "Gate", 4, 9);
-    w.fixture.dm->setPresetList(key, list);
+    ptztest::CachePresets(dev, kChannel,
+                          {ptztest::Point(3, "Door", 5, 10), ptztest::Point(5, "Gate", 4, 9)});
     for (int preset : {3, 3, 5}) ptztest::AddCruisePoint(key, 1, ptztest::Point(preset, ""));
     CPtzFunctionSetWidget dialog;
     dialog.SetChannelInfo(kWindow, dev, kChannel);
@@ -212,10 +206,7 @@ class TestPtzSetup : public QObject {
     World w;
     const int dev = w.device(2);
     w.showLive(kWindow, dev, kChannel);
-    PTZ_PRESET_LIST list = {};
-    list.nCount = 1;
-    list.points[0] = ptztest::Point(3, "Door", 5, 10);
-    w.fixture.dm->setPresetList(CDataManager::channelKey(dev, kChannel), list);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(3, "Door", 5, 10)});
     CPtzFunctionSetWidget dialog;
     dialog.SetChannelInfo(kWindow, dev, kChannel);
     for (int preset : {3, 9}) {

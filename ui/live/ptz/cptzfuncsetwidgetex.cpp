@@ -18,29 +18,21 @@
 #include "tipsdlg.h"
 
 namespace {
-constexpr int kMaxPresetNo = 255;  // a cached point keeps the number in one byte
-constexpr int kCruiseCount = 8;
-constexpr int kLastPointOnly = 6;  // this manufacturer deletes only a cruise's last point
+constexpr int kLastPointOnly = 6;
+// This dialog has no speed or stay-time inputs for a preset.
+constexpr int kPresetSpeed = 5;
+constexpr int kPresetStay = 5;  // this manufacturer deletes only a cruise's last point
 enum { kColPreset, kColStay, kColSpeed, kColIndex };
 
-QSpinBox *Spin(QWidget *parent, const char *name, int maximum) {
-  auto *spin = new QSpinBox(parent);
-  spin->setObjectName(QLatin1String(name));
-  spin->setRange(1, maximum);
-  spin->setValue(1);
-  return spin;
-}
 }  // namespace
 
 CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CPtzSetupDialogBase(parent) {
   BuildForm();
   connect(m_btnAddPoint, &QToolButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnAddpoint);
-  connect(m_btnDelPoint, &QToolButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnDelpoint);
   connect(m_btnAddPoint_2, &QToolButton::clicked, this,
           &CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint);
   connect(m_btnDelPoint_2, &QToolButton::clicked, this,
           &CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint);
-  connect(m_btnClear, &QToolButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnClearTrace);
   connect(m_tableTrace, &QTableWidget::cellClicked, this,
           &CPtzFuncSetWidgetEx::slot_OnListSelected);
   connect(m_spinTrace, qOverload<int>(&QSpinBox::valueChanged), this,
@@ -82,11 +74,6 @@ void CPtzFuncSetWidgetEx::BuildForm() {
   m_widgetPreset->setObjectName(QStringLiteral("m_widgetPreset"));
   auto *preset = new QGridLayout(m_widgetPreset);
   preset->setContentsMargins(0, 0, 0, 0);
-  m_spinPoint = Spin(m_widgetPreset, "m_spinPoint", kMaxPresetNo);
-  m_editName = new QLineEdit(m_widgetPreset);
-  m_editName->setObjectName(QStringLiteral("m_editName"));
-  m_btnAddPoint = OperateButton("m_btnAddPoint", "PTZ.Add");
-  m_btnDelPoint = OperateButton("m_btnDelPoint", "PTZ.Del");
   preset->addWidget(Caption("m_lbPointNum", "PTZ.PointNum"), 0, 0);
   preset->addWidget(m_spinPoint, 0, 1);
   preset->addWidget(m_btnAddPoint, 0, 2);
@@ -104,8 +91,7 @@ void CPtzFuncSetWidgetEx::BuildForm() {
   m_widgetTrace->setObjectName(QStringLiteral("m_widgetTrace"));
   auto *trace = new QGridLayout(m_widgetTrace);
   trace->setContentsMargins(0, 0, 0, 0);
-  m_spinTrace = Spin(m_widgetTrace, "m_spinTrace", kCruiseCount);
-  m_spinPoint2 = Spin(m_widgetTrace, "m_spinPoint2", kMaxPresetNo);
+  m_spinPoint2 = Spin("m_spinPoint2", kMaxPresetNo);
   m_editName_2 = new QLineEdit(QStringLiteral("1"), m_widgetTrace);
   m_editName_2->setObjectName(QStringLiteral("m_editName_2"));
   m_editSpeed = new QLineEdit(QStringLiteral("1"), m_widgetTrace);
@@ -128,19 +114,12 @@ void CPtzFuncSetWidgetEx::BuildForm() {
   m_tableTrace->setColumnWidth(kColIndex, 0);
   trace->addWidget(m_tableTrace, 2, 0, 1, 4);
   auto *buttons = new QHBoxLayout;
-  m_btnClear = OperateButton("m_btnClear", "PTZ.Clear");
-  m_btnAddPoint_2 = OperateButton("m_btnAddPoint_2", "PTZ.Add");
-  m_btnDelPoint_2 = OperateButton("m_btnDelPoint_2", "PTZ.Del");
   buttons->addStretch(1);
   buttons->addWidget(m_btnClear);
   buttons->addWidget(m_btnAddPoint_2);
   buttons->addWidget(m_btnDelPoint_2);
   trace->addLayout(buttons, 3, 0, 1, 4);
   layout->addWidget(m_widgetTrace);
-}
-
-QList<QWidget *> CPtzFuncSetWidgetEx::RequestControls() const {
-  return {m_btnAddPoint, m_btnDelPoint, m_btnAddPoint_2, m_btnDelPoint_2, m_btnClear};
 }
 
 void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
@@ -197,23 +176,7 @@ void CPtzFuncSetWidgetEx::slot_OnListSelected(int row, int) {
 }
 
 void CPtzFuncSetWidgetEx::slot_OnBtnAddpoint() {
-  if (!CheckTarget()) return;
-  const int preset = m_spinPoint->value();
-  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_SET_PRESET, m_target);
-  body.setIntAt(kSetupWord20, 5);
-  body.setIntAt(kSetupWord24, 5);
-  body.setIntAt(kSetupPreset, preset);
-  SetPresetName(&body, PresetRequestName(m_editName->text(), preset));
-  Post(&body);
-}
-
-void CPtzFuncSetWidgetEx::slot_OnBtnDelpoint() {
-  if (!CheckTarget()) return;
-  const int preset = m_spinPoint->value();
-  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_DELETE_PRESET, m_target);
-  body.setIntAt(kSetupPreset, preset);
-  SetPresetName(&body, PresetRequestName(m_editName->text(), preset));
-  Post(&body);
+  PostPresetRequest(PTZ_SETUP_SET_PRESET, kPresetSpeed, kPresetStay);
 }
 
 void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint() {
@@ -241,17 +204,9 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint() {
   Post(&body);
 }
 
-void CPtzFuncSetWidgetEx::slot_OnBtnClearTrace() {
-  if (!CheckTarget()) return;
-  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_CLEAR_CRUISE, m_target);
-  body.setIntAt(kSetupWord20, m_spinTrace->value());
-  Post(&body);
-}
-
 void CPtzFuncSetWidgetEx::OnCommandResult(const ModuleMessage *request,
                                           const ModuleMessage *reply) {
-  if (!request || !reply) return;
-  if (!PtzReplyIsFor(*request, *reply, m_target, m_spinTrace->value())) return;
+  if (!AcceptsReply(request, reply)) return;
   switch (request->code) {
     case PTZ_SETUP_READ_CRUISES:
       LoadPoints();

@@ -20,31 +20,17 @@ class CPtzFuncSetWidgetEx : public CPtzSetupDialogBase {
 
   int manufacturer() const { return m_manufacturer; }
   int selectedPoint() const { return m_selectedPoint; }
-  // The form's inputs (tests fill them as the operator does).
-  QSpinBox *m_spinPoint = nullptr;
-  QLineEdit *m_editName = nullptr;
-  QSpinBox *m_spinTrace = nullptr;
+  // The cruise inputs of this dialog (tests fill them as the operator does).
   QSpinBox *m_spinPoint2 = nullptr;
   QLineEdit *m_editName_2 = nullptr;
   QLineEdit *m_editSpeed = nullptr;
-  QTableWidget *m_tableTrace = nullptr;
-  CPictureButton *m_btnAddPoint = nullptr;
-  CPictureButton *m_btnDelPoint = nullptr;
-  CPictureButton *m_btnAddPoint_2 = nullptr;
-  CPictureButton *m_btnDelPoint_2 = nullptr;
-  CPictureButton *m_btnClear = nullptr;
 
  public slots:
   void slot_OnBtnAddpoint();
-  void slot_OnBtnDelpoint();
   void slot_OnBtnAddTracepoint();
   void slot_OnBtnDelTracepoint();
-  void slot_OnBtnClearTrace();
   void slot_OnListSelected(int row, int column);
   void slot_OnTraceValueChanged(int cruise);
-
- protected:
-  QList<QWidget *> RequestControls() const override;
 
  private:
   void BuildForm();

@@ -17,17 +17,11 @@
 #include "handleutil.h"
 
 namespace {
-constexpr int kMaxPresetNo = 255;  // a cached point keeps the number in one byte
-constexpr int kTourCount = 8;
+constexpr int kMaxSpeed = 15;
+constexpr int kStartSpeed = 5;
+constexpr int kMaxStay = 255;
+constexpr int kStartStay = 10;
 enum { kColNumber, kColName, kColStay, kColSpeed };
-
-QSpinBox *Spin(QWidget *parent, const char *name, int minimum, int maximum, int value) {
-  auto *spin = new QSpinBox(parent);
-  spin->setObjectName(QLatin1String(name));
-  spin->setRange(minimum, maximum);
-  spin->setValue(value);
-  return spin;
-}
 
 QString NameOf(const PTZ_POINT &p) {
   return QString::fromUtf8(p.szName, int(qstrnlen(p.szName, sizeof p.szName)));
@@ -46,12 +40,10 @@ QString Cell(const QTableWidget *table, int row, int column) {
 CPtzFunctionSetWidget::CPtzFunctionSetWidget(QWidget *parent) : CPtzSetupDialogBase(parent) {
   BuildForm();
   connect(m_btnAddPoint, &QToolButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnAddpoint);
-  connect(m_btnDelPoint, &QToolButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnDelpoint);
   connect(m_btnAddPoint_2, &QToolButton::clicked, this,
           &CPtzFunctionSetWidget::slot_OnBtnAddTracepoint);
   connect(m_btnDelPoint_2, &QToolButton::clicked, this,
           &CPtzFunctionSetWidget::slot_OnBtnDelTracepoint);
-  connect(m_btnClear, &QToolButton::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnClearTrace);
   connect(m_spinTrace, qOverload<int>(&QSpinBox::valueChanged), this,
           &CPtzFunctionSetWidget::slot_OnTraceValueChanged);
   connect(m_tablePoint, &QTableWidget::cellClicked, this,
@@ -96,13 +88,10 @@ QWidget *CPtzFunctionSetWidget::BuildPresetSection(QWidget *parent) {
   m_widgetPreset->setObjectName(QStringLiteral("m_widgetPreset"));
   auto *grid = new QGridLayout(m_widgetPreset);
   grid->setContentsMargins(0, 0, 0, 0);
-  m_spinPoint = Spin(m_widgetPreset, "m_spinPoint", 1, kMaxPresetNo, 1);
-  m_editName = new QLineEdit(m_widgetPreset);
-  m_editName->setObjectName(QStringLiteral("m_editName"));
-  m_spinSpeed = Spin(m_widgetPreset, "m_spinSpeed", 1, 15, 5);
-  m_spinTime = Spin(m_widgetPreset, "m_spinTime", 1, 255, 10);
-  m_btnAddPoint = OperateButton("m_btnAddPoint", "PTZ.Add");
-  m_btnDelPoint = OperateButton("m_btnDelPoint", "PTZ.Del");
+  m_spinSpeed = Spin("m_spinSpeed", kMaxSpeed);
+  m_spinSpeed->setValue(kStartSpeed);
+  m_spinTime = Spin("m_spinTime", kMaxStay);
+  m_spinTime->setValue(kStartStay);
   grid->addWidget(Caption("m_lbPointNum", "PTZ.PointNum"), 0, 0);
   grid->addWidget(m_spinPoint, 0, 1);
   grid->addWidget(Caption("m_lbPointName", "PTZ.PointName"), 0, 2);
@@ -130,7 +119,6 @@ QWidget *CPtzFunctionSetWidget::BuildTourSection(QWidget *parent) {
   auto *layout = new QVBoxLayout(m_widgetTrace);
   layout->setContentsMargins(0, 0, 0, 0);
   auto *row = new QHBoxLayout;
-  m_spinTrace = Spin(m_widgetTrace, "m_spinTrace", 1, kTourCount, 1);
   m_cmbPointNum = new QComboBox(m_widgetTrace);
   m_cmbPointNum->setObjectName(QStringLiteral("m_cmbPointNum"));
   m_cmbPointNum->setMinimumWidth(60);
@@ -141,9 +129,6 @@ QWidget *CPtzFunctionSetWidget::BuildTourSection(QWidget *parent) {
   row->addStretch(1);
   layout->addLayout(row);
   auto *buttons = new QHBoxLayout;
-  m_btnClear = OperateButton("m_btnClear", "PTZ.Clear");
-  m_btnAddPoint_2 = OperateButton("m_btnAddPoint_2", "PTZ.Add");
-  m_btnDelPoint_2 = OperateButton("m_btnDelPoint_2", "PTZ.Del");
   buttons->addWidget(m_btnClear);
   buttons->addWidget(m_btnAddPoint_2);
   buttons->addWidget(m_btnDelPoint_2);
@@ -156,10 +141,6 @@ QWidget *CPtzFunctionSetWidget::BuildTourSection(QWidget *parent) {
   m_tableTrace->setMinimumWidth(500);
   layout->addWidget(m_tableTrace);
   return m_widgetTrace;
-}
-
-QList<QWidget *> CPtzFunctionSetWidget::RequestControls() const {
-  return {m_btnAddPoint, m_btnDelPoint, m_btnAddPoint_2, m_btnDelPoint_2, m_btnClear};
 }
 
 bool CPtzFunctionSetWidget::presetSectionOpen() const { return !m_widgetPreset->isHidden(); }
@@ -265,23 +246,7 @@ void CPtzFunctionSetWidget::slot_OnTablePointListSel(int row, int) {
 }
 
 void CPtzFunctionSetWidget::slot_OnBtnAddpoint() {
-  if (!CheckTarget()) return;
-  const int preset = m_spinPoint->value();
-  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_SET_PRESET, m_target);
-  body.setIntAt(kSetupWord20, m_spinSpeed->value());
-  body.setIntAt(kSetupWord24, m_spinTime->value());
-  body.setIntAt(kSetupPreset, preset);
-  SetPresetName(&body, PresetRequestName(m_editName->text(), preset));
-  Post(&body);
-}
-
-void CPtzFunctionSetWidget::slot_OnBtnDelpoint() {
-  if (!CheckTarget()) return;
-  const int preset = m_spinPoint->value();
-  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_DELETE_PRESET, m_target);
-  body.setIntAt(kSetupPreset, preset);
-  SetPresetName(&body, PresetRequestName(m_editName->text(), preset));
-  Post(&body);
+  PostPresetRequest(PTZ_SETUP_SET_PRESET, m_spinSpeed->value(), m_spinTime->value());
 }
 
 void CPtzFunctionSetWidget::slot_OnBtnAddTracepoint() {
@@ -302,17 +267,9 @@ void CPtzFunctionSetWidget::slot_OnBtnDelTracepoint() {
   Post(&body);
 }
 
-void CPtzFunctionSetWidget::slot_OnBtnClearTrace() {
-  if (!CheckTarget()) return;
-  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_CLEAR_CRUISE, m_target);
-  body.setIntAt(kSetupWord20, m_spinTrace->value());
-  Post(&body);
-}
-
 void CPtzFunctionSetWidget::OnCommandResult(const ModuleMessage *request,
                                             const ModuleMessage *reply) {
-  if (!request || !reply) return;
-  if (!PtzReplyIsFor(*request, *reply, m_target, m_spinTrace->value())) return;
+  if (!AcceptsReply(request, reply)) return;
   switch (request->code) {
     case PTZ_SETUP_READ_PRESETS:
       LoadPresets();

@@ -21,36 +21,22 @@ class CPtzFunctionSetWidget : public CPtzSetupDialogBase {
   void OnCommandResult(const ModuleMessage *request, const ModuleMessage *reply);
 
   bool presetSectionOpen() const;
-  // The form's inputs (tests fill them as the operator does).
-  QSpinBox *m_spinPoint = nullptr;
-  QLineEdit *m_editName = nullptr;
+  // The inputs of this dialog (tests fill them as the operator does).
   QSpinBox *m_spinSpeed = nullptr;
   QSpinBox *m_spinTime = nullptr;
   QTableWidget *m_tablePoint = nullptr;
-  QSpinBox *m_spinTrace = nullptr;
   QComboBox *m_cmbPointNum = nullptr;
-  QTableWidget *m_tableTrace = nullptr;
   CEladticTitle *m_lbPreset = nullptr;
   CEladticTitle *m_lbTour = nullptr;
-  CPictureButton *m_btnAddPoint = nullptr;
-  CPictureButton *m_btnDelPoint = nullptr;
-  CPictureButton *m_btnAddPoint_2 = nullptr;
-  CPictureButton *m_btnDelPoint_2 = nullptr;
-  CPictureButton *m_btnClear = nullptr;
 
  public slots:
   void slot_OnBtnAddpoint();
-  void slot_OnBtnDelpoint();
   void slot_OnBtnAddTracepoint();
   void slot_OnBtnDelTracepoint();
-  void slot_OnBtnClearTrace();
   void slot_OnTraceValueChanged(int tour);
   void slot_OnTablePointListSel(int row, int column);
   void slot_OnBtnPreset();
   void slot_OnBtnTour();
-
- protected:
-  QList<QWidget *> RequestControls() const override;
 
  private:
   void BuildForm();

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTableWidget>
 
 #include "cappcontext.h"
@@ -41,6 +43,57 @@ CPtzSetupDialogBase::CPtzSetupDialogBase(QWidget *parent) : CTitleDialog(parent)
   connect(m_btnSetRignt, &QToolButton::clicked, this, &CPtzSetupDialogBase::slot_OnBtnSetRight);
   connect(m_btnStartSet, &QToolButton::clicked, this, &CPtzSetupDialogBase::slot_OnBtnStartSet);
   connect(m_btnStopSet, &QToolButton::clicked, this, &CPtzSetupDialogBase::slot_OnBtnStopSet);
+
+  m_spinPoint = Spin("m_spinPoint", kMaxPresetNo);
+  m_editName = new QLineEdit(this);
+  m_editName->setObjectName(QStringLiteral("m_editName"));
+  m_spinTrace = Spin("m_spinTrace", kCruiseCount);
+  m_btnAddPoint = OperateButton("m_btnAddPoint", "PTZ.Add");
+  m_btnDelPoint = OperateButton("m_btnDelPoint", "PTZ.Del");
+  m_btnClear = OperateButton("m_btnClear", "PTZ.Clear");
+  m_btnAddPoint_2 = OperateButton("m_btnAddPoint_2", "PTZ.Add");
+  m_btnDelPoint_2 = OperateButton("m_btnDelPoint_2", "PTZ.Del");
+  connect(m_btnDelPoint, &QToolButton::clicked, this, &CPtzSetupDialogBase::slot_OnBtnDelpoint);
+  connect(m_btnClear, &QToolButton::clicked, this, &CPtzSetupDialogBase::slot_OnBtnClearTrace);
+}
+
+QSpinBox *CPtzSetupDialogBase::Spin(const char *name, int maximum) {
+  auto *spin = new QSpinBox(this);
+  spin->setObjectName(QLatin1String(name));
+  spin->setRange(1, maximum);
+  spin->setValue(1);
+  return spin;
+}
+
+QList<QWidget *> CPtzSetupDialogBase::RequestControls() const {
+  return {m_btnAddPoint, m_btnDelPoint, m_btnAddPoint_2, m_btnDelPoint_2, m_btnClear};
+}
+
+void CPtzSetupDialogBase::PostPresetRequest(int code, int speed, int stay) {
+  if (!CheckTarget()) return;
+  const int preset = m_spinPoint->value();
+  ModuleMessage body = PtzSetupRequest(code, m_target);
+  if (code == PTZ_SETUP_SET_PRESET) {
+    body.setIntAt(kSetupWord20, speed);
+    body.setIntAt(kSetupWord24, stay);
+  }
+  body.setIntAt(kSetupPreset, preset);
+  SetPresetName(&body, PresetRequestName(m_editName->text(), preset));
+  Post(&body);
+}
+
+void CPtzSetupDialogBase::slot_OnBtnDelpoint() { PostPresetRequest(PTZ_SETUP_DELETE_PRESET, 0, 0); }
+
+void CPtzSetupDialogBase::slot_OnBtnClearTrace() {
+  if (!CheckTarget()) return;
+  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_CLEAR_CRUISE, m_target);
+  body.setIntAt(kSetupWord20, m_spinTrace->value());
+  Post(&body);
+}
+
+bool CPtzSetupDialogBase::AcceptsReply(const ModuleMessage *request,
+                                       const ModuleMessage *reply) const {
+  return request && reply && PtzReplyIsFor(*request, *reply, m_target, m_spinTrace->value());
 }
 
 CPictureButton *CPtzSetupDialogBase::OperateButton(const char *name, const char *textKey) {
