@@ -1,6 +1,7 @@
 // The PTZ pad: what its buttons post for the active window, how it follows
 // the window's device and cached PTZ state, and the replies it applies.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "ccolorcontrolwidget.h"
@@ -82,6 +83,26 @@ class TestPtzPad : public QObject {
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].intAt(20), 11);
     QCOMPARE(sent[0].intAt(24), 3);
+  }
+
+  void typedPresetNumberChoosesItsItem() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(7, "Gate")});
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QComboBox *combo = pad.presetCombo();
+    combo->lineEdit()->setText(QStringLiteral("7"));
+    emit combo->lineEdit()->editingFinished();
+    QCOMPARE(combo->currentIndex(), 6);
+    QCOMPARE(combo->currentText(), QStringLiteral("7-Gate"));
+    combo->lineEdit()->setText(QStringLiteral("gate"));  // no number: nothing changes
+    emit combo->lineEdit()->editingFinished();
+    QCOMPARE(combo->currentIndex(), 6);
+    QCOMPARE(combo->count(), PTZContralWidget::kPresets);
+    Press(pad.button(PadControl::PresetCall));
+    QCOMPARE(w.posted(261).at(0).intAt(24), 7);
   }
 
   void switchTogglesPostOnAndOff_data() {

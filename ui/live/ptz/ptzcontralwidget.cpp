@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "cappcontext.h"
@@ -45,6 +46,13 @@ QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLa
 
 QString Icon(const char *key) {
   return CAppContext::instance()->iconSetting(QLatin1String(key), QStringLiteral("MainWnd"));
+}
+
+// The number a combo's text starts with ("7-Gate" 7), 0 without one.
+int LeadingNumber(const QString &text) {
+  int digits = 0;
+  while (digits < text.size() && text.at(digits).isDigit()) ++digits;
+  return digits > 0 && digits < 5 ? text.left(digits).toInt() : 0;
 }
 
 int ManufacturerOf(int device, bool *found) {
@@ -192,7 +200,7 @@ QLayout *PTZContralWidget::BuildSettings() {
   // Presets.
   m_cmbPreset = new QComboBox(this);
   m_cmbPreset->setObjectName(QStringLiteral("m_cmbPreset"));
-  m_cmbPreset->setEditable(true);
+  MakeNumberCombo(m_cmbPreset);
   auto *call = new CPushButton(this);
   call->setIcon(QIcon(Icon("preset_jump")));
   call->setStyleSheet(QStringLiteral("border-radius:3px"));
@@ -203,7 +211,7 @@ QLayout *PTZContralWidget::BuildSettings() {
   // Cruises.
   m_cmbCruise = new QComboBox(this);
   m_cmbCruise->setObjectName(QStringLiteral("m_cmbCruise"));
-  m_cmbCruise->setEditable(true);
+  MakeNumberCombo(m_cmbCruise);
   m_btnConfig = new CPushButton(this);
   m_btnConfig->setObjectName(QStringLiteral("m_btnConfig"));
   m_btnConfig->setIcon(QIcon(Icon("config")));
@@ -227,6 +235,18 @@ QLayout *PTZContralWidget::BuildSettings() {
 
 void PTZContralWidget::slot_btnClicked(int code, int state) {
   CRealPlayHandle::GetInstance()->SendPtzCommand(code, state, 0);
+}
+
+void PTZContralWidget::MakeNumberCombo(QComboBox *combo) {
+  combo->setEditable(true);
+  // A typed number chooses that item (named presets read "7-Gate"); other
+  // text adds no item and changes nothing.
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  connect(combo->lineEdit(), &QLineEdit::editingFinished, combo, [combo] {
+    const int index = LeadingNumber(combo->currentText()) - 1;
+    if (index >= 0 && index < combo->count()) combo->setCurrentIndex(index);
+    combo->setEditText(combo->itemText(combo->currentIndex()));
+  });
 }
 
 void PTZContralWidget::slot_SpeedValueChange(int value) {

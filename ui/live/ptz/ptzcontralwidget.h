@@ -55,6 +55,7 @@ class PTZContralWidget : public QFrame {
   QLayout *BuildSettings();
   CPushButton *LensButton(PadControl control, const QString &section);
   CPushButton *Toggle(PadControl control);
+  void MakeNumberCombo(QComboBox *combo);
   void ApplyCommandResult(const ModuleMessage &request, const ModuleMessage &reply);
   void ShowRunToggles(const PtzRunToggles &toggles);
   void ResetPresetTexts();
