@@ -48,8 +48,20 @@ text_bands() {
 # FILTER_Y the filter's line; all from the unfiltered tree.
 find_tree_rows() {
   side_panel || fail "no side panel"
-  shot "$T/tree.png"
-  mapfile -t BANDS < <(text_bands "$T/tree.png")
+  # The tree may still be filling or painting right after the login.
+  local tries
+  for tries in $(seq 1 25); do
+    shot "$T/tree.png"
+    tree_rows_in "$T/tree.png" && return 0
+    sleep 0.2
+  done
+  cp "$T/tree.png" "$OUT/tree-rows-failed.png" 2>/dev/null || true
+  fail "tree rows not found: ${BANDS[*]}"
+}
+# Sets ROW0, PITCH and FILTER_Y from the bands of screenshot $1; fails (1)
+# when they do not look like tree rows.
+tree_rows_in() {
+  mapfile -t BANDS < <(text_bands "$1")
   # The section's title band lies flush with the panel's top, above the
   # name filter.
   local title_end=0
@@ -57,10 +69,10 @@ find_tree_rows() {
     title_end=${BANDS[0]#*-}
     BANDS=("${BANDS[@]:1}")
   fi
-  [ "${#BANDS[@]}" -ge 3 ] || fail "no tree rows seen: ${BANDS[*]}"
+  [ "${#BANDS[@]}" -ge 3 ] || return 1
   b0=${BANDS[0]} b1=${BANDS[1]}
   ROW0=$(((${b0%-*} + ${b0#*-}) / 2)) PITCH=$(((${b1%-*} + ${b1#*-}) / 2 - ROW0))
-  [ "$PITCH" -ge 12 ] && [ "$PITCH" -le 40 ] || fail "tree rows not found: ${BANDS[*]}"
+  [ "$PITCH" -ge 12 ] && [ "$PITCH" -le 40 ] || return 1
   FILTER_Y=$(((title_end + ${b0%-*}) / 2))
 }
 

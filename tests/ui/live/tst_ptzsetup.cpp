@@ -42,6 +42,10 @@ class TestPtzSetup : public QObject {
     w.showLive(kWindow, dev, kChannel);
     CPtzFuncSetWidgetEx dialog;
     dialog.SetChannelInfo(kWindow, dev, kChannel);
+    // Neither manufacturer 4 nor 6: no cruise list, and nothing read for it.
+    QVERIFY(dialog.m_tableTrace->isHidden());
+    QVERIFY(dialog.m_editSpeed->isHidden());
+    QCOMPARE(w.posted(255).size(), 0);
     dialog.m_spinPoint->setValue(7);
     QTest::mouseClick(dialog.m_btnAddPoint, Qt::LeftButton);
     const QList<ModuleMessage> sent = w.posted(253);
