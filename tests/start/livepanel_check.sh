@@ -4,6 +4,7 @@
 # - the PTZ pad's up button held for a second tilts the simulated camera;
 # - a preset set through the set-up dialog and called from the pad's preset
 #   combo moves the camera to it;
+# - after nb-dvr drops and comes back, the pad moves it again;
 # - a tour started from the tool tabs' tour list shows its channels (nb-dvr,
 #   then hc-dvr) in turn in the grid.
 # The camera's state and the streams are read back from the simulator's
@@ -155,7 +156,21 @@ wait_until '[ "$(ptz_field preset)" = 5 ]' 10 ||
   { shot "$OUT/call-failed.png"; fail "the preset call did not move the camera ($(sim 'ptz nb-dvr 0'))"; }
 echo "ok: preset 5 set in the dialog and called from the pad ($(sim 'ptz nb-dvr 0'))"
 
-# ---- 4. The tools: colour first, then the tour list ----------------------
+# ---- 4. The device drops and comes back: the pad moves it again ---------
+online=$(grep -c "device nb-dvr online\$" "$LOG")
+sim "drop nb-dvr" > /dev/null
+wait_until '[ "$(grep -c "device nb-dvr online\$" "$LOG")" -gt "$online" ]' 30 ||
+  fail "nb-dvr did not come back after its connections were dropped"
+tilt0=$(ptz_field tilt)
+point_at ptzUp 50 8
+xdotool mousedown 1
+sleep 1
+xdotool mouseup 1
+wait_until '[ "$(ptz_field tilt)" -gt "$tilt0" ]' 10 ||
+  { shot "$OUT/after-drop-failed.png"; fail "after the drop the up button did not tilt the camera"; }
+echo "ok: after a drop and return the pad moves the camera again"
+
+# ---- 5. The tools: colour first, then the tour list ----------------------
 point_at section_Tools 50 2
 xdotool click 1
 wait_ctl tab_ColorContral
