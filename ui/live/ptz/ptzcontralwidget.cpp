@@ -19,6 +19,7 @@
 #include "crealplayhandle.h"
 #include "handleutil.h"
 #include "livewndview.h"
+#include "ptzsetuprequests.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ constexpr int kSpeedMin = 1;
 constexpr int kSpeedMax = 15;
 constexpr int kSpeedStart = 8;
 constexpr int kUnknownManufacturer = 2;  // a device no longer in the catalogue
-constexpr int kReadPresets = 252;
+constexpr int kPtzOtherRequest = 261;    // the run, preset and switch commands
 
 // Object names of the controls, in PadControl order.
 const char *const kControlNames[kPadControls] = {
@@ -336,7 +337,7 @@ void PTZContralWidget::RefreshPresetNames(int window, bool request) {
   }
   if (manufacturer != 2) return;
   if (!cached && request) {
-    ModuleMessage body = NewBody(kReadPresets, MESSAGE_REQUEST);
+    ModuleMessage body = NewBody(PTZ_SETUP_READ_PRESETS, MESSAGE_REQUEST);
     body.setIntAt(16, wnd.channel);
     body.setIntAt(kDeviceIdOffset, wnd.device);
     if (CHandleHost *host = CRealPlayHandle::GetInstance()->Host()) host->PostModuleMessage(&body);
@@ -387,10 +388,10 @@ void PTZContralWidget::OnCommandResult(const ModuleMessage *request, const Modul
 void PTZContralWidget::ApplyCommandResult(const ModuleMessage &request,
                                           const ModuleMessage &reply) {
   const int code = request.code;
-  if (code >= 252 && code <= 258) {
+  if (code >= PTZ_SETUP_READ_PRESETS && code <= PTZ_SETUP_CLEAR_CRUISE) {
     m_setup2->OnCommandResult(&request, &reply);
     m_setupEx->OnCommandResult(&request, &reply);
-    if (code > 254) return;
+    if (code > PTZ_SETUP_DELETE_PRESET) return;
     CPlayWndInfo *shown =
         CAppContext::instance()->findLiveWnd(request.intAt(kDeviceIdOffset), request.intAt(16));
     if (!shown) return;
@@ -402,15 +403,16 @@ void PTZContralWidget::ApplyCommandResult(const ModuleMessage &request,
     if (window == CAppContext::instance()->m_activeLiveWnd) RefreshPresetNames(window, false);
     return;
   }
-  if (code != 261) return;
+  if (code != kPtzOtherRequest) return;
+  // The run commands whose outcome the cached mode records.
   switch (request.intAt(20)) {
-    case 14:
-    case 40:
-    case 41:
-    case 44:
-    case 45:
-    case 48:
-    case 49: {
+    case PTZ_RUN_CRUISE:
+    case PTZ_AUTO_PAN_START:
+    case PTZ_AUTO_PAN_STOP:
+    case PTZ_VENDOR_44:
+    case PTZ_VENDOR_45:
+    case PTZ_TRACK_RUN:
+    case PTZ_TRACK_STOP: {
       int32_t state[4] = {};
       const bool cached =
           CDataManager::instance()->getPtzState(
