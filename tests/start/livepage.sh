@@ -1,24 +1,28 @@
-# Shared by the live page's real-process checks (sourced after checkrun.sh
-# and xwindows.sh): the catalogue pointed at the simulator's ports, and the
-# side panel, its tree rows and the grid's panes found on the screen.
+# Shared by the live page's real-process checks (sourced after checkrun.sh):
+# the simulator for the seed catalogue and its control port, the geometry
+# of the side panel's tree read from the X windows and the screen's pixels,
+# the tree's name filter, the video panes and whether they play.
 
-# Points the catalogue $1 at the addresses and ports the simulator (its
-# listener lines in $2) took for the devices that log in by address.
-use_world_ports() {
-  python3 - "$1" "$2" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
-s = open(path).read()
-for line in open(listeners):
-    f = line.split()
-    if len(f) >= 5 and f[0] == 'device':
-        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
-                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
-open(path, 'w').write(s)
-PY
+# Starts the simulator on world $1 on ports of its own, so that another run
+# of the sample world on this machine is not reached instead, and points
+# the catalogue $2's devices (by address and port) at it.
+start_world_for_catalogue() {
+  start_world "$1" --ephemeral
+  point_catalogue_at_world "$2"
 }
 
-# ---- Geometry, from the X windows and the screen's pixels ----------------
+# Sends one line to the simulator's control port; fails the check unless
+# the answer starts with OK, which goes to CTL_ANSWER.
+ctl() {
+  local host port
+  read -r _ host port < <(grep '^control ' "$T/simdev.out")
+  exec 7<> "/dev/tcp/$host/$port" || fail "no control port at $host:$port"
+  printf '%s\n' "$*" >&7
+  read -r CTL_ANSWER <&7
+  exec 7>&- 7<&-
+  [[ $CTL_ANSWER == OK* ]] || fail "control '$*' answered: $CTL_ANSWER"
+}
+
 shot() { import -window root "$1"; }
 # The side panel: the main window's child at its left edge, as tall as the
 # display area beside it.
@@ -43,39 +47,17 @@ text_bands() {
     awk -F'[,: ]+' -v off="$BAND_TOP" 'BEGIN{s=-1} NR>1{ink=($0 !~ /gray\(0\)|#000000/)
       if (ink && s < 0) s=$2; if (!ink && s >= 0) {print s + off "-" $2 - 1 + off; s=-1}}'
 }
-# Finds the side panel and the tree's rows in it: ROW0 the centre of the
-# first row (the root group, under the name filter), PITCH the row height,
-# FILTER_Y the filter's line; all from the unfiltered tree.
-find_tree_rows() {
-  side_panel || fail "no side panel"
-  # The tree may still be filling or painting right after the login.
-  local tries
-  for tries in $(seq 1 25); do
-    shot "$T/tree.png"
-    tree_rows_in "$T/tree.png" && return 0
-    sleep 0.2
-  done
-  cp "$T/tree.png" "$OUT/tree-rows-failed.png" 2>/dev/null || true
-  fail "tree rows not found: ${BANDS[*]}"
+# The bands of the tree's rows in screenshot $1, below the name filter.
+tree_bands() { text_bands "$1" | awk -F- -v top="${b0%-*}" '$1 >= top'; }
+# The number of rows the tree shows in screenshot $1.
+tree_rows() { tree_bands "$1" | wc -l; }
+# The width in pixels of the dark ink (icon and text) of tree row $2 in
+# screenshot $1: a longer text makes a wider row.
+row_ink_width() {
+  local top=$(($(row_y "$2") - SPY - PITCH / 2 + 2))
+  convert "$1" -crop "$((SPW - 24))x$((PITCH - 4))+$((SPX + 8))+$((SPY + top))" +repage \
+    -colorspace gray -threshold 50% -negate -trim -format '%w' info: 2>/dev/null || echo 0
 }
-# Sets ROW0, PITCH and FILTER_Y from the bands of screenshot $1; fails (1)
-# when they do not look like tree rows.
-tree_rows_in() {
-  mapfile -t BANDS < <(text_bands "$1")
-  # The section's title band lies flush with the panel's top, above the
-  # name filter.
-  local title_end=0
-  if [ "${#BANDS[@]}" -gt 0 ] && [ "${BANDS[0]%-*}" -le $((BAND_TOP + 1)) ]; then
-    title_end=${BANDS[0]#*-}
-    BANDS=("${BANDS[@]:1}")
-  fi
-  [ "${#BANDS[@]}" -ge 3 ] || return 1
-  b0=${BANDS[0]} b1=${BANDS[1]}
-  ROW0=$(((${b0%-*} + ${b0#*-}) / 2)) PITCH=$(((${b1%-*} + ${b1#*-}) / 2 - ROW0))
-  [ "$PITCH" -ge 12 ] && [ "$PITCH" -le 40 ] || return 1
-  FILTER_Y=$(((title_end + ${b0%-*}) / 2))
-}
-
 # Types $1 into the tree's name filter and waits until the tree is drawn
 # the same twice in a row. Only the rows count: the filter's blinking cursor
 # above them changes its band every half second, which under load can be
@@ -89,7 +71,7 @@ filter_tree() {
   for _ in $(seq 1 50); do
     sleep 0.2
     shot "$T/filter.png"
-    now=$(text_bands "$T/filter.png" | awk -F- -v top="${b0%-*}" '$1 >= top' | tr '\n' ' ')
+    now=$(tree_bands "$T/filter.png" | tr '\n' ' ')
     [ "$now" = "$last" ] && return 0
     last=$now
   done
@@ -156,4 +138,34 @@ picture_moves() {  # name, then pane rectangles; waits up to 30 s for pictures
   MISSING="panes ${left[*]}"
   cp "$T/a.png" "$OUT/$name-first.png"; cp "$T/b.png" "$OUT/$name-failed.png"
   return 1
+}
+
+# Tree rows: ROW0 the centre of the first row (the root group, under the
+# name filter), PITCH the row height; both from the unfiltered tree. The
+# tree may still be filling or painting right after the login.
+tree_geometry() {
+  side_panel || fail "no side panel"
+  for _ in $(seq 1 25); do
+    shot "$T/tree.png"
+    tree_rows_in "$T/tree.png" && return 0
+    sleep 0.2
+  done
+  cp "$T/tree.png" "$OUT/tree-rows-failed.png" 2>/dev/null || true
+  fail "tree rows not found: ${BANDS[*]}"
+}
+# Sets ROW0, PITCH and FILTER_Y from the bands of screenshot $1; fails (1)
+# when they do not look like tree rows. The side panel's section title band
+# lies flush with the panel's top, above the name filter.
+tree_rows_in() {
+  mapfile -t BANDS < <(text_bands "$1")
+  local title_end=0
+  if [ "${#BANDS[@]}" -gt 0 ] && [ "${BANDS[0]%-*}" -le $((BAND_TOP + 1)) ]; then
+    title_end=${BANDS[0]#*-}
+    BANDS=("${BANDS[@]:1}")
+  fi
+  [ "${#BANDS[@]}" -ge 3 ] || return 1
+  b0=${BANDS[0]} b1=${BANDS[1]}
+  ROW0=$(((${b0%-*} + ${b0#*-}) / 2)) PITCH=$(((${b1%-*} + ${b1#*-}) / 2 - ROW0))
+  [ "$PITCH" -ge 12 ] && [ "$PITCH" -le 40 ] || return 1
+  FILTER_Y=$(((title_end + ${b0%-*}) / 2))
 }

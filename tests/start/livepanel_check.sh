@@ -43,38 +43,24 @@ cat > "$T/User/admin/MonitorScheme.xml" <<XML
 </MonitorScheme>
 XML
 
-start_world "$WORLD" --ephemeral
-use_world_ports "$DATA" "$T/simdev.out"
-read -r _ CTL_HOST CTL_PORT < <(grep '^control ' "$T/simdev.out")
+start_world_for_catalogue "$WORLD" "$DATA"
 # One line to the simulator's control port; prints its answer.
 sim() {
-  python3 - "$CTL_HOST" "$CTL_PORT" "$1" <<'PY'
-import socket, sys
-host, port, line = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-with socket.create_connection((host, port), timeout=5) as s:
-    s.sendall((line + "\n").encode())
-    out = b""
-    while not out.endswith(b"\n"):
-        chunk = s.recv(4096)
-        if not chunk:
-            break
-        out += chunk
-print(out.decode().strip())
-PY
+  ctl "$1"
+  echo "$CTL_ANSWER"
 }
 # A field of the camera's PTZ state ("tilt", "preset", ...).
 ptz_field() { sim "ptz nb-dvr 0" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
 streams() { sim "streams $1" | awk '{print $2}'; }
 
-export EXTRA_LOG_RULES="zorv.ui.live.panel.debug=true"
+export CHECK_LOG_RULES="zorv.ui.live.panel.debug=true"
 start_client_and_login
 for n in nb-dvr hc-dvr; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
 done
-shot() { import -window root "$1"; }
 
 # "X Y W H" of a control from the newest layout trace that names it.
-ctl() {
+ctl_rect() {
   local line
   line=$(grep " layout [^ ]* $1 " "$LOG" | tail -n 1)
   [ -n "$line" ] || return 1
@@ -82,7 +68,7 @@ ctl() {
 }
 # Waits until the layout trace names control $1; fails otherwise.
 wait_ctl() {
-  for _ in $(seq 1 50); do ctl "$1" > /dev/null && return 0; sleep 0.1; done
+  for _ in $(seq 1 50); do ctl_rect "$1" > /dev/null && return 0; sleep 0.1; done
   shot "$OUT/missing-$1.png"
   fail "no control $1 on the screen"
 }
@@ -90,7 +76,7 @@ wait_ctl() {
 point_at() {
   local x y w h
   wait_ctl "$1"
-  read -r x y w h < <(ctl "$1")
+  read -r x y w h < <(ctl_rect "$1")
   xdotool mousemove $((x + w * $2 / 100)) $((y + h * $3 / 100))
   sleep 0.2
 }
@@ -102,7 +88,7 @@ wait_until() {
 }
 
 # ---- 1. Channel 1 of nb-dvr into the first window -------------------------
-find_tree_rows
+tree_geometry
 filter_tree nb-dvr
 xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
 sleep 0.2

@@ -55,13 +55,12 @@ PY
 # The simulator on ports of its own, so that another run of the sample
 # world on this machine is not reached instead; the devices this check uses
 # log in by address and port, which the catalogue takes from the simulator.
-start_world "$WORLD" --ephemeral
-use_world_ports "$DATA" "$T/simdev.out"
+start_world_for_catalogue "$WORLD" "$DATA"
 start_client_and_login
 for n in nb-dvr hc-dvr mb-zud nb-archive hc-hvr; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
 done
-find_tree_rows
+tree_geometry
 
 # ---- 1. A double click on Channel 1 of each family -----------------------
 # Under the filter the rows are: Root, then the family groups in catalogue

@@ -21,7 +21,7 @@
 #include "cptzfunctionsetwidget.h"
 #include "crtmonitoroption.h"
 #include "ctoolswidget.h"
-#include "gallerykit.h"
+#include "gallerysupport.h"
 #include "ptzcontralwidget.h"
 #include "xmlmonitorscheme.h"
 
@@ -116,7 +116,7 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("save the pictures there and exit"), QStringLiteral("dir")});
   parser.process(app);
 
-  gallerykit::LoadSkin(app);
+  LoadGalleryLook(app);
 
   QTemporaryDir tree;
   const QString folder = tree.path() + QStringLiteral("/User/admin");
@@ -155,25 +155,25 @@ int main(int argc, char *argv[]) {
   panel->SetActiveWindow(0);
   if (!shoot) return app.exec();
 
-  bool ok = gallerykit::Save(&window, dir, "live-panel.png", "live-gallery");
+  bool ok = SaveSettled(&window, dir, "live-panel.png", "live-gallery");
   CToolsWidget *tools = panel->toolsWidget();
   tools->planTaskTab()->click();
-  ok = gallerykit::Save(&window, dir, "live-panel-tours.png", "live-gallery") && ok;
+  ok = SaveSettled(&window, dir, "live-panel-tours.png", "live-gallery") && ok;
   tools->moreTab()->click();
-  ok = gallerykit::Save(&window, dir, "live-panel-more.png", "live-gallery") && ok;
+  ok = SaveSettled(&window, dir, "live-panel-more.png", "live-gallery") && ok;
 
   CPtzFunctionSetWidget *setup2 = panel->ptzPad()->setupDialogOfCode2();
   setup2->SetChannelInfo(0, code2, kChannel);
   setup2->show();
-  ok = gallerykit::Save(setup2, dir, "live-setup-code2.png", "live-gallery") && ok;
+  ok = SaveSettled(setup2, dir, "live-setup-code2.png", "live-gallery") && ok;
   setup2->slot_OnBtnTour();
-  ok = gallerykit::Save(setup2, dir, "live-setup-code2-tour.png", "live-gallery") && ok;
+  ok = SaveSettled(setup2, dir, "live-setup-code2-tour.png", "live-gallery") && ok;
   setup2->hide();
 
   CPtzFuncSetWidgetEx *setup = panel->ptzPad()->setupDialog();
   setup->SetChannelInfo(1, code4, kChannel);
   setup->show();
-  ok = gallerykit::Save(setup, dir, "live-setup-code4.png", "live-gallery") && ok;
+  ok = SaveSettled(setup, dir, "live-setup-code4.png", "live-gallery") && ok;
   setup->hide();
   return ok ? 0 : 1;
 }

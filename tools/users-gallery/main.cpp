@@ -16,7 +16,7 @@
 #include "cpersonnelmanagepage.h"
 #include "cuserdevicemodel.h"
 #include "cuserinfowidget.h"
-#include "gallerykit.h"
+#include "gallerysupport.h"
 #include "lockdlg.h"
 #include "logindialog.h"
 #include "passwordcipher.h"
@@ -26,7 +26,6 @@
 #include "xmluserlist.h"
 
 namespace {
-
 struct GalleryUser {
   const char *name;
   const char *password;
@@ -76,6 +75,9 @@ bool writeTree(const QString &root) {
   return QDir().mkpath(root + QStringLiteral("/bin"));
 }
 
+bool save(QWidget *widget, const QString &dir, const char *name) {
+  return SaveSettled(widget, dir, name, "users-gallery");
+}
 }  // namespace
 
 int main(int argc, char *argv[]) {
@@ -86,7 +88,7 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("save the pictures there and exit"), QStringLiteral("dir")});
   parser.process(app);
 
-  gallerykit::LoadSkin(app);
+  LoadGalleryLook(app);
   const QString appDir = QCoreApplication::applicationDirPath();
 
   QTemporaryDir tree;
@@ -107,7 +109,7 @@ int main(int argc, char *argv[]) {
           .arg(appDir));
   if (shoot) {
     login.show();
-    ok = gallerykit::Save(&login, dir, "users-login.png", "users-gallery") && ok;
+    ok = save(&login, dir, "users-login.png") && ok;
     login.hide();
   }
   // The gallery logs the administrator in without asking.
@@ -133,18 +135,18 @@ int main(int argc, char *argv[]) {
     first->SetCardExpanded(true);
   }
   if (shoot) {
-    ok = gallerykit::Save(&window, dir, "users-page-cards.png", "users-gallery") && ok;
+    ok = save(&window, dir, "users-page-cards.png") && ok;
     page->slot_OnBtnEdit();
-    ok = gallerykit::Save(&window, dir, "users-page-edit.png", "users-gallery") && ok;
+    ok = save(&window, dir, "users-page-edit.png") && ok;
     LockDlg lock;
     lock.show();
-    ok = gallerykit::Save(&lock, dir, "users-lock.png", "users-gallery") && ok;
+    ok = save(&lock, dir, "users-lock.png") && ok;
     lock.hide();
     TipsDlg tips;
     tips.fillTips(UserText("Tip.The user exists,please change another name!"),
                   UserText("System.Prompt"), true, 0);
     tips.show();
-    ok = gallerykit::Save(&tips, dir, "users-tip.png", "users-gallery") && ok;
+    ok = save(&tips, dir, "users-tip.png") && ok;
     tips.hide();
     CUserDeviceModel::destroyInstance();
     return ok ? 0 : 1;
