@@ -141,14 +141,31 @@ picture_moves() {  # name, then pane rectangles; waits up to 30 s for pictures
 }
 
 # Tree rows: ROW0 the centre of the first row (the root group, under the
-# name filter), PITCH the row height; both from the unfiltered tree.
+# name filter), PITCH the row height; both from the unfiltered tree. The
+# tree may still be filling or painting right after the login.
 tree_geometry() {
   side_panel || fail "no side panel"
-  shot "$T/tree.png"
-  mapfile -t BANDS < <(text_bands "$T/tree.png")
-  [ "${#BANDS[@]}" -ge 3 ] || fail "no tree rows seen: ${BANDS[*]}"
+  for _ in $(seq 1 25); do
+    shot "$T/tree.png"
+    tree_rows_in "$T/tree.png" && return 0
+    sleep 0.2
+  done
+  cp "$T/tree.png" "$OUT/tree-rows-failed.png" 2>/dev/null || true
+  fail "tree rows not found: ${BANDS[*]}"
+}
+# Sets ROW0, PITCH and FILTER_Y from the bands of screenshot $1; fails (1)
+# when they do not look like tree rows. The side panel's section title band
+# lies flush with the panel's top, above the name filter.
+tree_rows_in() {
+  mapfile -t BANDS < <(text_bands "$1")
+  local title_end=0
+  if [ "${#BANDS[@]}" -gt 0 ] && [ "${BANDS[0]%-*}" -le $((BAND_TOP + 1)) ]; then
+    title_end=${BANDS[0]#*-}
+    BANDS=("${BANDS[@]:1}")
+  fi
+  [ "${#BANDS[@]}" -ge 3 ] || return 1
   b0=${BANDS[0]} b1=${BANDS[1]}
   ROW0=$(((${b0%-*} + ${b0#*-}) / 2)) PITCH=$(((${b1%-*} + ${b1#*-}) / 2 - ROW0))
-  [ "$PITCH" -ge 12 ] && [ "$PITCH" -le 40 ] || fail "tree rows not found: ${BANDS[*]}"
-  FILTER_Y=$((${b0%-*} / 2))
+  [ "$PITCH" -ge 12 ] && [ "$PITCH" -le 40 ] || return 1
+  FILTER_Y=$(((title_end + ${b0%-*}) / 2))
 }

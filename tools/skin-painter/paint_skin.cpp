@@ -233,13 +233,6 @@ void glyphJump(QPainter &p, const QRectF &r, const QColor &c) {
   p.drawPolygon(head);
 }
 
-void glyphPower(QPainter &p, const QRectF &r, const QColor &c) {
-  p.setPen(pen(c, r.width() * 0.12));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(r, 60 * 16, -300 * 16);
-  p.drawLine(QPointF(r.center().x(), r.top() - r.height() * 0.05), r.center());
-}
-
 void glyphStop(QPainter &p, const QRectF &r, const QColor &c) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
@@ -635,8 +628,12 @@ struct Registrar {
                  [] { return icon(20, kInk, std::bind(glyphAperture, _1, _2, _3, 0.25)); });
     registerIcon("mw_config.png", [] { return icon(20, kInk, glyphGear); });
     registerIcon("mw_preset_jump.png", [] { return icon(20, kInk, glyphJump); });
-    registerIcon("mw_on.png", [] { return icon(20, kGreen, glyphPower); });
-    registerIcon("mw_off.png", [] { return icon(20, kGray, glyphPower); });
+    // The on/off switches of the PTZ pad and the tour list are 31 x 17
+    // buttons that show these as their background.
+    registerIcon("mw_on.png", [] { return toggle(31, 17, 4); });
+    registerIcon("mw_off.png", [] { return toggle(31, 17, 0); });
+    registerIcon("on.png", [] { return toggle(31, 17, 4); });
+    registerIcon("off.png", [] { return toggle(31, 17, 0); });
     registerIcon("mw_snapshot.png", [] { return icon(20, kInk, glyphCamera); });
     registerIcon("mw_stop.png", [] { return icon(20, kRed, glyphStop); });
     registerIcon("mw_block.png", [] { return icon(20, kRed, glyphBlock); });

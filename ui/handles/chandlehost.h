@@ -29,6 +29,9 @@ class CHandleHost {
                                    bool /*ipChannel*/, bool /*alarmOut*/) {}
   virtual void EmitResetWnd(int /*window*/, int /*grid*/) {}
   virtual void EmitSetActiveWnd(int /*window*/) {}
+  // The live grid shows `count` windows a page (the monitor-scheme runner's
+  // layout switch).
+  virtual void EmitChangeWndNum(int /*count*/) {}
   virtual void EmitShowAlarmVideoDlg() {}
   virtual void EmitInsertDeviceToPlaybackDlg(long /*device*/, int /*flag*/) {}
   virtual void EmitDelGroupDevFromPlaybackDlg(long /*device*/, long /*group*/, int /*flags*/) {}

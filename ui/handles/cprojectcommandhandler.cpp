@@ -1,5 +1,6 @@
 // The runner's operations on the live windows, through the live handle.
 #include "cappcontext.h"
+#include "chandlehost.h"
 #include "cprocessmonitorproject.h"
 #include "crealplayhandle.h"
 
@@ -35,6 +36,8 @@ bool CProjectCommandHandler::IsWindowBusy(int window) {
 }
 
 void CProjectCommandHandler::CloseWindows(int count) {
+  // The grid first shows the task's windows, then they are emptied.
+  if (CHandleHost *host = Handle()->Host()) host->EmitChangeWndNum(count);
   for (int w = 0; w < count; ++w) Handle()->CloseVideo(w, CRealPlayHandle::kLiveWnd);
 }
 

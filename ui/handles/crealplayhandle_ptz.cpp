@@ -11,6 +11,7 @@ constexpr int kPtzOther = 261;
 constexpr int kPtzSwitchOn = 53;
 constexpr int kPtzSwitchOff = 54;
 constexpr int kMouseNotice = 276;
+constexpr int kRightPtz = 2;
 
 }  // namespace
 
@@ -52,6 +53,9 @@ bool CRealPlayHandle::PtzRequest(int command, int stopFlag, int speed, int cache
 }
 
 void CRealPlayHandle::SendPtzCommand(int command, int stopFlag, int speed) {
+  // The pad is hidden from a user without the PTZ right; PTZ by mouse in a
+  // pane is refused here as well.
+  if (!CDataManager::instance()->hasRight(kRightPtz)) return;
   CAppContext *ctx = CAppContext::instance();
   CPlayWndInfo *record = ctx->liveWndInfo(ctx->m_activeLiveWnd);
   if (!record) return;

@@ -1,14 +1,20 @@
 #pragma once
-// The column beside the live display area: it holds the live device tree
-// and is the one entry through which the main window and the engine reach
-// it with device notices.
+// The column beside the live display area: three accordion sections (the
+// device tree, the PTZ pad, the tool tabs) and the one entry through which
+// the main window and the engine reach them.
 //
-// Threads: OnDeviceEvent runs on the main window's dispatch thread and only
-// forwards to the tree, which hands its widget changes to the GUI thread
-// itself. Everything else runs on the GUI thread.
+// Threads: OnDeviceEvent and OnCommandResult run on the main window's
+// dispatch thread and only forward to the sections, which hand their widget
+// changes to the GUI thread themselves. Everything else runs on the GUI
+// thread.
 #include <QScrollArea>
 
+#include "deviceinfo.h"
+
 class CDeviceTreeWidget;
+class CElasticWnd;
+class CToolsWidget;
+class PTZContralWidget;
 class QWheelEvent;
 struct ModuleMessage;
 
@@ -18,16 +24,39 @@ class CRTMonitorOption : public QScrollArea {
   explicit CRTMonitorOption(QWidget *parent = nullptr);
 
   CDeviceTreeWidget *deviceTree() const { return m_deviceTree; }
+  PTZContralWidget *ptzPad() const { return m_ptz; }
+  CToolsWidget *toolsWidget() const { return m_tools; }
+  CElasticWnd *deviceSection() const { return m_deviceSection; }
+  CElasticWnd *ptzSection() const { return m_ptzSection; }
+  CElasticWnd *toolsSection() const { return m_toolsSection; }
 
   // Dispatch thread: a device notice. 5 (log entry) is not the panel's;
-  // 15 (colour values) belongs to the tool tabs, which this panel does not
-  // hold yet; every other code goes to the tree. 0.
+  // 15 (colour values) goes to the tool tabs; every other code to the
+  // tree. 0.
   int OnDeviceEvent(ModuleMessage *body);
+  // Dispatch thread: a reply of the PTZ requests 252-261 with its request. 0.
+  int OnCommandResult(const ModuleMessage *request, const ModuleMessage *reply);
+  void SetActiveWindow(int window);
+  void ChangeWndNum(int count);
+
+ signals:
+  void sig_ChangeWndNum(int count);
+  void sig_ShowAlarmPanegrid();
+  void sig_addVideoGroup(Video_Channel channel);
+
+ public slots:
+  void slot_ShowAlarmPanegrid();
 
  protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   // The panel never scrolls.
   void wheelEvent(QWheelEvent *event) override;
 
  private:
+  CElasticWnd *m_deviceSection = nullptr;
+  CElasticWnd *m_ptzSection = nullptr;
+  CElasticWnd *m_toolsSection = nullptr;
+  PTZContralWidget *m_ptz = nullptr;
+  CToolsWidget *m_tools = nullptr;
   CDeviceTreeWidget *m_deviceTree = nullptr;
 };

@@ -25,6 +25,11 @@ void CMainHandleHost::EmitSetChannelImage(QTreeWidgetItem *item, int channel, in
 }
 void CMainHandleHost::EmitResetWnd(int window, int grid) { m_window->EmitResetWnd(window, grid); }
 void CMainHandleHost::EmitSetActiveWnd(int window) { m_window->EmitSetActiveWnd(window); }
+void CMainHandleHost::EmitChangeWndNum(int count) {
+  CMainWidget *window = m_window;
+  QMetaObject::invokeMethod(
+      window, [window, count] { window->slot_changeWndNum(count); }, Qt::QueuedConnection);
+}
 void CMainHandleHost::EmitShowAlarmVideoDlg() { m_window->EmitShowAlarmVideoDlg(); }
 void CMainHandleHost::EmitInsertDeviceToPlaybackDlg(long device, int flag) {
   m_window->EmitInsertDeviceToPlaybackDlg(device, flag);

@@ -19,6 +19,7 @@ class CMainHandleHost : public CHandleHost {
                            bool alarmOut) override;
   void EmitResetWnd(int window, int grid) override;
   void EmitSetActiveWnd(int window) override;
+  void EmitChangeWndNum(int count) override;
   void EmitShowAlarmVideoDlg() override;
   void EmitInsertDeviceToPlaybackDlg(long device, int flag) override;
   void EmitDelGroupDevFromPlaybackDlg(long device, long group, int flags) override;

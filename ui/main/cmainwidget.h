@@ -76,7 +76,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void SetPlanStarter(std::function<bool(const QString &name)> starter) {
     m_planStarter = std::move(starter);
   }
-  void SetRunningPlanName(const QString &name) { m_runningPlanName = name; }
+  void SetRunningPlanName(const QString &name);
   void SetAccountDialogs(std::function<void()> changePassword, std::function<void()> lock) {
     m_passwordDialog = std::move(changePassword);
     m_lockDialog = std::move(lock);
@@ -324,7 +324,6 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   // Starts the monitor scheme of that name (the scheme runner, once built);
   // false when none of that name exists.
   std::function<bool(const QString &)> m_planStarter;
-  QString m_runningPlanName;
 };
 
 extern CMainWidget *g_pMainWidget;

@@ -77,6 +77,7 @@ void CMainWidget::ReleaseHandles() {
     h.playbackMessage = nullptr;
     // Child widgets outlive the dispatch thread but not the window.
     h.deviceEvent = nullptr;
+    h.ptzResult = nullptr;
     h.remoteCfgRead = nullptr;
     h.remoteCfgWrite = nullptr;
   });

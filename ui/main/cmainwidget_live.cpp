@@ -14,6 +14,7 @@
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
 #include "crtmonitoroption.h"
+#include "ctoolswidget.h"
 
 namespace {
 constexpr int kLiveState = 1;
@@ -34,13 +35,33 @@ void CMainWidget::CreateLiveSidePanel() {
           &CDeviceTreeWidget::slot_CreateDevChannelItem);
   connect(this, &CMainWidget::sig_SetChannelImage, tree, &CDeviceTreeWidget::slot_SetChannelImage);
 
+  connect(this, &CMainWidget::sig_addVideoGroup, panel, &CRTMonitorOption::sig_addVideoGroup);
+  connect(panel, &CRTMonitorOption::sig_ChangeWndNum, this, &CMainWidget::slot_changeWndNum);
+  connect(panel, &CRTMonitorOption::sig_ShowAlarmPanegrid, this,
+          &CMainWidget::EmitShowAlarmVideoDlg);
+  connect(this, &CMainWidget::sig_freshRtMonitor, panel, [this, panel](int window) {
+    if (window == m_context->m_activeLiveWnd) panel->SetActiveWindow(window);
+  });
+  CToolsWidget *tools = panel->toolsWidget();
+  connect(tools, &CToolsWidget::sig_ShowEmap, this, &CMainWidget::sig_ShowEmap);
+  connect(tools, &CToolsWidget::sig_BackupLaunch, this, &CMainWidget::BackupLaunch);
+  connect(tools, &CToolsWidget::sig_BackupPause, this, &CMainWidget::BackupPause);
+  connect(tools, &CToolsWidget::sig_BackupStart, this, &CMainWidget::BackupStart);
+  connect(this, &CMainWidget::sig_BackStatusChange, tools, &CToolsWidget::slot_BackStatusChange);
+
   // The dispatch thread reaches the panel only while it exists.
   m_dispatcher->EditHandlers([panel](CUiHandlers &h) {
     h.deviceEvent = [panel](ModuleMessage *notice) { panel->OnDeviceEvent(notice); };
+    h.ptzResult = [panel](ModuleMessage *request, ModuleMessage *reply) {
+      panel->OnCommandResult(request, reply);
+    };
   });
   CUiDispatcher *dispatcher = m_dispatcher.get();
   m_sidePanelGone = connect(panel, &QObject::destroyed, this, [dispatcher] {
-    dispatcher->EditHandlers([](CUiHandlers &h) { h.deviceEvent = nullptr; });
+    dispatcher->EditHandlers([](CUiHandlers &h) {
+      h.deviceEvent = nullptr;
+      h.ptzResult = nullptr;
+    });
   });
 }
 
@@ -107,10 +128,12 @@ void CMainWidget::slot_onActiveWnd(int window) {
         pool->StopAllSound();
       }
     }
-    return;
+  } else {
+    m_displayWidget->refreshWndStatus(nullptr);
+    if (!talking && pool) pool->StopAllSound();
   }
-  m_displayWidget->refreshWndStatus(nullptr);
-  if (!talking && pool) pool->StopAllSound();
+  if (auto *panel = qobject_cast<CRTMonitorOption *>(m_liveSidePanel))
+    panel->SetActiveWindow(window);
 }
 
 void CMainWidget::slot_setDecVoice(int window, int volume) {

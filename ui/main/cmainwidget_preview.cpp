@@ -25,7 +25,7 @@ void CMainWidget::SavePreview() {
   PreviewState state;
   state.ScreenNumber = qBound(0, m_context->m_liveWndsPerPage, int(CAppContext::kLiveWnds));
   state.planRunning = m_context->m_runState.tourRunning == 1;
-  state.planName = m_runningPlanName;
+  state.planName = m_context->m_runState.tourName;
   for (int i = 0; i < state.ScreenNumber; ++i) {
     const CPlayWndInfo *wnd = m_context->liveWndInfo(i);
     if (!wnd) continue;
@@ -93,9 +93,11 @@ void CMainWidget::LoadPreview() {
     if (restored > 0) EmitStartReconnectTimer();
     if (state.planRunning && m_planStarter && m_planStarter(state.planName)) {
       m_context->m_runState.tourRunning = 1;
-      m_runningPlanName = state.planName;
+      m_context->m_runState.tourName = state.planName;
     }
     qCInfo(lcMainWindow) << "preview loaded:" << restored << "windows of" << state.ScreenNumber;
   }
   AutoLoginAllDevices();
 }
+
+void CMainWidget::SetRunningPlanName(const QString &name) { m_context->m_runState.tourName = name; }

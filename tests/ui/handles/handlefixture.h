@@ -35,6 +35,7 @@ class RecordingHost : public CHandleHost {
   void EmitInsertOperateInfo(ModuleMessage body) override {
     calls << QStringLiteral("log %1").arg(QString::fromUtf8(reinterpret_cast<char *>(&body) + 56));
   }
+  void EmitChangeWndNum(int count) override { calls << QStringLiteral("windows %1").arg(count); }
   void NotifyDeviceLogined(int device) override {
     calls << QStringLiteral("logined %1").arg(device);
   }

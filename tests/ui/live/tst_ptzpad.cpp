@@ -1,0 +1,312 @@
+// The PTZ pad: what its buttons post for the active window, how it follows
+// the window's device and cached PTZ state, and the replies it applies.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "ccolorcontrolwidget.h"
+#include "celasticwnd.h"
+#include "cmyslider.h"
+#include "cptzfuncsetwidgetex.h"
+#include "cpushbutton.h"
+#include "crtmonitoroption.h"
+#include "ctoolswidget.h"
+#include "ptzcontralwidget.h"
+#include "ptztestworld.h"
+
+using ptztest::World;
+
+namespace {
+
+constexpr int kWindow = 0;
+constexpr int kChannel = 1;
+
+void Press(CPushButton *b) { QTest::mousePress(b, Qt::LeftButton, {}, QPoint(2, 2)); }
+void Release(CPushButton *b) { QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(2, 2)); }
+void Click(CPushButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(2, 2)); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(PadControl)
+
+class TestPtzPad : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void holdPostsStartThenStop_data() {
+    QTest::addColumn<PadControl>("control");
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("code");
+    QTest::newRow("up") << PadControl::Up << 259 << 0;
+    QTest::newRow("down-right") << PadControl::DownRight << 259 << 35;
+    QTest::newRow("zoom plus") << PadControl::ZoomAdd << 260 << 4;
+    QTest::newRow("iris minus") << PadControl::IrisDec << 260 << 9;
+  }
+  void holdPostsStartThenStop() {
+    QFETCH(PadControl, control);
+    QFETCH(int, request);
+    QFETCH(int, code);
+    World w;
+    QVERIFY(w.ok);
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+
+    Press(pad.button(control));
+    QCOMPARE(w.posted(request).size(), 1);
+    Release(pad.button(control));
+    const QList<ModuleMessage> sent = w.posted(request);
+    QCOMPARE(sent.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+      QCOMPARE(sent[i].intAt(kDeviceIdOffset), dev);
+      QCOMPARE(sent[i].intAt(16), kChannel);
+      QCOMPARE(sent[i].intAt(20), code);
+      QCOMPARE(sent[i].intAt(24), 8);  // the slider's speed at start
+      QCOMPARE(sent[i].intAt(48), i);  // start, then stop
+    }
+  }
+
+  void presetCallSendsTheItemsNumberOnce() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(3, "Door")});
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QCOMPARE(pad.presetCombo()->itemText(2), QStringLiteral("3-Door"));
+    pad.presetCombo()->setCurrentIndex(2);
+
+    Press(pad.button(PadControl::PresetCall));
+    Release(pad.button(PadControl::PresetCall));
+    const QList<ModuleMessage> sent = w.posted(261);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].intAt(20), 11);
+    QCOMPARE(sent[0].intAt(24), 3);
+  }
+
+  void typedPresetNumberChoosesItsItem() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(7, "Gate")});
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QComboBox *combo = pad.presetCombo();
+    combo->lineEdit()->setText(QStringLiteral("7"));
+    emit combo->lineEdit()->editingFinished();
+    QCOMPARE(combo->currentIndex(), 6);
+    QCOMPARE(combo->currentText(), QStringLiteral("7-Gate"));
+    combo->lineEdit()->setText(QStringLiteral("gate"));  // no number: nothing changes
+    emit combo->lineEdit()->editingFinished();
+    QCOMPARE(combo->currentIndex(), 6);
+    QCOMPARE(combo->count(), PTZContralWidget::kPresets);
+    Press(pad.button(PadControl::PresetCall));
+    QCOMPARE(w.posted(261).at(0).intAt(24), 7);
+  }
+
+  void switchTogglesPostOnAndOff_data() {
+    QTest::addColumn<PadControl>("control");
+    QTest::addColumn<int>("parameter");
+    QTest::newRow("light") << PadControl::Light << 2;
+    QTest::newRow("wiper") << PadControl::Wiper << 1;
+  }
+  void switchTogglesPostOnAndOff() {
+    QFETCH(PadControl, control);
+    QFETCH(int, parameter);
+    World w;
+    w.showLive(kWindow, w.device(0), kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    Press(pad.button(control));
+    QCOMPARE(w.posted(261).size(), 0);  // a toggle reports its release only
+    Release(pad.button(control));
+    Click(pad.button(control));
+    const QList<ModuleMessage> sent = w.posted(261);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[0].intAt(20), 53);
+    QCOMPARE(sent[1].intAt(20), 54);
+    QCOMPARE(sent[0].intAt(24), parameter);
+    QCOMPARE(sent[1].intAt(24), parameter);
+  }
+
+  void runToggleSendsStopWhenTheCacheSaysRunning_data() {
+    QTest::addColumn<PadControl>("control");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("code");
+    QTest::newRow("scan running") << PadControl::Scan << 1 << 45;
+    QTest::newRow("scan idle") << PadControl::Scan << 0 << 44;
+    QTest::newRow("pattern running") << PadControl::Pattern << 2 << 49;
+    QTest::newRow("auto-pan running") << PadControl::Centre << 4 << 41;
+  }
+  void runToggleSendsStopWhenTheCacheSaysRunning() {
+    QFETCH(PadControl, control);
+    QFETCH(int, mode);
+    QFETCH(int, code);
+    World w;
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);  // nothing cached yet: all toggles off
+    const int32_t state[4] = {mode, 0, dev, 0};
+    w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), state);
+    QVERIFY(!pad.button(control)->isChecked());
+    Click(pad.button(control));
+    const QList<ModuleMessage> sent = w.posted(261);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].intAt(20), code);
+  }
+
+  void activeWindowShowsTheCachedState() {
+    World w;
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    int32_t state[4] = {3, 0, dev, 0};
+    reinterpret_cast<uint8_t *>(&state[1])[0] = 1;  // light on
+    w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), state);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QVERIFY(pad.button(PadControl::Cruise)->isChecked());
+    QVERIFY(!pad.button(PadControl::Scan)->isChecked());
+    QVERIFY(pad.button(PadControl::Light)->isChecked());
+    QVERIFY(!pad.button(PadControl::Wiper)->isChecked());
+    QCOMPARE(w.host.posted.size(), 0);  // showing the cache sends nothing
+  }
+
+  void manufacturerOneHasNoRunToggles() {
+    World w;
+    w.showLive(kWindow, w.device(1), kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    for (PadControl c : {PadControl::Up, PadControl::ZoomAdd, PadControl::PresetCall})
+      QVERIFY(pad.button(c)->isEnabled());
+    QVERIFY(pad.configButton()->isEnabled());
+    for (PadControl c : {PadControl::Cruise, PadControl::Scan, PadControl::Pattern,
+                         PadControl::Light, PadControl::Wiper})
+      QVERIFY(!pad.button(c)->isEnabled());
+  }
+
+  void emptyWindowDisablesAndRestoresNumbers() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(3, "Door")});
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QCOMPARE(pad.presetCombo()->itemText(2), QStringLiteral("3-Door"));
+    w.showLive(1, w.device(0, "other"), 0);
+    pad.SetActiveWindow(1);  // another manufacturer keeps the names
+    QCOMPARE(pad.presetCombo()->itemText(2), QStringLiteral("3-Door"));
+    w.fixture.context->m_activeLiveWnd = 2;  // an empty window
+    pad.SetActiveWindow(2);
+    QCOMPARE(pad.presetCombo()->itemText(2), QStringLiteral("3"));
+    QVERIFY(!pad.button(PadControl::Up)->isEnabled());
+    const int before = w.host.posted.size();
+    CRealPlayHandle::GetInstance()->SendPtzCommand(0, 0, 0);
+    QCOMPARE(w.host.posted.size(), before);
+    QCOMPARE(w.posted(252).size(), 0);  // cached names are not read again
+  }
+
+  void readPresetsReplyRenamesTheActiveChannelsItems() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    const QList<ModuleMessage> asked = w.posted(252);
+    QCOMPARE(asked.size(), 1);  // nothing cached: the names are read
+    QCOMPARE(asked[0].intAt(16), kChannel);
+    QCOMPARE(asked[0].intAt(kDeviceIdOffset), dev);
+
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(3, "Door")});
+    ModuleMessage other = asked[0];
+    other.setIntAt(16, kChannel + 1);  // a channel no window shows
+    const ModuleMessage reply = ptztest::Reply(asked[0]);
+    const ModuleMessage otherReply = ptztest::Reply(other);
+    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&other, &otherReply); });
+    QCoreApplication::processEvents();
+    QCOMPARE(pad.presetCombo()->itemText(2), QStringLiteral("3"));
+    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&asked[0], &reply); });
+    QTRY_COMPARE(pad.presetCombo()->itemText(2), QStringLiteral("3-Door"));
+    QCOMPARE(pad.presetCombo()->itemData(2).toInt(), 3);
+  }
+
+  void runReplyShowsTheCachedMode() {
+    World w;
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    const int32_t state[4] = {1, 0, dev, 0};
+    w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), state);
+    const ModuleMessage request = ptztest::PtzOther(44, dev, kChannel);
+    const ModuleMessage reply = ptztest::Reply(request);
+    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &reply); });
+    QTRY_VERIFY(pad.button(PadControl::Scan)->isChecked());
+    QVERIFY(!pad.button(PadControl::Pattern)->isChecked());
+  }
+
+  void setupButtonOpensTheDialogOfTheDevice() {
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QTest::mouseClick(pad.configButton(), Qt::LeftButton);
+    QVERIFY(pad.setupDialog()->isVisible());
+    QCOMPARE(pad.setupDialog()->target().device, dev);
+    QCOMPARE(pad.setupDialog()->target().channel, kChannel);
+    pad.SetActiveWindow(1);  // a window change hides it
+    QVERIFY(!pad.setupDialog()->isVisible());
+  }
+
+  void withoutThePtzRightNothingMoves() {
+    World w;
+    w.showLive(kWindow, w.device(0), kChannel);
+    w.logInAsOperator();
+    CRTMonitorOption panel;
+    QVERIFY(panel.ptzSection()->isHidden());
+    QVERIFY(!panel.deviceSection()->isHidden());
+    QVERIFY(!panel.toolsSection()->isHidden());
+    // PTZ by mouse in a pane goes the same way as the pad.
+    CRealPlayHandle::GetInstance()->SendPtzCommand(0, 0, 0);
+    QCOMPARE(w.host.posted.size(), 0);
+  }
+
+  void panelPassesRepliesAndColourValuesOn() {
+    World w;
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    CRTMonitorOption panel;
+    panel.SetActiveWindow(kWindow);
+    const int32_t state[4] = {2, 0, dev, 0};
+    w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), state);
+    const ModuleMessage request = ptztest::PtzOther(48, dev, kChannel);
+    const ModuleMessage reply = ptztest::Reply(request);
+    ModuleMessage colour;
+    ClearModuleMessage(&colour);
+    colour.code = UI_COLOR;
+    colour.kind = MESSAGE_NOTICE;
+    colour.setIntAt(16, kChannel);
+    colour.setIntAt(kDeviceIdOffset, dev);
+    for (int offset : {20, 24, 28, 44}) colour.setIntAt(offset, 30);
+    ptztest::OnDispatchThread([&] {
+      panel.OnCommandResult(&request, &reply);
+      panel.OnDeviceEvent(&colour);
+    });
+    QTRY_VERIFY(panel.ptzPad()->button(PadControl::Pattern)->isChecked());
+    QTRY_COMPARE(panel.toolsWidget()->colorPage()->slider(0)->value(), 30);
+  }
+
+  void panelStartsWithTheTreeOpenAndTheToolsClosed() {
+    World w;
+    CRTMonitorOption panel;
+    QVERIFY(!panel.ptzSection()->isHidden());
+    QVERIFY(panel.deviceSection()->isExpanded());
+    QVERIFY(panel.ptzSection()->isExpanded());
+    QVERIFY(!panel.toolsSection()->isExpanded());
+  }
+};
+
+QTEST_MAIN(TestPtzPad)
+#include "tst_ptzpad.moc"

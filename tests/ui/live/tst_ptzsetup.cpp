@@ -1,0 +1,248 @@
+// The two PTZ set-up dialogs: the requests they post for their window and
+// the replies that change their lists.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "celadtictitle.h"
+#include "cpicturebutton.h"
+#include "cptzfuncsetwidgetex.h"
+#include "cptzfunctionsetwidget.h"
+#include "ptztestworld.h"
+
+using ptztest::World;
+
+namespace {
+
+constexpr int kWindow = 0;
+constexpr int kChannel = 2;
+
+QString Cell(QTableWidget *t, int row, int column) {
+  QTableWidgetItem *item = t->item(row, column);
+  return item ? item->text() : QString();
+}
+
+QStringList Column(QTableWidget *t, int column) {
+  QStringList out;
+  for (int r = 0; r < t->rowCount(); ++r) out << Cell(t, r, column);
+  return out;
+}
+
+}  // namespace
+
+class TestPtzSetup : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void setPresetWithoutNameSendsItsNumber() {
+    World w;
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    // Neither manufacturer 4 nor 6: no cruise list, and nothing read for it.
+    QVERIFY(dialog.m_tableTrace->isHidden());
+    QVERIFY(dialog.m_editSpeed->isHidden());
+    QCOMPARE(w.posted(255).size(), 0);
+    dialog.m_spinPoint->setValue(7);
+    QTest::mouseClick(dialog.m_btnAddPoint, Qt::LeftButton);
+    const QList<ModuleMessage> sent = w.posted(253);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].intAt(44), 7);
+    QCOMPARE(sent[0].intAt(20), 5);
+    QCOMPARE(sent[0].intAt(24), 5);
+    QCOMPARE(sent[0].intAt(568), kWindow);
+    QCOMPARE(sent[0].intAt(kDeviceIdOffset), dev);
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&sent[0]) + 56), QStringLiteral("7"));
+  }
+
+  void longNameIsCutOnACharacter() {
+    World w;
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.m_editName->setText(QString(20, QChar(0x00e9)));  // 40 bytes of UTF-8
+    QTest::mouseClick(dialog.m_btnAddPoint, Qt::LeftButton);
+    const QByteArray name(reinterpret_cast<const char *>(&w.posted(253).at(0)) + 56);
+    QCOMPARE(name.size(), 30);
+    QCOMPARE(QString::fromUtf8(name), QString(15, QChar(0x00e9)));
+  }
+
+  void cruisePointEditsCountEmptyAsOneAndLettersAsZero() {
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    QCOMPARE(w.posted(255).size(), 1);  // nothing cached: the cruises are read
+    QCOMPARE(w.posted(255)[0].intAt(568), kWindow);
+    dialog.m_editName_2->clear();
+    dialog.m_editSpeed->setText(QStringLiteral("fast"));
+    QTest::mouseClick(dialog.m_btnAddPoint_2, Qt::LeftButton);
+    const QList<ModuleMessage> sent = w.posted(256);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].intAt(44), 1);
+    QCOMPARE(sent[0].intAt(48), 0);
+    QCOMPARE(sent[0].intAt(52), 0);
+  }
+
+  void manufacturerSixDeletesOnlyTheLastPoint() {
+    World w;
+    const int dev = w.device(6);
+    w.showLive(kWindow, dev, kChannel);
+    const QString key = CDataManager::channelKey(dev, kChannel);
+    for (int i = 0; i < 3; ++i)
+      ptztest::AddCruisePoint(key, 1, ptztest::Point(10 + i, "", 3, 4, i));
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    QCOMPARE(w.posted(255).size(), 0);  // cached: nothing asked
+    QCOMPARE(Column(dialog.m_tableTrace, 0), QStringList({"10", "11", "12"}));
+    QCOMPARE(Column(dialog.m_tableTrace, 3), QStringList({"0", "1", "2"}));
+
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    dialog.slot_OnListSelected(1, 0);
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    QCOMPARE(seam.shown.size(), 1);
+    QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.Error,You can only delete the last point!"));
+    QCOMPARE(w.posted(257).size(), 0);
+
+    dialog.slot_OnListSelected(2, 0);
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    TipsDlg::setTestSeam(nullptr);
+    const QList<ModuleMessage> sent = w.posted(257);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].intAt(52), 2);
+    QCOMPARE(sent[0].intAt(24), 12);
+    const ModuleMessage reply = ptztest::Reply(sent[0]);
+    dialog.OnCommandResult(&sent[0], &reply);
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 2);
+    QCOMPARE(dialog.selectedPoint(), 1);
+  }
+
+  void repliesForAnotherCruiseOrAFailureChangeNothing() {
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.m_spinTrace->setValue(3);
+    QTest::mouseClick(dialog.m_btnAddPoint_2, Qt::LeftButton);
+    ModuleMessage request = w.posted(256).at(0);
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+    const ModuleMessage failed = ptztest::Reply(request, 1);
+    dialog.OnCommandResult(&request, &failed);
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+    request.setIntAt(20, 2);
+    const ModuleMessage other = ptztest::Reply(request);
+    dialog.OnCommandResult(&request, &other);
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+    request.setIntAt(20, 3);
+    const ModuleMessage ok = ptztest::Reply(request);
+    dialog.OnCommandResult(&request, &ok);
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 1);
+  }
+
+  void closedChannelDisablesTheDialog() {
+    World w;
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    // The window now shows another device: nothing may reach it.
+    w.showLive(kWindow, w.device(0, "next"), 0);
+    dialog.slot_OnBtnAddpoint();
+    dialog.slot_OnBtnClearTrace();
+    QCOMPARE(w.posted(253).size() + w.posted(258).size(), 0);
+    QVERIFY(!dialog.m_btnAddPoint->isEnabled());
+    QVERIFY(!dialog.m_btnClear->isEnabled());
+    w.showLive(kWindow, dev, kChannel);
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    QVERIFY(dialog.m_btnAddPoint->isEnabled());
+  }
+
+  void codeTwoOpensAndAsksForWhatIsNotCached() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFunctionSetWidget dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    QCOMPARE(w.posted(252).size(), 1);
+    QCOMPARE(w.posted(255).size(), 1);
+    QCOMPARE(dialog.m_tablePoint->rowCount(), 0);
+    ptztest::CachePresets(dev, kChannel,
+                          {ptztest::Point(3, "Door", 5, 10), ptztest::Point(5, "", 4, 9)});
+    const ModuleMessage reply = ptztest::Reply(w.posted(252)[0]);
+    dialog.OnCommandResult(&w.posted(252)[0], &reply);
+    QCOMPARE(Column(dialog.m_tablePoint, 1), QStringList({"Door", "5"}));
+    QCOMPARE(dialog.m_cmbPointNum->count(), 2);
+  }
+
+  void codeTwoDeletedPresetLeavesListComboAndTour() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    const QString key = CDataManager::channelKey(dev, kChannel);
+    ptztest::CachePresets(dev, kChannel,
+                          {ptztest::Point(3, "Door", 5, 10), ptztest::Point(5, "Gate", 4, 9)});
+    for (int preset : {3, 3, 5}) ptztest::AddCruisePoint(key, 1, ptztest::Point(preset, ""));
+    CPtzFunctionSetWidget dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    QCOMPARE(w.host.posted.size(), 0);
+    QCOMPARE(Column(dialog.m_tableTrace, 1), QStringList({"Door", "Door", "Gate"}));
+
+    dialog.m_spinPoint->setValue(3);
+    QTest::mouseClick(dialog.m_btnDelPoint, Qt::LeftButton);
+    const ModuleMessage request = w.posted(254).at(0);
+    QCOMPARE(request.intAt(44), 3);
+    const ModuleMessage reply = ptztest::Reply(request);
+    dialog.OnCommandResult(&request, &reply);
+    QCOMPARE(Column(dialog.m_tablePoint, 0), QStringList({"5"}));
+    QCOMPARE(dialog.m_cmbPointNum->count(), 1);
+    QCOMPARE(dialog.m_cmbPointNum->itemText(0), QStringLiteral("5"));
+    QCOMPARE(Column(dialog.m_tableTrace, 0), QStringList({"5"}));
+  }
+
+  void codeTwoSetPresetUpdatesInPlaceOrAppends() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    ptztest::CachePresets(dev, kChannel, {ptztest::Point(3, "Door", 5, 10)});
+    CPtzFunctionSetWidget dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    for (int preset : {3, 9}) {
+      dialog.m_spinPoint->setValue(preset);
+      dialog.m_editName->setText(QStringLiteral("P%1").arg(preset));
+      dialog.m_spinTime->setValue(20);
+      QTest::mouseClick(dialog.m_btnAddPoint, Qt::LeftButton);
+      const ModuleMessage request = w.posted(253).last();
+      QCOMPARE(request.intAt(24), 20);
+      const ModuleMessage reply = ptztest::Reply(request);
+      dialog.OnCommandResult(&request, &reply);
+    }
+    QCOMPARE(Column(dialog.m_tablePoint, 1), QStringList({"P3", "P9"}));
+    QCOMPARE(Column(dialog.m_tablePoint, 2), QStringList({"20", "20"}));
+    QCOMPARE(dialog.m_cmbPointNum->count(), 2);
+  }
+
+  void codeTwoTourTitleOpensItsSectionAndClosesThePresets() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFunctionSetWidget dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    QVERIFY(dialog.presetSectionOpen());
+    QTest::mouseClick(dialog.m_lbTour, Qt::LeftButton);
+    QVERIFY(!dialog.presetSectionOpen());
+    QTest::mouseClick(dialog.m_lbTour, Qt::LeftButton);  // the open one stays open
+    QVERIFY(!dialog.presetSectionOpen());
+    QTest::mouseClick(dialog.m_lbPreset, Qt::LeftButton);
+    QVERIFY(dialog.presetSectionOpen());
+  }
+};
+
+QTEST_MAIN(TestPtzSetup)
+#include "tst_ptzsetup.moc"

@@ -1,0 +1,238 @@
+#include "cptzfuncsetwidgetex.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <list>
+
+#include "cappcontext.h"
+#include "cdatamanager.h"
+#include "celadtictitle.h"
+#include "cpicturebutton.h"
+#include "handleutil.h"
+#include "tipsdlg.h"
+
+namespace {
+constexpr int kLastPointOnly = 6;
+// This dialog has no speed or stay-time inputs for a preset.
+constexpr int kPresetSpeed = 5;
+constexpr int kPresetStay = 5;  // this manufacturer deletes only a cruise's last point
+enum { kColPreset, kColStay, kColSpeed, kColIndex };
+
+}  // namespace
+
+CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CPtzSetupDialogBase(parent) {
+  BuildForm();
+  connect(m_btnAddPoint, &QToolButton::clicked, this, &CPtzFuncSetWidgetEx::slot_OnBtnAddpoint);
+  connect(m_btnAddPoint_2, &QToolButton::clicked, this,
+          &CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint);
+  connect(m_btnDelPoint_2, &QToolButton::clicked, this,
+          &CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint);
+  connect(m_tableTrace, &QTableWidget::cellClicked, this,
+          &CPtzFuncSetWidgetEx::slot_OnListSelected);
+  connect(m_spinTrace, qOverload<int>(&QSpinBox::valueChanged), this,
+          &CPtzFuncSetWidgetEx::slot_OnTraceValueChanged);
+}
+
+void CPtzFuncSetWidgetEx::BuildForm() {
+  auto *frame = new QFrame(this);
+  frame->setObjectName(QStringLiteral("frame"));
+  frame->setMinimumWidth(320);
+  frame->setMaximumHeight(500);
+  frame->setStyleSheet(
+      QStringLiteral("QFrame#frame{%1}")
+          .arg(CAppContext::instance()->skinValue(QStringLiteral("/RarizIzid/POP_BKGround"),
+                                                  QStringLiteral("OEMStyle.conf"))));
+  m_contentLayout->addWidget(frame);
+  auto *layout = new QVBoxLayout(frame);
+  layout->setContentsMargins(9, 9, 9, 9);
+
+  layout->addWidget(m_lbScanPattern);
+  auto *scan = new QWidget(frame);
+  scan->setObjectName(QStringLiteral("m_widgetScan_2"));
+  auto *scanGrid = new QGridLayout(scan);
+  scanGrid->setContentsMargins(0, 0, 0, 0);
+  scanGrid->addWidget(m_lbLineScan, 0, 0);
+  scanGrid->addWidget(m_btnSetLeft, 0, 1);
+  scanGrid->addWidget(m_btnSetRignt, 0, 2);
+  scanGrid->addWidget(m_lbPattern, 1, 0);
+  scanGrid->addWidget(m_btnStartSet, 1, 1);
+  scanGrid->addWidget(m_btnStopSet, 1, 2);
+  layout->addWidget(scan);
+
+  // Presets.
+  m_lbPreset = SectionTitle(frame, "PTZ.Preset");
+  m_lbPreset->setChecked(true);
+  m_lbPreset->setClickable(false);
+  layout->addWidget(m_lbPreset);
+  m_widgetPreset = new QWidget(frame);
+  m_widgetPreset->setObjectName(QStringLiteral("m_widgetPreset"));
+  auto *preset = new QGridLayout(m_widgetPreset);
+  preset->setContentsMargins(0, 0, 0, 0);
+  preset->addWidget(Caption("m_lbPointNum", "PTZ.PointNum"), 0, 0);
+  preset->addWidget(m_spinPoint, 0, 1);
+  preset->addWidget(m_btnAddPoint, 0, 2);
+  preset->addWidget(Caption("m_lbPointName", "PTZ.PointName"), 1, 0);
+  preset->addWidget(m_editName, 1, 1);
+  preset->addWidget(m_btnDelPoint, 1, 2);
+  layout->addWidget(m_widgetPreset);
+
+  // Cruises.
+  m_lbTour = SectionTitle(frame, "PTZ.Cruising");
+  m_lbTour->setChecked(true);
+  m_lbTour->setClickable(false);
+  layout->addWidget(m_lbTour);
+  m_widgetTrace = new QWidget(frame);
+  m_widgetTrace->setObjectName(QStringLiteral("m_widgetTrace"));
+  auto *trace = new QGridLayout(m_widgetTrace);
+  trace->setContentsMargins(0, 0, 0, 0);
+  m_spinPoint2 = Spin("m_spinPoint2", kMaxPresetNo);
+  m_editName_2 = new QLineEdit(QStringLiteral("1"), m_widgetTrace);
+  m_editName_2->setObjectName(QStringLiteral("m_editName_2"));
+  m_editSpeed = new QLineEdit(QStringLiteral("1"), m_widgetTrace);
+  m_editSpeed->setObjectName(QStringLiteral("m_editSpeed"));
+  m_lbTime = Caption("m_lbTime", "PTZ.StayTime");
+  m_lbSpeed = Caption("m_lbSpeed", "PTZ.Speed");
+  trace->addWidget(Caption("m_lbTraceNm", "PTZ.Tour NO."), 0, 0);
+  trace->addWidget(m_spinTrace, 0, 1);
+  trace->addWidget(Caption("m_lbPointNum2", "PTZ.Preset"), 0, 2);
+  trace->addWidget(m_spinPoint2, 0, 3);
+  trace->addWidget(m_lbTime, 1, 0);
+  trace->addWidget(m_editName_2, 1, 1);
+  trace->addWidget(m_lbSpeed, 1, 2);
+  trace->addWidget(m_editSpeed, 1, 3);
+  m_tableTrace =
+      Table("m_tableTrace", {QStringLiteral("PTZ.Point No."), QStringLiteral("PTZ.StayTime"),
+                             QStringLiteral("PTZ.Speed"), QStringLiteral("PTZ.Point_No")});
+  m_tableTrace->setMaximumSize(650, 220);
+  for (int c = kColPreset; c <= kColSpeed; ++c) m_tableTrace->setColumnWidth(c, 100);
+  m_tableTrace->setColumnWidth(kColIndex, 0);
+  trace->addWidget(m_tableTrace, 2, 0, 1, 4);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(m_btnClear);
+  buttons->addWidget(m_btnAddPoint_2);
+  buttons->addWidget(m_btnDelPoint_2);
+  trace->addLayout(buttons, 3, 0, 1, 4);
+  layout->addWidget(m_widgetTrace);
+}
+
+void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
+  SetTarget(window, device, channel);
+  const bool cached = CDataManager::instance()->hasCruiseList(Key());
+  {
+    DeviceRef dev{int(device)};
+    if (dev) m_manufacturer = dev->DevFac;
+  }
+  const bool details = ShowsCruiseDetails();
+  for (QWidget *w : {static_cast<QWidget *>(m_lbTime), static_cast<QWidget *>(m_editName_2),
+                     static_cast<QWidget *>(m_lbSpeed), static_cast<QWidget *>(m_editSpeed),
+                     static_cast<QWidget *>(m_tableTrace)})
+    w->setVisible(details);
+  if (!details) {
+    adjustSize();
+    return;
+  }
+  LoadPoints();
+  if (!cached) {
+    ModuleMessage body = PtzSetupRequest(PTZ_SETUP_READ_CRUISES, m_target);
+    Post(&body);
+  }
+  adjustSize();
+}
+
+void CPtzFuncSetWidgetEx::AppendPoint(int preset, int stay, int speed, int index) {
+  const int row = m_tableTrace->rowCount();
+  m_tableTrace->insertRow(row);
+  const int values[] = {preset, stay, speed, index};
+  for (int c = 0; c < 4; ++c)
+    m_tableTrace->setItem(row, c, new QTableWidgetItem(QString::number(values[c])));
+  m_selectedPoint = index;
+}
+
+void CPtzFuncSetWidgetEx::LoadPoints() {
+  m_tableTrace->setRowCount(0);
+  std::list<PTZ_POINT> points;
+  CDataManager::instance()->getCruisePoints(Key(), m_spinTrace->value(), points);
+  for (const PTZ_POINT &p : points) AppendPoint(p.byPresetNo, p.byParam2, p.byParam1, p.byReserved);
+}
+
+void CPtzFuncSetWidgetEx::slot_OnTraceValueChanged(int) { LoadPoints(); }
+
+void CPtzFuncSetWidgetEx::slot_OnListSelected(int row, int) {
+  auto text = [this, row](int column) {
+    QTableWidgetItem *item = m_tableTrace->item(row, column);
+    return item ? item->text() : QString();
+  };
+  if (!text(kColPreset).isEmpty()) m_spinPoint2->setValue(text(kColPreset).toInt());
+  if (m_tableTrace->item(row, kColStay)) m_editName_2->setText(text(kColStay));
+  if (m_tableTrace->item(row, kColSpeed)) m_editSpeed->setText(text(kColSpeed));
+  if (m_tableTrace->item(row, kColIndex)) m_selectedPoint = text(kColIndex).toInt();
+}
+
+void CPtzFuncSetWidgetEx::slot_OnBtnAddpoint() {
+  PostPresetRequest(PTZ_SETUP_SET_PRESET, kPresetSpeed, kPresetStay);
+}
+
+void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint() {
+  if (!CheckTarget()) return;
+  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_ADD_CRUISE_POINT, m_target);
+  body.setIntAt(kSetupWord20, m_spinTrace->value());
+  body.setIntAt(kSetupWord24, m_spinPoint2->value());
+  body.setIntAt(kSetupPreset, EditNumber(m_editName_2->text()));
+  body.setIntAt(kSetupWord48, EditNumber(m_editSpeed->text()));
+  body.setIntAt(kSetupPointIndex, m_tableTrace->rowCount());
+  Post(&body);
+}
+
+void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint() {
+  if (m_manufacturer == kLastPointOnly && m_selectedPoint != m_tableTrace->rowCount() - 1) {
+    TipsDlg tips(this);
+    tips.ShowTips(PtzTr("Tip.Error,You can only delete the last point!"), PtzTr("Prompt"), true, 0);
+    return;
+  }
+  if (!CheckTarget()) return;
+  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_DELETE_CRUISE_POINT, m_target);
+  body.setIntAt(kSetupWord20, m_spinTrace->value());
+  body.setIntAt(kSetupWord24, m_spinPoint2->value());
+  body.setIntAt(kSetupPointIndex, m_selectedPoint);
+  Post(&body);
+}
+
+void CPtzFuncSetWidgetEx::OnCommandResult(const ModuleMessage *request,
+                                          const ModuleMessage *reply) {
+  if (!AcceptsReply(request, reply)) return;
+  switch (request->code) {
+    case PTZ_SETUP_READ_CRUISES:
+      LoadPoints();
+      break;
+    case PTZ_SETUP_ADD_CRUISE_POINT:
+      AppendPoint(uint8_t(request->intAt(kSetupWord24)), uint8_t(request->intAt(kSetupPreset)),
+                  uint8_t(request->intAt(kSetupWord48)), uint8_t(request->intAt(kSetupPointIndex)));
+      break;
+    case PTZ_SETUP_DELETE_CRUISE_POINT: {
+      const QString preset = QString::number(request->intAt(kSetupWord24));
+      const QString index = QString::number(request->intAt(kSetupPointIndex));
+      for (int r = 0; r < m_tableTrace->rowCount(); ++r) {
+        QTableWidgetItem *p = m_tableTrace->item(r, kColPreset);
+        QTableWidgetItem *i = m_tableTrace->item(r, kColIndex);
+        if (p && i && p->text() == preset && i->text() == index) {
+          m_tableTrace->removeRow(r);
+          m_selectedPoint = request->intAt(kSetupPointIndex) - 1;
+          break;
+        }
+      }
+      break;
+    }
+    case PTZ_SETUP_CLEAR_CRUISE:
+      m_tableTrace->setRowCount(0);
+      break;
+    default:
+      break;
+  }
+}

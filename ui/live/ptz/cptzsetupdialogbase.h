@@ -1,0 +1,86 @@
+#pragma once
+// What both PTZ set-up dialogs share: the frameless dialog above the live
+// page, the window, device and channel it serves, the line-scan and pattern
+// buttons, the preset and cruise inputs and buttons with the requests they
+// have in common, and the check that its window still shows that channel
+// before a preset or cruise request goes out.
+#include "ctitledialog.h"
+#include "ptzsetuprequests.h"
+
+class CEladticTitle;
+class CPictureButton;
+class QLineEdit;
+class QSpinBox;
+class QGridLayout;
+class QLabel;
+class QTableWidget;
+class QWidget;
+
+class CPtzSetupDialogBase : public CTitleDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxPresetNo = 255;  // a cached point keeps the number in one byte
+  static constexpr int kCruiseCount = 8;
+
+  explicit CPtzSetupDialogBase(QWidget *parent);
+
+  const PtzSetupTarget &target() const { return m_target; }
+  // False (and the preset and cruise controls disabled) when the window no
+  // longer shows the channel the dialog was opened for.
+  bool CheckTarget();
+
+  // The controls both dialogs have (tests fill them as the operator does).
+  QSpinBox *m_spinPoint = nullptr;
+  QLineEdit *m_editName = nullptr;
+  QSpinBox *m_spinTrace = nullptr;
+  QTableWidget *m_tableTrace = nullptr;
+  CPictureButton *m_btnAddPoint = nullptr;
+  CPictureButton *m_btnDelPoint = nullptr;
+  CPictureButton *m_btnAddPoint_2 = nullptr;
+  CPictureButton *m_btnDelPoint_2 = nullptr;
+  CPictureButton *m_btnClear = nullptr;
+
+ signals:
+  void sig_btnClicked(int code, int value);
+
+ public slots:
+  void slot_OnbtnSetLeft();
+  void slot_OnBtnSetRight();
+  void slot_OnBtnStartSet();
+  void slot_OnBtnStopSet();
+  void slot_OnBtnDelpoint();
+  void slot_OnBtnClearTrace();
+
+ protected:
+  void showEvent(QShowEvent *event) override;
+  void SetTarget(int window, long device, int channel);
+  QString Key() const;
+  // Posts through the live handle's host; the request gets its id.
+  void Post(ModuleMessage *body);
+  // The controls that send preset and cruise requests.
+  QList<QWidget *> RequestControls() const;
+  // Request 253 or 254 for the preset and name of the inputs.
+  void PostPresetRequest(int code, int speed, int stay);
+  // A successful reply to a request of this dialog's window, device and
+  // channel (and, for 256-258, of the cruise shown).
+  bool AcceptsReply(const ModuleMessage *request, const ModuleMessage *reply) const;
+
+  CPictureButton *OperateButton(const char *name, const char *textKey);
+  QSpinBox *Spin(const char *name, int maximum);
+  QLabel *Caption(const char *name, const char *textKey);
+  QTableWidget *Table(const char *name, const QStringList &headerKeys);
+  CEladticTitle *SectionTitle(QWidget *parent, const char *textKey);
+
+  // The line-scan and pattern buttons.
+  QLabel *m_lbScanPattern = nullptr;
+  QLabel *m_lbLineScan = nullptr;
+  QLabel *m_lbPattern = nullptr;
+  CPictureButton *m_btnSetLeft = nullptr;
+  CPictureButton *m_btnSetRignt = nullptr;
+  CPictureButton *m_btnStartSet = nullptr;
+  CPictureButton *m_btnStopSet = nullptr;
+
+  PtzSetupTarget m_target;
+};
+
+QString PtzTr(const char *key);

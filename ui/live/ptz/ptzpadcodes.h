@@ -1,0 +1,83 @@
+#pragma once
+// The PTZ command codes the pad's buttons carry, and the rules that turn the
+// channel's cached PTZ state into the pad's toggles. The one place that
+// knows which control sends which code.
+#include <QString>
+#include <cstdint>
+
+#include "kvarapi.h"
+
+// The codes of CRealPlayHandle::SendPtzCommand are the adapters' PtzCommand;
+// the light and wiper toggles carry two of the pad's own, which the live
+// handle turns into the auxiliary switch 53/54.
+constexpr int kPadWiper = 15;
+constexpr int kPadLight = 16;
+
+// The pad's controls that send a code.
+enum class PadControl {
+  Up,
+  Down,
+  Left,
+  Right,
+  UpLeft,
+  UpRight,
+  DownLeft,
+  DownRight,
+  ZoomAdd,
+  ZoomDec,
+  FocusAdd,
+  FocusDec,
+  IrisAdd,
+  IrisDec,
+  PresetCall,
+  Cruise,
+  Wiper,
+  Light,
+  Centre,
+  Scan,
+  Pattern,
+};
+constexpr int kPadControls = int(PadControl::Pattern) + 1;
+
+int PadControlCode(PadControl control);
+// Toggles report only their release, with the state the click left.
+bool IsPadToggle(PadControl control);
+
+// The run mode of a channel's cached PTZ state: 0 nothing, 1 scan,
+// 2 pattern, 3 cruise, 4 auto-pan.
+enum PtzRunMode {
+  PTZ_MODE_NONE = 0,
+  PTZ_MODE_SCAN,
+  PTZ_MODE_PATTERN,
+  PTZ_MODE_CRUISE,
+  PTZ_MODE_AUTOPAN
+};
+
+// Which of the four run toggles a cached state checks.
+struct PtzRunToggles {
+  bool scan = false;
+  bool pattern = false;
+  bool cruise = false;
+  bool centre = false;
+  bool changed = true;  // false: leave the toggles as they are (unknown mode)
+};
+// `hasState` false: no state cached, every toggle off.
+PtzRunToggles RunTogglesOf(bool hasState, int mode);
+
+// Light and wiper flags of a cached state (bytes 4 and 5 of its record).
+struct PtzSwitches {
+  bool light = false;
+  bool wiper = false;
+};
+PtzSwitches SwitchesOf(const int32_t state[4]);
+
+// Which controls a window's device allows.
+struct PtzEnable {
+  bool moves = true;    // pad, lens, preset call, set-up
+  bool toggles = true;  // cruise, scan, pattern, light, wiper
+};
+// Manufacturer 1 has no cruise, scan, pattern, light or wiper.
+PtzEnable PtzEnableOf(bool enable, int manufacturer);
+
+// "7-Door", or "7" for a preset without a name.
+QString PresetItemText(int number, const QString &name);
