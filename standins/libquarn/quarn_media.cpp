@@ -149,13 +149,14 @@ int32_t Client::seek(int32_t handle, int32_t timePosition, int32_t filePosition)
     return 0;
   }
   if (timePosition >= 0) return playControl(handle, 2, timePosition);
-  // By file: the byte position's share of the file is the share of its time.
-  if (filePosition < 0 || m->want.fileBytes <= 0) {
+  // By file: the position is in KB, like the file record's size; its share
+  // of the file is the share of the file's time.
+  if (filePosition < 0 || m->want.fileKb <= 0) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
-  const int64_t bytes = std::min<int64_t>(filePosition, m->want.fileBytes);
-  return playControl(handle, 2, static_cast<int32_t>(bytes * m->seconds / m->want.fileBytes));
+  const int64_t kb = std::min<int64_t>(filePosition, m->want.fileKb);
+  return playControl(handle, 2, static_cast<int32_t>(kb * m->seconds / m->want.fileKb));
 }
 
 int32_t Client::changeSpeed(int32_t handle, int step) {

@@ -1002,9 +1002,10 @@ void TstModelbridgeSim::seek() {
                                     static_cast<void *>(&log), int32_t(0), int32_t(0));
   QVERIFY(h != 0);
   QVERIFY(WaitFor([&] { return !log.all().isEmpty(); }));
-  const int32_t bytes = e.fileSize * 1024;
+  // The position by file is in the unit of the entry's size, as the engine
+  // computes it.
   QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, h, byFile ? int32_t(-1) : int32_t(3),
-                    byFile ? bytes / 4 * 3 : int32_t(-1), int32_t(0), int32_t(0)));
+                    byFile ? e.fileSize / 4 * 3 : int32_t(-1), int32_t(0), int32_t(0)));
   // Second 3 of the recording starts at frame 75, a key frame.
   const uint32_t target = 3 * uint32_t(SmallWorld().fps);
   QVERIFY(WaitFor([&] { return log.all().contains(target); }));

@@ -1,7 +1,9 @@
 // The playback module against the simulator, the three adapters and the
 // player stand-in: record queries merged batch by batch, a busy device
 // channel, the end of a playback reported once, a stalled download reported
-// as a failure, and a query, a playback and a download for every family.
+// as a failure, a query, a playback and a download for every family, and a
+// by-file playback sought through the module landing at the asked share of
+// its record for every family.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +75,8 @@ class TstPlaybackMdlSim : public QObject {
   void stalledDownloadIsReportedOnceAsAFailure();
   void familiesQueryPlayAndDownload_data();
   void familiesQueryPlayAndDownload();
+  void fileSeekLandsAtTheShareOfTheRecord_data();
+  void fileSeekLandsAtTheShareOfTheRecord();
 
  private:
   ModuleMessage Body(int code, int session, int kind);
@@ -82,7 +86,8 @@ class TstPlaybackMdlSim : public QObject {
   std::vector<RecordFileInfo> query(int queryId, int device, int channel, int32_t start,
                                     int32_t end, int max, int *result, int *lastBatch = nullptr);
   RecordFileInfo recording(int device, int32_t start);
-  int fileSession(int device, const RecordFileInfo &entry, int window);
+  int fileSession(int device, const RecordFileInfo &entry, int window,
+                  picturetest::FakeSink **pane = nullptr);
   int timeSession(int device, int32_t start, int32_t end, int window,
                   picturetest::FakeSink **pane = nullptr);
   // Takes the next notice 7 of `session`; false when none came.
@@ -168,13 +173,16 @@ RecordFileInfo TstPlaybackMdlSim::recording(int device, int32_t start) {
   return none;
 }
 
-int TstPlaybackMdlSim::fileSession(int device, const RecordFileInfo &entry, int window) {
+int TstPlaybackMdlSim::fileSession(int device, const RecordFileInfo &entry, int window,
+                                   picturetest::FakeSink **pane) {
+  LiveWorld::Pane &p = m_w.newPane();
+  if (pane) *pane = p.sink.get();
   Series_Play_Info_t s;
   s.nReqId = ++m_nextId;
   s.nDevId = device;
   s.nChannel = 0;
   s.nWndIndex = window;
-  s.pWndWidget = m_w.newPane().sink->Widget();
+  s.pWndWidget = p.sink->Widget();
   s.fileList.push_back(entry);
   m_store.putFileSession(s.nReqId, &s);
   return s.nReqId;
@@ -393,6 +401,51 @@ void TstPlaybackMdlSim::familiesQueryPlayAndDownload() {
   QVERIFY(d.ok);
   QVERIFY(d.frames > 0);
   QCOMPARE(d.width, 320);
+}
+
+// Every family sizes its record files in its own unit; a seek to a share of
+// the size must show the pictures at that share of the record's time.
+void TstPlaybackMdlSim::fileSeekLandsAtTheShareOfTheRecord_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("share");  // thousandths
+  for (const char *family : {"nb", "hc", "mb"})
+    for (int share : {250, 500, 900})
+      QTest::addRow("%s-%d", family, share) << QString::fromLatin1(family) << share;
+}
+
+void TstPlaybackMdlSim::fileSeekLandsAtTheShareOfTheRecord() {
+  QFETCH(QString, device);
+  QFETCH(int, share);
+  const int id = device == "nb" ? m_nb : device == "hc" ? m_hc : m_mb;
+  const RecordFileInfo entry = recording(id, kLongStart);
+  QCOMPARE(entry.startTime, kLongStart);
+  QVERIFY(entry.fileSize > 0);
+
+  picturetest::FakeSink *pane = nullptr;
+  const int session = fileSession(id, entry, 5, &pane);
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kPlayFile)), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(pane->Swaps() > 0, 20000);
+
+  ModuleMessage seek = Body(BUS_PLAYBACK_SEEK, session, CPlaybackChannel::kPlayFile);
+  seek.setIntAt(44, share);
+  QCOMPARE(request(seek), 0);
+
+  // The positions are the shown pictures' times as thousandths of the
+  // span; a key frame a little before the asked second is fine.
+  constexpr int kSlack = 15;  // 27 s of the 1800 s record
+  int type = 0, value = 0, last = -1;
+  bool landed = false;
+  for (int step = 0; step < 40 && !landed; ++step) {
+    m_w.clock().advance(1000);
+    while (!landed && event(session, &type, &value, 200)) {
+      if (type != PLAYBACK_EVENT_POSITION) continue;
+      last = value;
+      landed = value >= share - kSlack && value <= share + kSlack;
+    }
+  }
+  QVERIFY2(landed, qPrintable(QStringLiteral("last position %1").arg(last)));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayFile)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
 }
 
 QTEST_GUILESS_MAIN(TstPlaybackMdlSim)
