@@ -1,5 +1,6 @@
 #include "crealplaymdl.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 #include "cclock.h"
@@ -582,6 +583,7 @@ void CRealPlayMdl::TakePendingSnapshots() {
       waiting.push_back(std::move(s));
       continue;
     }
+    if (!taken) QFile::remove(QString::fromUtf8(s.path));
     NotifySnapshot(s.device, s.channel, s.captureKind, s.path.constData(), s.time, taken ? 0 : -1);
   }
   ZMutexLocker lock(&m_queueLock);

@@ -2,6 +2,7 @@
 // notice 163, the disk worker, and notices 10, 11 and 14.
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -66,6 +67,7 @@ void CRealPlayMdl::Capture(const ModuleMessage *m) {
     // Named by the format the picture is written in.
     path = MakeSnapshotPath(device, channelNo, kind, &when, m->intAt(44)).toUtf8();
     if (!path.isEmpty() && it->second->Capture(path.constData(), m->intAt(44))) result = 0;
+    if (result != 0 && !path.isEmpty()) QFile::remove(QString::fromUtf8(path));
   }
   NotifySnapshot(device, channelNo, kind, path.constData(), when, result);
 }
@@ -95,7 +97,8 @@ QString CRealPlayMdl::MakeSnapshotPath(int device, int channel, int captureKind,
       labelKey.isEmpty()
           ? QStringLiteral("[RealCapture]")
           : QStringLiteral("[%1]").arg(CInitLanguage::GetInstance()->GetString(labelKey));
-  // Two snapshots within one second keep both pictures.
+  // Two snapshots within one second keep both pictures; the name is taken
+  // at once (an empty file) and the picture written over it.
   return UnusedFilePath(
       storage.PicturePath + QLatin1Char('/') +
       SnapshotFileName(label, name, channel, now,
