@@ -155,8 +155,9 @@ int32_t Client::seek(int32_t handle, int32_t timePosition, int32_t filePosition)
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
-  const int64_t kb = std::min<int64_t>(filePosition, m->want.fileKb);
-  return playControl(handle, 2, static_cast<int32_t>(kb * m->seconds / m->want.fileKb));
+  return playControl(
+      handle, 2,
+      static_cast<int32_t>(simclient::shareOfSeconds(filePosition, m->want.fileKb, m->seconds)));
 }
 
 int32_t Client::changeSpeed(int32_t handle, int step) {

@@ -142,4 +142,10 @@ int FrameProgress::count(const zframe::Header &header) {
   return percent;
 }
 
+int64_t shareOfSeconds(int64_t position, int64_t whole, int64_t seconds) {
+  if (whole <= 0 || position <= 0) return 0;
+  position = std::min(position, whole);
+  return (2 * position * seconds + whole) / (2 * whole);
+}
+
 }  // namespace simclient

@@ -138,4 +138,8 @@ class FrameProgress {
   int m_lastPercent = -1;
 };
 
+// The second of a range of `seconds` at `position` of a file of `whole`
+// units (bytes, KB): the same share, to the nearest second.
+int64_t shareOfSeconds(int64_t position, int64_t whole, int64_t seconds);
+
 }  // namespace simclient

@@ -1,6 +1,5 @@
 // Playback, download and talk of the Vendril stand-in: each runs on a
 // connection of its own with one reader thread.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -158,8 +157,7 @@ int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
   // The device seeks to a second of the range; a file is sought by byte,
   // whose share of the file is the share of its time.
   if (code == kSeek && m->fileBytes > 0)
-    value =
-        static_cast<int32_t>(std::min<int64_t>(value, m->fileBytes) * m->seconds / m->fileBytes);
+    value = static_cast<int32_t>(simclient::shareOfSeconds(value, m->fileBytes, m->seconds));
   if (!m->link.sendControl(code, value)) {
     setLastError(VENDRIL_ERR_CONNECT);
     return 0;
