@@ -155,6 +155,7 @@ int32_t SDKLibquarnConnect::LoginDevice(const char *address, int32_t port, const
 
 int32_t SDKLibquarnConnect::Logout(int32_t login) {
   Quarn_TeardownLogin(login);
+  m_startLocks.Forget(login);
   return Quarn_Logout(login) ? 1 : 0;
 }
 
@@ -171,7 +172,8 @@ int32_t SDKLibquarnConnect::EnterStream(int32_t handle, StreamDataCallback dataC
 
 int32_t SDKLibquarnConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,
                                           StreamDataCallback callback, void *user, int32_t *error) {
-  QMutexLocker start(&m_startMutex);
+  const std::shared_ptr<QMutex> startLock = m_startLocks.Of(login);
+  QMutexLocker start(startLock.get());
   const int32_t handle = Quarn_StartLive(login, channel, 0, StreamCodeFromType(streamType), 0);
   if (handle == 0) return 0;
   {

@@ -80,6 +80,8 @@ class Device {
   // Last click on the video: action, x, y (-1 when none).
   std::vector<int> lastClick() const;
   int playbackCount() const { return m_playbacks.load(); }
+  // Stream and playback openings held unanswered now (misbehaviour stall).
+  int heldCount() const { return m_held.load(); }
   // Talk audio bytes received from clients.
   long long talkBytes() const { return m_talkBytes.load(); }
   // The picture loop a stream of this device shows.
@@ -145,6 +147,7 @@ class Device {
   std::atomic<int> m_keyRequests{0};
   std::atomic<int> m_lastControl{-1};
   std::atomic<int> m_playbacks{0};
+  std::atomic<int> m_held{0};
   std::atomic<long long> m_talkBytes{0};
   std::atomic<Misbehaviour> m_misbehaviour{Misbehaviour::None};
   std::vector<RecordDef> m_records;  // sorted by start

@@ -179,6 +179,8 @@ class TstModelbridgeSim : public QObject {
   void droppedSession();
   void seek_data();
   void seek();
+  void stalledDeviceHoldsOnlyItsOwnStarts_data();
+  void stalledDeviceHoldsOnlyItsOwnStarts();
 
  private:
   void registerCallbacks(bool on);
@@ -981,7 +983,7 @@ void TstModelbridgeSim::droppedSession() {
 
 void TstModelbridgeSim::seek_data() {
   QTest::addColumn<bool>("byFile");
-  QTest::newRow("by file: three quarters of the bytes") << true;
+  QTest::newRow("by file: three quarters of the size") << true;
   QTest::newRow("by time: second 3") << false;
 }
 
@@ -1012,6 +1014,61 @@ void TstModelbridgeSim::seek() {
   QVERIFY(log.jumpedTo(target));
   QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::stalledDeviceHoldsOnlyItsOwnStarts_data() {
+  QTest::addColumn<bool>("live");
+  QTest::newRow("playback") << false;
+  QTest::newRow("live") << true;
+}
+
+// A device that never answers an opening holds its own start for the
+// library's whole wait; another device's start goes by meanwhile.
+void TstModelbridgeSim::stalledDeviceHoldsOnlyItsOwnStarts() {
+  QFETCH(bool, live);
+  const int32_t slow = login("mb-zud"), quick = login("mb-ipc");
+  QVERIFY(slow && quick);
+  simdev::Device *stalled = m_sim->device("mb-zud");
+  CallbackRecorder rec;
+  auto start = [&](int32_t l) -> int32_t {
+    int32_t error = 0;
+    if (live)
+      return KVAR_CALL(m_lib, Kvar_StartRealPlay, l, int32_t(0), int32_t(0), int32_t(0),
+                       &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error);
+    return KVAR_CALL(m_lib, Kvar_PlaybackByTime, l, int32_t(0), int32_t(kRecordStart),
+                     int32_t(kRecordStart + kRecordSeconds),
+                     static_cast<DownloadPosCallback>(nullptr), &CallbackRecorder::OnStream,
+                     static_cast<void *>(&rec), int32_t(0), int32_t(0));
+  };
+  auto stop = [&](int32_t h) {
+    if (live)
+      KVAR_CALL(m_lib, Kvar_StopRealPlay, h, quick, int32_t(0));
+    else
+      KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0));
+  };
+
+  stalled->setMisbehaviour(simdev::Misbehaviour::Stall);
+  std::atomic<bool> slowReturned{false};
+  auto slowStart = std::async(std::launch::async, [&] {
+    const int32_t h = start(slow);
+    slowReturned.store(true);
+    return h;
+  });
+  const bool held = WaitFor([&] { return stalled->heldCount() > 0; });
+  const int32_t h = start(quick);
+  const bool overtook = !slowReturned.load();
+  stalled->setMisbehaviour(simdev::Misbehaviour::None);
+  // Everything is stopped before any verdict: a stream left running would
+  // call into this frame after it is gone.
+  if (h) stop(h);
+  const int32_t slowHandle = slowStart.get();  // fails at the end of its wait
+  if (slowHandle) stop(slowHandle);
+  KVAR_CALL(m_lib, Kvar_Logout, slow);
+  KVAR_CALL(m_lib, Kvar_Logout, quick);
+  QVERIFY(held);
+  QVERIFY(h != 0);
+  QVERIFY(overtook);
+  QCOMPARE(slowHandle, 0);
 }
 
 QTEST_GUILESS_MAIN(TstModelbridgeSim)
