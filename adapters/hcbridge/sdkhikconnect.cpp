@@ -8,6 +8,7 @@
 #include "fixedtext.h"
 #include "hcbridgelog.h"
 #include "vendortime.h"
+#include "zsync.h"
 
 namespace hcbridge {
 
@@ -48,7 +49,7 @@ SDKHIKConnect::SDKHIKConnect() {
 
 SDKHIKConnect::~SDKHIKConnect() {
   {
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_polled.clear();
   }
   m_queryWorker.wait();
@@ -250,7 +251,7 @@ int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t str
   const int32_t handle = m_pool.Allocate(vendor);
   if (handle == 0) {
     NET_DVR_StopRealPlay(vendor);
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_early.erase(vendor);
     return 0;
   }
@@ -260,7 +261,7 @@ int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t str
     if (it != m_logins.end() && channel >= 0 && channel < kLiveSlots)
       it->second->liveHandles[channel] = vendor;
   }
-  QMutexLocker lock(&m_streamMutex);
+  ZMutexLocker lock(&m_streamMutex);
   m_lives[vendor] = LiveRecord{callback, user, handle};
   return handle;
 }
@@ -271,7 +272,7 @@ void SDKHIKConnect::LiveDataTrampoline(int32_t handle, uint32_t dataType, const 
   LiveRecord record;
   EarlyUnits early;
   {
-    QMutexLocker lock(&self->m_streamMutex);
+    ZMutexLocker lock(&self->m_streamMutex);
     auto it = self->m_lives.find(handle);
     if (it == self->m_lives.end()) {
       // Its start has not entered it yet; dropping would lose the stream's
@@ -303,7 +304,7 @@ bool SDKHIKConnect::StopRealPlay(int32_t handle) {
   if (!m_pool.ToVendor(handle, &vendor)) return false;
   if (!NET_DVR_StopRealPlay(vendor)) return false;
   {
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_lives.erase(vendor);
     m_early.erase(vendor);
   }

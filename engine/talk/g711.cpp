@@ -1,6 +1,7 @@
 #include "g711.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 
