@@ -14,6 +14,7 @@
 #include "downloadwatchdog.h"
 #include "kvarapi.h"
 #include "loginlocks.h"
+#include "loginlosswatch.h"
 
 class CClock;
 
@@ -128,6 +129,7 @@ class SDKLibquarnConnect {
   void *m_queryUser = nullptr;
   RecordQueryCond m_queryCond{};
   int32_t m_sdkId = 0;
+  adaptercommon::LoginLossWatch m_loginLoss;
   QMutex m_streamMutex;
   // Playback and download starts in flight, under the stream mutex: a block
   // that comes before its start has entered the record waits on

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simwire.h"
+#include "zcrashdump.h"
 
 namespace simclient {
 
@@ -39,6 +40,7 @@ void MediaLink::start(UnitHandler onUnit, EndHandler onEnd, std::shared_ptr<void
 }
 
 void MediaLink::read() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   zframe::Parser parser;
   zframe::Parser::Frame frame;
   std::vector<char> unit;

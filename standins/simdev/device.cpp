@@ -229,7 +229,8 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
     reply(fd, login, simwire::StatusOk, std::string(), out);
   }
   Message m;
-  while (m_running && simwire::readMessage(fd, &m)) {
+  const bool hangUp = m_misbehaviour.load() == Misbehaviour::Hangup;
+  while (!hangUp && m_running && simwire::readMessage(fd, &m)) {
     int st = simwire::StatusOk;
     std::string err;
     Fields extra;
