@@ -119,6 +119,8 @@ class Device {
                            simwire::Fields *out);
   // The time of a channel's first held picture (Modelbridge family).
   int64_t firstPictureTime(int channel) const;
+  // A Netbridge device's blocks of a fixed layout (features, system).
+  bool netbridgeConfigBlock(int command, std::vector<uint8_t> *block) const;
   bool familyConfigBlock(int command, int channel, std::vector<uint8_t> *block, int *status,
                          std::string *error) const;
   void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop);
