@@ -68,6 +68,7 @@ class TstHostileDevices : public QObject {
   void ptzPresets();
   void liveWhilePlaybackWaits();
   void sessionLostDuringLoginIsNeverSilent();
+  void logoutFromInsideTheStateCallback_data();
   void logoutFromInsideTheStateCallback();
   void libraryThreadsHaveASignalStack();
 
@@ -496,32 +497,58 @@ void TstHostileDevices::sessionLostDuringLoginIsNeverSilent() {
 }
 
 namespace {
-// Logs the reported login out from inside the state callback, as an engine
-// that drops a lost device at once does.
+// Logs the reported login out from inside the callback, as an engine that
+// drops a lost device (or one whose alarm says so) at once does.
 struct LogoutOnLoss {
   AdapterLib *lib;
   std::atomic<int> calls{0};
   std::atomic<int32_t> loggedOut{0};
-  static void On(int32_t login, int32_t, int32_t, void *user) {
-    auto *self = static_cast<LogoutOnLoss *>(user);
-    if (self->calls++ > 0) return;
-    KVAR_CALL(*self->lib, Kvar_Logout, login);
-    self->loggedOut = login;
+  void logout(int32_t login) {
+    if (calls++ > 0) return;
+    KVAR_CALL(*lib, Kvar_Logout, login);
+    loggedOut = login;
+  }
+  static void OnState(int32_t login, int32_t, int32_t, void *user) {
+    static_cast<LogoutOnLoss *>(user)->logout(login);
+  }
+  static void OnAlarm(int32_t login, int32_t, const char *, int32_t, void *user) {
+    static_cast<LogoutOnLoss *>(user)->logout(login);
   }
 };
 }  // namespace
 
+void TstHostileDevices::logoutFromInsideTheStateCallback_data() {
+  QTest::addColumn<bool>("alarm");
+  QTest::newRow("lost session") << false;
+  QTest::newRow("alarm") << true;
+}
+
+// The session's reader runs the callback; a logout there must not pull the
+// session away under it (an address-sanitizer build of this test sees any
+// use of it after the logout).
 void TstHostileDevices::logoutFromInsideTheStateCallback() {
+  QFETCH(bool, alarm);
   LogoutOnLoss handler;
   handler.lib = &m_lib;
   const int32_t h = login();
   QVERIFY(h > 0);
-  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
-            reinterpret_cast<void *>(&LogoutOnLoss::On), static_cast<void *>(&handler));
-  QVERIFY(m_sim->control("drop bad").rfind("OK dropped", 0) == 0);
+  const int32_t kind =
+      alarm ? int32_t(MESSAGE_CALLBACK_ALARM) : int32_t(MESSAGE_CALLBACK_CONNECTION);
+  void *callback = alarm ? reinterpret_cast<void *>(&LogoutOnLoss::OnAlarm)
+                         : reinterpret_cast<void *>(&LogoutOnLoss::OnState);
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, kind, callback, static_cast<void *>(&handler));
+  if (alarm)
+    QVERIFY(m_sim->device("bad")->raiseAlarm(0, 1, true) > 0);
+  else
+    QVERIFY(m_sim->control("drop bad").rfind("OK dropped", 0) == 0);
   const bool told = WaitFor([&] { return handler.loggedOut.load() != 0; });
-  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
-            reinterpret_cast<void *>(&CallbackRecorder::OnState), static_cast<void *>(&m_recorder));
+  if (alarm)
+    KVAR_CALL(m_lib, Kvar_SetMessageCallback, kind, static_cast<void *>(nullptr),
+              static_cast<void *>(nullptr));
+  else
+    KVAR_CALL(m_lib, Kvar_SetMessageCallback, kind,
+              reinterpret_cast<void *>(&CallbackRecorder::OnState),
+              static_cast<void *>(&m_recorder));
   QVERIFY(told);
   QCOMPARE(handler.loggedOut.load(), h);
   // The handle is gone and the library serves on.
