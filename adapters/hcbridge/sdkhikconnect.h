@@ -49,6 +49,7 @@ struct PlaybackRecord {
   void *user = nullptr;
   int32_t mode = ByFile;
   int64_t total = 0;  // file size, time span in seconds, or 100 for a download
+  int64_t start = 0;  // by time: the range's first second since 1970
   int32_t handle = 0;
   int32_t lastSpeedLevel = 0;  // this playback's own speed level
 };

@@ -158,6 +158,7 @@ int32_t SDKHIKConnect::PlaybackByTime(int32_t login, int32_t channel, int32_t st
   r.user = user;
   r.mode = PlaybackRecord::ByTimeOrDownload;
   r.total = static_cast<int64_t>(end) - start;
+  r.start = start;
   return StartPlayback(vendor, r);
 }
 
@@ -303,7 +304,9 @@ bool SDKHIKConnect::SeekPlayBack(int32_t handle, int32_t second, int32_t third) 
     ZMutexLocker lock(&m_streamMutex);
     auto it = m_playbacks.find(vendor);
     if (it == m_playbacks.end()) return false;
-    position = it->second.mode == PlaybackRecord::ByTimeOrDownload ? second : third;
+    // By time the engine names a time of the range, by file a byte of it.
+    position =
+        it->second.mode == PlaybackRecord::ByTimeOrDownload ? second - it->second.start : third;
     total = it->second.total;
   }
   if (total <= 0 || position < 0) return false;

@@ -63,7 +63,7 @@ class Client {
   int32_t stopMedia(int32_t handle, MediaKind kind, bool anyKind = false);
   // Playback control on the media connection (codes of the wire protocol).
   int32_t playControl(int32_t handle, int32_t code, int32_t value);
-  // Seeks a playback to second `timePosition` of its range or, when that is
+  // Seeks a playback to the time `timePosition` of its range or, when that is
   // below 0, to KB `filePosition` of the file it plays (the unit of the
   // file record's size).
   int32_t seek(int32_t handle, int32_t timePosition, int32_t filePosition);

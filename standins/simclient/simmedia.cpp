@@ -144,6 +144,10 @@ int FrameProgress::count(const zframe::Header &header) {
   return percent;
 }
 
+int64_t secondOfRange(int64_t time, int64_t start, int64_t seconds) {
+  return std::max<int64_t>(0, std::min(time - start, seconds));
+}
+
 int64_t shareOfSeconds(int64_t position, int64_t whole, int64_t seconds) {
   if (whole <= 0 || position <= 0) return 0;
   position = std::min(position, whole);

@@ -317,8 +317,8 @@ VENDRIL_API int32_t Vendril_PlayByTime(int32_t login, const VendrilTimeCond *con
 VENDRIL_API int32_t Vendril_StopPlayback(int32_t handle);                               // 26
 // Codes: 0 pause, 1 resume, 2 seek, 3 faster and 4 slower by 2^value. A seek
 // of a playback by file takes a byte offset into the file (the entry's size
-// is its whole length); a seek of a playback by time takes a second of its
-// range.
+// is its whole length); a seek of a playback by time takes a time (seconds
+// since 1970) within its range.
 VENDRIL_API int32_t Vendril_PlayControl(int32_t handle, int32_t code, int32_t value);  // 27
 VENDRIL_API int32_t Vendril_DownloadByFile(int32_t login, const VendrilRecordEntry *entry,
                                            const char *targetPath, VendrilPosCallback posCallback,

@@ -28,8 +28,9 @@ struct Client::Media {
   VendrilTalkCallback talk = nullptr;
   void *talkUser = nullptr;
   simclient::FrameProgress progress;
-  int64_t fileBytes = 0;  // played by file: the record file's size
-  int64_t seconds = 0;    // length of the range played
+  int64_t fileBytes = 0;   // played by file: the record file's size
+  int64_t rangeStart = 0;  // played by time: the range's first second since 1970
+  int64_t seconds = 0;     // length of the range played
   simclient::MediaLink link;
 };
 
@@ -84,6 +85,7 @@ int32_t Client::startPlayback(int32_t login, const Fields &range, VendrilDataCal
   const long long fps = reply.fields.number("fps", 0, 1, 1000);
   if (fps > 0) media->seconds = media->progress.total() / fps;
   media->fileBytes = fileBytes > 0 ? fileBytes : 0;
+  media->rangeStart = range.number("start", 0, 0, INT32_MAX);
   return startMedia(media);
 }
 
@@ -158,6 +160,8 @@ int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
   // whose share of the file is the share of its time.
   if (code == kSeek && m->fileBytes > 0)
     value = static_cast<int32_t>(simclient::shareOfSeconds(value, m->fileBytes, m->seconds));
+  else if (code == kSeek)
+    value = static_cast<int32_t>(simclient::secondOfRange(value, m->rangeStart, m->seconds));
   if (!m->link.sendControl(code, value)) {
     setLastError(VENDRIL_ERR_CONNECT);
     return 0;

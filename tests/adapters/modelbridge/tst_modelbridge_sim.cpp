@@ -984,7 +984,7 @@ void TstModelbridgeSim::droppedSession() {
 void TstModelbridgeSim::seek_data() {
   QTest::addColumn<bool>("byFile");
   QTest::newRow("by file: three quarters of the size") << true;
-  QTest::newRow("by time: second 3") << false;
+  QTest::newRow("by time: three seconds in") << false;
 }
 
 void TstModelbridgeSim::seek() {
@@ -1006,7 +1006,7 @@ void TstModelbridgeSim::seek() {
   QVERIFY(WaitFor([&] { return !log.all().isEmpty(); }));
   // The position by file is in the unit of the entry's size, as the engine
   // computes it.
-  QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, h, byFile ? int32_t(-1) : int32_t(3),
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, h, byFile ? int32_t(-1) : int32_t(kRecordStart + 3),
                     byFile ? e.fileSize / 4 * 3 : int32_t(-1), int32_t(0), int32_t(0)));
   // Second 3 of the recording starts at frame 75, a key frame.
   const uint32_t target = 3 * uint32_t(SmallWorld().fps);

@@ -77,6 +77,8 @@ class TstPlaybackMdlSim : public QObject {
   void familiesQueryPlayAndDownload();
   void fileSeekLandsAtTheShareOfTheRecord_data();
   void fileSeekLandsAtTheShareOfTheRecord();
+  void timeSeekLandsAtTheTimeAsked_data();
+  void timeSeekLandsAtTheTimeAsked();
 
  private:
   ModuleMessage Body(int code, int session, int kind);
@@ -445,6 +447,47 @@ void TstPlaybackMdlSim::fileSeekLandsAtTheShareOfTheRecord() {
   }
   QVERIFY2(landed, qPrintable(QStringLiteral("last position %1").arg(last)));
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayFile)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
+}
+
+// A seek of a time playback names a time of the day; the shown pictures'
+// times follow it for every family.
+void TstPlaybackMdlSim::timeSeekLandsAtTheTimeAsked_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("offset");  // seconds into the span
+  for (const char *family : {"nb", "hc", "mb"})
+    for (int offset : {600, 1500})
+      QTest::addRow("%s-%d", family, offset) << QString::fromLatin1(family) << offset;
+}
+
+void TstPlaybackMdlSim::timeSeekLandsAtTheTimeAsked() {
+  QFETCH(QString, device);
+  QFETCH(int, offset);
+  const int id = device == "nb" ? m_nb : device == "hc" ? m_hc : m_mb;
+  picturetest::FakeSink *pane = nullptr;
+  const int session = timeSession(id, kLongStart, kLongStart + kLongSeconds, 6, &pane);
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kPlayTime)), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(pane->Swaps() > 0, 20000);
+
+  auto *stored = static_cast<Time_Play_Info_t *>(m_store.getTimeSession(session));
+  QVERIFY(stored);
+  stored->nPlayTime = kLongStart + offset;
+  QCOMPARE(request(Body(BUS_PLAYBACK_SEEK, session, CPlaybackChannel::kPlayTime)), 0);
+
+  // Positions of a time playback are the shown pictures' times.
+  constexpr int kSlack = 20;  // seconds: the key frame before the asked time
+  int type = 0, value = 0, last = -1;
+  bool landed = false;
+  for (int step = 0; step < 40 && !landed; ++step) {
+    m_w.clock().advance(1000);
+    while (!landed && event(session, &type, &value, 200)) {
+      if (type != PLAYBACK_EVENT_POSITION) continue;
+      last = value - kLongStart;
+      landed = last >= offset - kSlack && last <= offset + kSlack;
+    }
+  }
+  QVERIFY2(landed, qPrintable(QStringLiteral("last position %1 s into the span").arg(last)));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayTime)), 0);
   QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
 }
 
