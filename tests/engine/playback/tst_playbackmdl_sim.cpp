@@ -95,6 +95,9 @@ class TstPlaybackMdlSim : public QObject {
   // Takes the next notice 7 of `session`; false when none came.
   bool event(int session, int *type, int *value, int timeoutMs = 20000);
   int playbacks(const char *name) { return m_w.login().device(name).playbackCount(); }
+  // Moves the clock a second at a time until a position of `session` falls
+  // in [from, to]; false when none did. The last position seen in *last.
+  bool positionLands(int session, int from, int to, int *last);
 
   LiveWorld m_w;
   CPlaybackStore m_store;
@@ -220,6 +223,19 @@ bool TstPlaybackMdlSim::event(int session, int *type, int *value, int timeoutMs)
     *value = m.intAt(44);
   }
   return found;
+}
+
+bool TstPlaybackMdlSim::positionLands(int session, int from, int to, int *last) {
+  int type = 0, value = 0;
+  for (int step = 0; step < 40; ++step) {
+    m_w.clock().advance(1000);
+    while (event(session, &type, &value, 200)) {
+      if (type != PLAYBACK_EVENT_POSITION) continue;
+      *last = value;
+      if (value >= from && value <= to) return true;
+    }
+  }
+  return false;
 }
 
 // The families whose adapters answer at most the asked number of entries.
@@ -435,17 +451,9 @@ void TstPlaybackMdlSim::fileSeekLandsAtTheShareOfTheRecord() {
   // The positions are the shown pictures' times as thousandths of the
   // span; a key frame a little before the asked second is fine.
   constexpr int kSlack = 15;  // 27 s of the 1800 s record
-  int type = 0, value = 0, last = -1;
-  bool landed = false;
-  for (int step = 0; step < 40 && !landed; ++step) {
-    m_w.clock().advance(1000);
-    while (!landed && event(session, &type, &value, 200)) {
-      if (type != PLAYBACK_EVENT_POSITION) continue;
-      last = value;
-      landed = value >= share - kSlack && value <= share + kSlack;
-    }
-  }
-  QVERIFY2(landed, qPrintable(QStringLiteral("last position %1").arg(last)));
+  int last = -1;
+  QVERIFY2(positionLands(session, share - kSlack, share + kSlack, &last),
+           qPrintable(QStringLiteral("last position %1").arg(last)));
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayFile)), 0);
   QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
 }
@@ -476,17 +484,10 @@ void TstPlaybackMdlSim::timeSeekLandsAtTheTimeAsked() {
 
   // Positions of a time playback are the shown pictures' times.
   constexpr int kSlack = 20;  // seconds: the key frame before the asked time
-  int type = 0, value = 0, last = -1;
-  bool landed = false;
-  for (int step = 0; step < 40 && !landed; ++step) {
-    m_w.clock().advance(1000);
-    while (!landed && event(session, &type, &value, 200)) {
-      if (type != PLAYBACK_EVENT_POSITION) continue;
-      last = value - kLongStart;
-      landed = last >= offset - kSlack && last <= offset + kSlack;
-    }
-  }
-  QVERIFY2(landed, qPrintable(QStringLiteral("last position %1 s into the span").arg(last)));
+  const int asked = kLongStart + offset;
+  int last = -1;
+  QVERIFY2(positionLands(session, asked - kSlack, asked + kSlack, &last),
+           qPrintable(QStringLiteral("last position %1 s into the span").arg(last - kLongStart)));
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayTime)), 0);
   QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
 }
