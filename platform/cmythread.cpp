@@ -1,6 +1,7 @@
 #include "cmythread.h"
 
 #include "zcrashdump.h"
+#include "zsync.h"
 
 CMyThread::CMyThread(QObject *parent) : QThread(parent) {}
 
@@ -24,4 +25,11 @@ void CMyThread::Sleep(int milliseconds) {
 void CMyThread::run() {
   const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   if (m_callback) m_callback(m_argument);
+  zsyncReleasing(this);
+}
+
+bool CMyThread::wait(unsigned long milliseconds) {
+  const bool ended = QThread::wait(milliseconds);
+  if (ended) zsyncAcquired(this);
+  return ended;
 }

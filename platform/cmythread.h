@@ -1,6 +1,7 @@
 #pragma once
 // The system's general worker thread: runs one stored body with one argument.
 #include <QThread>
+#include <climits>
 
 class CMyThread : public QThread {
   Q_OBJECT
@@ -14,6 +15,11 @@ class CMyThread : public QThread {
   void SetCallback(ThreadBody body, void *argument);
 
   static void Sleep(int milliseconds);
+
+  // QThread::wait, after which the body's last writes count as done before
+  // the caller goes on also for ThreadSanitizer, which cannot see Qt's own
+  // join (owners wait for a worker, then destroy what it used).
+  bool wait(unsigned long milliseconds = ULONG_MAX);
 
  protected:
   void run() override;

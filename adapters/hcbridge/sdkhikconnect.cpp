@@ -8,6 +8,7 @@
 #include "fixedtext.h"
 #include "hcbridgelog.h"
 #include "vendortime.h"
+#include "zsync.h"
 
 namespace hcbridge {
 
@@ -48,7 +49,7 @@ SDKHIKConnect::SDKHIKConnect() {
 
 SDKHIKConnect::~SDKHIKConnect() {
   {
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_polled.clear();
   }
   m_queryWorker.wait();
@@ -60,6 +61,7 @@ bool SDKHIKConnect::InitSDK(int32_t sdkId) {
   const bool ok = NET_DVR_Init() != 0;
   NET_DVR_SetConnectTime(2000, 1);
   NET_DVR_SetReconnect(30000, 1);
+  NET_DVR_SetExceptionCallBack(&SDKHIKConnect::ExceptionTrampoline, this);
   m_sdkId = sdkId;
   return ok;
 }
@@ -91,6 +93,7 @@ int32_t SDKHIKConnect::LoginDevice(const char *address, int32_t port, const char
                                    const char *password, LoginDeviceInfo *info) {
   HcLoginReply reply;
   std::memset(&reply, 0, sizeof reply);
+  const adaptercommon::LoginLossWatch::Scope inFlight(&m_loginLoss);
   const int32_t vendor =
       NET_DVR_Login_V30(address, static_cast<uint16_t>(port), user, password, &reply);
   if (vendor < 0) {
@@ -126,6 +129,12 @@ int32_t SDKHIKConnect::LoginDevice(const char *address, int32_t port, const char
     }
     NET_DVR_CloseAlarmChan(alarmHandle);
     NET_DVR_Logout(vendor);
+    return 0;
+  }
+  if (m_loginLoss.WasLost(vendor)) {
+    // Lost before the engine knew the handle: nobody would hear of it.
+    Logout(handle);
+    return 0;
   }
   return handle;
 }
@@ -152,14 +161,6 @@ int32_t SDKHIKConnect::MessageTrampoline(int32_t command, const char *address, c
                                          uint32_t length, void *user) {
   auto *self = static_cast<SDKHIKConnect *>(user);
   if (!self) return 1;
-  if (command == HCNET_COMM_STREAM_STALLED) {
-    self->OnStreamStalled(buffer, length);
-    return 1;
-  }
-  if (command == HCNET_COMM_SESSION_LOST) {
-    self->OnSessionLost(buffer, length);
-    return 1;
-  }
   int32_t kind = 0;
   uint8_t channels[kAlarmStateChannels];
   DecodeAlarm(command, buffer, length, &kind, channels);
@@ -188,18 +189,22 @@ int32_t SDKHIKConnect::MessageTrampoline(int32_t command, const char *address, c
   return 1;
 }
 
-void SDKHIKConnect::OnStreamStalled(const char *buffer, uint32_t length) {
-  if (!buffer || length < sizeof(HcStreamStalled)) return;
-  HcStreamStalled stalled;
-  std::memcpy(&stalled, buffer, sizeof stalled);
+void SDKHIKConnect::ExceptionTrampoline(uint32_t type, int32_t login, int32_t handle, void *user) {
+  auto *self = static_cast<SDKHIKConnect *>(user);
+  if (!self) return;
+  if (type == HCNET_EXCEPTION_STREAM_STALLED) self->OnStreamStalled(handle);
+  if (type == HCNET_EXCEPTION_SESSION_LOST) self->OnSessionLost(login);
+}
+
+void SDKHIKConnect::OnStreamStalled(int32_t vendorLive) {
   int32_t live = 0, login = 0, vendorLogin = -1;
-  if (!m_pool.ToAdapter(stalled.liveHandle, &live)) return;
+  if (!m_pool.ToAdapter(vendorLive, &live)) return;
   {
     // The login whose channel runs that stream.
     QMutexLocker lock(&m_loginMutex);
     for (const auto &l : m_logins)
       if (std::find(std::begin(l.second->liveHandles), std::end(l.second->liveHandles),
-                    stalled.liveHandle) != std::end(l.second->liveHandles))
+                    vendorLive) != std::end(l.second->liveHandles))
         vendorLogin = l.first;
   }
   if (vendorLogin < 0 || !m_pool.ToAdapter(vendorLogin, &login)) return;
@@ -207,13 +212,11 @@ void SDKHIKConnect::OnStreamStalled(const char *buffer, uint32_t length) {
   ReportState(login, kStreamStalledEvent, live);
 }
 
-void SDKHIKConnect::OnSessionLost(const char *buffer, uint32_t length) {
-  if (!buffer || length < sizeof(HcSessionLost)) return;
-  HcSessionLost lost;
-  std::memcpy(&lost, buffer, sizeof lost);
+void SDKHIKConnect::OnSessionLost(int32_t vendorLogin) {
+  m_loginLoss.NoteLoss(vendorLogin);
   int32_t login = 0;
   // A login already logged out has nobody to tell.
-  if (!m_pool.ToAdapter(lost.login, &login)) return;
+  if (!m_pool.ToAdapter(vendorLogin, &login)) return;
   ReportState(login, kSessionLostEvent, 0);
 }
 
@@ -250,7 +253,7 @@ int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t str
   const int32_t handle = m_pool.Allocate(vendor);
   if (handle == 0) {
     NET_DVR_StopRealPlay(vendor);
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_early.erase(vendor);
     return 0;
   }
@@ -260,7 +263,7 @@ int32_t SDKHIKConnect::StartRealPlay(int32_t login, int32_t channel, int32_t str
     if (it != m_logins.end() && channel >= 0 && channel < kLiveSlots)
       it->second->liveHandles[channel] = vendor;
   }
-  QMutexLocker lock(&m_streamMutex);
+  ZMutexLocker lock(&m_streamMutex);
   m_lives[vendor] = LiveRecord{callback, user, handle};
   return handle;
 }
@@ -271,7 +274,7 @@ void SDKHIKConnect::LiveDataTrampoline(int32_t handle, uint32_t dataType, const 
   LiveRecord record;
   EarlyUnits early;
   {
-    QMutexLocker lock(&self->m_streamMutex);
+    ZMutexLocker lock(&self->m_streamMutex);
     auto it = self->m_lives.find(handle);
     if (it == self->m_lives.end()) {
       // Its start has not entered it yet; dropping would lose the stream's
@@ -303,7 +306,7 @@ bool SDKHIKConnect::StopRealPlay(int32_t handle) {
   if (!m_pool.ToVendor(handle, &vendor)) return false;
   if (!NET_DVR_StopRealPlay(vendor)) return false;
   {
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_lives.erase(vendor);
     m_early.erase(vendor);
   }

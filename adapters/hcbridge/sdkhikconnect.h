@@ -17,6 +17,7 @@
 #include "hcnetsdk.h"
 #include "hcrules.h"
 #include "kvarapi.h"
+#include "loginlosswatch.h"
 #include "sadp.h"
 
 namespace hcbridge {
@@ -48,6 +49,7 @@ struct PlaybackRecord {
   void *user = nullptr;
   int32_t mode = ByFile;
   int64_t total = 0;  // file size, time span in seconds, or 100 for a download
+  int64_t start = 0;  // by time: the range's first second since 1970
   int32_t handle = 0;
   int32_t lastSpeedLevel = 0;  // this playback's own speed level
 };
@@ -102,10 +104,13 @@ class SDKHIKConnect {
 
   static int32_t MessageTrampoline(int32_t command, const char *address, const char *buffer,
                                    uint32_t length, void *user);
+  // HCNetSDK's stalls and lost sessions, registered for the adapter's whole
+  // life: clearing the alarm message callback leaves them reported.
+  static void ExceptionTrampoline(uint32_t type, int32_t login, int32_t handle, void *user);
   // A live stream of HCNetSDK gone silent: reported to the state callback.
-  void OnStreamStalled(const char *buffer, uint32_t length);
+  void OnStreamStalled(int32_t vendorLive);
   // A login's session lost: reported to the state callback.
-  void OnSessionLost(const char *buffer, uint32_t length);
+  void OnSessionLost(int32_t vendorLogin);
   // Calls the state callback, read under its lock, when one is set.
   void ReportState(int32_t login, int32_t event, int32_t value);
   static void LiveDataTrampoline(int32_t handle, uint32_t dataType, const uint8_t *buffer,
@@ -152,6 +157,7 @@ class SDKHIKConnect {
   SearchDeviceInfo m_found[kMaxSearchDevices];
   int32_t m_foundCount = 0;
   HandlePool m_pool;
+  adaptercommon::LoginLossWatch m_loginLoss;
 };
 
 }  // namespace hcbridge

@@ -6,6 +6,7 @@
 #include "hcbridgelog.h"
 #include "sdkhikconnect.h"
 #include "vendortime.h"
+#include "zsync.h"
 
 namespace hcbridge {
 
@@ -114,7 +115,7 @@ int32_t SDKHIKConnect::StartPlayback(int32_t vendor, PlaybackRecord record) {
   }
   record.handle = handle;
   {
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_playbacks[vendor] = record;
   }
   if (record.progress) {
@@ -157,6 +158,7 @@ int32_t SDKHIKConnect::PlaybackByTime(int32_t login, int32_t channel, int32_t st
   r.user = user;
   r.mode = PlaybackRecord::ByTimeOrDownload;
   r.total = static_cast<int64_t>(end) - start;
+  r.start = start;
   return StartPlayback(vendor, r);
 }
 
@@ -165,7 +167,7 @@ void SDKHIKConnect::PlayDataTrampoline(int32_t handle, uint32_t dataType, const 
   auto *self = static_cast<SDKHIKConnect *>(user);
   PlaybackRecord r;
   {
-    QMutexLocker lock(&self->m_streamMutex);
+    ZMutexLocker lock(&self->m_streamMutex);
     auto it = self->m_playbacks.find(handle);
     if (it == self->m_playbacks.end()) return;
     r = it->second;
@@ -193,7 +195,7 @@ int32_t SDKHIKConnect::DownLoadByRecordFile(int32_t login, const RecordFileInfo 
   // Every download in progress is followed, not only the first.
   bool start = false;
   {
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_polled.insert(vendor);
     if (!m_polling) {
       m_polling = true;
@@ -217,7 +219,7 @@ void SDKHIKConnect::RunPoll() {
     CMyThread::Sleep(kPollMs);
     std::set<int32_t> handles;
     {
-      QMutexLocker lock(&m_streamMutex);
+      ZMutexLocker lock(&m_streamMutex);
       if (m_polled.empty()) {
         m_polling = false;
         return;
@@ -230,7 +232,7 @@ void SDKHIKConnect::RunPoll() {
     for (int32_t vendor : handles) {
       PlaybackRecord r;
       {
-        QMutexLocker lock(&m_streamMutex);
+        ZMutexLocker lock(&m_streamMutex);
         auto it = m_playbacks.find(vendor);
         if (it == m_playbacks.end()) {
           m_polled.erase(vendor);
@@ -242,7 +244,7 @@ void SDKHIKConnect::RunPoll() {
       if (pos < 0 || pos > 100) continue;
       if (pos == 100) {
         {
-          QMutexLocker lock(&m_streamMutex);
+          ZMutexLocker lock(&m_streamMutex);
           m_polled.erase(vendor);
         }
         if (r.progress) r.progress(r.handle, kDownloadTotal, -1, r.user);
@@ -259,7 +261,7 @@ bool SDKHIKConnect::PlaybackControl(int32_t handle, int32_t a, int32_t b) {
   const int32_t level = SpeedLevel(a, b);
   int32_t step = 0;
   {
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     auto it = m_playbacks.find(vendor);
     if (it == m_playbacks.end()) return false;
     step = SpeedStep(it->second.lastSpeedLevel, level);
@@ -283,7 +285,7 @@ bool SDKHIKConnect::StopStream(int32_t handle, bool download) {
   if (!(download ? NET_DVR_StopGetFile(vendor) : NET_DVR_StopPlayBack(vendor))) return false;
   {
     QMutexLocker running(&m_pollRunMutex);
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     m_playbacks.erase(vendor);
     m_polled.erase(vendor);
   }
@@ -299,10 +301,12 @@ bool SDKHIKConnect::SeekPlayBack(int32_t handle, int32_t second, int32_t third) 
   if (!m_pool.ToVendor(handle, &vendor)) return false;
   int64_t position = 0, total = 0;
   {
-    QMutexLocker lock(&m_streamMutex);
+    ZMutexLocker lock(&m_streamMutex);
     auto it = m_playbacks.find(vendor);
     if (it == m_playbacks.end()) return false;
-    position = it->second.mode == PlaybackRecord::ByTimeOrDownload ? second : third;
+    // By time the engine names a time of the range, by file a byte of it.
+    position =
+        it->second.mode == PlaybackRecord::ByTimeOrDownload ? second - it->second.start : third;
     total = it->second.total;
   }
   if (total <= 0 || position < 0) return false;

@@ -87,6 +87,7 @@ void SDKLibquarnConnect::StateTrampoline(int32_t login, int32_t event, int32_t p
                                          void *user) {
   auto *self = static_cast<SDKLibquarnConnect *>(user);
   if (!self) return;
+  if (event == QUARN_STATE_DISCONNECTED) self->m_loginLoss.NoteLoss(login);
   ConnectionStateCallback cb;
   void *cbUser;
   {
@@ -119,6 +120,7 @@ int32_t SDKLibquarnConnect::LoginDevice(const char *address, int32_t port, const
   QuarnDeviceInfo reply;
   std::memset(&reply, 0, sizeof reply);
   int32_t libraryError = 0;
+  const adaptercommon::LoginLossWatch::Scope inFlight(&m_loginLoss);
   const int32_t login = Quarn_Login(address, static_cast<uint16_t>(port), user, password, &reply,
                                     &libraryError, 0, 0);
   if (login == 0) {
@@ -150,11 +152,17 @@ int32_t SDKLibquarnConnect::LoginDevice(const char *address, int32_t port, const
   if (info && Quarn_GetConfigNoChannel(login, kCapabilityCommand, capability, sizeof capability,
                                        &returned, kLoginReadWaitMs))
     info->capabilityFlag = static_cast<uint8_t>(capability[0] & 1);
+  if (m_loginLoss.WasLost(login)) {
+    // Lost before the engine knew the handle: nobody would hear of it.
+    Logout(login);
+    return 0;
+  }
   return login;
 }
 
 int32_t SDKLibquarnConnect::Logout(int32_t login) {
   Quarn_TeardownLogin(login);
+  m_startLocks.Forget(login);
   return Quarn_Logout(login) ? 1 : 0;
 }
 
@@ -171,7 +179,8 @@ int32_t SDKLibquarnConnect::EnterStream(int32_t handle, StreamDataCallback dataC
 
 int32_t SDKLibquarnConnect::StartRealPlay(int32_t login, int32_t channel, int32_t streamType,
                                           StreamDataCallback callback, void *user, int32_t *error) {
-  QMutexLocker start(&m_startMutex);
+  const std::shared_ptr<QMutex> startLock = m_startLocks.Of(login);
+  QMutexLocker start(startLock.get());
   const int32_t handle = Quarn_StartLive(login, channel, 0, StreamCodeFromType(streamType), 0);
   if (handle == 0) return 0;
   {

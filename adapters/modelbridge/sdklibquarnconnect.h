@@ -4,6 +4,7 @@
 // stream record per live stream, playback and download.
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -12,6 +13,8 @@
 #include "cdecodeconvert.h"
 #include "downloadwatchdog.h"
 #include "kvarapi.h"
+#include "loginlocks.h"
+#include "loginlosswatch.h"
 
 class CClock;
 
@@ -90,10 +93,13 @@ class SDKLibquarnConnect {
   SDKLibquarnConnect() = default;
   void OnData(int32_t handle, int32_t dataType, const char *buffer, int32_t size);
   // Hands a block to its stream record; false when the handle has none.
+  // Under the stream mutex; false when the handle has no record.
   bool DeliverData(int32_t handle, int32_t dataType, const char *buffer, int32_t size);
   void OnDownloadEnd(int32_t handle);
-  // Closes a finished download; false when the handle has no record.
+  // Closes a finished download; false when the handle has no record. Under
+  // the stream mutex.
   bool FinishDownload(int32_t handle);
+  class PendingStart;
   void OnWatchdogPass(int32_t handle, int64_t nowMs);
   void RunQuery();
   void RunRecordingQuery(RecordFileInfo *entries, int32_t *count);
@@ -106,7 +112,8 @@ class SDKLibquarnConnect {
   bool ReadConfig(int32_t login, int32_t code, int32_t channel, void *buffer, int32_t waitMs);
   bool WriteConfig(int32_t login, int32_t code, int32_t channel, void *buffer);
 
-  QMutex m_startMutex;
+  // Live, playback and download starts of one login run one at a time.
+  LoginLocks m_startLocks;
   // Guards the engine's message and state callbacks, set on engine threads
   // and read on the library's.
   QMutex m_callbackMutex;
@@ -122,10 +129,13 @@ class SDKLibquarnConnect {
   void *m_queryUser = nullptr;
   RecordQueryCond m_queryCond{};
   int32_t m_sdkId = 0;
+  adaptercommon::LoginLossWatch m_loginLoss;
   QMutex m_streamMutex;
-  // Held across a playback or download start until its record is entered;
-  // never across anything live streams wait for.
-  QMutex m_playStartMutex;
+  // Playback and download starts in flight, under the stream mutex: a block
+  // that comes before its start has entered the record waits on
+  // m_streamEntered instead of being lost.
+  int m_startsInFlight = 0;
+  QWaitCondition m_streamEntered;
   std::map<int32_t, std::unique_ptr<StreamRecord>> m_streams;
 };
 

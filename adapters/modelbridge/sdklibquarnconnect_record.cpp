@@ -39,6 +39,30 @@ class QueryThread : public QThread {
 
 }  // namespace
 
+// A playback or download start in flight: holds its login's start lock and
+// is counted until its record is entered, so that blocks arriving first
+// wait for it.
+class SDKLibquarnConnect::PendingStart {
+ public:
+  PendingStart(SDKLibquarnConnect *self, int32_t login)
+      : m_self(self), m_lock(self->m_startLocks.Of(login)), m_start(m_lock.get()) {
+    QMutexLocker lock(&m_self->m_streamMutex);
+    ++m_self->m_startsInFlight;
+  }
+  ~PendingStart() {
+    QMutexLocker lock(&m_self->m_streamMutex);
+    --m_self->m_startsInFlight;
+    m_self->m_streamEntered.wakeAll();
+  }
+  PendingStart(const PendingStart &) = delete;
+  PendingStart &operator=(const PendingStart &) = delete;
+
+ private:
+  SDKLibquarnConnect *m_self;
+  std::shared_ptr<QMutex> m_lock;
+  QMutexLocker m_start;
+};
+
 void SDKLibquarnConnect::SetClock(CClock *clock) { g_clock = clock; }
 
 int32_t SDKLibquarnConnect::QueryRecordFile(const RecordQueryCond *cond,
@@ -140,9 +164,7 @@ int32_t SDKLibquarnConnect::PlaybackByRecordFile(int32_t login, const RecordFile
                                                  StreamDataCallback dataCallback, void *user) {
   if (!file) return 0;
   const QuarnFileRecord record = FileRecordFromEntry(*file);
-  // Held until the record is in the table, so that no block finds it missing;
-  // live streams' blocks never wait for it.
-  QMutexLocker start(&m_playStartMutex);
+  PendingStart pending(this, login);
   const int32_t handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline,
                                           this, &SDKLibquarnConnect::DataTrampoline, this);
   QMutexLocker lock(&m_streamMutex);
@@ -153,7 +175,7 @@ int32_t SDKLibquarnConnect::PlaybackByTime(int32_t login, int32_t channel, int32
                                            int32_t end, DownloadPosCallback posCallback,
                                            StreamDataCallback dataCallback, void *user) {
   const QuarnTime from = ToQuarn(start), to = ToQuarn(end);
-  QMutexLocker starting(&m_playStartMutex);
+  PendingStart pending(this, login);
   const int32_t handle =
       Quarn_PlayByTime(login, channel, &from, &to, 0, &SDKLibquarnConnect::EndTrampoline, this,
                        &SDKLibquarnConnect::DataTrampoline, this, 0);
@@ -185,9 +207,7 @@ int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFile
   CDownloadWatchdog *watchdog;
   int32_t handle;
   {
-    // Blocks that arrive before the record is entered wait for it on the
-    // start mutex held here (never on the stream mutex live streams need).
-    QMutexLocker start(&m_playStartMutex);
+    PendingStart pending(this, login);
     handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline, this,
                               &SDKLibquarnConnect::DataTrampoline, this);
     if (handle == 0) {
@@ -217,16 +237,15 @@ void SDKLibquarnConnect::EndTrampoline(int32_t handle, int32_t, int32_t, void *u
 
 void SDKLibquarnConnect::OnData(int32_t handle, int32_t dataType, const char *buffer,
                                 int32_t size) {
-  if (DeliverData(handle, dataType, buffer, size)) return;
+  QMutexLocker lock(&m_streamMutex);
   // A playback's first blocks may come before its start has entered it: they
-  // wait for the start to finish.
-  { QMutexLocker start(&m_playStartMutex); }
-  DeliverData(handle, dataType, buffer, size);
+  // wait for the starts in flight.
+  while (!DeliverData(handle, dataType, buffer, size) && m_startsInFlight > 0)
+    m_streamEntered.wait(&m_streamMutex);
 }
 
 bool SDKLibquarnConnect::DeliverData(int32_t handle, int32_t dataType, const char *buffer,
                                      int32_t size) {
-  QMutexLocker lock(&m_streamMutex);
   auto it = m_streams.find(handle);
   if (it == m_streams.end()) return false;
   StreamRecord &s = *it->second;
@@ -249,28 +268,23 @@ bool SDKLibquarnConnect::DeliverData(int32_t handle, int32_t dataType, const cha
 }
 
 void SDKLibquarnConnect::OnDownloadEnd(int32_t handle) {
-  if (FinishDownload(handle)) return;
+  QMutexLocker lock(&m_streamMutex);
   // A download may end before its start has entered it.
-  { QMutexLocker start(&m_playStartMutex); }
-  FinishDownload(handle);
+  while (!FinishDownload(handle) && m_startsInFlight > 0) m_streamEntered.wait(&m_streamMutex);
 }
 
 bool SDKLibquarnConnect::FinishDownload(int32_t handle) {
   // A finished download closes its file at once and reports itself complete;
   // the engine's stop then only frees the record.
-  {
-    QMutexLocker lock(&m_streamMutex);
-    auto it = m_streams.find(handle);
-    if (it == m_streams.end()) return false;
-    if (!it->second->recording) return true;
-    StreamRecord &s = *it->second;
-    s.recording = false;
-    if (s.recorder) s.recorder->Close();
-    s.received = s.total;
-    if (s.posCallback)
-      s.posCallback(handle, static_cast<int32_t>(s.total), static_cast<int32_t>(s.received),
-                    s.user);
-  }
+  auto it = m_streams.find(handle);
+  if (it == m_streams.end()) return false;
+  if (!it->second->recording) return true;
+  StreamRecord &s = *it->second;
+  s.recording = false;
+  if (s.recorder) s.recorder->Close();
+  s.received = s.total;
+  if (s.posCallback)
+    s.posCallback(handle, static_cast<int32_t>(s.total), static_cast<int32_t>(s.received), s.user);
   // The watchdog stops with the record; until then it finds the recording closed.
   return true;
 }

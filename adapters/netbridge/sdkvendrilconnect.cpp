@@ -82,6 +82,7 @@ void SDKVendrilConnect::ConnStateTrampoline(int32_t login, int32_t event, int32_
 }
 
 void SDKVendrilConnect::OnConnState(int32_t login, int32_t event, int32_t value) {
+  if (event == VENDRIL_EVENT_DISCONNECTED) m_loginLoss.NoteLoss(login);
   std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
   if (m_stateCallback) m_stateCallback(login, event, value, m_stateUser);
 }

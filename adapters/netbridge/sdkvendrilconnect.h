@@ -12,6 +12,7 @@
 
 #include "alarmstate.h"
 #include "kvarapi.h"
+#include "loginlosswatch.h"
 #include "vendril.h"
 
 class CMyThread;
@@ -122,6 +123,7 @@ class SDKVendrilConnect {
   std::map<int32_t, std::shared_ptr<LiveEntry>> m_live;
 
   AlarmStateTable m_alarmStates;
+  adaptercommon::LoginLossWatch m_loginLoss;
 
   // The engine's message and connection-state callbacks. Held while one of
   // them runs, so that after unregistration returns no further call comes.

@@ -160,6 +160,74 @@ bool ReadDecoderTours(int32_t login, int32_t channel, int32_t waitMs, void *buff
   return true;
 }
 
+bool ReadDeviceCapabilities(int32_t login, int32_t waitMs, void *buffer) {
+  VendrilDeviceInfo info;
+  VendrilFeatures features;
+  if (!ReadDeviceInfo(login, waitMs, &info) ||
+      !ReadConfig(login, kCmdFeatures, -1, &features, int32_t(sizeof features), waitMs))
+    return false;
+  DeviceCapabilities c;
+  memset(&c, 0, sizeof c);
+  // A count of 255 stands for "unknown": no flag then.
+  auto some = [](int32_t count) -> uint8_t { return count > 0 && count < 255 ? 1 : 0; };
+  c.analogChannels = some(info.analogChannels);
+  c.ipChannels = some(info.ipChannels);
+  c.audio = some(info.audioChannels);
+  c.alarmInputs = some(info.alarmInputs);
+  c.alarmOutputs = some(info.alarmOutputs);
+  c.netExtra = features.netExtra != 0;
+  c.ptz = features.ptz != 0;
+  c.talk = features.talk != 0;
+  c.decoder = features.decoder != 0;
+  c.p2p = features.p2p != 0;
+  c.wireless = features.wireless != 0;
+  memcpy(buffer, &c, sizeof c);
+  return true;
+}
+
+bool ReadNetworkCapabilities(int32_t login, int32_t waitMs, void *buffer) {
+  VendrilFeatures features;
+  if (!ReadConfig(login, kCmdFeatures, -1, &features, int32_t(sizeof features), waitMs))
+    return false;
+  NetworkCapabilities c;
+  memset(&c, 0, sizeof c);
+  c.netExtra = features.netExtra != 0;
+  if (c.netExtra) {
+    VendrilNetExtra extra;
+    if (!ReadConfig(login, kCmdNetExtra, -1, &extra, int32_t(sizeof extra), waitMs)) return false;
+    for (int i = 0; i < 4; ++i) c.extraSet[i] = extra.entries[i].set != 0;
+  }
+  c.p2p = features.p2p != 0;
+  c.wireless = features.wireless != 0;
+  memcpy(buffer, &c, sizeof c);
+  return true;
+}
+
+bool ReadWithTexts(const TextConfig &c, int32_t login, int32_t waitMs, void *buffer) {
+  std::vector<char> block(size_t(c.size), 0);
+  if (!ReadConfig(login, c.command, -1, block.data(), c.size, waitMs)) return false;
+  for (int t = 0; t < c.texts; ++t) {
+    char *field = block.data() + size_t(t) * VENDRIL_SERVICE_TEXT_BYTES;
+    char utf8[VENDRIL_SERVICE_TEXT_BYTES];
+    AnsiFieldToUtf8(field, VENDRIL_SERVICE_TEXT_BYTES, utf8, sizeof utf8);
+    memcpy(field, utf8, sizeof utf8);
+  }
+  memcpy(buffer, block.data(), block.size());
+  return true;
+}
+
+// Code 146: the remote-device list's two pages, one read each.
+bool ReadDeviceListPages(int32_t login, int32_t channel, int32_t waitMs, void *buffer) {
+  std::vector<uint8_t> pages(2 * VENDRIL_LIST_PAGE_BYTES, 0);
+  if (!ReadConfig(login, VENDRIL_CMD_LIST, channel, pages.data(), VENDRIL_LIST_PAGE_BYTES,
+                  waitMs) ||
+      !ReadConfig(login, VENDRIL_CMD_LIST_MORE, channel, pages.data() + VENDRIL_LIST_PAGE_BYTES,
+                  VENDRIL_LIST_PAGE_BYTES, waitMs))
+    return false;
+  memcpy(buffer, pages.data(), pages.size());
+  return true;
+}
+
 bool ReadCopied(const CopiedConfig &c, int32_t login, int32_t channel, int32_t size, void *buffer,
                 int32_t waitMs) {
   if (c.readWait < 0) return false;
@@ -212,9 +280,23 @@ bool SDKVendrilConnect::GetDevConfig(int32_t login, int32_t code, int32_t channe
     int32_t returned = 0;
     return Vendril_GetConfig(login, code, channel, buffer, size, &returned, wait) != 0;
   }
+  if (const TextConfig *t = FindTextConfig(code, false))
+    return Fits(size, t->size) && ReadWithTexts(*t, login, wait, buffer);
+  if (code == 146)
+    return Fits(size, 2 * VENDRIL_LIST_PAGE_BYTES) &&
+           ReadDeviceListPages(login, channel, wait, buffer);
   if (const CopiedConfig *c = FindCopiedConfig(code))
     return ReadCopied(*c, login, channel, size, buffer, wait);
   switch (code) {
+    case 110:
+      // Channel 0 the device's capabilities, channel 2 its network's.
+      if (channel == 0)
+        return Fits(size, sizeof(DeviceCapabilities)) &&
+               ReadDeviceCapabilities(login, wait, buffer);
+      if (channel == 2)
+        return Fits(size, sizeof(NetworkCapabilities)) &&
+               ReadNetworkCapabilities(login, wait, buffer);
+      return false;
     case DEV_CONFIG_CHANNEL_NAMES:
       return Fits(size, sizeof(QD_CHANNELNAME_CFG)) && ReadChannelNames(login, channel, buffer);
     case DEV_CONFIG_TALK_FORMAT: {

@@ -102,6 +102,20 @@ bool WriteDecoderTours(int32_t login, int32_t channel, const DigiChTourCfg &cfg)
   return WriteConfig(login, layout.command, -1, vendor.data(), int32_t(vendor.size()), 2000);
 }
 
+// A UTF-8 text that does not convert fails the write before the device
+// sees any of it.
+bool WriteWithTexts(const TextConfig &c, int32_t login, const void *buffer) {
+  std::vector<char> block(static_cast<const char *>(buffer),
+                          static_cast<const char *>(buffer) + c.size);
+  for (int t = 0; t < c.texts; ++t) {
+    char *field = block.data() + size_t(t) * VENDRIL_SERVICE_TEXT_BYTES;
+    char ansi[VENDRIL_SERVICE_TEXT_BYTES];
+    if (!Utf8FieldToAnsi(field, VENDRIL_SERVICE_TEXT_BYTES, ansi, sizeof ansi)) return false;
+    memcpy(field, ansi, sizeof ansi);
+  }
+  return WriteConfig(login, c.command, -1, block.data(), c.size, kDefaultConfigWaitMs);
+}
+
 bool WriteCopied(const CopiedConfig &c, int32_t login, int32_t channel, const void *buffer,
                  int32_t size) {
   if (c.writeWait < 0) return false;
@@ -133,6 +147,8 @@ bool SDKVendrilConnect::SetDevConfig(int32_t login, int32_t code, int32_t channe
   }
   if (!buffer) return false;
   if (code == kDeviceTimeCode) return WriteDeviceTime(login);
+  if (const TextConfig *t = FindTextConfig(code, true))
+    return Fits(sizeOrFlag, t->size) && WriteWithTexts(*t, login, buffer);
   if (const CopiedConfig *c = FindCopiedConfig(code))
     return WriteCopied(*c, login, channel, buffer, sizeOrFlag);
   switch (code) {

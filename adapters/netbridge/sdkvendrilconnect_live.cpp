@@ -2,6 +2,7 @@
 // engine.
 #include "netbridgelog.h"
 #include "sdkvendrilconnect.h"
+#include "zsync.h"
 
 namespace netbridge {
 
@@ -34,11 +35,11 @@ int32_t SDKVendrilConnect::StartRealPlay(int32_t login, int32_t channel, int32_t
   entry->callback = callback;
   entry->user = user;
   {
-    QMutexLocker lock(&m_liveMutex);
+    ZMutexLocker lock(&m_liveMutex);
     m_live[handle] = entry;
   }
   if (!Vendril_SetStreamCallback(handle, &SDKVendrilConnect::DataTrampoline, this)) {
-    QMutexLocker lock(&m_liveMutex);
+    ZMutexLocker lock(&m_liveMutex);
     m_live.erase(handle);
   }
   return handle;
@@ -49,7 +50,7 @@ bool SDKVendrilConnect::StopRealPlay(int32_t handle) {
   if (!Vendril_StopLive(handle)) return false;
   std::shared_ptr<LiveEntry> entry;
   {
-    QMutexLocker lock(&m_liveMutex);
+    ZMutexLocker lock(&m_liveMutex);
     auto it = m_live.find(handle);
     if (it != m_live.end()) {
       entry = it->second;
@@ -72,7 +73,7 @@ int32_t SDKVendrilConnect::DataTrampoline(int32_t handle, const VendrilFrame *fr
 void SDKVendrilConnect::OnData(int32_t handle, const VendrilFrame &frame) {
   std::shared_ptr<LiveEntry> entry;
   {
-    QMutexLocker lock(&m_liveMutex);
+    ZMutexLocker lock(&m_liveMutex);
     auto it = m_live.find(handle);
     if (it == m_live.end()) return;
     entry = it->second;

@@ -144,6 +144,7 @@ int32_t SDKVendrilConnect::LoginDevice(const char *address, int32_t port, const 
   VendrilDeviceInfo device;
   memset(&device, 0, sizeof device);
   int32_t vendorError = 0;
+  const adaptercommon::LoginLossWatch::Scope inFlight(&m_loginLoss);
   const int32_t login =
       Vendril_Login(targetAddress, static_cast<uint16_t>(targetPort), user ? user : "",
                     password ? password : "", &device, flags, &vendorError, waitMs, mode);
@@ -160,6 +161,15 @@ int32_t SDKVendrilConnect::LoginDevice(const char *address, int32_t port, const 
   }
   FillLoginInfo(device, vendorError, info);
   Vendril_OpenAlarmChan(login);
+  if (m_loginLoss.WasLost(login)) {
+    // Lost before the engine knew the handle: nobody would hear of it.
+    Vendril_CloseAlarmChan(login);
+    Vendril_Logout(login);
+    m_alarmStates.Drop(login);
+    if (isSessionKind(kind)) FailSession(&session);
+    if (error) *error = VENDRIL_ERR_CONNECT;
+    return 0;
+  }
   if (isSessionKind(kind)) {
     session.loginHandle = login;
     StoreSession(session);

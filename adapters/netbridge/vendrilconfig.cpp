@@ -45,7 +45,16 @@ constexpr CopiedConfig kCopied[] = {
     {142, 114, 4, 0, 0, W, W, false, false},
     {143, 116, 2052, 0, 0, -1, -1, false, false},
     {145, 111, 288, 0, 0, W, W, false, false},
-    {146, 111, 1464, 0, 0, W, W, false, false},
+    {146, VENDRIL_CMD_LIST, VENDRIL_LIST_PAGE_BYTES, 0, -1, W, W, false, false},
+};
+
+constexpr TextConfig kTextReads[] = {
+    {130, VENDRIL_CMD_SYSTEM, VENDRIL_SYSTEM_BYTES, VENDRIL_SYSTEM_TEXTS},
+};
+
+constexpr TextConfig kTextWrites[] = {
+    {131, 4, 4240, 3}, {132, 3, 4272, 4}, {133, 2, 4240, 3},
+    {134, 7, 4164, 2}, {135, 6, 4196, 3}, {136, 5, 4164, 2},
 };
 
 }  // namespace
@@ -53,6 +62,17 @@ constexpr CopiedConfig kCopied[] = {
 const CopiedConfig *FindCopiedConfig(int32_t code) {
   for (const CopiedConfig &c : kCopied)
     if (c.code == code) return &c;
+  return nullptr;
+}
+
+const TextConfig *FindTextConfig(int32_t code, bool write) {
+  if (write) {
+    for (const TextConfig &c : kTextWrites)
+      if (c.code == code) return &c;
+  } else {
+    for (const TextConfig &c : kTextReads)
+      if (c.code == code) return &c;
+  }
   return nullptr;
 }
 

@@ -13,8 +13,8 @@ namespace netbridge {
 enum VendrilConfigCommand : int32_t {
   kCmdDeviceInfo = 17,
   kCmdNetCommon = 20,
-  kCmdFeatures = 9,
-  kCmdNetExtra = 37,
+  kCmdFeatures = VENDRIL_CMD_FEATURES,
+  kCmdNetExtra = VENDRIL_CMD_NET_EXTRA,
   kCmdChannelBlocks = 30,
   kCmdChannelNames = 31,
   kCmdDeviceTime = 18,
@@ -39,24 +39,6 @@ struct VendrilNetCommon {
   int32_t value96;
   int32_t value100;
   uint8_t reserved56[88];
-};
-
-// Command 9: the device's feature block (252 bytes). The extra network
-// entries exist when `netExtra` is non-zero.
-struct VendrilFeatures {
-  int32_t reserved0;
-  int32_t netExtra;
-  uint8_t reserved8[244];
-};
-
-// Command 37: four extra network entries (144 bytes), each led by its
-// "set" flag.
-struct VendrilNetExtraEntry {
-  int32_t set;
-  uint8_t reserved4[32];
-};
-struct VendrilNetExtra {
-  VendrilNetExtraEntry entries[4];
 };
 
 // Command 30: one channel's video block (348 bytes).
@@ -89,6 +71,33 @@ struct DeviceSummary {
   int32_t ipChannels;
 };
 
+// Code 110, channel 0: the device's capabilities, one flag byte each (20
+// bytes), from the device information and the feature block.
+struct DeviceCapabilities {
+  uint8_t analogChannels;
+  uint8_t ipChannels;
+  uint8_t audio;
+  uint8_t alarmInputs;
+  uint8_t alarmOutputs;
+  uint8_t netExtra;
+  uint8_t ptz;
+  uint8_t talk;
+  uint8_t decoder;
+  uint8_t p2p;
+  uint8_t wireless;
+  uint8_t reserved11[9];
+};
+
+// Code 110, channel 2: the network capabilities (8 bytes), from the
+// feature block and, when the device has them, the extra network entries.
+struct NetworkCapabilities {
+  uint8_t netExtra;
+  uint8_t extraSet[4];  // each extra network entry in use
+  uint8_t p2p;
+  uint8_t wireless;
+  uint8_t reserved7;
+};
+
 // Decoder tours: the vendor head of each decoder channel (24 bytes).
 struct VendrilTourHead {
   int32_t value0;
@@ -119,13 +128,13 @@ struct VendrilTourRemoteOld {
 #pragma pack(pop)
 
 static_assert(sizeof(VendrilNetCommon) == 144, "network block");
-static_assert(sizeof(VendrilFeatures) == 252, "feature block");
-static_assert(sizeof(VendrilNetExtra) == 144, "extra network block");
 static_assert(sizeof(VendrilChannelBlock) == 348, "channel block");
 static_assert(sizeof(ChannelSetupEntry) == 168, "channel set-up entry");
 static_assert(sizeof(DeviceSummary) == 576, "device summary");
 static_assert(offsetof(DeviceSummary, buildTime) == 528, "device summary");
 static_assert(offsetof(DeviceSummary, alarmInputs) == 560, "device summary");
+static_assert(sizeof(DeviceCapabilities) == 20, "device capabilities");
+static_assert(sizeof(NetworkCapabilities) == 8, "network capabilities");
 static_assert(sizeof(VendrilTourHead) == 24, "tour head");
 static_assert(sizeof(VendrilTourRemoteOld) == 284, "older tour entry");
 
@@ -144,5 +153,18 @@ struct CopiedConfig {
 
 // The copied code `code`, or null.
 const CopiedConfig *FindCopiedConfig(int32_t code);
+
+// Codes whose record is a vendor block that begins with texts of
+// VENDRIL_SERVICE_TEXT_BYTES each, converted between the device's code page
+// and UTF-8 on the way.
+struct TextConfig {
+  int32_t code;
+  int32_t command;
+  int32_t size;
+  int32_t texts;
+};
+
+// The read (130) or write (131 to 136) code `code` with texts, or null.
+const TextConfig *FindTextConfig(int32_t code, bool write);
 
 }  // namespace netbridge

@@ -181,6 +181,9 @@ struct RecordFileInfo {
   int32_t endTime;     // time_t
   char fileName[108];  // local index entries: 256-byte path from byte 20
   uint8_t reserved128[148];
+  // In the unit of the adapter that found the entry: bytes for Netbridge and
+  // Hcbridge, KB for Modelbridge. A seek by file gives a position in the
+  // same unit.
   int32_t fileSize;
   char address[64];
   uint8_t reserved344[208];
@@ -412,6 +415,10 @@ KVAR_API bool Kvar_PausePlayback(int32_t playHandle, int32_t reserved1, int32_t 
                                  bool pause);
 KVAR_API bool Kvar_StopPlayback(int32_t playHandle, int32_t reserved1, int32_t reserved2);
 KVAR_API bool Kvar_StopDownLoad(int32_t downloadHandle, int32_t reserved1, int32_t reserved2);
+// By time (filePosition -1): `timePosition` is a time (time_t) within the
+// playback's range. By file (timePosition -1): `filePosition` is in the unit
+// of the played entry's fileSize, so its share of that size is the share of
+// the record.
 KVAR_API bool Kvar_SeekPlayBack(int32_t playHandle, int32_t timePosition, int32_t filePosition,
                                 int32_t reserved1, int32_t reserved2);
 KVAR_API bool Kvar_SearchDevice(SearchDeviceInfo *devices, int32_t *count, int32_t listenMs);

@@ -1,5 +1,6 @@
 #include "safefilename.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 QString SafeFileComponent(const QString &text) {
@@ -17,13 +18,31 @@ QString SafeFileComponent(const QString &text) {
   return out;
 }
 
+namespace {
+constexpr int kMaxNameTries = 10000;
+
+// False only when the name is taken; other failures end the search.
+bool CreateNew(const QString &path, bool *failed) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+  *failed = !QFileInfo::exists(path);
+  return false;
+}
+}  // namespace
+
 QString UnusedFilePath(const QString &path) {
-  if (!QFileInfo::exists(path)) return path;
+  bool failed = false;
+  if (CreateNew(path, &failed)) return path;
+  if (failed) return QString();
   const QFileInfo info(path);
   const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
   const QString stem = path.left(path.size() - suffix.size());
-  for (int n = 1;; ++n) {
-    const QString candidate = QStringLiteral("%1(%2)%3").arg(stem).arg(n).arg(suffix);
-    if (!QFileInfo::exists(candidate)) return candidate;
+  for (int n = 1; n <= kMaxNameTries; ++n) {
+    // Joined, not substituted: the stem may hold "%1" from a device name.
+    const QString candidate =
+        stem + QLatin1Char('(') + QString::number(n) + QLatin1Char(')') + suffix;
+    if (CreateNew(candidate, &failed)) return candidate;
+    if (failed) return QString();
   }
+  return QString();
 }

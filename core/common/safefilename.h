@@ -9,6 +9,8 @@
 // text stays empty.
 QString SafeFileComponent(const QString &text);
 
-// `path` when no file of that name exists, else the first free name with
-// "(n)" put before the extension, so an existing file is never replaced.
+// Creates an empty file at `path` or, when that name is taken, at the first
+// free name with "(n)" put before the extension, and returns the path made.
+// Each name is created exclusively, so a file made meanwhile by another
+// thread or program is never taken over. Empty when no file could be made.
 QString UnusedFilePath(const QString &path);

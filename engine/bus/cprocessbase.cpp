@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 
 #include "zcrashdump.h"
+#include "zsync.h"
 
 CProcessBase::CProcessBase(CProcessBase *parent, bool isRouter)
     : QThread(nullptr), m_parent(parent), m_isRouter(isRouter) {}
@@ -22,7 +23,11 @@ void CProcessBase::Start(int priority) { QThread::start(static_cast<QThread::Pri
 bool CProcessBase::Stop(unsigned long timeout) {
   m_stop.store(true);
   m_queue.Wake();
-  return QThread::wait(timeout);
+  // The thread's last writes are done before the owner goes on, also for
+  // ThreadSanitizer, which cannot see Qt's own join.
+  const bool ended = QThread::wait(timeout);
+  if (ended) zsyncAcquired(this);
+  return ended;
 }
 
 int CProcessBase::Dispatch(ModuleMessage *) { return 0; }
@@ -134,6 +139,7 @@ void CProcessBase::run() {
   while (!m_stop.load()) {
     if (ProcessOne() == 1) m_queue.WaitForItem(kLongestIdleWaitMs);
   }
+  zsyncReleasing(this);
 }
 
 int CProcessBase::QueueSize() const { return m_queue.Size(); }

@@ -2,6 +2,7 @@
 // names it and keeps the times that notice 10 reports.
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "cclock.h"
@@ -31,10 +32,13 @@ bool CRealPlayChannel::StartRecord(int recordKind) {
 
   CDecodeChannel *decoder = Decoder();
   if (!decoder) return false;
-  // A file of the same name (a second start within the same second) is kept.
+  // A file of the same name (a second start within the same second) is kept;
+  // the name is taken at once and the recorder writes over the empty file.
   const QString path = UnusedFilePath(m_recordFolder + QLatin1Char('/') +
                                       ::RecordFileName(fac, name, m_channel, now, m_recordKind));
+  if (path.isEmpty()) return false;
   m_recording = decoder->StartDataRecord(0, path.toUtf8().constData(), m_recordKind);
+  if (!m_recording) QFile::remove(path);
   if (m_recording) {
     m_recordFileName = QFileInfo(path).fileName();
     m_recordStart = int(now.toSecsSinceEpoch());

@@ -1,5 +1,6 @@
 #include "crealplaymdl.h"
 
+#include <QFile>
 #include <QLoggingCategory>
 
 #include "cclock.h"
@@ -171,25 +172,25 @@ int CRealPlayMdl::OnNotice(ModuleMessage *m) {
 // ---- Channel map -------------------------------------------------------------
 
 CRealPlayChannel *CRealPlayMdl::FindChannel(const QByteArray &key) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(key);
   return it == m_channels.end() ? nullptr : it->second;
 }
 
 CRealPlayChannel *CRealPlayMdl::FindChannelByHandle(int liveHandle) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   for (const auto &entry : m_channels)
     if (entry.second->LiveHandle() == liveHandle) return entry.second;
   return nullptr;
 }
 
 void CRealPlayMdl::AddChannel(const QByteArray &key, CRealPlayChannel *channel) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   m_channels[key] = channel;
 }
 
 void CRealPlayMdl::RemoveChannel(const QByteArray &key) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(key);
   if (it == m_channels.end()) return;
   delete it->second;
@@ -197,13 +198,13 @@ void CRealPlayMdl::RemoveChannel(const QByteArray &key) {
 }
 
 void CRealPlayMdl::RemoveAllChannels() {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   for (auto &entry : m_channels) delete entry.second;
   m_channels.clear();
 }
 
 int CRealPlayMdl::ChannelCount() const {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   return int(m_channels.size());
 }
 
@@ -231,6 +232,7 @@ void CRealPlayMdl::OpenVideo(const ModuleMessage *m) {
 
   const QByteArray key = ChannelKey(device, channelNo);
   const QString stateKey = QString::fromLatin1(key);
+  ZRecursiveLocker lock(&m_mapLock);  // the channel is ours until the end
   CRealPlayChannel *channel = FindChannel(key);
   if (!channel) {
     channel = new CRealPlayChannel(device, channelNo, m_services);
@@ -295,6 +297,7 @@ int CRealPlayMdl::CloseWindowVideo(ModuleMessage *m) {
   const int device = m->intAt(kDeviceIdOffset);
   const int channelNo = m->intAt(kChannelOffset);
   const QByteArray key = ChannelKey(device, channelNo);
+  ZRecursiveLocker lock(&m_mapLock);  // the channel is ours until the end
   CRealPlayChannel *channel = FindChannel(key);
   if (!channel) return -1;
   QWidget *widget = WidgetAt(m, 32);
@@ -308,10 +311,7 @@ int CRealPlayMdl::CloseWindowVideo(ModuleMessage *m) {
 
   bool stopRecording = m->intAt(24) != 0;
   if (!stopRecording) stopRecording = channel->WindowCount() == 1 && channel->HasWindow(widget);
-  if (stopRecording) {
-    ZMutexLocker lock(&m_mapLock);
-    EndRecording(channel, 0);
-  }
+  if (stopRecording) EndRecording(channel, 0);
   const int kind = m->intAt(28) ? m->intAt(28) : 1;
   const int left = channel->Close(widget, HandleAt(m, 36));
   if (left > 0) {
@@ -332,14 +332,12 @@ int CRealPlayMdl::CloseCameraVideo(ModuleMessage *m) {
   const int device = m->intAt(kDeviceIdOffset);
   const int channelNo = m->intAt(kChannelOffset);
   const QByteArray key = ChannelKey(device, channelNo);
+  ZRecursiveLocker lock(&m_mapLock);  // the channel is ours until the end
   CRealPlayChannel *channel = FindChannel(key);
   if (!channel) return -1;
   if (channel->DecodeIndex() >= 0) {
     qCDebug(lcLive, "HandleCloseVideoByCamera,%d:%d", device, channelNo);
-    {
-      ZMutexLocker lock(&m_mapLock);
-      EndRecording(channel, 0);
-    }
+    EndRecording(channel, 0);
     channel->Close(nullptr, nullptr);
     WriteFreshState(key);
   }
@@ -352,7 +350,7 @@ int CRealPlayMdl::CloseDeviceVideos(ModuleMessage *m) {
   std::vector<QByteArray> closed;
   bool any = false;
   {
-    ZMutexLocker lock(&m_mapLock);
+    ZRecursiveLocker lock(&m_mapLock);
     any = !m_channels.empty();
     for (auto it = m_channels.begin(); it != m_channels.end();) {
       CRealPlayChannel *channel = it->second;
@@ -375,7 +373,7 @@ int CRealPlayMdl::CloseDeviceVideos(ModuleMessage *m) {
 
 void CRealPlayMdl::CloseLostDevice(const ModuleMessage *m) {
   const int device = m->intAt(kDeviceIdOffset);
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   for (auto it = m_channels.begin(); it != m_channels.end();) {
     CRealPlayChannel *channel = it->second;
     if (channel->DeviceId() != device || channel->LiveHandle() == 0) {
@@ -392,6 +390,7 @@ void CRealPlayMdl::CloseLostDevice(const ModuleMessage *m) {
 int CRealPlayMdl::SwapWindows(ModuleMessage *m) {
   QWidget *a = WidgetAt(m, 32);
   QWidget *b = WidgetAt(m, 36);
+  ZRecursiveLocker lock(&m_mapLock);
   if (CRealPlayChannel *first = FindChannel(ChannelKey(m->intAt(16), m->intAt(24))))
     first->SwapWindow(a, b);
   if (CRealPlayChannel *second = FindChannel(ChannelKey(m->intAt(20), m->intAt(28))))
@@ -401,6 +400,7 @@ int CRealPlayMdl::SwapWindows(ModuleMessage *m) {
 }
 
 int CRealPlayMdl::SetDisplayMode(ModuleMessage *m) {
+  ZRecursiveLocker lock(&m_mapLock);
   CRealPlayChannel *channel =
       FindChannel(ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(kChannelOffset)));
   if (!channel) return -1;
@@ -413,6 +413,9 @@ int CRealPlayMdl::SetDisplayMode(ModuleMessage *m) {
 
 int CRealPlayMdl::SwitchStream(ModuleMessage *m) {
   const QByteArray key = ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(kChannelOffset));
+  // Held across the reopen: a record split must not start a recording on a
+  // port being closed.
+  ZRecursiveLocker lock(&m_mapLock);
   CRealPlayChannel *channel = FindChannel(key);
   if (!channel) return -1;
   const bool recorded = channel->IsRecording();
@@ -442,19 +445,19 @@ int CRealPlayMdl::SwitchStream(ModuleMessage *m) {
 // ---- Sound, colour, volume, rectangles ----------------------------------------
 
 void CRealPlayMdl::OpenSound(const ModuleMessage *m) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(kChannelOffset)));
   if (it != m_channels.end()) it->second->OpenSound(m->intAt(20));
 }
 
 void CRealPlayMdl::CloseSound(const ModuleMessage *m) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(kChannelOffset)));
   if (it != m_channels.end()) it->second->CloseSound();
 }
 
 void CRealPlayMdl::SetColor(const ModuleMessage *m) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(kChannelOffset)));
   // Saturation rides in the last word and hue in the id word.
   if (it != m_channels.end())
@@ -465,7 +468,7 @@ void CRealPlayMdl::GetColor(const ModuleMessage *m) {
   const int device = m->intAt(kDeviceIdOffset), channelNo = m->intAt(kChannelOffset);
   int b = 64, c = 64, s = 64, h = 64;
   {
-    ZMutexLocker lock(&m_mapLock);
+    ZRecursiveLocker lock(&m_mapLock);
     const auto it = m_channels.find(ChannelKey(device, channelNo));
     if (it != m_channels.end()) it->second->GetColor(&b, &c, &s, &h);
   }
@@ -479,7 +482,7 @@ void CRealPlayMdl::GetColor(const ModuleMessage *m) {
 }
 
 void CRealPlayMdl::SetVolume(const ModuleMessage *m) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(kChannelOffset)));
   if (it != m_channels.end()) it->second->SetVolume(m->intAt(20));
 }
@@ -488,7 +491,7 @@ void CRealPlayMdl::GetVolume(const ModuleMessage *m) {
   const int device = m->intAt(kDeviceIdOffset), channelNo = m->intAt(kChannelOffset);
   int volume = 0;
   {
-    ZMutexLocker lock(&m_mapLock);
+    ZRecursiveLocker lock(&m_mapLock);
     const auto it = m_channels.find(ChannelKey(device, channelNo));
     if (it != m_channels.end()) it->second->GetVolume(&volume);
   }
@@ -499,7 +502,7 @@ void CRealPlayMdl::GetVolume(const ModuleMessage *m) {
 }
 
 void CRealPlayMdl::SetDrawRect(const ModuleMessage *m) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(kChannelOffset)));
   if (it != m_channels.end())
     it->second->SetDrawRect(WidgetAt(m, 32), m->intAt(56), m->intAt(60), m->intAt(312),
@@ -507,7 +510,7 @@ void CRealPlayMdl::SetDrawRect(const ModuleMessage *m) {
 }
 
 void CRealPlayMdl::SetZoomRect(const ModuleMessage *m) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(kChannelOffset)));
   if (it != m_channels.end())
     it->second->SetZoomRect(WidgetAt(m, 32), m->intAt(56), m->intAt(60), m->intAt(312),
@@ -548,15 +551,18 @@ void CRealPlayMdl::ProcessStreamEvent() {
     event = m_events.front();
     m_events.pop_front();
   }
-  CRealPlayChannel *channel = FindChannelByHandle(event.liveHandle);
-  if (!channel) return;
   if (event.eventCode < 0 || (event.eventCode > 6 && event.eventCode != 8)) return;
   int error = 0;
   MapRecordError(event.eventCode, &error);
-  const int device = channel->DeviceId(), channelNo = channel->ChannelNo();
+  int device, channelNo;
   {
-    // The module thread may be closing the same channel.
-    ZMutexLocker lock(&m_mapLock);
+    // Found and closed under one hold: the module thread may be closing or
+    // deleting the same channel.
+    ZRecursiveLocker lock(&m_mapLock);
+    CRealPlayChannel *channel = FindChannelByHandle(event.liveHandle);
+    if (!channel) return;
+    device = channel->DeviceId();
+    channelNo = channel->ChannelNo();
     channel->Close(nullptr, nullptr);
   }
   WriteFreshState(ChannelKey(device, channelNo));
@@ -579,7 +585,7 @@ void CRealPlayMdl::TakePendingSnapshots() {
   for (PendingSnapshot &s : pending) {
     bool taken = false, streaming = false;
     {
-      ZMutexLocker lock(&m_mapLock);
+      ZRecursiveLocker lock(&m_mapLock);
       const auto it = m_channels.find(s.key);
       streaming = it != m_channels.end() && it->second->LiveHandle() != 0;
       taken = streaming && it->second->Capture(s.path.constData(), format);
@@ -588,6 +594,7 @@ void CRealPlayMdl::TakePendingSnapshots() {
       waiting.push_back(std::move(s));
       continue;
     }
+    if (!taken) QFile::remove(QString::fromUtf8(s.path));
     NotifySnapshot(s.device, s.channel, s.captureKind, s.path.constData(), s.time, taken ? 0 : -1);
   }
   ZMutexLocker lock(&m_queueLock);

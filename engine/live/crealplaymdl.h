@@ -6,11 +6,15 @@
 // record splitting, from the first recording on) and the stream-event
 // worker (streams the adapters report broken).
 //
-// Locks: the map lock (channel map) is taken before any decode channel's
-// lock, never after; the event queue lock and the workers' sleep lock are
-// taken alone.
+// Locks: the map lock guards the channel map and every channel in it: the
+// module thread, the disk worker and the stream-event worker each hold it
+// for the whole of what they do to a channel, so none of them can close,
+// reopen or delete a channel another is using. It is recursive (handlers
+// call the map helpers) and taken before any decode channel's lock, never
+// after; the event queue lock and the workers' sleep lock are taken alone.
 #include <QByteArray>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QWaitCondition>
 #include <atomic>
 #include <deque>
@@ -87,7 +91,8 @@ class CRealPlayMdl : public CProcessBase {
   void SetZoomRect(const ModuleMessage *m);
   void CloseLostDevice(const ModuleMessage *m);
 
-  // Channel map; each takes the map lock for the look-up or change only.
+  // Channel map; each takes the map lock for the look-up or change only. A
+  // channel found stays valid only while the caller holds the map lock.
   CRealPlayChannel *FindChannel(const QByteArray &key);
   CRealPlayChannel *FindChannelByHandle(int liveHandle);
   void AddChannel(const QByteArray &key, CRealPlayChannel *channel);
@@ -144,7 +149,7 @@ class CRealPlayMdl : public CProcessBase {
   MediaServices m_services;
   std::vector<CNetSdkInterface *> m_adapters;
 
-  mutable QMutex m_mapLock;
+  mutable QRecursiveMutex m_mapLock;
   std::map<QByteArray, CRealPlayChannel *> m_channels;
 
   mutable QMutex m_queueLock;

@@ -2,6 +2,7 @@
 // notice 163, the disk worker, and notices 10, 11 and 14.
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -31,7 +32,7 @@ int CRealPlayMdl::StartRecord(ModuleMessage *m) {
   bool started = false;
   {
     // Under the map lock, as the disk worker splits recordings under it.
-    ZMutexLocker lock(&m_mapLock);
+    ZRecursiveLocker lock(&m_mapLock);
     const auto it = m_channels.find(key);
     if (it == m_channels.end() || it->second->IsRecording()) return -1;
     started = it->second->StartRecord(m->intAt(20));
@@ -45,7 +46,7 @@ int CRealPlayMdl::StartRecord(ModuleMessage *m) {
 
 int CRealPlayMdl::StopRecord(ModuleMessage *m) {
   const QByteArray key = ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(16));
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(key);
   if (it == m_channels.end() || !it->second->IsRecording()) return -1;
   it->second->StopRecord();
@@ -57,7 +58,7 @@ int CRealPlayMdl::StopRecord(ModuleMessage *m) {
 void CRealPlayMdl::Capture(const ModuleMessage *m) {
   const int device = m->intAt(kDeviceIdOffset), channelNo = m->intAt(16), kind = m->intAt(20);
   if (m_services.dataManager->getLoginState(device) != kLoggedIn) return;
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(ChannelKey(device, channelNo));
   QByteArray path;
   unsigned when = 0;
@@ -66,6 +67,7 @@ void CRealPlayMdl::Capture(const ModuleMessage *m) {
     // Named by the format the picture is written in.
     path = MakeSnapshotPath(device, channelNo, kind, &when, m->intAt(44)).toUtf8();
     if (!path.isEmpty() && it->second->Capture(path.constData(), m->intAt(44))) result = 0;
+    if (result != 0 && !path.isEmpty()) QFile::remove(QString::fromUtf8(path));
   }
   NotifySnapshot(device, channelNo, kind, path.constData(), when, result);
 }
@@ -95,7 +97,8 @@ QString CRealPlayMdl::MakeSnapshotPath(int device, int channel, int captureKind,
       labelKey.isEmpty()
           ? QStringLiteral("[RealCapture]")
           : QStringLiteral("[%1]").arg(CInitLanguage::GetInstance()->GetString(labelKey));
-  // Two snapshots within one second keep both pictures.
+  // Two snapshots within one second keep both pictures; the name is taken
+  // at once (an empty file) and the picture written over it.
   return UnusedFilePath(
       storage.PicturePath + QLatin1Char('/') +
       SnapshotFileName(label, name, channel, now,
@@ -166,7 +169,7 @@ void CRealPlayMdl::SplitRecords() {
   const int minutes =
       storage.HandlePackInterval > 0 ? storage.HandlePackInterval : kDefaultPackMinutes;
   const qint64 now = m_services.clock->nowMs() / 1000;
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   for (auto &entry : m_channels) {
     CRealPlayChannel *channel = entry.second;
     if (!channel->IsRecording() || channel->RecordStart() > now - qint64(minutes) * 60) continue;
@@ -177,7 +180,7 @@ void CRealPlayMdl::SplitRecords() {
 }
 
 void CRealPlayMdl::StopAllRecords(int reason) {
-  ZMutexLocker lock(&m_mapLock);
+  ZRecursiveLocker lock(&m_mapLock);
   for (auto &entry : m_channels) {
     if (!entry.second->IsRecording()) continue;
     entry.second->StopRecord();

@@ -6,23 +6,22 @@ namespace {
 constexpr int kOperatorCapture = 14;
 }
 
+// Names are joined piece by piece: a device named "Gate %3" keeps its "%3"
+// (a chain of QString::arg would put a later value in its place).
 QString RecordFileName(int fac, const QString &deviceName, int channel, const QDateTime &when,
                        int recordKind) {
-  return QStringLiteral("%1_%2_%3_%4%5")
-      .arg(fac, 2, 10, QLatin1Char('0'))
-      .arg(SafeFileComponent(deviceName))
-      .arg(channel + 1)
-      .arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")))
-      .arg(recordKind == 1 ? QStringLiteral(".avi") : QStringLiteral(".h264"));
+  return QStringLiteral("%1").arg(fac, 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
+         SafeFileComponent(deviceName) + QLatin1Char('_') + QString::number(channel + 1) +
+         QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+         (recordKind == 1 ? QStringLiteral(".avi") : QStringLiteral(".h264"));
 }
 
 QString SnapshotFileName(const QString &label, const QString &name, int channel,
                          const QDateTime &when, int pictureFormat) {
-  return QStringLiteral("%1[%2_%3]%4%5")
-      .arg(SafeFileComponent(label), SafeFileComponent(name))
-      .arg(channel + 1)
-      .arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")))
-      .arg(pictureFormat == 0 ? QStringLiteral(".jpg") : QStringLiteral(".bmp"));
+  return SafeFileComponent(label) + QLatin1Char('[') + SafeFileComponent(name) + QLatin1Char('_') +
+         QString::number(channel + 1) + QLatin1Char(']') +
+         when.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+         (pictureFormat == 0 ? QStringLiteral(".jpg") : QStringLiteral(".bmp"));
 }
 
 QString CaptureLabelKey(int captureKind) {

@@ -126,6 +126,11 @@ HCNET_API int32_t NET_DVR_SetDVRMessageCallBack(HcMessageCallback callback, void
   return 1;
 }
 
+HCNET_API int32_t NET_DVR_SetExceptionCallBack(HcExceptionCallback callback, void *user) {
+  Client::instance().setExceptionCallback(callback, user);
+  return 1;
+}
+
 HCNET_API int32_t NET_DVR_SetupAlarmChan(int32_t login) {
   return Client::instance().setupAlarm(login);
 }

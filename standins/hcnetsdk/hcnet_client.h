@@ -38,6 +38,7 @@ class Client {
                 HcLoginReply *reply);
   int32_t logout(int32_t login);
   void setMessageCallback(HcMessageCallback callback, void *user);
+  void setExceptionCallback(HcExceptionCallback callback, void *user);
   int32_t setupAlarm(int32_t login);
   int32_t closeAlarm(int32_t alarmHandle);
   // One request on the session of `login`; false (last error set) unless
@@ -75,11 +76,12 @@ class Client {
   std::shared_ptr<Session> session(int32_t login);
   std::shared_ptr<Media> media(int32_t handle, int kind);
   void onEvent(Session *s, const simwire::Message &m);
-  // The session of `login` ended without a logout: told once, as a message.
+  // The session of `login` ended without a logout: told once, as an
+  // exception.
   void onSessionLost(int32_t login);
-  // Hands the message to the message callback, when one is set and the
+  // Hands the exception to the exception callback, when one is set and the
   // session still exists.
-  void sendSessionMessage(int32_t login, int32_t type, const void *body, size_t size);
+  void sendException(int32_t login, uint32_t type, int32_t handle);
   void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
   void onLiveStalled(Media *m);
   int32_t newHandle();
@@ -90,6 +92,8 @@ class Client {
   int32_t m_nextHandle = 1;
   HcMessageCallback m_message = nullptr;
   void *m_messageUser = nullptr;
+  HcExceptionCallback m_exception = nullptr;
+  void *m_exceptionUser = nullptr;
   std::map<int32_t, std::shared_ptr<Session>> m_sessions;
   std::map<int32_t, int32_t> m_alarms;  // alarm handle -> login
   std::map<int32_t, std::shared_ptr<Media>> m_media;

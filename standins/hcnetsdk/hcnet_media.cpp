@@ -126,8 +126,7 @@ int32_t Client::startMedia(int32_t handle, int kind) {
 }
 
 void Client::onLiveStalled(Media *m) {
-  const HcStreamStalled stalled{m->handle};
-  sendSessionMessage(m->login, HCNET_COMM_STREAM_STALLED, &stalled, sizeof stalled);
+  sendException(m->login, HCNET_EXCEPTION_STREAM_STALLED, m->handle);
 }
 
 void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size) {

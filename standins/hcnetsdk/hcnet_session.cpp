@@ -9,6 +9,7 @@
 #include "hcnet_client.h"
 #include "simrequests.h"
 #include "vendortime.h"
+#include "zcrashdump.h"
 
 namespace hcnet {
 
@@ -117,6 +118,8 @@ int32_t Client::cleanup() {
   m_initialised = false;
   m_message = nullptr;
   m_messageUser = nullptr;
+  m_exception = nullptr;
+  m_exceptionUser = nullptr;
   return 1;
 }
 
@@ -174,7 +177,17 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
   Session *raw = s.get();
   const int32_t handle = s->login;
   s->wire.start([this, raw](const Message &m) { onEvent(raw, m); },
-                [this, handle] { onSessionLost(handle); });
+                [this, handle] { onSessionLost(handle); }, s);
+  if (!s->wire.confirm()) {
+    // Lost before the caller could know the handle: a failed login.
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_sessions.erase(handle);
+    }
+    s->wire.close();
+    setLastError(HCNET_ERR_CONNECT);
+    return -1;
+  }
   return handle;
 }
 
@@ -251,24 +264,25 @@ void Client::onEvent(Session *s, const Message &m) {
   }
 }
 
-void Client::sendSessionMessage(int32_t login, int32_t type, const void *body, size_t size) {
-  auto s = session(login);
-  HcMessageCallback cb;
+void Client::setExceptionCallback(HcExceptionCallback callback, void *user) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_exception = callback;
+  m_exceptionUser = user;
+}
+
+void Client::sendException(int32_t login, uint32_t type, int32_t handle) {
+  HcExceptionCallback cb;
   void *user;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    cb = m_message;
-    user = m_messageUser;
+    if (!m_sessions.count(login)) return;
+    cb = m_exception;
+    user = m_exceptionUser;
   }
-  if (!s || !cb) return;
-  cb(type, s->wire.address().c_str(), static_cast<const char *>(body), static_cast<int32_t>(size),
-     user);
+  if (cb) cb(type, login, handle, user);
 }
 
-void Client::onSessionLost(int32_t login) {
-  const HcSessionLost lost{login};
-  sendSessionMessage(login, HCNET_COMM_SESSION_LOST, &lost, sizeof lost);
-}
+void Client::onSessionLost(int32_t login) { sendException(login, HCNET_EXCEPTION_SESSION_LOST, 0); }
 
 bool Client::call(int32_t login, uint16_t type, const Fields &fields, Message *reply) {
   auto s = session(login);
@@ -334,6 +348,7 @@ int32_t Client::findFile(int32_t login, int channel, int simType, long long star
   auto find = std::make_shared<Find>();
   const Fields f = simclient::recordFindFields(channel, simType, start, end, kMaxFindEntries);
   find->worker = std::thread([this, find, login, f] {
+    const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
     Message reply;
     std::vector<HcFindData> entries;
     const bool ok = call(login, simwire::MsgRecordFind, f, &reply);

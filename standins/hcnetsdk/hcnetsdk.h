@@ -31,11 +31,15 @@ constexpr int32_t HCNET_ERR_HANDLE = 47;
 // Commands of the message callback.
 constexpr int32_t HCNET_COMM_ALARM = 0x1100;      // HcAlarmInfo
 constexpr int32_t HCNET_COMM_ALARM_V30 = 0x4000;  // HcAlarmInfoV30
-// A live stream that stayed silent for the connection time.
-constexpr int32_t HCNET_COMM_STREAM_STALLED = 0x9000;  // HcStreamStalled
+
+// Exceptions, reported apart from the alarm messages so that clearing the
+// message callback never silences them.
+// A live stream that stayed silent for the connection time (handle: the
+// live handle).
+constexpr uint32_t HCNET_EXCEPTION_STREAM_STALLED = 0x8000;
 // A login's session ended without a logout: the device closed it, or it
-// stayed unusable.
-constexpr int32_t HCNET_COMM_SESSION_LOST = 0x9001;  // HcSessionLost
+// stayed unusable (handle: 0).
+constexpr uint32_t HCNET_EXCEPTION_SESSION_LOST = 0x8001;
 
 // Alarm types of both alarm records.
 constexpr int32_t HCNET_ALARM_INPUT = 0;
@@ -162,16 +166,6 @@ struct HcFindData {
   uint8_t reserved[2];
 };
 
-// Message of command HCNET_COMM_STREAM_STALLED.
-struct HcStreamStalled {
-  int32_t liveHandle;
-};
-
-// Message of command HCNET_COMM_SESSION_LOST.
-struct HcSessionLost {
-  int32_t login;
-};
-
 // Alarm of command HCNET_COMM_ALARM: up to 16 channels, one int each.
 struct HcAlarmInfo {
   int32_t alarmType;
@@ -219,6 +213,7 @@ extern "C" {
 
 typedef int32_t (*HcMessageCallback)(int32_t command, const char *address, const char *buffer,
                                      uint32_t length, void *user);
+typedef void (*HcExceptionCallback)(uint32_t type, int32_t login, int32_t handle, void *user);
 typedef void (*HcDataCallback)(int32_t handle, uint32_t dataType, const uint8_t *buffer,
                                uint32_t size, void *user);
 // Talk audio from the device: framed G.711 units.
@@ -235,6 +230,8 @@ HCNET_API int32_t NET_DVR_Login_V30(const char *address, uint16_t port, const ch
                                     const char *password, HcLoginReply *reply);
 HCNET_API int32_t NET_DVR_Logout(int32_t login);
 HCNET_API int32_t NET_DVR_SetDVRMessageCallBack(HcMessageCallback callback, void *user);
+// Where HCNET_EXCEPTION_* go (null: nowhere); on the library's threads.
+HCNET_API int32_t NET_DVR_SetExceptionCallBack(HcExceptionCallback callback, void *user);
 HCNET_API int32_t NET_DVR_SetupAlarmChan(int32_t login);
 HCNET_API int32_t NET_DVR_CloseAlarmChan(int32_t alarmHandle);
 HCNET_API int32_t NET_DVR_SetDVRConfig(int32_t login, uint32_t command, int32_t channel,

@@ -215,6 +215,10 @@ QUARN_API int32_t Quarn_DownloadByFile(int32_t login, const QuarnFileRecord *rec
 QUARN_API int32_t Quarn_PlayFast(int32_t handle);
 QUARN_API int32_t Quarn_PlaySlow(int32_t handle);
 QUARN_API int32_t Quarn_PlayPause(int32_t handle, uint8_t pause);
+// A playback by time is sought to the time `timePosition` (seconds since
+// 1970, within its range); a
+// playback by file (timePosition below 0) to `filePosition` KB into the file,
+// the unit of the file record's size.
 QUARN_API int32_t Quarn_PlaySeek(int32_t handle, int32_t timePosition, int32_t filePosition);
 QUARN_API int32_t Quarn_StopPlayback(int32_t handle);
 QUARN_API int32_t Quarn_StopDownload(int32_t handle);

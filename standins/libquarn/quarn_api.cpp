@@ -163,7 +163,7 @@ int32_t Quarn_PlayByFile(int32_t login, const QuarnFileRecord *record, int32_t,
   want.kind = Client::Playback;
   want.type = simwire::MsgPlaybackOpen;
   want.fields = fileFields(record);
-  want.fileBytes = int64_t(record->sizeKb > 0 ? record->sizeKb : 0) * 1024;
+  want.fileKb = record->sizeKb > 0 ? record->sizeKb : 0;
   want.end = end;
   want.endUser = endUser;
   want.data = data;

@@ -169,16 +169,27 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
     std::lock_guard<std::mutex> lock(m_mutex);
     handle = m_nextHandle++;
   }
-  s->start([this, handle](const Message &m) { onEvent(handle, m); },
-           [this, handle] { onClosed(handle); });
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sessions[handle] = s;
   }
+  s->start([this, handle](const Message &m) { onEvent(handle, m); },
+           [this, handle] { onClosed(handle); }, s);
   // Alarms come on the session; a device that refuses them still serves.
   Message subscribed;
   if (!call(handle, simwire::MsgAlarmSubscribe, Fields(), 0, &subscribed))
     setLastError(QUARN_ERR_NONE);
+  if (!s->confirm()) {
+    // Lost before the caller could know the handle: a failed login.
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_sessions.erase(handle);
+      m_alarms.erase(handle);
+    }
+    s->close();
+    setLastError(QUARN_ERR_CONNECT);
+    return 0;
+  }
   return handle;
 }
 

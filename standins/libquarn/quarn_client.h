@@ -56,15 +56,16 @@ class Client {
     QuarnTalkCallback talk = nullptr;
     void *talkUser = nullptr;
     std::string targetPath;
-    int64_t fileBytes = 0;  // a recording played by file: its size
+    int64_t fileKb = 0;  // a recording played by file: its size in KB
   };
   int32_t openMedia(int32_t login, const MediaWant &want);
   int32_t setDataCallback(int32_t handle, QuarnDataCallback callback, void *user);
   int32_t stopMedia(int32_t handle, MediaKind kind, bool anyKind = false);
   // Playback control on the media connection (codes of the wire protocol).
   int32_t playControl(int32_t handle, int32_t code, int32_t value);
-  // Seeks a playback to second `timePosition` of its range or, when that is
-  // below 0, to byte `filePosition` of the file it plays.
+  // Seeks a playback to the time `timePosition` of its range or, when that is
+  // below 0, to KB `filePosition` of the file it plays (the unit of the
+  // file record's size).
   int32_t seek(int32_t handle, int32_t timePosition, int32_t filePosition);
   // Faster (+1) or slower (-1) by one step.
   int32_t changeSpeed(int32_t handle, int step);

@@ -21,8 +21,9 @@ struct Client::Media {
   simclient::KeyFrameHold held;
   simclient::FrameProgress progress;
   std::mutex speedMutex;
-  int speed = 0;        // >0 faster, <0 slower; under speedMutex
-  int64_t seconds = 0;  // length of the range played
+  int speed = 0;           // >0 faster, <0 slower; under speedMutex
+  int64_t seconds = 0;     // length of the range played
+  int64_t rangeStart = 0;  // its first second since 1970 (by time)
   simclient::MediaLink link;
 };
 
@@ -59,6 +60,7 @@ int32_t Client::openMedia(int32_t login, const MediaWant &want) {
   m->progress.setTotal(reply.fields.number("frames", 0, 0, INT32_MAX));
   const long long fps = reply.fields.number("fps", 0, 1, 1000);
   if (fps > 0) m->seconds = m->progress.total() / fps;
+  m->rangeStart = want.fields.number("start", 0, 0, INT32_MAX);
   FILE *file = nullptr;
   if (want.kind == Download) {
     file = std::fopen(want.targetPath.c_str(), "wb");
@@ -148,14 +150,19 @@ int32_t Client::seek(int32_t handle, int32_t timePosition, int32_t filePosition)
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
-  if (timePosition >= 0) return playControl(handle, 2, timePosition);
-  // By file: the byte position's share of the file is the share of its time.
-  if (filePosition < 0 || m->want.fileBytes <= 0) {
+  if (timePosition >= 0)
+    return playControl(
+        handle, 2,
+        static_cast<int32_t>(simclient::secondOfRange(timePosition, m->rangeStart, m->seconds)));
+  // By file: the position is in KB, like the file record's size; its share
+  // of the file is the share of the file's time.
+  if (filePosition < 0 || m->want.fileKb <= 0) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
-  const int64_t bytes = std::min<int64_t>(filePosition, m->want.fileBytes);
-  return playControl(handle, 2, static_cast<int32_t>(bytes * m->seconds / m->want.fileBytes));
+  return playControl(
+      handle, 2,
+      static_cast<int32_t>(simclient::shareOfSeconds(filePosition, m->want.fileKb, m->seconds)));
 }
 
 int32_t Client::changeSpeed(int32_t handle, int step) {

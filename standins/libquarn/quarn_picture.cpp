@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "quarn_client.h"
+#include "zcrashdump.h"
 
 namespace quarn {
 
@@ -56,6 +57,7 @@ int32_t Client::downloadPicture(int32_t login, const QuarnFileRecord &record,
   // alive, since a stop from its own report detaches it.
   std::unique_lock<std::mutex> starting(job->mutex);
   job->worker = std::thread([this, job, login, f, targetPath, pos, user, handle] {
+    const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
     simwire::Message reply;
     std::vector<uint8_t> picture;
     const bool fetched = call(login, simwire::MsgPictureGet, f, 0, &reply) &&

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "zcrashdump.h"
+
 namespace player {
 
 CAudioCapture::~CAudioCapture() { stop(); }
@@ -43,6 +45,7 @@ void CAudioCapture::stop() {
 }
 
 void CAudioCapture::run(Settings settings, uint64_t generation) {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   const int bits = settings.bits, rate = settings.rate, frameBytes = settings.frameBytes;
   QAudioFormat format;
   format.setSampleRate(rate);

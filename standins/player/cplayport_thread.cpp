@@ -6,6 +6,7 @@
 
 #include "cplayport.h"
 #include "h264units.h"
+#include "zcrashdump.h"
 
 namespace player {
 
@@ -14,6 +15,7 @@ constexpr int kDefaultSampleRate = 8000;
 }  // namespace
 
 void CPlayPort::run() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   m_decoder.open();
   m_nextDue = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(m_lock);

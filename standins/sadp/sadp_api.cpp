@@ -11,6 +11,7 @@
 #include "fixedtext.h"
 #include "sadp.h"
 #include "simwire.h"
+#include "zcrashdump.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void askOnce(Listener &l) {
 }
 
 void run(Listener &l) {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   for (;;) {
     askOnce(l);
     std::unique_lock<std::mutex> lock(l.mutex);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simwire.h"
+#include "zcrashdump.h"
 
 namespace simclient {
 
@@ -39,6 +40,7 @@ void MediaLink::start(UnitHandler onUnit, EndHandler onEnd, std::shared_ptr<void
 }
 
 void MediaLink::read() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   zframe::Parser parser;
   zframe::Parser::Frame frame;
   std::vector<char> unit;
@@ -140,6 +142,16 @@ int FrameProgress::count(const zframe::Header &header) {
   if (percent == m_lastPercent) return -1;
   m_lastPercent = percent;
   return percent;
+}
+
+int64_t secondOfRange(int64_t time, int64_t start, int64_t seconds) {
+  return std::max<int64_t>(0, std::min(time - start, seconds));
+}
+
+int64_t shareOfSeconds(int64_t position, int64_t whole, int64_t seconds) {
+  if (whole <= 0 || position <= 0) return 0;
+  position = std::min(position, whole);
+  return (2 * position * seconds + whole) / (2 * whole);
 }
 
 }  // namespace simclient

@@ -138,4 +138,12 @@ class FrameProgress {
   int m_lastPercent = -1;
 };
 
+// The second of a range of `seconds` at `position` of a file of `whole`
+// units (bytes, KB): the same share, to the nearest second.
+int64_t shareOfSeconds(int64_t position, int64_t whole, int64_t seconds);
+
+// The second of a range of `seconds` from `start` (seconds since 1970) at
+// `time`, kept inside the range.
+int64_t secondOfRange(int64_t time, int64_t start, int64_t seconds);
+
 }  // namespace simclient

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "zcrashdump.h"
+
 namespace simclient {
 
 using simwire::Fields;
@@ -65,13 +67,21 @@ Outcome Session::login(const std::string &address, uint16_t port, const Fields &
   return Outcome::Ok;
 }
 
-void Session::start(EventHandler onEvent, ClosedHandler onClosed) {
+void Session::start(EventHandler onEvent, ClosedHandler onClosed, std::shared_ptr<void> owner) {
   m_onEvent = std::move(onEvent);
   m_onClosed = std::move(onClosed);
-  m_reader = std::thread([this] { read(); });
+  m_reader = std::thread([this, owner] { read(); });
+}
+
+bool Session::confirm() {
+  std::lock_guard<std::mutex> lock(m_replyMutex);
+  if (m_closed) return false;
+  m_confirmed = true;
+  return true;
 }
 
 void Session::read() {
+  const zplatform::ThreadSignalStack crashStack;  // a stack overflow still leaves a dump
   Message m;
   while (simwire::readMessage(m_fd, &m)) {
     if (m.type & simwire::kReplyBit) {
@@ -83,14 +93,21 @@ void Session::read() {
     }
     if (m_onEvent) m_onEvent(m);
   }
-  bool closing;
+  bool report, closeHere;
   {
     std::lock_guard<std::mutex> lock(m_replyMutex);
     m_closed = true;
-    closing = m_closing;
-    m_replyReady.notify_all();
+    report = !m_closing && m_confirmed;
   }
-  if (!closing && m_onClosed) m_onClosed();
+  // Told before the requests waiting for a reply give up: a caller that
+  // finds its request failed has heard of the loss already.
+  if (report && m_onClosed) m_onClosed();
+  {
+    std::lock_guard<std::mutex> lock(m_replyMutex);
+    m_replyReady.notify_all();
+    closeHere = m_closeOnReader;
+  }
+  if (closeHere) simwire::closeSocket(m_fd);
 }
 
 Session::Request Session::request(uint16_t type, const Fields &fields, int waitMs, Message *reply) {
@@ -143,11 +160,17 @@ void Session::close() {
     if (w) simwire::sendMessage(m_fd, simwire::MsgLogout, 0, Fields());
   }
   simwire::shutdownSocket(m_fd);
-  // Called from a handler on the reader thread, the reader ends on its own.
-  if (m_reader.joinable() && m_reader.get_id() == std::this_thread::get_id())
+  // Called from a handler on the reader thread, the reader ends on its own
+  // and closes the socket it still reads from last.
+  if (m_reader.joinable() && m_reader.get_id() == std::this_thread::get_id()) {
+    {
+      std::lock_guard<std::mutex> lock(m_replyMutex);
+      m_closeOnReader = true;
+    }
     m_reader.detach();
-  else if (m_reader.joinable())
-    m_reader.join();
+    return;
+  }
+  if (m_reader.joinable()) m_reader.join();
   simwire::closeSocket(m_fd);
 }
 

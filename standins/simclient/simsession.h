@@ -52,8 +52,14 @@ class Session {
   // named a session. `reply` holds the device's answer.
   Outcome login(const std::string &address, uint16_t port, const simwire::Fields &credentials,
                 int waitMs, int tries, simwire::Message *reply);
-  // Starts the reader thread; call once, after a successful login.
-  void start(EventHandler onEvent, ClosedHandler onClosed);
+  // Starts the reader thread; call once, after a successful login. The
+  // reader keeps `owner` (the object that holds this session) alive while it
+  // runs, so a handler may log the session out. A connection that ends
+  // before confirm() is not reported.
+  void start(EventHandler onEvent, ClosedHandler onClosed, std::shared_ptr<void> owner);
+  // Ends the login: from now on a closed connection is reported. False when
+  // the connection has closed already (the login counts as failed).
+  bool confirm();
   // Sends one request and waits up to `waitMs` for its whole reply (any
   // status); a reply that comes later is dropped.
   Request request(uint16_t type, const simwire::Fields &fields, int waitMs,
@@ -84,10 +90,12 @@ class Session {
   std::condition_variable m_replyReady;
   std::set<uint32_t> m_awaited;  // sequences of requests still waiting
   std::map<uint32_t, simwire::Message> m_replies;
-  uint32_t m_nextSequence = 2;  // the login used 1
-  int m_missed = 0;             // requests in a row that got no reply
-  bool m_closed = false;        // the connection ended
-  bool m_closing = false;       // close() was called
+  uint32_t m_nextSequence = 2;   // the login used 1
+  int m_missed = 0;              // requests in a row that got no reply
+  bool m_closed = false;         // the connection ended
+  bool m_closing = false;        // close() was called
+  bool m_confirmed = false;      // the login is done: closing is reported
+  bool m_closeOnReader = false;  // close() ran on the reader: it closes the socket
 };
 
 // Removes and returns the entry of `handle` when `accept` takes it; null

@@ -133,12 +133,14 @@ void Device::reply(int fd, const Message &request, int status, const std::string
 
 bool Device::holdUnanswered(int fd) {
   if (m_misbehaviour.load() != Misbehaviour::Stall) return false;
+  ++m_held;
   char byte;
   while (m_running) {
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, 100);
     if (ready > 0 && ::recv(fd, &byte, 1, 0) <= 0) break;
   }
+  --m_held;
   return true;
 }
 
@@ -228,7 +230,8 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
     reply(fd, login, simwire::StatusOk, std::string(), out);
   }
   Message m;
-  while (m_running && simwire::readMessage(fd, &m)) {
+  const bool hangUp = m_misbehaviour.load() == Misbehaviour::Hangup;
+  while (!hangUp && m_running && simwire::readMessage(fd, &m)) {
     int st = simwire::StatusOk;
     std::string err;
     Fields extra;

@@ -80,6 +80,8 @@ class Device {
   // Last click on the video: action, x, y (-1 when none).
   std::vector<int> lastClick() const;
   int playbackCount() const { return m_playbacks.load(); }
+  // Stream and playback openings held unanswered now (misbehaviour stall).
+  int heldCount() const { return m_held.load(); }
   // Talk audio bytes received from clients.
   long long talkBytes() const { return m_talkBytes.load(); }
   // The picture loop a stream of this device shows.
@@ -117,6 +119,8 @@ class Device {
                            simwire::Fields *out);
   // The time of a channel's first held picture (Modelbridge family).
   int64_t firstPictureTime(int channel) const;
+  // A Netbridge device's blocks of a fixed layout (features, system).
+  bool netbridgeConfigBlock(int command, std::vector<uint8_t> *block) const;
   bool familyConfigBlock(int command, int channel, std::vector<uint8_t> *block, int *status,
                          std::string *error) const;
   void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop);
@@ -145,6 +149,7 @@ class Device {
   std::atomic<int> m_keyRequests{0};
   std::atomic<int> m_lastControl{-1};
   std::atomic<int> m_playbacks{0};
+  std::atomic<int> m_held{0};
   std::atomic<long long> m_talkBytes{0};
   std::atomic<Misbehaviour> m_misbehaviour{Misbehaviour::None};
   std::vector<RecordDef> m_records;  // sorted by start

@@ -31,6 +31,7 @@ int64_t Device::firstPictureTime(int channel) const {
 
 bool Device::familyConfigBlock(int command, int /*channel*/, std::vector<uint8_t> *block,
                                int *status, std::string *error) const {
+  if (m_def.family == Family::Netbridge) return netbridgeConfigBlock(command, block);
   if (m_def.family != Family::Modelbridge) return false;
   if (command == kIpChannelCommand) {
     // Only hybrid recorders have the record: byte 8 tells ZUD (1) from HVR (0).

@@ -12,9 +12,10 @@ struct Name {
   Misbehaviour mode;
   const char *text;
 };
-constexpr Name kNames[] = {{Misbehaviour::None, "none"},   {Misbehaviour::Trickle, "trickle"},
-                           {Misbehaviour::Flood, "flood"}, {Misbehaviour::Garbage, "garbage"},
-                           {Misbehaviour::Stall, "stall"}, {Misbehaviour::StalePages, "stale"}};
+constexpr Name kNames[] = {{Misbehaviour::None, "none"},    {Misbehaviour::Trickle, "trickle"},
+                           {Misbehaviour::Flood, "flood"},  {Misbehaviour::Garbage, "garbage"},
+                           {Misbehaviour::Stall, "stall"},  {Misbehaviour::StalePages, "stale"},
+                           {Misbehaviour::Hangup, "hangup"}};
 
 constexpr auto kTrickleGap = std::chrono::milliseconds(200);
 constexpr int kFloodReplies = 500;
@@ -81,6 +82,7 @@ void sendReply(int fd, Misbehaviour mode, const simwire::Message &request, int s
       return;
     case Misbehaviour::None:
     case Misbehaviour::StalePages:
+    case Misbehaviour::Hangup:
       simwire::sendAll(fd, out.data(), out.size());
       return;
   }

@@ -17,6 +17,7 @@ enum class Misbehaviour {
   Garbage,     // bytes that are no message instead of a reply
   Stall,       // replies are held back for ever; the connection stays open
   StalePages,  // record searches answer full pages of records older than asked
+  Hangup,      // a login is answered, then its session closed at once
 };
 
 bool parseMisbehaviour(const std::string &name, Misbehaviour *mode);

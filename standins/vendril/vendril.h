@@ -112,9 +112,65 @@ typedef struct VendrilClickPoint {
   uint16_t field1;
 } VendrilClickPoint;
 
+// ---- Configuration blocks of our own layout ------------------------------
+// The device keeps configuration blocks by command number; most are opaque
+// to the library and to the device. These are laid out here, and the
+// simulated devices fill the first two from their definition. Texts are in
+// the device's code page (GBK) and NUL-terminated within their field.
+
+// Command 1, the system block (466708 bytes): five 64-byte texts (device
+// name, location, contact, model, serial) at 0, 64, 128, 192 and 256, then
+// settings of no fixed layout.
+#define VENDRIL_CMD_SYSTEM 1
+#define VENDRIL_SYSTEM_BYTES 466708
+#define VENDRIL_SYSTEM_TEXTS 5
+
+// Commands 2 to 7, the service blocks (mail, FTP, DDNS, PPPoE, NTP and
+// platform): each begins with its texts, 64 bytes apiece (account, password,
+// server and the like), then values of no fixed layout.
+//   command 2: 4240 bytes, 3 texts    command 5: 4164 bytes, 2 texts
+//   command 3: 4272 bytes, 4 texts    command 6: 4196 bytes, 3 texts
+//   command 4: 4240 bytes, 3 texts    command 7: 4164 bytes, 2 texts
+#define VENDRIL_SERVICE_TEXT_BYTES 64
+
+// Command 9, the feature block (252 bytes). A switch is non-zero when the
+// device has the feature; bytes 64 to 191 are a slice of other settings.
+#define VENDRIL_CMD_FEATURES 9
+typedef struct VendrilFeatures {
+  int32_t reserved0;
+  int32_t netExtra;  // 4: the extra network entries of command 37
+  int32_t ptz;       // 8
+  int32_t talk;      // 12
+  int32_t decoder;   // 16: decoder tours (commands 79 and 106)
+  int32_t p2p;       // 20
+  int32_t wireless;  // 24
+  uint8_t reserved28[224];
+} VendrilFeatures;
+
+// Command 37: four extra network entries (144 bytes), each led by its
+// "set" flag.
+#define VENDRIL_CMD_NET_EXTRA 37
+typedef struct VendrilNetExtraEntry {
+  int32_t set;
+  uint8_t reserved4[32];
+} VendrilNetExtraEntry;
+typedef struct VendrilNetExtra {
+  VendrilNetExtraEntry entries[4];
+} VendrilNetExtra;
+
+// Commands 111 and 112, the remote-device list: the first 1464 bytes of a
+// list under 111 (whose first 288 bytes are its summary) and the next 1464
+// under 112.
+#define VENDRIL_CMD_LIST 111
+#define VENDRIL_CMD_LIST_MORE 112
+#define VENDRIL_LIST_PAGE_BYTES 1464
+
 #pragma pack(pop)
 
 #ifdef __cplusplus
+static_assert(sizeof(VendrilFeatures) == 252, "feature block is 252 bytes");
+static_assert(offsetof(VendrilFeatures, wireless) == 24, "wireless switch at 24");
+static_assert(sizeof(VendrilNetExtra) == 144, "extra network block is 144 bytes");
 static_assert(sizeof(VendrilLongTime) == 32, "long date-time is 32 bytes");
 static_assert(sizeof(VendrilShortTime) == 24, "short date-time is 24 bytes");
 static_assert(sizeof(VendrilDeviceInfo) == 404, "device information is 404 bytes");
@@ -259,7 +315,11 @@ VENDRIL_API int32_t Vendril_PlayByTime(int32_t login, const VendrilTimeCond *con
                                        VendrilDataCallback dataCallback, void *dataUser,
                                        VendrilPosCallback posCallback, void *posUser);  // 25
 VENDRIL_API int32_t Vendril_StopPlayback(int32_t handle);                               // 26
-VENDRIL_API int32_t Vendril_PlayControl(int32_t handle, int32_t code, int32_t value);   // 27
+// Codes: 0 pause, 1 resume, 2 seek, 3 faster and 4 slower by 2^value. A seek
+// of a playback by file takes a byte offset into the file (the entry's size
+// is its whole length); a seek of a playback by time takes a time (seconds
+// since 1970) within its range.
+VENDRIL_API int32_t Vendril_PlayControl(int32_t handle, int32_t code, int32_t value);  // 27
 VENDRIL_API int32_t Vendril_DownloadByFile(int32_t login, const VendrilRecordEntry *entry,
                                            const char *targetPath, VendrilPosCallback posCallback,
                                            void *user);    // 28

@@ -90,7 +90,8 @@ int32_t Vendril_FindRecord(int32_t a0, const VendrilTimeCond *a1, VendrilRecordE
 }
 int32_t Vendril_PlayByFile(int32_t a0, const VendrilRecordEntry *a1, VendrilPosCallback a2,
                            VendrilDataCallback a3, void *a4) {
-  return C().startPlayback(a0, fileRange(a1), a3, a4, a2, a4, nullptr);
+  if (!a1) return invalid();
+  return C().startPlayback(a0, fileRange(a1), a3, a4, a2, a4, nullptr, a1->size);
 }
 int32_t Vendril_PlayByTime(int32_t a0, const VendrilTimeCond *a1, VendrilDataCallback a2, void *a3,
                            VendrilPosCallback a4, void *a5) {

@@ -210,9 +210,18 @@ int32_t Client::login(const char *address, uint16_t port, const char *user, cons
   }
   const int32_t handle = s->login;
   s->wire.start([this, handle](const Message &m) { onAlarm(handle, m); },
-                [this, handle] { onDisconnected(handle); });
+                [this, handle] { onDisconnected(handle); }, s);
+  if (!s->wire.confirm()) {
+    // Lost before the caller could know the handle: a failed login.
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_sessions.erase(handle);
+    }
+    s->wire.close();
+    return fail(VENDRIL_ERR_CONNECT);
+  }
   if (error) *error = VENDRIL_OK;
-  return s->login;
+  return handle;
 }
 
 void Client::onAlarm(int32_t login, const Message &m) {

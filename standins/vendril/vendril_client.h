@@ -48,10 +48,11 @@ class Client {
                            int32_t waitMs);
   int32_t searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t waitMs);
   // Playback (data callback), download (target file) and talk share one
-  // kind of connection object.
+  // kind of connection object. `fileBytes` is the size of the record file
+  // played by file (0 by time): seeks in it are byte offsets.
   int32_t startPlayback(int32_t login, const simwire::Fields &range, VendrilDataCallback data,
                         void *dataUser, VendrilPosCallback pos, void *posUser,
-                        const char *targetPath);
+                        const char *targetPath, int64_t fileBytes = 0);
   int32_t stopMedia(int32_t handle, int kind);
   int32_t playControl(int32_t handle, int32_t code, int32_t value);
   int32_t startTalk(int32_t login, VendrilTalkCallback callback, void *user);

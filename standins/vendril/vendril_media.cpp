@@ -13,6 +13,7 @@ using simwire::Message;
 
 namespace {
 constexpr int32_t kMaxTalkBlock = 64 * 1024;
+constexpr int32_t kSeek = 2;
 }  // namespace
 
 struct Client::Media {
@@ -27,6 +28,9 @@ struct Client::Media {
   VendrilTalkCallback talk = nullptr;
   void *talkUser = nullptr;
   simclient::FrameProgress progress;
+  int64_t fileBytes = 0;   // played by file: the record file's size
+  int64_t rangeStart = 0;  // played by time: the range's first second since 1970
+  int64_t seconds = 0;     // length of the range played
   simclient::MediaLink link;
 };
 
@@ -53,7 +57,7 @@ int Client::openChannel(int32_t login, uint16_t type, const Fields &fields, int 
 
 int32_t Client::startPlayback(int32_t login, const Fields &range, VendrilDataCallback data,
                               void *dataUser, VendrilPosCallback pos, void *posUser,
-                              const char *targetPath) {
+                              const char *targetPath, int64_t fileBytes) {
   FILE *file = nullptr;
   if (targetPath) {
     file = std::fopen(targetPath, "wb");
@@ -78,6 +82,10 @@ int32_t Client::startPlayback(int32_t login, const Fields &range, VendrilDataCal
   media->pos = pos;
   media->posUser = posUser;
   media->progress.setTotal(reply.fields.number("frames", 0, 0, INT32_MAX));
+  const long long fps = reply.fields.number("fps", 0, 1, 1000);
+  if (fps > 0) media->seconds = media->progress.total() / fps;
+  media->fileBytes = fileBytes > 0 ? fileBytes : 0;
+  media->rangeStart = range.number("start", 0, 0, INT32_MAX);
   return startMedia(media);
 }
 
@@ -148,6 +156,12 @@ int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
     setLastError(VENDRIL_ERR_ARGUMENT);
     return 0;
   }
+  // The device seeks to a second of the range; a file is sought by byte,
+  // whose share of the file is the share of its time.
+  if (code == kSeek && m->fileBytes > 0)
+    value = static_cast<int32_t>(simclient::shareOfSeconds(value, m->fileBytes, m->seconds));
+  else if (code == kSeek)
+    value = static_cast<int32_t>(simclient::secondOfRange(value, m->rangeStart, m->seconds));
   if (!m->link.sendControl(code, value)) {
     setLastError(VENDRIL_ERR_CONNECT);
     return 0;

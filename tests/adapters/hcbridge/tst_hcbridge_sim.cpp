@@ -81,6 +81,8 @@ class TestHcbridgeSim : public QObject {
   void alarms();
   void alarmsGoToLowestLoginOfAddress();
   void droppedSessionReachesStateCallback();
+  void clearedAlarmCallbackLeavesLossAndStallsReported_data();
+  void clearedAlarmCallbackLeavesLossAndStallsReported();
   void unknownHandlesAnswerZero();
   void ptzPresetsAndCruise();
   void ptzWithoutLiveGoesNowhere();
@@ -304,6 +306,47 @@ void TestHcbridgeSim::droppedSessionReachesStateCallback() {
   QCOMPARE(states.first().login, dropped);
   QCOMPARE(states.first().event, 1);
   QCOMPARE(states.first().value, 0);
+}
+
+void TestHcbridgeSim::clearedAlarmCallbackLeavesLossAndStallsReported_data() {
+  QTest::addColumn<bool>("stall");
+  QTest::newRow("lost session") << false;
+  QTest::newRow("stalled stream") << true;
+}
+
+// The engine clears its alarm callback when it no longer wants alarms; the
+// state of its logins and streams must still reach it.
+void TestHcbridgeSim::clearedAlarmCallbackLeavesLossAndStallsReported() {
+  QFETCH(bool, stall);
+  const int32_t h = login("hc-ipc");
+  QVERIFY(h);
+  CallbackRecorder rec;
+  int32_t live = 0, error = 0;
+  if (stall) {
+    live = KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(0), int32_t(0), int32_t(0),
+                     &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error);
+    QVERIFY(live);
+    QVERIFY(WaitFor([&] { return rec.frameCount() > 0; }));
+  }
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_ALARM),
+            static_cast<void *>(nullptr), static_cast<void *>(nullptr));
+  m_states.clear();
+  simdev::Device &d = *m_sim->device("hc-ipc");
+  if (stall)
+    d.setStall(0, -1, true);
+  else
+    QVERIFY(m_sim->control("drop hc-ipc").rfind("OK dropped", 0) == 0);
+  const bool told = WaitFor([&] { return !m_states.states().isEmpty(); });
+  d.setStall(0, -1, false);
+  if (live) KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(0));
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_ALARM),
+            reinterpret_cast<void *>(&CallbackRecorder::OnMessage),
+            static_cast<void *>(&m_recorder));
+  QVERIFY(told);
+  const StateCall first = m_states.states().first();
+  QCOMPARE(first.login, h);
+  QCOMPARE(first.event, stall ? 2 : 1);
 }
 
 void TestHcbridgeSim::unknownHandlesAnswerZero() {

@@ -5,6 +5,7 @@
 // adapter's exports called from several threads at once.
 #include <QtTest>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -66,6 +67,10 @@ class TstHostileDevices : public QObject {
   void ptzMoves();
   void ptzPresets();
   void liveWhilePlaybackWaits();
+  void sessionLostDuringLoginIsNeverSilent();
+  void logoutFromInsideTheStateCallback_data();
+  void logoutFromInsideTheStateCallback();
+  void libraryThreadsHaveASignalStack();
 
  private:
   int32_t login(int32_t *error = nullptr, const char *device = "bad");
@@ -444,6 +449,154 @@ void TstHostileDevices::liveWhilePlaybackWaits() {
   QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, other) >= 0);
   bool ended = false;
   runBounded([&] { return KVAR_CALL(m_lib, Kvar_Logout, slow); }, &ended);
+}
+
+namespace {
+// Whether each reported loss came after the login that gave the handle had
+// returned: a report before that reaches a caller that cannot place it.
+struct LossReports {
+  std::atomic<bool> loginReturned{false};
+  QMutex mutex;
+  QList<QPair<int32_t, bool>> reports;  // login, after its login returned
+  static void On(int32_t login, int32_t, int32_t, void *user) {
+    auto *self = static_cast<LossReports *>(user);
+    QMutexLocker lock(&self->mutex);
+    self->reports.append({login, self->loginReturned.load()});
+  }
+  bool heardAfterReturn(int32_t login) {
+    QMutexLocker lock(&mutex);
+    for (const auto &r : reports)
+      if (r.first == login && r.second) return true;
+    return false;
+  }
+};
+}  // namespace
+
+// A device that answers the login and hangs up at once: the login fails,
+// or the loss of the handle it gave is reported once the caller has it.
+// Never a handle nobody hears was lost.
+void TstHostileDevices::sessionLostDuringLoginIsNeverSilent() {
+  LossReports losses;
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
+            reinterpret_cast<void *>(&LossReports::On), static_cast<void *>(&losses));
+  QCOMPARE(m_sim->control("misbehave bad hangup"), std::string("OK\n"));
+  QList<int32_t> unheard;
+  for (int i = 0; i < 5; ++i) {
+    losses.loginReturned = false;
+    const int32_t h = login();
+    losses.loginReturned = true;
+    if (h == 0) continue;
+    if (!WaitFor([&] { return losses.heardAfterReturn(h); })) unheard << h;
+    KVAR_CALL(m_lib, Kvar_Logout, h);
+  }
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
+            reinterpret_cast<void *>(&CallbackRecorder::OnState), static_cast<void *>(&m_recorder));
+  QVERIFY2(unheard.isEmpty(),
+           qPrintable(QStringLiteral("%1 logins lost unheard").arg(unheard.size())));
+  worksAgain();
+}
+
+namespace {
+// Logs the reported login out from inside the callback, as an engine that
+// drops a lost device (or one whose alarm says so) at once does.
+struct LogoutOnLoss {
+  AdapterLib *lib;
+  std::atomic<int> calls{0};
+  std::atomic<int32_t> loggedOut{0};
+  void logout(int32_t login) {
+    if (calls++ > 0) return;
+    KVAR_CALL(*lib, Kvar_Logout, login);
+    loggedOut = login;
+  }
+  static void OnState(int32_t login, int32_t, int32_t, void *user) {
+    static_cast<LogoutOnLoss *>(user)->logout(login);
+  }
+  static void OnAlarm(int32_t login, int32_t, const char *, int32_t, void *user) {
+    static_cast<LogoutOnLoss *>(user)->logout(login);
+  }
+};
+}  // namespace
+
+void TstHostileDevices::logoutFromInsideTheStateCallback_data() {
+  QTest::addColumn<bool>("alarm");
+  QTest::newRow("lost session") << false;
+  QTest::newRow("alarm") << true;
+}
+
+// The session's reader runs the callback; a logout there must not pull the
+// session away under it (an address-sanitizer build of this test sees any
+// use of it after the logout).
+void TstHostileDevices::logoutFromInsideTheStateCallback() {
+  QFETCH(bool, alarm);
+  LogoutOnLoss handler;
+  handler.lib = &m_lib;
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  const int32_t kind =
+      alarm ? int32_t(MESSAGE_CALLBACK_ALARM) : int32_t(MESSAGE_CALLBACK_CONNECTION);
+  void *callback = alarm ? reinterpret_cast<void *>(&LogoutOnLoss::OnAlarm)
+                         : reinterpret_cast<void *>(&LogoutOnLoss::OnState);
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, kind, callback, static_cast<void *>(&handler));
+  if (alarm)
+    QVERIFY(m_sim->device("bad")->raiseAlarm(0, 1, true) > 0);
+  else
+    QVERIFY(m_sim->control("drop bad").rfind("OK dropped", 0) == 0);
+  const bool told = WaitFor([&] { return handler.loggedOut.load() != 0; });
+  if (alarm)
+    KVAR_CALL(m_lib, Kvar_SetMessageCallback, kind, static_cast<void *>(nullptr),
+              static_cast<void *>(nullptr));
+  else
+    KVAR_CALL(m_lib, Kvar_SetMessageCallback, kind,
+              reinterpret_cast<void *>(&CallbackRecorder::OnState),
+              static_cast<void *>(&m_recorder));
+  QVERIFY(told);
+  QCOMPARE(handler.loggedOut.load(), h);
+  // The handle is gone and the library serves on.
+  QCOMPARE(KVAR_CALL(m_lib, Kvar_Logout, h) > 0, false);
+  worksAgain();
+}
+
+namespace {
+// Callbacks on threads without an alternate signal stack, where a stack
+// overflow would leave no crash dump.
+struct SignalStackProbe {
+  std::atomic<int> frames{0}, states{0}, without{0};
+  static void Check(SignalStackProbe *self) {
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE)) ++self->without;
+  }
+  static void OnStream(int32_t, int32_t, const char *, int32_t, void *user) {
+    auto *self = static_cast<SignalStackProbe *>(user);
+    Check(self);
+    ++self->frames;
+  }
+  static void OnState(int32_t, int32_t, int32_t, void *user) {
+    auto *self = static_cast<SignalStackProbe *>(user);
+    Check(self);
+    ++self->states;
+  }
+};
+}  // namespace
+
+void TstHostileDevices::libraryThreadsHaveASignalStack() {
+  SignalStackProbe probe;
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
+            reinterpret_cast<void *>(&SignalStackProbe::OnState), static_cast<void *>(&probe));
+  const int32_t h = login();
+  int32_t error = 0, live = 0;
+  if (h > 0)
+    live = KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(0), int32_t(1), int32_t(0),
+                     &SignalStackProbe::OnStream, static_cast<void *>(&probe), &error);
+  const bool streamed = live > 0 && WaitFor([&] { return probe.frames.load() > 5; });
+  if (live > 0) KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(0));
+  const bool told = h > 0 && m_sim->control("drop bad").rfind("OK dropped", 0) == 0 &&
+                    WaitFor([&] { return probe.states.load() > 0; });
+  KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
+            reinterpret_cast<void *>(&CallbackRecorder::OnState), static_cast<void *>(&m_recorder));
+  if (h > 0) KVAR_CALL(m_lib, Kvar_Logout, h);
+  QVERIFY(streamed);
+  QVERIFY(told);
+  QCOMPARE(probe.without.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstHostileDevices)

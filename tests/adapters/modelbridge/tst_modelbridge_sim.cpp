@@ -179,6 +179,8 @@ class TstModelbridgeSim : public QObject {
   void droppedSession();
   void seek_data();
   void seek();
+  void stalledDeviceHoldsOnlyItsOwnStarts_data();
+  void stalledDeviceHoldsOnlyItsOwnStarts();
 
  private:
   void registerCallbacks(bool on);
@@ -981,8 +983,8 @@ void TstModelbridgeSim::droppedSession() {
 
 void TstModelbridgeSim::seek_data() {
   QTest::addColumn<bool>("byFile");
-  QTest::newRow("by file: three quarters of the bytes") << true;
-  QTest::newRow("by time: second 3") << false;
+  QTest::newRow("by file: three quarters of the size") << true;
+  QTest::newRow("by time: three seconds in") << false;
 }
 
 void TstModelbridgeSim::seek() {
@@ -1002,15 +1004,71 @@ void TstModelbridgeSim::seek() {
                                     static_cast<void *>(&log), int32_t(0), int32_t(0));
   QVERIFY(h != 0);
   QVERIFY(WaitFor([&] { return !log.all().isEmpty(); }));
-  const int32_t bytes = e.fileSize * 1024;
-  QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, h, byFile ? int32_t(-1) : int32_t(3),
-                    byFile ? bytes / 4 * 3 : int32_t(-1), int32_t(0), int32_t(0)));
+  // The position by file is in the unit of the entry's size, as the engine
+  // computes it.
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, h, byFile ? int32_t(-1) : int32_t(kRecordStart + 3),
+                    byFile ? e.fileSize / 4 * 3 : int32_t(-1), int32_t(0), int32_t(0)));
   // Second 3 of the recording starts at frame 75, a key frame.
   const uint32_t target = 3 * uint32_t(SmallWorld().fps);
   QVERIFY(WaitFor([&] { return log.all().contains(target); }));
   QVERIFY(log.jumpedTo(target));
   QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+void TstModelbridgeSim::stalledDeviceHoldsOnlyItsOwnStarts_data() {
+  QTest::addColumn<bool>("live");
+  QTest::newRow("playback") << false;
+  QTest::newRow("live") << true;
+}
+
+// A device that never answers an opening holds its own start for the
+// library's whole wait; another device's start goes by meanwhile.
+void TstModelbridgeSim::stalledDeviceHoldsOnlyItsOwnStarts() {
+  QFETCH(bool, live);
+  const int32_t slow = login("mb-zud"), quick = login("mb-ipc");
+  QVERIFY(slow && quick);
+  simdev::Device *stalled = m_sim->device("mb-zud");
+  CallbackRecorder rec;
+  auto start = [&](int32_t l) -> int32_t {
+    int32_t error = 0;
+    if (live)
+      return KVAR_CALL(m_lib, Kvar_StartRealPlay, l, int32_t(0), int32_t(0), int32_t(0),
+                       &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error);
+    return KVAR_CALL(m_lib, Kvar_PlaybackByTime, l, int32_t(0), int32_t(kRecordStart),
+                     int32_t(kRecordStart + kRecordSeconds),
+                     static_cast<DownloadPosCallback>(nullptr), &CallbackRecorder::OnStream,
+                     static_cast<void *>(&rec), int32_t(0), int32_t(0));
+  };
+  auto stop = [&](int32_t h) {
+    if (live)
+      KVAR_CALL(m_lib, Kvar_StopRealPlay, h, quick, int32_t(0));
+    else
+      KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0));
+  };
+
+  stalled->setMisbehaviour(simdev::Misbehaviour::Stall);
+  std::atomic<bool> slowReturned{false};
+  auto slowStart = std::async(std::launch::async, [&] {
+    const int32_t h = start(slow);
+    slowReturned.store(true);
+    return h;
+  });
+  const bool held = WaitFor([&] { return stalled->heldCount() > 0; });
+  const int32_t h = start(quick);
+  const bool overtook = !slowReturned.load();
+  stalled->setMisbehaviour(simdev::Misbehaviour::None);
+  // Everything is stopped before any verdict: a stream left running would
+  // call into this frame after it is gone.
+  if (h) stop(h);
+  const int32_t slowHandle = slowStart.get();  // fails at the end of its wait
+  if (slowHandle) stop(slowHandle);
+  KVAR_CALL(m_lib, Kvar_Logout, slow);
+  KVAR_CALL(m_lib, Kvar_Logout, quick);
+  QVERIFY(held);
+  QVERIFY(h != 0);
+  QVERIFY(overtook);
+  QCOMPARE(slowHandle, 0);
 }
 
 QTEST_GUILESS_MAIN(TstModelbridgeSim)

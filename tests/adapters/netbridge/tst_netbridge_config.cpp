@@ -116,6 +116,11 @@ class TstNetbridgeConfig : public QObject {
   void unlistedCodesAnswerFalse_data();
   void unlistedCodesAnswerFalse();
   void smallRecordsAreRefused();
+  void capabilitiesOfTheDeviceAndItsNetwork();
+  void systemTextsComeThroughGbk();
+  void serviceWritesConvertTheirTexts_data();
+  void serviceWritesConvertTheirTexts();
+  void deviceListReadsBothPagesAndWritesTheFirst();
 
  private:
   bool seed(const std::string &dev, int command, int channel, const Bytes &block);
@@ -138,6 +143,13 @@ void TstNetbridgeConfig::initTestCase() {
     def.firmware = "V9.8.7";
     w.devices.push_back(def);
   }
+  // A camera reached by P2P as well, without audio or alarm outputs.
+  simdev::DeviceDef camera = NetbridgeDevice("camera", 1);
+  camera.type = "IPC";
+  camera.audioChannels = 0;
+  camera.alarmOutputs = 0;
+  camera.p2pId = "NBCAM0001";
+  w.devices.push_back(camera);
   QString error;
   QVERIFY2(m_h.start(w, &error), qPrintable(error));
   QVERIFY(KVAR_CALL(m_h.lib(), Kvar_InitSDK, int32_t(7)));
@@ -145,6 +157,8 @@ void TstNetbridgeConfig::initTestCase() {
     m_login[d.first] = m_h.login(d.first);
     QVERIFY(m_login[d.first] != 0);
   }
+  m_login["camera"] = m_h.login("camera");
+  QVERIFY(m_login["camera"] != 0);
 }
 
 void TstNetbridgeConfig::cleanupTestCase() {
@@ -191,7 +205,6 @@ void TstNetbridgeConfig::copiedCodesReadTheVendorBlock_data() {
   QTest::newRow("142") << 142 << -1 << 114 << -1 << 4 << 0 << 4;
   QTest::newRow("143") << 143 << -1 << 116 << -1 << 2052 << 0 << 2052;
   QTest::newRow("145") << 145 << -1 << 111 << -1 << 288 << 0 << 288;
-  QTest::newRow("146") << 146 << -1 << 111 << -1 << 1464 << 0 << 1464;
 }
 
 void TstNetbridgeConfig::copiedCodesReadTheVendorBlock() {
@@ -222,7 +235,6 @@ void TstNetbridgeConfig::copiedCodesWriteAndReadBack_data() {
   QTest::newRow("111") << 111 << 0 << 36 << -1 << 516 << 0 << 516;
   QTest::newRow("129") << 129 << 0 << 82 << -1 << 68 << 0 << 68;
   QTest::newRow("141") << 141 << -1 << 115 << -1 << 324 << 0 << 324;
-  QTest::newRow("146") << 146 << -1 << 111 << -1 << 1464 << 0 << 1464;
 }
 
 void TstNetbridgeConfig::copiedCodesWriteAndReadBack() {
@@ -610,6 +622,161 @@ void TstNetbridgeConfig::smallRecordsAreRefused() {
                      int32_t(small.size()), static_cast<void *>(small.data()), int32_t(0),
                      int32_t(0), false));
   QCOMPARE(small, Bytes(100, 0xEE));
+}
+
+// Code 110: channel 0 the device's capabilities from its information and
+// feature block, channel 2 its network's from the feature block and the
+// extra network entries; other channels have no record.
+void TstNetbridgeConfig::capabilitiesOfTheDeviceAndItsNetwork() {
+  Bytes device(20, 0xEE);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login["d20171011"], int32_t(110), int32_t(0),
+                    int32_t(device.size()), static_cast<void *>(device.data()), int32_t(0),
+                    int32_t(0), false));
+  // Four analog channels, no IP ones, audio, alarm inputs and outputs, PTZ
+  // and talk; no P2P.
+  QCOMPARE(device, Bytes({1, 0, 1, 1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login["camera"], int32_t(110), int32_t(0),
+                    int32_t(device.size()), static_cast<void *>(device.data()), int32_t(0),
+                    int32_t(0), false));
+  QCOMPARE(device, Bytes({1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  Bytes network(8, 0xEE);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login["camera"], int32_t(110), int32_t(2),
+                    int32_t(network.size()), static_cast<void *>(network.data()), int32_t(0),
+                    int32_t(0), false));
+  QCOMPARE(network, Bytes({0, 0, 0, 0, 0, 1, 0, 0}));
+  // Extra network entries 0 and 2 in use, and a wireless device.
+  Bytes features(252, 0);
+  put32(&features, 4, 1);
+  put32(&features, 20, 1);
+  put32(&features, 24, 1);
+  QVERIFY(seed("camera", 9, -1, features));
+  Bytes extra(144, 0);
+  put32(&extra, 0, 1);
+  put32(&extra, 72, 1);
+  QVERIFY(seed("camera", 37, -1, extra));
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login["camera"], int32_t(110), int32_t(2),
+                    int32_t(network.size()), static_cast<void *>(network.data()), int32_t(0),
+                    int32_t(0), false));
+  QCOMPARE(network, Bytes({1, 1, 0, 1, 0, 1, 1, 0}));
+
+  Bytes other(20, 0xEE);
+  QVERIFY(!KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login["camera"], int32_t(110), int32_t(1),
+                     int32_t(other.size()), static_cast<void *>(other.data()), int32_t(0),
+                     int32_t(0), false));
+  QVERIFY(!KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login["camera"], int32_t(110), int32_t(0),
+                     int32_t(19), static_cast<void *>(other.data()), int32_t(0), int32_t(0),
+                     false));
+  QCOMPARE(other, Bytes(20, 0xEE));
+}
+
+// Code 130: the system block with its five texts in UTF-8; the device
+// builds it from its definition until it is written.
+void TstNetbridgeConfig::systemTextsComeThroughGbk() {
+  const size_t size = 466708;
+  Bytes record(size, 0xEE);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login["d20171010"], int32_t(130), int32_t(0),
+                    int32_t(size), static_cast<void *>(record.data()), int32_t(0), int32_t(0),
+                    false));
+  auto text = [&](size_t at) {
+    return QString::fromUtf8(reinterpret_cast<const char *>(&record[at]));
+  };
+  QCOMPARE(text(0), QString("d20171010"));
+  QCOMPARE(text(192), QString("NB-TEST"));
+  QCOMPARE(text(256), QString("d20171010-serial"));
+
+  Bytes block = pattern(size, 130);
+  const char *gbk[5] = {"\xC7\xB0\xC3\xC5", "Yard", "", "\xB2\xD6\xBF\xE2", "S-1"};  // 前门, 仓库
+  for (int i = 0; i < 5; ++i) {
+    memset(block.data() + 64 * i, 0, 64);
+    memcpy(block.data() + 64 * i, gbk[i], strlen(gbk[i]));
+  }
+  memset(block.data() + 64 * 2, 'x', 64);  // no terminator: cut to the field
+  QVERIFY(seed("d20171010", 1, -1, block));
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login["d20171010"], int32_t(130), int32_t(0),
+                    int32_t(size), static_cast<void *>(record.data()), int32_t(0), int32_t(0),
+                    false));
+  QCOMPARE(text(0), QString::fromUtf8("前门"));
+  QCOMPARE(text(64), QString("Yard"));
+  QCOMPARE(text(128), QString(63, 'x'));
+  QCOMPARE(text(192), QString::fromUtf8("仓库"));
+  QCOMPARE(text(256), QString("S-1"));
+  QCOMPARE(Bytes(record.begin() + 320, record.end()), Bytes(block.begin() + 320, block.end()));
+}
+
+// Codes 131 to 136: each service block is written with its texts in the
+// device's code page and the rest as it stands; a text that is not UTF-8
+// writes nothing.
+void TstNetbridgeConfig::serviceWritesConvertTheirTexts_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("size");
+  QTest::addColumn<int>("texts");
+  QTest::newRow("131") << 131 << 4 << 4240 << 3;
+  QTest::newRow("132") << 132 << 3 << 4272 << 4;
+  QTest::newRow("133") << 133 << 2 << 4240 << 3;
+  QTest::newRow("134") << 134 << 7 << 4164 << 2;
+  QTest::newRow("135") << 135 << 6 << 4196 << 3;
+  QTest::newRow("136") << 136 << 5 << 4164 << 2;
+}
+
+void TstNetbridgeConfig::serviceWritesConvertTheirTexts() {
+  QFETCH(int, code);
+  QFETCH(int, command);
+  QFETCH(int, size);
+  QFETCH(int, texts);
+  const std::string dev = "d20171011";
+  Bytes record = pattern(size_t(size), code);
+  for (int t = 0; t < texts; ++t) {
+    memset(record.data() + 64 * t, 0, 64);
+    const QByteArray utf8 = QString::fromUtf8("前门 %1").arg(t).toUtf8();
+    memcpy(record.data() + 64 * t, utf8.constData(), size_t(utf8.size()));
+  }
+  QVERIFY(!KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, m_login[dev], int32_t(code), int32_t(0),
+                     static_cast<void *>(record.data()), int32_t(size - 1), false));
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, m_login[dev], int32_t(code), int32_t(0),
+                    static_cast<void *>(record.data()), int32_t(size), false));
+  const Bytes stored = this->stored(dev, command, -1);
+  QCOMPARE(int(stored.size()), size);
+  for (int t = 0; t < texts; ++t) {
+    const QByteArray gbk = QByteArray("\xC7\xB0\xC3\xC5 ") + QByteArray::number(t);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(stored.data() + 64 * t)), gbk);
+  }
+  const size_t rest = size_t(64 * texts);
+  QCOMPARE(Bytes(stored.begin() + long(rest), stored.end()),
+           Bytes(record.begin() + long(rest), record.end()));
+
+  Bytes bad = record;
+  bad[0] = char(0xFF);  // not UTF-8
+  bad[1] = 0;
+  QVERIFY(!KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, m_login[dev], int32_t(code), int32_t(0),
+                     static_cast<void *>(bad.data()), int32_t(size), false));
+  QCOMPARE(this->stored(dev, command, -1), stored);
+}
+
+// Code 146: two reads, the list's first page (command 111) and its next
+// (command 112); a write changes the first page only.
+void TstNetbridgeConfig::deviceListReadsBothPagesAndWritesTheFirst() {
+  const std::string dev = "d20161221";
+  const Bytes first = pattern(1464, 146), second = pattern(1464, 147);
+  QVERIFY(seed(dev, 111, -1, first));
+  QVERIFY(seed(dev, 112, -1, second));
+  Bytes record(2928 + 16, 0xEE);
+  QVERIFY(!KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login[dev], int32_t(146), int32_t(-1),
+                     int32_t(1464), static_cast<void *>(record.data()), int32_t(0), int32_t(0),
+                     false));
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login[dev], int32_t(146), int32_t(-1),
+                    int32_t(2928), static_cast<void *>(record.data()), int32_t(0), int32_t(0),
+                    false));
+  QCOMPARE(Bytes(record.begin(), record.begin() + 1464), first);
+  QCOMPARE(Bytes(record.begin() + 1464, record.begin() + 2928), second);
+  QCOMPARE(int(record[2928]), 0xEE);
+
+  Bytes changed = pattern(2928, 148);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, m_login[dev], int32_t(146), int32_t(-1),
+                    static_cast<void *>(changed.data()), int32_t(changed.size()), false));
+  QCOMPARE(stored(dev, 111, -1), Bytes(changed.begin(), changed.begin() + 1464));
+  QCOMPARE(stored(dev, 112, -1), second);
 }
 
 QTEST_GUILESS_MAIN(TstNetbridgeConfig)

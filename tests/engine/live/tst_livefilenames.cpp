@@ -25,6 +25,10 @@ class TstLiveFileNames : public QObject {
                                 << "00_.._etc_x_1_20180903_122436.h264";
     QTest::newRow("backslash and colon")
         << 0 << "a\\b:c" << 0 << 0 << "00_a_b_c_1_20180903_122436.h264";
+    QTest::newRow("place markers in the name")
+        << 3 << "Gate %3" << 0 << 0 << "03_Gate %3_1_20180903_122436.h264";
+    QTest::newRow("every marker") << 3 << "%1%2%4%5" << 1 << 1
+                                  << "03_%1%2%4%5_2_20180903_122436.avi";
   }
   void recordNames() {
     QFETCH(int, fac);
@@ -51,6 +55,12 @@ class TstLiveFileNames : public QObject {
     QTest::newRow("hostile name") << "[RealCapture]"
                                   << "/tmp/evil\n"
                                   << 0 << 0 << "[RealCapture][_tmp_evil__1]20180903_122436.jpg";
+    QTest::newRow("place markers in the name")
+        << "[RealCapture]"
+        << "Gate %3" << 1 << 0 << "[RealCapture][Gate %3_2]20180903_122436.jpg";
+    QTest::newRow("place markers in the label")
+        << "[%2 %4]"
+        << "%5" << 0 << 1 << "[%2 %4][%5_1]20180903_122436.bmp";
   }
   void snapshotNames() {
     QFETCH(QString, label);
@@ -89,11 +99,48 @@ class TstLiveFileNames : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("[RealCapture][Gate_1]20180903_122436.jpg");
     QCOMPARE(UnusedFilePath(path), path);
-    QFile(path).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::exists(path));
     const QString second = UnusedFilePath(path);
     QCOMPARE(second, dir.filePath("[RealCapture][Gate_1]20180903_122436(1).jpg"));
-    QFile(second).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::exists(second));
     QCOMPARE(UnusedFilePath(path), dir.filePath("[RealCapture][Gate_1]20180903_122436(2).jpg"));
+  }
+
+  // Two callers asking for the same name before either writes get two files.
+  void aNameIsHandedOutOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("03_Gate_1_20180903_122436.h264");
+    const QString first = UnusedFilePath(path);
+    const QString second = UnusedFilePath(path);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(!second.isEmpty());
+    QVERIFY(first != second);
+  }
+
+  void aFileMadeByAnotherIsNotTakenOver() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.h264");
+    QFile other(path);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("kept");
+    other.close();
+    const QString mine = UnusedFilePath(path);
+    QCOMPARE(mine, dir.filePath("clip(1).h264"));
+    QFile check(path);
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), QByteArray("kept"));
+  }
+
+  void placeMarkersInATakenNameStay() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Gate %1%2_1.jpg");
+    QCOMPARE(UnusedFilePath(path), path);
+    QCOMPARE(UnusedFilePath(path), dir.filePath("Gate %1%2_1(1).jpg"));
+  }
+
+  void aFolderThatCannotHoldFilesGivesNoName() {
+    QTemporaryDir dir;
+    QCOMPARE(UnusedFilePath(dir.filePath("missing/clip.h264")), QString());
   }
 };
 

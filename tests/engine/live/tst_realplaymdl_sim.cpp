@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtTest>
+#include <thread>
 
 #include "cdatamanager.h"
 #include "cdecodechannelpool.h"
@@ -42,6 +43,7 @@ class TstRealPlayMdlSim : public QObject {
   void recordingSplitsAtThePackInterval();
   void fullDiskStopsEveryRecording();
   void staleAlarmPaneClosesNothing();
+  void workersRaceTheModuleThread();
 
  private:
   // Opens `channel` of `device` in a new pane of `kind`; the result of
@@ -580,6 +582,42 @@ void TstRealPlayMdlSim::staleAlarmPaneClosesNothing() {
   QCOMPARE(channel->WindowCount(), 2);
   QVERIFY(waitPictures(grid, 3));
   QCOMPARE(streams("nb"), 1);
+}
+
+// The stream-event worker and the disk worker act on a channel while the
+// module thread switches and closes it: a broken-stream report, a record
+// split and a stream switch land together. Each channel is used under one
+// lock, so they follow one another (the ThreadSanitizer run of these tests
+// reports any that overlap).
+void TstRealPlayMdlSim::workersRaceTheModuleThread() {
+  const QByteArray key = CRealPlayMdl::ChannelKey(m_nb2, 0);
+  for (int round = 0; round < 3; ++round) {
+    LiveWorld::Pane *pane = nullptr;
+    QCOMPARE(open(m_nb2, 0, CRealPlayMdl::kLiveGrid, &pane), 0);
+    QVERIFY(waitPictures(pane, 1));
+    QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
+    QVERIFY(m_w.clock().waitForWaiters(4));
+    sync();
+    int liveHandle = 0;
+    if (CRealPlayChannel *channel = m_module->FindChannel(key)) liveHandle = channel->LiveHandle();
+    QVERIFY(liveHandle != 0);
+
+    ModuleMessage switchStream = LiveWorld::Body(BUS_LIVE_SWITCH_STREAM, MESSAGE_REQUEST, m_nb2, 0);
+    m_module->Post(&switchStream);
+    std::thread adapter([&] { CRealPlayMdl::StreamEventCallback(liveHandle, 1, m_module.get()); });
+    m_w.clock().advance(5 * 60 * 1000);  // the disk worker splits the recording
+    ModuleMessage close = LiveWorld::Body(BUS_LIVE_CLOSE_CAMERA, MESSAGE_REQUEST, m_nb2, 0);
+    m_module->Post(&close);
+    adapter.join();
+    sync();
+    // Whatever order they took, the stream is closed and nothing records.
+    QTRY_COMPARE_WITH_TIMEOUT(streams("nb2"), 0, 20000);
+    if (CRealPlayChannel *channel = m_module->FindChannel(key)) {
+      QCOMPARE(channel->LiveHandle(), 0);
+      QVERIFY(!channel->IsRecording());
+    }
+    m_w.login().sink().clear();
+  }
 }
 
 QTEST_GUILESS_MAIN(TstRealPlayMdlSim)

@@ -11,27 +11,28 @@
 #include "cddnsclient.h"
 #include "csdkmanager.h"
 #include "netbridgeharness.h"
+#include "zsync.h"
 #include "ztextfield.h"
 
 void MessageSink::setRoute(std::function<bool(ModuleMessage *)> route) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   m_route = std::move(route);
 }
 
 int MessageSink::Dispatch(ModuleMessage *message) {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   if (m_route && m_route(message)) return 0;
   m_messages.append(*message);
   return 0;
 }
 
 QList<ModuleMessage> MessageSink::messages() const {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   return m_messages;
 }
 
 void MessageSink::clear() {
-  QMutexLocker lock(&m_lock);
+  ZMutexLocker lock(&m_lock);
   m_messages.clear();
 }
 
@@ -41,7 +42,7 @@ bool MessageSink::take(const std::function<bool(const ModuleMessage &)> &match, 
   timer.start();
   for (;;) {
     {
-      QMutexLocker lock(&m_lock);
+      ZMutexLocker lock(&m_lock);
       for (int i = 0; i < m_messages.size(); ++i) {
         if (!match(m_messages[i])) continue;
         if (out) *out = m_messages[i];

@@ -1,7 +1,9 @@
 // The playback module against the simulator, the three adapters and the
 // player stand-in: record queries merged batch by batch, a busy device
 // channel, the end of a playback reported once, a stalled download reported
-// as a failure, and a query, a playback and a download for every family.
+// as a failure, a query, a playback and a download for every family, and a
+// by-file playback sought through the module landing at the asked share of
+// its record for every family.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +75,10 @@ class TstPlaybackMdlSim : public QObject {
   void stalledDownloadIsReportedOnceAsAFailure();
   void familiesQueryPlayAndDownload_data();
   void familiesQueryPlayAndDownload();
+  void fileSeekLandsAtTheShareOfTheRecord_data();
+  void fileSeekLandsAtTheShareOfTheRecord();
+  void timeSeekLandsAtTheTimeAsked_data();
+  void timeSeekLandsAtTheTimeAsked();
 
  private:
   ModuleMessage Body(int code, int session, int kind);
@@ -82,12 +88,16 @@ class TstPlaybackMdlSim : public QObject {
   std::vector<RecordFileInfo> query(int queryId, int device, int channel, int32_t start,
                                     int32_t end, int max, int *result, int *lastBatch = nullptr);
   RecordFileInfo recording(int device, int32_t start);
-  int fileSession(int device, const RecordFileInfo &entry, int window);
+  int fileSession(int device, const RecordFileInfo &entry, int window,
+                  picturetest::FakeSink **pane = nullptr);
   int timeSession(int device, int32_t start, int32_t end, int window,
                   picturetest::FakeSink **pane = nullptr);
   // Takes the next notice 7 of `session`; false when none came.
   bool event(int session, int *type, int *value, int timeoutMs = 20000);
   int playbacks(const char *name) { return m_w.login().device(name).playbackCount(); }
+  // Moves the clock a second at a time until a position of `session` falls
+  // in [from, to]; false when none did. The last position seen in *last.
+  bool positionLands(int session, int from, int to, int *last);
 
   LiveWorld m_w;
   CPlaybackStore m_store;
@@ -168,13 +178,16 @@ RecordFileInfo TstPlaybackMdlSim::recording(int device, int32_t start) {
   return none;
 }
 
-int TstPlaybackMdlSim::fileSession(int device, const RecordFileInfo &entry, int window) {
+int TstPlaybackMdlSim::fileSession(int device, const RecordFileInfo &entry, int window,
+                                   picturetest::FakeSink **pane) {
+  LiveWorld::Pane &p = m_w.newPane();
+  if (pane) *pane = p.sink.get();
   Series_Play_Info_t s;
   s.nReqId = ++m_nextId;
   s.nDevId = device;
   s.nChannel = 0;
   s.nWndIndex = window;
-  s.pWndWidget = m_w.newPane().sink->Widget();
+  s.pWndWidget = p.sink->Widget();
   s.fileList.push_back(entry);
   m_store.putFileSession(s.nReqId, &s);
   return s.nReqId;
@@ -210,6 +223,19 @@ bool TstPlaybackMdlSim::event(int session, int *type, int *value, int timeoutMs)
     *value = m.intAt(44);
   }
   return found;
+}
+
+bool TstPlaybackMdlSim::positionLands(int session, int from, int to, int *last) {
+  int type = 0, value = 0;
+  for (int step = 0; step < 40; ++step) {
+    m_w.clock().advance(1000);
+    while (event(session, &type, &value, 200)) {
+      if (type != PLAYBACK_EVENT_POSITION) continue;
+      *last = value;
+      if (value >= from && value <= to) return true;
+    }
+  }
+  return false;
 }
 
 // The families whose adapters answer at most the asked number of entries.
@@ -393,6 +419,77 @@ void TstPlaybackMdlSim::familiesQueryPlayAndDownload() {
   QVERIFY(d.ok);
   QVERIFY(d.frames > 0);
   QCOMPARE(d.width, 320);
+}
+
+// Every family sizes its record files in its own unit; a seek to a share of
+// the size must show the pictures at that share of the record's time.
+void TstPlaybackMdlSim::fileSeekLandsAtTheShareOfTheRecord_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("share");  // thousandths
+  for (const char *family : {"nb", "hc", "mb"})
+    for (int share : {250, 500, 900})
+      QTest::addRow("%s-%d", family, share) << QString::fromLatin1(family) << share;
+}
+
+void TstPlaybackMdlSim::fileSeekLandsAtTheShareOfTheRecord() {
+  QFETCH(QString, device);
+  QFETCH(int, share);
+  const int id = device == "nb" ? m_nb : device == "hc" ? m_hc : m_mb;
+  const RecordFileInfo entry = recording(id, kLongStart);
+  QCOMPARE(entry.startTime, kLongStart);
+  QVERIFY(entry.fileSize > 0);
+
+  picturetest::FakeSink *pane = nullptr;
+  const int session = fileSession(id, entry, 5, &pane);
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kPlayFile)), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(pane->Swaps() > 0, 20000);
+
+  ModuleMessage seek = Body(BUS_PLAYBACK_SEEK, session, CPlaybackChannel::kPlayFile);
+  seek.setIntAt(44, share);
+  QCOMPARE(request(seek), 0);
+
+  // The positions are the shown pictures' times as thousandths of the
+  // span; a key frame a little before the asked second is fine.
+  constexpr int kSlack = 15;  // 27 s of the 1800 s record
+  int last = -1;
+  QVERIFY2(positionLands(session, share - kSlack, share + kSlack, &last),
+           qPrintable(QStringLiteral("last position %1").arg(last)));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayFile)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
+}
+
+// A seek of a time playback names a time of the day; the shown pictures'
+// times follow it for every family.
+void TstPlaybackMdlSim::timeSeekLandsAtTheTimeAsked_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("offset");  // seconds into the span
+  for (const char *family : {"nb", "hc", "mb"})
+    for (int offset : {600, 1500})
+      QTest::addRow("%s-%d", family, offset) << QString::fromLatin1(family) << offset;
+}
+
+void TstPlaybackMdlSim::timeSeekLandsAtTheTimeAsked() {
+  QFETCH(QString, device);
+  QFETCH(int, offset);
+  const int id = device == "nb" ? m_nb : device == "hc" ? m_hc : m_mb;
+  picturetest::FakeSink *pane = nullptr;
+  const int session = timeSession(id, kLongStart, kLongStart + kLongSeconds, 6, &pane);
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kPlayTime)), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(pane->Swaps() > 0, 20000);
+
+  auto *stored = static_cast<Time_Play_Info_t *>(m_store.getTimeSession(session));
+  QVERIFY(stored);
+  stored->nPlayTime = kLongStart + offset;
+  QCOMPARE(request(Body(BUS_PLAYBACK_SEEK, session, CPlaybackChannel::kPlayTime)), 0);
+
+  // Positions of a time playback are the shown pictures' times.
+  constexpr int kSlack = 20;  // seconds: the key frame before the asked time
+  const int asked = kLongStart + offset;
+  int last = -1;
+  QVERIFY2(positionLands(session, asked - kSlack, asked + kSlack, &last),
+           qPrintable(QStringLiteral("last position %1 s into the span").arg(last - kLongStart)));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayTime)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
 }
 
 QTEST_GUILESS_MAIN(TstPlaybackMdlSim)

@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 #include <QThread>
+#include <csignal>
 #include <cstring>
 
 extern "C" {
@@ -68,6 +69,9 @@ void displayCallback(LONG port, const char *data, LONG size, LONG width, LONG he
                      LONG type, void *user) {
   auto *c = static_cast<Collector *>(user);
   c->inCallback = true;
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE))
+    ++c->withoutSignalStack;
   {
     QMutexLocker locker(&c->lock);
     c->checksums.push_back(

@@ -32,6 +32,8 @@ struct Collector {
   std::atomic<int> fileEnds{0};
   std::atomic<int> fileRefs{0};
   std::atomic<bool> inCallback{false};
+  // Pictures shown on a thread without an alternate signal stack.
+  std::atomic<int> withoutSignalStack{0};
   // Run inside the display callback when set (one shot).
   std::atomic<int> stopOnPicture{-1};
   std::atomic<bool> stopCalled{false};
