@@ -28,6 +28,7 @@ class CDisplayWidget;
 class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
+class CPlayBackDlg;
 class CPlayWndInfo;
 class CSubRemoteCfg;
 struct CRemoteCfgRequests;
@@ -203,6 +204,9 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void intPageRemoteCfg(ulong device = 0);
   void slot_SendBackUpProgress(int action);
   void slot_showTipMessage(QString text);
+  // The playback window over the main window (cmainwidget_playback.cpp).
+  void slot_ShowPlaybackDlg();
+  void slot_ShowNormal();
 
  protected:
   // Only the window object with its signals, emitters and dispatch table:
@@ -228,6 +232,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void CompleteClose(bool restart) override;
 
  private:
+  void CreatePlaybackDlg();
   void InitWidget();
   void SetStyle();
   void ApplyRights();
@@ -271,6 +276,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;
   QWidget *m_businessPage = nullptr;
+  CPlayBackDlg *m_playbackDlg = nullptr;     // built with the window
   QWidget *m_alarmVideoDlg = nullptr;        // the alarm-video pop-up, once built
   CSubRemoteCfg *m_remoteCfgPage = nullptr;  // built when first opened
   QToolButton *m_curTabButton = nullptr;

@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "cdatamanager.h"
-#include "changepw.h"
 #include "cdisplaywidget.h"
+#include "changepw.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
 #include "cpersonnelmanagepage.h"
@@ -152,6 +152,8 @@ void CMainWidget::intPlayback(bool) {
   // The playback window stands over the main window; the tabs and the
   // centre stay as they are.
   if (!MayOpenPage(kPlayback)) return;
+  if (!m_playbackDlg) CreatePlaybackDlg();
+  slot_ShowPlaybackDlg();
 }
 
 void CMainWidget::intPagePersManage(bool) {
