@@ -101,7 +101,7 @@ start_world() {
 start_client_and_login() {
   export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
   export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
-  export QT_LOGGING_RULES='zorv.ui.live.info=true'
+  export QT_LOGGING_RULES="zorv.ui.live.info=true${ZORV_EXTRA_LOG_RULES:+;$ZORV_EXTRA_LOG_RULES}"
   (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
   A=$!
   PIDS+=("$A")

@@ -28,6 +28,8 @@ QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLa
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 20;
 constexpr int kNameColumnWidth = 150;
+constexpr int kCheckColumnWidth = 56;
+constexpr int kIndentation = 14;
 
 const char *const kTypeKeys[] = {"Playback.Record All", "Playback.Normal", "Playback.Manual",
                                  "Playback.Alarm", "Playback.Motion"};
@@ -36,7 +38,7 @@ const char *const kTypeKeys[] = {"Playback.Record All", "Playback.Normal", "Play
 
 CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent) {
   BuildForm();
-  m_calendar->setSelectedDate(QDate::currentDate());
+
   QTextCharFormat today;
   today.setBackground(QBrush(Qt::gray));
   m_calendar->setDateTextFormat(QDate::currentDate(), today);
@@ -44,7 +46,10 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
   CAppContext *context = CAppContext::instance();
   m_calendar->setStyleSheet(context->skinValue(QStringLiteral("/RarizIzid/CALENDER_BKGround"),
                                                QStringLiteral("OEMStyle.conf")));
+  // The locale first: it sets the first day of the week, and a date
+  // selected before it is highlighted one cell off.
   m_calendar->setLocale(CInitLanguage::GetInstance()->GetLocale());
+  m_calendar->setSelectedDate(QDate::currentDate());
   m_timeBeg->setTime(QTime(0, 0, 0));
   m_timeEnd->setTime(QTime(23, 59, 59));
 
@@ -57,6 +62,15 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
   m_deviceTree->setHeaderLabels({Tr("Playback.DevName"), Tr("Playback.Check state")});
   m_deviceTree->header()->show();
   m_deviceTree->setColumnWidth(0, kNameColumnWidth);
+  // The names take what the check column leaves: at 150 pixels a channel
+  // four levels deep showed only its first letters.
+  m_deviceTree->header()->setMinimumSectionSize(kCheckColumnWidth);
+  m_deviceTree->header()->setStretchLastSection(false);
+  m_deviceTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  m_deviceTree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+  m_deviceTree->setColumnWidth(1, kCheckColumnWidth);
+  m_deviceTree->setIndentation(kIndentation);
+  m_deviceTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (const char *key : kTypeKeys) m_cmbsearchtype->addItem(Tr(key), m_cmbsearchtype->count());
 
   const int width = context->m_playbackSideWidth - context->m_playbackSideContentMargins.left -
@@ -152,6 +166,8 @@ void CDevRecordSearchWidget::BuildForm() {
   timeGrid->addWidget(m_timeBeg, 1, 1);
   timeGrid->addWidget(m_lbEndTime, 2, 0);
   timeGrid->addWidget(m_timeEnd, 2, 1);
+  // The calendar's six weeks and the two times are never cut off.
+  m_group2->setMaximumHeight(qMax(220, m_group2->sizeHint().height()));
   blocks->addWidget(m_group2);
 
   groupBox = new QGroupBox(Tr("Playback.Type"), m_backwidget);

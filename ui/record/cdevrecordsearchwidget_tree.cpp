@@ -97,7 +97,6 @@ void CDevRecordSearchWidget::AddDeviceItem(QTreeWidgetItem *groupItem, const DEV
   QTreeWidgetItem *item = MakeItem(0, name, kDeviceNode, device->ID, kDeviceNode);
   groupItem->addChild(item);
   slot_refreshChannel(item);
-  item->setExpanded(true);
   qCInfo(lcRecord).noquote() << "search tree: device" << name << "with" << item->childCount()
                              << "channels";
 }
@@ -113,15 +112,19 @@ void CDevRecordSearchWidget::slot_refreshChannel(QTreeWidgetItem *deviceItem) {
   const QString fallback =
       CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.Channel"));
   for (int i = 0; i < record->TotalChannel; ++i) {
-    // Channels past the block's 32 names get the default text.
-    const QString text =
-        hasNames && i < kNames
-            ? recordrules::FieldText(names.entries[i].name, int(sizeof names.entries[i].name))
-            : QStringLiteral("%1%2").arg(fallback).arg(i + 1);
+    // Channels past the block's 32 names, and channels the device left
+    // unnamed, get the default text: a row without a name cannot be told apart.
+    QString text;
+    if (hasNames && i < kNames)
+      text = recordrules::FieldText(names.entries[i].name, int(sizeof names.entries[i].name))
+                 .trimmed();
+    if (text.isEmpty()) text = QStringLiteral("%1%2").arg(fallback).arg(i + 1);
     QTreeWidgetItem *item = MakeItem(1, text, kChannelNode, i, kChannelNode);
     item->setData(0, kDeviceRole, device);
     deviceItem->addChild(item);
     auto *box = new QCheckBox;
+    // A focused box would scroll the narrow tree sideways.
+    box->setFocusPolicy(Qt::NoFocus);
     connect(box, &QCheckBox::clicked, this, &CDevRecordSearchWidget::slot_OnCheckBox);
     m_deviceTree->setItemWidget(item, 1, box);
     m_boxes.insert(box, qMakePair(device, item));

@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -147,6 +150,11 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
   }
   ResetDayColours();
   Connect();
+  auto trace = [this] { QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout); };
+  connect(m_pDevRecordSearch->Tree(), &QTreeWidget::itemExpanded, this, trace);
+  connect(m_pDevRecordSearch->Tree(), &QTreeWidget::itemCollapsed, this, trace);
+  connect(m_pDevRecordSearch->Tree()->verticalScrollBar(), &QScrollBar::valueChanged, this, trace);
+  connect(m_pPanegrid, &CPanegrid::sig_wndNumberChanged, this, trace);
 }
 
 CPlayBackDlg::~CPlayBackDlg() { delete m_pTabGroup; }
@@ -373,6 +381,10 @@ void CPlayBackDlg::slot_switPage(QWidget *page) {
 void CPlayBackDlg::slot_ShowSearchResult() {
   m_pSearchResult->show();
   m_pSearchResult->raise();
+  QTimer::singleShot(0, this, [this] {
+    const QRect r = m_pSearchResult->frameGeometry();
+    qCDebug(lcRecord, "result list at %d %d size %d %d", r.x(), r.y(), r.width(), r.height());
+  });
 }
 
 void CPlayBackDlg::on_maxBtn_clicked(bool checked) {
@@ -469,27 +481,42 @@ void CPlayBackDlg::slot_EditGroup(long group, int flags) {
 // The local record search tree follows device changes; it comes with that page.
 void CPlayBackDlg::slot_UpDateDevice(long) {}
 
-// Debug trace of where the operator's targets are, for the checks that
-// drive the window as an operator does.
+// Debug trace of where the operator's targets are on the screen, for the
+// checks that drive the window as an operator does.
 void CPlayBackDlg::TraceLayout() {
-  if (!lcRecord().isDebugEnabled()) return;
+  if (!lcRecord().isDebugEnabled() || !isVisible()) return;
+  // Each trace replaces the one before: what scrolled out is not listed.
+  qCDebug(lcRecord, "layout trace begins");
   QTreeWidget *tree = m_pDevRecordSearch->Tree();
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     QTreeWidgetItem *item = *it;
-    if (item->type() != 1) continue;
     const QRect r = tree->visualItemRect(item);
+    if (r.isEmpty() || !tree->viewport()->rect().contains(r.center())) continue;
+    const int id = item->data(0, CDevRecordSearchWidget::kIdRole).toInt();
+    if (item->type() != 1) {
+      const QPoint c = tree->viewport()->mapToGlobal(QPoint(r.left() + 40, r.center().y()));
+      qCDebug(lcRecord, "tree row %d %d at %d %d",
+              item->data(0, CDevRecordSearchWidget::kKindRole).toInt(), id, c.x(), c.y());
+      continue;
+    }
     QWidget *box = tree->itemWidget(item, 1);
-    if (!box || r.isEmpty()) continue;
-    const QPoint c = box->mapToGlobal(box->rect().center());
+    if (!box) continue;
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QPoint c = box->mapToGlobal(indicator.center());
     qCDebug(lcRecord, "channel box %d %d at %d %d",
-            item->data(0, CDevRecordSearchWidget::kDeviceRole).toInt(),
-            item->data(0, CDevRecordSearchWidget::kIdRole).toInt(), c.x(), c.y());
+            item->data(0, CDevRecordSearchWidget::kDeviceRole).toInt(), id, c.x(), c.y());
   }
-  auto centre = [](QWidget *w) { return w->mapToGlobal(w->rect().center()); };
-  const QPoint search = centre(m_pDevRecordSearch->SearchButton());
-  qCDebug(lcRecord, "search button at %d %d", search.x(), search.y());
-  if (QWidget *line = m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_timerTypeWidget"))) {
-    const QPoint o = line->mapToGlobal(QPoint(0, 0));
-    qCDebug(lcRecord, "time line at %d %d size %d %d", o.x(), o.y(), line->width(), line->height());
-  }
+  auto trace = [](const char *what, QWidget *w) {
+    if (!w || !w->isVisible()) return;
+    const QPoint o = w->mapToGlobal(QPoint(0, 0));
+    qCDebug(lcRecord, "%s at %d %d size %d %d", what, o.x(), o.y(), w->width(), w->height());
+  };
+  trace("search button", m_pDevRecordSearch->SearchButton());
+  trace("result button", m_pDevRecordSearch->ResultButton());
+  trace("day line", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_dayWidget")));
+  trace("play button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_playBtn")));
+  trace("stop button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_stopBtn")));
 }

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTimer>
 #include <cstring>
 
 #include "cappcontext.h"
@@ -324,4 +325,5 @@ void CPlayBackDlg::slot_PlaybackRange(int wnd, QPoint p1, QPoint p2) {
 
 void CPlayBackDlg::slot_changePlaybakViewType(int type) {
   m_pPanegrid->ChangePlaybackViewType(PlaybackViewType(type));
+  QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
 }

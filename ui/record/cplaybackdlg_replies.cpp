@@ -230,6 +230,7 @@ void CPlayBackDlg::slot_SetWndPose(int wnd, ulong value, bool byTime) {
   const QTime t = QDateTime::fromSecsSinceEpoch(qint64(value)).time();
   short h = short(t.hour()), m = short(t.minute()), s = short(t.second());
   m_pPanegrid->SetTimerSliderPose(h, m, s);
+  qCDebug(lcRecord, "thumb of window %d at %02d:%02d:%02d", wnd, h, m, s);
 }
 
 void CPlayBackDlg::slot_Messagebox(QString title, QString text) {

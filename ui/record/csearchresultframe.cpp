@@ -69,6 +69,7 @@ CSearchResultFrame::CSearchResultFrame(QWidget *parent) : CTitleDialog(parent) {
   BuildForm();
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint);
   setTitle(Tr("Playback.Query Condition"));
+  setWindowTitle(Tr("Playback.Query Condition"));
   connect(m_btnSelAll, &QToolButton::clicked, this, &CSearchResultFrame::slot_onSelectAll);
   connect(m_btnPlayAll, &QToolButton::clicked, this, &CSearchResultFrame::slot_PlayAll);
   connect(m_splitter, QOverload<int, int>::of(&QSplitter::splitterMoved), this,
