@@ -1,5 +1,6 @@
 // Record query, playback and download through the Netbridge adapter against
 // a simulated device with a day of recordings.
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
@@ -60,6 +61,7 @@ class TstNetbridgeRecords : public QObject {
   void maximumEndsTheQuery();
   void recordingAcrossMidnightEndsAtTheConditionsEnd();
   void secondQueryWhileOneRunsIsRefused();
+  void queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns();
   void playbackByTimeStaysInTheSpan();
   void playbackByFileStaysInTheFile();
   void downloadByTimeIsDecodable();
@@ -196,6 +198,46 @@ void TstNetbridgeRecords::secondQueryWhileOneRunsIsRefused() {
     QMutexLocker lock(&other.mutex);
     return second == -1 || other.calls > 0;
   });
+}
+
+// A search asks for its next channel as soon as it has handled an answer,
+// while the worker that called back is still on its way out: the new
+// query waits for that worker instead of being refused.
+namespace {
+struct SlowAnswer {
+  QSemaphore answered;
+  std::atomic<int> count{-99};
+};
+void onQueryThenLinger(RecordFileInfo *, int32_t count, void *user) {
+  auto *a = static_cast<SlowAnswer *>(user);
+  a->count = count;
+  a->answered.release();
+  // The rest of the callback: the worker has not returned yet.
+  QThread::msleep(150);
+}
+}  // namespace
+
+void TstNetbridgeRecords::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
+  RecordQueryCond c;
+  memset(&c, 0, sizeof c);
+  c.loginHandle = m_login;
+  c.channel = 0;
+  c.startTime = int32_t(kDay);
+  c.endTime = int32_t(kDay + 3600);
+  c.maxEntries = 32;
+  SlowAnswer first;
+  QVERIFY(WaitFor([&] {
+    return KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, &c, &onQueryThenLinger,
+                     static_cast<void *>(&first)) == 0;
+  }));
+  QVERIFY(first.answered.tryAcquire(1, 20000));
+  SlowAnswer second;
+  QCOMPARE(KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, &c, &onQueryThenLinger,
+                     static_cast<void *>(&second)),
+           0);
+  QVERIFY(second.answered.tryAcquire(1, 20000));
+  QVERIFY(first.count >= 0);
+  QVERIFY(second.count >= 0);
 }
 
 void TstNetbridgeRecords::playbackByTimeStaysInTheSpan() {
