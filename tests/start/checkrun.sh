@@ -112,3 +112,20 @@ start_client_and_login() {
   xdotool key --clearmodifiers Return
   WM=$(main_window "$A" "$wl") || fail "no main window after the login"
 }
+
+# Points the catalogue $1 (a data.xml) at the addresses and ports the
+# simulator started by start_world listens on, device by device name
+# (devices reached by address and port only).
+use_world_addresses() {
+  python3 - "$1" "$T/simdev.out" <<'PY'
+import re, sys
+path, listeners = sys.argv[1:]
+s = open(path).read()
+for line in open(listeners):
+    f = line.split()
+    if len(f) >= 5 and f[0] == 'device':
+        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
+                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
+open(path, 'w').write(s)
+PY
+}

@@ -55,17 +55,7 @@ PY
 # world on this machine is not reached instead; the devices this check uses
 # log in by address and port, which the catalogue takes from the simulator.
 start_world "$WORLD" --ephemeral
-python3 - "$DATA" "$T/simdev.out" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
-s = open(path).read()
-for line in open(listeners):
-    f = line.split()
-    if len(f) >= 5 and f[0] == 'device':
-        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
-                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
-open(path, 'w').write(s)
-PY
+use_world_addresses "$DATA"
 start_client_and_login
 for n in nb-dvr hc-dvr mb-zud nb-archive hc-hvr; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"

@@ -54,17 +54,7 @@ for line in open(src):
 open(dst, 'w').write(''.join(out))
 PY
 start_world "$T/playback.world" --ephemeral
-python3 - "$DATA" "$T/simdev.out" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
-s = open(path).read()
-for line in open(listeners):
-    f = line.split()
-    if len(f) >= 5 and f[0] == 'device':
-        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
-                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
-open(path, 'w').write(s)
-PY
+use_world_addresses "$DATA"
 export ZORV_EXTRA_LOG_RULES='zorv.ui.record.debug=true'
 start_client_and_login
 for n in nb-archive hc-hvr mb-zud; do

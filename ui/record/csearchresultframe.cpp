@@ -305,39 +305,33 @@ void CSearchResultFrame::slot_btnPlay(int row) {
     PlayRecords(row);
 }
 
+bool CSearchResultFrame::TakeRows(Series_Play_Info_t *series, int row, bool firstOnly) {
+  for (int i : ChosenRows(row, firstOnly)) {
+    const RecordFileInfo *entry = Entry(i);
+    series->bLocal = entry->localFlag != 0;  // the last row decides, as for the device
+    series->nDevId = entry->deviceId;
+    series->nChannel = entry->vendorIndex;
+    series->fileList.push_back(*entry);
+  }
+  if (!series->fileList.empty()) return true;
+  Tip("Tip.Please select one record!");
+  return false;
+}
+
 void CSearchResultFrame::PlayRecords(int row) {
   Series_Play_Info_t series;
-  for (int i : ChosenRows(row, false)) {
-    const RecordFileInfo *entry = Entry(i);
-    series.bLocal = entry->localFlag != 0;
-    series.nDevId = entry->deviceId;
-    series.nChannel = entry->vendorIndex;
-    series.fileList.push_back(*entry);
-  }
-  if (series.fileList.empty()) {
-    Tip("Tip.Please select one record!");
-    return;
-  }
+  if (!TakeRows(&series, row, false)) return;
   emit sig_startfilePlayback(series);
   hide();
 }
 
+// A device picture is fetched to be shown; the list stays open.
 void CSearchResultFrame::ShowPictures(int row) {
   Series_Play_Info_t series;
   series.nReqId = CAppContext::instance()->newRequestId();
   series.bShowOnly = true;
   series.bPicture = true;
-  for (int i : ChosenRows(row, true)) {
-    const RecordFileInfo *entry = Entry(i);
-    series.nDevId = entry->deviceId;
-    series.nChannel = entry->vendorIndex;
-    series.fileList.push_back(*entry);
-  }
-  if (series.fileList.empty()) {
-    Tip("Tip.Please select one record!");
-    return;
-  }
-  emit sig_startfilePlayback(series);
+  if (TakeRows(&series, row, true)) emit sig_startfilePlayback(series);
 }
 
 void CSearchResultFrame::resizeHeader(QList<int> &sizes, bool withContent) {

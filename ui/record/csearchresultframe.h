@@ -83,6 +83,9 @@ class CSearchResultFrame : public CTitleDialog {
   bool IsPictureRecord(int row) const;
   void PlayRecords(int row);
   void ShowPictures(int row);
+  // Appends the chosen rows' entries to `series`; false, with the operator
+  // told, when there is none.
+  bool TakeRows(Series_Play_Info_t *series, int row, bool firstOnly);
   QList<int> ChosenRows(int row, bool firstOnly) const;
   void Tip(const char *key);
 
