@@ -4,11 +4,14 @@
 // at the end of its first file, and the rules the page decides by.
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "cdevrecordsearchwidget.h"
+#include "cmytoolbox.h"
+#include "cpanegrid.h"
 #include "cpicturebutton.h"
 #include "cplaybackdlg.h"
 #include "cplaybackhandle.h"
@@ -56,6 +59,8 @@ class TstPlaybackDlg : public QObject {
   void threeChannelSearchRunsAnswerByAnswer();
   void newSearchDropsTheOldAnswer();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
+  void anotherTabStopsEverythingAndHidesTheWindow();
+  void downloadMarkerReplacesTheGridAndBack();
 
  private:
   // Answers the last posted 402 with `files` (none for an empty answer).
@@ -344,6 +349,36 @@ void TstPlaybackDlg::rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd() {
   m_dlg->OnPlaybackMessage(&end);
   QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(40), 1);
   QCOMPARE(posted(BUS_PLAYBACK_START), 2);
+}
+
+void TstPlaybackDlg::anotherTabStopsEverythingAndHidesTheWindow() {
+  QSignalSpy pages(m_dlg.get(), &CPlayBackDlg::sig_changeMainPage);
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  tick(m_gate, 0);
+  search();
+  answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 10, 0, 0))});
+  short h = 9, m = 30, s = 0;
+  m_dlg->Panegrid()->SetTimerSliderPose(h, m, s);
+  m_dlg->slot_StartTimePlayback();
+  QCOMPARE(posted(BUS_PLAYBACK_START), 1);
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 2);
+  m_dlg->slot_btnClicked(1);  // Playback itself: nothing
+  QVERIFY(m_dlg->isVisible());
+  QCOMPARE(pages.count(), 0);
+  m_dlg->slot_btnClicked(0);
+  QVERIFY(!m_dlg->isVisible());
+  QCOMPARE(pages.count(), 1);
+  QCOMPARE(pages.first().first().toInt(), 0);
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 1);
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+}
+
+void TstPlaybackDlg::downloadMarkerReplacesTheGridAndBack() {
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  m_dlg->ToolBox()->setCurrentItem(2);
+  QVERIFY(!m_dlg->Panegrid()->isVisible());
+  m_dlg->ToolBox()->setCurrentItem(0);
+  QVERIFY(m_dlg->Panegrid()->isVisible());
 }
 
 QTEST_MAIN(TstPlaybackDlg)
