@@ -8,6 +8,7 @@
 #include <ctime>
 #include <set>
 
+#include "../slowanswer.h"
 #include "netbridgeharness.h"
 #include "zframe.h"
 
@@ -203,20 +204,6 @@ void TstNetbridgeRecords::secondQueryWhileOneRunsIsRefused() {
 // A search asks for its next channel as soon as it has handled an answer,
 // while the worker that called back is still on its way out: the new
 // query waits for that worker instead of being refused.
-namespace {
-struct SlowAnswer {
-  QSemaphore answered;
-  std::atomic<int> count{-99};
-};
-void onQueryThenLinger(RecordFileInfo *, int32_t count, void *user) {
-  auto *a = static_cast<SlowAnswer *>(user);
-  a->count = count;
-  a->answered.release();
-  // The rest of the callback: the worker has not returned yet.
-  QThread::msleep(150);
-}
-}  // namespace
-
 void TstNetbridgeRecords::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
   RecordQueryCond c;
   memset(&c, 0, sizeof c);
@@ -227,14 +214,14 @@ void TstNetbridgeRecords::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
   c.maxEntries = 32;
   SlowAnswer first;
   QVERIFY(WaitFor([&] {
-    return KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, &c, &onQueryThenLinger,
+    return KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, &c, &SlowAnswer::On,
                      static_cast<void *>(&first)) == 0;
   }));
   QVERIFY(first.answered.tryAcquire(1, 20000));
   SlowAnswer second;
-  QCOMPARE(KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, &c, &onQueryThenLinger,
-                     static_cast<void *>(&second)),
-           0);
+  QCOMPARE(
+      KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, &c, &SlowAnswer::On, static_cast<void *>(&second)),
+      0);
   QVERIFY(second.answered.tryAcquire(1, 20000));
   QVERIFY(first.count >= 0);
   QVERIFY(second.count >= 0);
