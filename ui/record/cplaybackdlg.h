@@ -24,6 +24,7 @@ class QButtonGroup;
 class QGridLayout;
 class QToolButton;
 class QVBoxLayout;
+class CClock;
 class CDevRecordSearchWidget;
 class CMyToolBox;
 class CPanegrid;
@@ -45,6 +46,8 @@ class CPlayBackDlg : public QDialog {
   void SetFullScreenBtnState(bool checked);
   void SetFullScreen(bool on);
   void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+  // The clock that ages a seek's position mark (default: the system's).
+  void SetClock(CClock *clock) { m_clock = clock; }
 
   // Reply thread.
   int OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply);
@@ -142,6 +145,7 @@ class CPlayBackDlg : public QDialog {
   std::atomic<int> m_lastQueryChannel{0};
   bool m_bFullScreen = false;
   FileChooser m_chooser;
+  CClock *m_clock = nullptr;
 
   // Form.
   QGridLayout *m_gridLayout = nullptr;

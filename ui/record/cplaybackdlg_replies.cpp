@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include "cappcontext.h"
+#include "cclock.h"
 #include "cdevrecordsearchwidget.h"
 #include "cinitlanguage.h"
 #include "cpanegrid.h"
@@ -177,7 +178,7 @@ void CPlayBackDlg::OnPlaybackPosition(const ModuleMessage *notice) {
     {
       CPlayWndInfo::Guard guard(record);
       if (record->nPlayID != id) return;
-      const qint64 now = QDateTime::currentSecsSinceEpoch();
+      const qint64 now = (m_clock ? m_clock : CClock::system())->nowMs() / 1000;
       const qint64 age = record->tSeek != 0 ? now - record->tSeek : kNoMarkAge;
       show = session.nWndIndex == active && !record->bStartPending && age > kSlowAfterSeekSeconds;
       if (show) record->tSeek = 0;

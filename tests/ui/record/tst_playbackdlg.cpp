@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "cclock.h"
 #include "cdevrecordsearchwidget.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
@@ -60,6 +61,10 @@ class TstPlaybackDlg : public QObject {
   void newSearchDropsTheOldAnswer();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
   void anotherTabStopsEverythingAndHidesTheWindow();
+  void positionReportsWaitTwoSecondsAfterASeek();
+  void failedSeekLeavesTheWindowAsItWas_data();
+  void failedSeekLeavesTheWindowAsItWas();
+  void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
 
  private:
@@ -379,6 +384,90 @@ void TstPlaybackDlg::downloadMarkerReplacesTheGridAndBack() {
   QVERIFY(!m_dlg->Panegrid()->isVisible());
   m_dlg->ToolBox()->setCurrentItem(0);
   QVERIFY(m_dlg->Panegrid()->isVisible());
+}
+
+namespace {
+ModuleMessage Position(int session, int kind, int value) {
+  ModuleMessage m;
+  ClearModuleMessage(&m);
+  m.code = UI_PLAYBACK_EVENT;
+  m.kind = MESSAGE_NOTICE;
+  m.setIntAt(16, 3);
+  m.setIntAt(20, kind);
+  m.setIntAt(40, session);
+  m.setIntAt(44, value);
+  return m;
+}
+}  // namespace
+
+void TstPlaybackDlg::positionReportsWaitTwoSecondsAfterASeek() {
+  CManualClock clock(At(13, 12, 0, 0) * qint64(1000));
+  m_dlg->SetClock(&clock);
+  QSignalSpy poses(m_dlg.get(), &CPlayBackDlg::sig_wndPose);
+  Series_Play_Info_t series;
+  series.nDevId = m_gate;
+  series.fileList.push_back(File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0)));
+  m_dlg->slot_StartFilePlayback(series);
+  const int id = m_host.of(BUS_PLAYBACK_START).last().intAt(16);
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(0);
+  wnd->tSeek = int32_t(clock.nowMs() / 1000);  // a seek just now
+  ModuleMessage report = Position(id, 0, 500);
+  m_dlg->OnPlaybackMessage(&report);
+  QCOMPARE(poses.count(), 0);
+  clock.advance(2000);
+  m_dlg->OnPlaybackMessage(&report);
+  QCOMPARE(poses.count(), 0);
+  clock.advance(1000);
+  m_dlg->OnPlaybackMessage(&report);
+  QCOMPARE(poses.count(), 1);
+  QCOMPARE(poses.first().at(1).toULongLong(), 500ull);
+  QCOMPARE(wnd->tSeek, 0);
+  // A report of a playback the window no longer carries is ignored.
+  ModuleMessage other = Position(id + 1000, 0, 600);
+  m_dlg->OnPlaybackMessage(&other);
+  QCOMPARE(poses.count(), 1);
+  m_dlg->SetClock(nullptr);
+}
+
+void TstPlaybackDlg::failedSeekLeavesTheWindowAsItWas_data() {
+  QTest::addColumn<int>("result");
+  QTest::addColumn<int>("speed");
+  QTest::addColumn<int>("status");
+  QTest::newRow("seek done") << 0 << 1024 << 1;
+  QTest::newRow("seek failed") << -1 << 2048 << 2;
+}
+
+void TstPlaybackDlg::failedSeekLeavesTheWindowAsItWas() {
+  QFETCH(int, result);
+  QFETCH(int, speed);
+  QFETCH(int, status);
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(3);
+  wnd->nState = 2;
+  wnd->nSpeed = 2048;
+  wnd->nPlayStatus = 2;
+  wnd->bStartPending = true;
+  ModuleMessage request;
+  ClearModuleMessage(&request);
+  request.code = BUS_PLAYBACK_SEEK;
+  request.setIntAt(28, -1);
+  request.setIntAt(48, 3);
+  ModuleMessage reply = request;
+  reply.kind = MESSAGE_REPLY;
+  reply.result = result;
+  m_dlg->OnPlaybackNotice(&request, &reply);
+  QCOMPARE(wnd->nSpeed, speed);
+  QCOMPARE(wnd->nPlayStatus, status);
+  QVERIFY(!wnd->bStartPending);
+}
+
+void TstPlaybackDlg::decodePasswordTextOnlyOnAWindowInUse() {
+  QSignalSpy texts(m_dlg.get(), &CPlayBackDlg::sig_SetWndMessage);
+  m_f.context->playbackWndInfo(4)->nState = 2;
+  m_dlg->SetPlaybackWndMessage(4, QStringLiteral("wrong password"));
+  m_dlg->SetPlaybackWndMessage(5, QStringLiteral("wrong password"));
+  QCOMPARE(texts.count(), 2);
+  QCOMPARE(texts[0].at(1).toString(), QStringLiteral("wrong password"));
+  QCOMPARE(texts[1].at(1).toString(), QString());
 }
 
 QTEST_MAIN(TstPlaybackDlg)
