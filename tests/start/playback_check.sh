@@ -3,7 +3,8 @@
 # archive recorder (Netbridge, four channels), hybrid recorder (Hcbridge)
 # and hybrid DVR (Modelbridge) have recorded today, logged in as admin.
 # From the Playback tab: three channels of the archive recorder are ticked
-# and searched, the result list is shown, a double click on the time line
+# and searched, the result list is shown and its Play link plays a listed
+# recording by file in the active pane, a double click on the time line
 # plays the three channels by time in three panes at once, the time line's
 # thumb moves, pause stops all three pictures and play moves them again, a
 # click on the time line seeks them; then one channel of each of the other
@@ -137,17 +138,25 @@ shot "$OUT/result-list.png"
 read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
   sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
 [ -n "${qw:-}" ] || fail "the result list did not show"
-# Closed with the close box at the right of its title strip.
-click_at $((qx + qw - 14)) $((qy + 12))
+# ---- 4. Playback by file: the Play link of the second recording -------------
+# The list hides itself and the recording plays in the active pane, pane 0.
+read -r plx ply < <(wait_where "play link 2" 5) || fail "no Play link on the second row"
+click_at "$plx" "$ply"
+wait_for_line "$LOG" "file playback of 1 file(s) started in window 0" 10 || fail "the Play link started no playback"
 sleep 1
-shot "$T/closed.png"
-# The list's rows are gone from the screen: the area where its table stood
-# now shows the panes (dark), not the table's white rows.
-white=$(convert "$T/closed.png" -crop "200x200+$((qx + 40))+$((qy + 200))" +repage -colorspace gray \
-  -format '%[fx:mean > 0.7]' info:)
-[ "$white" = 0 ] || { cp "$T/closed.png" "$OUT/list-not-closed.png"; fail "the result list did not close"; }
+read -r p0x p0y p0w p0h < <(latest_trace | grep -E "zorv.ui.record: pane 0 at " | tail -n 1 |
+  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+[ -n "${p0w:-}" ] || fail "pane 0 not traced"
+picture_moves by-file "$p0x $p0y $p0w $p0h" || fail "playback by file: no moving picture in pane 0"
+shot "$OUT/by-file.png"
+read -r stx sty < <(where "stop button")
+click_at "$((stx + 8))" "$((sty + 8))"
+# The stopped pane gives the bar its time line back.
+for _ in $(seq 1 50); do [ -n "$(where "day line")" ] && break; sleep 0.1; done
+[ -n "$(where "day line")" ] || fail "the time line did not come back after the stop"
+echo "ok: the Play link of a listed recording plays it in pane 0"
 
-# ---- 4. Synchronous playback by time ------------------------------------------
+# ---- 5. Synchronous playback by time ------------------------------------------
 read -r lx ly lw lh < <(grep -E "zorv.ui.record: day line at " "$LOG" | tail -n 1 |
   sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
 [ -n "${lw:-}" ] || fail "no time line traced"
@@ -176,7 +185,7 @@ moved=$(compare -metric AE "$T/thumb1.png" "$T/thumb2.png" null: 2>&1 || true)
 shot "$OUT/playing.png"
 echo "ok: the thumb moves from $t1 to $t2"
 
-# ---- 5. Pause and resume all three ------------------------------------------
+# ---- 6. Pause and resume all three ------------------------------------------
 read -r px py < <(wait_where "play button" 5) || fail "no play button"
 click_at "$((px + 8))" "$((py + 8))"
 wait_for_line "$LOG" "pause pressed on window" 5 || fail "pause not pressed"
@@ -195,18 +204,18 @@ click_at "$((px + 8))" "$((py + 8))"
 picture_moves resumed "${P3[0]}" "${P3[1]}" "${P3[2]}" || fail "after resume: no moving picture in $MISSING"
 echo "ok: pause stops all three pictures, play moves them again"
 
-# ---- 6. Seek by clicking the time line ----------------------------------------
+# ---- 7. Seek with a double click on the time line -------------------------
 # A double click on the line while the panes play by time moves them all.
 xdotool mousemove "$(at_time $((15 * 3600)))" $((ly + lh / 2)); sleep 0.2
 xdotool click --repeat 2 --delay 80 1
-wait_for_line "$LOG" "seek to 1[45]:[0-9][0-9]:[0-9][0-9] from window" 10 || fail "a click on the time line did not seek"
+wait_for_line "$LOG" "seek to 1[45]:[0-9][0-9]:[0-9][0-9] from window" 10 || fail "a double click on the time line did not seek"
 picture_moves seeked "${P3[0]}" "${P3[1]}" "${P3[2]}" || fail "after the seek: no moving picture in $MISSING"
 # The thumb follows the panes to the new time.
 for _ in $(seq 1 100); do case "$(thumb)" in 1[45]:*) break ;; esac; sleep 0.1; done
 case "$(thumb)" in 1[45]:*) ;; *) fail "after the seek the thumb stays at $(thumb)" ;; esac
-echo "ok: a click on the time line seeks: $(grep -o 'seek to [0-9:]*' "$LOG" | tail -n 1)"
+echo "ok: a double click on the time line seeks: $(grep -o 'seek to [0-9:]*' "$LOG" | tail -n 1)"
 
-# ---- 7. One channel of each other family ----------------------------------------
+# ---- 8. One channel of each other family ----------------------------------------
 read -r stx sty < <(where "stop button")
 click_at "$((stx + 8))" "$((sty + 8))"
 sleep 1

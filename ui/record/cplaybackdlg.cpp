@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -384,6 +385,17 @@ void CPlayBackDlg::slot_ShowSearchResult() {
   QTimer::singleShot(0, this, [this] {
     const QRect r = m_pSearchResult->frameGeometry();
     qCDebug(lcRecord, "result list at %d %d size %d %d", r.x(), r.y(), r.width(), r.height());
+    QTableWidget *table = m_pSearchResult->Table();
+    for (int row = 0; row < table->rowCount(); ++row) {
+      auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(row, 2));
+      if (!cell || !cell->PlayButton()->isVisible()) continue;
+      const QRect shown = table->viewport()->rect();
+      const QPoint c =
+          cell->PlayButton()->mapTo(table->viewport(), cell->PlayButton()->rect().center());
+      if (!shown.contains(c)) continue;
+      const QPoint g = table->viewport()->mapToGlobal(c);
+      qCDebug(lcRecord, "play link %d at %d %d", row + 1, g.x(), g.y());
+    }
   });
 }
 
@@ -519,4 +531,5 @@ void CPlayBackDlg::TraceLayout() {
   trace("day line", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_dayWidget")));
   trace("play button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_playBtn")));
   trace("stop button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_stopBtn")));
+  trace("pane 0", static_cast<QWidget *>(m_pPanegrid->GetHWND(0)));
 }

@@ -264,6 +264,7 @@ void CPlayBackDlg::UpdateViewType() {
   }
   m_pPanegrid->ChangePlaybackViewType(PlaybackViewType(choice.view));
   m_pSearchResult->SetQuerySource(choice.source);
+  QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
 }
 
 void CPlayBackDlg::slot_SliderMoved(int wnd, int position) {

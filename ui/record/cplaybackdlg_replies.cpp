@@ -239,7 +239,12 @@ void CPlayBackDlg::slot_Messagebox(QString title, QString text) {
   tips.ShowTips(text, title, true, 0);
 }
 
-void CPlayBackDlg::slot_ResetWndBtnStatus(int wnd) { m_pPanegrid->ResetWnd(wnd); }
+void CPlayBackDlg::slot_ResetWndBtnStatus(int wnd) {
+  m_pPanegrid->ResetWnd(wnd);
+  // A stopped file playback in the active pane left the bar on its progress
+  // slider; the free pane gets the time line back to start from.
+  if (wnd == CAppContext::instance()->m_activePlaybackWnd) UpdateViewType();
+}
 void CPlayBackDlg::slot_SetSpeedInfo(int wnd, int speed) { m_pPanegrid->SetSpeedInfo(wnd, speed); }
 void CPlayBackDlg::slot_SetWndBtnStatus(int wnd, Btn_type_EX type, int state) {
   SetButton(wnd, type, state);
