@@ -6,6 +6,7 @@
 #include <QThread>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "kvarapi.h"
 
@@ -21,3 +22,17 @@ struct SlowAnswer {
     QThread::msleep(kLingerMs);
   }
 };
+
+// Asks `query` twice: the first time until it is taken, the second right
+// after the first answer, while that answer's worker lingers. The second
+// ask's result (0: taken); both answers' counts in `first` and `second`.
+using QueryAsk = std::function<int32_t(RecordQueryCond *, RecordQueryCallback, void *)>;
+inline int32_t AskTwiceBackToBack(
+    const QueryAsk &query, RecordQueryCond *cond, SlowAnswer *first, SlowAnswer *second,
+    const std::function<bool(const std::function<bool()> &)> &waitFor) {
+  if (!waitFor([&] { return query(cond, &SlowAnswer::On, first) == 0; })) return -99;
+  if (!first->answered.tryAcquire(1, 20000)) return -98;
+  const int32_t taken = query(cond, &SlowAnswer::On, second);
+  if (taken == 0 && !second->answered.tryAcquire(1, 20000)) return -97;
+  return taken;
+}

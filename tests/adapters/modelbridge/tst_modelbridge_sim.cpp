@@ -735,14 +735,12 @@ void TstModelbridgeSim::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
   c.recordKind = RECORD_KIND_ALL;
   c.maxEntries = 64;
   SlowAnswer first, second;
-  QVERIFY(WaitFor([&] {
-    return KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &SlowAnswer::On,
-                     static_cast<void *>(&first)) == 0;
-  }));
-  QVERIFY(first.answered.tryAcquire(1, 20000));
-  QCOMPARE(
-      KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &SlowAnswer::On, static_cast<void *>(&second)), 0);
-  QVERIFY(second.answered.tryAcquire(1, 20000));
+  const QueryAsk ask = [this](RecordQueryCond *q, RecordQueryCallback cb, void *user) {
+    return KVAR_CALL(m_lib, Kvar_QueryRecrodFile, q, cb, user);
+  };
+  QCOMPARE(AskTwiceBackToBack(ask, &c, &first, &second,
+                              [](const std::function<bool()> &done) { return WaitFor(done); }),
+           0);
   QCOMPARE(second.count.load(), first.count.load());
 }
 

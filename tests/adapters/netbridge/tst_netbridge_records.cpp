@@ -212,17 +212,13 @@ void TstNetbridgeRecords::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
   c.startTime = int32_t(kDay);
   c.endTime = int32_t(kDay + 3600);
   c.maxEntries = 32;
-  SlowAnswer first;
-  QVERIFY(WaitFor([&] {
-    return KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, &c, &SlowAnswer::On,
-                     static_cast<void *>(&first)) == 0;
-  }));
-  QVERIFY(first.answered.tryAcquire(1, 20000));
-  SlowAnswer second;
-  QCOMPARE(
-      KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, &c, &SlowAnswer::On, static_cast<void *>(&second)),
-      0);
-  QVERIFY(second.answered.tryAcquire(1, 20000));
+  SlowAnswer first, second;
+  const QueryAsk ask = [this](RecordQueryCond *q, RecordQueryCallback cb, void *user) {
+    return KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, q, cb, user);
+  };
+  QCOMPARE(AskTwiceBackToBack(ask, &c, &first, &second,
+                              [](const std::function<bool()> &done) { return WaitFor(done); }),
+           0);
   QVERIFY(first.count >= 0);
   QVERIFY(second.count >= 0);
 }
