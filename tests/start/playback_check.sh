@@ -71,16 +71,22 @@ where() {
   { latest_trace | grep -E "zorv.ui.record: $1 at " || true; } | tail -n 1 | sed -E 's/.* at ([0-9-]+) ([0-9-]+).*/\1 \2/'
 }
 # Waits up to $2 s for a traced position of $1; prints "X Y". A target not
-# traced yet may lie below the tree's view: the tree is scrolled down a
-# step at a time (each scroll traces the rows in view again).
+# traced yet may lie outside the tree's view: the tree is scrolled down a
+# step at a time, and back to its top after fifteen steps (each scroll traces
+# the rows in view again).
 wait_where() {
-  local p k=0 tx ty
+  local p k=0 steps=0 tx ty
   for _ in $(seq 1 $(($2 * 10))); do
     p=$(where "$1")
     if [ -n "$p" ]; then echo "$p"; return 0; fi
     k=$((k + 1))
     if [ $((k % 10)) = 0 ] && read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*"); then
-      xdotool mousemove "$tx" "$ty"; sleep 0.2; xdotool click 5
+      xdotool mousemove "$tx" "$ty"; sleep 0.2
+      if [ "$steps" -lt 15 ]; then
+        xdotool click 5; steps=$((steps + 1))
+      else
+        xdotool click --repeat 15 --delay 30 4; steps=0
+      fi
     fi
     sleep 0.1
   done
@@ -230,7 +236,7 @@ sleep 0.5
 for dev in "$HV" "$MB"; do
   before=$(count_lines "time playback from")
   tree_top
-  read -r dx dy < <(wait_where "tree row 1 $dev" 10) || fail "device $dev not in the tree"
+  read -r dx dy < <(wait_where "tree row 1 $dev" 25) || fail "device $dev not in the tree"
   xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
   read -r bx by < <(wait_where "channel box $dev 0" 10) || fail "channel 1 of device $dev not shown"
   click_at "$bx" "$by"
