@@ -5,6 +5,7 @@
 // the two worker threads (record search, download progress).
 #include <QMutex>
 #include <QRecursiveMutex>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -149,6 +150,8 @@ class SDKHIKConnect {
   RecordQueryCond m_query;  // the copy the query worker works on
   RecordQueryCallback m_queryCallback = nullptr;
   void *m_queryUser = nullptr;
+  // Set once the worker has given its answer: it is only returning then.
+  std::atomic<bool> m_queryAnswered{false};
   CMyThread m_pollWorker;
   QRecursiveMutex m_pollRunMutex;  // held while progress is reported
   std::set<int32_t> m_polled;      // vendor download handles, under m_streamMutex

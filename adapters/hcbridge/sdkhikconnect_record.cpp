@@ -33,7 +33,12 @@ int32_t SDKHIKConnect::QueryRecordFile(const RecordQueryCond *cond, RecordQueryC
                                        void *user) {
   if (!cond) return -1;
   QMutexLocker lock(&m_queryMutex);
-  if (m_queryWorker.isRunning()) return -1;
+  if (m_queryWorker.isRunning()) {
+    // A worker that has answered is only returning: waited for, not refused.
+    if (!m_queryAnswered.load() || QThread::currentThread() == &m_queryWorker) return -1;
+    m_queryWorker.wait();
+  }
+  m_queryAnswered.store(false);
   // The worker's copy: everything but the vendor value.
   std::memset(&m_query, 0, sizeof m_query);
   std::memcpy(&m_query, cond, offsetof(RecordQueryCond, vendorValue));
@@ -55,6 +60,7 @@ void SDKHIKConnect::RunQuery() {
   const RecordQueryCond &q = m_query;
   int32_t vendorLogin = 0;
   if (!m_pool.ToVendor(q.loginHandle, &vendorLogin)) {
+    m_queryAnswered.store(true);
     m_queryCallback(entries, -1, m_queryUser);
     return;
   }
@@ -68,6 +74,7 @@ void SDKHIKConnect::RunQuery() {
                                         FileTypeOfRecordKind(q.recordKind), &start, &end);
   if (find < 0) {
     qCDebug(lcHcbridge, "NET_DVR_FindFile error %u", NET_DVR_GetLastError());
+    m_queryAnswered.store(true);
     m_queryCallback(entries, -1, m_queryUser);
     NET_DVR_FindClose_V30(find);
     return;
@@ -100,6 +107,7 @@ void SDKHIKConnect::RunQuery() {
     adaptercommon::CopyText(e.fileName, adaptercommon::FieldText(data.fileName, 100).c_str());
     e.fileSize = static_cast<int32_t>(data.fileSize);
   }
+  m_queryAnswered.store(true);
   m_queryCallback(entries, count, m_queryUser);
   NET_DVR_FindClose_V30(find);
 }

@@ -127,6 +127,8 @@ class SDKLibquarnConnect {
   void *m_stateUser = nullptr;
   RecordQueryCallback m_queryCallback = nullptr;
   void *m_queryUser = nullptr;
+  // Set once the worker has given its answer: it is only returning then.
+  std::atomic<bool> m_queryAnswered{false};
   RecordQueryCond m_queryCond{};
   int32_t m_sdkId = 0;
   adaptercommon::LoginLossWatch m_loginLoss;

@@ -69,8 +69,12 @@ int32_t SDKLibquarnConnect::QueryRecordFile(const RecordQueryCond *cond,
                                             RecordQueryCallback callback, void *user) {
   if (!cond) return -1;
   QMutexLocker lock(&m_queryMutex);
-  if (m_queryWorker && m_queryWorker->isRunning()) return -1;
+  // A worker that has answered is only returning: waited for, not refused.
+  if (m_queryWorker && m_queryWorker->isRunning() &&
+      (!m_queryAnswered.load() || QThread::currentThread() == m_queryWorker.get()))
+    return -1;
   if (m_queryWorker) m_queryWorker->wait();
+  m_queryAnswered.store(false);
   std::memset(&m_queryCond, 0, sizeof m_queryCond);
   std::memcpy(&m_queryCond, cond, 296);
   m_queryCallback = callback;
@@ -92,6 +96,7 @@ void SDKLibquarnConnect::RunQuery() {
     RunRecordingQuery(entries.data(), &count);
   else
     RunPictureQuery(entries.data(), &count);
+  m_queryAnswered.store(true);
   m_queryCallback(entries.data(), count, m_queryUser);
 }
 

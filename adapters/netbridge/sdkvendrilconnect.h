@@ -4,6 +4,7 @@
 // and the engine's callbacks, and talks to devices through Vendril (and
 // Kalyx for RVP2P port mappings).
 #include <QMutex>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -98,6 +99,8 @@ class SDKVendrilConnect {
   CMyThread *m_queryThread = nullptr;
   RecordQueryCallback m_queryCallback = nullptr;
   void *m_queryUser = nullptr;
+  // Set once the worker has given its answer: it is only returning then.
+  std::atomic<bool> m_queryAnswered{false};
 
   // Relay settings of RVP2P logins.
   QMutex m_relayMutex;

@@ -24,9 +24,15 @@ struct QueryJob {
 int32_t SDKVendrilConnect::QueryRecordFile(const RecordQueryCond *cond,
                                            RecordQueryCallback callback, void *user) {
   QMutexLocker lock(&m_queryMutex);
-  if (m_queryThread && m_queryThread->isRunning()) return -1;
+  if (m_queryThread && m_queryThread->isRunning()) {
+    // A search asks for its next channel as soon as the last answer is
+    // handled: a worker that has answered is waited for, not refused.
+    if (!m_queryAnswered.load() || QThread::currentThread() == m_queryThread) return -1;
+    m_queryThread->wait();
+  }
   if (!cond) return -1;
   delete m_queryThread;
+  m_queryAnswered.store(false);
   m_queryCallback = callback;
   m_queryUser = user;
   auto *job = new QueryJob{this, *cond};
@@ -73,6 +79,7 @@ void SDKVendrilConnect::RunQuery(RecordQueryCond *cond) {
     pageStart = lastEnd + 1;
     vc.start = TimeToShortTime(pageStart);
   }
+  m_queryAnswered.store(true);
   m_queryCallback(results.data(), count, m_queryUser);
 }
 

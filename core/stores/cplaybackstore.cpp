@@ -3,6 +3,8 @@
 #include <QMutexLocker>
 #include <cstring>
 
+#include "timeplayinfo.h"
+
 namespace {
 QMutex g_instanceLock;
 CPlaybackStore *g_instance = nullptr;
@@ -101,6 +103,29 @@ bool CPlaybackStore::getResultOfFile(int device, int channel, QD_Record_Result_I
   return true;
 }
 
+namespace {
+void CopyEntries(const QD_Record_Result_Info &info, std::vector<RecordFileInfo> *out) {
+  out->clear();
+  if (info.nCount > 0 && info.pFiles) out->assign(info.pFiles, info.pFiles + info.nCount);
+}
+}  // namespace
+
+bool CPlaybackStore::copyQueryResult(int id, std::vector<RecordFileInfo> *out) {
+  QMutexLocker lock(&m_queryLock);
+  auto it = m_results.find(id);
+  if (it == m_results.end() || !out) return false;
+  CopyEntries(it->second, out);
+  return true;
+}
+
+bool CPlaybackStore::copyResultOfFile(int device, int channel, std::vector<RecordFileInfo> *out) {
+  QMutexLocker lock(&m_queryLock);
+  const QD_Record_Result_Info *found = firstResultOfLocked(device, channel);
+  if (!found || !out) return false;
+  CopyEntries(*found, out);
+  return true;
+}
+
 int CPlaybackStore::putFileSession(int id, const Series_Play_Info_t *session) {
   if (!session) return -1;
   QMutexLocker lock(&m_fileLock);
@@ -127,6 +152,22 @@ int CPlaybackStore::removeFileSession(int id) {
   return m_fileSessions.erase(id) ? 0 : -1;
 }
 
+bool CPlaybackStore::copyFileSession(int id, Series_Play_Info_t *out) {
+  QMutexLocker lock(&m_fileLock);
+  auto it = m_fileSessions.find(id);
+  if (it == m_fileSessions.end() || !out) return false;
+  *out = it->second;
+  return true;
+}
+
+bool CPlaybackStore::setFileSessionIndex(int id, int index) {
+  QMutexLocker lock(&m_fileLock);
+  auto it = m_fileSessions.find(id);
+  if (it == m_fileSessions.end()) return false;
+  it->second.nCurIndex = index;
+  return true;
+}
+
 int CPlaybackStore::putTimeSession(int id, const void *record) {
   if (!record) return -1;
   QMutexLocker lock(&m_timeLock);
@@ -143,6 +184,24 @@ void *CPlaybackStore::getTimeSession(int id) {
 int CPlaybackStore::removeTimeSession(int id) {
   QMutexLocker lock(&m_timeLock);
   return m_timeSessions.erase(id) ? 0 : -1;
+}
+
+bool CPlaybackStore::copyTimeSession(int id, void *out) {
+  QMutexLocker lock(&m_timeLock);
+  auto it = m_timeSessions.find(id);
+  if (it == m_timeSessions.end() || !out) return false;
+  std::memcpy(out, it->second.data(), kTimeSessionSize);
+  return true;
+}
+
+bool CPlaybackStore::setTimeSessionPlayTime(int id, int32_t playTime) {
+  static_assert(sizeof(Time_Play_Info_t) == kTimeSessionSize, "a time session is stored whole");
+  constexpr size_t kPlayTimeOffset = offsetof(Time_Play_Info_t, nPlayTime);
+  QMutexLocker lock(&m_timeLock);
+  auto it = m_timeSessions.find(id);
+  if (it == m_timeSessions.end()) return false;
+  std::memcpy(it->second.data() + kPlayTimeOffset, &playTime, sizeof playTime);
+  return true;
 }
 
 void CPlaybackStore::putAuxRecord(int id, const void *record) {

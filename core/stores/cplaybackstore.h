@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <array>
 #include <map>
+#include <vector>
 
 #include "kvarrecords.h"
 #include "seriesplayinfo.h"
@@ -29,6 +30,11 @@ class CPlaybackStore {
   int removeQueryResult(int id);
   bool hasRecordFile(int device, int channel);
   bool getResultOfFile(int device, int channel, QD_Record_Result_Info *out);
+  // Copies made under the lock: the playback module frees a result's array
+  // on its own thread when a new answer replaces it, so a reader on another
+  // thread keeps no pointer into it.
+  bool copyQueryResult(int id, std::vector<RecordFileInfo> *out);
+  bool copyResultOfFile(int device, int channel, std::vector<RecordFileInfo> *out);
 
   // Returned pointers stay valid until the entry is removed: map nodes do
   // not move, and a put over a present id replaces the record in place.
@@ -36,10 +42,17 @@ class CPlaybackStore {
   int setFileSessionPort(int id, int port);
   Series_Play_Info_t *getFileSession(int id);
   int removeFileSession(int id);
+  // Sessions are read on the module, dispatch, GUI and player threads and
+  // changed on some of them: these read and change them under the lock.
+  bool copyFileSession(int id, Series_Play_Info_t *out);
+  // Sets the current file index; false when there is no such session.
+  bool setFileSessionIndex(int id, int index);
 
   int putTimeSession(int id, const void *record);
   void *getTimeSession(int id);
   int removeTimeSession(int id);
+  bool copyTimeSession(int id, void *out);
+  bool setTimeSessionPlayTime(int id, int32_t playTime);
 
   void putAuxRecord(int id, const void *record);
   int getAuxRecord(int id, void *out);

@@ -2,6 +2,7 @@
 // A by-file playback or download session: the chosen record files and the
 // window that plays them. Kept by the playback store under its request id.
 #include <QtGlobal>
+#include <cstdint>
 #include <vector>
 
 #include "kvarrecords.h"
@@ -10,10 +11,16 @@ struct Series_Play_Info_t {
   int nReqId = 0;
   int nDevId = 0;
   int nChannel = 0;
-  int nWndIndex = 0;
-  void *pWndWidget = nullptr;  // the pane widget; never dereferenced by the core
-  quint64 hWnd = 0;            // native handle of the pane
-  int nCurIndex = 0;           // index of the file playing now
-  int nPort = -1;              // decode-channel port playing the session
+  int nWndIndex = -1;
+  int nSecondWnd = -1;
+  // The pane and its native handle as registry tokens: a pane destroyed
+  // before the module starts the session resolves to null.
+  uint32_t widgetToken = 0;  // TOKEN_WIDGET
+  uint32_t hWndToken = 0;    // TOKEN_WINDOW_HANDLE
+  int nCurIndex = 0;         // index of the file playing now
+  int nPort = -1;            // player SDK code of a local file's decode channel
+  bool bLocal = false;       // files of the local record index or opened by hand
+  bool bShowOnly = false;    // fetched to be shown, not for the download queue
+  bool bPicture = false;
   std::vector<RecordFileInfo> fileList;
 };

@@ -140,9 +140,10 @@ int CPlaybackChannel::PlayByFile(bool download, Series_Play_Info_t *session, boo
                                       &DownloadPosCallback, this),
         nullptr, 0, 0);
 
-  void *native = reinterpret_cast<void *>(quintptr(session->hWnd));
-  CDecodeChannel *decoder =
-      PrepareDecoder(session->nWndIndex, static_cast<QWidget *>(session->pWndWidget), native);
+  CTokenRegistry *tokens = CTokenRegistry::instance();
+  QWidget *widget = tokens->ResolveAs<QWidget>(session->widgetToken, TOKEN_WIDGET);
+  void *native = tokens->Resolve(session->hWndToken, TOKEN_WINDOW_HANDLE);
+  CDecodeChannel *decoder = PrepareDecoder(session->nWndIndex, widget, native);
   if (!decoder) return Started(0, nullptr, 0, 0);
   int handle = 0;
   if (!byTime) {

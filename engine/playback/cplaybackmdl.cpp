@@ -164,8 +164,11 @@ int CPlayBackMdl::StartPlay(ModuleMessage *m) {
 }
 
 int CPlayBackMdl::StartFilePlay(ModuleMessage *m, int kind) {
-  Series_Play_Info_t *session = m_store->getFileSession(m->intAt(kSessionOffset));
-  if (!session) return Reply(m, 0);
+  // A copy: the user interface moves the session on to its next file on
+  // its own thread.
+  Series_Play_Info_t copy;
+  if (!m_store->copyFileSession(m->intAt(kSessionOffset), &copy)) return Reply(m, 0);
+  Series_Play_Info_t *session = &copy;
   int refused = 0;
   CPlaybackChannel *channel = ChannelForStart(session->nDevId, session->nChannel, &refused);
   if (!channel) return refused;
@@ -179,9 +182,9 @@ int CPlayBackMdl::StartFilePlay(ModuleMessage *m, int kind) {
 }
 
 int CPlayBackMdl::StartTimePlay(ModuleMessage *m, int kind) {
-  auto *session =
-      static_cast<Time_Play_Info_t *>(m_store->getTimeSession(m->intAt(kSessionOffset)));
-  if (!session) return Reply(m, 0);
+  Time_Play_Info_t copy;
+  if (!m_store->copyTimeSession(m->intAt(kSessionOffset), &copy)) return Reply(m, 0);
+  Time_Play_Info_t *session = &copy;
   int refused = 0;
   CPlaybackChannel *channel = ChannelForStart(session->nDevId, session->nChannel, &refused);
   if (!channel) return refused;
@@ -194,13 +197,13 @@ CPlaybackChannel *CPlayBackMdl::SessionChannel(const ModuleMessage *m, bool file
                                                QByteArray *key) {
   const int id = m->intAt(kSessionOffset);
   if (fileKind) {
-    const Series_Play_Info_t *session = m_store->getFileSession(id);
-    if (!session) return nullptr;
-    *key = ChannelKey(session->nDevId, session->nChannel);
+    Series_Play_Info_t session;
+    if (!m_store->copyFileSession(id, &session)) return nullptr;
+    *key = ChannelKey(session.nDevId, session.nChannel);
   } else {
-    const auto *session = static_cast<const Time_Play_Info_t *>(m_store->getTimeSession(id));
-    if (!session) return nullptr;
-    *key = ChannelKey(session->nDevId, session->nChannel);
+    Time_Play_Info_t session;
+    if (!m_store->copyTimeSession(id, &session)) return nullptr;
+    *key = ChannelKey(session.nDevId, session.nChannel);
   }
   return FindChannel(*key);
 }
@@ -228,10 +231,15 @@ int CPlayBackMdl::SeekPlay(ModuleMessage *m) {
   const bool fileKind = IsFileKind(m->intAt(kKindOffset));
   CPlaybackChannel *channel = SessionChannel(m, fileKind, &key);
   if (!channel) return -1;
-  const bool ok =
-      fileKind ? channel->SeekByFile(m->intAt(kValueOffset), m_store->getFileSession(id), restart)
-               : channel->SeekByTime(static_cast<Time_Play_Info_t *>(m_store->getTimeSession(id)),
-                                     restart);
+  bool ok = false;
+  if (fileKind) {
+    Series_Play_Info_t session;
+    ok = m_store->copyFileSession(id, &session) &&
+         channel->SeekByFile(m->intAt(kValueOffset), &session, restart);
+  } else {
+    Time_Play_Info_t session;
+    ok = m_store->copyTimeSession(id, &session) && channel->SeekByTime(&session, restart);
+  }
   return ok ? Reply(m, 0) : -1;
 }
 
@@ -246,11 +254,11 @@ int CPlayBackMdl::SetPlaySpeed(ModuleMessage *m) {
 
 int CPlayBackMdl::SetDisplayMode(ModuleMessage *m) {
   if (m->intAt(kKindOffset) != CPlaybackChannel::kPlayFile) return Reply(m, 0);
-  const Series_Play_Info_t *session = m_store->getFileSession(m->intAt(kSessionOffset));
-  if (!session) return Reply(m, 0);
-  CDeviceRef device(m_services.dataManager, session->nDevId);
+  Series_Play_Info_t session;
+  if (!m_store->copyFileSession(m->intAt(kSessionOffset), &session)) return Reply(m, 0);
+  CDeviceRef device(m_services.dataManager, session.nDevId);
   if (!device.get()) return kDeviceGone;
-  CPlaybackChannel *channel = FindChannel(ChannelKey(session->nDevId, session->nChannel));
+  CPlaybackChannel *channel = FindChannel(ChannelKey(session.nDevId, session.nChannel));
   if (!channel) return kDeviceGone;
   if (channel->PlayHandle() == 0) return -1;
   // No part of the system stores a window display record, so there is

@@ -1,6 +1,7 @@
 #include "cplaybackhandle.h"
 
 #include <memory>
+#include <vector>
 
 #include "cappcontext.h"
 #include "cclock.h"
@@ -138,6 +139,13 @@ bool CPlaybackHandle::StartFilePlayback(Series_Play_Info_t *session) {
   }
   StopWindow(session->nWndIndex);
   session->nReqId = CAppContext::instance()->newRequestId();
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->pOwner) {
+      session->widgetToken = PaneWidgetToken(wnd->pOwner);
+      session->hWndToken = PaneHandleToken(wnd->pOwner, wnd->hWnd);
+    }
+  }
   CPlaybackStore::instance()->putFileSession(session->nReqId, session);
   const RecordFileInfo &entry = session->fileList[index];
   {
@@ -168,11 +176,18 @@ bool CPlaybackHandle::StartFileDownload(Series_Play_Info_t *session, const QStri
 
 bool CPlaybackHandle::StopFilePlayback(int requestId, bool final, int nextIndex) {
   CPlaybackStore *store = CPlaybackStore::instance();
-  Series_Play_Info_t *session = store->getFileSession(requestId);
-  if (!session) return false;
+  Series_Play_Info_t copy;
+  if (!store->copyFileSession(requestId, &copy)) return false;
+  const Series_Play_Info_t *session = &copy;
   CPlayWndInfo *wnd = Window(session->nWndIndex);
-  if (!wnd || wnd->nPlayID != requestId) return false;
-  PostStop(requestId, kPlayFile, LinkedNumber(wnd), final ? 1 : 0, wnd->nWndNo);
+  if (!wnd) return false;
+  int linked = -1;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->nPlayID != requestId) return false;
+    linked = LinkedNumber(wnd);
+  }
+  PostStop(requestId, kPlayFile, linked, final ? 1 : 0, wnd->nWndNo);
   if (final) {
     ResetWindow(wnd);
     return true;
@@ -183,7 +198,7 @@ bool CPlaybackHandle::StopFilePlayback(int requestId, bool final, int nextIndex)
     ResetWindow(wnd);
     return true;
   }
-  session->nCurIndex = next;
+  store->setFileSessionIndex(requestId, next);
   if (nextIndex == -1) {
     const RecordFileInfo &entry = session->fileList[size_t(next)];
     for (CPlayWndInfo *w : {wnd, wnd->pPartner}) {
@@ -240,13 +255,17 @@ bool CPlaybackHandle::StartTimePlayback(Time_Play_Info_t *session) {
   }
   store->putTimeSession(session->nReqId, session);
 
+  // A copy of the entries: the module frees the stored array when a new
+  // answer replaces it.
+  std::vector<RecordFileInfo> entries;
+  const bool found = store->copyResultOfFile(session->nDevId, session->nChannel, &entries);
   QD_Record_Result_Info result{};
-  const bool found = store->getResultOfFile(session->nDevId, session->nChannel, &result);
+  result.nCount = int32_t(entries.size());
+  result.pFiles = entries.data();
   std::unique_ptr<QRgb[]> line(new QRgb[CPlayWndInfo::kTimelineSeconds]);
   FillTimeline(line.get(), found ? &result : nullptr);
   wnd->keepFrame(line.get());
-  qCDebug(lcHandles, "start--netPlayinfo---starttime:%ld-----resetInfotime: %ld",
-          long(session->nStartTime), long(found ? result.nValue1 : 0));
+  qCDebug(lcHandles, "start--netPlayinfo---starttime:%ld", long(session->nStartTime));
 
   PostStart(session->nReqId, kPlayTime, 0, QString());
   ++m_timePlaybacks;
@@ -263,12 +282,17 @@ bool CPlaybackHandle::StartTimeDownload(Time_Play_Info_t *session, const QString
 
 bool CPlaybackHandle::StopTimePlayback(int requestId) {
   qCDebug(lcHandles, "StopNetTimePlayback");
-  const auto *session =
-      static_cast<const Time_Play_Info_t *>(CPlaybackStore::instance()->getTimeSession(requestId));
-  if (!session) return false;
-  CPlayWndInfo *wnd = Window(session->nWndIndex);
-  if (!wnd || wnd->nPlayID != requestId) return false;
-  PostStop(requestId, kPlayTime, LinkedNumber(wnd), 0, wnd->nWndNo);
+  Time_Play_Info_t session;
+  if (!CPlaybackStore::instance()->copyTimeSession(requestId, &session)) return false;
+  CPlayWndInfo *wnd = Window(session.nWndIndex);
+  if (!wnd) return false;
+  int linked = -1;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->nPlayID != requestId) return false;
+    linked = LinkedNumber(wnd);
+  }
+  PostStop(requestId, kPlayTime, linked, 0, wnd->nWndNo);
   ResetWindow(wnd);
   --m_timePlaybacks;
   return true;
@@ -282,10 +306,18 @@ bool CPlaybackHandle::StopTimeDownload(int requestId) {
 bool CPlaybackHandle::SeekWindow(int window, int position) {
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return true;
-  if (wnd->nState == kRemote) {
+  int state = 0, playId = 0;
+  bool byTime = false;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    state = wnd->nState;
+    playId = wnd->nPlayID;
+    byTime = wnd->bByTime;
+  }
+  if (state == kRemote) {
     ModuleMessage body = NewBody(BUS_PLAYBACK_SEEK, MESSAGE_REQUEST);
-    body.setIntAt(kSessionOffset, wnd->nPlayID);
-    body.setIntAt(kKindOffset, wnd->bByTime ? kPlayTime : kPlayFile);
+    body.setIntAt(kSessionOffset, playId);
+    body.setIntAt(kKindOffset, byTime ? kPlayTime : kPlayFile);
     body.setIntAt(kLinkedOffset, -1);
     body.setIntAt(kFlagOffset, 1);
     body.setIntAt(kValueOffset, position);
@@ -297,7 +329,7 @@ bool CPlaybackHandle::SeekWindow(int window, int position) {
       wnd->tSeek = int32_t(CClock::system()->nowMs() / 1000);
     }
     if (CDecodeChannel *channel = DecodeChannel(window)) channel->SetPlayPos(0, -1.0f);
-  } else if (wnd->nState == kLocal) {
+  } else if (state == kLocal) {
     if (CDecodeChannel *channel = DecodeChannel(window))
       channel->SetPlayPos(0, float(position) / 1000.0f);
   }
@@ -318,16 +350,20 @@ bool CPlaybackHandle::SeekAllByTime(const Time_Play_Info_t *session) {
     bool posted = false;
     for (int i = 0; i < kWindows; ++i) {
       CPlayWndInfo *wnd = Window(i);
-      if (wnd->nState != kRemote) continue;
-      auto *other = static_cast<Time_Play_Info_t *>(store->getTimeSession(wnd->nPlayID));
-      if (!other) continue;
-      other->nPlayTime = session->nPlayTime;
-      postSeek(other->nReqId);
+      int state = 0, playId = 0;
+      {
+        CPlayWndInfo::Guard guard(wnd);
+        state = wnd->nState;
+        playId = wnd->nPlayID;
+      }
+      if (state != kRemote || !store->setTimeSessionPlayTime(playId, session->nPlayTime)) continue;
+      postSeek(playId);
       posted = true;
     }
     return posted;
   }
   qCDebug(lcHandles, "seektime; ltime:%ld", long(session->nPlayTime));
+  store->setTimeSessionPlayTime(session->nReqId, session->nPlayTime);
   postSeek(session->nReqId);
   return true;
 }
@@ -406,17 +442,24 @@ bool CPlaybackHandle::PlaySlow(int window) { return ChangeSpeed(window, false); 
 void CPlaybackHandle::StopWindow(int window) {
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return;
-  if (wnd->nState == kRemote) {
-    if (wnd->bByTime)
-      StopTimePlayback(wnd->nPlayID);
+  int state = 0, playId = 0;
+  bool byTime = false, recording = false;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    state = wnd->nState;
+    playId = wnd->nPlayID;
+    byTime = wnd->bByTime;
+    recording = wnd->bRecord;
+    if (state == kLocal) wnd->bRecord = false;
+  }
+  if (state == kRemote) {
+    if (byTime)
+      StopTimePlayback(playId);
     else
-      StopFilePlayback(wnd->nPlayID, true, -1);
-  } else if (wnd->nState == kLocal) {
+      StopFilePlayback(playId, true, -1);
+  } else if (state == kLocal) {
     if (CDecodeChannel *channel = DecodeChannel(window)) {
-      if (wnd->bRecord) {
-        channel->StopDataRecord(0);
-        wnd->bRecord = false;
-      }
+      if (recording) channel->StopDataRecord(0);
       channel->StopPlay(0, 0);
       channel->CloseFile(0);
     }

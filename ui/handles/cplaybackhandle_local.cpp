@@ -2,12 +2,14 @@
 // files, sound, volume, snapshots, clips and the draw and zoom rectangles.
 #include <QPoint>
 #include <QWidget>
+#include <cstddef>
 
 #include "cappcontext.h"
 #include "cdecodechannelpool.h"
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
+#include "ctokenregistry.h"
 #include "handleutil.h"
 
 namespace {
@@ -22,7 +24,9 @@ void FileEndReceiver(LONG port, void *user) {
 }
 
 bool Playing(const CPlayWndInfo *wnd) {
-  return wnd && (wnd->nState == kRemote || wnd->nState == kLocal);
+  if (!wnd) return false;
+  CPlayWndInfo::Guard guard(wnd);
+  return wnd->nState == kRemote || wnd->nState == kLocal;
 }
 
 }  // namespace
@@ -40,12 +44,17 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
   CDecodeChannel *channel = DecodeChannel(session.nWndIndex);
   if (!channel) return false;
   const RecordFileInfo &entry = session.fileList[index];
-  const QByteArray path =
-      QByteArray(entry.fileName, int(qstrnlen(entry.fileName, sizeof entry.fileName)));
+  // A local entry's path runs from the name field up to the size field.
+  constexpr size_t kPathBytes =
+      offsetof(RecordFileInfo, fileSize) - offsetof(RecordFileInfo, fileName);
+  const char *pathStart = entry.fileName;
+  const QByteArray path = QByteArray(pathStart, int(qstrnlen(pathStart, kPathBytes)));
   if (!channel->OpenFile(0, 0, path.constData())) return false;
   store->setFileSessionPort(session.nReqId, channel->PlayerId());
-  void *native = reinterpret_cast<void *>(session.hWnd);
-  channel->AddDisplay(static_cast<QWidget *>(session.pWndWidget), native);
+  CTokenRegistry *tokens = CTokenRegistry::instance();
+  QWidget *widget = tokens->ResolveAs<QWidget>(session.widgetToken, TOKEN_WIDGET);
+  void *native = tokens->Resolve(session.hWndToken, TOKEN_WINDOW_HANDLE);
+  channel->AddDisplay(widget, native);
   const bool started = channel->StartPlay(native);
   if (started) {
     channel->SetFileEndCallBack(0, &FileEndReceiver, this);
@@ -63,13 +72,21 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
 void CPlaybackHandle::OnFileEnd(int port) {
   const int window = port - kFirstDecodeChannel;
   CPlayWndInfo *wnd = Window(window);
-  if (!wnd || wnd->nState == 0) return;
-  Series_Play_Info_t *stored = CPlaybackStore::instance()->getFileSession(wnd->nPlayID);
-  if (!stored) return;
-  ++stored->nCurIndex;
+  if (!wnd) return;
+  int playId = 0;
+  CPlayWndInfo *linked = nullptr;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->nState == 0) return;
+    playId = wnd->nPlayID;
+    linked = wnd->pPartner;
+  }
   // A copy: the stop below may end the stored session.
-  const Series_Play_Info_t session = *stored;
-  CPlayWndInfo *linked = wnd->pPartner;
+  Series_Play_Info_t session;
+  CPlaybackStore *store = CPlaybackStore::instance();
+  if (!store->copyFileSession(playId, &session)) return;
+  ++session.nCurIndex;
+  store->setFileSessionIndex(playId, session.nCurIndex);
   const int linkedNumber = linked ? linked->nWndNo : -1;
   StopWindow(window);
   if (linked) linked->reset();
@@ -83,7 +100,12 @@ bool CPlaybackHandle::SetWindowSound(int window, bool on) {
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return false;
   CDecodeChannelPool *pool = m_pool ? m_pool : CDecodeChannelPool::GetInstance();
-  if (wnd->nState == 0 && !on) {
+  int state = 0;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    state = wnd->nState;
+  }
+  if (state == 0 && !on) {
     if (pool) pool->StopAllSound();
     return false;
   }
@@ -91,13 +113,17 @@ bool CPlaybackHandle::SetWindowSound(int window, bool on) {
   if (!Playing(wnd) || !channel) return false;
   if (!on) {
     if (pool) pool->StopAllSound();
+    CPlayWndInfo::Guard guard(wnd);
     wnd->bSound = false;
     return true;
   }
   // The talk owns the sound while it runs.
   if (CAppContext::instance()->m_talkDevice != 0) return false;
   if (pool) pool->StopAllSound();
-  wnd->bSound = true;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    wnd->bSound = true;
+  }
   return channel->PlaySound(0);
 }
 
@@ -125,7 +151,10 @@ bool CPlaybackHandle::RecordClip(int window, const QString &path, int fileType, 
   CPlayWndInfo *wnd = Window(window);
   CDecodeChannel *channel = OwnerChannel(window);
   if (!wnd || !channel) return false;
-  wnd->bRecord = on;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    wnd->bRecord = on;
+  }
   return on ? channel->StartDataRecord(0, path.toLocal8Bit().constData(), fileType)
             : channel->StopDataRecord(0);
 }

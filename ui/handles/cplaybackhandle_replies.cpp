@@ -97,13 +97,13 @@ void CPlaybackHandle::OnStartReply(const ModuleMessage *request, const ModuleMes
 
   int window = -1;
   if (kind == kPlayTime) {
-    const auto *session = static_cast<const Time_Play_Info_t *>(store->getTimeSession(id));
-    if (!session) return;
-    window = session->nWndIndex;
+    Time_Play_Info_t session;
+    if (!store->copyTimeSession(id, &session)) return;
+    window = session.nWndIndex;
   } else {
-    const Series_Play_Info_t *session = store->getFileSession(id);
-    if (!session) return;
-    window = session->nWndIndex;
+    Series_Play_Info_t session;
+    if (!store->copyFileSession(id, &session)) return;
+    window = session.nWndIndex;
   }
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return;

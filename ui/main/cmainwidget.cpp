@@ -104,6 +104,8 @@ CMainWidget::CMainWidget(QWidget *parent)
   InitModules();
   InstallHandles();
   InstallDeviceModels();
+  CreatePlaybackDlg();
+  connect(this, &CMainWidget::sig_InsertAlarmInfo, this, &CMainWidget::slot_ShowNormal);
 
   m_lastClockTick = m_clock->nowMs();
   m_secondTimer = startTimer(kClockTickMs);

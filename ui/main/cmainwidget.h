@@ -30,6 +30,7 @@ class CDisplayWidget;
 class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
+class CPlayBackDlg;
 class CPlayWndInfo;
 class CSubRemoteCfg;
 struct CRemoteCfgRequests;
@@ -212,6 +213,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void slot_ShowNormal();
   void slot_ShowAlarmpanegrid();
   void slot_ShowAllInfoDlg();
+  // The playback window over the main window (cmainwidget_playback.cpp).
+  void slot_ShowPlaybackDlg();
 
  protected:
   // Only the window object with its signals, emitters and dispatch table:
@@ -247,6 +250,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void CompleteClose(bool restart) override;
 
  private:
+  void CreatePlaybackDlg();
   void InitWidget();
   void SetStyle();
   void ApplyRights();
@@ -291,6 +295,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;
   QWidget *m_businessPage = nullptr;
+  CPlayBackDlg *m_playbackDlg = nullptr;     // built with the window
   CAlarmVideoDlg *m_alarmVideoDlg = nullptr;  // the alarm-video pop-up, once built
   CAlarmNoticeWidget *m_alarmNoticeDlg = nullptr;
   CSubRemoteCfg *m_remoteCfgPage = nullptr;  // built when first opened

@@ -75,6 +75,7 @@ void CMainWidget::ReleaseHandles() {
     h.configureResponse = nullptr;
     h.playbackReply = nullptr;
     h.playbackMessage = nullptr;
+    h.playbackWndMessage = nullptr;
     // Child widgets outlive the dispatch thread but not the window.
     h.deviceEvent = nullptr;
     h.ptzResult = nullptr;

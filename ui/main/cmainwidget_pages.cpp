@@ -155,6 +155,8 @@ void CMainWidget::intPlayback(bool) {
   // The playback window stands over the main window; the tabs and the
   // centre stay as they are.
   if (!MayOpenPage(kPlayback)) return;
+  if (!m_playbackDlg) CreatePlaybackDlg();
+  slot_ShowPlaybackDlg();
 }
 
 void CMainWidget::intPagePersManage(bool) {

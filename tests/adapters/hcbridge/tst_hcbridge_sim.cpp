@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "../slowanswer.h"
 #include "hcbridgeworld.h"
 #include "netbridgeharness.h"
 #include "zframe.h"
@@ -70,6 +71,7 @@ class TestHcbridgeSim : public QObject {
  private slots:
   void initTestCase();
   void cleanupTestCase();
+  void queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns();
   void loginReportsDevice_data();
   void loginReportsDevice();
   void wrongPasswordFails();
@@ -463,6 +465,29 @@ QueryResult *TestHcbridgeSim::query(int32_t h, int channel) {
     return nullptr;
   }
   return result;
+}
+
+// A search asks for its next channel as soon as it has handled an answer:
+// the worker that answered is waited for, not a reason to refuse.
+void TestHcbridgeSim::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
+  const int32_t h = login("hc-hvr");
+  QVERIFY(h);
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.loginHandle = h;
+  c.deviceId = 77;
+  c.startTime = static_cast<int32_t>(kRecordDay);
+  c.endTime = static_cast<int32_t>(kRecordDay + 86399);
+  c.recordKind = RECORD_KIND_ALL;
+  SlowAnswer first, second;
+  const QueryAsk ask = [this](RecordQueryCond *q, RecordQueryCallback cb, void *user) {
+    return KVAR_CALL(m_lib, Kvar_QueryRecrodFile, q, cb, user);
+  };
+  QCOMPARE(AskTwiceBackToBack(ask, &c, &first, &second,
+                              [](const std::function<bool()> &done) { return WaitFor(done); }),
+           0);
+  QCOMPARE(second.count.load(), first.count.load());
+  KVAR_CALL(m_lib, Kvar_Logout, h);
 }
 
 void TestHcbridgeSim::recordSearchReportsSixty() {

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "../slowanswer.h"
 #include "netbridgeharness.h"
 #include "zframe.h"
 
@@ -148,6 +149,7 @@ class TstModelbridgeSim : public QObject {
  private slots:
   void initTestCase();
   void cleanupTestCase();
+  void queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns();
   void loginKinds_data();
   void loginKinds();
   void loginRefused();
@@ -719,6 +721,29 @@ void TstModelbridgeSim::pictureSearch() {
     QVERIFY(q.entries[size_t(i)].fileSize >= 20000);
   }
   KVAR_CALL(m_lib, Kvar_Logout, l);
+}
+
+// A search asks for its next channel as soon as it has handled an answer:
+// the worker that answered is waited for, not a reason to refuse.
+void TstModelbridgeSim::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  RecordQueryCond c;
+  std::memset(&c, 0, sizeof c);
+  c.loginHandle = l;
+  c.deviceId = 77;
+  c.startTime = static_cast<int32_t>(kRecordStart);
+  c.endTime = static_cast<int32_t>(kRecordStart + 86400);
+  c.recordKind = RECORD_KIND_ALL;
+  c.maxEntries = 64;
+  SlowAnswer first, second;
+  const QueryAsk ask = [this](RecordQueryCond *q, RecordQueryCallback cb, void *user) {
+    return KVAR_CALL(m_lib, Kvar_QueryRecrodFile, q, cb, user);
+  };
+  QCOMPARE(AskTwiceBackToBack(ask, &c, &first, &second,
+                              [](const std::function<bool()> &done) { return WaitFor(done); }),
+           0);
+  QCOMPARE(second.count.load(), first.count.load());
 }
 
 bool TstModelbridgeSim::searchPictures(int32_t login, int64_t from, int max, QueryResult *q) {

@@ -1,5 +1,6 @@
 // Record query, playback and download through the Netbridge adapter against
 // a simulated device with a day of recordings.
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <ctime>
 #include <set>
 
+#include "../slowanswer.h"
 #include "netbridgeharness.h"
 #include "zframe.h"
 
@@ -60,6 +62,7 @@ class TstNetbridgeRecords : public QObject {
   void maximumEndsTheQuery();
   void recordingAcrossMidnightEndsAtTheConditionsEnd();
   void secondQueryWhileOneRunsIsRefused();
+  void queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns();
   void playbackByTimeStaysInTheSpan();
   void playbackByFileStaysInTheFile();
   void downloadByTimeIsDecodable();
@@ -196,6 +199,28 @@ void TstNetbridgeRecords::secondQueryWhileOneRunsIsRefused() {
     QMutexLocker lock(&other.mutex);
     return second == -1 || other.calls > 0;
   });
+}
+
+// A search asks for its next channel as soon as it has handled an answer,
+// while the worker that called back is still on its way out: the new
+// query waits for that worker instead of being refused.
+void TstNetbridgeRecords::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
+  RecordQueryCond c;
+  memset(&c, 0, sizeof c);
+  c.loginHandle = m_login;
+  c.channel = 0;
+  c.startTime = int32_t(kDay);
+  c.endTime = int32_t(kDay + 3600);
+  c.maxEntries = 32;
+  SlowAnswer first, second;
+  const QueryAsk ask = [this](RecordQueryCond *q, RecordQueryCallback cb, void *user) {
+    return KVAR_CALL(m_h.lib(), Kvar_QueryRecrodFile, q, cb, user);
+  };
+  QCOMPARE(AskTwiceBackToBack(ask, &c, &first, &second,
+                              [](const std::function<bool()> &done) { return WaitFor(done); }),
+           0);
+  QVERIFY(first.count >= 0);
+  QVERIFY(second.count >= 0);
 }
 
 void TstNetbridgeRecords::playbackByTimeStaysInTheSpan() {

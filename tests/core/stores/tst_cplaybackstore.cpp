@@ -1,7 +1,9 @@
 #include <QtTest>
+#include <atomic>
 #include <cstring>
 
 #include "cplaybackstore.h"
+#include "timeplayinfo.h"
 
 namespace {
 RecordQueryCond query(int device, int start) {
@@ -173,6 +175,59 @@ class TestPlaybackStore : public QObject {
     QCOMPARE(s.getQuery(2499, &out), 0);
     QCOMPARE(out.startTime, 499);
     QVERIFY(s.hasRecordFile(1, 3));
+  }
+
+  // The user interface moves a session from file to file and replaces it
+  // while the module and the player read it: every copy is one whole
+  // session (its index inside its own list, every entry of that list).
+  void sessionCopiesAreWholeWhileAnotherThreadChangesThem() {
+    CPlaybackStore s;
+    auto series = [](int files) {
+      Series_Play_Info_t session;
+      for (int i = 0; i < files; ++i) {
+        RecordFileInfo e;
+        std::memset(&e, 0, sizeof e);
+        e.deviceId = files;  // each entry names the length of its list
+        session.fileList.push_back(e);
+      }
+      session.nCurIndex = files - 1;
+      return session;
+    };
+    const Series_Play_Info_t shortList = series(1), longList = series(300);
+    s.putFileSession(7, &shortList);
+    std::atomic<bool> stop{false};
+    QThread *writer = QThread::create([&] {
+      for (int i = 0; !stop.load(); ++i) {
+        s.putFileSession(7, i % 2 ? &longList : &shortList);
+        s.setFileSessionIndex(7, 0);
+      }
+    });
+    writer->start();
+    int torn = 0;
+    for (int i = 0; i < 20000; ++i) {
+      Series_Play_Info_t copy;
+      QVERIFY(s.copyFileSession(7, &copy));
+      const int files = int(copy.fileList.size());
+      if (copy.nCurIndex >= files) ++torn;
+      for (const RecordFileInfo &e : copy.fileList)
+        if (e.deviceId != files) {
+          ++torn;
+          break;
+        }
+    }
+    stop.store(true);
+    writer->wait();
+    delete writer;
+    QCOMPARE(torn, 0);
+    Time_Play_Info_t time;
+    std::memset(&time, 0, sizeof time);
+    time.nPlayTime = 5;
+    s.putTimeSession(9, &time);
+    QVERIFY(s.setTimeSessionPlayTime(9, 1234));
+    Time_Play_Info_t out;
+    QVERIFY(s.copyTimeSession(9, &out));
+    QCOMPARE(out.nPlayTime, 1234);
+    QVERIFY(!s.copyTimeSession(10, &out));
   }
 };
 

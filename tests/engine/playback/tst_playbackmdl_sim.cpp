@@ -13,6 +13,7 @@
 #include "cplaybackchannel.h"
 #include "cplaybackmdl.h"
 #include "cplaybackstore.h"
+#include "ctokenregistry.h"
 #include "liveworld.h"
 #include "netbridgeharness.h"
 #include "timeplayinfo.h"
@@ -73,6 +74,7 @@ class TstPlaybackMdlSim : public QObject {
   void startOnABusyChannelAnswersMinusTen();
   void filePlaybackEndsAt10000ExactlyOnce();
   void stalledDownloadIsReportedOnceAsAFailure();
+  void filePlaybackOfAPaneGoneBeforeItsStartDrawsNowhere();
   void familiesQueryPlayAndDownload_data();
   void familiesQueryPlayAndDownload();
   void fileSeekLandsAtTheShareOfTheRecord_data();
@@ -88,8 +90,10 @@ class TstPlaybackMdlSim : public QObject {
   std::vector<RecordFileInfo> query(int queryId, int device, int channel, int32_t start,
                                     int32_t end, int max, int *result, int *lastBatch = nullptr);
   RecordFileInfo recording(int device, int32_t start);
+  // A by-file session shown in a new pane (its sink in *pane), or in the
+  // pane of `paneToken` when one is given.
   int fileSession(int device, const RecordFileInfo &entry, int window,
-                  picturetest::FakeSink **pane = nullptr);
+                  picturetest::FakeSink **pane = nullptr, uint32_t paneToken = 0);
   int timeSession(int device, int32_t start, int32_t end, int window,
                   picturetest::FakeSink **pane = nullptr);
   // Takes the next notice 7 of `session`; false when none came.
@@ -179,15 +183,18 @@ RecordFileInfo TstPlaybackMdlSim::recording(int device, int32_t start) {
 }
 
 int TstPlaybackMdlSim::fileSession(int device, const RecordFileInfo &entry, int window,
-                                   picturetest::FakeSink **pane) {
-  LiveWorld::Pane &p = m_w.newPane();
-  if (pane) *pane = p.sink.get();
+                                   picturetest::FakeSink **pane, uint32_t paneToken) {
   Series_Play_Info_t s;
   s.nReqId = ++m_nextId;
   s.nDevId = device;
   s.nChannel = 0;
   s.nWndIndex = window;
-  s.pWndWidget = p.sink->Widget();
+  if (!paneToken) {
+    LiveWorld::Pane &p = m_w.newPane();
+    if (pane) *pane = p.sink.get();
+    paneToken = p.token;
+  }
+  s.widgetToken = paneToken;
   s.fileList.push_back(entry);
   m_store.putFileSession(s.nReqId, &s);
   return s.nReqId;
@@ -331,6 +338,31 @@ void TstPlaybackMdlSim::filePlaybackEndsAt10000ExactlyOnce() {
   QCOMPARE(ends, 1);
   QVERIFY(positions > 0);
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayFile)), 0);
+}
+
+// A by-file session names its pane by token: a pane destroyed between the
+// request and the module's start is not drawn into, while a live one is.
+void TstPlaybackMdlSim::filePlaybackOfAPaneGoneBeforeItsStartDrawsNowhere() {
+  const RecordFileInfo entry = recording(m_nb, kLongStart);
+  QCOMPARE(entry.startTime, kLongStart);
+  LiveWorld::Pane &live = m_w.newPane();
+  const int shown = fileSession(m_nb, entry, 0, nullptr, live.token);
+  QElapsedTimer took;
+  took.start();
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, shown, CPlaybackChannel::kPlayFile)), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(live.sink->Swaps() > 0, 20000);
+  const qint64 firstPicture = took.elapsed();
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, shown, CPlaybackChannel::kPlayFile)), 0);
+
+  LiveWorld::Pane &gone = m_w.newPane();
+  const int orphan = fileSession(m_nb, entry, 0, nullptr, gone.token);
+  CTokenRegistry::instance()->Unregister(gone.token);
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, orphan, CPlaybackChannel::kPlayFile)), 0);
+  int type = 0, value = 0;
+  QVERIFY(event(orphan, &type, &value));
+  QTest::qWait(int(qMin<qint64>(3 * firstPicture + 500, 10000)));
+  QCOMPARE(gone.sink->Swaps(), 0);
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, orphan, CPlaybackChannel::kPlayFile)), 0);
 }
 
 void TstPlaybackMdlSim::stalledDownloadIsReportedOnceAsAFailure() {

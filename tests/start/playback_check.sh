@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# Recorded video end to end: the client against the sample world whose
+# archive recorder (Netbridge, four channels), hybrid recorder (Hcbridge)
+# and hybrid DVR (Modelbridge) have recorded today, logged in as admin.
+# From the Playback tab: three channels of the archive recorder are ticked
+# and searched, the result list is shown and its Play link plays a listed
+# recording by file in the active pane, a double click on the time line
+# plays the three channels by time in three panes at once, the time line's
+# thumb moves, pause stops all three pictures and play moves them again, a
+# click on the time line seeks them; then one channel of each of the other
+# families is searched and played by time.
+# Usage: playback_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+[ -z "${PB_TRACE:-}" ] || set -x
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+check_init "$3"
+LOG=$T/client.err
+FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
+rm -f "$OUT"/*.png
+
+copy_run_tree "$RUN" User
+DATA=$T/User/admin/data.xml
+[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
+dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
+NA=$(dev_id nb-archive) HV=$(dev_id hc-hvr) MB=$(dev_id mb-zud)
+for v in "$NA" "$HV" "$MB"; do [ -n "$v" ] || fail "seed catalogue changed"; done
+
+# The recordings are made for today (the calendar opens on today): an hour
+# each, all day, on the channels searched here, of changing record types.
+TODAY=$(date +%F)
+python3 - "$WORLD" "$T/playback.world" "$TODAY" <<'PY'
+import re, sys
+src, dst, day = sys.argv[1:]
+plan = {'nb-archive': [0, 1, 2], 'hc-hvr': [0], 'mb-zud': [0]}
+out, current = [], None
+for line in open(src):
+    m = re.match(r'\[device (\S+)\]', line)
+    if m:
+        current = m.group(1)
+    elif line.startswith('['):
+        current = None
+    if current in plan and line.startswith('record'):
+        continue
+    if current == 'nb-archive' and line.startswith('channels'):
+        line = 'channels = 4\n'
+    out.append(line)
+    if current in plan and line.startswith('connect-mode'):
+        for c in plan[current]:
+            for h in range(24):
+                end = '%02d:00:00' % (h + 1) if h < 23 else '23:59:59'
+                out.append('record = %d %sT%02d:00:00 %sT%s %d\n' % (c, day, h, day, end, 1 + (h + c) % 4))
+open(dst, 'w').write(''.join(out))
+PY
+start_world "$T/playback.world" --ephemeral
+point_catalogue_at_world "$DATA"
+export CHECK_LOG_RULES='zorv.ui.record.debug=true'
+start_client_and_login
+for n in nb-archive hc-hvr mb-zud; do
+  wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
+done
+
+shot() { import -window root "$1"; }
+source "$(dirname "$0")/panes.sh"
+click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
+# The last traced position of a target: "X Y" of the line matching $1.
+latest_trace() { awk '/zorv.ui.record: layout trace begins/ {n = 0; delete l} {l[++n] = $0} END {for (i = 1; i <= n; i++) print l[i]}' "$LOG"; }
+where() {
+  { latest_trace | grep -E "zorv.ui.record: $1 at " || true; } | tail -n 1 | sed -E 's/.* at ([0-9-]+) ([0-9-]+).*/\1 \2/'
+}
+# Waits up to $2 s for a traced position of $1; prints "X Y". A target not
+# traced yet may lie outside the tree's view: the tree is scrolled down a
+# step at a time, and back to its top after fifteen steps (each scroll traces
+# the rows in view again).
+wait_where() {
+  local p k=0 steps=0 tx ty
+  for _ in $(seq 1 $(($2 * 10))); do
+    p=$(where "$1")
+    if [ -n "$p" ]; then echo "$p"; return 0; fi
+    k=$((k + 1))
+    if [ $((k % 10)) = 0 ] && read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*"); then
+      xdotool mousemove "$tx" "$ty"; sleep 0.2
+      if [ "$steps" -lt 15 ]; then
+        xdotool click 5; steps=$((steps + 1))
+      else
+        xdotool click --repeat 15 --delay 30 4; steps=0
+      fi
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+# Scrolls the search tree back to its first row.
+tree_top() {
+  local tx ty
+  read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*") || return 0
+  xdotool mousemove "$tx" "$ty"; sleep 0.2
+  xdotool click --repeat 15 --delay 30 4
+  sleep 0.3
+}
+count_lines() { grep -c -- "$1" "$LOG" || true; }
+
+# ---- 1. The Playback tab opens the playback window -------------------------
+eval "$(xdotool getwindowgeometry --shell "$WM")"
+for _ in 1 2 3; do
+  xdotool mousemove $((X + 148)) $((Y + 55)) click 1
+  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
+done
+grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+PW=$(xdotool search --onlyvisible --pid "$A" --name '^Playback$' | head -n 1)
+[ -n "$PW" ] || fail "no playback window found"
+PANES_ROOT="-id $PW"
+sleep 1
+shot "$OUT/window.png"
+
+# ---- 2. Tick three channels of the archive recorder and search -------------
+read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree"
+xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+for c in 0 1 2; do
+  read -r bx by < <(wait_where "channel box $NA $c" 10) || fail "channel $((c + 1)) of the archive recorder not shown"
+  click_at "$bx" "$by"
+done
+sleep 0.5
+shot "$OUT/ticked.png"
+read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
+click_at "$sx" "$sy"
+for _ in $(seq 1 200); do
+  [ "$(count_lines 'record query [0-9]* answered: result 0')" -ge 3 ] && break; sleep 0.1
+done
+[ "$(count_lines 'record query [0-9]* answered: result 0')" -ge 3 ] || fail "the three queries were not all answered"
+[ "$(count_lines 'record query [0-9]*: device')" = 3 ] || fail "not exactly three queries"
+wait_for_line "$LOG" "result list: 24 rows" 5 || fail "the result list did not get the first channel's 24 recordings"
+sleep 0.5
+shot "$OUT/search-panel.png"
+echo "ok: three channels searched, one query after another, 24 recordings listed"
+
+# ---- 3. The result list ------------------------------------------------------
+read -r rx ry < <(where "result button")
+click_at "$rx" "$ry"
+sleep 1
+shot "$OUT/result-list.png"
+read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
+  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+[ -n "${qw:-}" ] || fail "the result list did not show"
+# ---- 4. Playback by file: the Play link of the second recording -------------
+# The list hides itself and the recording plays in the active pane, pane 0.
+read -r plx ply < <(wait_where "play link 2" 5) || fail "no Play link on the second row"
+click_at "$plx" "$ply"
+wait_for_line "$LOG" "file playback of 1 file(s) started in window 0" 10 || fail "the Play link started no playback"
+sleep 1
+read -r p0x p0y p0w p0h < <(latest_trace | grep -E "zorv.ui.record: pane 0 at " | tail -n 1 |
+  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+[ -n "${p0w:-}" ] || fail "pane 0 not traced"
+picture_moves by-file "$p0x $p0y $p0w $p0h" || fail "playback by file: no moving picture in pane 0"
+shot "$OUT/by-file.png"
+read -r stx sty < <(where "stop button")
+click_at "$((stx + 8))" "$((sty + 8))"
+# The stopped pane gives the bar its time line back.
+for _ in $(seq 1 50); do [ -n "$(where "day line")" ] && break; sleep 0.1; done
+[ -n "$(where "day line")" ] || fail "the time line did not come back after the stop"
+echo "ok: the Play link of a listed recording plays it in pane 0"
+
+# ---- 5. Synchronous playback by time ------------------------------------------
+read -r lx ly lw lh < <(grep -E "zorv.ui.record: day line at " "$LOG" | tail -n 1 |
+  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+[ -n "${lw:-}" ] || fail "no time line traced"
+at_time() { echo $((lx + lw * $1 / 86400)); }
+xdotool mousemove "$(at_time $((8 * 3600 + 30 * 60)))" $((ly + lh / 2)); sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+wait_for_line "$LOG" "synchronous playback of 3 channels" 10 || fail "the double click started no synchronous playback"
+mapfile -t P3 < <(panes 4)
+[ "${#P3[@]}" = 4 ] || fail "expected 4 playback panes, saw ${#P3[@]}"
+picture_moves sync "${P3[0]}" "${P3[1]}" "${P3[2]}" || fail "synchronous playback: no moving picture in $MISSING"
+echo "ok: three channels play by time in panes 0, 1 and 2"
+
+# The thumb follows the play time of the active pane: two positions some
+# seconds apart differ, and so do the pictures of the time line.
+thumb() { { grep -E "zorv.ui.record: thumb of window 0 at " "$LOG" || true; } | tail -n 1 | sed 's/.* at //'; }
+TL="${lw}x$((lh + 60))+${lx}+$((ly - 60))"
+wait_for_line "$LOG" "thumb of window 0 at" 10 || fail "no position reached the time line"
+t1=$(thumb)
+import -window root -crop "$TL" +repage "$T/thumb1.png"
+sleep 12
+t2=$(thumb)
+import -window root -crop "$TL" +repage "$T/thumb2.png"
+[ "$t1" != "$t2" ] || fail "the thumb stayed at $t1"
+moved=$(compare -metric AE "$T/thumb1.png" "$T/thumb2.png" null: 2>&1 || true)
+[ "${moved%% *}" -gt 0 ] 2>/dev/null || fail "the time line's thumb was not drawn elsewhere ($moved)"
+shot "$OUT/playing.png"
+echo "ok: the thumb moves from $t1 to $t2"
+
+# ---- 6. Pause and resume all three ------------------------------------------
+read -r px py < <(wait_where "play button" 5) || fail "no play button"
+click_at "$((px + 8))" "$((py + 8))"
+wait_for_line "$LOG" "pause pressed on window" 5 || fail "pause not pressed"
+sleep 2
+per_pane_still() {
+  local rects=("$@") i
+  shot "$T/p1.png"; sleep 2; shot "$T/p2.png"
+  convert "$T/p1.png" "$T/p2.png" -compose difference -composite -colorspace gray -threshold 8% "$T/pd.mpc"
+  mapfile -t changes < <(per_pane "$T/pd.mpc" '%[fx:round(mean*w*h)]' 0 1 2)
+  for i in 0 1 2; do [ "${changes[$i]}" -lt 200 ] || return 1; done
+}
+rects=("${P3[@]}")
+per_pane_still "${P3[@]}" || fail "the pictures still move after pause"
+cp "$T/p2.png" "$OUT/paused.png"
+click_at "$((px + 8))" "$((py + 8))"
+picture_moves resumed "${P3[0]}" "${P3[1]}" "${P3[2]}" || fail "after resume: no moving picture in $MISSING"
+echo "ok: pause stops all three pictures, play moves them again"
+
+# ---- 7. Seek with a double click on the time line -------------------------
+# A double click on the line while the panes play by time moves them all.
+xdotool mousemove "$(at_time $((15 * 3600)))" $((ly + lh / 2)); sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+wait_for_line "$LOG" "seek to 1[45]:[0-9][0-9]:[0-9][0-9] from window" 10 || fail "a double click on the time line did not seek"
+picture_moves seeked "${P3[0]}" "${P3[1]}" "${P3[2]}" || fail "after the seek: no moving picture in $MISSING"
+# The thumb follows the panes to the new time.
+for _ in $(seq 1 100); do case "$(thumb)" in 1[45]:*) break ;; esac; sleep 0.1; done
+case "$(thumb)" in 1[45]:*) ;; *) fail "after the seek the thumb stays at $(thumb)" ;; esac
+echo "ok: a double click on the time line seeks: $(grep -o 'seek to [0-9:]*' "$LOG" | tail -n 1)"
+
+# ---- 8. One channel of each other family ----------------------------------------
+read -r stx sty < <(where "stop button")
+click_at "$((stx + 8))" "$((sty + 8))"
+sleep 1
+# The archive recorder's channels are unticked, so that each search below
+# asks for one channel.
+tree_top
+for c in 0 1 2; do
+  read -r bx by < <(wait_where "channel box $NA $c" 10) || fail "channel $((c + 1)) of the archive recorder lost"
+  click_at "$bx" "$by"
+done
+sleep 0.5
+for dev in "$HV" "$MB"; do
+  before=$(count_lines "time playback from")
+  tree_top
+  read -r dx dy < <(wait_where "tree row 1 $dev" 25) || fail "device $dev not in the tree"
+  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+  read -r bx by < <(wait_where "channel box $dev 0" 10) || fail "channel 1 of device $dev not shown"
+  click_at "$bx" "$by"
+  answered=$(count_lines "record query [0-9]* answered: result 0")
+  read -r sx sy < <(where "search button")
+  click_at "$sx" "$sy"
+  for _ in $(seq 1 100); do
+    [ "$(count_lines 'record query [0-9]* answered: result 0')" -gt "$answered" ] && break; sleep 0.1
+  done
+  read -r lx ly lw lh < <(grep -E "zorv.ui.record: day line at " "$LOG" | tail -n 1 |
+    sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+  xdotool mousemove "$(at_time $((9 * 3600)))" $((ly + lh / 2)); sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+  for _ in $(seq 1 100); do [ "$(count_lines 'time playback from')" -gt "$before" ] && break; sleep 0.1; done
+  [ "$(count_lines 'time playback from')" -gt "$before" ] || fail "device $dev: the double click started no playback"
+  # One pane a page: the pane takes the whole grid of the four panes before.
+  read -r ax ay aw ah <<< "${P3[0]}"
+  read -r zx zy zw zh <<< "${P3[3]}"
+  picture_moves "family-$dev" "$ax $ay $((zx + zw - ax)) $((zy + zh - ay))" || fail "device $dev: no moving picture"
+  echo "ok: device $dev plays back by time"
+  read -r stx sty < <(where "stop button")
+  click_at "$((stx + 8))" "$((sty + 8))"
+  sleep 0.5
+  tree_top
+  read -r bx by < <(wait_where "channel box $dev 0" 10) || fail "channel 1 of device $dev lost"
+  click_at "$bx" "$by"
+  sleep 0.5
+done
+echo "ok: recorded video end to end (screenshots in $OUT)"

@@ -1,0 +1,474 @@
+// The playback window offscreen with a simulated recorder "Gate" answering
+// through the test: the channel check tree, a three-channel search driven
+// answer by answer, the result list, a series played by file and moved on
+// at the end of its first file, and the rules the page decides by.
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "cclock.h"
+#include "cdevrecordsearchwidget.h"
+#include "cmytoolbox.h"
+#include "cpanegrid.h"
+#include "cpicturebutton.h"
+#include "cplaybackdlg.h"
+#include "cplaybackhandle.h"
+#include "cplaybackstore.h"
+#include "cplaywndinfo.h"
+#include "csearchresultframe.h"
+#include "handlefixture.h"
+#include "recordrules.h"
+#include "tipsdlg.h"
+
+namespace {
+
+constexpr int kQueryOffset = 16;
+
+int32_t At(int day, int h, int m, int s) {
+  return int32_t(QDateTime(QDate(2026, 12, day), QTime(h, m, s)).toSecsSinceEpoch());
+}
+
+RecordFileInfo File(int device, int channel, int32_t start, int32_t end) {
+  RecordFileInfo e;
+  std::memset(&e, 0, sizeof e);
+  e.deviceId = device;
+  e.vendorIndex = uint8_t(channel);
+  e.startTime = start;
+  e.endTime = end;
+  e.fileSize = 1000 + (start % 1000);
+  std::snprintf(e.fileName, sizeof e.fileName, "gate_%d_%d", channel, start);
+  return e;
+}
+
+}  // namespace
+
+class TstPlaybackDlg : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void typeCodes_data();
+  void typeCodes();
+  void captureNames_data();
+  void captureNames();
+  void syncLayouts();
+  void tenTicksKeepTheFirstEightAndTheTenth();
+  void threeChannelSearchRunsAnswerByAnswer();
+  void newSearchDropsTheOldAnswer();
+  void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
+  void anotherTabStopsEverythingAndHidesTheWindow();
+  void positionReportsWaitTwoSecondsAfterASeek();
+  void failedSeekLeavesTheWindowAsItWas_data();
+  void failedSeekLeavesTheWindowAsItWas();
+  void decodePasswordTextOnlyOnAWindowInUse();
+  void downloadMarkerReplacesTheGridAndBack();
+
+ private:
+  // Answers the last posted 402 with `files` (none for an empty answer).
+  void answer(const QList<RecordFileInfo> &files, int result = 0);
+  void tick(int device, int channel);
+  int posted(int code) const { return m_host.of(code).size(); }
+  void search();
+
+  HandleFixture m_f;
+  RecordingHost m_host;
+  TipsDlg::TestSeam m_tips;
+  std::unique_ptr<CPlayBackDlg> m_dlg;
+  int m_gate = 0;
+  int m_wide = 0;
+};
+
+void TstPlaybackDlg::initTestCase() {
+  QVERIFY(m_f.start());
+  m_gate = m_f.addDevice("Gate", 4, 7);
+  m_wide = m_f.addDevice("Wide", 12, 8);
+  QVERIFY(m_gate > 0 && m_wide > 0);
+  CPlaybackHandle::GetInstance()->SetHost(&m_host);
+}
+
+void TstPlaybackDlg::init() {
+  for (int i = 0; i < CPlaybackHandle::kWindows; ++i) m_f.context->playbackWndInfo(i)->reset();
+  m_f.context->m_activePlaybackWnd = 0;
+  m_host.posted.clear();
+  m_tips.shown.clear();
+  TipsDlg::setTestSeam(&m_tips);
+  m_dlg.reset(new CPlayBackDlg(nullptr));
+  m_dlg->slot_InsertDev(m_gate, 0);
+  m_dlg->slot_InsertDev(m_wide, 0);
+  m_dlg->slot_InsertDev(m_wide, 1);  // the local tree's relay: not this tree
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  page->Calendar()->setSelectedDate(QDate(2026, 12, 13));
+}
+
+void TstPlaybackDlg::cleanup() {
+  m_dlg.reset();
+  TipsDlg::setTestSeam(nullptr);
+}
+
+void TstPlaybackDlg::typeCodes_data() {
+  QTest::addColumn<QList<int>>("steps");  // pairs: 0 combo index / 1 mode, value
+  QTest::addColumn<int>("code");
+  QTest::newRow("alarm") << QList<int>{0, 3} << 1;
+  QTest::newRow("alarm, then pictures") << QList<int>{0, 3, 1, 1} << 11;
+  QTest::newRow("alarm, pictures, recordings") << QList<int>{0, 3, 1, 1, 1, 0} << 1;
+  QTest::newRow("pictures, then motion") << QList<int>{1, 1, 0, 4} << 12;
+  QTest::newRow("pictures twice") << QList<int>{1, 1, 1, 1} << 10;
+  QTest::newRow("normal pictures") << QList<int>{0, 1, 1, 1} << 13;
+}
+
+void TstPlaybackDlg::typeCodes() {
+  QFETCH(QList<int>, steps);
+  QFETCH(int, code);
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  for (int i = 0; i + 1 < steps.size(); i += 2) {
+    if (steps[i] == 0)
+      page->slot_OnChangeType(steps[i + 1]);
+    else
+      page->slot_btnRecordOrPic(steps[i + 1]);
+  }
+  QCOMPARE(page->RecordTypeCode(), code);
+}
+
+void TstPlaybackDlg::captureNames_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("state");
+  QTest::addColumn<int>("window");
+  QTest::addColumn<bool>("session");
+  QTest::addColumn<int>("format");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("local snapshot") << 1 << 3 << 2 << true << 0
+                                  << "WndNo_2CapTime_20240501_102030.jpg";
+  QTest::newRow("device snapshot bmp")
+      << 1 << 2 << 0 << false << 1 << "Gate_1_0CapTime_20240501_102030.bmp";
+  QTest::newRow("device file clip")
+      << 2 << 2 << 4 << true << 1 << "0_Net_Gate_1_4_StartTime_20240501_102030.avi";
+  QTest::newRow("by-time clip") << 2 << 2 << 4 << false << 1
+                                << "Net_Gate_1_4_StartTime_20240501_102030.avi";
+  QTest::newRow("by-time clip h264")
+      << 2 << 2 << 4 << false << 0 << "Net_Gate_1_4_StartTime_20240501_102030.h264";
+  QTest::newRow("local clip") << 2 << 3 << 1 << true << 0
+                              << "0_Local_WndNo_1_StartTime_20240501_102030.h264";
+  QTest::newRow("unknown kind") << 3 << 2 << 0 << false << 0 << "";
+}
+
+void TstPlaybackDlg::captureNames() {
+  QFETCH(int, kind);
+  QFETCH(int, state);
+  QFETCH(int, window);
+  QFETCH(bool, session);
+  QFETCH(int, format);
+  QFETCH(QString, name);
+  recordrules::CaptureName c;
+  c.kind = kind;
+  c.state = state;
+  c.window = window;
+  c.deviceTitle = QStringLiteral("Gate");
+  c.channel = 0;
+  c.hasSession = session;
+  c.timeText = QStringLiteral("20240501_102030");
+  c.format = format;
+  QCOMPARE(recordrules::CaptureFileName(c), name);
+}
+
+void TstPlaybackDlg::syncLayouts() {
+  const QList<int> expected{4, 4, 4, 4, 6, 6, 7, 8, 9};
+  for (int count = 1; count <= 9; ++count)
+    QCOMPARE(recordrules::SyncLayout(count), expected[count - 1]);
+}
+
+void TstPlaybackDlg::tick(int device, int channel) {
+  QCheckBox *box = m_dlg->DevRecordSearch()->ChannelBox(device, channel);
+  QVERIFY(box);
+  box->click();
+}
+
+void TstPlaybackDlg::tenTicksKeepTheFirstEightAndTheTenth() {
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  QCOMPARE(page->Tree()->topLevelItemCount(), 1);  // the root group
+  for (int c = 0; c < 10; ++c) tick(m_wide, c);
+  const QList<CheckedChannel> checked = page->CheckedChannels();
+  QCOMPARE(checked.size(), 9);
+  for (int i = 0; i < 8; ++i) QCOMPARE(checked[i].channel, i);
+  QCOMPARE(checked[8].channel, 9);
+  QVERIFY(!page->ChannelBox(m_wide, 8)->isChecked());
+  QVERIFY(page->ChannelBox(m_wide, 9)->isChecked());
+  // Unticking and ticking again moves a channel to the end.
+  tick(m_wide, 2);
+  tick(m_wide, 2);
+  QCOMPARE(page->CheckedChannels().last().channel, 2);
+  QCOMPARE(page->CheckedChannels().size(), 9);
+  // A removed device leaves the list with its channels.
+  m_dlg->slot_DelGroupDev(m_wide, 1, 1);
+  QVERIFY(page->CheckedChannels().isEmpty());
+  QVERIFY(!page->ChannelBox(m_wide, 0));
+}
+
+void TstPlaybackDlg::answer(const QList<RecordFileInfo> &files, int result) {
+  QList<ModuleMessage> queries = m_host.of(BUS_PLAYBACK_QUERY);
+  QVERIFY(!queries.isEmpty());
+  ModuleMessage request = queries.last();
+  const int id = request.intAt(kQueryOffset);
+  if (result == 0) {
+    QD_Record_Result_Info r{};
+    r.nCount = files.size();
+    r.pFiles = files.isEmpty() ? nullptr : new RecordFileInfo[size_t(files.size())];
+    for (int i = 0; i < files.size(); ++i) r.pFiles[i] = files[i];
+    CPlaybackStore::instance()->putQueryResult(id, &r);
+  }
+  ModuleMessage reply = request;
+  reply.kind = MESSAGE_REPLY;
+  reply.result = result;
+  m_dlg->OnPlaybackNotice(&request, &reply);
+  QCoreApplication::processEvents();
+}
+
+void TstPlaybackDlg::search() {
+  m_dlg->DevRecordSearch()->slot_btnSearch();
+  QCoreApplication::processEvents();
+}
+
+void TstPlaybackDlg::threeChannelSearchRunsAnswerByAnswer() {
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  CSearchResultFrame *list = m_dlg->SearchResult();
+  for (int c : {0, 1, 2}) tick(m_gate, c);
+  QList<RecordFileInfo> first;
+  for (int i = 0; i < 11; ++i) first << File(m_gate, 0, At(13, 8 + i, 0, 0), At(13, 8 + i, 30, 0));
+  first << File(m_gate, 0, At(13, 23, 30, 0), At(14, 0, 30, 0));  // across midnight
+  QList<RecordFileInfo> third;
+  for (int i = 0; i < 5; ++i) third << File(m_gate, 2, At(13, 1 + i, 0, 0), At(13, 1 + i, 10, 0));
+
+  page->SearchButton()->click();
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 1);
+  QVERIFY(!page->SearchButton()->isEnabled());
+  const ModuleMessage q1 = m_host.of(BUS_PLAYBACK_QUERY).last();
+  RecordQueryCond cond;
+  QCOMPARE(CPlaybackStore::instance()->getQuery(q1.intAt(kQueryOffset), &cond), 0);
+  QCOMPARE(cond.deviceId, m_gate);
+  QCOMPARE(cond.channel, 0);
+  QCOMPARE(cond.maxEntries, 320);
+  QCOMPARE(cond.startTime, At(13, 0, 0, 0));
+  QCOMPARE(cond.endTime, At(13, 23, 59, 59));
+  QCOMPARE(list->ChannelText(), QStringLiteral("Gate:1"));
+
+  answer(first);
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
+  QCOMPARE(list->Table()->rowCount(), 12);
+  QCOMPARE(list->Table()->item(0, 1)->text(),
+           QStringLiteral("08:00:00---08:30:00(%1)").arg(first[0].fileSize));
+  // The day's colours: recorded seconds green, the rest grey.
+  QCOMPARE(m_dlg->DayColours()[8 * 3600 + 10], unsigned(qRgb(0, 255, 0)));
+  QCOMPARE(m_dlg->DayColours()[7 * 3600], 0x80808080u);
+  QCOMPARE(m_dlg->DayColours()[23 * 3600 + 45 * 60], unsigned(qRgb(0, 255, 0)));
+  QVERIFY(m_tips.shown.isEmpty());
+
+  answer({});
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown.first().second, QStringLiteral("Tip.No record"));
+  QCOMPARE(list->Table()->rowCount(), 0);
+  QCOMPARE(m_dlg->DayColours()[8 * 3600 + 10], 0x80808080u);
+  QVERIFY(!page->SearchButton()->isEnabled());
+
+  answer(third);
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QVERIFY(page->SearchButton()->isEnabled());
+  // The third channel's result is kept for when the operator picks it.
+  QVERIFY(CPlaybackStore::instance()->hasRecordFile(m_gate, 2));
+  // A click on the text of the third ticked channel shows its result.
+  page->slot_OnClickTree(page->CheckedChannels()[2].item, 0);
+  QCoreApplication::processEvents();
+  QCOMPARE(list->Table()->rowCount(), 5);
+  QCOMPARE(list->ChannelText(), QStringLiteral("Gate:3"));
+}
+
+void TstPlaybackDlg::newSearchDropsTheOldAnswer() {
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  for (int c : {0, 1}) tick(m_gate, c);
+  search();
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 1);
+  const ModuleMessage old = m_host.of(BUS_PLAYBACK_QUERY).last();
+  search();  // before the old answer
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
+  ModuleMessage request = old, reply = old;
+  reply.kind = MESSAGE_REPLY;
+  reply.result = 0;
+  m_dlg->OnPlaybackNotice(&request, &reply);
+  QCoreApplication::processEvents();
+  // Dropped: no further query, no message, the button enabled again.
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
+  QVERIFY(m_tips.shown.isEmpty());
+  QVERIFY(page->SearchButton()->isEnabled());
+  // The new search goes on with its own answers.
+  answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0))});
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
+  QCOMPARE(m_dlg->SearchResult()->Table()->rowCount(), 1);
+}
+
+void TstPlaybackDlg::rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd() {
+  tick(m_gate, 0);
+  search();
+  QList<RecordFileInfo> files;
+  for (int i = 0; i < 6; ++i) files << File(m_gate, 0, At(13, 8 + i, 0, 0), At(13, 8 + i, 5, 0));
+  answer(files);
+  CSearchResultFrame *list = m_dlg->SearchResult();
+  QCOMPARE(list->Table()->rowCount(), 6);
+  // The list holds copies: the store's answer going does not touch its rows.
+  m_dlg->DevRecordSearch()->RemoveQueryResults();
+  list->Table()->item(1, 0)->setCheckState(Qt::Checked);
+  list->Table()->item(3, 0)->setCheckState(Qt::Checked);
+  m_dlg->SearchResult()->show();
+  list->PlayAllButton()->click();
+  QVERIFY(!list->isVisible());
+  QCOMPARE(posted(BUS_PLAYBACK_START), 1);
+  const int id = m_host.of(BUS_PLAYBACK_START).last().intAt(16);
+  Series_Play_Info_t session;
+  QVERIFY(CPlaybackStore::instance()->copyFileSession(id, &session));
+  QCOMPARE(int(session.fileList.size()), 2);
+  QCOMPARE(session.fileList[0].startTime, files[1].startTime);
+  QCOMPARE(session.fileList[1].startTime, files[3].startTime);
+  QCOMPARE(session.nWndIndex, 0);
+  QCOMPARE(session.nCurIndex, 0);
+  QVERIFY(session.widgetToken != 0);
+
+  ModuleMessage end;
+  ClearModuleMessage(&end);
+  end.code = UI_PLAYBACK_EVENT;
+  end.kind = MESSAGE_NOTICE;
+  end.setIntAt(16, 3);
+  end.setIntAt(20, 0);
+  end.setIntAt(40, id);
+  end.setIntAt(44, 10000);
+  m_dlg->OnPlaybackMessage(&end);
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 1);
+  QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(40), 0);  // not for good
+  QCOMPARE(posted(BUS_PLAYBACK_START), 2);
+  QVERIFY(CPlaybackStore::instance()->copyFileSession(id, &session));
+  QCOMPARE(session.nCurIndex, 1);
+  QCOMPARE(m_f.context->playbackWndInfo(0)->tStart, files[3].startTime);
+  // The end of the second file ends the series for good.
+  m_dlg->OnPlaybackMessage(&end);
+  QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(40), 1);
+  QCOMPARE(posted(BUS_PLAYBACK_START), 2);
+}
+
+void TstPlaybackDlg::anotherTabStopsEverythingAndHidesTheWindow() {
+  QSignalSpy pages(m_dlg.get(), &CPlayBackDlg::sig_changeMainPage);
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  tick(m_gate, 0);
+  search();
+  answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 10, 0, 0))});
+  short h = 9, m = 30, s = 0;
+  m_dlg->Panegrid()->SetTimerSliderPose(h, m, s);
+  m_dlg->slot_StartTimePlayback();
+  QCOMPARE(posted(BUS_PLAYBACK_START), 1);
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 2);
+  m_dlg->slot_btnClicked(1);  // Playback itself: nothing
+  QVERIFY(m_dlg->isVisible());
+  QCOMPARE(pages.count(), 0);
+  m_dlg->slot_btnClicked(0);
+  QVERIFY(!m_dlg->isVisible());
+  QCOMPARE(pages.count(), 1);
+  QCOMPARE(pages.first().first().toInt(), 0);
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 1);
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+}
+
+void TstPlaybackDlg::downloadMarkerReplacesTheGridAndBack() {
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  m_dlg->ToolBox()->setCurrentItem(2);
+  QVERIFY(!m_dlg->Panegrid()->isVisible());
+  m_dlg->ToolBox()->setCurrentItem(0);
+  QVERIFY(m_dlg->Panegrid()->isVisible());
+}
+
+namespace {
+ModuleMessage Position(int session, int kind, int value) {
+  ModuleMessage m;
+  ClearModuleMessage(&m);
+  m.code = UI_PLAYBACK_EVENT;
+  m.kind = MESSAGE_NOTICE;
+  m.setIntAt(16, 3);
+  m.setIntAt(20, kind);
+  m.setIntAt(40, session);
+  m.setIntAt(44, value);
+  return m;
+}
+}  // namespace
+
+void TstPlaybackDlg::positionReportsWaitTwoSecondsAfterASeek() {
+  CManualClock clock(At(13, 12, 0, 0) * qint64(1000));
+  m_dlg->SetClock(&clock);
+  QSignalSpy poses(m_dlg.get(), &CPlayBackDlg::sig_wndPose);
+  Series_Play_Info_t series;
+  series.nDevId = m_gate;
+  series.fileList.push_back(File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0)));
+  m_dlg->slot_StartFilePlayback(series);
+  const int id = m_host.of(BUS_PLAYBACK_START).last().intAt(16);
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(0);
+  wnd->tSeek = int32_t(clock.nowMs() / 1000);  // a seek just now
+  ModuleMessage report = Position(id, 0, 500);
+  m_dlg->OnPlaybackMessage(&report);
+  QCOMPARE(poses.count(), 0);
+  clock.advance(2000);
+  m_dlg->OnPlaybackMessage(&report);
+  QCOMPARE(poses.count(), 0);
+  clock.advance(1000);
+  m_dlg->OnPlaybackMessage(&report);
+  QCOMPARE(poses.count(), 1);
+  QCOMPARE(poses.first().at(1).toULongLong(), 500ull);
+  QCOMPARE(wnd->tSeek, 0);
+  // A report of a playback the window no longer carries is ignored.
+  ModuleMessage other = Position(id + 1000, 0, 600);
+  m_dlg->OnPlaybackMessage(&other);
+  QCOMPARE(poses.count(), 1);
+  m_dlg->SetClock(nullptr);
+}
+
+void TstPlaybackDlg::failedSeekLeavesTheWindowAsItWas_data() {
+  QTest::addColumn<int>("result");
+  QTest::addColumn<int>("speed");
+  QTest::addColumn<int>("status");
+  QTest::newRow("seek done") << 0 << 1024 << 1;
+  QTest::newRow("seek failed") << -1 << 2048 << 2;
+}
+
+void TstPlaybackDlg::failedSeekLeavesTheWindowAsItWas() {
+  QFETCH(int, result);
+  QFETCH(int, speed);
+  QFETCH(int, status);
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(3);
+  wnd->nState = 2;
+  wnd->nSpeed = 2048;
+  wnd->nPlayStatus = 2;
+  wnd->bStartPending = true;
+  ModuleMessage request;
+  ClearModuleMessage(&request);
+  request.code = BUS_PLAYBACK_SEEK;
+  request.setIntAt(28, -1);
+  request.setIntAt(48, 3);
+  ModuleMessage reply = request;
+  reply.kind = MESSAGE_REPLY;
+  reply.result = result;
+  m_dlg->OnPlaybackNotice(&request, &reply);
+  QCOMPARE(wnd->nSpeed, speed);
+  QCOMPARE(wnd->nPlayStatus, status);
+  QVERIFY(!wnd->bStartPending);
+}
+
+void TstPlaybackDlg::decodePasswordTextOnlyOnAWindowInUse() {
+  QSignalSpy texts(m_dlg.get(), &CPlayBackDlg::sig_SetWndMessage);
+  m_f.context->playbackWndInfo(4)->nState = 2;
+  m_dlg->SetPlaybackWndMessage(4, QStringLiteral("wrong password"));
+  m_dlg->SetPlaybackWndMessage(5, QStringLiteral("wrong password"));
+  QCOMPARE(texts.count(), 2);
+  QCOMPARE(texts[0].at(1).toString(), QStringLiteral("wrong password"));
+  QCOMPARE(texts[1].at(1).toString(), QString());
+}
+
+QTEST_MAIN(TstPlaybackDlg)
+#include "tst_playbackdlg.moc"

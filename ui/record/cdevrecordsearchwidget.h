@@ -1,0 +1,156 @@
+#pragma once
+// The device record search page of the playback window: the channel check
+// tree (devices of the operator, one check box a channel, at most nine
+// ticked in ticking order), the day, times, type and mode of a search, the
+// channel-by-channel record queries and the by-time sessions of the ticked
+// channels.
+//
+// The tree, the conditions and the searches run on the GUI thread; the
+// playback window calls NextChannelQuery, EnableSearch, QueryIdAt and
+// CurrentQueryId on the reply thread. The query state they share is kept
+// under m_queryLock.
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QWidget>
+
+#include "kvarapi.h"
+#include "timeplayinfo.h"
+
+class QButtonGroup;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QTimeEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class CPictureButton;
+struct DEVICE_INFO;
+struct GROUP_INFO;
+
+struct CheckedChannel {
+  int device = 0;
+  int channel = 0;
+  QTreeWidgetItem *item = nullptr;
+  QCheckBox *box = nullptr;
+};
+
+class CDevRecordSearchWidget : public QWidget {
+  Q_OBJECT
+ public:
+  enum Role {
+    kIdRole = Qt::UserRole + 1,
+    kDeviceRole = Qt::UserRole + 2,
+    kKindRole = Qt::UserRole + 3
+  };
+  enum Kind { kGroupNode = 0, kDeviceNode = 1, kChannelNode = 2 };
+
+  explicit CDevRecordSearchWidget(QWidget *parent = nullptr);
+  ~CDevRecordSearchWidget() override;
+
+  // The tree.
+  void AddDevice(int device);
+  void RemoveDevice(int device, int group);
+  void RenameGroup(int group);
+  QList<CheckedChannel> CheckedChannels() const { return m_checked; }
+  QTreeWidget *Tree() const { return m_deviceTree; }
+  QCheckBox *ChannelBox(int device, int channel) const;
+
+  // The queries (GUI thread unless said).
+  bool BuildMultiQueries();
+  bool BuildSingleQuery();
+  void StartChannelQuery(unsigned index);  // GUI or reply thread
+  void NextChannelQuery();                 // reply thread
+  void EnableSearch(bool on);              // any thread
+  int QueryIdAt(int index, bool multi);    // any thread
+  int CurrentQueryId();                    // any thread
+  void RemoveQueryResults();
+  int GetTimePlaySessions(Time_Play_Info_t *sessions, int hour, int minute, int second,
+                          bool *several);
+
+  // Conditions, for the window and tests.
+  QCalendarWidget *Calendar() const { return m_calendar; }
+  QTimeEdit *StartEdit() const { return m_timeBeg; }
+  QTimeEdit *EndEdit() const { return m_timeEnd; }
+  QComboBox *TypeCombo() const { return m_cmbsearchtype; }
+  CPictureButton *SearchButton() const { return m_btnSearch; }
+  CPictureButton *ResultButton() const { return m_btnSearchResult; }
+  int RecordTypeCode() const { return m_typeCode; }
+  int SearchMode() const { return m_searchMode; }
+
+ signals:
+  void sig_EnableSearch(bool on);
+  void sig_Searched(long device, int channel, QString time, int source);
+  void sig_chanelListChange(long device, int channel, QDateTime start, QDateTime end, int queryId);
+  void sig_ClearResult();
+  void sig_showSearchResult();
+  void sig_changePlaybakViewType(int type);
+
+ public slots:
+  void slot_btnSearch();
+  void slot_OnChangeType(int index);
+  void slot_btnRecordOrPic(int id);
+  void slot_OnClickTree(QTreeWidgetItem *item, int column);
+  void slot_OnCheckBox(bool);
+  void slot_refreshChannel(QTreeWidgetItem *deviceItem);
+  void slot_chanelListChange(QTreeWidgetItem *item);
+  void slot_ShowLastQueryResult();
+
+ private:
+  void BuildForm();
+  bool TakeTimes();
+  void Tip(const char *key);
+  QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *start, int group) const;
+  QTreeWidgetItem *EnsureGroupItem(const GROUP_INFO &group, int depth = 0);
+  void AddDeviceItem(QTreeWidgetItem *groupItem, const DEVICE_INFO *device);
+  QTreeWidgetItem *FindDeviceItem(int device, int group) const;
+  bool IsDeviceInGroup(int device, int group) const;
+  void RemoveItem(QTreeWidgetItem *item, bool removeSelf);
+  void ForgetDevice(int device);
+  void EmitListChange(int device, int channel);
+  RecordQueryCond FillQuery(int device, int channel, int deviceFlag, int type) const;
+
+  // Form.
+  QWidget *m_backwidget = nullptr;
+  QGroupBox *m_gpDevice = nullptr;
+  QTreeWidget *m_deviceTree = nullptr;
+  QGroupBox *m_group2 = nullptr;
+  QCalendarWidget *m_calendar = nullptr;
+  QLabel *m_lbStartTime = nullptr;
+  QTimeEdit *m_timeBeg = nullptr;
+  QLabel *m_lbEndTime = nullptr;
+  QTimeEdit *m_timeEnd = nullptr;
+  QGroupBox *groupBox = nullptr;
+  QRadioButton *m_radioRecord = nullptr;
+  QRadioButton *m_radioPicture = nullptr;
+  QLabel *m_lbtype = nullptr;
+  QComboBox *m_cmbsearchtype = nullptr;
+  CPictureButton *m_btnSearch = nullptr;
+  CPictureButton *m_btnSearchResult = nullptr;
+  QButtonGroup *m_modeGroup = nullptr;
+
+  // Conditions.
+  QDateTime m_start;
+  QDateTime m_end;
+  int m_typeCode = 0;
+  int m_searchMode = 0;
+  bool m_cloudView = false;
+
+  // Tree.
+  QTreeWidgetItem *m_rootItem = nullptr;
+  QList<CheckedChannel> m_checked;
+  QMap<QCheckBox *, QPair<int, QTreeWidgetItem *>> m_boxes;
+  QMutex m_treeLock;
+
+  // Queries, shared with the reply thread.
+  QMutex m_queryLock;
+  RecordQueryCond m_single{};
+  QList<RecordQueryCond> m_queries;
+  bool m_multi = false;
+  int m_current = 0;
+  int m_currentQueryId = 0;
+};

@@ -1,0 +1,167 @@
+#pragma once
+// The recorded-video window: a frameless top-level window laid over the main
+// window when the operator chooses Playback. It holds the page tabs, the
+// side accordion (device record search, local record search, download
+// list), the nine playback panes with their bar and 24-hour time line, and
+// the search result list.
+//
+// OnPlaybackNotice, OnPlaybackMessage and SetPlaybackWndMessage run on the
+// reply thread and touch no widget: their effects reach the GUI thread
+// through the window's own signals and queued calls.
+#include <QDialog>
+#include <QRect>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "csearchresultframe.h"
+#include "modulemessage.h"
+#include "panegridtypes.h"
+#include "seriesplayinfo.h"
+
+class QAction;
+class QButtonGroup;
+class QGridLayout;
+class QToolButton;
+class QVBoxLayout;
+class CClock;
+class CDevRecordSearchWidget;
+class CMyToolBox;
+class CPanegrid;
+class CPictureButton;
+class CTopMoveWiget;
+
+class CPlayBackDlg : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int kPanes = 9;
+  static constexpr int kDayColours = 86400;
+  // Chooses a local record file (empty when cancelled); a test replaces it.
+  using FileChooser = std::function<QString(QWidget *parent)>;
+
+  explicit CPlayBackDlg(QWidget *parent = nullptr);
+  ~CPlayBackDlg() override;
+
+  void ShowPlaybackDlg(QRect geometry, bool fullScreen);
+  void SetFullScreenBtnState(bool checked);
+  void SetFullScreen(bool on);
+  void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+  // The clock that ages a seek's position mark (default: the system's).
+  void SetClock(CClock *clock) { m_clock = clock; }
+
+  // Reply thread.
+  int OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply);
+  void OnPlaybackMessage(ModuleMessage *notice);
+  void SetPlaybackWndMessage(int wnd, const QString &text);
+  // Any thread.
+  void PostResetWndBtnStatus(int wnd);
+
+  void ShowDayTimeline(int queryId);
+  void ResetDayColours();
+  void UpdateViewType();
+  bool MakeCaptureFileName(int kind, int wnd, QString &path, int format);
+
+  CPanegrid *Panegrid() const { return m_pPanegrid; }
+  CDevRecordSearchWidget *DevRecordSearch() const { return m_pDevRecordSearch; }
+  CSearchResultFrame *SearchResult() const { return m_pSearchResult; }
+  CMyToolBox *ToolBox() const { return m_pToolBox; }
+  const unsigned *DayColours() const { return m_dayColours.get(); }
+
+ signals:
+  void sig_changeMainPage(int id);
+  // The full-screen button: the main window goes full screen with it.
+  void sig_fullScreen(bool on);
+  void sig_wndPose(int wnd, ulong value, bool byTime);
+  void sig_Messagebox(QString title, QString text);
+  void sig_ShowDevRecords(RecordList result);
+  void sig_ClearSearchResult();
+  void sig_ResetWndBtnStatus(int wnd);
+  void sig_SetSpeedInfo(int wnd, int speed);
+  void sig_SetWndBtnStatus(int wnd, Btn_type_EX type, int state);
+  void sig_SetWndMessage(int wnd, QString text);
+
+ public slots:
+  void slot_InsertDev(long device, int toLocal);
+  void slot_DelGroupDev(long device, long group, int flags);
+  void slot_EditGroup(long group, int flags);
+  void slot_UpDateDevice(long device);
+  void slot_btnClicked(int id);
+  void slot_switPage(QWidget *page);
+  void slot_ShowSearchResult();
+  void slot_fullScreen(bool on);
+  // Panes (GUI thread).
+  void slot_BtnClicked(int wnd, Btn_type_EX type);
+  void slot_onActiveWnd(int wnd);
+  void slot_SliderMoved(int wnd, int position);
+  void slot_VoiceChange(int wnd, int volume);
+  void slot_OnRBtnWnd(int wnd);
+  void slot_OnMenuTriggered(QAction *action);
+  void slot_RectanglePoint(int wnd, QPoint p1, QPoint p2);
+  void slot_PlaybackRange(int wnd, QPoint p1, QPoint p2);
+  void slot_changePlaybakViewType(int type);
+  // Starting playback.
+  void slot_StartFilePlayback(Series_Play_Info_t series);
+  void slot_StartTimePlayback();
+  void slot_SeekTimePlayback(int wnd);
+  void slot_chanelListChange(long device, int channel, QDateTime start, QDateTime end, int queryId);
+  // Effects of the reply thread.
+  void slot_SetWndPose(int wnd, ulong value, bool byTime);
+  void slot_Messagebox(QString title, QString text);
+  void slot_ResetWndBtnStatus(int wnd);
+  void slot_SetSpeedInfo(int wnd, int speed);
+  void slot_SetWndBtnStatus(int wnd, Btn_type_EX type, int state);
+  void slot_SetWndMessage(int wnd, QString text);
+
+ private slots:
+  void on_maxBtn_clicked(bool checked);
+  void on_closeBtn_clicked();
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+
+ private:
+  void BuildForm();
+  void ApplySkinLayout();
+  void SetTabTexts();
+  void Connect();
+  void OnRecordQueryAnswer(const ModuleMessage *request, const ModuleMessage *reply);
+  void OnPlaybackPosition(const ModuleMessage *notice);
+  void SetButton(int wnd, Btn_type_EX type, int state);
+  void TraceLayout();
+
+  QWidget *m_pMainWidget;
+  CDevRecordSearchWidget *m_pDevRecordSearch = nullptr;
+  QWidget *m_pLocalRecordSearch = nullptr;
+  CPanegrid *m_pPanegrid = nullptr;
+  CSearchResultFrame *m_pSearchResult = nullptr;
+  QWidget *m_pDownloadList = nullptr;
+  QRect m_normalGeometry;
+  QButtonGroup *m_pTabGroup = nullptr;
+  CMyToolBox *m_pToolBox = nullptr;
+  QWidget *m_pContent = nullptr;
+  std::unique_ptr<unsigned[]> m_dayColours;
+  std::atomic<int> m_lastQueryDevice{0};
+  std::atomic<int> m_lastQueryChannel{0};
+  bool m_bFullScreen = false;
+  FileChooser m_chooser;
+  CClock *m_clock = nullptr;
+
+  // Form.
+  QGridLayout *m_gridLayout = nullptr;
+  QWidget *topWiget = nullptr;
+  CTopMoveWiget *TextLogoWidget = nullptr;
+  CTopMoveWiget *m_topWidget = nullptr;
+  QWidget *sysButton = nullptr;
+  CPictureButton *Minibtn = nullptr;
+  CPictureButton *maxBtn = nullptr;
+  CPictureButton *closeBtn = nullptr;
+  QWidget *tabWidget_3 = nullptr;
+  QToolButton *m_tabs[6] = {};
+  QToolButton *tabpage_fullScreen = nullptr;
+  QWidget *left = nullptr;
+  QVBoxLayout *leftLayout = nullptr;
+  QWidget *m_disPlayWidget = nullptr;
+  QVBoxLayout *verticalLayout = nullptr;
+  QWidget *statusBar = nullptr;
+};

@@ -1,0 +1,330 @@
+// What the pane buttons, the bar and the pane menu ask of the playback
+// handle, and what the panes show afterwards.
+#include <QAction>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstring>
+
+#include "cappcontext.h"
+#include "cdatamanager.h"
+#include "cdecodechannelpool.h"
+#include "cinitlanguage.h"
+#include "cmytoolbox.h"
+#include "cpanegrid.h"
+#include "cpanetokens.h"
+#include "cplaybackdlg.h"
+#include "cplaybackhandle.h"
+#include "cplaybackstore.h"
+#include "cplaywndinfo.h"
+#include "recordlog.h"
+#include "recordrules.h"
+#include "tipsdlg.h"
+
+namespace {
+
+QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+
+constexpr int kFree = 0;
+constexpr int kRemote = 2;
+constexpr int kLocal = 3;
+constexpr int kPlaying = 1;
+constexpr int kRegionMode = 2;
+constexpr int kRegionAction = 3;
+
+// Player SDK codes whose decoders offer neither clips nor region zoom.
+bool WithoutClipAndZoom(int code) { return code == 4 || code == 9; }
+
+CPlayWndInfo *Window(int wnd) {
+  if (wnd < 0 || wnd >= CPlayBackDlg::kPanes) return nullptr;
+  return CAppContext::instance()->playbackWndInfo(wnd);
+}
+
+struct WindowView {
+  int state = 0, playStatus = 0, speed = 1024, playId = 0, device = 0, channel = 0, mouse = 0;
+  bool byTime = false, clip = false, sound = false, audio = false, timeline = false;
+};
+
+WindowView Read(CPlayWndInfo *wnd) {
+  WindowView v;
+  CPlayWndInfo::Guard guard(wnd);
+  v.state = wnd->nState;
+  v.playStatus = wnd->nPlayStatus;
+  v.speed = wnd->nSpeed;
+  v.playId = wnd->nPlayID;
+  v.device = wnd->lDevID;
+  v.channel = wnd->nChannel;
+  v.mouse = wnd->nFunction == kRegionMode ? kRegionMode : 0;
+  v.byTime = wnd->bByTime;
+  v.clip = wnd->bRecord;
+  v.sound = wnd->bSound;
+  v.audio = wnd->bHasAudio;
+  v.timeline = bool(wnd->pTimeline);
+  return v;
+}
+
+int PlayerCodeOf(int playId) {
+  Series_Play_Info_t session;
+  if (!CPlaybackStore::instance()->copyFileSession(playId, &session)) return -1;
+  // Device files carry code 0; a local file the code of the player that opened it.
+  return session.bLocal && session.nPort >= 0 ? session.nPort : 0;
+}
+
+QString DefaultChooser(QWidget *parent) {
+  return QFileDialog::getOpenFileName(parent, Tr("Select Files"), QDir::currentPath(),
+                                      QStringLiteral("records (*.dav *.h264 *.264 *.avi *.h26X)"));
+}
+
+}  // namespace
+
+void CPlayBackDlg::SetButton(int wnd, Btn_type_EX type, int state) {
+  if (wnd < 0 || wnd >= kPanes) return;
+  m_pPanegrid->SetWndBtnState(wnd, type, state);
+}
+
+void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
+  if (type == BTN_PLAYBACK4 || type == BTN_PLAYBACK8) {
+    m_pPanegrid->SetShowWndNo(type == BTN_PLAYBACK4 ? 4 : 8);
+    return;
+  }
+  CPlayWndInfo *record = Window(wnd);
+  if (!record || Read(record).state == kFree) m_pPanegrid->ResetWnd(wnd);
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  const bool sync = handle->SyncMode();
+  if (type == BTN_OPEN_FILE) {
+    if (sync) {
+      TipsDlg tips;
+      tips.ShowTips(Tr("Tip.Multiplaying now,please first close multiplay!"), Tr("System.Prompt"),
+                    true, 0);
+      return;
+    }
+    const QString file = m_chooser ? m_chooser(this) : DefaultChooser(this);
+    if (file.isEmpty() || !record) return;
+    RecordFileInfo entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.localFlag = 1;
+    const QByteArray path = file.toUtf8();
+    constexpr size_t kPathBytes =
+        offsetof(RecordFileInfo, fileSize) - offsetof(RecordFileInfo, fileName);
+    std::memcpy(entry.fileName, path.constData(),
+                size_t(qMin<int>(path.size(), int(kPathBytes) - 1)));
+    Series_Play_Info_t series;
+    series.bLocal = true;
+    series.fileList.push_back(entry);
+    series.nCurIndex = 0;
+    series.nWndIndex = wnd;
+    {
+      CPlayWndInfo::Guard guard(record);
+      if (record->pOwner) {
+        series.widgetToken = PaneWidgetToken(record->pOwner);
+        series.hWndToken = PaneHandleToken(record->pOwner, record->hWnd);
+      }
+    }
+    const bool playing = handle->PlayLocalFile(series, true);
+    qCInfo(lcRecord, "local file %s in window %d", playing ? "plays" : "does not play", wnd);
+    return;
+  }
+  if (!record) return;
+  const WindowView v = Read(record);
+  if (v.state != kRemote && v.state != kLocal) return;
+  switch (type) {
+    case BTN_STOP:
+      if (sync) {
+        handle->StopAllWindows();
+        for (int i = 0; i < kPanes; ++i) PostResetWndBtnStatus(i);
+      } else {
+        handle->StopWindow(wnd);
+        PostResetWndBtnStatus(wnd);
+      }
+      break;
+    case BTN_PLAY_PAUSE:
+      if (sync) {
+        for (int i = 0; i < kPanes; ++i) {
+          handle->PauseWindow(i);
+          const WindowView w = Read(Window(i));
+          if (w.state != kFree) SetButton(i, BTN_PLAY_PAUSE, w.playStatus != kPlaying ? 1 : 0);
+        }
+      } else {
+        SetButton(wnd, BTN_PLAY_PAUSE, v.playStatus == kPlaying ? 1 : 0);
+        handle->PauseWindow(wnd);
+      }
+      qCInfo(lcRecord, "pause pressed on window %d", wnd);
+      break;
+    case BTN_FAST:
+    case BTN_SLOW:
+      for (int i = sync ? 0 : wnd; i < (sync ? kPanes : wnd + 1); ++i) {
+        const bool changed = type == BTN_FAST ? handle->PlayFast(i) : handle->PlaySlow(i);
+        if (changed) emit sig_SetSpeedInfo(i, Read(Window(i)).speed);
+      }
+      break;
+    case BTN_RECORD: {
+      if (v.clip) {
+        handle->RecordClip(wnd, QString(), 0, false);
+        SetButton(wnd, BTN_RECORD, 0);
+        break;
+      }
+      const int format = CDataManager::instance()->systemConfig().Storage.RecordType;
+      QString path;
+      if (MakeCaptureFileName(2, wnd, path, format) && handle->RecordClip(wnd, path, format, true))
+        SetButton(wnd, BTN_RECORD, 1);
+      break;
+    }
+    case BTN_CAPTURE: {
+      const int format = CDataManager::instance()->systemConfig().Storage.PicBMP;
+      QString path;
+      if (MakeCaptureFileName(1, wnd, path, format)) {
+        const bool taken = handle->CaptureWindow(wnd, path, format);
+        qCInfo(lcRecord).noquote() << "snapshot" << (taken ? "taken:" : "failed:") << path;
+      }
+      break;
+    }
+    case BTN_AUDIO: {
+      handle->SetWindowSound(wnd, !v.sound);
+      const bool on = Read(record).sound;
+      SetButton(wnd, BTN_AUDIO, on ? 1 : 0);
+      if (on) m_pPanegrid->SetVoiceValue(wnd, handle->GetWindowVolume(wnd));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool CPlayBackDlg::MakeCaptureFileName(int kind, int wnd, QString &path, int format) {
+  CPlayWndInfo *record = Window(wnd);
+  if (!record || (kind != 1 && kind != 2)) return false;
+  const WindowView v = Read(record);
+  recordrules::CaptureName name;
+  name.kind = kind;
+  name.state = v.state;
+  name.window = wnd;
+  name.channel = v.channel;
+  name.format = format;
+  name.timeText = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+  if (v.state == kRemote && !record->deviceTitle(&name.deviceTitle)) return false;
+  // A device name becomes part of a file name: no separators in it.
+  name.deviceTitle.replace(QRegularExpression(QStringLiteral("[/\\\\\\x00-\\x1f]")),
+                           QStringLiteral("_"));
+  const STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
+  const QString folder = kind == 1 ? storage.PicturePath : storage.HandleRecordPath;
+  if (kind == 2) {
+    const int code = PlayerCodeOf(v.playId);
+    name.hasSession = code >= 0;
+    name.playerCode = qMax(code, 0);
+  }
+  QDir().mkpath(folder);
+  path = folder + QLatin1Char('/') + recordrules::CaptureFileName(name);
+  return true;
+}
+
+void CPlayBackDlg::slot_onActiveWnd(int wnd) {
+  CAppContext *context = CAppContext::instance();
+  const int previous = context->m_activePlaybackWnd;
+  context->m_activePlaybackWnd = wnd;
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  CPlayWndInfo *record = Window(wnd);
+  if (record) {
+    const WindowView v = Read(record);
+    if (v.state == kFree) {
+      handle->SetWindowSound(wnd, false);
+      m_pPanegrid->ResetWnd(wnd);
+    } else {
+      if (context->m_talkDevice == 0) {
+        if (previous != wnd) handle->SetWindowSound(previous, false);
+        if (v.sound) {
+          handle->SetWindowSound(wnd, true);
+          SetButton(wnd, BTN_AUDIO, 1);
+          m_pPanegrid->SetVoiceValue(wnd, handle->GetWindowVolume(wnd));
+        }
+      }
+      if (v.state == kRemote && v.timeline) {
+        CPlayWndInfo::Guard guard(record);
+        m_pPanegrid->SetTimerPeriod(reinterpret_cast<unsigned *>(record->pTimeline.get()));
+      }
+      SetButton(wnd, BTN_PLAY_PAUSE, v.playStatus != kPlaying ? 1 : 0);
+      SetButton(wnd, BTN_RECORD, v.clip ? 1 : 0);
+      m_pPanegrid->SetToolBtnEnable(true, v.audio);
+      if (WithoutClipAndZoom(PlayerCodeOf(v.playId))) SetButton(wnd, BTN_RECORD, -1);
+    }
+  }
+  UpdateViewType();
+}
+
+void CPlayBackDlg::UpdateViewType() {
+  CPlayWndInfo *record = Window(CAppContext::instance()->m_activePlaybackWnd);
+  const bool localPage = m_pToolBox->currentPage() == m_pLocalRecordSearch;
+  recordrules::ViewChoice choice;
+  if (record) {
+    const WindowView v = Read(record);
+    choice = recordrules::ChooseView(true, v.state, v.byTime, localPage);
+  }
+  m_pPanegrid->ChangePlaybackViewType(PlaybackViewType(choice.view));
+  m_pSearchResult->SetQuerySource(choice.source);
+  QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
+}
+
+void CPlayBackDlg::slot_SliderMoved(int wnd, int position) {
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  if (handle->SyncMode()) {
+    for (int i = 0; i < kPanes; ++i) handle->SeekWindow(i, position);
+  } else {
+    handle->SeekWindow(wnd, position);
+  }
+}
+
+void CPlayBackDlg::slot_VoiceChange(int wnd, int volume) {
+  CPlaybackHandle::GetInstance()->SetWindowVolume(wnd, volume);
+}
+
+void CPlayBackDlg::slot_OnRBtnWnd(int wnd) {
+  CPlayWndInfo *record = Window(wnd);
+  if (!record || Read(record).state == kFree) return;
+  QMenu menu(this);
+  CDecodeChannelPool *pool = CDecodeChannelPool::GetInstance();
+  CDecodeChannel *channel =
+      pool ? pool->GetChannel(CPlaybackHandle::kFirstDecodeChannel + wnd) : nullptr;
+  if (!channel || !WithoutClipAndZoom(channel->PlayerId())) {
+    QAction *zoom = menu.addAction(Tr("Dis.Region enlarge"));
+    zoom->setCheckable(true);
+    zoom->setChecked(Read(record).mouse == kRegionMode);
+    zoom->setData(kRegionAction);
+  }
+  connect(&menu, &QMenu::triggered, this, &CPlayBackDlg::slot_OnMenuTriggered);
+  menu.exec(QCursor::pos());
+}
+
+void CPlayBackDlg::slot_OnMenuTriggered(QAction *action) {
+  const int wnd = CAppContext::instance()->m_activePlaybackWnd;
+  CPlayWndInfo *record = Window(wnd);
+  if (!record || !action || action->data().toInt() != kRegionAction) return;
+  const WindowView v = Read(record);
+  if (v.state == kFree) return;
+  if (v.mouse != kRegionMode) {
+    m_pPanegrid->SetFunctionParam(wnd, kRegionMode);
+    CPlayWndInfo::Guard guard(record);
+    record->nFunction = kRegionMode;
+    return;
+  }
+  slot_PlaybackRange(wnd, QPoint(0, 0), QPoint(0, 0));
+  m_pPanegrid->SetFunctionParam(wnd, 0);
+  CPlayWndInfo::Guard guard(record);
+  record->nFunction = 0;
+}
+
+void CPlayBackDlg::slot_RectanglePoint(int wnd, QPoint p1, QPoint p2) {
+  CPlaybackHandle::GetInstance()->SetDrawRect(wnd, p1.x(), p1.y(), p2.x(), p2.y());
+}
+
+void CPlayBackDlg::slot_PlaybackRange(int wnd, QPoint p1, QPoint p2) {
+  const bool on = !(p1.isNull() && p2.isNull());
+  CPlaybackHandle::GetInstance()->SetZoomRect(wnd, p1.x(), p1.y(), p2.x(), p2.y(), on);
+}
+
+void CPlayBackDlg::slot_changePlaybakViewType(int type) {
+  m_pPanegrid->ChangePlaybackViewType(PlaybackViewType(type));
+  QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
+}

@@ -1,0 +1,252 @@
+// Replies and notices of the playback module, on the reply thread: record
+// query answers drive the search on, positions move the slider or the
+// time line, file ends move a series on, faults stop the playback. Widgets
+// change only through the window's queued signals and calls.
+#include <QDateTime>
+#include <QMetaObject>
+
+#include "cappcontext.h"
+#include "cclock.h"
+#include "cdevrecordsearchwidget.h"
+#include "cinitlanguage.h"
+#include "cpanegrid.h"
+#include "cplaybackdlg.h"
+#include "cplaybackhandle.h"
+#include "cplaybackstore.h"
+#include "cplaywndinfo.h"
+#include "errortexts.h"
+#include "recordlog.h"
+#include "recordrules.h"
+#include "tipsdlg.h"
+
+namespace {
+
+QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+
+constexpr int kSessionOffset = 16;
+constexpr int kKindOffset = 20;
+constexpr int kSecondWindowOffset = 28;
+constexpr int kEventHandleOffset = 40;
+constexpr int kValueOffset = 44;
+constexpr int kWindowOffset = 48;
+constexpr int kSubPosition = 3;
+constexpr int kSubFault = 7;
+constexpr int kFileEnd = 10000;
+constexpr int kSlowAfterSeekSeconds = 2;
+constexpr int kNoMarkAge = 3;
+
+CPlayWndInfo *Window(int wnd) {
+  if (wnd < 0 || wnd >= CPlayBackDlg::kPanes) return nullptr;
+  return CAppContext::instance()->playbackWndInfo(wnd);
+}
+
+}  // namespace
+
+int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply) {
+  if (!request || !reply) return 0;
+  switch (request->code) {
+    case BUS_PLAYBACK_QUERY:
+      OnRecordQueryAnswer(request, reply);
+      break;
+    case BUS_PLAYBACK_START:
+    case BUS_PLAYBACK_STOP:
+      CPlaybackHandle::GetInstance()->OnResponse(request, reply);
+      break;
+    case BUS_PLAYBACK_SEEK: {
+      // A failed seek leaves the window as it was; only the pending mark goes.
+      const bool ok = reply->result == 0;
+      for (int wnd : {request->intAt(kWindowOffset), request->intAt(kSecondWindowOffset)}) {
+        CPlayWndInfo *record = Window(wnd);
+        if (!record) continue;
+        {
+          CPlayWndInfo::Guard guard(record);
+          record->bStartPending = false;
+          if (ok) {
+            record->nSpeed = CPlayWndInfo::kNormalSpeed;
+            record->nPlayStatus = 1;
+          }
+        }
+        if (ok) {
+          emit sig_SetSpeedInfo(wnd, CPlayWndInfo::kNormalSpeed);
+          emit sig_SetWndBtnStatus(wnd, BTN_PLAY_PAUSE, 0);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+void CPlayBackDlg::OnRecordQueryAnswer(const ModuleMessage *request, const ModuleMessage *reply) {
+  CPlaybackStore *store = CPlaybackStore::instance();
+  const int id = request->intAt(kSessionOffset);
+  RecordQueryCond query;
+  const bool stored = store->getQuery(id, &query) == 0;
+  bool remove = false, stale = false;
+  int count = -1;
+  // An answer to an older device search is dropped whether or not its
+  // query is still stored (a new search removes the old queries): moving
+  // on from it would start the new search's next query too early.
+  const bool device = !stored || query.localFlag == 0;
+  if (device && id != m_pDevRecordSearch->CurrentQueryId()) {
+    remove = stale = true;
+  } else if (stored) {
+    m_lastQueryDevice.store(query.deviceId);
+    m_lastQueryChannel.store(query.channel);
+    if (reply->result != 0) {
+      remove = true;
+      emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.Query Failed"));
+    } else {
+      std::vector<RecordFileInfo> entries;
+      if (!store->copyQueryResult(id, &entries)) {
+        remove = true;
+      } else if (!entries.empty()) {
+        count = int(entries.size());
+        // The window asks for no further page: a full answer is told, not cut silently.
+        if (count >= query.maxEntries && query.maxEntries > 0)
+          emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.Too many records"));
+        if (query.localFlag == 0 && id == m_pDevRecordSearch->QueryIdAt(0, false))
+          QMetaObject::invokeMethod(
+              this, [this, id] { ShowDayTimeline(id); }, Qt::QueuedConnection);
+      } else {
+        count = 0;
+        emit sig_ClearSearchResult();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              ResetDayColours();
+              m_pPanegrid->SetTimerPeriod(m_dayColours.get());
+            },
+            Qt::QueuedConnection);
+        emit sig_Messagebox(Tr("System.Prompt"),
+                            Tr(query.pictureFlag ? "Tip.No Picture" : "Tip.No record"));
+      }
+    }
+  }
+  qCInfo(lcRecord, "record query %d answered: result %d, %d entries%s", id, reply->result, count,
+         stale ? " (an older search)" : "");
+  if (remove) {
+    store->removeQuery(id);
+    store->removeQueryResult(id);
+  }
+  if (stored && query.localFlag != 0) return;
+  if (stale)
+    m_pDevRecordSearch->EnableSearch(true);
+  else
+    m_pDevRecordSearch->NextChannelQuery();
+}
+
+void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
+  if (!notice) return;
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  CPlaybackStore *store = CPlaybackStore::instance();
+  const int sub = notice->intAt(kSessionOffset);
+  const int kind = notice->intAt(kKindOffset);
+  const int id = notice->intAt(kEventHandleOffset);
+  if (sub == kSubPosition) {
+    OnPlaybackPosition(notice);
+  } else if (sub == kSubFault) {
+    Series_Play_Info_t file;
+    Time_Play_Info_t time;
+    if (kind == CPlaybackHandle::kPlayFile && store->copyFileSession(id, &file)) {
+      handle->StopFilePlayback(file.nReqId, true, -1);
+    } else if (kind == CPlaybackHandle::kDownloadFile && store->copyFileSession(id, &file)) {
+      handle->StopFileDownload(file.nReqId);
+    } else if (kind == CPlaybackHandle::kPlayTime && store->copyTimeSession(id, &time)) {
+      handle->StopTimePlayback(time.nReqId);
+    }
+    qCInfo(lcRecord, "playback %d of kind %d reported a fault", id, kind);
+  }
+  handle->OnNotice(notice);
+}
+
+void CPlayBackDlg::OnPlaybackPosition(const ModuleMessage *notice) {
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  CPlaybackStore *store = CPlaybackStore::instance();
+  const int kind = notice->intAt(kKindOffset);
+  const int id = notice->intAt(kEventHandleOffset);
+  const int value = notice->intAt(kValueOffset);
+  const int active = CAppContext::instance()->m_activePlaybackWnd;
+  if (kind == CPlaybackHandle::kPlayFile) {
+    Series_Play_Info_t session;
+    if (!store->copyFileSession(id, &session)) return;
+    CPlayWndInfo *record = Window(session.nWndIndex);
+    if (!record) return;
+    bool show = false;
+    {
+      CPlayWndInfo::Guard guard(record);
+      if (record->nPlayID != id) return;
+      const qint64 now = (m_clock ? m_clock : CClock::system())->nowMs() / 1000;
+      const qint64 age = record->tSeek != 0 ? now - record->tSeek : kNoMarkAge;
+      show = session.nWndIndex == active && !record->bStartPending && age > kSlowAfterSeekSeconds;
+      if (show) record->tSeek = 0;
+    }
+    if (show) emit sig_wndPose(session.nWndIndex, ulong(value), false);
+    if (value == kFileEnd) {
+      const bool last = size_t(session.nCurIndex + 1) >= session.fileList.size();
+      handle->StopFilePlayback(id, last, -1);
+    }
+  } else if (kind == CPlaybackHandle::kDownloadFile) {
+    Series_Play_Info_t session;
+    if (store->copyFileSession(id, &session) && session.bShowOnly && value == kFileEnd)
+      handle->StopFileDownload(id);
+  } else if (kind == CPlaybackHandle::kPlayTime) {
+    Time_Play_Info_t session;
+    if (!store->copyTimeSession(id, &session)) return;
+    CPlayWndInfo *record = Window(session.nWndIndex);
+    if (!record) return;
+    bool show = false;
+    {
+      CPlayWndInfo::Guard guard(record);
+      if (record->nPlayID != id) return;
+      show = session.nWndIndex == active && !record->bStartPending;
+    }
+    if (show) emit sig_wndPose(session.nWndIndex, ulong(value), true);
+    if (value == session.nEndTime) handle->StopTimePlayback(id);
+  }
+}
+
+void CPlayBackDlg::SetPlaybackWndMessage(int wnd, const QString &text) {
+  CPlayWndInfo *record = Window(wnd);
+  if (!record) return;
+  bool used = false;
+  {
+    CPlayWndInfo::Guard guard(record);
+    used = record->nState != 0;
+  }
+  emit sig_SetWndMessage(wnd, used ? text : QString());
+}
+
+void CPlayBackDlg::PostResetWndBtnStatus(int wnd) {
+  if (wnd >= 0 && wnd < kPanes) emit sig_ResetWndBtnStatus(wnd);
+}
+
+void CPlayBackDlg::slot_SetWndPose(int wnd, ulong value, bool byTime) {
+  if (!byTime) {
+    m_pPanegrid->SetProgressValue(wnd, int(value));
+    return;
+  }
+  const QTime t = QDateTime::fromSecsSinceEpoch(qint64(value)).time();
+  short h = short(t.hour()), m = short(t.minute()), s = short(t.second());
+  m_pPanegrid->SetTimerSliderPose(h, m, s);
+  qCDebug(lcRecord, "thumb of window %d at %02d:%02d:%02d", wnd, h, m, s);
+}
+
+void CPlayBackDlg::slot_Messagebox(QString title, QString text) {
+  TipsDlg tips;
+  tips.ShowTips(text, title, true, 0);
+}
+
+void CPlayBackDlg::slot_ResetWndBtnStatus(int wnd) {
+  m_pPanegrid->ResetWnd(wnd);
+  // A stopped file playback in the active pane left the bar on its progress
+  // slider; the free pane gets the time line back to start from.
+  if (wnd == CAppContext::instance()->m_activePlaybackWnd) UpdateViewType();
+}
+void CPlayBackDlg::slot_SetSpeedInfo(int wnd, int speed) { m_pPanegrid->SetSpeedInfo(wnd, speed); }
+void CPlayBackDlg::slot_SetWndBtnStatus(int wnd, Btn_type_EX type, int state) {
+  SetButton(wnd, type, state);
+}
+void CPlayBackDlg::slot_SetWndMessage(int wnd, QString text) { m_pPanegrid->SetMessage(wnd, text); }

@@ -1,0 +1,188 @@
+// Starting playback by file (from the result list) and by time (from the
+// time line), seeking a by-time playback, and the day's time line.
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QUrl>
+#include <cstring>
+
+#include "cappcontext.h"
+#include "cdevrecordsearchwidget.h"
+#include "cinitlanguage.h"
+#include "cmytoolbox.h"
+#include "cpanegrid.h"
+#include "cpanetokens.h"
+#include "cplaybackdlg.h"
+#include "cplaybackhandle.h"
+#include "cplaybackstore.h"
+#include "cplaywndinfo.h"
+#include "recordlog.h"
+#include "recordrules.h"
+#include "tipsdlg.h"
+
+namespace {
+
+QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+
+constexpr unsigned char kGreyByte = 0x80;
+constexpr int kDevicePage = 0;
+
+CPlayWndInfo *Window(int wnd) {
+  if (wnd < 0 || wnd >= CPlayBackDlg::kPanes) return nullptr;
+  return CAppContext::instance()->playbackWndInfo(wnd);
+}
+
+void NoWindowTip() {
+  TipsDlg tips;
+  tips.ShowTips(Tr("Tip.Please select one Window!"), Tr("System.Prompt"), true, 0);
+}
+
+// The pane of a window record as registry tokens.
+void PaneTokens(CPlayWndInfo *wnd, uint32_t *widget, uint32_t *handle) {
+  CPlayWndInfo::Guard guard(wnd);
+  if (!wnd->pOwner) return;
+  *widget = PaneWidgetToken(wnd->pOwner);
+  *handle = PaneHandleToken(wnd->pOwner, wnd->hWnd);
+}
+
+}  // namespace
+
+void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t series) {
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  if (handle->SyncMode()) handle->StopAllWindows();
+  const int active = CAppContext::instance()->m_activePlaybackWnd;
+  CPlayWndInfo *wnd = Window(active);
+  if (!wnd) {
+    NoWindowTip();
+    return;
+  }
+  series.nWndIndex = active;
+  PaneTokens(wnd, &series.widgetToken, &series.hWndToken);
+  if (series.fileList.empty()) return;
+  if (series.bLocal) {
+    if (series.bPicture) {
+      const RecordFileInfo &entry = series.fileList.front();
+      QDesktopServices::openUrl(QUrl::fromLocalFile(recordrules::FieldText(entry.fileName, 256)));
+      return;
+    }
+    handle->PlayLocalFile(series, true);
+    return;
+  }
+  if (series.bPicture) {
+    handle->StartFileDownload(&series, QStringLiteral("tmp.jpg"));
+    return;
+  }
+  const bool started = handle->StartFilePlayback(&series);
+  qCInfo(lcRecord, "file playback of %d file(s) %s in window %d", int(series.fileList.size()),
+         started ? "started" : "refused", active);
+}
+
+void CPlayBackDlg::slot_StartTimePlayback() {
+  const int active = CAppContext::instance()->m_activePlaybackWnd;
+  CPlayWndInfo *wnd = Window(active);
+  if (!wnd) {
+    NoWindowTip();
+    return;
+  }
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  bool seekable = false;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    seekable = wnd->nState == 2 || wnd->bByTime;
+  }
+  if (handle->SyncMode()) {
+    if (seekable)
+      slot_SeekTimePlayback(active);
+    else
+      handle->StopAllWindows();
+    return;
+  }
+  if (seekable) {
+    slot_SeekTimePlayback(active);
+    return;
+  }
+  if (m_pToolBox->currentIndex() != kDevicePage) return;
+  short h = 0, m = 0, s = 0, h2 = 0, m2 = 0, s2 = 0;
+  m_pPanegrid->GetSelectedTime(h, m, s, h2, m2, s2);
+  Time_Play_Info_t sessions[kPanes];
+  std::memset(sessions, 0, sizeof sessions);
+  for (Time_Play_Info_t &session : sessions) {
+    session.nWndIndex = -1;
+    session.reserved36 = -1;
+  }
+  bool several = false;
+  const int count = m_pDevRecordSearch->GetTimePlaySessions(sessions, h, m, s, &several);
+  if (count <= 0) return;
+  if (!several) {
+    Time_Play_Info_t &session = sessions[0];
+    session.nWndIndex = active;
+    PaneTokens(wnd, &session.widgetToken, &session.hWndToken);
+    handle->StartTimePlayback(&session);
+    m_pPanegrid->SetShowWndNo(1);
+    qCInfo(lcRecord, "time playback from %02d:%02d:%02d in window %d", h, m, s, active);
+    return;
+  }
+  QList<Time_Play_Info_t> list;
+  for (int i = 0; i < count; ++i) {
+    CPlayWndInfo *target = Window(i);
+    if (!target) continue;
+    sessions[i].nWndIndex = i;
+    PaneTokens(target, &sessions[i].widgetToken, &sessions[i].hWndToken);
+    list << sessions[i];
+  }
+  m_pPanegrid->SetShowWndNo(recordrules::SyncLayout(count));
+  handle->StartTimePlaybackAll(list);
+  qCInfo(lcRecord, "synchronous playback of %d channels from %02d:%02d:%02d", int(list.size()), h,
+         m, s);
+}
+
+void CPlayBackDlg::slot_SeekTimePlayback(int wnd) {
+  CPlayWndInfo *record = Window(wnd);
+  if (!record) return;
+  int playId = 0;
+  {
+    CPlayWndInfo::Guard guard(record);
+    if (record->nState != 2) return;
+    playId = record->nPlayID;
+  }
+  Time_Play_Info_t session;
+  if (!CPlaybackStore::instance()->copyTimeSession(playId, &session)) return;
+  short h = 0, m = 0, s = 0, h2 = 0, m2 = 0, s2 = 0;
+  m_pPanegrid->GetSelectedTime(h, m, s, h2, m2, s2);
+  const QDate day = QDateTime::fromSecsSinceEpoch(session.nEndTime).date();
+  session.nPlayTime = int32_t(QDateTime(day, QTime(h, m, s)).toSecsSinceEpoch());
+  CPlaybackHandle::GetInstance()->SeekAllByTime(&session);
+  qCInfo(lcRecord, "seek to %02d:%02d:%02d from window %d", h, m, s, wnd);
+}
+
+void CPlayBackDlg::slot_chanelListChange(long, int, QDateTime, QDateTime, int queryId) {
+  ShowDayTimeline(queryId);
+}
+
+void CPlayBackDlg::ResetDayColours() {
+  std::memset(m_dayColours.get(), kGreyByte, sizeof(unsigned) * kDayColours);
+}
+
+// The list gets a copy of the stored entries; the time line follows unless
+// the active pane plays another channel by time.
+void CPlayBackDlg::ShowDayTimeline(int queryId) {
+  std::vector<RecordFileInfo> entries;
+  CPlaybackStore::instance()->copyQueryResult(queryId, &entries);
+  emit sig_ShowDevRecords(RecordList(entries.begin(), entries.end()));
+  CPlayWndInfo *active = Window(CAppContext::instance()->m_activePlaybackWnd);
+  bool change = true, keep = false;
+  if (active) {
+    CPlayWndInfo::Guard guard(active);
+    if (active->nState == 2 && active->bByTime) {
+      change = active->lDevID == m_lastQueryDevice.load() &&
+               active->nChannel == m_lastQueryChannel.load();
+      keep = change;
+    }
+  }
+  if (!change) return;
+  QD_Record_Result_Info result{};
+  result.nCount = int32_t(entries.size());
+  result.pFiles = entries.data();
+  CPlaybackHandle::FillTimeline(reinterpret_cast<QRgb *>(m_dayColours.get()), &result);
+  if (keep) active->keepFrame(reinterpret_cast<const QRgb *>(m_dayColours.get()));
+  m_pPanegrid->SetTimerPeriod(m_dayColours.get());
+}

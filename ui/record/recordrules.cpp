@@ -1,0 +1,92 @@
+#include "recordrules.h"
+
+#include <QDateTime>
+#include <cstring>
+
+#include "recordlog.h"
+
+Q_LOGGING_CATEGORY(lcRecord, "zorv.ui.record", QtInfoMsg)
+
+namespace recordrules {
+
+namespace {
+constexpr int kPictureOffset = 10;
+constexpr int kRecordCodes[] = {0, 3, 4, 1, 2};
+}  // namespace
+
+int TypeCode(int comboIndex, int mode) {
+  const int code = comboIndex >= 0 && comboIndex < 5 ? kRecordCodes[comboIndex] : 0;
+  return mode != 0 ? code + kPictureOffset : code;
+}
+
+int CodeForMode(int code, int mode) {
+  if (mode != 0 && code < kPictureOffset) return code + kPictureOffset;
+  if (mode == 0 && code >= kPictureOffset) return code - kPictureOffset;
+  return code;
+}
+
+int SyncLayout(int count) {
+  if (count < 4) return 4;
+  if (count == 5) return 6;
+  return count;
+}
+
+QString CaptureFileName(const CaptureName &c) {
+  const bool local = c.state == 3;
+  if (c.kind == 1) {
+    const QString ext = c.format == 0 ? QStringLiteral("jpg") : QStringLiteral("bmp");
+    if (local) return QStringLiteral("WndNo_%1CapTime_%2.%3").arg(c.window).arg(c.timeText, ext);
+    return QStringLiteral("%1_%2_%3CapTime_%4.%5")
+        .arg(c.deviceTitle)
+        .arg(c.channel + 1)
+        .arg(c.window)
+        .arg(c.timeText, ext);
+  }
+  if (c.kind != 2) return QString();
+  const QString ext = c.format == 1 ? QStringLiteral("avi") : QStringLiteral("h264");
+  if (c.hasSession && local)
+    return QStringLiteral("%1_Local_WndNo_%2_StartTime_%3.%4")
+        .arg(c.playerCode)
+        .arg(c.window)
+        .arg(c.timeText, ext);
+  if (c.hasSession)
+    return QStringLiteral("%1_Net_%2_%3_%4_StartTime_%5.%6")
+        .arg(c.playerCode)
+        .arg(c.deviceTitle)
+        .arg(c.channel + 1)
+        .arg(c.window)
+        .arg(c.timeText, ext);
+  if (local)
+    return QStringLiteral("Local_WndNo_%1_StartTime_%2.%3").arg(c.window).arg(c.timeText, ext);
+  return QStringLiteral("Net_%1_%2_%3_StartTime_%4.%5")
+      .arg(c.deviceTitle)
+      .arg(c.channel + 1)
+      .arg(c.window)
+      .arg(c.timeText, ext);
+}
+
+QString ResultRowText(const RecordFileInfo &entry) {
+  const QString start = QDateTime::fromSecsSinceEpoch(entry.startTime).toString("hh:mm:ss");
+  const QString end = QDateTime::fromSecsSinceEpoch(entry.endTime).toString("hh:mm:ss");
+  return QStringLiteral("%1---%2(%3)").arg(start, end).arg(entry.fileSize);
+}
+
+ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurrent) {
+  ViewChoice v;
+  if (!hasRecord) return v;
+  if (state == 2) {
+    v.view = byTime ? 1 : 0;
+  } else if (state == 3) {
+    v.view = 0;
+  } else if (localPageCurrent) {
+    v.view = 0;
+    v.source = 1;
+  }
+  return v;
+}
+
+QString FieldText(const char *field, int width) {
+  return QString::fromUtf8(field, int(qstrnlen(field, size_t(width))));
+}
+
+}  // namespace recordrules

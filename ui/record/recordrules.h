@@ -1,0 +1,51 @@
+#pragma once
+// What the recorded-video page decides without a widget: record type codes,
+// the pane layout of a synchronous start, snapshot and clip file names, the
+// text of a result row and the view of the pane bar.
+#include <QString>
+
+#include "kvarapi.h"
+
+namespace recordrules {
+
+constexpr int kMaxEntries = 320;
+constexpr int kMaxChecked = 9;
+
+// The record type code of a combo index (0 all, 1 normal, 2 manual,
+// 3 alarm, 4 motion) in recordings (mode 0) or pictures (mode 1).
+int TypeCode(int comboIndex, int mode);
+// The code after switching the mode: pictures add 10 once, recordings take
+// it off once.
+int CodeForMode(int code, int mode);
+// Panes per page of a synchronous start of `count` channels.
+int SyncLayout(int count);
+
+struct CaptureName {
+  int kind = 1;   // 1 snapshot, 2 clip
+  int state = 0;  // the window's state (3 local file)
+  int window = 0;
+  QString deviceTitle;  // device name or address
+  int channel = 0;      // from 0
+  bool hasSession = false;
+  int playerCode = 0;
+  QString timeText;  // "yyyyMMdd_hhmmss"
+  int format = 0;    // snapshot: 0 jpg; clip: 1 avi
+};
+// The file name (without folder); empty for an unknown kind.
+QString CaptureFileName(const CaptureName &c);
+
+// "hh:mm:ss---hh:mm:ss(size)" of an entry, in local time.
+QString ResultRowText(const RecordFileInfo &entry);
+
+// The pane bar's view (1 time line, 0 progress slider) and the result
+// list's source (0 device, 1 local) for the active window's record.
+struct ViewChoice {
+  int view = 1;
+  int source = 0;
+};
+ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurrent);
+
+// A fixed-width text field of a record, up to its first zero.
+QString FieldText(const char *field, int width);
+
+}  // namespace recordrules
