@@ -91,10 +91,10 @@ echo "ok: the LAN search lists 5 devices; nb-dvr added through the device dialog
 
 # ---- 2. One of its channels plays ---------------------------------------
 open_tab "$WM" 53 55 CDisplayWidget
-click "$WM" 120 81
+click "$WM" 120 105  # the tree's name filter, under the side panel's title band
 xdotool type --delay 20 "127.0.1.1"
 sleep 1.5
-xdotool mousemove --window "$WM" 125 136
+xdotool mousemove --window "$WM" 125 160  # Channel 1: rows Root, the device, its channels
 sleep 0.2
 xdotool click --repeat 2 --delay 80 1
 wait_for_line "$LOG" "open device [0-9]* channel 0 stream [12] into window 0\$" 10 ||
