@@ -8,8 +8,15 @@ set(CMAKE_AUTORCC ON)
 # ccache with the sloppiness precompiled headers need. Paths are hashed relative
 # to the source tree, so several checkouts of the project share one cache.
 find_program(ZORV_CCACHE ccache)
+# A plain env starts in a millisecond; cmake -E env costs tens per compile.
+find_program(ZORV_ENV env)
 if(ZORV_CCACHE)
-  set(_launcher ${CMAKE_COMMAND} -E env
+  if(ZORV_ENV)
+    set(_env ${ZORV_ENV})
+  else()
+    set(_env ${CMAKE_COMMAND} -E env)
+  endif()
+  set(_launcher ${_env}
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
       ${ZORV_CCACHE})
@@ -42,19 +49,73 @@ set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(CMAKE_BUILD_RPATH "$ORIGIN")
 set(CMAKE_INSTALL_RPATH "$ORIGIN")
 
+# Precompiled Qt headers. Each set is compiled once, by a host target of its
+# own, and reused by every target that asks for it: one compile instead of
+# one per library and test. The compiler takes a precompiled header only
+# where the macros defined when it was made are defined alike, so a host
+# defines no more than every user does (Qt's core and, for tests, QtTest);
+# the users' own extra macros do not matter while the headers never read
+# them (QtTest's qtest.h does read the module macros, so it stays out).
+set(ZORV_PCH_CORE <QtCore/QtCore>)
+set(ZORV_PCH_WIDGETS ${ZORV_PCH_CORE}
+    <QtGui/QPainter> <QtGui/QPixmap> <QtGui/QImage> <QtGui/QMouseEvent> <QtGui/QStandardItemModel>
+    <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QPushButton>
+    <QtWidgets/QToolButton> <QtWidgets/QBoxLayout> <QtWidgets/QGridLayout> <QtWidgets/QFrame>
+    <QtWidgets/QLineEdit> <QtWidgets/QComboBox> <QtWidgets/QMenu> <QtWidgets/QTreeWidget>
+    <QtWidgets/QTableWidget> <QtWidgets/QApplication> <QtWidgets/QScrollArea>
+    <QtWidgets/QCheckBox> <QtWidgets/QSlider>)
+set(ZORV_PCH_TEST ${ZORV_PCH_WIDGETS} <QtTest/qtestcase.h> <QtTest/qsignalspy.h>
+    <QtTest/qtesteventloop.h>)
+
+# zorv_pch_hosts(): the host targets; called once, at the top, after Qt is found.
+function(zorv_pch_hosts)
+  if(NOT ZORV_PCH OR TARGET zorv_pch_core)
+    return()
+  endif()
+  set(_src ${CMAKE_BINARY_DIR}/pch/pch_host.cpp)
+  if(NOT EXISTS ${_src})
+    file(WRITE ${_src} "// Compiled only to make the precompiled headers.\n")
+  endif()
+  foreach(_h core widgets test)
+    add_library(zorv_pch_${_h} OBJECT ${_src})
+    set_target_properties(zorv_pch_${_h} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    string(TOUPPER ${_h} _H)
+    target_precompile_headers(zorv_pch_${_h} PRIVATE ${ZORV_PCH_${_H}})
+  endforeach()
+  target_link_libraries(zorv_pch_core PRIVATE Qt5::Core)
+  target_link_libraries(zorv_pch_widgets PRIVATE Qt5::Core)
+  target_link_libraries(zorv_pch_test PRIVATE Qt5::Test)
+endfunction()
+
 # zorv_pch(<target>): precompiled Qt headers; widget targets pass WIDGETS.
 function(zorv_pch target)
   if(NOT ZORV_PCH)
     return()
   endif()
   cmake_parse_arguments(P "WIDGETS" "" "" ${ARGN})
-  set(_h <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QMap>
-         <QtCore/QMutex> <QtCore/QThread> <QtCore/QDebug>)
+  zorv_pch_hosts()
   if(P_WIDGETS)
-    list(APPEND _h <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel>
-                   <QtWidgets/QPushButton> <QtGui/QPainter>)
+    target_precompile_headers(${target} REUSE_FROM zorv_pch_widgets)
+  else()
+    target_precompile_headers(${target} REUSE_FROM zorv_pch_core)
   endif()
-  target_precompile_headers(${target} PRIVATE ${_h})
+endfunction()
+
+# Gives test target <target> the tests' precompiled header, unless it was
+# built with other code-generation options (sanitizers) or has its own; run
+# at the end of the folder, when the caller has set the target up.
+function(_zorv_test_pch target)
+  if(NOT ZORV_PCH)
+    return()
+  endif()
+  get_target_property(_own ${target} PRECOMPILE_HEADERS)
+  get_target_property(_reuse ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  get_target_property(_opts ${target} COMPILE_OPTIONS)
+  if(_own OR _reuse OR "${_opts}" MATCHES "-fsanitize")
+    return()
+  endif()
+  zorv_pch_hosts()
+  target_precompile_headers(${target} REUSE_FROM zorv_pch_test)
 endfunction()
 
 # zorv_plugin(<target> DIR <SDK sub-folder> OUTPUT <name> SOURCES ...)
@@ -77,10 +138,19 @@ function(zorv_plugin target)
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
 
-# zorv_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# zorv_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [ENV ...])
 # A QtTest executable registered with CTest; widgets run offscreen.
 function(zorv_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  zorv_test_executable(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  zorv_test_run(${name} TARGET ${name} TIMEOUT "${T_TIMEOUT}" LABELS ${T_LABELS} ENV ${T_ENV})
+endfunction()
+
+# zorv_test_executable(<target> SOURCES ... LIBS ...): a QtTest executable
+# without a CTest entry, for sources that run several times with different
+# arguments or environments (see zorv_test_run).
+function(zorv_test_executable name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
@@ -89,7 +159,14 @@ function(zorv_add_test name)
     ZORV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     ZORV_FIXTURE_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     ZORV_RUN_DIR="${ZORV_RUN_DIR}")
-  add_test(NAME ${name} COMMAND ${name})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _zorv_test_pch [[${name}]])")
+endfunction()
+
+# zorv_test_run(<name> TARGET <test executable> [ARGS ...] [LABELS ...]
+#               [TIMEOUT s] [ENV ...]): a CTest entry running the executable.
+function(zorv_test_run name)
+  cmake_parse_arguments(T "" "TARGET;TIMEOUT" "ARGS;LABELS;ENV" ${ARGN})
+  add_test(NAME ${name} COMMAND ${T_TARGET} ${T_ARGS})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
