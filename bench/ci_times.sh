@@ -62,7 +62,7 @@ end=$EPOCHREALTIME
 echo "load end   $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # First traced line of each phase's command; the end closes the last phase.
-stamp() { grep -m1 -E "^\++\[[0-9.]+\] $1" "$WORK/trace" | sed -E 's/^\++\[([0-9.]+)\].*/\1/'; }
+stamp() { grep -m1 -E "^\++\[[0-9.]+\] $1" "$WORK/trace" | sed -E 's/^\++\[([0-9.]+)\].*/\1/' || true; }
 t_conf=$(stamp 'cmake -S')
 t_build=$(stamp 'cmake --build')
 t_test=$(stamp 'ctest')

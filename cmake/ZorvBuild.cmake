@@ -28,6 +28,7 @@ add_compile_options(-Wall -Wextra)
 add_compile_definitions(QT_DEPRECATED_WARNINGS QT_NO_FOREACH)
 
 option(ZORV_PCH "Precompile the Qt headers of Qt-heavy targets" ON)
+option(ZORV_UNITY "Compile the large libraries' sources in batches" ON)
 option(ZORV_TSAN "Build with ThreadSanitizer" OFF)
 option(ZORV_ASAN "Build with AddressSanitizer" OFF)
 if(ZORV_TSAN)
@@ -116,6 +117,16 @@ function(_zorv_test_pch target)
   endif()
   zorv_pch_hosts()
   target_precompile_headers(${target} REUSE_FROM zorv_pch_test)
+endfunction()
+
+# zorv_unity(<target>): compiles the target's sources in batches of eight
+# (a header shared by a batch is read once). A source whose file-local names
+# clash with another's stays out of the batches:
+#   set_source_files_properties(x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+function(zorv_unity target)
+  if(ZORV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # zorv_plugin(<target> DIR <SDK sub-folder> OUTPUT <name> SOURCES ...)

@@ -13,6 +13,7 @@
 #include "crealplaymdl.h"
 #include "deviceinfo.h"
 #include "livefilenames.h"
+#include "loginstates.h"
 #include "safefilename.h"
 #include "systemconfig.h"
 #include "zsync.h"
@@ -20,7 +21,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcLive)
 
 namespace {
-constexpr int kLoggedIn = 2;
 constexpr int kTextBytes = 256;
 constexpr unsigned kFullDiskMiB = 1;
 constexpr int kDefaultPackMinutes = 30;
