@@ -117,6 +117,11 @@ function(_zorv_test_pch target)
   endif()
   zorv_pch_hosts()
   target_precompile_headers(${target} REUSE_FROM zorv_pch_test)
+  # A test's generated moc collection is mostly empty: loading the header
+  # would cost more than it saves.
+  get_target_property(_bin ${target} BINARY_DIR)
+  set_source_files_properties(${_bin}/${target}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # zorv_unity(<target>): compiles the target's sources in batches of eight
@@ -181,8 +186,11 @@ function(zorv_test_run name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The longest tests start first (a fresh build has no timings of its own
+  # yet): a long test started last would run on alone.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
+    COST ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=*.debug=false;${T_ENV}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
