@@ -25,6 +25,20 @@ if(ZORV_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# gold links the many test programs several times faster than the default
+# linker, most of all their debug information. Programs only: in a shared
+# library gold also exports the linker's own section symbols (_edata, _end,
+# __bss_start), and a plug-in exports exactly its interface.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold ZORV_HAVE_GOLD)
+if(ZORV_HAVE_GOLD)
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-fuse-ld=gold>)
+endif()
+
+# Test programs are optimised less than the code they test: their own code
+# does little at run time, and -O1 compiles it in three quarters of the time.
+set(ZORV_TEST_OPT $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
 add_compile_definitions(QT_DEPRECATED_WARNINGS QT_NO_FOREACH)
 
 option(ZORV_PCH "Precompile the Qt headers of Qt-heavy targets" ON)
@@ -86,6 +100,7 @@ function(zorv_pch_hosts)
   target_link_libraries(zorv_pch_core PRIVATE Qt5::Core)
   target_link_libraries(zorv_pch_widgets PRIVATE Qt5::Core)
   target_link_libraries(zorv_pch_test PRIVATE Qt5::Test)
+  target_compile_options(zorv_pch_test PRIVATE ${ZORV_TEST_OPT})
 endfunction()
 
 # zorv_pch(<target>): precompiled Qt headers; widget targets pass WIDGETS.
@@ -170,6 +185,7 @@ function(zorv_test_executable name)
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_compile_options(${name} PRIVATE ${ZORV_TEST_OPT})
   target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     ZORV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
