@@ -79,12 +79,13 @@ if [ -s "$WORK/times" ]; then
 fi
 log=$WORK/src/build/.ninja_log
 if [ -f "$log" ]; then
-  echo "build steps $(grep -vc '^#' "$log")"
+  echo "build steps $(grep -vc '^#' "$log") (lines of .ninja_log; a failed build has fewer)"
   echo "slowest build steps (s):"
-  grep -v '^#' "$log" | awk '{ printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' | sort -rn | head -12
+  # (head leaves sort writing into a closed pipe: not a failure here)
+  grep -v '^#' "$log" | awk '{ printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }' | sort -rn | head -12 || true
 fi
 if [ -d "$WORK/src/build" ]; then
-  echo "ccache: $(CCACHE_DIR=$WORK/ccache ccache -s 2>/dev/null | grep -E 'Hits|Misses' | head -2 | tr -s ' ' | paste -sd';')"
+  echo "ccache: $(CCACHE_DIR=$WORK/ccache ccache -s 2>/dev/null | grep -E 'Hits|Misses' | tr -s ' ' | paste -sd';' || true)"
 fi
 if [ "$BUILD_ONLY" -eq 0 ]; then
   grep -E 'tests passed|tests failed|Total Test time' "$WORK/log" || true
