@@ -26,6 +26,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# A clone, its build and its cache take about 4 GB; a full disk would fail
+# the build half-way and the times with it.
+avail_kb=$(df -Pk /tmp | awk 'NR == 2 { print $4 }')
+if [ "$avail_kb" -lt $((6 * 1024 * 1024)) ]; then
+  echo "less than 6 GB free in /tmp: not started" >&2
+  exit 2
+fi
 WORK=$(mktemp -d /tmp/zorv-ci.XXXXXX)
 [ "$KEEP" -eq 1 ] || trap 'rm -rf "$WORK"' EXIT
 REV=$(git -C "$SRC" rev-parse "$REF")
