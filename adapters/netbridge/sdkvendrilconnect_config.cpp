@@ -30,8 +30,6 @@ constexpr int32_t kConfigV2OutputBytes = 10500;
 
 const char *const kDeviceTypeTexts[] = {"DVR", "ZUD", "IPC", "HVR", "IVR", "MVR"};
 
-bool Fits(int32_t size, int32_t need) { return size <= 0 || size >= need; }
-
 std::string DottedText(uint32_t networkOrder) {
   char text[INET_ADDRSTRLEN] = {};
   in_addr a;

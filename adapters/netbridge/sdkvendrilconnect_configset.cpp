@@ -25,8 +25,6 @@ constexpr int32_t kFactoryBytes = 24;
 constexpr int32_t kFactoryWaitMs = 300000;
 constexpr int32_t kRebootWaitMs = 5000;
 
-bool Fits(int32_t size, int32_t need) { return size <= 0 || size >= need; }
-
 bool WriteNetwork(int32_t login, const QD_NET_CONFIGURE &in, int32_t flag) {
   VendrilNetCommon net;
   if (!ReadConfig(login, kCmdNetCommon, -1, &net, int32_t(sizeof net), kDefaultConfigWaitMs))

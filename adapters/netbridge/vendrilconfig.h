@@ -27,6 +27,9 @@ constexpr int32_t kConfigChannels = 32;
 constexpr int32_t kDefaultConfigWaitMs = 2000;
 constexpr int32_t kAnsiNameBytes = 64;
 
+// Whether a caller's buffer of `size` bytes (0 or less: unchecked) holds `need`.
+inline bool Fits(int32_t size, int32_t need) { return size <= 0 || size >= need; }
+
 #pragma pack(push, 1)
 
 // Command 20: the network block of the device (144 bytes).

@@ -12,6 +12,7 @@
 #include "ctokenregistry.h"
 #include "deviceinfo.h"
 #include "errortexts.h"
+#include "loginstates.h"
 #include "systemconfig.h"
 #include "zsync.h"
 
@@ -19,7 +20,6 @@ Q_LOGGING_CATEGORY(lcLive, "zorv.engine.live", QtInfoMsg)
 
 namespace {
 
-constexpr int kLoggedIn = 2;
 constexpr int kChannelOffset = 16;
 constexpr int kPathBytes = 256;
 

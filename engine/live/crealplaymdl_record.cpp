@@ -14,6 +14,7 @@
 #include "crealplaymdl.h"
 #include "deviceinfo.h"
 #include "livefilenames.h"
+#include "loginstates.h"
 #include "safefilename.h"
 #include "systemconfig.h"
 #include "zsync.h"
@@ -21,7 +22,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcLive)
 
 namespace {
-constexpr int kLoggedIn = 2;
 constexpr int kTextBytes = 256;
 constexpr unsigned kFullDiskMiB = 1;
 constexpr int kDefaultPackMinutes = 30;

@@ -12,6 +12,7 @@
 #include "cmythread.h"
 #include "cnetsdkinterface.h"
 #include "csdkmanager.h"
+#include "loginstates.h"
 #include "skinvalues.h"
 #include "xmldevicerecords.h"
 #include "zsync.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr int kLoginAddressSize = 64;
 constexpr int kHandleOffset = 44;  // notices 1 and 206
 constexpr int kReasonOffset = 20;  // notice 206
-constexpr int kLoggedIn = 2;
 constexpr int kLoginLost = 3;
 
 // Configuration block 7: 16 size texts of 32 bytes, an int, and the index

@@ -7,9 +7,9 @@
 #include "cnetsdkinterface.h"
 #include "csdkmanager.h"
 #include "g711.h"
+#include "loginstates.h"
 
 namespace {
-constexpr int kLoggedIn = 2;
 constexpr uint8_t kCodecPcm8 = 7, kCodecPcm16 = 12, kCodecALaw = 14, kCodecMuLaw = 10;
 }  // namespace
 

@@ -120,8 +120,13 @@ wait_exit "$A" 60
 [ "$RC" != timeout ] || import -window root "$OUT/logout-timeout.png"
 # A process status keeps 8 bits: 773 reads as 773 % 256.
 [ "$RC" = $((773 % 256)) ] || fail "main window ended with $RC, not 773"
-sleep 1
-NEW=$(pgrep -f "^$EXE" || true)
+# The old process starts the new one before it ends.
+NEW=
+for _ in $(seq 1 100); do
+  NEW=$(pgrep -f "^$EXE" || true)
+  [ -n "$NEW" ] && break
+  sleep 0.1
+done
 [ "$(echo "$NEW" | grep -c .)" = 1 ] || fail "expected one new process, got: $NEW"
 ARGS=$(tr '\0' ' ' < "/proc/$NEW/cmdline")
 [ "$ARGS" = "$EXE -Auto " ] || fail "restart arguments: $ARGS"

@@ -1,4 +1,5 @@
-// One adapter family (HOSTILE_FAMILY) against a simulated device, and the
+// One adapter family (named by ZORV_HOSTILE_FAMILY, its SDK id by
+// ZORV_HOSTILE_SDK_ID) against a simulated device, and the
 // simulator's directory, that misbehave on purpose: every call ends with an
 // error instead of hanging, logout comes back, lost sessions are reported,
 // and the same adapter works again once the device behaves. Also the
@@ -20,8 +21,12 @@ constexpr int64_t kRecordStart = 1797152400;  // 2026-12-13 01:00:00 UTC
 // long before.
 constexpr int kGiveUpMs = 30000;
 
+// The family comes from the environment, so that one build of this test
+// serves every family.
+QString familyName() { return QString::fromLocal8Bit(qgetenv("ZORV_HOSTILE_FAMILY")); }
+
 simdev::Family family() {
-  const std::string f = HOSTILE_FAMILY;
+  const QString f = familyName();
   if (f == "Hcbridge") return simdev::Family::Hcbridge;
   if (f == "Modelbridge") return simdev::Family::Modelbridge;
   return simdev::Family::Netbridge;
@@ -91,6 +96,12 @@ class TstHostileDevices : public QObject {
 };
 
 void TstHostileDevices::initTestCase() {
+  const QString name = familyName();
+  QVERIFY2(QStringList({"Netbridge", "Hcbridge", "Modelbridge"}).contains(name),
+           "ZORV_HOSTILE_FAMILY names no adapter family");
+  bool idOk = false;
+  const int sdkId = qEnvironmentVariableIntValue("ZORV_HOSTILE_SDK_ID", &idOk);
+  QVERIFY2(idOk, "ZORV_HOSTILE_SDK_ID is not a number");
   simdev::World w = SmallWorld();
   simdev::DeviceDef d = NetbridgeDevice("bad", 2);
   d.family = family();
@@ -105,11 +116,10 @@ void TstHostileDevices::initTestCase() {
   QVERIFY2(m_sim->start(true, &e), e.c_str());
   qputenv("ZORV_SIMDEV_DIRECTORY", QByteArray::fromStdString(m_sim->directoryAddress()) + ":" +
                                        QByteArray::number(m_sim->directoryPort()));
-  const QString path =
-      QString(ZORV_RUN_DIR) + "/bin/SDK/" + HOSTILE_FAMILY + "/lib" + HOSTILE_FAMILY + ".so";
+  const QString path = QString(ZORV_RUN_DIR) + "/bin/SDK/" + name + "/lib" + name + ".so";
   QString error;
   QVERIFY2(m_lib.load(path, &error), qPrintable(error));
-  QVERIFY(KVAR_CALL(m_lib, Kvar_InitSDK, int32_t(HOSTILE_SDK_ID)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_InitSDK, int32_t(sdkId)));
   KVAR_CALL(m_lib, Kvar_SetMessageCallback, int32_t(MESSAGE_CALLBACK_CONNECTION),
             reinterpret_cast<void *>(&CallbackRecorder::OnState), static_cast<void *>(&m_recorder));
 }
