@@ -37,6 +37,7 @@ constexpr int kModuleMessageIdOffset = 8;
 
 struct APP_RUN_STATE {
   int tourRunning = 0;  // 1 while a monitor (tour) plan runs
+  QString tourName;     // the running task's name, empty when none
   int backupState = 0;  // 0 not running, 2 running, 3 paused
   bool closePending = false;
   bool closeRestarts = false;

@@ -238,6 +238,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   // (cmainwidget_devices.cpp).
   QWidget *CreateDevicePage();
   QWidget *CreateSystemPage();
+  // The business page, wired to this window (cmainwidget_plans.cpp).
+  QWidget *CreateBusinessPage();
   void InitModules();
   void InstallEngineHooks();
   // The request handles and the scheme runner (cmainwidget_handles.cpp).
