@@ -65,30 +65,37 @@ void CMonitorPlanTable::dragMoveEvent(QDragMoveEvent *event) {
 }
 
 void CMonitorPlanTable::dropEvent(QDropEvent *event) {
-  const QMimeData *data = event->mimeData();
-  if (!data) return;
+  // Tree rows travel by value, and only between views of this process.
+  if (!dropData(event->mimeData(), event->source() != nullptr)) return;
+  event->setDropAction(Qt::MoveAction);
+  event->accept();
+}
+
+bool CMonitorPlanTable::dropData(const QMimeData *data, bool fromThisProcess) {
+  if (!data) return false;
   if (!m_bEditable) {
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
     qCInfo(lcPlans) << "drop refused: the task runs";
     ShowPlanTip("Tip.Please first stop the task!");
-    return;
+    return true;
   }
-  // Tree rows travel by value, and only between views of this process.
-  if (!event->source() || !data->hasFormat(QLatin1String(kTreeNodeMimeType))) return;
+  if (!fromThisProcess || !data->hasFormat(QLatin1String(kTreeNodeMimeType))) return false;
+  const int added = dropChannels(DecodeTreeNodes(data));
+  qCInfo(lcPlans) << "channels dropped into window" << m_nWndNo << ":" << added;
+  return true;
+}
+
+int CMonitorPlanTable::dropChannels(const QList<Tree_Item_Node> &nodes) {
   CMonitorPlanWidget *owner = editor();
   const QString stay = owner ? owner->stayTimeText() : QString::number(10);
   const QString stream = QString::number(owner ? owner->streamType() : 1);
   int added = 0;
-  for (const Tree_Item_Node &node : DecodeTreeNodes(data)) {
+  for (const Tree_Item_Node &node : nodes) {
     if (node.NodeType != NODE_CHANNEL) continue;
     if (!addChannelRow(node.ID, node.Channel, stay, stream)) continue;
     ++added;
     emit sig_itemChanged();
   }
-  qCInfo(lcPlans) << "channels dropped into window" << m_nWndNo << ":" << added;
-  event->setDropAction(Qt::MoveAction);
-  event->accept();
+  return added;
 }
 
 void CMonitorPlanTable::showEvent(QShowEvent *event) {

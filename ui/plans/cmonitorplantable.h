@@ -5,8 +5,10 @@
 // the editor writes its tables back into the task. While the task runs as
 // a tour, drops and removals are refused. GUI thread only.
 #include "cmyctrltable.h"
+#include "tree_item_node.h"
 
 class CMonitorPlanWidget;
+class QMimeData;
 class XMLTask;
 class XMLWindow;
 
@@ -21,6 +23,11 @@ class CMonitorPlanTable : public CMyCtrlTable {
   // Adds the row of a device's channel (0-based) with the given stay time
   // and stream texts; false when the device is unknown.
   bool addChannelRow(int device, int channel, const QString &stay, const QString &stream);
+  // Appends a row per dropped channel, with the editor's current stay time
+  // and stream type; the number of rows added.
+  int dropChannels(const QList<Tree_Item_Node> &nodes);
+  // What a drop of `data` does; false when the drop is not taken.
+  bool dropData(const QMimeData *data, bool fromThisProcess);
 
   int m_nWndNo = 0;
   bool m_bEditable = true;

@@ -32,8 +32,8 @@ XMLTask *CMonitorTaskList::taskOf(const CMyListItem *row) {
 CMyListItem *CMonitorTaskList::createItem(const QString &text) {
   CMyListItem *row = CListManageBase::createItem(text);
   auto task =
-      std::make_unique<XMLTask>(kNewTaskId, PlanText("Monitor.New Task").toUtf8().constData(), 1);
-  task->SetWindowCount(1);
+      std::make_unique<XMLTask>(kNewTaskId, PlanText("Monitor.New Task").toUtf8().constData(), 0);
+  task->SetWindowCount(1);  // one empty window
   row->setItemData(kTaskRole, qulonglong(quintptr(task.get())));
   m_tasks[row] = std::move(task);
   return row;
