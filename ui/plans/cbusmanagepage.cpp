@@ -10,6 +10,7 @@
 #include "cmylistitem.h"
 #include "cmytoolbox.h"
 #include "cstoreplanpage.h"
+#include "ctoolboxitem.h"
 #include "planlog.h"
 #include "plantexts.h"
 
@@ -81,7 +82,14 @@ CBusManagePage::CBusManagePage(QWidget *parent) : QWidget(parent) {
     m_toolBox->addItem(PlanText(kEntryInfo[kind].titleKey), panel, kTitleType);
     m_entries.insert(m_entries.size(), kind);
   }
-  m_optionLayout->addWidget(m_toolBox);
+  m_optionLayout->addWidget(m_toolBox, 0, Qt::AlignHCenter);
+  // The title pictures repeat sideways past their own width: the column
+  // keeps the skin's width, the titles theirs.
+  if (m_toolBox->count() > 0) {
+    m_toolBox->item(0)->ensurePolished();
+    if (m_toolBox->item(0)->minimumWidth() > 0)
+      m_toolBox->setMaximumWidth(m_toolBox->item(0)->minimumWidth());
+  }
   m_pageLayout->setAlignment(Qt::AlignLeft);
 
   CAppContext *ctx = CAppContext::instance();

@@ -60,6 +60,7 @@ CMonitorPlanWidget::CMonitorPlanWidget(QWidget *parent) : QWidget(parent) {
   connect(m_saveAllBtn, &QToolButton::clicked, this, &CMonitorPlanWidget::on_saveAllBtn_clicked);
   connect(m_clearBtn, &QToolButton::clicked, this, &CMonitorPlanWidget::on_clearBtn_clicked);
   m_treeView->setModel(CMyDeviceListModel::instance());
+  m_treeView->expandAll();
   setEnabled(false);
 }
 

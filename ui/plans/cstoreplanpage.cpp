@@ -52,6 +52,9 @@ CStorePlanPage::CStorePlanPage(QWidget *parent) : QWidget(parent) {
   m_TreeDevice->setModel(CMyDeviceListModel::instance());
   m_TreeDevice->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_TreeDevice->header()->setStretchLastSection(false);
+  m_TreeDevice->expandAll();
+  for (QLabel *label : {m_lbRecordPlanTime, m_lbCamersApply})
+    label->setStyleSheet(QStringLiteral("color:rgb(31,42,56);"));
   m_cmbPlanPackettime->addItems(
       {QStringLiteral("15"), QStringLiteral("30"), QStringLiteral("45"), QStringLiteral("60")});
   applySkin();

@@ -16,6 +16,7 @@ constexpr int kButtonX = 582;
 constexpr int kButtonTop = 35;
 constexpr int kLabelTop = 28;
 constexpr int kLabelWidth = 35;
+constexpr int kBarInset = 3;
 const char *const kDayKeys[kWeekDays] = {"Sys.Sun.",  "Sys.Mon.", "Sys.Tue.", "Sys.Wed.",
                                          "Sys.Thur.", "Sys.Fri.", "Sys.Sat."};
 }  // namespace
@@ -82,6 +83,8 @@ void CStorePlanTable::paintEvent(QPaintEvent *) {
   for (int d = 0; d < kWeekDays; ++d)
     painter.drawText(QRect(1, kLabelTop + kRowHeight * d, kLabelWidth, kRowHeight), Qt::AlignCenter,
                      language->GetString(QLatin1String(kDayKeys[d])));
+  // A few pixels of each row stay free, so the days of a week-long section
+  // read as separate bars.
   for (const QRect &rect : m_rects)
-    if (rect.width() > 0) painter.drawPixmap(rect, m_bar);
+    if (rect.width() > 0) painter.drawPixmap(rect.adjusted(0, kBarInset, 0, -kBarInset), m_bar);
 }
