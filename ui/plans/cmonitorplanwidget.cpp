@@ -60,8 +60,15 @@ CMonitorPlanWidget::CMonitorPlanWidget(QWidget *parent) : QWidget(parent) {
   connect(m_saveAllBtn, &QToolButton::clicked, this, &CMonitorPlanWidget::on_saveAllBtn_clicked);
   connect(m_clearBtn, &QToolButton::clicked, this, &CMonitorPlanWidget::on_clearBtn_clicked);
   m_treeView->setModel(CMyDeviceListModel::instance());
+  m_treeView->setIndentation(12);  // the column is narrow
   m_treeView->expandAll();
-  setEnabled(false);
+  setEditorEnabled(false);
+}
+
+void CMonitorPlanWidget::setEditorEnabled(bool enabled) {
+  setEnabled(enabled);
+  // Picture buttons keep the picture of the state they were last drawn in.
+  for (CPictureButton *b : {m_saveAllBtn, m_OKBtn, m_clearBtn}) b->setBtnEnabled(enabled);
 }
 
 CMonitorPlanWidget::~CMonitorPlanWidget() = default;
@@ -293,7 +300,7 @@ void CMonitorPlanWidget::changeCurrentTask(CMyListItem *row) {
   if (!row) {
     setTask(true, nullptr);
     on_clearBtn_clicked();
-    setEnabled(false);
+    setEditorEnabled(false);
     return;
   }
   XMLTask *task = CMonitorTaskList::taskOf(row);
@@ -311,7 +318,7 @@ void CMonitorPlanWidget::changeCurrentTask(CMyListItem *row) {
 }
 
 void CMonitorPlanWidget::setTask(bool isNew, XMLTask *task) {
-  setEnabled(true);
+  setEditorEnabled(true);
   m_pTask = task;
   m_bNewTask = isNew;
   if (isNew || !task) {

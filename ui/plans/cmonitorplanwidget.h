@@ -66,6 +66,7 @@ class CMonitorPlanWidget : public QWidget {
  private:
   void buildForm();
   void applySkin();
+  void setEditorEnabled(bool enabled);
   void setTexts();
   CMonitorPlanTable *newWindowTable(int number);
   QString windowTitle(int number) const;

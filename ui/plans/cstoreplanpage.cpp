@@ -16,6 +16,7 @@
 #include "cdatamanager.h"
 #include "cmydevicelistmodel.h"
 #include "cmyfiltertreeview.h"
+#include "cpicturebutton.h"
 #include "cstoreplantable.h"
 #include "planlog.h"
 #include "planstores.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr int kRowWidth = 153;
 constexpr int kCameraRowHeight = 28;
 constexpr int kIpCameraA = 2;
+constexpr int kTreeIndent = 12;  // the column is narrow
 constexpr int kIpCameraB = 3;
 constexpr int kRoleDevice = Qt::UserRole + 1;
 constexpr int kRoleChannel = Qt::UserRole + 2;
@@ -52,6 +54,7 @@ CStorePlanPage::CStorePlanPage(QWidget *parent) : QWidget(parent) {
   m_TreeDevice->setModel(CMyDeviceListModel::instance());
   m_TreeDevice->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_TreeDevice->header()->setStretchLastSection(false);
+  m_TreeDevice->setIndentation(kTreeIndent);
   m_TreeDevice->expandAll();
   for (QLabel *label : {m_lbRecordPlanTime, m_lbCamersApply})
     label->setStyleSheet(QStringLiteral("color:rgb(31,42,56);"));
@@ -101,11 +104,11 @@ void CStorePlanPage::buildForm() {
   auto *bottomLayout = new QHBoxLayout(m_bottom);
   bottomLayout->setContentsMargins(6, 3, 6, 3);
   bottomLayout->addStretch(1);
-  m_btnSavePlan = new QToolButton(m_bottom);
+  m_btnSavePlan = new CPictureButton(m_bottom);
   m_btnSavePlan->setObjectName(QStringLiteral("m_btnSavePlan"));
-  m_btnCancel = new QToolButton(m_bottom);
+  m_btnCancel = new CPictureButton(m_bottom);
   m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
-  for (QToolButton *b : {m_btnSavePlan, m_btnCancel}) {
+  for (CPictureButton *b : {m_btnSavePlan, m_btnCancel}) {
     b->setFixedSize(100, 24);
     bottomLayout->addWidget(b);
   }
@@ -180,8 +183,10 @@ void CStorePlanPage::buildForm() {
 void CStorePlanPage::applySkin() {
   const CAppContext *ctx = CAppContext::instance();
   SkinButton(m_addCamera, "Bus_addCamera");
-  SkinButton(m_btnSavePlan, "MainWig_Operate_Btn");
-  SkinButton(m_btnCancel, "MainWig_Operate_Btn");
+  // Picture buttons: the skin's pictures are drawn to the button's size,
+  // not tiled across it.
+  for (CPictureButton *b : {m_btnSavePlan, m_btnCancel})
+    ctx->setButtonSkin(b, QStringLiteral("MainWig_Operate_Btn"), QStringLiteral("PicSetting.Conf"));
   const QString oem = QStringLiteral("OEMStyle.conf");
   m_search->setStyleSheet(
       QStringLiteral("QWidget#search{%1}")

@@ -11,6 +11,7 @@
 
 class CCameraItem;
 class CMyFilterTreeView;
+class CPictureButton;
 class CStorePlanTable;
 class QCheckBox;
 class QComboBox;
@@ -72,8 +73,8 @@ class CStorePlanPage : public QWidget {
   QListWidget *m_CameraList = nullptr;
   CMyFilterTreeView *m_TreeDevice = nullptr;
   QToolButton *m_addCamera = nullptr;
-  QToolButton *m_btnSavePlan = nullptr;
-  QToolButton *m_btnCancel = nullptr;
+  CPictureButton *m_btnSavePlan = nullptr;
+  CPictureButton *m_btnCancel = nullptr;
   CStorePlanTable *m_table = nullptr;
 
   // Values of the node last clicked (the model may drop the item itself).
