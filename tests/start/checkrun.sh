@@ -95,6 +95,23 @@ start_world() {
   wait_ready $! "$T/simdev.out" "the simulator" 10
 }
 
+# Points the catalogue DATA ($1) at the simulator started by start_world:
+# each device reached by its address takes the address and port the
+# simulator listens on for it.
+point_catalogue_at_world() {
+  python3 - "$1" "$T/simdev.out" <<'PY'
+import re, sys
+path, listeners = sys.argv[1:]
+s = open(path).read()
+for line in open(listeners):
+    f = line.split()
+    if len(f) >= 5 and f[0] == 'device':
+        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
+                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
+open(path, 'w').write(s)
+PY
+}
+
 # Starts the client in T (standard error in T/client.err with the live
 # tree's traces and those CHECK_LOG_RULES adds, a private port for its
 # backup program) and logs in as the user its login dialog offers; sets A

@@ -29,18 +29,7 @@ dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA
 NB=$(dev_id nb-dvr) HC=$(dev_id hc-dvr)
 [ -n "$NB" ] && [ -n "$HC" ] || fail "seed catalogue changed"
 start_world "$WORLD" --ephemeral
-# The catalogue's devices at the ports the simulator took.
-python3 - "$DATA" "$T/simdev.out" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
-s = open(path).read()
-for line in open(listeners):
-    f = line.split()
-    if len(f) >= 5 and f[0] == 'device':
-        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
-                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
-open(path, 'w').write(s)
-PY
+point_catalogue_at_world "$DATA"
 read -r _ CTL_HOST CTL_PORT < <(grep '^control ' "$T/simdev.out")
 streams() {
   python3 - "$CTL_HOST" "$CTL_PORT" "streams $1" <<'PY' | awk '{print $2}'

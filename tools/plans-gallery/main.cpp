@@ -6,17 +6,14 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
 #include "cbusmanagepage.h"
 #include "cdatamanager.h"
-#include "cinitlanguage.h"
 #include "cmonitorplantable.h"
 #include "cmonitorplanwidget.h"
 #include "cmonitortasklist.h"
@@ -24,29 +21,13 @@
 #include "cmytoolbox.h"
 #include "cstoreplanpage.h"
 #include "cstoreplantable.h"
-#include "cstylesheet.h"
 #include "ctimesect.h"
 #include "cxmlbackupperiodtimemanager.h"
+#include "gallerysupport.h"
 #include "runtimetables.h"
 #include "xmlmonitorscheme.h"
 
 namespace {
-constexpr int kSettleMs = 400;
-
-void settle() {
-  QEventLoop loop;
-  QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool save(QWidget *widget, const QString &dir, const char *name) {
-  settle();
-  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-  if (widget->grab().save(path)) return true;
-  std::fprintf(stderr, "plans-gallery: cannot write %s\n", qPrintable(path));
-  return false;
-}
-
 void addType(int fac, const char *info) {
   DEVICE_TYPE_INFO record{};
   record.Valid = 1;
@@ -98,11 +79,7 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("save the pictures there and exit"), QStringLiteral("dir")});
   parser.process(app);
 
-  const QString appDir = QCoreApplication::applicationDirPath();
-  CInitLanguage *language = CInitLanguage::GetInstance();
-  language->Init(appDir);
-  language->LoadLanguage(appDir + QStringLiteral("/../User/Config.ini"));
-  app.setStyleSheet(LoadGlobalStyleSheet(appDir));
+  LoadGalleryLook(app);
 
   QTemporaryDir tree;
   const QString admin = tree.path() + QStringLiteral("/User/admin");
@@ -141,24 +118,24 @@ int main(int argc, char *argv[]) {
   page->slot_showBusImage();
   if (!shoot) return app.exec();
 
-  ok = save(&window, dir, "plans-business.png") && ok;
+  ok = SaveSettled(&window, dir, "plans-business.png", "plans-gallery") && ok;
   CStorePlanPage *storage = page->storePlanPage();
-  ok = storage && save(storage->table(), dir, "plans-week-table.png") && ok;
+  ok = storage && SaveSettled(storage->table(), dir, "plans-week-table.png", "plans-gallery") && ok;
 
   CTimeSect dialog;
   TimeSectTable buffer = *storage->table()->timeSectTable(false);
   dialog.setDaySections(buffer.days[1]);
   dialog.setTable(&buffer, 1);
   dialog.show();
-  ok = save(&dialog, dir, "plans-time-section.png") && ok;
+  ok = SaveSettled(&dialog, dir, "plans-time-section.png", "plans-gallery") && ok;
   dialog.hide();
 
   page->toolBox()->setCurrentItem(1);
   CMonitorPlanWidget *editor = page->planWidget();
-  ok = editor && save(&window, dir, "plans-monitor-editor.png") && ok;
+  ok = editor && SaveSettled(&window, dir, "plans-monitor-editor.png", "plans-gallery") && ok;
   if (editor) {
     editor->changeCurrentWnd(2);
-    ok = save(&window, dir, "plans-monitor-window.png") && ok;
+    ok = SaveSettled(&window, dir, "plans-monitor-window.png", "plans-gallery") && ok;
   }
   return ok ? 0 : 1;
 }

@@ -2,8 +2,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
@@ -14,6 +12,7 @@
 #include "cstoreplanpage.h"
 #include "cstoreplantable.h"
 #include "ctimesect.h"
+#include "fakebackupprogram.h"
 #include "planstestworld.h"
 
 using planstest::Tips;
@@ -69,20 +68,9 @@ class TstStorage : public QObject {
   void saveWritesTheStoresAndRestartsTheBackupProgram() {
     World world;
     Tips tips(1);
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    qputenv(CBackupLink::kPortVariable, QByteArray::number(server.serverPort()));
-    const QString program = world.bin() + "/" + CBackupLink::kProgramName;
-    QFile script(program);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 30\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    APP_RUN_STATE state;
-    CBackupLink link(nullptr, nullptr, world.bin(), nullptr, &state);
-    link.SetUserName("admin");
-    QVERIFY(link.StartBackup(true));
-
+    FakeBackupProgram program(world.bin());
+    QVERIFY(program.start());
+    CBackupLink &link = program.link();
     CStorePlanPage page;
     connect(&page, &CStorePlanPage::sig_SendBackUpProgressInfo, &link, [&link](int action) {
       if (action == 4) link.SendRestart();
@@ -107,12 +95,7 @@ class TstStorage : public QObject {
                  backup.contains("Channel2"),
              backup.constData());
     QCOMPARE(tips.texts(), QStringList{"Tip.Restart the backup progress to use the configure?"});
-    QTRY_VERIFY(server.hasPendingConnections());
-    QTcpSocket *peer = server.nextPendingConnection();
-    QByteArray received;
-    QTRY_VERIFY((received += peer->readAll()).contains("\n"));
-    QCOMPARE(received, QByteArray("qprocess::restart\n"));
-    qunsetenv(CBackupLink::kPortVariable);
+    QCOMPARE(program.firstCommand(), QByteArray("qprocess::restart\n"));
   }
 
   void emptyPlanSavesSevenEmptyWeeks() {
