@@ -12,19 +12,28 @@
 #include "cclock.h"
 #include "cdatamanager.h"
 #include "cmydevicelistmodel.h"
+#include "userinfo.h"
 #include "userstestworld.h"
 
 namespace planstest {
 
 class World {
  public:
-  World() {
+  // The administrator, or another user holding the rights of `power`.
+  explicit World(const QString &user = QStringLiteral("admin"), int power = 0) : m_user(user) {
     QDir().mkpath(folder());
     QDir().mkpath(bin());
     QFile::copy(QStringLiteral(ZORV_FIXTURE_DIR "/ui/plans/plans_data.xml"),
                 folder() + QStringLiteral("/data.xml"));
     QFile::setPermissions(folder() + QStringLiteral("/data.xml"),
                           QFile::ReadOwner | QFile::WriteOwner);
+    if (user != QLatin1String("admin")) {
+      UserInfo record;
+      record.SetUserName(user.toUtf8().constData());
+      record.UserType = kUserNormal;
+      record.UserPower = power;
+      record.SaveFile((folder() + QStringLiteral("/userinfo.xml")).toUtf8().constData());
+    }
     load();
   }
   ~World() {
@@ -35,7 +44,7 @@ class World {
   }
 
   QString bin() const { return m_dir.path() + QStringLiteral("/bin"); }
-  QString folder() const { return m_dir.path() + QStringLiteral("/User/admin"); }
+  QString folder() const { return m_dir.path() + QStringLiteral("/User/") + m_user; }
   QString file(const char *name) const { return folder() + QLatin1Char('/') + QLatin1String(name); }
   QByteArray read(const char *name) const {
     QFile f(file(name));
@@ -48,12 +57,13 @@ class World {
     CDataManager *dm = CDataManager::instance();
     dm->setProgramDir(bin());
     dm->setClock(&m_clock);
-    dm->setUserName(QStringLiteral("admin"));
+    dm->setUserName(m_user);
     dm->setUserFolder(folder());
     dm->loadAll();
   }
 
  private:
+  QString m_user;
   QTemporaryDir m_dir;
   CManualClock m_clock;
 };

@@ -32,6 +32,18 @@ class TstBusiness : public QObject {
     QCOMPARE(page.currentPage(), page.entryPage(CBusManagePage::kStorage));
   }
 
+  // Without the backup right the monitor plan is the first entry.
+  void userWithoutTheBackupRight() {
+    World world("guard", 1 << 0 | 1 << 6);
+    QVERIFY(!CDataManager::instance()->hasRight(3));
+    CBusManagePage page;
+    QCOMPARE(page.toolBox()->count(), 1);
+    QCOMPARE(page.entryKind(0), int(CBusManagePage::kTourPlan));
+    page.slot_showBusImage();
+    QVERIFY(qobject_cast<CMonitorPlanWidget *>(page.currentPage()));
+    QVERIFY(!page.storePlanPage());
+  }
+
   // A hosted page is created on first use, wired once, asked before its
   // entry is left; the alarm-link entry closes its page when chosen again.
   void hostedEntries() {
