@@ -535,6 +535,32 @@ void registerIcon(const QString &file, std::function<QImage()> draw) {
   SkinPictureRegistration(QStringLiteral("icons/") + file, std::move(draw));
 }
 
+// The storage plan's week table behind its bars: an hour scale over seven
+// day rows, one column per hour. Its geometry is the table's: the day runs
+// over 539 px from x 36, the rows are 30 px high from y 27.
+QImage weekScheduleBack() {
+  constexpr int kLeft = 36, kSpan = 539, kTop = 27, kRow = 30, kDays = 7;
+  QImage image = skin::canvas(650, 265, QColor(250, 251, 253));
+  QPainter p(&image);
+  p.fillRect(QRect(kLeft, kTop, kSpan, kRow * kDays), Qt::white);
+  for (int d = 1; d < kDays; d += 2)
+    p.fillRect(QRect(kLeft, kTop + kRow * d, kSpan, kRow), QColor(243, 246, 250));
+  QFont font = p.font();
+  font.setPixelSize(10);
+  p.setFont(font);
+  for (int h = 0; h <= 24; ++h) {
+    const int x = kLeft + h * kSpan / 24;
+    p.setPen(h % 6 == 0 ? kPlateBorder : QColor(226, 231, 238));
+    p.drawLine(x, kTop, x, kTop + kRow * kDays);
+    if (h % 2 != 0) continue;
+    p.setPen(kInk);
+    p.drawText(QRect(x - 12, 8, 24, 16), Qt::AlignCenter, QString::number(h));
+  }
+  p.setPen(kPlateBorder);
+  p.drawRect(QRect(kLeft, kTop, kSpan, kRow * kDays));
+  return image;
+}
+
 struct Registrar {
   Registrar() {
     using namespace std::placeholders;
@@ -641,10 +667,8 @@ struct Registrar {
     registerIcon("mw_alarmnotify.png", [] { return icon(20, kRed, glyphBell); });
     registerIcon("mw_div1.png", [] { return icon(24, kInk, std::bind(glyphGrid, _1, _2, _3, 1)); });
     registerIcon("mw_div4.png", [] { return icon(24, kInk, std::bind(glyphGrid, _1, _2, _3, 2)); });
-    registerIcon("mw_color_line.png", [] { return skin::canvas(2, 16, kPlateBorder); });
-    registerIcon("mw_storeplanback.png", [] {
-      return skin::verticalGradient(200, 120, QColor(244, 246, 249), QColor(228, 232, 238));
-    });
+    registerIcon("mw_color_line.png", [] { return skin::canvas(2, 16, QColor(64, 140, 214)); });
+    registerIcon("mw_storeplanback.png", weekScheduleBack);
     registerIcon("mw_save.png", [] { return icon(20, kInk, glyphDisk); });
     registerIcon("mw_save_pressed.png", [] { return icon(20, kBlue, glyphDisk); });
     registerIcon("bus_subitem.png", listRowBand);

@@ -261,6 +261,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   // (cmainwidget_devices.cpp).
   QWidget *CreateDevicePage();
   QWidget *CreateSystemPage();
+  // The business page, wired to this window (cmainwidget_plans.cpp).
+  QWidget *CreateBusinessPage();
   void InitModules();
   void InstallEngineHooks();
   // The display area's slots on this window's signals (cmainwidget_live.cpp).

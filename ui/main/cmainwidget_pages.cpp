@@ -91,6 +91,7 @@ QWidget *CMainWidget::CreatePage(int page) {
   if (page == kUserManage) return new CPersonnelManagePage(this);
   if (page == kDeviceManage) return CreateDevicePage();
   if (page == kSystemManage) return CreateSystemPage();
+  if (page == kBusiness) return CreateBusinessPage();
   auto *widget = new QWidget(this);
   widget->setObjectName(QLatin1String(kNames[page]));
   widget->setAttribute(Qt::WA_StyledBackground);

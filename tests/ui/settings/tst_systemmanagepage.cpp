@@ -22,6 +22,7 @@
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "csystemmanagepage.h"
+#include "fakebackupprogram.h"
 #include "tipsdlg.h"
 #include "zautostart.h"
 
@@ -283,19 +284,9 @@ class TestSystemManagePage : public QObject {
   void backupRestartReachesTheBackupProgram() {
     Tree tree("global_full.ini", "user_full.ini");
     Tips tips(1);
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    qputenv(CBackupLink::kPortVariable, QByteArray::number(server.serverPort()));
-    const QString program = tree.bin() + "/" + CBackupLink::kProgramName;
-    QFile script(program);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 30\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    APP_RUN_STATE state;
-    CBackupLink link(nullptr, nullptr, tree.bin(), nullptr, &state);
-    link.SetUserName("admin");
-    QVERIFY(link.StartBackup(true));
+    FakeBackupProgram backup(tree.bin());
+    QVERIFY(backup.start());
+    CBackupLink &link = backup.link();
     Page p;
     connect(&p.page, &CSystemManagePage::sig_sendBackProgressInfo, &link, [&link](int action) {
       if (action == 4) link.SendRestart();
@@ -303,12 +294,7 @@ class TestSystemManagePage : public QObject {
     p.chosen = "/srv/elsewhere";
     p.page.on_m_btnBackupRd_clicked();
     p.page.on_m_btnOK_clicked();
-    QTRY_VERIFY(server.hasPendingConnections());
-    QTcpSocket *peer = server.nextPendingConnection();
-    QByteArray received;
-    QTRY_VERIFY((received += peer->readAll()).contains("\n"));
-    QCOMPARE(received, QByteArray("qprocess::restart\n"));
-    qunsetenv(CBackupLink::kPortVariable);
+    QCOMPARE(backup.firstCommand(), QByteArray("qprocess::restart\n"));
   }
 
   void leavingWithoutOkDropsTheEdits() {

@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# The Plans tab end to end: the client against the sample world, logged in
+# as admin.
+# - Storage plan: Channel 1 of nb-dvr double-clicked into the plan and
+#   saved; the operator agrees to restart the backup program, which
+#   (Archivist3) is told to restart and reads the saved plan: one channel,
+#   seven days.
+# - Monitor plan: a new task made on the page, Channel 1 of nb-dvr and of
+#   hc-dvr dragged into its window, saved to MonitorScheme.xml.
+# - The task started through the monitor-scheme runner as the client
+#   starts it (the plan that ran at the last exit, preview.xml) shows its
+#   two channels in turn in the live grid: the streams are read back from
+#   the simulator's control port.
+# Coordinates are relative to the main window (1128 x 700).
+# Usage: plans_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+check_init "$3"
+LOG=$T/client.err
+FAIL_LOGS=("$LOG:40" "$T/archivist.log" "$T/simdev.out:20")
+rm -f "$OUT"/*.png
+
+copy_run_tree "$RUN" User
+DATA=$T/User/admin/data.xml
+dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
+NB=$(dev_id nb-dvr) HC=$(dev_id hc-dvr)
+[ -n "$NB" ] && [ -n "$HC" ] || fail "seed catalogue changed"
+start_world "$WORLD" --ephemeral
+point_catalogue_at_world "$DATA"
+read -r _ CTL_HOST CTL_PORT < <(grep '^control ' "$T/simdev.out")
+streams() {
+  python3 - "$CTL_HOST" "$CTL_PORT" "streams $1" <<'PY' | awk '{print $2}'
+import socket, sys
+with socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=5) as s:
+    s.sendall((sys.argv[3] + "\n").encode())
+    out = b""
+    while not out.endswith(b"\n"):
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        out += chunk
+print(out.decode().strip())
+PY
+}
+wait_until() {
+  for _ in $(seq 1 $(($2 * 5))); do eval "$1" && return 0; sleep 0.2; done
+  return 1
+}
+
+export ZORV_ARCHIVIST3_LOG=$T/archivist.log
+CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.plans.info=true'
+start_client_and_login
+shot() { import -window root "$1"; }
+click() { xdotool mousemove --window "$WM" "$1" "$2"; sleep 0.2; xdotool click 1; }
+lines() { grep -c -- "$1" "$LOG" || true; }
+open_plans() {
+  local before
+  before=$(lines "page shown: CBusManagePage")
+  for _ in 1 2 3; do
+    click 420 55
+    for _ in $(seq 1 30); do
+      [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && return 0
+      sleep 0.1
+    done
+  done
+  fail "the Plans tab did not open the business page"
+}
+for n in nb-dvr hc-dvr; do
+  wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
+done
+
+# ---- 1. Storage plan -------------------------------------------------------
+open_plans
+wait_for_line "$LOG" "business entry shown: CStorePlanPage" 5 || fail "no storage plan page"
+sleep 0.5
+xdotool mousemove --window "$WM" 1085 150  # nb-dvr, Channel1
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+wait_for_line "$LOG" "storage camera added: device $NB channel 0" 5 ||
+  { shot "$OUT/storage-failed.png"; fail "a double click on nb-dvr Channel1 added no camera"; }
+click 964 659  # Save
+wait_for_line "$LOG" "storage plan saved: 1 cameras, results 0 0" 5 || fail "the plan was not saved"
+WQ=
+for _ in $(seq 1 50); do
+  WQ=$(xdotool search --onlyvisible --name '^Prompt$' 2>/dev/null | head -n 1 || true)
+  [ -n "$WQ" ] && break
+  sleep 0.1
+done
+[ -n "$WQ" ] || fail "no restart question after the save"
+sleep 0.3
+shot "$OUT/plans-storage-saved.png"
+xdotool windowfocus "$WQ" 2>/dev/null || true
+sleep 0.2
+xdotool key --clearmodifiers Return
+wait_for_line "$T/archivist.log" "command qprocess::restart" 10 || fail "the backup program got no restart"
+wait_for_line "$T/archivist.log" "plan backup=0 channels=1 periods=0 weeks=7" 10 ||
+  fail "the backup program did not read the saved plan"
+grep -q "DevID=\"$NB\"" "$T/User/admin/backup.xml" || fail "backup.xml: $(cat "$T/User/admin/backup.xml")"
+echo "ok: the storage plan is saved and the backup program restarted with one channel and 7 days"
+
+# ---- 2. Monitor plan made on the page ----------------------------------------
+click 94 125  # Monitor plans
+wait_for_line "$LOG" "business entry shown: CMonitorPlanWidget" 5 || fail "no monitor plan editor"
+sleep 0.5
+click 140 155  # the list's new-item button
+sleep 0.5
+click 460 80  # task name
+xdotool key --clearmodifiers ctrl+a BackSpace
+xdotool type --delay 30 "Gate tour"
+click 423 143  # tab Window 1
+sleep 0.5
+drag() {  # from ($1, $2) to ($3, $4), in steps a drag notices
+  xdotool mousemove --window "$WM" "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  for s in 4 8 12 16 24 32; do xdotool mousemove --window "$WM" $(($1 - s)) $(($2 + s)); sleep 0.05; done
+  for s in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove --window "$WM" $(($1 + ($3 - $1) * s / 8)) $(($2 + ($4 - $2) * s / 8))
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.3
+}
+drag 1048 148 607 340  # nb-dvr Channel1
+wait_for_line "$LOG" "channels dropped into window 1 : 1" 5 ||
+  { shot "$OUT/drop-failed.png"; fail "nb-dvr Channel1 was not dropped into window 1"; }
+before=$(lines "channels dropped into window 1 : 1")
+drag 1048 598 607 340  # hc-dvr Channel1
+for _ in $(seq 1 30); do [ "$(lines "channels dropped into window 1 : 1")" -gt "$before" ] && break; sleep 0.1; done
+[ "$(lines "channels dropped into window 1 : 1")" -gt "$before" ] ||
+  { shot "$OUT/drop-failed.png"; fail "hc-dvr Channel1 was not dropped into window 1"; }
+sleep 0.3
+shot "$OUT/plans-monitor-task.png"
+click 784 656  # Save
+wait_for_line "$LOG" "monitor task saved: Gate tour id 1 windows 1 result 0" 5 ||
+  fail "the task was not saved: $(grep 'monitor task' "$LOG" | tail -n 2)"
+SCHEME=$T/User/admin/MonitorScheme.xml
+python3 - "$SCHEME" "$NB" "$HC" <<'PY' || fail "MonitorScheme.xml: $(cat "$SCHEME")"
+import sys, xml.etree.ElementTree as ET
+path, nb, hc = sys.argv[1:]
+task = [t for t in ET.parse(path).getroot().iter('Task') if t.get('name') == 'Gate tour']
+assert len(task) == 1, 'one task named Gate tour'
+channels = [(c.get('id'), c.get('no')) for c in task[0].iter('Channel')]
+assert channels == [(nb, '0'), (hc, '0')], channels
+PY
+echo "ok: the monitor task made on the page is stored with nb-dvr and hc-dvr in its window"
+
+# ---- 3. The task runs in the live grid ------------------------------------
+# The live page's tour list starts a task through the scheme runner; the
+# client does the same at start for the plan that ran at the last exit.
+kill -9 "$A"
+wait_exit "$A" 10
+python3 - "$T/User/admin/Config.ini" <<'PY'
+import os, re, sys
+path = sys.argv[1]
+s = open(path).read() if os.path.exists(path) else ''
+s = re.sub(r'(?m)^RecoverPreview=.*\n', '', s)
+if '[Basic]' in s:
+    s = s.replace('[Basic]\n', '[Basic]\nRecoverPreview=true\n', 1)
+else:
+    s += '\n[Basic]\nRecoverPreview=true\n'
+open(path, 'w').write(s)
+PY
+cat > "$T/User/admin/preview.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8" ?>
+<preview>
+    <monitor ScreenNumber="4" bProj="1" ProjName="Gate tour" />
+</preview>
+XML
+start_client_and_login
+wait_until '[ "$(streams nb-dvr)" -ge 1 ] && [ "$(streams hc-dvr)" = 0 ]' 30 ||
+  { shot "$OUT/tour-failed.png"; grep -i "preview" "$LOG" || true; cat "$T/User/admin/Config.ini"; fail "the task did not show nb-dvr first ($(streams nb-dvr), $(streams hc-dvr))"; }
+sleep 2
+shot "$OUT/plans-tour-first.png"
+wait_until '[ "$(streams hc-dvr)" -ge 1 ] && [ "$(streams nb-dvr)" = 0 ]' 40 ||
+  { shot "$OUT/tour-failed.png"; fail "the task did not go on to hc-dvr"; }
+sleep 2
+shot "$OUT/plans-tour-second.png"
+wait_until '[ "$(streams nb-dvr)" -ge 1 ] && [ "$(streams hc-dvr)" = 0 ]' 40 ||
+  { shot "$OUT/tour-failed.png"; fail "the task did not come back to nb-dvr"; }
+echo "ok: the task shows nb-dvr and hc-dvr in turn in the live grid (screenshots in $OUT)"

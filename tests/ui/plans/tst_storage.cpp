@@ -1,0 +1,147 @@
+// The storage plan page over the fixture catalogue and its two stores.
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include "cbackuplink.h"
+#include "ccameraitem.h"
+#include "cmyfiltertreeview.h"
+#include "cstoreplanpage.h"
+#include "cstoreplantable.h"
+#include "ctimesect.h"
+#include "fakebackupprogram.h"
+#include "planstestworld.h"
+
+using planstest::Tips;
+using planstest::World;
+
+namespace {
+void DoubleClick(CStorePlanPage &page, int type, int device, int channel) {
+  const QModelIndex index = planstest::findNode(page.deviceTree()->model(), type, device, channel);
+  QVERIFY(index.isValid());
+  page.slot_DbClickDeviceTree(index);
+}
+
+QStringList Rows(const CStorePlanPage &page) {
+  QStringList rows;
+  for (int i = 0; page.cameraRow(i); ++i) rows << page.cameraRow(i)->text();
+  return rows;
+}
+}  // namespace
+
+class TstStorage : public QObject {
+  Q_OBJECT
+ private slots:
+  void doubleClickAddsOnce() {
+    World world;
+    Tips tips(1);
+    CStorePlanPage page;
+    DoubleClick(page, NODE_CHANNEL, 10, 0);
+    QCOMPARE(Rows(page), QStringList{"Cam_1"});
+    QVERIFY(tips.texts().isEmpty());
+    DoubleClick(page, NODE_CHANNEL, 10, 0);
+    QCOMPARE(Rows(page), QStringList{"Cam_1"});
+    QCOMPARE(tips.texts(), QStringList{"Tip.This channel has been added!"});
+  }
+
+  void deviceNodes_data() {
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("IP camera, nameless: its address") << 11 << QStringList{"127.0.9.2_1"};
+    QTest::newRow("type 1 adds nothing") << 10 << QStringList();
+    QTest::newRow("type 5 adds nothing") << 12 << QStringList();
+  }
+  void deviceNodes() {
+    QFETCH(int, device);
+    QFETCH(QStringList, rows);
+    World world;
+    CStorePlanPage page;
+    DoubleClick(page, NODE_DEVICE, device, 0);
+    QCOMPARE(Rows(page), rows);
+  }
+
+  // Monday 23:00-23:59 copied to every day, one camera: seven weeks with the
+  // same period and the channel; the backup program is asked to restart.
+  void saveWritesTheStoresAndRestartsTheBackupProgram() {
+    World world;
+    Tips tips(1);
+    FakeBackupProgram program(world.bin());
+    QVERIFY(program.start());
+    CBackupLink &link = program.link();
+    CStorePlanPage page;
+    connect(&page, &CStorePlanPage::sig_SendBackUpProgressInfo, &link, [&link](int action) {
+      if (action == 4) link.SendRestart();
+    });
+    DoubleClick(page, NODE_CHANNEL, 10, 2);
+    QTimer::singleShot(0, [] {
+      auto *d = qobject_cast<CTimeSect *>(QApplication::activeModalWidget());
+      QVERIFY(d);
+      d->startEdit(0)->setTime(QTime(23, 0));
+      d->endEdit(0)->setTime(QTime(23, 59));
+      d->copyAllBox()->click();
+      d->slot_onBtnOk();
+    });
+    page.table()->editDay(1);
+    page.slot_SaveStoragePlan();
+
+    const QByteArray periods = world.read("backupPeriod.xml");
+    QCOMPARE(periods.count("<Week "), 7);
+    QCOMPARE(periods.count("Status=\"2\" StartTime=\"82800\" EndTime=\"86400\""), 7);
+    const QByteArray backup = world.read("backup.xml");
+    QVERIFY2(backup.contains("DevID=\"10\"") && backup.contains("ChannelNo=\"2\"") &&
+                 backup.contains("Channel2"),
+             backup.constData());
+    QCOMPARE(tips.texts(), QStringList{"Tip.Restart the backup progress to use the configure?"});
+    QCOMPARE(program.firstCommand(), QByteArray("qprocess::restart\n"));
+  }
+
+  void emptyPlanSavesSevenEmptyWeeks() {
+    World world;
+    Tips tips(0);
+    CStorePlanPage page;
+    page.slot_SaveStoragePlan();
+    const QByteArray periods = world.read("backupPeriod.xml");
+    QCOMPARE(periods.count("<Week "), 7);
+    QCOMPARE(periods.count("<Period "), 0);
+    QVERIFY(!world.read("backup.xml").contains("<Channel "));
+  }
+
+  // A failed write is reported; no restart is offered and nothing logged.
+  void failedSaveIsReported() {
+    World world;
+    Tips tips(1);
+    CStorePlanPage page;
+    DoubleClick(page, NODE_CHANNEL, 10, 0);
+    QDir(world.folder()).removeRecursively();
+    QFile blocker(world.folder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));  // the folder is a file now
+    blocker.close();
+    page.slot_SaveStoragePlan();
+    QCOMPARE(tips.texts(), QStringList{"Tip.Save the plan failed!"});
+  }
+
+  void reloadAndRemoval() {
+    World world;
+    Tips tips(0);
+    {
+      CStorePlanPage page;
+      DoubleClick(page, NODE_CHANNEL, 10, 1);
+      DoubleClick(page, NODE_CHANNEL, 10, 3);
+      page.slot_SaveStoragePlan();
+    }
+    world.load();
+    CStorePlanPage page;
+    QCOMPARE(Rows(page), (QStringList{"Cam_2", "Cam_4"}));
+    page.cameraRow(0)->on_closeBtn_clicked();
+    QCOMPARE(page.cameras().size(), 1);
+    QCOMPARE(page.cameras().first().channel, 3);
+    page.slot_CancelStoragePlan();
+    QCOMPARE(Rows(page), (QStringList{"Cam_2", "Cam_4"}));
+  }
+};
+
+QTEST_MAIN(TstStorage)
+#include "tst_storage.moc"

@@ -1,0 +1,7 @@
+#pragma once
+// Trace category of the business page and its plan pages: plans saved,
+// tasks stored and removed, drops refused. Quiet by default;
+// QT_LOGGING_RULES="zorv.ui.plans.info=true" shows it.
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPlans)
