@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "cdatamanager.h"
-#include "changepw.h"
 #include "cdisplaywidget.h"
+#include "changepw.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
 #include "cpersonnelmanagepage.h"
@@ -13,6 +13,7 @@
 #include "loadgauge.h"
 #include "lockdlg.h"
 #include "mainlog.h"
+#include "tvwallcheckpage.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ QWidget *CMainWidget::CreatePage(int page) {
   if (page == kUserManage) return new CPersonnelManagePage(this);
   if (page == kDeviceManage) return CreateDevicePage();
   if (page == kSystemManage) return CreateSystemPage();
+  if (page == kBusiness)
+    if (QWidget *check = CreateTvWallCheckPage(this)) return check;
   auto *widget = new QWidget(this);
   widget->setObjectName(QLatin1String(kNames[page]));
   widget->setAttribute(Qt::WA_StyledBackground);

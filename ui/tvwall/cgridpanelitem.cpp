@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kDecoderType = 4;
 constexpr int kButtonPx = 21;
-const char kCellStyle[] = "QLabel{border:1px solid gray;}";
+const char kCellStyle[] = "QLabel{border:1px solid gray;color:#555555;}";
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 

@@ -1,8 +1,8 @@
 #include "cmylabel.h"
 
 namespace {
-const char kGreyBorder[] = "QLabel{border:1px solid gray;}";
-const char kFocusBorder[] = "QLabel{border:1px solid lightgreen;}";
+const char kGreyBorder[] = "QLabel{border:1px solid gray;color:#555555;}";
+const char kFocusBorder[] = "QLabel{border:1px solid lightgreen;color:#333333;}";
 }  // namespace
 
 CMyLabel::CMyLabel(QWidget *parent) : QLabel(parent) {}

@@ -150,6 +150,8 @@ void CTVWall::onDecoderSeted(ulong device, ulong previous, CGridPanelItem *item)
   }
   if (m_devices.value(uint(previous)) == item) m_devices.remove(uint(previous));
   m_devices.insert(uint(device), item);
+  qCInfo(lcTvWall) << "decoder" << device << "on a monitor," << m_canvas->items().size()
+                   << "monitors";
 }
 
 void CTVWall::changeScreenNum(ulong device, int division) {

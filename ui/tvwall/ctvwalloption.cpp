@@ -1,11 +1,14 @@
 #include "ctvwalloption.h"
 
 #include <QGridLayout>
+#include <QLoggingCategory>
 #include <QToolButton>
 #include <QTreeView>
 
 #include "cinitlanguage.h"
 #include "cmydevicelistmodemodel.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcTvWall)
 
 namespace {
 const char kButtonStyle[] =
@@ -62,6 +65,30 @@ CTVWallOption::CTVWallOption(QWidget *parent) : QWidget(parent) {
 void CTVWallOption::showModel() {
   m_deviceTree->setModel(m_TVWallEditModeBtn->isChecked() ? m_decoders : m_channels);
   m_deviceTree->expandAll();
+  if (!lcTvWall().isInfoEnabled() || !isVisible()) return;
+  // Where the rows and buttons are on the screen (checks drag from them).
+  const QPoint tour = m_MonitorPlanModeBtn->mapToGlobal(m_MonitorPlanModeBtn->rect().center());
+  const QPoint layout = m_TVWallEditModeBtn->mapToGlobal(m_TVWallEditModeBtn->rect().center());
+  qCInfo(lcTvWall).noquote()
+      << QStringLiteral("button layout %1 %2").arg(layout.x()).arg(layout.y());
+  qCInfo(lcTvWall).noquote() << QStringLiteral("button tour %1 %2").arg(tour.x()).arg(tour.y());
+  QAbstractItemModel *model = m_deviceTree->model();
+  // Depth first: a device's channels follow it.
+  QList<QModelIndex> pending{QModelIndex()};
+  while (!pending.isEmpty()) {
+    const QModelIndex parent = pending.takeFirst();
+    if (parent.isValid()) {
+      const QPoint at =
+          m_deviceTree->viewport()->mapToGlobal(m_deviceTree->visualRect(parent).center());
+      qCInfo(lcTvWall).noquote() << QStringLiteral("row %1 %2 %3")
+                                        .arg(
+                                            parent.data().toString().simplified().replace(' ', '_'))
+                                        .arg(at.x())
+                                        .arg(at.y());
+    }
+    for (int r = model->rowCount(parent) - 1; r >= 0; --r)
+      pending.prepend(model->index(r, 0, parent));
+  }
 }
 
 void CTVWallOption::on_m_TVWallEditModeBtn_clicked() {
@@ -79,6 +106,7 @@ void CTVWallOption::on_m_MonitorPlanModeBtn_clicked() {
 }
 
 void CTVWallOption::showEvent(QShowEvent *event) {
-  showModel();
   QWidget::showEvent(event);
+  // After the event: the rows have their places once the panel is shown.
+  QMetaObject::invokeMethod(this, &CTVWallOption::showModel, Qt::QueuedConnection);
 }

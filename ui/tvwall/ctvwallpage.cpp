@@ -10,6 +10,7 @@
 
 #include "cconfigurehandle.h"
 #include "cdatamanager.h"
+#include "cgridpanel.h"
 #include "cinitlanguage.h"
 #include "cmytreeforchtour.h"
 #include "cpicturebutton.h"
@@ -104,6 +105,27 @@ void CTVWallPage::changeEditMode(EDITMODE mode) {
   m_applyBtn->setVisible(!layout);
   m_tourCancelBtn->setVisible(!layout);
   bottom->setVisible(layout);
+  // Once the panel has its place.
+  QMetaObject::invokeMethod(this, &CTVWallPage::tracePlaces, Qt::QueuedConnection);
+}
+
+void CTVWallPage::tracePlaces() const {
+  if (!lcTvWall().isInfoEnabled()) return;
+  const QList<QPair<const char *, QWidget *>> places = {
+      {"canvas", static_cast<QWidget *>(m_TVWall->canvas())},
+      {"list", static_cast<QWidget *>(m_treeChannelList)},
+      {"enable", static_cast<QWidget *>(m_checkable)},
+      {"apply", static_cast<QWidget *>(m_applyBtn)},
+      {"save", static_cast<QWidget *>(m_saveBtn)}};
+  for (const auto &p : places) {
+    const QPoint at = p.second->mapToGlobal(QPoint(0, 0));
+    qCInfo(lcTvWall).noquote() << QStringLiteral("place %1 %2 %3 %4 %5")
+                                      .arg(QLatin1String(p.first))
+                                      .arg(at.x())
+                                      .arg(at.y())
+                                      .arg(p.second->width())
+                                      .arg(p.second->height());
+  }
 }
 
 void CTVWallPage::changeFocusedChannel(int decoder, int channel) {
@@ -208,6 +230,7 @@ void CTVWallPage::screenNumChanged(ulong decoder, int screens) {
 }
 
 void CTVWallPage::on_m_saveBtn_clicked() {
+  qCInfo(lcTvWall) << "layout saved," << m_TVWall->canvas()->items().size() << "monitors";
   m_TVWall->savetoXML(layoutPath());
   emit updateDecorderSetting();
   PostOperatorLog(Tr("Tip.Edit TVwall configure!"));

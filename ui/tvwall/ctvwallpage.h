@@ -81,6 +81,9 @@ class CTVWallPage : public QWidget {
   // block until copied here, on the GUI thread).
   void onTourRead(long decoder, int channel, bool ok);
   void onScreenDivisionFailed(ulong decoder, int result);
+  // Where the operator's targets are on the screen (checks drive the page
+  // by them).
+  void tracePlaces() const;
 
  signals:
   void updateDecorderSetting();
@@ -90,6 +93,7 @@ class CTVWallPage : public QWidget {
 
  private:
   void buildForm();
+
   void fillFixedLists();
   void setTexts();
   void resetTourEditor();

@@ -98,9 +98,15 @@ void CTVWallPage::buildForm() {
       {m_lbEnable, m_checkable},    {m_lbDecodePolicy, m_cbDecodePolicy},
       {m_lbAVDecode, m_cbAVDecode}, {m_lbLinkMode, m_cbLinkMode},
       {m_lbCfgNum, m_leCfgNum},     {m_lbStayTime, m_spStayTime}};
+  // The panel is narrow: a label above its field, except the switch.
   for (const auto &p : pairs) {
-    g3->addWidget(p.first, row, 0);
-    g3->addWidget(p.second, row++, 1);
+    if (p.second == m_checkable) {
+      g3->addWidget(p.first, row, 0);
+      g3->addWidget(p.second, row++, 1, Qt::AlignRight);
+      continue;
+    }
+    g3->addWidget(p.first, row++, 0, 1, 2);
+    g3->addWidget(p.second, row++, 0, 1, 2);
   }
   g3->addWidget(m_lbChannelList, row++, 0, 1, 2);
   g3->addWidget(m_treeChannelList, row++, 0, 1, 2);
@@ -178,7 +184,9 @@ void CTVWallPage::buildForm() {
   m_lePort->setValidator(new QIntValidator(1, 65535, this));
   m_lePreset->setValidator(new QIntValidator(1, 99999, this));
   CAppContext *context = CAppContext::instance();
-  rightStack->setStyleSheet(QStringLiteral("QWidget#stackpage1{\tborder-left:1px solid #b2b2b2;%1}")
+  // Labels dark on the panel's light background.
+  rightStack->setStyleSheet(QStringLiteral("QWidget#stackpage1{\tborder-left:1px solid #b2b2b2;%1}"
+                                           "QLabel{color:#333333;}")
                                 .arg(context->skinValue(QStringLiteral("/RarizIzid/MAIN_BKGround"),
                                                         QStringLiteral("OEMStyle.conf"))));
   const QString skin = QStringLiteral("PicSetting.Conf");

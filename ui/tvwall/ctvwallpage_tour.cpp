@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QSpinBox>
 #include <QStackedWidget>
 
@@ -14,6 +15,8 @@
 #include "ctvwallpage.h"
 #include "tipsdlg.h"
 #include "tourrecord.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcTvWall)
 
 namespace {
 
@@ -44,7 +47,13 @@ void CTVWallPage::showScreenLabels() {
   for (int i = 0; i < 4; ++i) {
     // Outputs not read for this decoder keep what their screens show.
     if (!m_read[i]) continue;
-    m_TVWall->setShowMessage(tour::ScreenLabel(m_block->tours[i], multiple), m_focusedDecoder, i);
+    QString text = tour::ScreenLabel(m_block->tours[i], multiple);
+    if (tour::SlotText(m_block->tours[i], tour::Get(m_block->tours[i], tour::kConfigNumber),
+                       tour::kAddress, tour::kAddressBytes)
+            .isEmpty() &&
+        tour::Get(m_block->tours[i], tour::kLinkMode) == 0)
+      text = Tr("TVWall.NO Message");  // no camera behind the shown slot
+    m_TVWall->setShowMessage(text, m_focusedDecoder, i);
   }
 }
 
@@ -61,6 +70,8 @@ void CTVWallPage::updateDigiChTour(bool ok) {
   for (int j = 0; j < tour::SlotCount(r); ++j) m_treeChannelList->addTopLevelItem(SlotRow(r, j));
   m_treeChannelList->m_dropsAccepted = ok;
   rightStack->setEnabled(true);
+  QMetaObject::invokeMethod(this, &CTVWallPage::tracePlaces, Qt::QueuedConnection);
+  qCInfo(lcTvWall) << "tour shown, read" << ok;
   if (!ok) {
     TipsDlg tips(this);
     tips.ShowTips(Tr("Tip.Get digital Channel Tour failed!"), Tr("Prompt"), true, 0);
@@ -151,6 +162,7 @@ void CTVWallPage::showEvent(QShowEvent *event) {
   m_cbRmDev->setCurrentIndex(0);
   m_cbRmDev->blockSignals(false);
   QWidget::showEvent(event);
+  QMetaObject::invokeMethod(this, &CTVWallPage::tracePlaces, Qt::QueuedConnection);
 }
 
 void CTVWallPage::onRomoteDeviceSelected(int index) {
@@ -201,6 +213,7 @@ void CTVWallPage::on_m_applyBtn_clicked() {
 }
 
 void CTVWallPage::digiChTourCfgSeted(bool ok) {
+  qCInfo(lcTvWall) << "tour written:" << ok;
   m_writing = false;
   m_applyBtn->setEnabled(true);
   if (ok) {

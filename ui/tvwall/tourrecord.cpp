@@ -78,8 +78,10 @@ void SetSlotText(DigiChTour &record, int slot, int offset, int width, const QByt
 QString SlotRowText(const DigiChTour &record, int slot) {
   const QByteArray name = SlotText(record, slot, kName, kNameBytes);
   if (!name.isEmpty()) return QString::fromUtf8(name);
+  const QByteArray address = SlotText(record, slot, kAddress, kAddressBytes);
+  if (address.isEmpty()) return QString();  // an empty slot names no camera
   return QStringLiteral("%1:%2")
-      .arg(QString::fromUtf8(SlotText(record, slot, kAddress, kAddressBytes)))
+      .arg(QString::fromUtf8(address))
       .arg(SlotGet(record, slot, kRemoteChannel) + 1);
 }
 

@@ -47,7 +47,8 @@ void SlotSet(DigiChTour &record, int slot, int offset, int32_t value);
 QByteArray SlotText(const DigiChTour &record, int slot, int offset, int width);
 void SetSlotText(DigiChTour &record, int slot, int offset, int width, const QByteArray &text);
 
-// The list row of a slot: its name, or "address:channel" (1-based).
+// The list row of a slot: its name, or "address:channel" (1-based);
+// empty for a slot without address.
 QString SlotRowText(const DigiChTour &record, int slot);
 // A screen's label: `multiple` in several-in-turn mode, else the shown
 // slot's "address:channel"; empty when that slot is not one of the 32.
