@@ -9,6 +9,8 @@ constexpr int32_t W = kDefaultConfigWaitMs;
 // code, command, one, all, read wait, write wait, all-channels write wait,
 // channel -1 always, channel's place.
 constexpr CopiedConfig kCopied[] = {
+    // A decoder's screen division travels as the device keeps it.
+    {5, kCmdDecoderDivision, 2624, 0, 0, W, W, true, false},
     {7, 92, 520, 0, 3000, -1, -1, false, false},
     {43, 21, 60, 1920, 2000, 2000, 4000, false, true},
     {44, 83, 60, 1920, 2000, 2000, 4000, false, true},

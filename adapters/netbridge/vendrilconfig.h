@@ -20,6 +20,7 @@ enum VendrilConfigCommand : int32_t {
   kCmdDeviceTime = 18,
   kCmdDecoderTourNew = 106,
   kCmdDecoderTourOld = 79,
+  kCmdDecoderDivision = 107,
   kCmdChannelSetup = 59,
 };
 

@@ -57,6 +57,7 @@ Device::Device(const DeviceDef &def, const World &world, LoopCache *cache)
   m_records = def.records;
   std::stable_sort(m_records.begin(), m_records.end(),
                    [](const RecordDef &a, const RecordDef &b) { return a.start < b.start; });
+  if (def.decoderOutputs > 0) m_config = decoderBlocks();
 }
 
 Device::~Device() { stop(); }

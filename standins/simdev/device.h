@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder.h"
 #include "media.h"
 #include "misbehave.h"
 #include "simwire.h"
@@ -91,6 +92,14 @@ class Device {
   // Video frames sent on live streams since the device started.
   long long liveFramesSent() const { return m_liveFramesSent.load(); }
 
+  // A TV-wall decoder's outputs as its tour blocks set them (empty for
+  // other devices) and the screens its division block shows.
+  std::vector<DecoderOutput> decoderOutputs() const;
+  int decoderScreens() const;
+  // From now on the decoder fails (or serves again) every read and write of
+  // its tour and division blocks.
+  void setDecoderFailure(bool on) { m_decoderFail = on; }
+
   // A loopback port whose connections reach this device as relayed ones.
   uint16_t openRelayPort(std::string *error);
   bool closeRelayPort(uint16_t port);
@@ -152,6 +161,7 @@ class Device {
   std::atomic<int> m_held{0};
   std::atomic<long long> m_talkBytes{0};
   std::atomic<Misbehaviour> m_misbehaviour{Misbehaviour::None};
+  std::atomic<bool> m_decoderFail{false};
   std::vector<RecordDef> m_records;  // sorted by start
 
   mutable std::mutex m_mutex;  // guards everything below

@@ -32,6 +32,13 @@ constexpr int64_t kRecordBytesPerSecond = 64000;  // a 512 kbit/s recording
 
 bool Device::handleRequest(const Message &m, int *status, std::string *error, Fields *out) {
   const Fields &in = m.fields;
+  if ((m.type == simwire::MsgConfigGet || m.type == simwire::MsgConfigSet) &&
+      m_def.decoderOutputs > 0 && m_decoderFail &&
+      isDecoderCommand(static_cast<int>(in.number("command", -1, 0, kMaxConfigCommand)))) {
+    *status = simwire::StatusBusy;
+    *error = "decoder busy";
+    return true;
+  }
   switch (m.type) {
     case simwire::MsgPtz: {
       const long long ch = in.number("channel", -1);
@@ -270,6 +277,18 @@ PtzState Device::ptz(int channel) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto it = m_ptz.find(channel);
   return it == m_ptz.end() ? PtzState() : it->second;
+}
+
+std::vector<DecoderOutput> Device::decoderOutputs() const {
+  if (m_def.decoderOutputs <= 0) return {};
+  const bool newer = newerDecoderFirmware(m_def.buildTime);
+  return simdev::decoderOutputs(
+      configBlock(newer ? kDecoderTourCommand : kDecoderTourOldCommand, -1), newer,
+      m_def.decoderOutputs);
+}
+
+int Device::decoderScreens() const {
+  return simdev::decoderScreens(configBlock(kDecoderDivisionCommand, -1));
 }
 
 std::vector<uint8_t> Device::configBlock(int command, int channel) const {

@@ -354,7 +354,8 @@ std::string Simulator::control(const std::string &line) {
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
            "alarm DEV CH TYPE on|off | logins DEV | streams DEV | talk DEV | ptz DEV CH | "
-           "misbehave DEV|directory none|trickle|flood|garbage|stall|stale | quit\n";
+           "misbehave DEV|directory none|trickle|flood|garbage|stall|stale | "
+           "decoder DEV [fail on|off] | quit\n";
   if (cmd == "quit") return "BYE\n";
   if (cmd == "list") {
     std::ostringstream out;
@@ -419,6 +420,7 @@ std::string Simulator::control(const std::string &line) {
     d->setStall(ch, stream, w[4] == "on");
     return "OK\n";
   }
+  if (cmd == "decoder") return decoderAnswer(*d, w);
   if (cmd == "alarm") {
     if (w.size() != 5) return "ERR usage: alarm DEV CH TYPE on|off\n";
     int ch = 0, type = 0;
@@ -428,6 +430,32 @@ std::string Simulator::control(const std::string &line) {
     return "OK sent " + std::to_string(d->raiseAlarm(ch, type, w[4] == "on")) + "\n";
   }
   return "ERR unknown command " + cmd.substr(0, 32) + "\n";
+}
+
+std::string Simulator::decoderAnswer(Device &decoder, const std::vector<std::string> &w) {
+  if (decoder.def().decoderOutputs <= 0) return "ERR not a decoder\n";
+  if (w.size() == 4 && w[2] == "fail" && (w[3] == "on" || w[3] == "off")) {
+    decoder.setDecoderFailure(w[3] == "on");
+    return "OK\n";
+  }
+  if (w.size() != 2) return "ERR usage: decoder DEV [fail on|off]\n";
+  const std::vector<DecoderOutput> outputs = decoder.decoderOutputs();
+  std::ostringstream out;
+  out << "OK " << outputs.size() << " screens=" << decoder.decoderScreens() << "\n";
+  for (const DecoderOutput &o : outputs) {
+    out << "output=" << o.output << " enable=" << (o.enabled ? 1 : 0) << " mode=" << o.linkMode;
+    if (!o.showing) {
+      out << " shows=none\n";
+      continue;
+    }
+    // The camera by the address and port it listens on, as clients reach it.
+    std::string name = "unknown";
+    for (const auto &d : m_devices)
+      if (d->boundAddress() == o.address && d->boundPort() == o.port) name = d->def().name;
+    out << " shows=" << name << ':' << o.channel << " address=" << o.address << ':' << o.port
+        << "\n";
+  }
+  return out.str();
 }
 
 void Simulator::alarmTicker() {

@@ -52,6 +52,10 @@ class Simulator {
   std::pair<int, std::vector<uint8_t>> lastSearchConfig() const;
 
  private:
+  // The control answer about a TV-wall decoder: one line per output naming
+  // the camera it shows, or the failure switch set.
+  std::string decoderAnswer(Device &decoder, const std::vector<std::string> &words);
+
   void directoryLoop();
   void serveDirectory(int fd);
   void controlLoop();

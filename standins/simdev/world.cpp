@@ -215,6 +215,8 @@ bool parseWorld(const std::string &text, World *world, std::string *error) {
       ok = toInt(value, 0, kMaxChannels, &d.audioChannels);
     } else if (key == "talk-channels") {
       ok = toInt(value, 0, kMaxChannels, &d.talkChannels);
+    } else if (key == "decoder-outputs") {
+      ok = toInt(value, 1, 32, &d.decoderOutputs);
     } else if (key == "audio") {
       ok = toBool(value, &d.audio);
     } else if (key == "main-size") {

@@ -46,6 +46,7 @@ struct DeviceDef {
   int alarmOutputs = 0;
   int audioChannels = 0;
   int talkChannels = 0;               // two-way talk channels the device reports at login
+  int decoderOutputs = 0;             // a TV-wall decoder's outputs; 0 = not a decoder
   bool audio = true;                  // streams carry G.711 audio
   int mainWidth = 0, mainHeight = 0;  // 0 = the world's sizes
   int subWidth = 0, subHeight = 0;

@@ -66,7 +66,7 @@ wait_for_line "$LOG" "managed devices: 0 rows" 5 || fail "the device table was n
 # ---- 1. LAN search and the found device added --------------------------
 click "$WM" 341 446
 wait_for_line "$LOG" "search ended: [1-9][0-9]* rows" 20 || fail "the search did not end"
-grep -q "search ended: 5 rows" "$LOG" || fail "expected the 5 Netbridge devices: $(grep 'search ended' "$LOG")"
+grep -q "search ended: 6 rows" "$LOG" || fail "expected the 6 Netbridge devices: $(grep 'search ended' "$LOG")"
 sleep 0.5
 shot "$OUT/devices-search.png"
 click "$WM" 312 511  # the tick of row 1, nb-dvr at 127.0.1.1
@@ -87,7 +87,7 @@ done
 grep -q 'Adress="127.0.1.1".*OrgID="1"' "$T/User/admin/data.xml" || fail "data.xml: $(cat "$T/User/admin/data.xml")"
 sleep 0.5
 shot "$OUT/devices-page.png"
-echo "ok: the LAN search lists 5 devices; nb-dvr added through the device dialog, in data.xml and online"
+echo "ok: the LAN search lists 6 devices; nb-dvr added through the device dialog, in data.xml and online"
 
 # ---- 2. One of its channels plays ---------------------------------------
 open_tab "$WM" 53 55 CDisplayWidget

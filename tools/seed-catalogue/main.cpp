@@ -27,6 +27,7 @@ int FacOf(simdev::Family family) {
 
 constexpr int kIpCameraType = 2;
 constexpr int kRecorderType = 0;
+constexpr int kDecoderType = 4;
 
 GROUP_INFO Group(int parent, const char *name) {
   GROUP_INFO group;
@@ -84,6 +85,7 @@ int main(int argc, char **argv) {
     device.AlarmChannel = def.alarmInputs;
     device.DevFac = FacOf(def.family);
     device.DevType = def.type == "IPC" ? kIpCameraType : kRecorderType;
+    if (def.decoderOutputs > 0) device.DevType = kDecoderType;
     device.OrgID = groups[def.family];
     if (!store.AddDevice(device)) return 1;
   }

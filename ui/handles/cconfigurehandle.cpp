@@ -190,6 +190,7 @@ int CConfigureHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
       break;
     case 267:
       ReleaseBufferToken(request);
+      emit digiChTourRead(device, request->intAt(44), result == kDecoderOk);
       emit updateDigiChTourCfg(result == kDecoderOk);
       break;
     case 268:

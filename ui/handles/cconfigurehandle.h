@@ -48,6 +48,8 @@ class CConfigureHandle : public QObject {
   void sig_deviceLogined(long device);
   void updateCfgInfo();
   void updateDigiChTourCfg(bool ok);
+  // The same answer with the decoder and output it was for.
+  void digiChTourRead(long decoder, int decoderChannel, bool ok);
   void digiChTourSeted(bool ok);
   void linkWallResponse(bool ok);
   void refreshDecodeScreenDiv(ulong decoder);

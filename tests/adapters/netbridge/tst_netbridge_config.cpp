@@ -177,6 +177,7 @@ bool TstNetbridgeConfig::seed(const std::string &dev, int command, int channel,
 // vendor channel) appears at `at` of the record.
 void TstNetbridgeConfig::copiedCodesReadTheVendorBlock_data() {
   addCopiedColumns();
+  QTest::newRow("5 decoder division") << 5 << 3 << 107 << -1 << 2624 << 0 << 2624;
   QTest::newRow("7") << 7 << 0 << 92 << 0 << 520 << 0 << 520;
   QTest::newRow("43 all") << 43 << -1 << 21 << -1 << 1920 << 0 << 1920;
   QTest::newRow("43 one") << 43 << 3 << 21 << 3 << 60 << 180 << 1920;
@@ -227,6 +228,7 @@ void TstNetbridgeConfig::copiedCodesReadTheVendorBlock() {
 
 void TstNetbridgeConfig::copiedCodesWriteAndReadBack_data() {
   addCopiedColumns();
+  QTest::newRow("5 decoder division") << 5 << -1 << 107 << -1 << 2624 << 0 << 2624;
   QTest::newRow("43 one") << 43 << 4 << 21 << 4 << 60 << 240 << 1920;
   QTest::newRow("44 all") << 44 << -1 << 83 << -1 << 1920 << 0 << 1920;
   QTest::newRow("50 one") << 50 << 1 << 19 << 1 << 396 << 396 << 12672;
@@ -589,12 +591,12 @@ void TstNetbridgeConfig::unlistedCodesAnswerFalse_data() {
   QTest::addColumn<int>("code");
   QTest::addColumn<bool>("write");
   QTest::addColumn<int>("value");
-  QTest::newRow("read 5") << 5 << false << 0;
+  QTest::newRow("read 6") << 6 << false << 0;
   QTest::newRow("read 51") << 51 << false << 0;
   QTest::newRow("read 200") << 200 << false << 0;
   QTest::newRow("read 62 kind 3") << 62 << false << 3;
   QTest::newRow("write 1") << 1 << true << 0;
-  QTest::newRow("write 5") << 5 << true << 0;
+  QTest::newRow("write 6") << 6 << true << 0;
   QTest::newRow("write 7") << 7 << true << 0;
   QTest::newRow("write 31") << 31 << true << 0;
   QTest::newRow("write 51") << 51 << true << 0;

@@ -1,0 +1,113 @@
+#include "decoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace simdev {
+
+namespace {
+
+struct Layout {
+  size_t blockBytes;
+  size_t entryBytes;
+  int entries;
+  // Offsets within an entry.
+  size_t used, address, port, remoteChannel;
+  // Vendor bytes the client never translates (kept on every write).
+  size_t keptFrom, keptTo;
+};
+
+// Newer entries: used 0, user 1, password 65, address 129 (64 bytes), 644
+// an int the client sets to 1, port 648, channel 652, name 660, type 724,
+// transport 728. Older entries hold the same fields in 284 bytes.
+constexpr Layout kNewer = {kDecoderTourBytes, 732, 4, 0, 129, 648, 652, 193, 644};
+constexpr Layout kOlder = {kDecoderTourOldBytes, 284, 8, 0, 65, 168, 172, 184, 284};
+constexpr size_t kHeadBytes = 24;
+constexpr size_t kHeadEnable = 0, kHeadLinkMode = 4, kHeadKept = 8, kHeadSlot = 12, kHeadCount = 20;
+constexpr size_t kDivisionMode = 4, kDivisionMask = 8;
+
+int32_t getInt(const std::vector<uint8_t> &b, size_t at) {
+  int32_t v = 0;
+  if (at + sizeof v <= b.size()) std::memcpy(&v, b.data() + at, sizeof v);
+  return v;
+}
+
+void putInt(std::vector<uint8_t> *b, size_t at, int32_t v) {
+  std::memcpy(b->data() + at, &v, sizeof v);
+}
+
+std::vector<uint8_t> seedTours(const Layout &l) {
+  std::vector<uint8_t> all(l.blockBytes * kDecoderChannels, 0);
+  for (int ch = 0; ch < kDecoderChannels; ++ch) {
+    const size_t base = size_t(ch) * l.blockBytes;
+    std::memset(all.data() + base + kHeadKept, kDecoderKeptByte, 4);
+    putInt(&all, base + kHeadCount, l.entries);
+    for (int e = 0; e < l.entries; ++e) {
+      const size_t entry = base + kHeadBytes + size_t(e) * l.entryBytes;
+      std::memset(all.data() + entry + l.keptFrom, kDecoderKeptByte, l.keptTo - l.keptFrom);
+    }
+  }
+  return all;
+}
+
+}  // namespace
+
+bool isDecoderCommand(int command) {
+  return command == kDecoderTourCommand || command == kDecoderTourOldCommand ||
+         command == kDecoderDivisionCommand;
+}
+
+std::map<std::pair<int, int>, std::vector<uint8_t>> decoderBlocks() {
+  std::map<std::pair<int, int>, std::vector<uint8_t>> blocks;
+  blocks[{kDecoderTourCommand, -1}] = seedTours(kNewer);
+  blocks[{kDecoderTourOldCommand, -1}] = seedTours(kOlder);
+  std::vector<uint8_t> division(kDecoderDivisionBytes, 0);
+  putInt(&division, kDivisionMask, 1);  // output 0 alone
+  blocks[{kDecoderDivisionCommand, -1}] = division;
+  return blocks;
+}
+
+std::vector<DecoderOutput> decoderOutputs(const std::vector<uint8_t> &tours, bool newer,
+                                          int outputs) {
+  const Layout &l = newer ? kNewer : kOlder;
+  std::vector<DecoderOutput> list;
+  outputs = std::min(std::max(outputs, 0), kDecoderChannels);
+  for (int ch = 0; ch < outputs; ++ch) {
+    DecoderOutput o;
+    o.output = ch;
+    const size_t base = size_t(ch) * l.blockBytes;
+    if (base + l.blockBytes <= tours.size()) {
+      o.enabled = getInt(tours, base + kHeadEnable) != 0;
+      o.linkMode = getInt(tours, base + kHeadLinkMode);
+      const int32_t slot = getInt(tours, base + kHeadSlot);
+      const int32_t count = std::min<int32_t>(getInt(tours, base + kHeadCount), l.entries);
+      if (o.enabled && o.linkMode == 0 && slot >= 0 && slot < count) {
+        const size_t entry = base + kHeadBytes + size_t(slot) * l.entryBytes;
+        if (tours[entry + l.used] != 0) {
+          const char *text = reinterpret_cast<const char *>(tours.data() + entry + l.address);
+          o.address.assign(text, strnlen(text, 64));
+          o.port = getInt(tours, entry + l.port);
+          o.channel = getInt(tours, entry + l.remoteChannel);
+          o.showing = true;
+        }
+      }
+    }
+    list.push_back(o);
+  }
+  return list;
+}
+
+int decoderScreens(const std::vector<uint8_t> &division) {
+  return getInt(division, kDivisionMode) == 0 ? 1 : 4;
+}
+
+bool newerDecoderFirmware(int64_t buildTime) {
+  const time_t t = static_cast<time_t>(buildTime);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  const long date = (tm.tm_year + 1900L) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+  return date >= 20161221;
+}
+
+}  // namespace simdev

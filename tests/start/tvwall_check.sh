@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The TV wall in the real client against the sample world, logged in as
+# admin: a wall of four monitors drawn on the canvas and saved, the sample
+# decoder dragged onto the first one, then in tour mode a screen of it
+# chosen, a camera channel dragged into its tour, the tour enabled and
+# applied; the simulated decoder's output shows that camera (its control
+# port says so).
+# Usage: tvwall_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+source "$(dirname "$0")/livepage.sh"
+check_init "$3"
+LOG=$T/client.err
+FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
+rm -f "$OUT"/*.png
+
+copy_run_tree "$RUN" User
+DATA=$T/User/admin/data.xml
+# The sample catalogue as this checkout seeds it (a staged tree keeps the
+# catalogue it was first seeded with).
+cp "$(dirname "$WORLD")/../User/admin/data.xml" "$DATA"
+rm -f "$T/User/admin/TVWall.xml"
+DEC=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-decoder".*/\1/p' "$DATA")
+[ -n "$DEC" ] || fail "the seed catalogue has no nb-decoder"
+start_world_for_catalogue "$WORLD" "$DATA"
+CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.tvwall.info=true;zorv.ui.plans.info=true'
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-decoder online\$" 20 || fail "nb-decoder not online"
+
+lines() { grep -c -- "$1" "$LOG" || true; }
+click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep "${3:-0.4}"; }
+# The last place the page or panel traced for a target: "x y [w h]".
+place() { grep -- "info zorv.ui.tvwall: $1 " "$LOG" | tail -n 1 | awk '{for (i = 5; i <= NF; ++i) printf "%s ", $i; print ""}'; }
+# Drags with the left button from ($1,$2) to ($3,$4) in small steps.
+drag() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool mousedown 1
+  local i
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 10)) $(($2 + ($4 - $2) * i / 10))
+    sleep 0.05
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.6
+}
+
+# ---- 1. The business tab shows the TV wall ------------------------------
+eval "$(xdotool getwindowgeometry --shell "$WM")"
+WX=$X WY=$Y
+before=$(lines "page shown: CBusManagePage")
+for x in 435 420 450 400; do
+  click_at $((WX + x)) $((WY + 55)) 1
+  [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
+done
+[ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the business tab did not open"
+# The TV wall is the business page's third entry, under the storage and
+# monitor plans' titles.
+for y in 155 150 160 170 145; do
+  click_at $((WX + 94)) $((WY + y)) 1
+  grep -q "business entry shown: CTVWallPage" "$LOG" && break
+done
+grep -q "business entry shown: CTVWallPage" "$LOG" || { shot "$OUT/business.png"; fail "the business page's TV-wall entry did not open"; }
+wait_for_line "$LOG" "zorv.ui.tvwall: row nb-decoder " 10 || fail "the decoder tree shows no nb-decoder"
+read -r CX CY _ < <(place "place canvas")
+[ -n "${CX:-}" ] || fail "the canvas traced no place"
+
+# ---- 2. Four monitors drawn, the decoder dropped on the first ------------
+cellx() { echo $((CX + $1 * 20 + 5)); }
+celly() { echo $((CY + $1 * 20 + 5)); }
+for m in "1 1" "12 1" "1 10" "12 10"; do
+  read -r mx my <<< "$m"
+  drag "$(cellx "$mx")" "$(celly "$my")" "$(cellx $((mx + 9)))" "$(celly $((my + 7)))"
+done
+read -r RX RY < <(place "row nb-decoder")
+drag "$RX" "$RY" $((CX + 120)) $((CY + 110))
+wait_for_line "$LOG" "zorv.ui.tvwall: decoder $DEC on a monitor, 4 monitors" 10 ||
+  fail "the decoder did not reach the first of four monitors: $(grep 'zorv.ui.tvwall: decoder' "$LOG" | tail -n 1)"
+read -r SX SY _ < <(place "place save")
+click_at $((SX + 50)) $((SY + 12)) 1
+wait_for_line "$LOG" "layout saved, 4 monitors" 5 || fail "the layout was not saved"
+grep -q "DEVID=\"$DEC\"" "$T/User/admin/TVWall.xml" || fail "TVWall.xml does not bind the decoder"
+[ "$(grep -c '<MONITOR' "$T/User/admin/TVWall.xml")" = 4 ] || fail "TVWall.xml does not hold 4 monitors"
+xdotool mousemove $((CX + 600)) $((CY + 500))
+sleep 0.5
+shot "$OUT/tvwall-layout.png"
+echo "ok: a wall of four monitors drawn and saved, nb-decoder bound to the first"
+
+# ---- 3. Tour mode: a camera dropped into the first output's tour ---------
+read -r BX BY < <(place "button tour")
+click_at "$BX" "$BY" 1
+wait_for_line "$LOG" "zorv.ui.tvwall: row Channel" 10 || true
+click_at $((CX + 60)) $((CY + 100)) 1
+wait_for_line "$LOG" "tour shown, read true" 15 || fail "the first output's tour was not read"
+read -r LX LY LW LH < <(place "place list")
+read -r NX NY < <(grep -A1 -- "zorv.ui.tvwall: row nb-dvr " "$LOG" | tail -n 1 | awk '{print $5, $6}')
+[ -n "${NX:-}" ] || fail "the camera tree shows no channel of nb-dvr"
+drag "$NX" "$NY" $((LX + LW / 2)) $((LY + 20))
+read -r EX EY EW EH < <(place "place enable")
+click_at $((EX + EW / 2)) $((EY + EH / 2)) 0.5
+shot "$OUT/tvwall-tour-edited.png"
+read -r AX AY AW AH < <(place "place apply")
+shown=$(lines "tour shown, read true")
+click_at $((AX + AW / 2)) $((AY + AH / 2)) 1
+wait_for_line "$LOG" "tour written: true" 15 || fail "Apply did not write the tour"
+for _ in $(seq 1 50); do [ "$(lines "tour shown, read true")" -gt "$shown" ] && break; sleep 0.1; done
+sleep 0.5
+shot "$OUT/tvwall-tour.png"
+# The decoder's answer: its first line, then one line per output.
+outputs=$(python3 - "$T/simdev.out" <<'PYTHON'
+import socket, sys
+host, port = next(l.split()[1:3] for l in open(sys.argv[1]) if l.startswith('control '))
+s = socket.create_connection((host, int(port)), timeout=5)
+s.sendall(b'decoder nb-decoder\n')
+data = b''
+while data.count(b'\n') < 5:
+    chunk = s.recv(4096)
+    if not chunk:
+        break
+    data += chunk
+print(data.decode())
+PYTHON
+)
+echo "$outputs" | grep -q "^output=0 enable=1 mode=0 shows=nb-dvr:0 " ||
+  fail "the decoder's first output does not show nb-dvr channel 1: $outputs"
+echo "ok: nb-dvr channel 1 dropped into the first output's tour and applied; the decoder shows it"

@@ -1,0 +1,210 @@
+// The TV-wall page's tour editor offscreen, with the engine's side played
+// by the test: a read copies a record into the block the request names and
+// the reply goes through the configuration handle, as the engine does.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include "cconfigurehandle.h"
+#include "cgridpanel.h"
+#include "cgridpanelitem.h"
+#include "cmytreeforchtour.h"
+#include "cpicturebutton.h"
+#include "ctokenregistry.h"
+#include "ctvwallpage.h"
+#include "handlefixture.h"
+#include "tipsdlg.h"
+#include "tourrecord.h"
+
+class TestTvWallPage : public QObject {
+  Q_OBJECT
+ private slots:
+  void init();
+  void cleanup();
+  void protocolOfASlotSurvivesTheEditor_data();
+  void protocolOfASlotSurvivesTheEditor();
+  void aTypedRemoteChannelIsTaken();
+  void aDayLongStayTimeIsWrittenBack();
+  void aReadOfAnotherDecoderChangesNothingShown();
+  void dropsBeforeAReadAreRefused();
+  void screenCountOfADecoderNotLoggedInGoesBack();
+
+ private:
+  // Answers the last read with `record` for its output.
+  void answerRead(const DigiChTour &record, bool ok = true) {
+    const QList<ModuleMessage> reads = m_host.of(267);
+    QVERIFY(!reads.isEmpty());
+    ModuleMessage request = reads.last();
+    auto *block = CTokenRegistry::instance()->ResolveAs<DigiChTourCfg>(uint32_t(request.intAt(32)),
+                                                                       TOKEN_BUFFER);
+    QVERIFY(block);
+    if (ok) block->tours[request.intAt(44)] = record;
+    ModuleMessage reply = request;
+    reply.kind = MESSAGE_REPLY;
+    reply.result = ok ? 1 : -1;
+    m_handle.OnResponse(&request, &reply);
+  }
+  // Focuses output `channel` of the decoder and answers its read.
+  void focus(int channel, const DigiChTour &record) {
+    m_page->changeFocusedChannel(m_decoder, channel);
+    answerRead(record);
+    QVERIFY(m_page->rightStack->isEnabled());
+  }
+  static DigiChTour emptyRecord(int count = 4) {
+    DigiChTour r;
+    std::memset(&r, 0, sizeof r);
+    tour::Set(r, tour::kSlotCount, count);
+    return r;
+  }
+
+  HandleFixture m_fixture;
+  RecordingHost m_host;
+  CConfigureHandle m_handle;
+  std::unique_ptr<CTVWallPage> m_page;
+  TipsDlg::TestSeam m_tips;
+  int m_decoder = 0;
+};
+
+void TestTvWallPage::init() {
+  QVERIFY(m_fixture.start());
+  m_decoder = m_fixture.addDevice("Decoder", 4, 7);
+  DEVICE_INFO *d = m_fixture.dm->getDevice(m_decoder);
+  d->DevType = 4;
+  d->DigitChannel = 4;
+  ReleaseDevice(d);
+  m_host.posted.clear();
+  m_handle.SetHost(&m_host);
+  m_tips = TipsDlg::TestSeam();
+  TipsDlg::setTestSeam(&m_tips);
+  m_page = std::make_unique<CTVWallPage>(nullptr, &m_handle);
+  m_page->changeEditMode(EDITMODE_TOUR);
+}
+
+void TestTvWallPage::cleanup() {
+  m_page.reset();
+  TipsDlg::setTestSeam(nullptr);
+}
+
+void TestTvWallPage::protocolOfASlotSurvivesTheEditor_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("item");
+  QTest::addColumn<int>("written");
+  QTest::newRow("IPC") << 0 << 0 << 0;
+  QTest::newRow("Rtsp") << 3 << 1 << 3;
+  QTest::newRow("Rtsp stored as 1") << 1 << 1 << 3;
+  QTest::newRow("QX900") << 2 << 2 << 2;
+  QTest::newRow("RtspSony") << 5 << 3 << 5;
+  QTest::newRow("RtspSony stored as 6") << 6 << 3 << 5;
+  QTest::newRow("RtspHuangHe") << 8 << 4 << 8;
+  QTest::newRow("RtspXWRJ") << 14 << 9 << 14;
+  QTest::newRow("unknown 10") << 10 << -1 << 10;
+}
+
+void TestTvWallPage::protocolOfASlotSurvivesTheEditor() {
+  QFETCH(int, code);
+  QFETCH(int, item);
+  QFETCH(int, written);
+  DigiChTour r = emptyRecord();
+  tour::SlotSet(r, 1, tour::kUsed, 1);
+  tour::SlotSet(r, 1, tour::kProtocol, code);
+  tour::SetSlotText(r, 1, tour::kAddress, tour::kAddressBytes, "10.1.1.1");
+  tour::SlotSet(r, 1, tour::kPort, 554);
+  tour::SetSlotText(r, 1, tour::kUser, tour::kUserBytes, "viewer");
+  focus(0, r);
+  m_page->onRomoteChannelModeUI(m_page->m_treeChannelList->model()->index(1, 0));
+  QCOMPARE(m_page->rightStack->currentIndex(), 1);
+  QCOMPARE(m_page->m_cbDevType->currentIndex(), item);
+  QCOMPARE(m_page->m_leIP->text(), QStringLiteral("10.1.1.1"));
+  m_page->on_m_determineBtn_clicked();
+  const DigiChTour &kept = m_page->focusedRecord();
+  QCOMPARE(tour::SlotGet(kept, 1, tour::kProtocol), written);
+  QCOMPARE(tour::SlotText(kept, 1, tour::kAddress, tour::kAddressBytes), QByteArray("10.1.1.1"));
+  QCOMPARE(tour::SlotGet(kept, 1, tour::kPort), 554);
+  QCOMPARE(tour::SlotText(kept, 1, tour::kUser, tour::kUserBytes), QByteArray("viewer"));
+}
+
+void TestTvWallPage::aTypedRemoteChannelIsTaken() {
+  focus(0, emptyRecord());
+  m_page->onRomoteChannelModeUI(m_page->m_treeChannelList->model()->index(0, 0));
+  m_page->m_cbRmChannel->setEditText(QStringLiteral("7"));
+  m_page->on_m_determineBtn_clicked();
+  QCOMPARE(tour::SlotGet(m_page->focusedRecord(), 0, tour::kRemoteChannel), 6);
+}
+
+void TestTvWallPage::aDayLongStayTimeIsWrittenBack() {
+  DigiChTour r = emptyRecord();
+  tour::Set(r, tour::kLinkMode, 1);
+  tour::Set(r, tour::kStayTime, 86400);
+  focus(2, r);
+  QCOMPARE(m_page->m_spStayTime->value(), 86400);
+  m_page->on_m_applyBtn_clicked();
+  const QList<ModuleMessage> writes = m_host.of(268);
+  QCOMPARE(writes.size(), 1);
+  auto *sent = CTokenRegistry::instance()->ResolveAs<DigiChTourCfg>(
+      uint32_t(writes.first().intAt(32)), TOKEN_BUFFER);
+  QVERIFY(sent);
+  QCOMPARE(tour::Get(sent->tours[2], tour::kStayTime), 86400);
+  QCOMPARE(tour::Get(sent->tours[2], tour::kLinkMode), 1);
+  // A second Apply waits for the first write's answer.
+  m_page->on_m_applyBtn_clicked();
+  QCOMPARE(m_host.of(268).size(), 1);
+}
+
+void TestTvWallPage::aReadOfAnotherDecoderChangesNothingShown() {
+  DigiChTour mine = emptyRecord();
+  tour::Set(mine, tour::kEnable, 1);
+  focus(0, mine);
+  const int other = m_fixture.addDevice("Other", 4, 9);
+  m_page->changeFocusedChannel(other, 1);
+  m_page->changeFocusedChannel(m_decoder, 0);
+  // The first decoder's new read and the other's answer cross.
+  DigiChTour theirs = emptyRecord(2);
+  const QList<ModuleMessage> reads = m_host.of(267);
+  ModuleMessage otherRead = reads.at(reads.size() - 2);
+  QCOMPARE(otherRead.intAt(kDeviceIdOffset), other);
+  auto *block = CTokenRegistry::instance()->ResolveAs<DigiChTourCfg>(uint32_t(otherRead.intAt(32)),
+                                                                     TOKEN_BUFFER);
+  block->tours[1] = theirs;
+  ModuleMessage reply = otherRead;
+  reply.kind = MESSAGE_REPLY;
+  reply.result = 1;
+  m_handle.OnResponse(&otherRead, &reply);
+  QVERIFY(!m_page->rightStack->isEnabled());  // still waiting for its own read
+  answerRead(mine);
+  QVERIFY(m_page->m_checkable->isChecked());
+  QCOMPARE(m_page->m_treeChannelList->topLevelItemCount(), 4);
+}
+
+void TestTvWallPage::dropsBeforeAReadAreRefused() {
+  Tree_Item_Node node;
+  node.NodeType = NODE_DEVICE;
+  node.ID = m_decoder;
+  m_page->m_treeChannelList->dropNodes({node});
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown.first().second, QStringLiteral("Tip.Please select a channel!"));
+}
+
+void TestTvWallPage::screenCountOfADecoderNotLoggedInGoesBack() {
+  m_fixture.dm->setLoginState(m_decoder, 0);
+  CGridPanel *canvas = m_page->wall()->canvas();
+  canvas->setPendingRect(QRect(0, 0, 101, 101));
+  CGridPanelItem *item = canvas->addMonitor(false);
+  Tree_Item_Node node;
+  node.NodeType = NODE_DEVICE;
+  node.ID = m_decoder;
+  item->dropNodes({node});
+  item->applyScreenDivision(1);
+  item->splitButton()->click();
+  QCOMPARE(m_host.of(271).size(), 0);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown.first().second,
+           QStringLiteral(
+               "The device has been dropped or logined out!\nPlease login the device first!"));
+  QCOMPARE(item->screenCount(), 1);
+  QVERIFY(!item->splitButton()->isEnabled());
+}
+
+QTEST_MAIN(TestTvWallPage)
+#include "tst_tvwallpage.moc"
