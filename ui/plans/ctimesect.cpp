@@ -20,6 +20,8 @@ constexpr int kFormHeight = 400;
 // The day boxes' object names; their group ids are the day numbers.
 const char *const kDayBoxNames[kWeekDays] = {"m_ckSun",  "m_skMon", "m_cktue", "m_ckwed",
                                              "m_cksurs", "m_ckfr",  "m_cksat"};
+const char *const kSectKeys[kDaySections] = {"Config.Sect_1", "Config.Sect_2", "Config.Sect_3",
+                                             "Config.Sect_4", "Config.Sect_5", "Config.Sect_6"};
 const char *const kDayBoxKeys[kWeekDays] = {
     "Config.Sunday",   "Config.Monday", "Config.Tuesday", "Config.Wednessday",
     "Config.Thursday", "Config.Friday", "Config.Satday"};
@@ -111,8 +113,7 @@ void CTimeSect::buildForm() {
 }
 
 void CTimeSect::setTexts() {
-  for (int k = 0; k < kDaySections; ++k)
-    m_lbSect[k]->setText(Text(QStringLiteral("Config.Sect_%1").arg(k + 1).toLatin1().constData()));
+  for (int k = 0; k < kDaySections; ++k) m_lbSect[k]->setText(Text(kSectKeys[k]));
   m_lbStart->setText(Text("Config.StartTime"));
   m_lbStop->setText(Text("Config.StopTime"));
   m_copyall_checkbox->setText(Text("Config.CopyAll"));
