@@ -1,6 +1,7 @@
 #include "cmainhandlehost.h"
 
 #include "cconfigurehandle.h"
+#include "cemapdlg.h"
 #include "cinitlanguage.h"
 #include "cmainwidget.h"
 
@@ -56,4 +57,14 @@ QString CMainHandleHost::Translate(const QString &key) {
 void CMainHandleHost::DeviceEvent(ModuleMessage *notice) {
   const CUiHandlers handlers = m_window->Dispatcher()->Handlers();
   if (handlers.deviceEvent) handlers.deviceEvent(notice);
+}
+
+// Called on the dispatch thread; the window hands the values to the GUI
+// thread itself.
+void CMainHandleHost::EmapAlarm(int device, int channel, int channelType, bool start) {
+  if (CEMapDlg *map = m_window->EmapDlg())
+    map->EmitEmapAlarm(ulong(device), channel, channelType, start ? 1 : 0);
+}
+void CMainHandleHost::EmapAlarmEnd(int device) {
+  if (CEMapDlg *map = m_window->EmapDlg()) map->EmitEmapAlarmEnd(ulong(device));
 }

@@ -33,6 +33,8 @@ class CMainHandleHost : public CHandleHost {
   void NotifyDeviceLogined(int device) override;
   QString Translate(const QString &key) override;
   void DeviceEvent(ModuleMessage *notice) override;
+  void EmapAlarm(int device, int channel, int channelType, bool start) override;
+  void EmapAlarmEnd(int device) override;
 
  private:
   CMainWidget *m_window;

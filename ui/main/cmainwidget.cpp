@@ -203,6 +203,7 @@ void CMainWidget::InitWidget() {
   connect(m_ui->closeBtn, &QToolButton::clicked, this,
           [this](bool checked) { on_closeBtn_clicked(checked, true); });
 
+  InitEmap();
   ApplyRights();
 }
 

@@ -25,6 +25,7 @@ class CClock;
 
 class CDeviceTreeWidget;
 class CDisplayWidget;
+class CEMapDlg;
 class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
@@ -129,12 +130,15 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void SetFullScreen(bool on);
   bool IsFullScreen() const { return m_bFullScreen; }
   void ShowVersion();
+  void InitEmap();
 
   CDeviceTreeWidget *DeviceTree() const { return m_deviceTree; }
   // Current page widget and tab (tests and the screenshot tool).
   QWidget *CurrentCenterWidget() const { return m_curCenterWidget; }
   QToolButton *TabButton(int page) const;
   CMainWidgetForm *Form() const { return m_ui; }
+  // The e-map window, built after login; null before.
+  CEMapDlg *EmapDlg() const { return m_emapDlg; }
 
  signals:
   void sig_AddDevice(long device);
@@ -203,6 +207,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void intPageRemoteCfg(ulong device = 0);
   void slot_SendBackUpProgress(int action);
   void slot_showTipMessage(QString text);
+  void slot_ShowEmap();
 
  protected:
   // Only the window object with its signals, emitters and dispatch table:
@@ -276,6 +281,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_personnelPage = nullptr;
   QWidget *m_businessPage = nullptr;
   QWidget *m_alarmVideoDlg = nullptr;        // the alarm-video pop-up, once built
+  CEMapDlg *m_emapDlg = nullptr;             // the e-map window, built after login
   CSubRemoteCfg *m_remoteCfgPage = nullptr;  // built when first opened
   QToolButton *m_curTabButton = nullptr;
   Loadgauge *m_loadGauge = nullptr;
