@@ -26,6 +26,7 @@ constexpr int kThumbWidth = 200;
 constexpr int kWheelNotch = 120;
 constexpr int kVideoChannelType = 1;
 const char kPictureMime[] = "mydata";
+bool g_trustDrops = false;
 
 double ThumbnailScale(double zoom, const QPixmap *picture, int viewWidth) {
   return std::pow(CMapView::kZoomStep, zoom - CMapView::kZoomUnscaled) * picture->width() /
@@ -318,9 +319,11 @@ void CMapView::resizeEvent(QResizeEvent *event) {
   Q_UNUSED(kThumbWidth);
 }
 
+void CMapView::setTrustDropsForTest(bool trust) { g_trustDrops = trust; }
+
 bool CMapView::acceptsDrop(const QDropEvent *event) const {
   const QMimeData *data = event->mimeData();
-  return event->source() && data &&
+  return (event->source() || g_trustDrops) && data &&
          (data->hasFormat(QLatin1String(kTreeNodeMimeType)) ||
           data->hasFormat(QLatin1String(kPictureMime)));
 }

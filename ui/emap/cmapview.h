@@ -41,6 +41,10 @@ class CMapView : public QGraphicsView {
   double zoomLevel() const { return m_zoom; }
   CThumbnail *thumbnail() const { return m_thumbnail; }
   QSlider *slider() const { return m_slider; }
+  // Offscreen tests build drops without a running drag (no source) and
+  // hand them over directly.
+  static void setTrustDropsForTest(bool trust);
+  void dropEvent(QDropEvent *event) override;
 
  public slots:
   int setMapScene(TiXmlElement *element, bool append, bool show);
@@ -73,7 +77,6 @@ class CMapView : public QGraphicsView {
  protected:
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dragMoveEvent(QDragMoveEvent *event) override;
-  void dropEvent(QDropEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
