@@ -98,6 +98,7 @@ void CEMapDlg::buildForm() {
   sysButton->setObjectName(QStringLiteral("sysButton"));
   m_sysbtnLayout = new QHBoxLayout(sysButton);
   m_sysbtnLayout->setContentsMargins(0, 0, 0, 0);
+  m_sysbtnLayout->addStretch(1);
   Minibtn = new CPictureButton(sysButton);
   maxBtn = new CPictureButton(sysButton);
   closeBtn = new CPictureButton(sysButton);
@@ -148,9 +149,16 @@ void CEMapDlg::applySkin() {
   m_mapWidget->setStyleSheet(
       QStringLiteral("QWidget#m_mapWidget{border:1px solid %1;%2}")
           .arg(border, c->skinValue(QStringLiteral("/RarizIzid/MAIN_CTGround"), skin)));
-  c->setButtonSkin(Minibtn, QStringLiteral("MainWig_Min_Btn"), QLatin1String(kButtonFile));
-  c->setButtonSkin(closeBtn, QStringLiteral("MainWig_Close_Btn"), QLatin1String(kButtonFile));
-  c->setButtonSkin(maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"), QLatin1String(kButtonFile));
+  const QPair<CPictureButton *, const char *> buttons[] = {{Minibtn, "MainWig_Min_Btn"},
+                                                           {closeBtn, "MainWig_Close_Btn"},
+                                                           {maxBtn, "MainWig_MaxNorm_Chk"}};
+  for (const auto &b : buttons) {
+    int w = 0, h = 0;
+    b.first->setStyleSheet(c->toolButtonStyle(QLatin1String(b.second), &w, &h, false, false,
+                                              QLatin1String(kButtonFile)) +
+                           QStringLiteral("QToolButton{border:0px;border-radius:0px;}"));
+    if (w > 0 && h > 0) b.first->setFixedSize(w, h);
+  }
   if (c->oemType() == kBrandedSkin) TextLogoWidget->setMinimumSize(465, 40);
   if (c->m_sysButtonWidth > 0 && c->m_sysButtonHeight > 0)
     sysButton->setFixedSize(c->m_sysButtonWidth, c->m_sysButtonHeight);

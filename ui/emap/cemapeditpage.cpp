@@ -36,6 +36,14 @@ constexpr int kListHeight = 140;
 constexpr int kListSpacing = 12;
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+
+// The size of the first picture a style sheet names; empty when none loads.
+QSize FirstPictureSize(const QString &style) {
+  const int from = style.indexOf(QLatin1String("url("));
+  if (from < 0) return {};
+  const int to = style.indexOf(QLatin1Char(')'), from);
+  return QPixmap(style.mid(from + 4, to - from - 4)).size();
+}
 }  // namespace
 
 CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent) {
@@ -141,6 +149,7 @@ void CEMapEditPage::buildForm() {
   bottom->setAttribute(Qt::WA_StyledBackground);
   auto *bottomRow = new QHBoxLayout(bottom);
   bottomRow->setSpacing(6);
+  bottomRow->setContentsMargins(9, 0, 9, 0);
   bottomRow->addStretch(1);
   const char *names[] = {"saveBtn", "clearBtn", "backBtn", "cancelBtn"};
   CPictureButton **buttons[] = {&saveBtn, &clearBtn, &backBtn, &cancelBtn};
@@ -163,11 +172,15 @@ void CEMapEditPage::buildForm() {
 void CEMapEditPage::applySkin() {
   CAppContext *c = CAppContext::instance();
   const QString skin = QLatin1String(kSkinFile);
-  for (CPictureButton *b : {saveBtn, clearBtn, backBtn, cancelBtn}) {
-    int w = 0, h = 0;
-    b->setStyleSheet(c->toolButtonStyle(QStringLiteral("MainWig_Operate_Btn"), &w, &h, false, false,
-                                        QLatin1String(kButtonFile)));
-    if (w > 0 && h > 0) b->setFixedSize(w, h);
+  int w = 0, h = 0;
+  const QString style = c->toolButtonStyle(QStringLiteral("MainWig_Operate_Btn"), &w, &h, false,
+                                           false, QLatin1String(kButtonFile));
+  // Without a size in the skin the buttons take their picture's, so the
+  // picture is not tiled.
+  const QSize size = w > 0 && h > 0 ? QSize(w, h) : FirstPictureSize(style);
+  for (CPictureButton *b : {newMapSource, saveBtn, clearBtn, backBtn, cancelBtn}) {
+    b->setStyleSheet(style);
+    if (!size.isEmpty()) b->setFixedSize(size);
   }
   const QString band = c->skinValue(QStringLiteral("/RarizIzid/TITLE_BKGround"), skin);
   title->setStyleSheet(QStringLiteral("QWidget#title{%1}").arg(band));
