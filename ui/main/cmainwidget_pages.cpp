@@ -6,6 +6,7 @@
 #include "cdatamanager.h"
 #include "changepw.h"
 #include "cdisplaywidget.h"
+#include "cemapeditpage.h"
 #include "cmainwidget.h"
 #include "cmainwidgetform.h"
 #include "cpersonnelmanagepage.h"
@@ -90,6 +91,9 @@ QWidget *CMainWidget::CreatePage(int page) {
   if (page == kUserManage) return new CPersonnelManagePage(this);
   if (page == kDeviceManage) return CreateDevicePage();
   if (page == kSystemManage) return CreateSystemPage();
+  // The e-map editor stands on the business tab until the business page
+  // hosts it among its entries.
+  if (page == kBusiness) return new CEMapEditPage(this);
   auto *widget = new QWidget(this);
   widget->setObjectName(QLatin1String(kNames[page]));
   widget->setAttribute(Qt::WA_StyledBackground);
