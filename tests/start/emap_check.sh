@@ -46,7 +46,7 @@ open(path, 'w').write(s)
 PY
 read -r CTL_HOST CTL_PORT < <(awk '$1 == "control" {print $2, $3}' "$T/simdev.out")
 [ -n "${CTL_PORT:-}" ] || fail "the simulator names no control port"
-CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.emap.debug=true'
+CHECK_LOG_RULES="zorv.ui.main.info=true;zorv.ui.emap.debug=true"
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online"
 
@@ -142,6 +142,7 @@ if ! wait_for_line "$LOG" "Alarm accept" 15; then
   shot "$OUT/emap-no-alarm.png"
   # The alarm reaches the map only through the alarm linkage worker and
   # the alarm-video pop-up of the main window; without them it cannot.
+  grep -i "alarm" "$LOG" | tail -n 5 || true
   echo "SKIP: the alarm did not reach the map window (the main window's alarm linkage is not wired)"
   exit 77
 fi
