@@ -22,7 +22,6 @@
 namespace {
 constexpr int kZoomMin = 1;
 constexpr int kZoomMax = 100;
-constexpr int kThumbWidth = 200;
 constexpr int kWheelNotch = 120;
 constexpr int kVideoChannelType = 1;
 const char kPictureMime[] = "mydata";
@@ -294,7 +293,9 @@ void CMapView::updateThumbnailScale() {
 }
 
 void CMapView::wheelEvent(QWheelEvent *event) {
-  m_slider->setValue(int(m_zoom - event->angleDelta().y() / kWheelNotch));
+  // The whole step is truncated, so part of a notch away from the user
+  // still steps out and part of one towards the user does not step in.
+  m_slider->setValue(int(m_zoom - double(event->angleDelta().y()) / kWheelNotch));
   event->accept();
 }
 
@@ -316,7 +317,6 @@ void CMapView::resizeEvent(QResizeEvent *event) {
                     viewport()->height() - m_thumbnail->height());
   centerOn(m_centre);
   updateThumbnailScale();
-  Q_UNUSED(kThumbWidth);
 }
 
 void CMapView::setTrustDropsForTest(bool trust) { g_trustDrops = trust; }

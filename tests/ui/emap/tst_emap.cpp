@@ -20,6 +20,7 @@
 #include "cmapscene.h"
 #include "cmapview.h"
 #include "cmydevicelistmodemodel.h"
+#include "cthumbnail.h"
 #include "emapfile.h"
 #include "tipsdlg.h"
 
@@ -281,6 +282,77 @@ class TestEmap : public QObject {
     view->on_zoomChanged(0);
     view->on_zoomChanged(101);
     QCOMPARE(view->zoomLevel(), 58.0);
+  }
+
+  void wheelStepsTruncateTheWholeStep_data() {
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("a notch away zooms out") << 120 << 49.0;
+    QTest::newRow("a notch towards zooms in") << -120 << 51.0;
+    QTest::newRow("half a notch away still steps out") << 60 << 49.0;
+    QTest::newRow("half a notch towards changes nothing") << -60 << 50.0;
+  }
+  void wheelStepsTruncateTheWholeStep() {
+    QFETCH(int, delta);
+    QFETCH(double, zoom);
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    page.switchMapScene(ImageOf(page, kMapA));
+    CMapView *view = page.mapView();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    QCOMPARE(view->zoomLevel(), zoom);
+  }
+
+  void thumbnailPressNamesTheScenePointUnderTheMouse() {
+    World world;
+    QWidget host;
+    host.resize(800, 600);
+    CThumbnail thumbnail(&host);
+    QPixmap picture(800, 600);
+    picture.fill(Qt::gray);
+    thumbnail.setPixmap(picture);  // 200 x 150 of 800 x 600: ratios 0.25
+    QSignalSpy asked(&thumbnail, &CThumbnail::translateto);
+    thumbnail.showHide(true);
+    QTest::mousePress(&thumbnail, Qt::LeftButton, Qt::NoModifier, QPoint(100, 75));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.at(0).at(0).toPoint(), QPoint(400, 300));
+    // A scale below 1: the frame is the whole thumbnail and stays put.
+    thumbnail.scaled(0.5);
+    thumbnail.translate(400, 300);
+    QCOMPARE(thumbnail.frameOffset(), QPoint());
+    QCOMPARE(thumbnail.frameCorner(), QPoint(200, 150));
+    thumbnail.scaled(2);
+    thumbnail.translate(400, 300);
+    QCOMPARE(thumbnail.frameCorner(), QPoint(100, 75));
+    QCOMPARE(thumbnail.frameOffset(), QPoint(50, 38));
+  }
+
+  void hotPointLabels_data() {
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("named device") << "<IDEV id='5' channel='0' channelType='1' />"
+                                  << "Gate:1";
+    QTest::newRow("device without a name") << "<IDEV id='7' channel='2' channelType='1' />"
+                                           << "10.0.0.7:3";
+    QTest::newRow("device gone") << "<IDEV id='9' channel='0' channelType='1' />"
+                                 << "9:1";
+    QTest::newRow("alarm input") << "<IDEV id='5' channel='2' channelType='0' />"
+                                 << "Gate:Emap.Alarm Channel3";
+    QTest::newRow("no channel type: an alarm input") << "<IDEV id='5' channel='1' />"
+                                                     << "Gate:Emap.Alarm Channel2";
+  }
+  void hotPointLabels() {
+    QFETCH(QString, element);
+    QFETCH(QString, label);
+    World world;
+    TiXmlDocument document;
+    document.Parse(element.toUtf8().constData());
+    CMapLabelItem item(document.RootElement(), false);
+    QCOMPARE(item.text(), label);
+    QVERIFY(item.closeRect().isEmpty());  // view mode: no close box
   }
 
   void pictureNamesOutsideTheMapsFolderAreNeverOpened_data() {
