@@ -22,31 +22,20 @@
 #include "ceditmapsources.h"
 #include "cemapdlg.h"
 #include "cemapeditpage.h"
-#include "cinitlanguage.h"
 #include "clistwidgetwithdrag.h"
 #include "cmaplabelitem.h"
 #include "cmapscene.h"
 #include "cmapview.h"
-#include "cstylesheet.h"
 #include "cthumbnail.h"
 #include "emapfile.h"
+#include "gallerysupport.h"
 #include "treenodemime.h"
 
 namespace {
-constexpr int kSettleMs = 500;
-
-void settle(int ms = kSettleMs) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+constexpr int kTwoBlinkStepsMs = 900;
 
 bool save(QWidget *widget, const QString &dir, const char *name) {
-  settle();
-  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-  if (widget->grab().save(path)) return true;
-  std::fprintf(stderr, "emap-gallery: cannot write %s\n", qPrintable(path));
-  return false;
+  return SaveSettled(widget, dir, name, "emap-gallery");
 }
 
 void dropNode(CMapView *view, int type, int device, int channel, int channelType, QPoint at) {
@@ -70,11 +59,7 @@ int main(int argc, char *argv[]) {
                     QStringLiteral("save the pictures there and exit"), QStringLiteral("dir")});
   parser.process(app);
 
-  const QString appDir = QCoreApplication::applicationDirPath();
-  CInitLanguage *language = CInitLanguage::GetInstance();
-  language->Init(appDir);
-  language->LoadLanguage(appDir + QStringLiteral("/../User/Config.ini"));
-  app.setStyleSheet(LoadGlobalStyleSheet(appDir));
+  LoadGalleryLook(app);
 
   QTemporaryDir tree;
   const QString admin = tree.path() + QStringLiteral("/User/admin");
@@ -147,7 +132,11 @@ int main(int argc, char *argv[]) {
   worker->start();
   worker->wait();
   delete worker;
-  settle(900);  // two blink steps
+  {
+    QEventLoop blinks;
+    QTimer::singleShot(kTwoBlinkStepsMs, &blinks, &QEventLoop::quit);
+    blinks.exec();
+  }
   window.structureTree()->expandAll();
   ok = save(&window, dir, "emap-window-alarm.png") && ok;
   return ok ? 0 : 1;
