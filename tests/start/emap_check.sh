@@ -22,15 +22,19 @@ DATA=$T/User/admin/data.xml
 [ -s "$DATA" ] || fail "the seed administrator has no data.xml"
 NB=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-dvr".*/\1/p' "$DATA")
 [ -n "$NB" ] || fail "seed catalogue changed: no nb-dvr"
-# Motion on nb-dvr's channel 2 shows on the e-map.
+# Motion on nb-dvr's channel 2 shows on the e-map (and plays in pane 0 of
+# the alarm pop-up: a linkage without a target counts as none).
 cat > "$T/User/admin/alarmlink.xml" <<XML
+<?xml version="1.0" encoding="UTF-8" ?>
 <AlarmLink>
     <AlarmDevice DevID="$NB" Channel="1" ChannelType="0">
-        <MotionDetecet AlarmRecord="0" TimeBefore="10" TimeAfter="60" Emap="1" Capture="0" Sound="0" />
+        <MotionDetecet AlarmRecord="0" TimeBefore="10" TimeAfter="60" Emap="1" Capture="0" Sound="0">
+            <Policy DevID="$NB" Channel="1" window="0" Prepoint="0" stayTime="12" Stream="2" Decoder="0" DecoderChanner="-1" />
+        </MotionDetecet>
     </AlarmDevice>
 </AlarmLink>
 XML
-printf '[Alarm]\nPopEmap=true\n' >> "$T/User/admin/Config.ini"
+printf '[Alarm]\nPopEmap=true\n' > "$T/User/admin/Config.ini"
 
 start_world "$WORLD" --ephemeral
 python3 - "$DATA" "$T/simdev.out" <<'PY'
