@@ -144,10 +144,10 @@ answer=$(control "alarm nb-dvr 1 4 on")
 case $answer in "OK sent "[1-9]*) ;; *) fail "the simulator did not send the alarm: $answer" ;; esac
 if ! wait_for_line "$LOG" "Alarm accept" 15; then
   shot "$OUT/emap-no-alarm.png"
-  # The alarm reaches the map only through the alarm linkage worker and
-  # the alarm-video pop-up of the main window; without them it cannot.
+  # The alarm reaches the map only when the main window hands device alarms
+  # to the alarm linkage worker and has built its alarm-video pop-up.
   grep -i "alarm" "$LOG" | tail -n 5 || true
-  echo "SKIP: the alarm did not reach the map window (the main window's alarm linkage is not wired)"
+  echo "SKIP: the alarm did not reach the map window (no alarm linkage worker or alarm-video pop-up in the main window)"
   exit 77
 fi
 WE=$(named_window '^E-map$')
