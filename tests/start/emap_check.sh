@@ -148,6 +148,10 @@ if ! wait_for_line "$LOG" "Alarm accept" 15; then
   # to the alarm linkage worker and has built its alarm-video pop-up.
   grep -i "alarm" "$LOG" | tail -n 5 || true
   echo "SKIP: the alarm did not reach the map window (no alarm linkage worker or alarm-video pop-up in the main window)"
+  # Cleaned up here: a clean-up step that fails under errexit would turn
+  # the skip into a failure.
+  trap - EXIT
+  check_cleanup || true
   exit 77
 fi
 WE=$(named_window '^E-map$')
