@@ -457,7 +457,7 @@ int CRealPlayHandle::OnLinkAction(ModuleMessage *notice) {
     if (start) m_host->AlarmVideoOnAlarm(&link);
     if (link.policy && link.policy->Emap) {
       if (alarm.PopEmap && start) m_host->EmitShowEmap();
-      m_host->EmapAlarm(link.devID, link.channel, link.alarmType == 0 ? 1 : 0, start);
+      m_host->EmapAlarm(link.devID, link.channel, link.alarmType != 0 ? 1 : 0, start);
     }
   }
   delete link.policy;

@@ -4,6 +4,7 @@
 #include "cappcontext.h"
 #include "cconfigurehandle.h"
 #include "cdatamanager.h"
+#include "cemapdlg.h"
 #include "cinitlanguage.h"
 #include "cmainwidget.h"
 
@@ -84,4 +85,14 @@ void CMainHandleHost::OpenLinkVideo(int device, int channel, int stayTime, int s
                                     bool snapshot, const QString &text, int pictureCode) {
   if (CAlarmVideoDlg *popup = m_window->AlarmVideoDlg())
     popup->OpenLinkVideo(device, channel, stayTime, stream, pane, snapshot, text, pictureCode);
+}
+
+// Called on the dispatch thread; the window hands the values to the GUI
+// thread itself.
+void CMainHandleHost::EmapAlarm(int device, int channel, int channelType, bool start) {
+  if (CEMapDlg *map = m_window->EmapDlg())
+    map->EmitEmapAlarm(ulong(device), channel, channelType, start ? 1 : 0);
+}
+void CMainHandleHost::EmapAlarmEnd(int device) {
+  if (CEMapDlg *map = m_window->EmapDlg()) map->EmitEmapAlarmEnd(ulong(device));
 }

@@ -38,6 +38,8 @@ class CMainHandleHost : public CHandleHost {
   void AlarmVideoOnAlarm(ALARM_LINK_RECORD *record) override;
   void OpenLinkVideo(int device, int channel, int stayTime, int stream, int pane, bool snapshot,
                      const QString &text, int pictureCode) override;
+  void EmapAlarm(int device, int channel, int channelType, bool start) override;
+  void EmapAlarmEnd(int device) override;
 
  private:
   CMainWidget *m_window;

@@ -206,6 +206,7 @@ void CMainWidget::InitWidget() {
           [this](bool checked) { on_closeBtn_clicked(checked, true); });
   CreateAlarmWidgets();
 
+  InitEmap();
   ApplyRights();
 }
 

@@ -27,6 +27,7 @@ class CClock;
 
 class CDeviceTreeWidget;
 class CDisplayWidget;
+class CEMapDlg;
 class CInboxWaker;
 class CMainWidgetForm;
 class CMyThread;
@@ -132,6 +133,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void SetFullScreen(bool on);
   bool IsFullScreen() const { return m_bFullScreen; }
   void ShowVersion();
+  void InitEmap();
 
   CDeviceTreeWidget *DeviceTree() const { return m_deviceTree; }
   // Current page widget and tab (tests and the screenshot tool).
@@ -141,6 +143,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   // The alarm widgets (cmainwidget_alarm.cpp); null until built.
   CAlarmVideoDlg *AlarmVideoDlg() const { return m_alarmVideoDlg; }
   CAlarmNoticeWidget *AlarmNoticeDlg() const { return m_alarmNoticeDlg; }
+  // The e-map window, built after login; null before.
+  CEMapDlg *EmapDlg() const { return m_emapDlg; }
 
  signals:
   void sig_AddDevice(long device);
@@ -215,6 +219,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void slot_ShowAllInfoDlg();
   // The playback window over the main window (cmainwidget_playback.cpp).
   void slot_ShowPlaybackDlg();
+  void slot_ShowEmap();
 
  protected:
   // Only the window object with its signals, emitters and dispatch table:
@@ -300,6 +305,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   CPlayBackDlg *m_playbackDlg = nullptr;     // built with the window
   CAlarmVideoDlg *m_alarmVideoDlg = nullptr;  // the alarm-video pop-up, once built
   CAlarmNoticeWidget *m_alarmNoticeDlg = nullptr;
+  CEMapDlg *m_emapDlg = nullptr;             // the e-map window, built after login
   CSubRemoteCfg *m_remoteCfgPage = nullptr;  // built when first opened
   QToolButton *m_curTabButton = nullptr;
   Loadgauge *m_loadGauge = nullptr;

@@ -1,9 +1,11 @@
 // The business page: its storage plan's backup restart and device renames
 // through this window, and the pages it hosts from other folders (TV wall,
-// alarm sources and linkage), which the plans folder cannot name.
+// e-map editor, alarm sources and linkage), which the plans folder cannot
+// name.
 #include "calarmlinkagepage.h"
 #include "calarmsourcelist.h"
 #include "cbusmanagepage.h"
+#include "cemapeditpage.h"
 #include "cmainwidget.h"
 #include "ctvwalloption.h"
 #include "ctvwallpage.h"
@@ -20,6 +22,17 @@ CBusEntryHost TvWallHost() {
     if (option && wall)
       QObject::connect(option, &CTVWallOption::editModeChanged, wall,
                        &CTVWallPage::changeEditMode);
+  };
+  return host;
+}
+
+// The editor reaches the main window's map window itself; leaving the entry
+// asks about an edited map.
+CBusEntryHost EmapHost() {
+  CBusEntryHost host;
+  host.page = [](QWidget *parent) { return new CEMapEditPage(parent); };
+  host.leaving = [](QWidget *page) {
+    if (auto *editor = qobject_cast<CEMapEditPage *>(page)) editor->onShowWaringMesaage();
   };
   return host;
 }
@@ -57,6 +70,7 @@ CBusEntryHost AlarmLinkHost(CMainWidget *main) {
 
 QWidget *CMainWidget::CreateBusinessPage() {
   CBusManagePage::setEntryHost(CBusManagePage::kTVWall, TvWallHost());
+  CBusManagePage::setEntryHost(CBusManagePage::kEMap, EmapHost());
   CBusManagePage::setEntryHost(CBusManagePage::kAlarmLink, AlarmLinkHost(this));
   auto *page = new CBusManagePage(this);
   connect(this, &CMainWidget::sig_ShowbusPage, page, &CBusManagePage::slot_showBusImage);

@@ -2,6 +2,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "cemapdlg.h"
 #include "cmainwidget.h"
 #include "ctipmessagewidget.h"
 #include "versiondlg.h"
@@ -25,4 +26,20 @@ void CMainWidget::ShowVersion() {
       GetFileVersionText(dir + QStringLiteral("/SDK/Player/libFenwyx.so"),
                          QStringLiteral("Fenwyx"));
   dialog.showText(text.trimmed());
+}
+
+// The e-map window: built hidden, sized like the main window; the live
+// tools, the editor and the alarm linkage reach it through the window.
+void CMainWidget::InitEmap() {
+  m_emapDlg = new CEMapDlg(this);
+  CEMapDlg::setMainWindowMap(m_emapDlg);
+  m_emapDlg->resize(size());
+  m_emapDlg->hide();
+  connect(this, &CMainWidget::sig_DelDevice, m_emapDlg, &CEMapDlg::slot_DelDevice);
+  connect(this, &CMainWidget::sig_DelGroupOrg, m_emapDlg, &CEMapDlg::slot_DelGroupOrg);
+  connect(this, &CMainWidget::sig_ShowEmap, this, &CMainWidget::slot_ShowEmap);
+}
+
+void CMainWidget::slot_ShowEmap() {
+  if (m_emapDlg) m_emapDlg->setVisible(true);
 }

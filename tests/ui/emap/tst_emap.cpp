@@ -1,0 +1,433 @@
+// The e-map pages offscreen against a fixture catalogue (devices 5 and 7)
+// and pictures drawn at test time in a throw-away user folder.
+#include <tinyxml.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "cclock.h"
+#include "cdatamanager.h"
+#include "cemapdlg.h"
+#include "cemapeditpage.h"
+#include "clistwidgetwithdrag.h"
+#include "cmaplabelitem.h"
+#include "cmapscene.h"
+#include "cmapview.h"
+#include "cmydevicelistmodemodel.h"
+#include "cthumbnail.h"
+#include "emapfile.h"
+#include "tipsdlg.h"
+
+namespace {
+
+constexpr int kMapA = 10001;
+constexpr int kMapB = 10002;
+
+class World {
+ public:
+  World() {
+    m_folder = m_dir.path() + QStringLiteral("/User/admin");
+    QDir().mkpath(m_folder);
+    const QString data = m_folder + QStringLiteral("/data.xml");
+    QFile::copy(QStringLiteral(ZORV_EMAP_FIXTURES "/emap_data.xml"), data);
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
+    CDataManager::destroyInstance();
+    CDataManager *dm = CDataManager::instance();
+    dm->setClock(&m_clock);
+    dm->setUserName(QStringLiteral("admin"));
+    dm->setUserFolder(m_folder);
+    dm->loadAll();
+  }
+  ~World() { CDataManager::destroyInstance(); }
+
+  QString folder() const { return m_folder; }
+  // A picture drawn now, outside the maps folder.
+  QString drawPicture(const QString &name, const QColor &colour, QSize size = QSize(800, 600)) {
+    const QString dir = m_dir.path() + QStringLiteral("/pictures/") + colour.name().mid(1);
+    QDir().mkpath(dir);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir + QLatin1Char('/') + name;
+    image.save(path);
+    return path;
+  }
+  void writeMapFile(const QByteArray &text) {
+    QDir().mkpath(EmapFolder());
+    QFile file(EmapFilePath());
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+  }
+
+ private:
+  QTemporaryDir m_dir;
+  QString m_folder;
+  CManualClock m_clock;
+};
+
+QModelIndex FindNode(const QAbstractItemModel &model, const QModelIndex &parent, int type, int id,
+                     int channel, int param) {
+  for (int r = 0; r < model.rowCount(parent); ++r) {
+    const QModelIndex index = model.index(r, 0, parent);
+    const Tree_Item_Node *node = TreeNodeOf(index);
+    if (node && node->NodeType == type && node->ID == id && node->Channel == channel &&
+        node->Param == param)
+      return index;
+    const QModelIndex below = FindNode(model, index, type, id, channel, param);
+    if (below.isValid()) return below;
+  }
+  return {};
+}
+
+// Drops the payload at a scene point of the view's shown map.
+void Drop(CMapView *view, QMimeData *data, QPoint scenePoint) {
+  const QPoint at = view->mapFromScene(scenePoint);
+  QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  view->dropEvent(&event);
+}
+
+// The drag payload of device 7's channel 2 as the editor's real model builds it.
+QMimeData *ChannelDrag(int device, int channel, int channelType) {
+  CMyDeviceListModeModel model(15);
+  const QModelIndex index = FindNode(model, {}, NODE_CHANNEL, device, channel, channelType);
+  if (!index.isValid()) return nullptr;
+  return model.mimeData({index});
+}
+
+// Adds a picture through the maps folder copy the dialog's OK makes.
+bool AddPicture(CEMapEditPage &page, World &world, const QString &name, const QColor &colour,
+                const QString &desc = QString()) {
+  return page.addPicture(CopyPictureIntoMaps(world.drawPicture(name + ".png", colour)), name, desc);
+}
+
+TiXmlElement *ImageOf(CEMapEditPage &page, int id) {
+  return FindImageElement(page.document()->RootElement()->FirstChildElement("IMGINFO"), id);
+}
+
+CMapLabelItem *ItemAt(CMapView *view, int map, int key) {
+  CMapScene *scene = view->sceneOf(map);
+  return scene ? static_cast<CMapLabelItem *>(scene->itemOf(key)) : nullptr;
+}
+
+QByteArray ReadFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class TestEmap : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    CMapView::setTrustDropsForTest(true);
+    TipsDlg::setTestSeam(&m_tips);
+  }
+  void cleanupTestCase() { TipsDlg::setTestSeam(nullptr); }
+  void init() { m_tips.shown.clear(); }
+
+  void savedFileEqualsGolden() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("floor"), Qt::darkGreen,
+                       QStringLiteral("Line one\nline \"two\" & <three>")));
+    page.switchMapScene(ImageOf(page, kMapA));
+    QCOMPARE(page.mapView()->currentId(), kMapA);
+    Drop(page.mapView(), ChannelDrag(7, 2, 1), QPoint(120, 80));
+    page.on_saveBtn_clicked();
+    QVERIFY(!page.isChanged());
+    const QByteArray golden = ReadFile(QStringLiteral(ZORV_EMAP_FIXTURES "/map_golden.info"));
+    QVERIFY(!golden.isEmpty());
+    QCOMPARE(ReadFile(EmapFilePath()), golden);
+    // The description with its line break and escapes reads back unchanged.
+    CEMapEditPage again;
+    QCOMPARE(TextAttribute(ImageOf(again, kMapA), "desc"),
+             QStringLiteral("Line one\nline \"two\" & <three>"));
+  }
+
+  void channelDroppedTwiceGivesOnePoint() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("floor"), Qt::darkGreen));
+    page.switchMapScene(ImageOf(page, kMapA));
+    QMimeData *first = ChannelDrag(7, 2, 1);
+    QVERIFY(first);
+    Drop(page.mapView(), first, QPoint(100, 100));
+    Drop(page.mapView(), ChannelDrag(7, 2, 1), QPoint(300, 300));
+    CMapScene *scene = page.mapView()->currentScene();
+    QCOMPARE(scene->items().keys(), QList<int>{MapItemKey(7, 1, 2)});
+    int elements = 0;
+    for (TiXmlElement *e = scene->sceneElement()->FirstChildElement("IDEV"); e;
+         e = e->NextSiblingElement("IDEV"))
+      ++elements;
+    QCOMPARE(elements, 1);
+    QCOMPARE(ItemAt(page.mapView(), kMapA, MapItemKey(7, 1, 2))->pos(), QPointF(100, 100));
+    // The alarm input of the same number is another point.
+    Drop(page.mapView(), ChannelDrag(7, 0, 0), QPoint(200, 100));
+    QCOMPARE(scene->items().size(), 2);
+    delete first;
+  }
+
+  void selfAndBackLinksAreRefused() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
+    CListWidgetWithDrag *list = page.pictureList();
+    auto *entryA = static_cast<CMyListWidgetItem *>(list->item(0));
+    auto *entryB = static_cast<CMyListWidgetItem *>(list->item(1));
+    CMapView *view = page.mapView();
+    page.switchMapScene(entryA->element());
+    Drop(view, CListWidgetWithDrag::pictureMimeData(entryA), QPoint(50, 50));
+    QVERIFY(view->currentScene()->items().isEmpty());  // A on A
+    Drop(view, CListWidgetWithDrag::pictureMimeData(entryB), QPoint(50, 50));
+    QCOMPARE(view->currentScene()->items().keys(), QList<int>{MapItemKey(kMapB, 0, 0)});
+    page.switchMapScene(entryB->element());
+    QCOMPARE(view->currentId(), kMapB);
+    Drop(view, CListWidgetWithDrag::pictureMimeData(entryA), QPoint(60, 60));
+    QVERIFY(view->currentScene()->items().isEmpty());  // B back to A
+  }
+
+  void editorSaveKeepsTheWindowsMapAndCentre() {
+    World world;
+    CEMapDlg window;
+    CEMapDlg::setMainWindowMap(&window);
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
+    page.switchMapScene(ImageOf(page, kMapA));
+    page.switchMapScene(ImageOf(page, kMapB));
+    page.on_saveBtn_clicked();
+    QCOMPARE(window.structureTree()->topLevelItemCount(), 2);
+    QVERIFY(window.mapView()->switchMapScene(kMapB, QPointF(300, 200)));
+    Drop(page.mapView(), ChannelDrag(5, 1, 1), QPoint(40, 40));
+    page.on_saveBtn_clicked();
+    QCOMPARE(window.mapView()->currentId(), kMapB);
+    QCOMPARE(window.mapView()->keptCentre(), QPoint(300, 200));
+    QCOMPARE(window.structureTree()->topLevelItem(1)->childCount(), 1);
+    QCOMPARE(window.structureTree()->topLevelItem(1)->child(0)->text(0), QStringLiteral("Gate:2"));
+    CEMapDlg::setMainWindowMap(nullptr);
+  }
+
+  void alarmFromWorkerThreadSwitchesMapsAndBlinks() {
+    World world;
+    const int key = 5 * 1024 + 512 + 3;
+    {
+      CEMapEditPage page;
+      QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+      QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
+      page.switchMapScene(ImageOf(page, kMapA));
+      page.switchMapScene(ImageOf(page, kMapB));
+      Drop(page.mapView(), ChannelDrag(5, 3, 1), QPoint(410, 220));
+      page.on_saveBtn_clicked();
+    }
+    CEMapDlg window;
+    CMapView *view = window.mapView();
+    view->showScene(kMapA);
+    auto fromWorker = [&](auto call) {
+      QThread *worker = QThread::create(call);
+      worker->start();
+      worker->wait();
+      delete worker;
+    };
+    // An alarm of a camera that no map holds keeps the shown map.
+    fromWorker([&] { window.EmitEmapAlarm(7, 1, 1, 1); });
+    QCoreApplication::processEvents();
+    QCOMPARE(view->currentId(), kMapA);
+
+    fromWorker([&] { window.EmitEmapAlarm(5, 3, 1, 1); });
+    QTRY_COMPARE(view->currentId(), kMapB);
+    CMapLabelItem *point = ItemAt(view, kMapB, key);
+    QVERIFY(point);
+    QVERIFY(point->isBlinking());
+    QCOMPARE(view->keptCentre(), QPoint(410, 220));
+    QCOMPARE(view->sceneOf(kMapB)->alarmCount(), 1);
+    point->blinkTick();
+    QCOMPARE(point->textColor(), Qt::yellow);
+    point->blinkTick();
+    QCOMPARE(point->textColor(), Qt::green);
+
+    fromWorker([&] { window.EmitEmapAlarm(5, 3, 1, 0); });
+    QTRY_VERIFY(!point->isBlinking());
+    QCOMPARE(point->textColor(), Qt::white);
+    QCOMPARE(view->sceneOf(kMapB)->alarmCount(), 0);
+
+    // A lost device ends every alarm of its points, and the count with it.
+    fromWorker([&] { window.EmitEmapAlarm(5, 3, 1, 1); });
+    QTRY_VERIFY(point->isBlinking());
+    fromWorker([&] { window.EmitEmapAlarmEnd(5); });
+    QTRY_VERIFY(!point->isBlinking());
+    QCOMPARE(view->sceneOf(kMapB)->alarmCount(), 0);
+  }
+
+  void zoomStepsScaleByPowersOfTheStep() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    CMapView *view = page.mapView();
+    view->slider()->setValue(58);
+    QCOMPARE(view->zoomLevel(), 50.0);  // nothing shown yet: nothing scales
+    QCOMPARE(view->transform().m11(), 1.0);
+    view->slider()->setValue(50);
+    page.switchMapScene(ImageOf(page, kMapA));
+    view->slider()->setValue(58);
+    QCOMPARE(view->zoomLevel(), 58.0);
+    QVERIFY(qAbs(view->transform().m11() - 2.566) < 0.001);
+    view->on_zoomChanged(0);
+    view->on_zoomChanged(101);
+    QCOMPARE(view->zoomLevel(), 58.0);
+  }
+
+  void wheelStepsTruncateTheWholeStep_data() {
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("a notch away zooms out") << 120 << 49.0;
+    QTest::newRow("a notch towards zooms in") << -120 << 51.0;
+    QTest::newRow("half a notch away still steps out") << 60 << 49.0;
+    QTest::newRow("half a notch towards changes nothing") << -60 << 50.0;
+  }
+  void wheelStepsTruncateTheWholeStep() {
+    QFETCH(int, delta);
+    QFETCH(double, zoom);
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    page.switchMapScene(ImageOf(page, kMapA));
+    CMapView *view = page.mapView();
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    QCOMPARE(view->zoomLevel(), zoom);
+  }
+
+  void thumbnailPressNamesTheScenePointUnderTheMouse() {
+    World world;
+    QWidget host;
+    host.resize(800, 600);
+    CThumbnail thumbnail(&host);
+    QPixmap picture(800, 600);
+    picture.fill(Qt::gray);
+    thumbnail.setPixmap(picture);  // 200 x 150 of 800 x 600: ratios 0.25
+    QSignalSpy asked(&thumbnail, &CThumbnail::translateto);
+    thumbnail.showHide(true);
+    QTest::mousePress(&thumbnail, Qt::LeftButton, Qt::NoModifier, QPoint(100, 75));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.at(0).at(0).toPoint(), QPoint(400, 300));
+    // A scale below 1: the frame is the whole thumbnail and stays put.
+    thumbnail.scaled(0.5);
+    thumbnail.translate(400, 300);
+    QCOMPARE(thumbnail.frameOffset(), QPoint());
+    QCOMPARE(thumbnail.frameCorner(), QPoint(200, 150));
+    thumbnail.scaled(2);
+    thumbnail.translate(400, 300);
+    QCOMPARE(thumbnail.frameCorner(), QPoint(100, 75));
+    QCOMPARE(thumbnail.frameOffset(), QPoint(50, 38));
+  }
+
+  void hotPointLabels_data() {
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("named device") << "<IDEV id='5' channel='0' channelType='1' />"
+                                  << "Gate:1";
+    QTest::newRow("device without a name") << "<IDEV id='7' channel='2' channelType='1' />"
+                                           << "10.0.0.7:3";
+    QTest::newRow("device gone") << "<IDEV id='9' channel='0' channelType='1' />"
+                                 << "9:1";
+    QTest::newRow("alarm input") << "<IDEV id='5' channel='2' channelType='0' />"
+                                 << "Gate:Emap.Alarm Channel3";
+    QTest::newRow("no channel type: an alarm input") << "<IDEV id='5' channel='1' />"
+                                                     << "Gate:Emap.Alarm Channel2";
+  }
+  void hotPointLabels() {
+    QFETCH(QString, element);
+    QFETCH(QString, label);
+    World world;
+    TiXmlDocument document;
+    document.Parse(element.toUtf8().constData());
+    CMapLabelItem item(document.RootElement(), false);
+    QCOMPARE(item.text(), label);
+    QVERIFY(item.closeRect().isEmpty());  // view mode: no close box
+  }
+
+  void pictureNamesOutsideTheMapsFolderAreNeverOpened_data() {
+    QTest::addColumn<QString>("image");
+    QTest::newRow("parent") << QStringLiteral("../x.png");
+    QTest::newRow("absolute") << QStringLiteral("%1/x.png");
+    QTest::newRow("dot-dot") << QStringLiteral("..");
+  }
+  void pictureNamesOutsideTheMapsFolderAreNeverOpened() {
+    QFETCH(QString, image);
+    World world;
+    const QString outside = world.folder() + QStringLiteral("/x.png");
+    QImage(64, 64, QImage::Format_RGB32).save(outside);
+    image = image.arg(world.folder());
+    world.writeMapFile(QStringLiteral("<EMAPDATA><GlobalID id=\"10001\" /><IMGINFO>"
+                                      "<IMG id=\"10001\" name=\"x\" image=\"%1\" desc=\"\" "
+                                      "parentid=\"0\" /></IMGINFO><MAPINFO><SCENE id=\"10001\" />"
+                                      "</MAPINFO></EMAPDATA>")
+                           .arg(image)
+                           .toUtf8());
+    CEMapDlg window;
+    QVERIFY(!window.mapView()->sceneOf(kMapA));
+    CEMapEditPage page;
+    QCOMPARE(page.pictureList()->count(), 0);
+    QVERIFY(!page.addPicture(image, QStringLiteral("y"), QString()));
+  }
+
+  void unreadableFileIsKeptAsideAndTheOperatorWarned() {
+    World world;
+    world.writeMapFile("<EMAPDATA><IMGINFO>broken");
+    CEMapEditPage page;
+    QCOMPARE(m_tips.shown.size(), 1);
+    page.on_saveBtn_clicked();
+    QCOMPARE(ReadFile(EmapFilePath() + QStringLiteral(".bad")),
+             QByteArray("<EMAPDATA><IMGINFO>broken"));
+    TiXmlDocument saved;
+    QVERIFY(saved.LoadFile(QFile::encodeName(EmapFilePath()).constData()));
+    QCOMPARE(IntAttribute(saved.RootElement()->FirstChildElement("GlobalID"), "id"),
+             kFirstGlobalId);
+  }
+
+  void differentPictureWithATakenNameGetsItsOwnName() {
+    World world;
+    const QString first = CopyPictureIntoMaps(world.drawPicture("plan.png", Qt::red));
+    const QString same = CopyPictureIntoMaps(world.drawPicture("plan.png", Qt::red));
+    const QString other = CopyPictureIntoMaps(world.drawPicture("plan.png", Qt::blue));
+    QCOMPARE(first, QStringLiteral("plan.png"));
+    QCOMPARE(same, QStringLiteral("plan.png"));
+    QCOMPARE(other, QStringLiteral("plan_1.png"));
+    QCOMPARE(QImage(EmapFolder() + first).pixelColor(0, 0), QColor(Qt::red));
+  }
+
+  void removingAMapRemovesItsImageAndSceneAndKeepsLinks() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
+    auto *entryB = static_cast<CMyListWidgetItem *>(page.pictureList()->item(1));
+    page.switchMapScene(ImageOf(page, kMapA));
+    Drop(page.mapView(), CListWidgetWithDrag::pictureMimeData(entryB), QPoint(10, 10));
+    page.switchMapScene(ImageOf(page, kMapB));
+    page.pictureList()->setCurrentItem(entryB);
+    page.removeMapSource();
+    QVERIFY(!ImageOf(page, kMapB));
+    QVERIFY(!page.mapView()->sceneOf(kMapB));
+    QVERIFY(page.mapView()->sceneOf(kMapA)->itemOf(MapItemKey(kMapB, 0, 0)));
+    QVERIFY(page.isChanged());
+    // The next picture gets the next id: ids are never reused.
+    QVERIFY(AddPicture(page, world, QStringLiteral("c"), Qt::darkRed));
+    QVERIFY(ImageOf(page, 10003));
+  }
+
+ private:
+  TipsDlg::TestSeam m_tips;
+};
+
+QTEST_MAIN(TestEmap)
+#include "tst_emap.moc"

@@ -1,0 +1,126 @@
+#include "emapfile.h"
+
+#include <tinyxml.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "cdatamanager.h"
+#include "xmlsave.h"
+
+Q_LOGGING_CATEGORY(lcEmap, "zorv.ui.emap", QtWarningMsg)
+
+namespace {
+constexpr int kMaxCopyNames = 1000;
+
+QByteArray FileHash(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(&file);
+  return hash.result();
+}
+}  // namespace
+
+QString EmapFolder() { return CDataManager::instance()->userFolder() + QStringLiteral("/maps/"); }
+
+QString EmapFilePath() { return EmapFolder() + QStringLiteral("map.info"); }
+
+bool IsPlainImageName(const QString &name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+         !name.contains(QChar(0));
+}
+
+QString EmapImagePath(const QString &name) {
+  if (!IsPlainImageName(name)) {
+    qCWarning(lcEmap).noquote() << "picture name refused:" << name;
+    return QString();
+  }
+  return EmapFolder() + name;
+}
+
+bool HasIntAttribute(const TiXmlElement *element, const char *name) {
+  int value = 0;
+  return element && element->QueryIntAttribute(name, &value) == TIXML_SUCCESS;
+}
+
+int IntAttribute(const TiXmlElement *element, const char *name, int fallback) {
+  int value = 0;
+  if (!element || element->QueryIntAttribute(name, &value) != TIXML_SUCCESS) return fallback;
+  return value;
+}
+
+QString TextAttribute(const TiXmlElement *element, const char *name) {
+  const char *text = element ? element->Attribute(name) : nullptr;
+  return text ? QString::fromUtf8(text) : QString();
+}
+
+TiXmlElement *ChildElement(TiXmlElement *parent, const char *name) {
+  return parent ? parent->FirstChildElement(name) : nullptr;
+}
+
+void ResetEmapDocument(TiXmlDocument *document) {
+  document->Clear();
+  auto *root = new TiXmlElement("EMAPDATA");
+  auto *global = new TiXmlElement("GlobalID");
+  global->SetAttribute("id", kFirstGlobalId);
+  root->LinkEndChild(global);
+  root->LinkEndChild(new TiXmlElement("IMGINFO"));
+  root->LinkEndChild(new TiXmlElement("MAPINFO"));
+  document->LinkEndChild(root);
+}
+
+EmapLoad LoadEmapDocument(TiXmlDocument *document) {
+  const QString path = EmapFilePath();
+  if (!QFileInfo::exists(path)) {
+    ResetEmapDocument(document);
+    return EmapLoad::Missing;
+  }
+  document->Clear();
+  if (!document->LoadFile(QFile::encodeName(path).constData()) || !document->RootElement()) {
+    qCWarning(lcEmap).noquote() << "map file unreadable:" << path;
+    ResetEmapDocument(document);
+    return EmapLoad::Broken;
+  }
+  return EmapLoad::Loaded;
+}
+
+bool SaveEmapDocument(const TiXmlDocument &document, bool brokenOnDisk) {
+  const QString path = EmapFilePath();
+  if (!QDir().mkpath(EmapFolder())) return false;
+  if (brokenOnDisk && !MoveAsideBadStore(path)) return false;
+  return SaveXmlDocumentAtomic(document, path);
+}
+
+TiXmlElement *FindImageElement(TiXmlElement *imageList, int id) {
+  if (!imageList) return nullptr;
+  for (TiXmlElement *e = imageList->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    if (HasIntAttribute(e, "id") && IntAttribute(e, "id") == id) return e;
+  }
+  return nullptr;
+}
+
+QString CopyPictureIntoMaps(const QString &source) {
+  const QFileInfo from(source);
+  const QString folder = EmapFolder();
+  if (!from.isFile() || !QDir().mkpath(folder)) return QString();
+  const QString name = from.fileName();
+  if (!IsPlainImageName(name)) return QString();
+  const QByteArray hash = FileHash(source);
+  const QString base = from.completeBaseName();
+  const QString suffix = from.suffix().isEmpty() ? QString() : QLatin1Char('.') + from.suffix();
+  for (int n = 0; n < kMaxCopyNames; ++n) {
+    const QString candidate =
+        n == 0 ? name : QStringLiteral("%1_%2%3").arg(base).arg(n).arg(suffix);
+    const QString target = folder + candidate;
+    if (QFileInfo::exists(target)) {
+      if (FileHash(target) == hash) return candidate;
+      continue;
+    }
+    return QFile::copy(source, target) ? candidate : QString();
+  }
+  return QString();
+}
