@@ -677,7 +677,7 @@ void TstPlaybackMdlSim::resultRowPlayedByFileShowsItsChannel() {
   QCOMPARE(int(rows.size()), kPagedRecords);
   for (bool byTime : {true, false}) {
     picturetest::FakeSink *pane = nullptr;
-    const RecordFileInfo &row = rows[1];
+    const RecordFileInfo &row = rows[2];
     const int session = fileSession(m_nb, row, 9, &pane, 0, row.channel);
     pane->SetSize(QSize(320, 240));
     QCOMPARE(playedChannel("nb", session, pane, byTime), kPagedChannel);
