@@ -134,6 +134,10 @@ class TstPlaybackMdlSim : public QObject {
   // Starts the by-file session (by time over the file's span when `byTime`)
   // and returns the channel its pane shows, -1 when none.
   int playedChannel(const char *name, int session, picturetest::FakeSink *pane, bool byTime);
+  // Downloads `entry` by file into `target` and stops the session: the
+  // times it reported itself complete, -1 when a notice other than a
+  // position came or the start was refused.
+  int downloadByFile(int device, const RecordFileInfo &entry, int window, const QString &target);
   int timeSession(int device, int32_t start, int32_t end, int window,
                   picturetest::FakeSink **pane = nullptr);
   // Takes the next notice 7 of `session`; false when none came.
@@ -476,18 +480,7 @@ void TstPlaybackMdlSim::familiesQueryPlayAndDownload() {
 
   // Download of the record file: complete once, and FFmpeg decodes it.
   const QString target = m_files.filePath("clip-" + device + "." + suffix);
-  const int download = fileSession(id, entry, 4);
-  ModuleMessage start = Body(BUS_PLAYBACK_START, download, CPlaybackChannel::kDownloadFile);
-  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
-  QCOMPARE(request(start), 0);
-  int complete = 0;
-  for (int i = 0; i < 400 && complete == 0; ++i) {
-    if (!event(download, &type, &value, 100)) continue;
-    QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
-    if (value == 10000) ++complete;
-  }
-  QCOMPARE(complete, 1);
-  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, download, CPlaybackChannel::kDownloadFile)), 0);
+  QCOMPARE(downloadByFile(id, entry, 4, target), 1);
   const Decoded d = DecodeDownload(target, m_files.filePath("clip-" + device + ".annexb.h264"));
   QVERIFY(d.ok);
   QVERIFY(d.frames > 0);
@@ -614,15 +607,26 @@ int TstPlaybackMdlSim::playedChannel(const char *name, int session, picturetest:
   return channel;
 }
 
+int TstPlaybackMdlSim::downloadByFile(int device, const RecordFileInfo &entry, int window,
+                                      const QString &target) {
+  const int download = fileSession(device, entry, window, nullptr, 0, entry.channel);
+  ModuleMessage start = Body(BUS_PLAYBACK_START, download, CPlaybackChannel::kDownloadFile);
+  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
+  if (request(start) != 0) return -1;
+  int type = 0, value = 0, complete = 0;
+  for (int i = 0; i < 400 && complete == 0; ++i) {
+    if (!event(download, &type, &value, 100)) continue;
+    if (type != PLAYBACK_EVENT_POSITION)
+      complete = -1;
+    else if (value == 10000)
+      ++complete;
+  }
+  if (request(Body(BUS_PLAYBACK_STOP, download, CPlaybackChannel::kDownloadFile)) != 0) return -1;
+  return complete;
+}
+
 void TstPlaybackMdlSim::channelSearchNamesTheChannelAndItsFilesPlayIt_data() {
-  QTest::addColumn<QString>("device");
-  QTest::addColumn<QString>("suffix");
-  QTest::newRow("Netbridge") << "nb"
-                             << "zfr";
-  QTest::newRow("Hcbridge") << "hc"
-                            << "h264";
-  QTest::newRow("Modelbridge") << "mb"
-                               << "avi";
+  familiesQueryPlayAndDownload_data();
 }
 
 // The device numbers its files across all channels, so a channel's files
@@ -648,16 +652,7 @@ void TstPlaybackMdlSim::channelSearchNamesTheChannelAndItsFilesPlayIt() {
   QTRY_COMPARE_WITH_TIMEOUT(playbacks(name.constData()), 0, 20000);
 
   const QString target = m_files.filePath("row-" + device + "." + suffix);
-  const int download = fileSession(id, entry, 8, nullptr, 0, entry.channel);
-  ModuleMessage start = Body(BUS_PLAYBACK_START, download, CPlaybackChannel::kDownloadFile);
-  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
-  QCOMPARE(request(start), 0);
-  int type = 0, value = 0, complete = 0;
-  for (int i = 0; i < 400 && complete == 0; ++i)
-    if (event(download, &type, &value, 100) && type == PLAYBACK_EVENT_POSITION && value == 10000)
-      ++complete;
-  QCOMPARE(complete, 1);
-  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, download, CPlaybackChannel::kDownloadFile)), 0);
+  QCOMPARE(downloadByFile(id, entry, 8, target), 1);
   const Decoded d = DecodeDownload(target, m_files.filePath("row-" + device + ".annexb.h264"));
   QVERIFY(d.ok && d.frames > 0);
   const QImage first(d.firstLuma.data(), d.width, d.height, d.width, QImage::Format_Grayscale8);
