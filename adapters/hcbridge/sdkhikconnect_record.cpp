@@ -101,7 +101,7 @@ void SDKHIKConnect::RunQuery() {
     e.deviceId = q.deviceId;
     e.pictureFlag = 0;
     e.recordType = RecordTypeOfFileType(data.fileType);
-    e.vendorIndex = static_cast<uint8_t>(q.channel & 0xFF);
+    e.channel = static_cast<uint8_t>(q.channel & 0xFF);
     e.startTime = fromHcTime(data.start);
     e.endTime = fromHcTime(data.stop);
     adaptercommon::CopyText(e.fileName, adaptercommon::FieldText(data.fileName, 100).c_str());

@@ -119,7 +119,7 @@ QuarnFileRecord FileRecordFromEntry(const RecordFileInfo &entry) {
   QuarnFileRecord r;
   std::memset(&r, 0, sizeof r);
   const int32_t *v = VendorValues(&entry);
-  r.index = entry.vendorIndex;
+  r.index = entry.vendorFileIndex;
   // The interface keeps 108 bytes of name; the rest of the library's 128 stays 0.
   adaptercommon::CopyText(r.fileName, sizeof r.fileName,
                           adaptercommon::FieldText(entry.fileName).c_str());
@@ -136,7 +136,7 @@ QuarnFileRecord FileRecordFromEntry(const RecordFileInfo &entry) {
 
 void EntryFromFileRecord(const QuarnFileRecord &r, RecordFileInfo *entry) {
   int32_t *v = VendorValues(entry);
-  entry->vendorIndex = static_cast<uint8_t>(r.index);
+  entry->vendorFileIndex = r.index;
   adaptercommon::CopyText(entry->fileName,
                           adaptercommon::FieldText(r.fileName, sizeof r.fileName).c_str());
   entry->fileSize = r.sizeKb;

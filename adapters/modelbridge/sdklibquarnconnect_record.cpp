@@ -115,6 +115,7 @@ void SDKLibquarnConnect::RunRecordingQuery(RecordFileInfo *entries, int32_t *cou
     RecordFileInfo &e = entries[*count];
     EntryFromFileRecord(record, &e);
     e.deviceId = c.deviceId;
+    e.channel = static_cast<uint8_t>(c.channel & 0xFF);
     e.pictureFlag = c.pictureFlag;
     e.localFlag = 0;
     ++*count;
@@ -152,7 +153,9 @@ void SDKLibquarnConnect::RunPictureQuery(RecordFileInfo *entries, int32_t *count
       ParsePictureName(page[i].name, sizeof page[i].name, &entry);
       entry.deviceId = c.deviceId;
       entry.localFlag = 0;
-      entry.vendorIndex = static_cast<uint8_t>(c.channel);
+      entry.channel = static_cast<uint8_t>(c.channel & 0xFF);
+      // The library fetches a picture by its channel, carried as the file's number.
+      entry.vendorFileIndex = c.channel;
       entry.pictureFlag = c.pictureFlag;
       ++*count;
     }

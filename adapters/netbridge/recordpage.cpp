@@ -83,7 +83,8 @@ void TakeRecordPage(const VendrilRecordEntry *page, int32_t n, const RecordQuery
     r.deviceId = cond.deviceId;
     r.pictureFlag = cond.recordKind >= kPictureRecordType ? 1 : 0;
     r.recordType = static_cast<uint8_t>(cond.recordKind);
-    r.vendorIndex = static_cast<uint8_t>(e.index & 0xFF);
+    r.channel = static_cast<uint8_t>(cond.channel & 0xFF);
+    r.vendorFileIndex = e.index;
     adaptercommon::CopyText(r.fileName, adaptercommon::FieldText(e.name).c_str());
     r.startTime = static_cast<int32_t>(start);
     r.endTime = static_cast<int32_t>(end);
@@ -95,7 +96,7 @@ void TakeRecordPage(const VendrilRecordEntry *page, int32_t n, const RecordQuery
 VendrilRecordEntry MakeVendorEntry(const RecordFileInfo &file) {
   VendrilRecordEntry e;
   memset(&e, 0, sizeof e);
-  e.index = file.vendorIndex;
+  e.index = file.vendorFileIndex;
   e.size = file.fileSize;
   adaptercommon::CopyText(e.name, adaptercommon::FieldText(file.fileName).c_str());
   e.start = TimeToLongTime(file.startTime);

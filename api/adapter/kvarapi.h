@@ -175,8 +175,10 @@ struct RecordFileInfo {
   uint8_t localFlag;
   uint8_t pictureFlag;
   uint8_t recordType;
-  uint8_t vendorIndex;
-  int32_t reserved8;
+  uint8_t channel;  // 0-based channel the entry was found on; pages group by it
+  // An adapter's own number of the file, for playing or downloading by file.
+  // No page reads it.
+  int32_t vendorFileIndex;
   int32_t startTime;   // time_t
   int32_t endTime;     // time_t
   char fileName[108];  // local index entries: 256-byte path from byte 20
@@ -301,7 +303,8 @@ static_assert(offsetof(RecordQueryCond, vendorValue) == 296, "RecordQueryCond la
 static_assert(sizeof(RecordFileInfo) == 552, "RecordFileInfo layout");
 static_assert(offsetof(RecordFileInfo, localFlag) == 4, "RecordFileInfo layout");
 static_assert(offsetof(RecordFileInfo, recordType) == 6, "RecordFileInfo layout");
-static_assert(offsetof(RecordFileInfo, vendorIndex) == 7, "RecordFileInfo layout");
+static_assert(offsetof(RecordFileInfo, channel) == 7, "RecordFileInfo layout");
+static_assert(offsetof(RecordFileInfo, vendorFileIndex) == 8, "RecordFileInfo layout");
 static_assert(offsetof(RecordFileInfo, startTime) == 12, "RecordFileInfo layout");
 static_assert(offsetof(RecordFileInfo, endTime) == 16, "RecordFileInfo layout");
 static_assert(offsetof(RecordFileInfo, fileName) == 20, "RecordFileInfo layout");

@@ -137,7 +137,7 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
     std::memset(&entry, 0, sizeof entry);
     entry.deviceId = q.value(1).toInt();
     entry.localFlag = 1;
-    entry.vendorIndex = static_cast<uint8_t>(q.value(3).toInt());
+    entry.channel = static_cast<uint8_t>(q.value(3).toInt());
     entry.startTime = q.value(4).toInt();
     entry.endTime = q.value(5).toInt();
     entry.recordType = static_cast<uint8_t>(q.value(6).toInt());
@@ -172,7 +172,7 @@ bool CStorageInfoDb::AddRecord(RecordFileInfo entry) {
     return false;
   q.addBindValue(entry.deviceId);
   q.addBindValue(boundedText(entry.address, sizeof entry.address));
-  q.addBindValue(int(entry.vendorIndex));
+  q.addBindValue(int(entry.channel));
   q.addBindValue(entry.startTime);
   q.addBindValue(entry.endTime);
   q.addBindValue(int(entry.recordType));

@@ -85,7 +85,7 @@ const QD_Record_Result_Info *CPlaybackStore::firstResultOfLocked(int device, int
     const QD_Record_Result_Info &info = r.second;
     if (info.nCount <= 0 || !info.pFiles) continue;
     const RecordFileInfo &first = info.pFiles[0];
-    if (first.deviceId == device && static_cast<int>(first.vendorIndex) == channel) return &info;
+    if (first.deviceId == device && static_cast<int>(first.channel) == channel) return &info;
   }
   return nullptr;
 }

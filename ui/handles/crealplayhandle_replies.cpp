@@ -43,7 +43,7 @@ RecordFileInfo IndexEntry(const DEVICE_INFO *dev, int channel, int start, int en
   RecordFileInfo entry;
   std::memset(&entry, 0, sizeof entry);
   entry.deviceId = dev->ID;
-  entry.vendorIndex = uint8_t(channel);
+  entry.channel = uint8_t(channel);
   entry.startTime = start;
   entry.endTime = end;
   const QByteArray utf8 = path.toUtf8();

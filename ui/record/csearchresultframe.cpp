@@ -310,7 +310,7 @@ bool CSearchResultFrame::TakeRows(Series_Play_Info_t *series, int row, bool firs
     const RecordFileInfo *entry = Entry(i);
     series->bLocal = entry->localFlag != 0;  // the last row decides, as for the device
     series->nDevId = entry->deviceId;
-    series->nChannel = entry->vendorIndex;
+    series->nChannel = entry->channel;
     series->fileList.push_back(*entry);
   }
   if (!series->fileList.empty()) return true;

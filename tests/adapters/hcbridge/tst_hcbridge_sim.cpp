@@ -501,7 +501,7 @@ void TestHcbridgeSim::recordSearchReportsSixty() {
     const RecordFileInfo &e = r->entries[size_t(i)];
     QCOMPARE(e.deviceId, 77);
     QCOMPARE(int(e.recordType), expectedType[i % 4]);
-    QCOMPARE(int(e.vendorIndex), 0);
+    QCOMPARE(int(e.channel), 0);
     QCOMPARE(int64_t(e.startTime), kRecordDay + 8 * 3600 + i * 600);
     QCOMPARE(e.endTime - e.startTime, kRecordSeconds);
     QVERIFY(e.fileSize > 0);
@@ -515,7 +515,7 @@ void TestHcbridgeSim::recordSearchReachesIpChannel() {
   std::unique_ptr<QueryResult> r(query(h, 9));
   QVERIFY(r);
   QCOMPARE(r->count, 1);
-  QCOMPARE(int(r->entries[0].vendorIndex), 9);
+  QCOMPARE(int(r->entries[0].channel), 9);
   QVERIFY(QByteArray(r->entries[0].fileName).startsWith("hc-hvr_ch10_"));
   std::unique_ptr<QueryResult> none(query(h, 1));
   QVERIFY(none);

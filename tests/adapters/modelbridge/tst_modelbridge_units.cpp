@@ -188,7 +188,8 @@ void TstModelbridgeUnits::pictureName() {
 void TstModelbridgeUnits::fileRecordRoundTrip() {
   RecordFileInfo e;
   std::memset(&e, 0, sizeof e);
-  e.vendorIndex = 7;
+  e.channel = 1;
+  e.vendorFileIndex = 0x10007;
   std::strcpy(e.fileName, "dev_ch01_20261213080000.264");
   e.fileSize = 2048;
   e.startTime = 1797148800;
@@ -197,7 +198,7 @@ void TstModelbridgeUnits::fileRecordRoundTrip() {
   int32_t *v = VendorValues(&e);
   v[0] = 5, v[1] = 6, v[2] = 7, v[3] = 8;
   const QuarnFileRecord r = FileRecordFromEntry(e);
-  QCOMPARE(r.index, 7);
+  QCOMPARE(r.index, 0x10007);
   QCOMPARE(QByteArray(r.fileName), QByteArray(e.fileName));
   QCOMPARE(r.sizeKb, 2048);
   QCOMPARE(r.value1, 0);  // vendor value 1 is only read
@@ -211,7 +212,7 @@ void TstModelbridgeUnits::fileRecordRoundTrip() {
   QCOMPARE(back.startTime, e.startTime);
   QCOMPARE(back.endTime, e.endTime);
   QCOMPARE(back.fileSize, 2048);
-  QCOMPARE(int(back.vendorIndex), 7);
+  QCOMPARE(back.vendorFileIndex, 0x10007);
   QCOMPARE(VendorValues(&back)[3], 8);
 }
 

@@ -173,6 +173,14 @@ bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
 
 namespace {
 
+std::vector<uint8_t> LumaOf(const AVFrame *frame) {
+  std::vector<uint8_t> luma(size_t(frame->width) * size_t(frame->height));
+  for (int y = 0; y < frame->height; ++y)
+    std::memcpy(luma.data() + size_t(y) * size_t(frame->width),
+                frame->data[0] + y * frame->linesize[0], size_t(frame->width));
+  return luma;
+}
+
 Decoded DecodeVideo(const QString &path, const AVInputFormat *format) {
   Decoded d;
   AVFormatContext *fmt = nullptr;
@@ -190,6 +198,7 @@ Decoded DecodeVideo(const QString &path, const AVInputFormat *format) {
     d.ok = true;
     auto drain = [&] {
       while (avcodec_receive_frame(ctx, frame) == 0) {
+        if (d.frames == 0) d.firstLuma = LumaOf(frame);
         ++d.frames;
         d.width = frame->width;
         d.height = frame->height;

@@ -98,6 +98,7 @@ struct Decoded {
   int width = 0;
   int height = 0;
   bool ok = false;
+  std::vector<uint8_t> firstLuma;  // the first picture's luma, width by height
 };
 
 // Decodes an Annex-B H.264 file the way a plain FFmpeg reader does.

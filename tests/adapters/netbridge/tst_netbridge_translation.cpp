@@ -117,6 +117,7 @@ class TstNetbridgeTranslation : public QObject {
     RecordQueryCond cond;
     memset(&cond, 0, sizeof cond);
     cond.deviceId = 42;
+    cond.channel = 5;
     cond.recordKind = 3;
     cond.startTime = int32_t(LongTimeToTime(lt(2026, 12, 13, 8, 0, 0)));
     cond.endTime = int32_t(LongTimeToTime(lt(2026, 12, 14, 0, 0, 0)));
@@ -136,7 +137,9 @@ class TstNetbridgeTranslation : public QObject {
     if (!taken) return;
     QCOMPARE(out[0].deviceId, 42);
     QCOMPARE(int(out[0].recordType), 3);
-    QCOMPARE(int(out[0].vendorIndex), 0x34);
+    // The page groups by the asked channel; the device's file number is kept whole.
+    QCOMPARE(int(out[0].channel), 5);
+    QCOMPARE(out[0].vendorFileIndex, 0x1234);
     QCOMPARE(out[0].fileSize, 777);
     QCOMPARE(int64_t(out[0].startTime), LongTimeToTime(start));
     QCOMPARE(int64_t(out[0].endTime),
@@ -170,13 +173,14 @@ class TstNetbridgeTranslation : public QObject {
   void vendorEntryCarriesTheFile() {
     RecordFileInfo f;
     memset(&f, 0, sizeof f);
-    f.vendorIndex = 9;
+    f.channel = 2;
+    f.vendorFileIndex = 0x10009;
     f.fileSize = 4096;
     strcpy(f.fileName, "dvr_ch01_20261213080000.264");
     f.startTime = int32_t(LongTimeToTime(lt(2026, 12, 13, 8, 0, 0)));
     f.endTime = int32_t(LongTimeToTime(lt(2026, 12, 13, 9, 0, 0)));
     const VendrilRecordEntry e = MakeVendorEntry(f);
-    QCOMPARE(e.index, 9);
+    QCOMPARE(e.index, 0x10009);
     QCOMPARE(e.size, 4096);
     QCOMPARE(QByteArray(e.name), QByteArray("dvr_ch01_20261213080000.264"));
     QCOMPARE(e.start.hour, 8);

@@ -21,7 +21,7 @@ RecordFileInfo entry(int dev, int channel, int type, bool picture, int start, in
   RecordFileInfo e;
   std::memset(&e, 0, sizeof e);
   e.deviceId = dev;
-  e.vendorIndex = static_cast<uint8_t>(channel);
+  e.channel = static_cast<uint8_t>(channel);
   e.recordType = static_cast<uint8_t>(type);
   e.pictureFlag = picture ? 1 : 0;
   e.startTime = start;
@@ -130,7 +130,7 @@ class TestStorageInfoDb : public QObject {
       QCOMPARE(int(out[0].localFlag), 1);
       QCOMPARE(int(out[0].pictureFlag), 0);
       QCOMPARE(int(out[0].recordType), 4);
-      QCOMPARE(int(out[0].vendorIndex), 2);
+      QCOMPARE(int(out[0].channel), 2);
       QCOMPARE(out[0].startTime, 100);
       QCOMPARE(out[0].endTime, 200);
       QCOMPARE(out[0].fileSize, 77);

@@ -22,7 +22,7 @@ QD_Record_Result_Info result(int count, int device, int channel, int allocated =
   r.pFiles = allocated ? new RecordFileInfo[allocated]() : nullptr;
   for (int i = 0; i < allocated; ++i) {
     r.pFiles[i].deviceId = device;
-    r.pFiles[i].vendorIndex = static_cast<uint8_t>(channel);
+    r.pFiles[i].channel = static_cast<uint8_t>(channel);
   }
   return r;
 }

@@ -3,17 +3,21 @@
 // channel, the end of a playback reported once, a stalled download reported
 // as a failure, a query, a playback and a download for every family, and a
 // by-file playback sought through the module landing at the asked share of
-// its record for every family.
+// its record for every family, and record entries naming the channel they
+// were found on, whose files play and download that channel's pictures.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <vector>
 
 #include "cdecodechannelpool.h"
+#include "cdeviceref.h"
 #include "cplaybackchannel.h"
 #include "cplaybackmdl.h"
 #include "cplaybackstore.h"
+#include "csdkmanager.h"
 #include "ctokenregistry.h"
+#include "glyphs.h"
 #include "liveworld.h"
 #include "netbridgeharness.h"
 #include "timeplayinfo.h"
@@ -30,6 +34,7 @@ constexpr int kPagedChannel = 1;
 constexpr int kPagedRecords = 12;
 constexpr int32_t kPagedStart = kDay + 8 * 3600;
 constexpr int32_t kPagedStep = 120;
+constexpr int kByTimeFlagOffset = 40;  // a by-file start played by time over the file's span
 
 // A short and a long recording on channel 0, and a dozen on channel 1.
 void AddRecords(simdev::DeviceDef *d) {
@@ -60,6 +65,32 @@ Decoded DecodeDownload(const QString &path, const QString &scratch) {
   return DecodeMediaFile(path);
 }
 
+// The channel whose label the picture shows where the device draws it (its
+// loop's label, top left), -1 when no channel's label fits.
+int ShownChannel(const QImage &picture, const simdev::Device &device, int channels) {
+  const simdev::LoopKey any = device.loopKey(0, 0);
+  const int w = any.width, h = any.height;
+  if (picture.isNull()) return -1;
+  const QImage luma = picture.convertToFormat(QImage::Format_Grayscale8).scaled(w, h);
+  const int scale = std::max(1, h / 120);
+  const int x0 = scale * 4, y0 = scale * 4, dot = scale * 2;
+  int best = -1;
+  double bestShare = 0.9;  // below this nothing fits
+  for (int c = 0; c < channels; ++c) {
+    const std::string label = device.loopKey(c, 0).label;
+    std::vector<uint8_t> drawn(size_t(w * h), 0);
+    simdev::drawText(drawn.data(), w, w, h, x0, y0, dot, 235, label);
+    const int right = std::min(w, x0 + simdev::textWidth(label, dot));
+    int agree = 0, total = 0;
+    for (int y = y0; y < std::min(h, y0 + 7 * dot); ++y)
+      for (int x = x0; x < right; ++x, ++total)
+        agree += (drawn[size_t(y * w + x)] != 0) == (luma.constScanLine(y)[x] > 170);
+    const double share = total ? double(agree) / total : 0;
+    if (share > bestShare) bestShare = share, best = c;
+  }
+  return best;
+}
+
 }  // namespace
 
 class TstPlaybackMdlSim : public QObject {
@@ -81,6 +112,9 @@ class TstPlaybackMdlSim : public QObject {
   void fileSeekLandsAtTheShareOfTheRecord();
   void timeSeekLandsAtTheTimeAsked_data();
   void timeSeekLandsAtTheTimeAsked();
+  void channelSearchNamesTheChannelAndItsFilesPlayIt_data();
+  void channelSearchNamesTheChannelAndItsFilesPlayIt();
+  void resultRowPlayedByFileShowsItsChannel();
 
  private:
   ModuleMessage Body(int code, int session, int kind);
@@ -93,7 +127,17 @@ class TstPlaybackMdlSim : public QObject {
   // A by-file session shown in a new pane (its sink in *pane), or in the
   // pane of `paneToken` when one is given.
   int fileSession(int device, const RecordFileInfo &entry, int window,
-                  picturetest::FakeSink **pane = nullptr, uint32_t paneToken = 0);
+                  picturetest::FakeSink **pane = nullptr, uint32_t paneToken = 0, int channel = 0);
+  // The entries the device's adapter itself answers for `channel`'s records
+  // of the day.
+  std::vector<RecordFileInfo> adapterQuery(int device, int channel);
+  // Starts the by-file session (by time over the file's span when `byTime`)
+  // and returns the channel its pane shows, -1 when none.
+  int playedChannel(const char *name, int session, picturetest::FakeSink *pane, bool byTime);
+  // Downloads `entry` by file into `target` and stops the session: the
+  // times it reported itself complete, -1 when a notice other than a
+  // position came or the start was refused.
+  int downloadByFile(int device, const RecordFileInfo &entry, int window, const QString &target);
   int timeSession(int device, int32_t start, int32_t end, int window,
                   picturetest::FakeSink **pane = nullptr);
   // Takes the next notice 7 of `session`; false when none came.
@@ -116,6 +160,7 @@ void TstPlaybackMdlSim::initTestCase() {
   world.devices.push_back(WithRecords(NetbridgeDef("nb")));
   world.devices.push_back(WithRecords(HcbridgeDef("hc")));
   world.devices.push_back(WithRecords(ModelbridgeDef("mb")));
+  world.channelPictures = true;  // the pictures tell which channel plays
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
   m_nb = m_w.addLoggedIn("nb", kNetbridgeFac);
@@ -183,11 +228,11 @@ RecordFileInfo TstPlaybackMdlSim::recording(int device, int32_t start) {
 }
 
 int TstPlaybackMdlSim::fileSession(int device, const RecordFileInfo &entry, int window,
-                                   picturetest::FakeSink **pane, uint32_t paneToken) {
+                                   picturetest::FakeSink **pane, uint32_t paneToken, int channel) {
   Series_Play_Info_t s;
   s.nReqId = ++m_nextId;
   s.nDevId = device;
-  s.nChannel = 0;
+  s.nChannel = channel;
   s.nWndIndex = window;
   if (!paneToken) {
     LiveWorld::Pane &p = m_w.newPane();
@@ -435,18 +480,7 @@ void TstPlaybackMdlSim::familiesQueryPlayAndDownload() {
 
   // Download of the record file: complete once, and FFmpeg decodes it.
   const QString target = m_files.filePath("clip-" + device + "." + suffix);
-  const int download = fileSession(id, entry, 4);
-  ModuleMessage start = Body(BUS_PLAYBACK_START, download, CPlaybackChannel::kDownloadFile);
-  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
-  QCOMPARE(request(start), 0);
-  int complete = 0;
-  for (int i = 0; i < 400 && complete == 0; ++i) {
-    if (!event(download, &type, &value, 100)) continue;
-    QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
-    if (value == 10000) ++complete;
-  }
-  QCOMPARE(complete, 1);
-  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, download, CPlaybackChannel::kDownloadFile)), 0);
+  QCOMPARE(downloadByFile(id, entry, 4, target), 1);
   const Decoded d = DecodeDownload(target, m_files.filePath("clip-" + device + ".annexb.h264"));
   QVERIFY(d.ok);
   QVERIFY(d.frames > 0);
@@ -522,6 +556,128 @@ void TstPlaybackMdlSim::timeSeekLandsAtTheTimeAsked() {
            qPrintable(QStringLiteral("last position %1 s into the span").arg(last - kLongStart)));
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayTime)), 0);
   QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
+}
+
+std::vector<RecordFileInfo> TstPlaybackMdlSim::adapterQuery(int device, int channel) {
+  CDeviceRef dev(m_w.dm(), device);
+  if (!dev.get()) return {};
+  CNetSdkInterface *adapter = m_w.services().sdkManager->GetNetSdk(dev->DevFac);
+  if (!adapter) return {};
+  struct Answer {
+    QMutex mutex;
+    bool done = false;
+    std::vector<RecordFileInfo> entries;
+  } answer;
+  RecordQueryCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.queryId = ++m_nextId;
+  cond.loginHandle = dev->LoginHandle;
+  cond.deviceId = device;
+  cond.channel = channel;
+  cond.startTime = kDay;
+  cond.endTime = kDay + 86399;
+  cond.recordKind = RECORD_KIND_ALL;
+  cond.maxEntries = 64;
+  const RecordQueryCallback collect = [](RecordFileInfo *entries, int32_t count, void *user) {
+    auto *a = static_cast<Answer *>(user);
+    QMutexLocker lock(&a->mutex);
+    if (count > 0) a->entries.assign(entries, entries + count);
+    a->done = true;
+  };
+  if (adapter->QueryRecrodFile(&cond, collect, &answer) != 0) return {};
+  const bool answered = QTest::qWaitFor(
+      [&answer] {
+        QMutexLocker lock(&answer.mutex);
+        return answer.done;
+      },
+      20000);
+  if (!answered) return {};
+  QMutexLocker lock(&answer.mutex);
+  return answer.entries;
+}
+
+int TstPlaybackMdlSim::playedChannel(const char *name, int session, picturetest::FakeSink *pane,
+                                     bool byTime) {
+  ModuleMessage start = Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kPlayFile);
+  start.setIntAt(kByTimeFlagOffset, byTime ? 1 : 0);
+  if (request(start) != 0) return -1;
+  const bool shown = QTest::qWaitFor([pane] { return pane->Swaps() > 0; }, 20000);
+  const int channel = shown ? ShownChannel(pane->Shown(), m_w.login().device(name), 4) : -1;
+  request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayFile));
+  return channel;
+}
+
+int TstPlaybackMdlSim::downloadByFile(int device, const RecordFileInfo &entry, int window,
+                                      const QString &target) {
+  const int download = fileSession(device, entry, window, nullptr, 0, entry.channel);
+  ModuleMessage start = Body(BUS_PLAYBACK_START, download, CPlaybackChannel::kDownloadFile);
+  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
+  if (request(start) != 0) return -1;
+  int type = 0, value = 0, complete = 0;
+  for (int i = 0; i < 400 && complete == 0; ++i) {
+    if (!event(download, &type, &value, 100)) continue;
+    if (type != PLAYBACK_EVENT_POSITION)
+      complete = -1;
+    else if (value == 10000)
+      ++complete;
+  }
+  if (request(Body(BUS_PLAYBACK_STOP, download, CPlaybackChannel::kDownloadFile)) != 0) return -1;
+  return complete;
+}
+
+void TstPlaybackMdlSim::channelSearchNamesTheChannelAndItsFilesPlayIt_data() {
+  familiesQueryPlayAndDownload_data();
+}
+
+// The device numbers its files across all channels, so a channel's files
+// have numbers other than the channel: the entries still say the channel
+// asked, and an entry past the first plays and downloads that channel.
+void TstPlaybackMdlSim::channelSearchNamesTheChannelAndItsFilesPlayIt() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  const int id = device == "nb" ? m_nb : device == "hc" ? m_hc : m_mb;
+  const QByteArray name = device.toLatin1();
+  const std::vector<RecordFileInfo> found = adapterQuery(id, kPagedChannel);
+  QCOMPARE(int(found.size()), kPagedRecords);
+  for (const RecordFileInfo &e : found)
+    QCOMPARE(int(reinterpret_cast<const uint8_t *>(&e)[7]), kPagedChannel);
+
+  constexpr int kRow = 3;
+  const RecordFileInfo &entry = found[size_t(kRow)];
+  QCOMPARE(entry.startTime, kPagedStart + kRow * kPagedStep);
+  picturetest::FakeSink *pane = nullptr;
+  const int play = fileSession(id, entry, 7, &pane, 0, entry.channel);
+  pane->SetSize(QSize(320, 240));
+  QCOMPARE(playedChannel(name.constData(), play, pane, false), kPagedChannel);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(name.constData()), 0, 20000);
+
+  const QString target = m_files.filePath("row-" + device + "." + suffix);
+  QCOMPARE(downloadByFile(id, entry, 8, target), 1);
+  const Decoded d = DecodeDownload(target, m_files.filePath("row-" + device + ".annexb.h264"));
+  QVERIFY(d.ok && d.frames > 0);
+  const QImage first(d.firstLuma.data(), d.width, d.height, d.width, QImage::Format_Grayscale8);
+  QCOMPARE(ShownChannel(first, m_w.login().device(name.constData()), 4), kPagedChannel);
+}
+
+// The result list plays a row's series on the row's channel, by time over
+// the file's span unless the device is reached by file: a Netbridge
+// channel-1 row other than the first shows channel 1.
+void TstPlaybackMdlSim::resultRowPlayedByFileShowsItsChannel() {
+  int result = 99;
+  const int queryId = ++m_nextId;
+  const std::vector<RecordFileInfo> rows =
+      query(queryId, m_nb, kPagedChannel, kDay, kDay + 86399, 64, &result);
+  m_store.removeQueryResult(queryId);
+  QCOMPARE(result, 0);
+  QCOMPARE(int(rows.size()), kPagedRecords);
+  for (bool byTime : {true, false}) {
+    picturetest::FakeSink *pane = nullptr;
+    const RecordFileInfo &row = rows[2];
+    const int session = fileSession(m_nb, row, 9, &pane, 0, row.channel);
+    pane->SetSize(QSize(320, 240));
+    QCOMPARE(playedChannel("nb", session, pane, byTime), kPagedChannel);
+    QTRY_COMPARE_WITH_TIMEOUT(playbacks("nb"), 0, 20000);
+  }
 }
 
 QTEST_GUILESS_MAIN(TstPlaybackMdlSim)

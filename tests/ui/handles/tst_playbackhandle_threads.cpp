@@ -33,7 +33,7 @@ QD_Record_Result_Info Answer(int device, int channel, int type, int32_t span) {
   for (int i = 0; i < kEntries; ++i) {
     RecordFileInfo &e = r.pFiles[i];
     e.deviceId = device;
-    e.vendorIndex = uint8_t(channel);
+    e.channel = uint8_t(channel);
     e.recordType = uint8_t(type);
     e.startTime = Midnight() + (span ? 0 : i * 60);
     e.endTime = e.startTime + (span ? span : 30);

@@ -35,7 +35,7 @@ RecordFileInfo File(int device, int channel, int32_t start, int32_t end) {
   RecordFileInfo e;
   std::memset(&e, 0, sizeof e);
   e.deviceId = device;
-  e.vendorIndex = uint8_t(channel);
+  e.channel = uint8_t(channel);
   e.startTime = start;
   e.endTime = end;
   e.fileSize = 1000 + (start % 1000);
