@@ -1,5 +1,6 @@
 #include "qmylabel.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
@@ -81,6 +82,7 @@ void QMyLabel::SwapFrame(QImage &back) {
 }
 
 void QMyLabel::ClearFrame() {
+  m_pictureShown = false;
   QImage dropped;
   SwapFrame(dropped);
 }
@@ -140,6 +142,8 @@ void QMyLabel::paintEvent(QPaintEvent *) {
     QMutexLocker lock(&m_sinkLock);
     if (!m_sinkFrame.isNull()) {
       painter.drawImage(target, m_sinkFrame);
+      if (!m_pictureShown.exchange(true))
+        qCInfo(lcPanegrid, "first picture painted at %lld", QDateTime::currentMSecsSinceEpoch());
       return;
     }
   }

@@ -58,4 +58,8 @@ class QMyLabel : public QLabel, public IFrameSink {
   QImage m_sinkFrame;
   QSize m_sinkSize;
   std::atomic<bool> m_repaintQueued{false};
+  // A picture has been painted since the pane was last cleared; its first
+  // one is traced (zorv.panegrid.info) with the wall time, for the bench
+  // that measures a double click to the first picture.
+  std::atomic<bool> m_pictureShown{false};
 };
