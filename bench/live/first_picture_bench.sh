@@ -3,9 +3,9 @@
 # sample world, logged in as admin; Channel 1 of each family's device
 # (Netbridge, Hcbridge, Modelbridge) is opened OPENS times in turn by a
 # double click in the device tree, always into the first pane, and closed
-# again by a second double click. The time runs from the moment the double
-# click has been sent to the pane's own trace of the first picture it
-# painted (zorv.panegrid: "first picture painted at MS", wall clock).
+# again by a second double click. The time runs from just before the double
+# click's second press is sent to the pane's own trace of the first picture
+# it painted (zorv.panegrid: "first picture painted at MS", wall clock).
 # Prints every open and the min, median and p95 per family and over all.
 # Run by hand, not by ctest:
 #   bench/live/first_picture_bench.sh [BUILD_DIR] [OPENS]
@@ -64,8 +64,12 @@ for f in "${!FAMILIES[@]}"; do
     xdotool mousemove $((SPX + SPW / 2)) "$y"
     sleep 0.2
     before=$(painted)
-    xdotool click --repeat 2 --delay 80 1
+    # The open starts at the second press: the clock starts just before it
+    # is sent, so the time counts the sending too.
+    xdotool click 1
+    sleep 0.05
     t0=$(now_ms)
+    xdotool click 1
     for _ in $(seq 1 500); do
       [ "$(painted)" -gt "$before" ] && break
       sleep 0.01
