@@ -32,7 +32,7 @@ FAIL_LOGS=("$LOG:40" "$T/simdev.out:20")
 copy_run_tree "$RUN" User
 DATA=$T/User/admin/data.xml
 start_world_for_catalogue "$ROOT/resources/worlds/sample.world" "$DATA"
-CHECK_LOG_RULES="zorv.panegrid.info=true"
+CHECK_LOG_RULES="zorv.panegrid.debug=true"
 start_client_and_login
 for n in nb-dvr hc-dvr mb-zud; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
