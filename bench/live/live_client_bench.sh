@@ -16,7 +16,10 @@
 # which decode far more cheaply than a camera's) or "camera" (sensor noise,
 # encoded as a camera would: decoding costs what a camera stream costs).
 # It starts its own virtual display; screenshots go to
-# BUILD_DIR/screenshots/live-bench.
+# BUILD_DIR/screenshots/live-bench. With ZORV_LIVE_BENCH_PERF=1 the client
+# is also profiled (perf, from the linux-perf package, installed when
+# missing) over each window: NAME.perf.txt there holds the shares by
+# library and the hottest functions.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -42,6 +45,14 @@ SETTLE=5            # seconds between the last stream opened and the window
 # therefore compared with the 64 streams it really decodes.
 LIVE_DECODERS=64
 HZ=$(getconf CLK_TCK)
+PERF=${ZORV_LIVE_BENCH_PERF:-0}
+BENCH_PACKAGES=(linux-perf)  # only for the profile
+if [ "$PERF" = 1 ] && ! command -v perf > /dev/null; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${BENCH_PACKAGES[@]}"
+fi
 for f in "$RUN/bin/Zorv3" "$RUN/bin/simdev" "$DECODE"; do
   [ -x "$f" ] || { echo "missing $f (build first)"; exit 1; }
 done
@@ -164,8 +175,20 @@ client() {
     { import -window root "$OUT/$name-failed.png"
       fail "$name: $(grep -c 'OpenVideo' "$log") of $count streams opened"; }
   sleep $SETTLE
+  local profiler=
+  if [ "$PERF" = 1 ]; then
+    perf record -q -F 499 -g -p "$CLIENT" -o "$T/$name.perf" -- sleep "$WINDOW" 2> /dev/null &
+    profiler=$!
+  fi
   measure "$CLIENT"
   import -window root "$OUT/$name.png"
+  if [ -n "$profiler" ]; then
+    wait "$profiler" || true
+    { perf report -i "$T/$name.perf" --no-children --sort dso --stdio -g none 2> /dev/null |
+        grep -v '^#' | head -20 || true
+      perf report -i "$T/$name.perf" --no-children --sort dso,sym --stdio -g none 2> /dev/null |
+        grep -v '^#' | head -60 || true; } > "$OUT/$name.perf.txt"
+  fi
 }
 
 # reference NAME STREAM COUNT [CHANNELS ENDPOINT...]: the same streams
@@ -181,6 +204,7 @@ reference() {
   SIZE=$(awk '/^ready/ { print $NF }' "$log")
   sleep $SETTLE
   measure "$pid" "$log"
+  REF_RSS=$RSS
   stop_pid "$pid"
 }
 
@@ -203,7 +227,7 @@ client sub75 $LIVE_DECODERS
 C75=$CORES R75=$RSS
 stop_client
 reference sub75 2 $LIVE_DECODERS
-D75=$CORES F75=$RATE S75=$SIZE
+D75=$CORES F75=$RATE S75=$SIZE M75=$REF_RSS
 
 write_preview 1 1 $BIG
 client big 1
@@ -213,11 +237,11 @@ reference big 1 1 1 "$BIG_ENDPOINT"
 DB=$CORES FB=$RATE SB=$SIZE
 
 awk -v cb="$CB" -v db="$DB" -v fb="$FB" -v sb="$SB" -v ic="$IDLE_CORES" -v ir="$IDLE_RSS" -v c16="$C16" -v r16="$R16" -v d16="$D16" \
-    -v f16="$F16" -v s16="$S16" -v s75="$S75" -v c75="$C75" -v r75="$R75" -v d75="$D75" -v f75="$F75" 'BEGIN {
+    -v f16="$F16" -v s16="$S16" -v s75="$S75" -v m75="$M75" -v c75="$C75" -v r75="$R75" -v d75="$D75" -v f75="$F75" 'BEGIN {
   printf "idle client        : %.2f cores, %.0f MB resident\n", ic, ir / 1024
   printf "16 main (1280x720) : client %.2f cores, %.0f MB; decoding alone %.2f cores (%s, %d pictures/s)\n", c16, r16 / 1024, d16, s16, f16
   printf "75 sub (640x360)   : 75 windows, 64 streams decoded (all live decode channels of the engine)\n"
-  printf "                     client %.2f cores, %.0f MB; decoding alone %.2f cores (%s, %d pictures/s)\n", c75, r75 / 1024, d75, s75, f75
+  printf "                     client %.2f cores, %.0f MB; decoding alone %.2f cores, %.0f MB (%s, %d pictures/s)\n", c75, r75 / 1024, d75, m75 / 1024, s75, f75
   printf "one 4K in one pane : client %.2f cores; decoding alone %.2f cores (%s, %d pictures/s)\n", cb, db, sb, fb
   printf "ratio 16 main      : %.2fx of decoding alone (goal <= 1.15x)\n", c16 / d16
   printf "ratio 75 sub       : %.2fx of decoding alone (goal <= 1.25x)\n", c75 / d75
