@@ -1,5 +1,6 @@
 #include "qmylabel.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFile>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QPixmap>
 
 #include "cpanegridstyle.h"
+#include "crepaintbatch.h"
 #include "panegridlog.h"
 
 namespace {
@@ -36,7 +38,9 @@ const QPixmap &scaledBackground(const QSize &size) {
 }
 }  // namespace
 
-QMyLabel::QMyLabel(QWidget *parent) : QLabel(parent) {}
+QMyLabel::QMyLabel(QWidget *parent) : QLabel(parent) { CRepaintBatch::Instance(); }
+
+QMyLabel::~QMyLabel() { CRepaintBatch::Instance()->Forget(this); }
 
 void QMyLabel::LoadBackgroundOnce() {
   if (backgroundTried()) return;
@@ -74,18 +78,17 @@ void QMyLabel::SwapFrame(QImage &back) {
     QMutexLocker lock(&m_sinkLock);
     m_sinkFrame.swap(back);
   }
-  // One queued repaint per painted frame: later frames ride on the pending one.
-  if (!m_repaintQueued.exchange(true)) {
-    QMetaObject::invokeMethod(this, "slot_frameReady", Qt::QueuedConnection);
-  }
+  // One repaint per painted frame: later frames ride on the pending one.
+  if (!m_repaintQueued.exchange(true)) CRepaintBatch::Instance()->Queue(this);
 }
 
 void QMyLabel::ClearFrame() {
+  m_pictureShown = false;
   QImage dropped;
   SwapFrame(dropped);
 }
 
-void QMyLabel::slot_frameReady() {
+void QMyLabel::FrameReady() {
   m_repaintQueued.store(false);
   update();
 }
@@ -140,6 +143,8 @@ void QMyLabel::paintEvent(QPaintEvent *) {
     QMutexLocker lock(&m_sinkLock);
     if (!m_sinkFrame.isNull()) {
       painter.drawImage(target, m_sinkFrame);
+      if (!m_pictureShown.exchange(true))
+        qCDebug(lcPanegrid, "first picture painted at %lld", QDateTime::currentMSecsSinceEpoch());
       return;
     }
   }

@@ -14,6 +14,7 @@ class QMyLabel : public QLabel, public IFrameSink {
   Q_INTERFACES(IFrameSink)
  public:
   explicit QMyLabel(QWidget *parent = nullptr);
+  ~QMyLabel() override;
 
   void SetMessage(const QString &message);
   QString Message() const { return m_message; }
@@ -26,6 +27,8 @@ class QMyLabel : public QLabel, public IFrameSink {
   QSize FrameSize() const override;
   void SwapFrame(QImage &back) override;
   void ClearFrame() override;
+  // GUI thread, from the repaint batch: the frames swapped in are painted.
+  void FrameReady();
 
   // The process-wide background picture, loaded by the first surface.
   static void LoadBackgroundOnce();
@@ -44,9 +47,6 @@ class QMyLabel : public QLabel, public IFrameSink {
   void hideEvent(QHideEvent *event) override;
   bool event(QEvent *event) override;
 
- private slots:
-  void slot_frameReady();
-
  private:
   void publishSize();
 
@@ -58,4 +58,8 @@ class QMyLabel : public QLabel, public IFrameSink {
   QImage m_sinkFrame;
   QSize m_sinkSize;
   std::atomic<bool> m_repaintQueued{false};
+  // A picture has been painted since the pane was last cleared; its first
+  // one is traced (zorv.panegrid.debug) with the wall time, for the bench
+  // that measures a double click to the first picture.
+  std::atomic<bool> m_pictureShown{false};
 };

@@ -135,11 +135,21 @@ bool CPlayPort::stopPlay() {
 
 bool CPlayPort::inputData(const uint8_t *data, size_t size) {
   if (!data || size == 0) return false;
-  std::lock_guard<std::mutex> guard(m_lock);
-  if (m_source != Source::Stream) return false;
-  m_inputParser.feed(data, size);
-  zframe::Parser::Frame frame;
-  while (m_inputParser.next(&frame)) admitFrame(std::move(frame));
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_source != Source::Stream) return false;
+    m_inputParser.feed(data, size);
+    zframe::Parser::Frame frame;
+    bool parsed = false;
+    while (m_inputParser.next(&frame)) {
+      admitFrame(std::move(frame));
+      parsed = true;
+    }
+    // Part of a frame, or a frame dropped, gives the decode thread nothing.
+    if (!parsed || m_input.empty()) return true;
+  }
+  // Woken after the lock is let go, the thread does not block on it at once.
+  // Ports live as long as the library, so the wake cannot outlive this one.
   m_wake.notify_all();
   return true;
 }

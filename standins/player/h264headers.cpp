@@ -1,6 +1,6 @@
 #include "h264headers.h"
 
-#include <vector>
+#include <array>
 
 namespace player {
 
@@ -10,26 +10,30 @@ namespace {
 // every field read here, scaling lists included.
 constexpr size_t kHeaderBytes = 512;
 
-// The NAL payload without its emulation-prevention bytes.
-std::vector<uint8_t> unescape(const uint8_t *nal, size_t size) {
-  std::vector<uint8_t> out;
+// The head of a NAL payload without its emulation-prevention bytes, on the
+// stack: every slice of a file passes through here.
+struct Unescaped {
+  std::array<uint8_t, kHeaderBytes> bytes;
+  size_t size = 0;
+};
+
+void unescape(const uint8_t *nal, size_t size, Unescaped *out) {
   const size_t end = size < kHeaderBytes ? size : kHeaderBytes;
-  out.reserve(end);
   int zeros = 0;
+  out->size = 0;
   for (size_t i = 1; i < end; ++i) {  // past the NAL header byte
     if (zeros >= 2 && nal[i] == 3) {
       zeros = 0;
       continue;
     }
     zeros = nal[i] == 0 ? zeros + 1 : 0;
-    out.push_back(nal[i]);
+    out->bytes[out->size++] = nal[i];
   }
-  return out;
 }
 
 class BitReader {
  public:
-  explicit BitReader(const std::vector<uint8_t> &bytes) : m_bytes(bytes) {}
+  explicit BitReader(const Unescaped &bytes) : m_bytes(bytes) {}
   bool failed() const { return m_failed; }
   uint32_t u(int bits) {
     uint32_t value = 0;
@@ -53,15 +57,15 @@ class BitReader {
 
  private:
   uint32_t bit() {
-    if (m_pos >= m_bytes.size() * 8) {
+    if (m_pos >= m_bytes.size * 8) {
       m_failed = true;
       return 0;
     }
-    const uint32_t b = (m_bytes[m_pos / 8] >> (7 - m_pos % 8)) & 1;
+    const uint32_t b = (m_bytes.bytes[m_pos / 8] >> (7 - m_pos % 8)) & 1;
     ++m_pos;
     return b;
   }
-  const std::vector<uint8_t> &m_bytes;
+  const Unescaped &m_bytes;
   size_t m_pos = 0;
   bool m_failed = false;
 };
@@ -106,7 +110,8 @@ bool SliceId::operator==(const SliceId &o) const {
 void H264Headers::takeParameterSet(const uint8_t *nal, size_t size) {
   if (size < 2) return;
   const int type = nal[0] & 0x1F;
-  const std::vector<uint8_t> bytes = unescape(nal, size);
+  Unescaped bytes;
+  unescape(nal, size, &bytes);
   BitReader r(bytes);
   if (type == 7) {
     const uint32_t profile = r.u(8);
@@ -155,7 +160,8 @@ void H264Headers::takeParameterSet(const uint8_t *nal, size_t size) {
 bool H264Headers::readSlice(const uint8_t *nal, size_t size, SliceId *id) const {
   if (size < 2) return false;
   const int type = nal[0] & 0x1F;
-  const std::vector<uint8_t> bytes = unescape(nal, size);
+  Unescaped bytes;
+  unescape(nal, size, &bytes);
   BitReader r(bytes);
   r.ue();  // first macroblock
   r.ue();  // slice type

@@ -7,6 +7,7 @@
 
 #include "cpanegrid.h"
 #include "cpictureicon.h"
+#include "crepaintbatch.h"
 #include "cvideopicbutton.h"
 #include "cvideowidget.h"
 #include "qmylabel.h"
@@ -19,11 +20,11 @@ CVideoWidget *pane(CPanegrid &grid, int i) {
 }
 
 // Counts the queued calls a render label receives (its repaint requests).
-class QueuedCallCounter : public QObject {
+class PaintCounter : public QObject {
  public:
-  int calls = 0;
+  int paints = 0;
   bool eventFilter(QObject *, QEvent *event) override {
-    if (event->type() == QEvent::MetaCall) ++calls;
+    if (event->type() == QEvent::Paint) ++paints;
     return false;
   }
 };
@@ -244,7 +245,7 @@ class TestPanes : public QObject {
     QCoreApplication::processEvents();
   }
 
-  // Frames pushed from a decode thread: one queued repaint until the GUI thread paints.
+  // Frames pushed from a decode thread: one repaint until the GUI thread paints.
   void framesFromAnotherThreadQueueOneRepaint() {
     CPanegrid grid(nullptr, WND_TYPE_MONITOR, 4);
     grid.resize(400, 300);
@@ -252,7 +253,8 @@ class TestPanes : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     grid.SetShowWndNo(4);
     auto *label = static_cast<QMyLabel *>(static_cast<QObject *>(grid.GetHWND(0)));
-    QueuedCallCounter counter;
+    QCoreApplication::processEvents();
+    PaintCounter counter;
     label->installEventFilter(&counter);
     IFrameSink *sink = grid.GetFrameSink(0);
     std::atomic<int> pushed{0};
@@ -270,16 +272,42 @@ class TestPanes : public QObject {
     decoder->start();
     QVERIFY(decoder->wait(5000));
     QCOMPARE(pushed.load(), 200);
-    QCoreApplication::processEvents();
-    QCOMPARE(counter.calls, 1);
+    QTRY_COMPARE(counter.paints, 1);
+    // Nothing more is queued: the 200 frames rode on one repaint.
+    QTest::qWait(3 * CRepaintBatch::kPeriodMs);
+    QCOMPARE(counter.paints, 1);
     // The next frame after the paint queues a repaint again.
     QImage frame(label->size(), QImage::Format_RGB32);
     frame.fill(QColor(10, 200, 30));
     sink->SwapFrame(frame);
     QCOMPARE(frame.pixelColor(0, 0), QColor(199, 0, 0));  // the decoder's last frame comes back
-    QCoreApplication::processEvents();
-    QCOMPARE(counter.calls, 2);
+    QTRY_COMPARE(counter.paints, 2);
     QCOMPARE(label->grab().toImage().pixelColor(20, 20), QColor(10, 200, 30));
+  }
+
+  // A label closed with its repaint still queued is not reached by it; the
+  // panes that stay keep being painted.
+  void aLabelDeletedWithARepaintPendingIsLeftOut() {
+    auto *gone = new QMyLabel;
+    gone->resize(40, 30);
+    gone->show();
+    QVERIFY(QTest::qWaitForWindowExposed(gone));
+    QImage frame(40, 30, QImage::Format_RGB32);
+    frame.fill(Qt::red);
+    gone->SwapFrame(frame);
+    delete gone;
+    QMyLabel stays;
+    stays.resize(40, 30);
+    stays.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stays));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    stays.installEventFilter(&counter);
+    QImage other(40, 30, QImage::Format_RGB32);
+    other.fill(QColor(0, 0, 200));
+    stays.SwapFrame(other);
+    QTRY_COMPARE(counter.paints, 1);
+    QCOMPARE(stays.grab().toImage().pixelColor(20, 15), QColor(0, 0, 200));
   }
 
   void resetDropsTheLastPictureAndShowsTheMessage() {
