@@ -23,6 +23,7 @@
 #include "cappcontext.h"
 #include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
+#include "cdownloadlist.h"
 #include "cinitlanguage.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
@@ -127,9 +128,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
   m_pPanegrid->SetShowWndNo(kPanes);
   verticalLayout->addWidget(m_pPanegrid);
   m_pContent = m_pPanegrid;
-  m_pDownloadList = new QWidget(this);
-  m_pDownloadList->setObjectName(QStringLiteral("CDownloadList"));
+  m_pDownloadList = new CDownloadList(this);
   m_pDownloadList->hide();
+  m_pSearchResult->SetDownloadSink([this](DownloadTask *task) { return AddDownloadTask(task); });
 
   m_pTabGroup = new QButtonGroup;
   m_pTabGroup->setExclusive(true);
@@ -317,6 +318,10 @@ void CPlayBackDlg::Connect() {
   connect(this, &CPlayBackDlg::sig_SetSpeedInfo, this, &CPlayBackDlg::slot_SetSpeedInfo);
   connect(this, &CPlayBackDlg::sig_SetWndBtnStatus, this, &CPlayBackDlg::slot_SetWndBtnStatus);
   connect(this, &CPlayBackDlg::sig_SetWndMessage, this, &CPlayBackDlg::slot_SetWndMessage);
+  connect(this, &CPlayBackDlg::sig_FlushDownLoadStatus, this,
+          &CPlayBackDlg::slot_FlushDownLoadStatus, Qt::QueuedConnection);
+  connect(handle, &CPlaybackHandle::sig_downLoadStatus, this,
+          [this](int id, int state, const QString &text) { PostDownLoadStatus(ulong(id), state, text); });
   connect(m_pSearchResult, &CSearchResultFrame::sig_startfilePlayback, this,
           &CPlayBackDlg::slot_StartFilePlayback);
   connect(this, &CPlayBackDlg::sig_ClearSearchResult, m_pSearchResult,
@@ -420,18 +425,18 @@ void CPlayBackDlg::slot_fullScreen(bool on) {
 
 void CPlayBackDlg::SetFullScreen(bool on) {
   for (QWidget *w : {static_cast<QWidget *>(this), m_disPlayWidget,
-                     static_cast<QWidget *>(m_pPanegrid), m_pDownloadList})
+                     static_cast<QWidget *>(m_pPanegrid), static_cast<QWidget *>(m_pDownloadList)})
     w->setMouseTracking(on);
   tabpage_fullScreen->setChecked(on);
   if (on) {
-    for (QWidget *w : {m_disPlayWidget, topWiget, left, m_pDownloadList})
+    for (QWidget *w : {m_disPlayWidget, topWiget, left, static_cast<QWidget *>(m_pDownloadList)})
       w->installEventFilter(this);
     showFullScreen();
     m_bFullScreen = true;
     tabpage_fullScreen->setText(Tr("Tab.ExitFullScreen"));
     left->hide();
   } else {
-    for (QWidget *w : {m_disPlayWidget, topWiget, left, m_pDownloadList})
+    for (QWidget *w : {m_disPlayWidget, topWiget, left, static_cast<QWidget *>(m_pDownloadList)})
       w->removeEventFilter(this);
     showNormal();
     if (m_pMainWidget) setGeometry(m_pMainWidget->geometry());

@@ -11,6 +11,7 @@
 #include "cinitlanguage.h"
 #include "cpanegrid.h"
 #include "cplaybackdlg.h"
+#include "cdownloadlist.h"
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
@@ -153,6 +154,8 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
     if (kind == CPlaybackHandle::kPlayFile && store->copyFileSession(id, &file)) {
       handle->StopFilePlayback(file.nReqId, true, -1);
     } else if (kind == CPlaybackHandle::kDownloadFile && store->copyFileSession(id, &file)) {
+      PostDownLoadStatus(ulong(file.nReqId), CPlaybackHandle::kDownloadFailed,
+                         EventErrorText(*notice));
       handle->StopFileDownload(file.nReqId);
     } else if (kind == CPlaybackHandle::kPlayTime && store->copyTimeSession(id, &time)) {
       handle->StopTimePlayback(time.nReqId);
@@ -190,7 +193,10 @@ void CPlayBackDlg::OnPlaybackPosition(const ModuleMessage *notice) {
     }
   } else if (kind == CPlaybackHandle::kDownloadFile) {
     Series_Play_Info_t session;
-    if (store->copyFileSession(id, &session) && session.bShowOnly && value == kFileEnd)
+    if (!store->copyFileSession(id, &session)) return;
+    if (!session.bShowOnly)
+      m_pDownloadList->EmitDownLoadPose(ulong(id), value);
+    else if (value == kFileEnd)
       handle->StopFileDownload(id);
   } else if (kind == CPlaybackHandle::kPlayTime) {
     Time_Play_Info_t session;
@@ -250,3 +256,13 @@ void CPlayBackDlg::slot_SetWndBtnStatus(int wnd, Btn_type_EX type, int state) {
   SetButton(wnd, type, state);
 }
 void CPlayBackDlg::slot_SetWndMessage(int wnd, QString text) { m_pPanegrid->SetMessage(wnd, text); }
+
+void CPlayBackDlg::PostDownLoadStatus(ulong handle, int state, const QString &text) {
+  emit sig_FlushDownLoadStatus(handle, state, text);
+}
+
+void CPlayBackDlg::slot_FlushDownLoadStatus(ulong handle, int state, QString text) {
+  m_pDownloadList->UpdateDownloadState(handle, state, text);
+}
+
+bool CPlayBackDlg::AddDownloadTask(DownloadTask *task) { return m_pDownloadList->AddTask(task); }
