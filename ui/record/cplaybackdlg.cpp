@@ -25,6 +25,7 @@
 #include "cdevrecordsearchwidget.h"
 #include "cdownloadlist.h"
 #include "cinitlanguage.h"
+#include "clocalrecordsearch.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
 #include "cpicturebutton.h"
@@ -116,10 +117,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
   m_pSearchResult->hide();
   m_pDevRecordSearch = new CDevRecordSearchWidget(this);
   m_pToolBox->addItem(Tr("Playback.Device record"), m_pDevRecordSearch, 1);
-  // The local record search and the download queue are pages of their own
-  // work; their places in the accordion are kept.
-  m_pLocalRecordSearch = new QWidget(this);
-  m_pLocalRecordSearch->setObjectName(QStringLiteral("CLocalRecordSearchWidget"));
+  m_pLocalRecordSearch = new CLocalRecordSearchWidget(this);
   m_pToolBox->addItem(Tr("Playback.Local record"), m_pLocalRecordSearch, 1);
   m_pToolBox->addItem(Tr("Playback.Download list"), new QWidget(this), 1);
   m_pToolBox->setCurrentItem(0);
@@ -321,7 +319,9 @@ void CPlayBackDlg::Connect() {
   connect(this, &CPlayBackDlg::sig_FlushDownLoadStatus, this,
           &CPlayBackDlg::slot_FlushDownLoadStatus, Qt::QueuedConnection);
   connect(handle, &CPlaybackHandle::sig_downLoadStatus, this,
-          [this](int id, int state, const QString &text) { PostDownLoadStatus(ulong(id), state, text); });
+          [this](int id, int state, const QString &text) {
+            PostDownLoadStatus(ulong(id), state, text);
+          });
   connect(m_pSearchResult, &CSearchResultFrame::sig_startfilePlayback, this,
           &CPlayBackDlg::slot_StartFilePlayback);
   connect(this, &CPlayBackDlg::sig_ClearSearchResult, m_pSearchResult,
@@ -336,6 +336,16 @@ void CPlayBackDlg::Connect() {
           &CPlayBackDlg::slot_chanelListChange);
   connect(m_pDevRecordSearch, &CDevRecordSearchWidget::sig_showSearchResult, this,
           &CPlayBackDlg::slot_ShowSearchResult);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_ClearResult, this,
+          &CPlayBackDlg::sig_ClearSearchResult);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_InsertRecords, m_pSearchResult,
+          &CSearchResultFrame::slot_InsertRecords);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_Searched, m_pSearchResult,
+          &CSearchResultFrame::slot_onSearched);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_showSearchResult, this,
+          &CPlayBackDlg::slot_ShowSearchResult);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_setWndPose, this,
+          &CPlayBackDlg::slot_SetWndPose);
   connect(m_pPanegrid, &CPanegrid::sig_TimerSliderdbClicked, this,
           &CPlayBackDlg::slot_StartTimePlayback);
   connect(m_pPanegrid, &CPanegrid::sig_TimerSliderReleased, this,
@@ -465,12 +475,17 @@ void CPlayBackDlg::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void CPlayBackDlg::slot_InsertDev(long device, int toLocal) {
-  if (toLocal != 0 || !m_pDevRecordSearch) return;
+  if (toLocal != 0) {
+    m_pLocalRecordSearch->AddDevice(int(device));
+    return;
+  }
+  if (!m_pDevRecordSearch) return;
   m_pDevRecordSearch->AddDevice(int(device));
   if (isVisible()) QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
 }
 
 void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
+  if (flags & 2) m_pLocalRecordSearch->RemoveDevice(int(device), int(group));
   if (!(flags & 1) || !m_pDevRecordSearch) return;
   m_pDevRecordSearch->RemoveDevice(int(device), int(group));
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
@@ -492,11 +507,13 @@ void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
 }
 
 void CPlayBackDlg::slot_EditGroup(long group, int flags) {
+  if (flags & 2) m_pLocalRecordSearch->RenameGroup(int(group));
   if ((flags & 1) && m_pDevRecordSearch) m_pDevRecordSearch->RenameGroup(int(group));
 }
 
-// The local record search tree follows device changes; it comes with that page.
-void CPlayBackDlg::slot_UpDateDevice(long) {}
+void CPlayBackDlg::slot_UpDateDevice(long device) {
+  m_pLocalRecordSearch->RefreshDevice(int(device));
+}
 
 // Debug trace of where the operator's targets are on the screen, for the
 // checks that drive the window as an operator does.

@@ -27,6 +27,7 @@ class QVBoxLayout;
 class CClock;
 class CDevRecordSearchWidget;
 class CDownloadList;
+class CLocalRecordSearchWidget;
 struct DownloadTask;
 class CMyToolBox;
 class CPanegrid;
@@ -70,6 +71,7 @@ class CPlayBackDlg : public QDialog {
   CDevRecordSearchWidget *DevRecordSearch() const { return m_pDevRecordSearch; }
   CSearchResultFrame *SearchResult() const { return m_pSearchResult; }
   CDownloadList *DownloadList() const { return m_pDownloadList; }
+  CLocalRecordSearchWidget *LocalRecordSearch() const { return m_pLocalRecordSearch; }
   CMyToolBox *ToolBox() const { return m_pToolBox; }
   const unsigned *DayColours() const { return m_dayColours.get(); }
 
@@ -140,7 +142,7 @@ class CPlayBackDlg : public QDialog {
 
   QWidget *m_pMainWidget;
   CDevRecordSearchWidget *m_pDevRecordSearch = nullptr;
-  QWidget *m_pLocalRecordSearch = nullptr;
+  CLocalRecordSearchWidget *m_pLocalRecordSearch = nullptr;
   CPanegrid *m_pPanegrid = nullptr;
   CSearchResultFrame *m_pSearchResult = nullptr;
   CDownloadList *m_pDownloadList = nullptr;

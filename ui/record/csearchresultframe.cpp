@@ -11,8 +11,8 @@
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
-#include "cinitlanguage.h"
 #include "cdownloadlist.h"
+#include "cinitlanguage.h"
 #include "cpicturebutton.h"
 #include "csplitter.h"
 #include "recordlog.h"
