@@ -157,7 +157,8 @@ void CDownloadList::StartNextDownload() {
       SetRowState(i, task, kTaskLoading);
       m_active = true;
       m_activeRow = i;
-      qCInfo(lcRecord, "download %d of row %d started", task->handle, i);
+      qCInfo(lcRecord).noquote() << "download" << task->handle << "of row" << i << "started into"
+                                 << QFileInfo(task->target).fileName();
       break;
     }
   }

@@ -346,6 +346,10 @@ void CPlayBackDlg::Connect() {
           &CPlayBackDlg::slot_ShowSearchResult);
   connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_setWndPose, this,
           &CPlayBackDlg::slot_SetWndPose);
+  connect(m_pLocalRecordSearch->Tree(), &QTreeWidget::itemExpanded, this,
+          [this] { QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout); });
+  connect(m_pLocalRecordSearch->Tree()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout); });
   connect(m_pPanegrid, &CPanegrid::sig_TimerSliderdbClicked, this,
           &CPlayBackDlg::slot_StartTimePlayback);
   connect(m_pPanegrid, &CPanegrid::sig_TimerSliderReleased, this,
@@ -410,6 +414,11 @@ void CPlayBackDlg::slot_ShowSearchResult() {
       if (!shown.contains(c)) continue;
       const QPoint g = table->viewport()->mapToGlobal(c);
       qCDebug(lcRecord, "play link %d at %d %d", row + 1, g.x(), g.y());
+      if (QToolButton *down = cell->DownloadButton()) {
+        const QPoint d =
+            table->viewport()->mapToGlobal(down->mapTo(table->viewport(), down->rect().center()));
+        qCDebug(lcRecord, "download link %d at %d %d", row + 1, d.x(), d.y());
+      }
     }
   });
 }
@@ -554,4 +563,5 @@ void CPlayBackDlg::TraceLayout() {
   trace("play button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_playBtn")));
   trace("stop button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_stopBtn")));
   trace("pane 0", static_cast<QWidget *>(m_pPanegrid->GetHWND(0)));
+  TraceLocalLayout();
 }

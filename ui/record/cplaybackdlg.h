@@ -139,6 +139,8 @@ class CPlayBackDlg : public QDialog {
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
   void TraceLayout();
+  // The page headers, the local search and the download rows.
+  void TraceLocalLayout();
 
   QWidget *m_pMainWidget;
   CDevRecordSearchWidget *m_pDevRecordSearch = nullptr;

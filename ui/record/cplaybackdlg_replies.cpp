@@ -4,6 +4,7 @@
 // change only through the window's queued signals and calls.
 #include <QDateTime>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "cappcontext.h"
 #include "cclock.h"
@@ -265,4 +266,8 @@ void CPlayBackDlg::slot_FlushDownLoadStatus(ulong handle, int state, QString tex
   m_pDownloadList->UpdateDownloadState(handle, state, text);
 }
 
-bool CPlayBackDlg::AddDownloadTask(DownloadTask *task) { return m_pDownloadList->AddTask(task); }
+bool CPlayBackDlg::AddDownloadTask(DownloadTask *task) {
+  const bool added = m_pDownloadList->AddTask(task);
+  QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
+  return added;
+}

@@ -236,6 +236,7 @@ void CSearchResultFrame::slot_onSearched(long device, int channel, QString time,
   if (name.isEmpty()) name = recordrules::FieldText(record->Adress, int(sizeof record->Adress));
   ReleaseDevice(record);
   m_btnDownLoad->setVisible(source != 1);  // local records are not downloaded
+  m_shownChannel = channel;
   const QString text = QStringLiteral("%1:%2").arg(name, QString::number(channel + 1));
   m_lbChannel->setText(text);
   m_lbTime->setText(time);
@@ -355,7 +356,8 @@ void CSearchResultFrame::slot_btnDown(int row) {
     auto *task = new DownloadTask;
     task->files.push_back(*entry);
     task->deviceId = entry->deviceId;
-    task->channel = entry->vendorIndex;
+    task->channel =
+        entry->localFlag == 0 && m_shownChannel >= 0 ? m_shownChannel : entry->vendorIndex;
     if (m_downloadSink && m_downloadSink(task))
       ++handed;
     else

@@ -101,6 +101,9 @@ class CSearchResultFrame : public CTitleDialog {
   bool DownloadAllowed(const RecordFileInfo &entry) const;
 
   DownloadSink m_downloadSink;
+  // The channel of the condition shown: device entries keep a vendor file
+  // index, not the channel, in their channel byte.
+  int m_shownChannel = -1;
   int m_source = 0;
   QString m_devChannel, m_devTime, m_localChannel, m_localTime;
   RecordList m_rows;   // what the table shows
