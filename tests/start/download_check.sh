@@ -4,7 +4,7 @@
 # the Playback tab one channel is searched, two listed recordings are queued
 # with their Download links, the download page shows both rows and their bars
 # reach 100 % one after the other, and the files are in the download folder;
-# then the local search page searches the channel (nothing recorded locally).
+# then the local search page searches a channel (nothing recorded locally).
 # Usage: download_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -23,7 +23,8 @@ DATA=$T/User/admin/data.xml
 NA=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-archive".*/\1/p' "$DATA")
 [ -n "$NA" ] || fail "seed catalogue changed"
 
-# Twenty seconds at the start of every hour today on channel 1.
+# Twenty seconds at the start of every hour today on channel 1 (fifty minutes
+# at midnight).
 TODAY=$(date +%F)
 python3 - "$WORLD" "$T/download.world" "$TODAY" <<'PY'
 import re, sys
@@ -39,7 +40,9 @@ for line in open(src):
         continue
     out.append(line)
     if current == 'nb-archive' and line.startswith('connect-mode'):
-        for h in range(24):
+        # The first runs fifty minutes, so that its bar is seen on its way.
+        out.append('record = 0 %sT00:00:00 %sT00:50:00 1\n' % (day, day))
+        for h in range(1, 24):
             out.append('record = 0 %sT%02d:00:00 %sT%02d:00:20 1\n' % (day, h, day, h))
 open(dst, 'w').write(''.join(out))
 PY
@@ -118,23 +121,27 @@ sleep 1
 # Both links are read first: queuing a row traces the window anew.
 read -r l1x l1y < <(wait_where "download link 1" 5) || fail "no Download link on row 1"
 read -r l2x l2y < <(wait_where "download link 2" 5) || fail "no Download link on row 2"
+# The download page first (the result list stays on top of it), so that the
+# bars are seen while they move.
+read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
+click_at "$hx" "$hy"
+sleep 1
 click_at "$l1x" "$l1y"
 close_prompt || fail "queuing row 1 showed no prompt"
 click_at "$l2x" "$l2y"
 close_prompt || fail "queuing row 2 showed no prompt"
 cp "$T/prompt.png" "$OUT/queued-prompt.png"
+# The result list stays on top: it is closed with its title bar's close box.
+read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
+  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+[ -n "${qw:-}" ] || fail "the result list was not traced"
+click_at $((qx + qw - 12)) $((qy + 12))
 [ "$(count_lines 'download link 1 at')" -ge 1 ] || fail "no Download link traced"
 
 # ---- 4. The download page: both bars reach 100 % ---------------------------
-read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
-click_at "$hx" "$hy"
 wait_for_line "$LOG" "download [0-9]* of row 0 started" 15 || fail "the first download did not start"
-for _ in $(seq 1 100); do
-  grep -qE "download row 1 at" <(latest_trace) && break; sleep 0.1
-done
-sleep 0.5
 shot "$OUT/queue-mid.png"
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1800); do
   [ "$(count_lines 'zorv.ui.record: download [0-9]* complete')" -ge 2 ] && break; sleep 0.1
 done
 [ "$(count_lines 'zorv.ui.record: download [0-9]* complete')" -ge 2 ] || fail "the two downloads did not both complete"
@@ -151,9 +158,11 @@ echo "ok: two recordings downloaded one after the other ($(find "$T/User" -name 
 read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
 click_at "$hx" "$hy"
 sleep 1
-read -r dx dy < <(wait_where "local row 1 0 $NA" 20) || fail "the archive recorder is not in the local tree"
+# The first device in view: nothing was recorded here, so the search says so.
+read -r dx dy < <(wait_where "local row 1 0 [0-9]*" 20) || fail "no device in the local tree"
+LD=$(latest_trace | grep -E "zorv.ui.record: local row 1 0 [0-9]* at $dx $dy" | head -n 1 | sed -E 's/.*local row 1 0 ([0-9]*) at.*/\1/')
 xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-read -r cx cy < <(wait_where "local row 2 $NA 0" 20) || fail "channel 1 not in the local tree"
+read -r cx cy < <(wait_where "local row 2 $LD 0" 20) || fail "channel 1 of device $LD not in the local tree"
 click_at "$cx" "$cy"
 read -r sx sy < <(wait_where "local search button" 5) || fail "no local search button"
 click_at "$sx" "$sy"

@@ -130,11 +130,10 @@ void CLocalRecordSearchWidget::BuildForm() {
   m_deviceTree->header()->hide();
   m_deviceTree->setFocusPolicy(Qt::NoFocus);
   deviceGrid->addWidget(m_deviceTree, 0, 0);
-  blocks->addWidget(m_gbDevice);
+  blocks->addWidget(m_gbDevice, 1);
 
   m_gbParam = new QGroupBox(m_backWidget);
   m_gbParam->setObjectName(QStringLiteral("m_gbParam"));
-  m_gbParam->setMaximumHeight(220);
   auto *param = new QGridLayout(m_gbParam);
   param->setContentsMargins(4, 4, 4, 4);
   param->setHorizontalSpacing(4);

@@ -36,6 +36,8 @@
 
 namespace {
 
+constexpr int kPageTraceDelayMs = 500;
+
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
 constexpr int kPlaybackPage = 1;
@@ -346,6 +348,9 @@ void CPlayBackDlg::Connect() {
           &CPlayBackDlg::slot_ShowSearchResult);
   connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_setWndPose, this,
           &CPlayBackDlg::slot_SetWndPose);
+  // The accordion animates a page open: the trace waits for it to settle.
+  connect(m_pToolBox, QOverload<QWidget *>::of(&CMyToolBox::currentItemChanged), this,
+          [this] { QTimer::singleShot(kPageTraceDelayMs, this, &CPlayBackDlg::TraceLayout); });
   connect(m_pLocalRecordSearch->Tree(), &QTreeWidget::itemExpanded, this,
           [this] { QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout); });
   connect(m_pLocalRecordSearch->Tree()->verticalScrollBar(), &QScrollBar::valueChanged, this,
