@@ -117,9 +117,13 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
   QSqlDatabase db = m_connections.database(&ok);
   if (!ok) return -1;
   QSqlQuery q(db);
-  if (!q.prepare(QStringLiteral("SELECT *from %1 where devID = ? and channelNo = ? and "
-                                "recordType=? and startTime<=? and endTime>= ? limit ?")
-                     .arg(TableName(table))))
+  const QString select = QStringLiteral(
+                             "SELECT *from %1 where devID = ? and channelNo = ? and "
+                             "recordType=? and startTime<=? and endTime>= ? limit ?")
+                             .arg(TableName(table));
+  // An index made before any timed recording has no "TimeRecord" table: it
+  // is made now, so the search finds nothing instead of failing.
+  if (!q.prepare(select) && !(table == TimeRecord && createTable(TimeRecord) && q.prepare(select)))
     return -1;
   // Overlap: the entry starts at or before the asked end and ends at or
   // after the asked start.

@@ -2,6 +2,7 @@
 // A by-file playback or download session: the chosen record files and the
 // window that plays them. Kept by the playback store under its request id.
 #include <QtGlobal>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,5 +23,18 @@ struct Series_Play_Info_t {
   bool bLocal = false;       // files of the local record index or opened by hand
   bool bShowOnly = false;    // fetched to be shown, not for the download queue
   bool bPicture = false;
+  // A fetched file is opened with the desktop's default program when its
+  // download stops (a picture fetched to be shown). Sits in what was padding,
+  // so the other fields keep their places.
+  bool bOpenAfterDownload = false;
   std::vector<RecordFileInfo> fileList;
 };
+
+static_assert(offsetof(Series_Play_Info_t, nPort) == 32, "session layout");
+static_assert(offsetof(Series_Play_Info_t, bLocal) == 36, "session layout");
+static_assert(offsetof(Series_Play_Info_t, bShowOnly) == 37, "session layout");
+static_assert(offsetof(Series_Play_Info_t, bPicture) == 38, "session layout");
+static_assert(offsetof(Series_Play_Info_t, bOpenAfterDownload) == 39, "session layout");
+static_assert(offsetof(Series_Play_Info_t, fileList) == 40, "session layout");
+static_assert(sizeof(Series_Play_Info_t) == 40 + sizeof(std::vector<RecordFileInfo>),
+              "session layout");

@@ -174,7 +174,7 @@ int CPlayBackMdl::StartFilePlay(ModuleMessage *m, int kind) {
   if (!channel) return refused;
   const bool download = kind == CPlaybackChannel::kDownloadFile;
   if (download) {
-    channel->SetOpenAfterStop(false);
+    channel->SetOpenAfterStop(session->bOpenAfterDownload);
     if (!TakeTarget(m, channel)) return -1;
   }
   const int handle = channel->PlayByFile(download, session, m->intAt(kFlagOffset) != 0, 0);

@@ -8,14 +8,12 @@
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
-#include "errortexts.h"
 #include "handleutil.h"
 
 namespace {
 
 constexpr unsigned char kGreyByte = 0x80;
 constexpr int kLastSecond = CPlayWndInfo::kTimelineSeconds - 1;
-constexpr int kChannelBusy = -10;
 
 // Colours of the record types; a type outside the table paints like a
 // regular recording (type 0).
@@ -83,9 +81,9 @@ void CPlaybackHandle::OnStartReply(const ModuleMessage *request, const ModuleMes
       store->removeFileSession(id);
     else
       store->removeTimeSession(id);
-    if (result == kChannelBusy)
-      emit sig_downLoadStatus(id, kDownloadFailed, EventErrorText(*reply));
-    else if (result < 0)
+    // A busy device channel (-10) frees up when its playback ends: the task
+    // waits for its turn again like any other refused start.
+    if (result < 0)
       emit sig_downLoadStatus(
           id, kDownloadWaiting,
           m_host ? m_host->Translate("Playback.Waiting") : QStringLiteral("Playback.Waiting"));

@@ -23,7 +23,9 @@
 #include "cappcontext.h"
 #include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
+#include "cdownloadlist.h"
 #include "cinitlanguage.h"
+#include "clocalrecordsearch.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
 #include "cpicturebutton.h"
@@ -33,6 +35,8 @@
 #include "recordlog.h"
 
 namespace {
+
+constexpr int kPageTraceDelayMs = 500;
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
@@ -115,10 +119,7 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
   m_pSearchResult->hide();
   m_pDevRecordSearch = new CDevRecordSearchWidget(this);
   m_pToolBox->addItem(Tr("Playback.Device record"), m_pDevRecordSearch, 1);
-  // The local record search and the download queue are pages of their own
-  // work; their places in the accordion are kept.
-  m_pLocalRecordSearch = new QWidget(this);
-  m_pLocalRecordSearch->setObjectName(QStringLiteral("CLocalRecordSearchWidget"));
+  m_pLocalRecordSearch = new CLocalRecordSearchWidget(this);
   m_pToolBox->addItem(Tr("Playback.Local record"), m_pLocalRecordSearch, 1);
   m_pToolBox->addItem(Tr("Playback.Download list"), new QWidget(this), 1);
   m_pToolBox->setCurrentItem(0);
@@ -127,9 +128,9 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
   m_pPanegrid->SetShowWndNo(kPanes);
   verticalLayout->addWidget(m_pPanegrid);
   m_pContent = m_pPanegrid;
-  m_pDownloadList = new QWidget(this);
-  m_pDownloadList->setObjectName(QStringLiteral("CDownloadList"));
+  m_pDownloadList = new CDownloadList(this);
   m_pDownloadList->hide();
+  m_pSearchResult->SetDownloadSink([this](DownloadTask *task) { return AddDownloadTask(task); });
 
   m_pTabGroup = new QButtonGroup;
   m_pTabGroup->setExclusive(true);
@@ -317,6 +318,12 @@ void CPlayBackDlg::Connect() {
   connect(this, &CPlayBackDlg::sig_SetSpeedInfo, this, &CPlayBackDlg::slot_SetSpeedInfo);
   connect(this, &CPlayBackDlg::sig_SetWndBtnStatus, this, &CPlayBackDlg::slot_SetWndBtnStatus);
   connect(this, &CPlayBackDlg::sig_SetWndMessage, this, &CPlayBackDlg::slot_SetWndMessage);
+  connect(this, &CPlayBackDlg::sig_FlushDownLoadStatus, this,
+          &CPlayBackDlg::slot_FlushDownLoadStatus, Qt::QueuedConnection);
+  connect(handle, &CPlaybackHandle::sig_downLoadStatus, this,
+          [this](int id, int state, const QString &text) {
+            PostDownLoadStatus(ulong(id), state, text);
+          });
   connect(m_pSearchResult, &CSearchResultFrame::sig_startfilePlayback, this,
           &CPlayBackDlg::slot_StartFilePlayback);
   connect(this, &CPlayBackDlg::sig_ClearSearchResult, m_pSearchResult,
@@ -331,6 +338,23 @@ void CPlayBackDlg::Connect() {
           &CPlayBackDlg::slot_chanelListChange);
   connect(m_pDevRecordSearch, &CDevRecordSearchWidget::sig_showSearchResult, this,
           &CPlayBackDlg::slot_ShowSearchResult);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_ClearResult, this,
+          &CPlayBackDlg::sig_ClearSearchResult);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_InsertRecords, m_pSearchResult,
+          &CSearchResultFrame::slot_InsertRecords);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_Searched, m_pSearchResult,
+          &CSearchResultFrame::slot_onSearched);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_showSearchResult, this,
+          &CPlayBackDlg::slot_ShowSearchResult);
+  connect(m_pLocalRecordSearch, &CLocalRecordSearchWidget::sig_setWndPose, this,
+          &CPlayBackDlg::slot_SetWndPose);
+  // The accordion animates a page open: the trace waits for it to settle.
+  connect(m_pToolBox, QOverload<QWidget *>::of(&CMyToolBox::currentItemChanged), this,
+          [this] { QTimer::singleShot(kPageTraceDelayMs, this, &CPlayBackDlg::TraceLayout); });
+  connect(m_pLocalRecordSearch->Tree(), &QTreeWidget::itemExpanded, this,
+          [this] { QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout); });
+  connect(m_pLocalRecordSearch->Tree()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this] { QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout); });
   connect(m_pPanegrid, &CPanegrid::sig_TimerSliderdbClicked, this,
           &CPlayBackDlg::slot_StartTimePlayback);
   connect(m_pPanegrid, &CPanegrid::sig_TimerSliderReleased, this,
@@ -395,6 +419,11 @@ void CPlayBackDlg::slot_ShowSearchResult() {
       if (!shown.contains(c)) continue;
       const QPoint g = table->viewport()->mapToGlobal(c);
       qCDebug(lcRecord, "play link %d at %d %d", row + 1, g.x(), g.y());
+      if (QToolButton *down = cell->DownloadButton()) {
+        const QPoint d =
+            table->viewport()->mapToGlobal(down->mapTo(table->viewport(), down->rect().center()));
+        qCDebug(lcRecord, "download link %d at %d %d", row + 1, d.x(), d.y());
+      }
     }
   });
 }
@@ -420,18 +449,18 @@ void CPlayBackDlg::slot_fullScreen(bool on) {
 
 void CPlayBackDlg::SetFullScreen(bool on) {
   for (QWidget *w : {static_cast<QWidget *>(this), m_disPlayWidget,
-                     static_cast<QWidget *>(m_pPanegrid), m_pDownloadList})
+                     static_cast<QWidget *>(m_pPanegrid), static_cast<QWidget *>(m_pDownloadList)})
     w->setMouseTracking(on);
   tabpage_fullScreen->setChecked(on);
   if (on) {
-    for (QWidget *w : {m_disPlayWidget, topWiget, left, m_pDownloadList})
+    for (QWidget *w : {m_disPlayWidget, topWiget, left, static_cast<QWidget *>(m_pDownloadList)})
       w->installEventFilter(this);
     showFullScreen();
     m_bFullScreen = true;
     tabpage_fullScreen->setText(Tr("Tab.ExitFullScreen"));
     left->hide();
   } else {
-    for (QWidget *w : {m_disPlayWidget, topWiget, left, m_pDownloadList})
+    for (QWidget *w : {m_disPlayWidget, topWiget, left, static_cast<QWidget *>(m_pDownloadList)})
       w->removeEventFilter(this);
     showNormal();
     if (m_pMainWidget) setGeometry(m_pMainWidget->geometry());
@@ -460,12 +489,17 @@ void CPlayBackDlg::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void CPlayBackDlg::slot_InsertDev(long device, int toLocal) {
-  if (toLocal != 0 || !m_pDevRecordSearch) return;
+  if (toLocal != 0) {
+    m_pLocalRecordSearch->AddDevice(int(device));
+    return;
+  }
+  if (!m_pDevRecordSearch) return;
   m_pDevRecordSearch->AddDevice(int(device));
   if (isVisible()) QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
 }
 
 void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
+  if (flags & 2) m_pLocalRecordSearch->RemoveDevice(int(device), int(group));
   if (!(flags & 1) || !m_pDevRecordSearch) return;
   m_pDevRecordSearch->RemoveDevice(int(device), int(group));
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
@@ -487,11 +521,13 @@ void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
 }
 
 void CPlayBackDlg::slot_EditGroup(long group, int flags) {
+  if (flags & 2) m_pLocalRecordSearch->RenameGroup(int(group));
   if ((flags & 1) && m_pDevRecordSearch) m_pDevRecordSearch->RenameGroup(int(group));
 }
 
-// The local record search tree follows device changes; it comes with that page.
-void CPlayBackDlg::slot_UpDateDevice(long) {}
+void CPlayBackDlg::slot_UpDateDevice(long device) {
+  m_pLocalRecordSearch->RefreshDevice(int(device));
+}
 
 // Debug trace of where the operator's targets are on the screen, for the
 // checks that drive the window as an operator does.
@@ -532,4 +568,5 @@ void CPlayBackDlg::TraceLayout() {
   trace("play button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_playBtn")));
   trace("stop button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_stopBtn")));
   trace("pane 0", static_cast<QWidget *>(m_pPanegrid->GetHWND(0)));
+  TraceLocalLayout();
 }

@@ -26,6 +26,9 @@ class QToolButton;
 class QVBoxLayout;
 class CClock;
 class CDevRecordSearchWidget;
+class CDownloadList;
+class CLocalRecordSearchWidget;
+struct DownloadTask;
 class CMyToolBox;
 class CPanegrid;
 class CPictureButton;
@@ -55,6 +58,9 @@ class CPlayBackDlg : public QDialog {
   void SetPlaybackWndMessage(int wnd, const QString &text);
   // Any thread.
   void PostResetWndBtnStatus(int wnd);
+  void PostDownLoadStatus(ulong handle, int state, const QString &text);
+  // Hands a task of the result list to the download queue.
+  bool AddDownloadTask(DownloadTask *task);
 
   void ShowDayTimeline(int queryId);
   void ResetDayColours();
@@ -64,6 +70,8 @@ class CPlayBackDlg : public QDialog {
   CPanegrid *Panegrid() const { return m_pPanegrid; }
   CDevRecordSearchWidget *DevRecordSearch() const { return m_pDevRecordSearch; }
   CSearchResultFrame *SearchResult() const { return m_pSearchResult; }
+  CDownloadList *DownloadList() const { return m_pDownloadList; }
+  CLocalRecordSearchWidget *LocalRecordSearch() const { return m_pLocalRecordSearch; }
   CMyToolBox *ToolBox() const { return m_pToolBox; }
   const unsigned *DayColours() const { return m_dayColours.get(); }
 
@@ -79,6 +87,7 @@ class CPlayBackDlg : public QDialog {
   void sig_SetSpeedInfo(int wnd, int speed);
   void sig_SetWndBtnStatus(int wnd, Btn_type_EX type, int state);
   void sig_SetWndMessage(int wnd, QString text);
+  void sig_FlushDownLoadStatus(ulong handle, int state, QString text);
 
  public slots:
   void slot_InsertDev(long device, int toLocal);
@@ -111,6 +120,7 @@ class CPlayBackDlg : public QDialog {
   void slot_SetSpeedInfo(int wnd, int speed);
   void slot_SetWndBtnStatus(int wnd, Btn_type_EX type, int state);
   void slot_SetWndMessage(int wnd, QString text);
+  void slot_FlushDownLoadStatus(ulong handle, int state, QString text);
 
  private slots:
   void on_maxBtn_clicked(bool checked);
@@ -129,13 +139,15 @@ class CPlayBackDlg : public QDialog {
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
   void TraceLayout();
+  // The page headers, the local search and the download rows.
+  void TraceLocalLayout();
 
   QWidget *m_pMainWidget;
   CDevRecordSearchWidget *m_pDevRecordSearch = nullptr;
-  QWidget *m_pLocalRecordSearch = nullptr;
+  CLocalRecordSearchWidget *m_pLocalRecordSearch = nullptr;
   CPanegrid *m_pPanegrid = nullptr;
   CSearchResultFrame *m_pSearchResult = nullptr;
-  QWidget *m_pDownloadList = nullptr;
+  CDownloadList *m_pDownloadList = nullptr;
   QRect m_normalGeometry;
   QButtonGroup *m_pTabGroup = nullptr;
   CMyToolBox *m_pToolBox = nullptr;

@@ -17,6 +17,7 @@
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
 #include "cpanetokens.h"
+#include "clocalrecordsearch.h"
 #include "cplaybackdlg.h"
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"

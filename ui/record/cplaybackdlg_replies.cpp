@@ -4,10 +4,12 @@
 // change only through the window's queued signals and calls.
 #include <QDateTime>
 #include <QMetaObject>
+#include <QTimer>
 
 #include "cappcontext.h"
 #include "cclock.h"
 #include "cdevrecordsearchwidget.h"
+#include "cdownloadlist.h"
 #include "cinitlanguage.h"
 #include "cpanegrid.h"
 #include "cplaybackdlg.h"
@@ -153,6 +155,8 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
     if (kind == CPlaybackHandle::kPlayFile && store->copyFileSession(id, &file)) {
       handle->StopFilePlayback(file.nReqId, true, -1);
     } else if (kind == CPlaybackHandle::kDownloadFile && store->copyFileSession(id, &file)) {
+      PostDownLoadStatus(ulong(file.nReqId), CPlaybackHandle::kDownloadFailed,
+                         EventErrorText(*notice));
       handle->StopFileDownload(file.nReqId);
     } else if (kind == CPlaybackHandle::kPlayTime && store->copyTimeSession(id, &time)) {
       handle->StopTimePlayback(time.nReqId);
@@ -190,7 +194,10 @@ void CPlayBackDlg::OnPlaybackPosition(const ModuleMessage *notice) {
     }
   } else if (kind == CPlaybackHandle::kDownloadFile) {
     Series_Play_Info_t session;
-    if (store->copyFileSession(id, &session) && session.bShowOnly && value == kFileEnd)
+    if (!store->copyFileSession(id, &session)) return;
+    if (!session.bShowOnly)
+      m_pDownloadList->EmitDownLoadPose(ulong(id), value);
+    else if (value == kFileEnd)
       handle->StopFileDownload(id);
   } else if (kind == CPlaybackHandle::kPlayTime) {
     Time_Play_Info_t session;
@@ -250,3 +257,17 @@ void CPlayBackDlg::slot_SetWndBtnStatus(int wnd, Btn_type_EX type, int state) {
   SetButton(wnd, type, state);
 }
 void CPlayBackDlg::slot_SetWndMessage(int wnd, QString text) { m_pPanegrid->SetMessage(wnd, text); }
+
+void CPlayBackDlg::PostDownLoadStatus(ulong handle, int state, const QString &text) {
+  emit sig_FlushDownLoadStatus(handle, state, text);
+}
+
+void CPlayBackDlg::slot_FlushDownLoadStatus(ulong handle, int state, QString text) {
+  m_pDownloadList->UpdateDownloadState(handle, state, text);
+}
+
+bool CPlayBackDlg::AddDownloadTask(DownloadTask *task) {
+  const bool added = m_pDownloadList->AddTask(task);
+  QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
+  return added;
+}

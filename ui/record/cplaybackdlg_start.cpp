@@ -68,6 +68,7 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t series) {
     return;
   }
   if (series.bPicture) {
+    series.bOpenAfterDownload = true;
     handle->StartFileDownload(&series, QStringLiteral("tmp.jpg"));
     return;
   }

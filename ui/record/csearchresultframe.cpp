@@ -11,6 +11,7 @@
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "cdownloadlist.h"
 #include "cinitlanguage.h"
 #include "cpicturebutton.h"
 #include "csplitter.h"
@@ -72,6 +73,7 @@ CSearchResultFrame::CSearchResultFrame(QWidget *parent) : CTitleDialog(parent) {
   setWindowTitle(Tr("Playback.Query Condition"));
   connect(m_btnSelAll, &QToolButton::clicked, this, &CSearchResultFrame::slot_onSelectAll);
   connect(m_btnPlayAll, &QToolButton::clicked, this, &CSearchResultFrame::slot_PlayAll);
+  connect(m_btnDownLoad, &QToolButton::clicked, this, &CSearchResultFrame::slot_DownAll);
   connect(m_splitter, QOverload<int, int>::of(&QSplitter::splitterMoved), this,
           QOverload<int, int>::of(&CSearchResultFrame::resizeHeader));
   connect(m_splitter, QOverload<QList<int> &>::of(&CSplitter::splitterMoved), this,
@@ -217,8 +219,11 @@ void CSearchResultFrame::FillResultTable() {
     number->setData(kRowRole, i);
     m_tableWidget->setItem(i, 0, number);
     m_tableWidget->setItem(i, 1, new QTableWidgetItem(recordrules::ResultRowText(entry)));
-    auto *cell = new COpratingCell(i, m_tableWidget, false);
+    const bool withDownload = m_rows.front().localFlag == 0 && DownloadAllowed(entry);
+    auto *cell = new COpratingCell(i, m_tableWidget, withDownload);
     connect(cell, &COpratingCell::play, this, &CSearchResultFrame::slot_btnPlay);
+    if (withDownload)
+      connect(cell, &COpratingCell::download, this, &CSearchResultFrame::slot_btnDown);
     m_tableWidget->setCellWidget(i, 2, cell);
   }
   qCInfo(lcRecord, "result list: %d rows", int(m_rows.size()));
@@ -230,7 +235,8 @@ void CSearchResultFrame::slot_onSearched(long device, int channel, QString time,
   QString name = recordrules::FieldText(record->DevName, int(sizeof record->DevName));
   if (name.isEmpty()) name = recordrules::FieldText(record->Adress, int(sizeof record->Adress));
   ReleaseDevice(record);
-  const QString text = QStringLiteral("%1:%2").arg(name).arg(channel + 1);
+  m_btnDownLoad->setVisible(source != 1);  // local records are not downloaded
+  const QString text = QStringLiteral("%1:%2").arg(name, QString::number(channel + 1));
   m_lbChannel->setText(text);
   m_lbTime->setText(time);
   if (source == 0) {
@@ -332,6 +338,30 @@ void CSearchResultFrame::ShowPictures(int row) {
   series.bShowOnly = true;
   series.bPicture = true;
   if (TakeRows(&series, row, true)) emit sig_startfilePlayback(series);
+}
+
+// A device that reports limited features serves no download of recordings.
+bool CSearchResultFrame::DownloadAllowed(const RecordFileInfo &entry) const {
+  DEVICE_INFO *device = CDataManager::instance()->getDevice(entry.deviceId);
+  const bool allowed = !device || device->DevLimit == 0 || entry.pictureFlag != 0;
+  if (device) ReleaseDevice(device);
+  return allowed;
+}
+
+void CSearchResultFrame::slot_btnDown(int row) {
+  int handed = 0;
+  for (int i : ChosenRows(row, false)) {
+    const RecordFileInfo *entry = Entry(i);
+    auto *task = new DownloadTask;
+    task->files.push_back(*entry);
+    task->deviceId = entry->deviceId;
+    task->channel = entry->channel;
+    if (m_downloadSink && m_downloadSink(task))
+      ++handed;
+    else
+      delete task;
+  }
+  Tip(handed > 0 ? "Tip.Insert to the download list!" : "Tip.Please select one record!");
 }
 
 void CSearchResultFrame::resizeHeader(QList<int> &sizes, bool withContent) {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 #include "ctitledialog.h"
 #include "kvarapi.h"
@@ -19,12 +20,13 @@ class QTableWidget;
 class QToolButton;
 class CPictureButton;
 class CSplitter;
+struct DownloadTask;
 
 using RecordList = QVector<RecordFileInfo>;
 Q_DECLARE_METATYPE(RecordList)
 Q_DECLARE_METATYPE(Series_Play_Info_t)
 
-// The Play link of a row (the Download link comes with the download queue).
+// The Play link of a row and, for device records, its Download link.
 class COpratingCell : public QWidget {
   Q_OBJECT
  public:
@@ -49,7 +51,12 @@ class COpratingCell : public QWidget {
 class CSearchResultFrame : public CTitleDialog {
   Q_OBJECT
  public:
+  // Hands a task to the download queue; false when the queue refused it
+  // (the list then deletes the task).
+  using DownloadSink = std::function<bool(DownloadTask *task)>;
+
   explicit CSearchResultFrame(QWidget *parent = nullptr);
+  void SetDownloadSink(DownloadSink sink) { m_downloadSink = std::move(sink); }
 
   void SetQuerySource(int source);
   int CurrentSource() const { return m_source; }
@@ -74,6 +81,8 @@ class CSearchResultFrame : public CTitleDialog {
   void slot_onSelectAll(bool checked);
   void slot_btnPlay(int row);
   void slot_PlayAll() { slot_btnPlay(-1); }
+  void slot_btnDown(int row);
+  void slot_DownAll() { slot_btnDown(-1); }
   void resizeHeader(int pos, int index);
   void resizeHeader(QList<int> &sizes, bool withContent = false);
 
@@ -89,6 +98,9 @@ class CSearchResultFrame : public CTitleDialog {
   QList<int> ChosenRows(int row, bool firstOnly) const;
   void Tip(const char *key);
 
+  bool DownloadAllowed(const RecordFileInfo &entry) const;
+
+  DownloadSink m_downloadSink;
   int m_source = 0;
   QString m_devChannel, m_devTime, m_localChannel, m_localTime;
   RecordList m_rows;   // what the table shows

@@ -210,11 +210,16 @@ class TestStorageInfoDb : public QObject {
     }
   }
 
-  void searchWithoutTimeRecordTableFails() {
+  // A write into a missing "TimeRecord" still fails; a search makes the
+  // table and finds nothing, instead of failing like a broken index.
+  void searchWithoutTimeRecordTableMakesIt() {
     Harness h;
     RecordFileInfo out[2];
-    QCOMPARE(h.db->QueryRecords(query(1, 0, 1, false, 0, 10), out, 2), -1);
+    QVERIFY(touch(h.file("t.h264")));
     QVERIFY(!h.db->AddRecord(entry(1, 0, 1, false, 0, 10, h.file("t.h264"))));
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 1, false, 0, 10), out, 2), 0);
+    QVERIFY(h.db->AddRecord(entry(1, 0, 1, false, 0, 10, h.file("t.h264"))));
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 1, false, 0, 10), out, 2), 1);
   }
 
   void timeRecordWorksWhenTheTableExists() {

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Downloads end to end: the client against the sample world whose archive
+# recorder (Netbridge) has short recordings today, logged in as admin. From
+# the Playback tab one channel is searched, two listed recordings are queued
+# with their Download links, the download page shows both rows and their bars
+# reach 100 % one after the other, and the files are in the download folder;
+# then the local search page searches a channel (nothing recorded locally).
+# Usage: download_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+[ -z "${PB_TRACE:-}" ] || set -x
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+check_init "$3"
+LOG=$T/client.err
+FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
+rm -f "$OUT"/*.png
+
+copy_run_tree "$RUN" User
+DATA=$T/User/admin/data.xml
+[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
+NA=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-archive".*/\1/p' "$DATA")
+[ -n "$NA" ] || fail "seed catalogue changed"
+
+# Twenty seconds at the start of every hour today on channel 1 (fifty minutes
+# at midnight).
+TODAY=$(date +%F)
+python3 - "$WORLD" "$T/download.world" "$TODAY" <<'PY'
+import re, sys
+src, dst, day = sys.argv[1:]
+out, current = [], None
+for line in open(src):
+    m = re.match(r'\[device (\S+)\]', line)
+    if m:
+        current = m.group(1)
+    elif line.startswith('['):
+        current = None
+    if current == 'nb-archive' and line.startswith('record'):
+        continue
+    out.append(line)
+    if current == 'nb-archive' and line.startswith('connect-mode'):
+        # The first runs fifty minutes, so that its bar is seen on its way.
+        out.append('record = 0 %sT00:00:00 %sT00:50:00 1\n' % (day, day))
+        for h in range(1, 24):
+            out.append('record = 0 %sT%02d:00:00 %sT%02d:00:20 1\n' % (day, h, day, h))
+open(dst, 'w').write(''.join(out))
+PY
+start_world "$T/download.world" --ephemeral
+use_world_addresses "$DATA"
+export ZORV_EXTRA_LOG_RULES='zorv.ui.record.debug=true'
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online"
+
+shot() { import -window root "$1"; }
+click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
+latest_trace() { awk '/zorv.ui.record: layout trace begins/ {n = 0; delete l} {l[++n] = $0} END {for (i = 1; i <= n; i++) print l[i]}' "$LOG"; }
+where() {
+  { latest_trace | grep -E "zorv.ui.record: $1 at " || true; } | tail -n 1 | sed -E 's/.* at ([0-9-]+) ([0-9-]+).*/\1 \2/'
+}
+# Waits up to $2 s for a traced position of $1; prints "X Y". A target of
+# the search tree not traced yet may lie below its view: the tree is
+# scrolled down a step at a time, and back to its top after fifteen steps.
+wait_where() {
+  local p k=0 steps=0 tx ty
+  for _ in $(seq 1 $(($2 * 10))); do
+    p=$(where "$1")
+    if [ -n "$p" ]; then echo "$p"; return 0; fi
+    k=$((k + 1))
+    if [ $((k % 10)) = 0 ] && read -r tx ty < <(where "(tree row|channel box|local row [0-9]*) [0-9]* [0-9]*"); then
+      xdotool mousemove "$tx" "$ty"; sleep 0.2
+      if [ "$steps" -lt 15 ]; then
+        xdotool click 5; steps=$((steps + 1))
+      else
+        xdotool click --repeat 15 --delay 30 4; steps=0
+      fi
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+count_lines() { grep -c -- "$1" "$LOG" || true; }
+# The prompt a Download link opens: its OK is the default button.
+close_prompt() {
+  local w
+  for _ in $(seq 1 30); do
+    w=$(xdotool search --onlyvisible --pid "$A" --name 'Prompt' 2>/dev/null | head -n 1 || true)
+    [ -n "$w" ] && break
+    sleep 0.1
+  done
+  [ -n "$w" ] || return 1
+  sleep 0.3
+  shot "$T/prompt.png"
+  xdotool windowactivate --sync "$w" 2>/dev/null || true
+  xdotool key --window "$w" Return
+  sleep 0.5
+}
+
+# ---- 1. The Playback tab opens the playback window -------------------------
+eval "$(xdotool getwindowgeometry --shell "$WM")"
+for _ in 1 2 3; do
+  xdotool mousemove $((X + 148)) $((Y + 55)) click 1
+  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
+done
+grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+sleep 1
+
+# ---- 2. Search channel 1 of the archive recorder ---------------------------
+read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree"
+xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+read -r bx by < <(wait_where "channel box $NA 0" 20) || fail "channel 1 of the archive recorder not shown"
+click_at "$bx" "$by"
+read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
+click_at "$sx" "$sy"
+wait_for_line "$LOG" "result list: 24 rows" 15 || fail "the result list did not get the channel's 24 recordings"
+read -r rx ry < <(where "result button")
+click_at "$rx" "$ry"
+sleep 1
+
+# ---- 3. Two recordings into the download queue -----------------------------
+# Both links are read first: queuing a row traces the window anew.
+read -r l1x l1y < <(wait_where "download link 1" 5) || fail "no Download link on row 1"
+read -r l2x l2y < <(wait_where "download link 2" 5) || fail "no Download link on row 2"
+# The download page first (the result list stays on top of it), so that the
+# bars are seen while they move.
+read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
+click_at "$hx" "$hy"
+sleep 1
+click_at "$l1x" "$l1y"
+close_prompt || fail "queuing row 1 showed no prompt"
+click_at "$l2x" "$l2y"
+close_prompt || fail "queuing row 2 showed no prompt"
+cp "$T/prompt.png" "$OUT/queued-prompt.png"
+# The result list stays on top: it is closed with its title bar's close box.
+read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
+  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+[ -n "${qw:-}" ] || fail "the result list was not traced"
+click_at $((qx + qw - 12)) $((qy + 12))
+[ "$(count_lines 'download link 1 at')" -ge 1 ] || fail "no Download link traced"
+
+# ---- 4. The download page: both bars reach 100 % ---------------------------
+wait_for_line "$LOG" "download [0-9]* of row 0 started" 15 || fail "the first download did not start"
+shot "$OUT/queue-mid.png"
+for _ in $(seq 1 1800); do
+  [ "$(count_lines 'zorv.ui.record: download [0-9]* complete')" -ge 2 ] && break; sleep 0.1
+done
+[ "$(count_lines 'zorv.ui.record: download [0-9]* complete')" -ge 2 ] || fail "the two downloads did not both complete"
+grep -q "download [0-9]* of row 1 started" "$LOG" || fail "the second download never started"
+sleep 1
+shot "$OUT/queue-done.png"
+FOLDER=$T/User/admin/DeviceRecord
+FILES=$(find "$T/User" -name "*_nb-archive_1_${TODAY//-/}_*" -printf '%f %s\n' | sort)
+n=$(find "$T/User" -name "*_nb-archive_1_${TODAY//-/}_*" -size +0 | wc -l)
+[ "$n" = 2 ] || fail "expected two downloaded files with data, found: $FILES"
+echo "ok: two recordings downloaded one after the other ($(find "$T/User" -name '*_nb-archive_1_*' -printf '%f ' ))"
+
+# ---- 5. The local search page ------------------------------------------------
+read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
+click_at "$hx" "$hy"
+sleep 1
+# The first device in view: nothing was recorded here, so the search says so.
+read -r dx dy < <(wait_where "local row 1 0 [0-9]*" 20) || fail "no device in the local tree"
+LD=$(latest_trace | grep -E "zorv.ui.record: local row 1 0 [0-9]* at $dx $dy" | head -n 1 | sed -E 's/.*local row 1 0 ([0-9]*) at.*/\1/')
+xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+read -r cx cy < <(wait_where "local row 2 $LD 0" 20) || fail "channel 1 of device $LD not in the local tree"
+click_at "$cx" "$cy"
+read -r sx sy < <(wait_where "local search button" 5) || fail "no local search button"
+click_at "$sx" "$sy"
+wait_for_line "$LOG" "local search of type 4:" 10 || fail "the local search did not run"
+close_prompt || true
+sleep 0.5
+shot "$OUT/local-search.png"
+echo "ok: downloads end to end (screenshots in $OUT)"

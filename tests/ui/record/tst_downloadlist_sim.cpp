@@ -1,0 +1,281 @@
+// The download queue of the playback window against the simulator: the
+// playback module, the Modelbridge adapter and a simulated hybrid DVR
+// "Gate". Two recordings queued one after the other reach "100%" and decode
+// with FFmpeg; a stopped download resumes under a new request into the same
+// file; a device that is not logged in keeps its task waiting; a stalled
+// transfer shows the failed text.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+#include <atomic>
+
+#include "cappcontext.h"
+#include "cdatamanager.h"
+#include "cdownloaditem.h"
+#include "cdownloadlist.h"
+#include "chandlehost.h"
+#include "cplaybackdlg.h"
+#include "cplaybackhandle.h"
+#include "cplaybackmdl.h"
+#include "cplaybackstore.h"
+#include "downloadrules.h"
+#include "liveworld.h"
+#include "mediaprobe.h"
+#include "netbridgeharness.h"
+
+namespace {
+
+constexpr int32_t kDay = 1797120000;  // 2026-12-13 00:00:00 UTC
+constexpr int32_t kFirst = kDay + 9 * 3600 + 7 * 60 + 3;
+constexpr int32_t kSecond = kFirst + 120;
+constexpr int32_t kShortSeconds = 4;
+constexpr int32_t kLong = kDay + 11 * 3600;
+constexpr int32_t kLongSeconds = 1800;
+constexpr int kChannel = 1;
+constexpr int kWaitMs = 30000;  // upper bound only
+constexpr int kStallAdvanceMs = 31000;
+
+// Hands the handle's requests to the module and its replies back to the
+// handle, as the main window's dispatcher does.
+class ModuleHost : public CHandleHost {
+ public:
+  LiveWorld *world = nullptr;
+  CProcessBase *module = nullptr;
+  QList<int> starts;  // request ids of the 403s, in posting order
+  QList<int> stops;
+
+  int PostModuleMessage(void *body) override {
+    auto *request = static_cast<ModuleMessage *>(body);
+    request->id = ++m_nextId;
+    request->source = MODULE_UI;
+    request->destination = MODULE_PLAYBACK;
+    if (request->code == BUS_PLAYBACK_START) starts << request->intAt(16);
+    if (request->code == BUS_PLAYBACK_STOP) stops << request->intAt(16);
+    ModuleMessage copy = *request;
+    module->Post(&copy);
+    // A stop sent while a notice is handed on (the sink's own thread) cannot
+    // wait for its reply there; the reply of a download's stop changes nothing.
+    if (QThread::currentThread() != qApp->thread()) return 0;
+    ModuleMessage reply;
+    const int id = request->id, code = request->code;
+    if (world->login().sink().take(
+            [id, code](const ModuleMessage &r) {
+              return r.kind == MESSAGE_REPLY && r.id == id && r.code == code;
+            },
+            &reply, kWaitMs))
+      CPlaybackHandle::GetInstance()->OnResponse(request, &reply);
+    return 0;
+  }
+
+ private:
+  std::atomic<int> m_nextId{1000};
+};
+
+}  // namespace
+
+class TstDownloadListSim : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void init();
+  void cleanup();
+  void twoRecordingsRunOneAfterTheOtherAndDecode();
+  void stopAndResumeMakesANewRequest();
+  void loggedOutDeviceStaysWaiting();
+  void stallShowsFailed();
+
+ private:
+  RecordFileInfo recording(int32_t start);
+  void queue(int32_t start);
+  CDownloadList *list() const { return m_dlg->DownloadList(); }
+
+  LiveWorld m_w;
+  QTemporaryDir m_dir;
+  std::unique_ptr<CPlayBackMdl> m_module;
+  ModuleHost m_host;
+  std::unique_ptr<CPlayBackDlg> m_dlg;
+  int m_gate = -1;
+};
+
+void TstDownloadListSim::initTestCase() {
+  simdev::World world = SmallWorld();
+  simdev::DeviceDef gate = ModelbridgeDef("Gate");
+  gate.records.push_back({kChannel, kFirst, kFirst + kShortSeconds, 1});
+  gate.records.push_back({kChannel, kSecond, kSecond + kShortSeconds, 1});
+  gate.records.push_back({kChannel, kLong, kLong + kLongSeconds, 1});
+  world.devices.push_back(gate);
+  QString error;
+  QVERIFY2(m_w.start(world, &error), qPrintable(error));
+  m_gate = m_w.addLoggedIn("Gate", kModelbridgeFac);
+  QVERIFY(m_gate > 0);
+  m_module = std::make_unique<CPlayBackMdl>(&m_w.login().sink(), m_w.services(),
+                                            CPlaybackStore::instance());
+  m_module->Start(QThread::InheritPriority);
+  m_host.world = &m_w;
+  m_host.module = m_module.get();
+  CPlaybackHandle::GetInstance()->SetHost(&m_host);
+  CPlaybackHandle::GetInstance()->SetDecodePool(m_w.pool());
+  STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
+  storage.RemoteRecordPath = m_dir.filePath(QStringLiteral("DeviceRecord"));
+  storage.RecordType = 1;
+  m_dlg.reset(new CPlayBackDlg(nullptr));
+  // Notices of the module reach the window as the dispatcher hands them on.
+  CPlayBackDlg *dlg = m_dlg.get();
+  m_w.login().sink().setRoute([dlg](ModuleMessage *m) {
+    if (m->kind != MESSAGE_NOTICE || m->code != 7) return false;
+    dlg->OnPlaybackMessage(m);
+    return true;
+  });
+}
+
+void TstDownloadListSim::cleanupTestCase() {
+  m_w.login().sink().setRoute(nullptr);
+  m_dlg.reset();
+  m_module->Stop();
+  m_module.reset();
+  CPlaybackHandle::GetInstance()->SetHost(nullptr);
+  CPlaybackHandle::GetInstance()->SetDecodePool(nullptr);
+}
+
+void TstDownloadListSim::init() {
+  m_host.starts.clear();
+  m_host.stops.clear();
+}
+
+void TstDownloadListSim::cleanup() {
+  m_w.login().device("Gate").setStall(-1, -1, false);
+  while (list()->count() > 0) {
+    list()->slot_itemRemoved(list()->Row(0));
+    const int before = list()->count();
+    QTRY_VERIFY(list()->count() < before);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("Gate").playbackCount(), 0, kWaitMs);
+}
+
+RecordFileInfo TstDownloadListSim::recording(int32_t start) {
+  const int queryId = CAppContext::instance()->newRequestId();
+  RecordQueryCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.queryId = queryId;
+  cond.deviceId = m_gate;
+  cond.channel = kChannel;
+  cond.startTime = start;
+  cond.endTime = start + 60;
+  cond.recordKind = RECORD_KIND_ALL;
+  cond.maxEntries = 64;
+  CPlaybackStore *store = CPlaybackStore::instance();
+  store->putQuery(queryId, &cond);
+  CPlaybackHandle::GetInstance()->QueryRecordFile(queryId, 0);
+  QD_Record_Result_Info stored{};
+  RecordFileInfo found;
+  std::memset(&found, 0, sizeof found);
+  if (store->getQueryResult(queryId, &stored) == 0)
+    for (int i = 0; i < stored.nCount; ++i)
+      if (stored.pFiles[i].startTime == start) found = stored.pFiles[i];
+  store->removeQueryResult(queryId);
+  store->removeQuery(queryId);
+  return found;
+}
+
+void TstDownloadListSim::queue(int32_t start) {
+  const RecordFileInfo entry = recording(start);
+  QCOMPARE(entry.startTime, start);
+  auto *task = new DownloadTask;
+  task->deviceId = entry.deviceId;
+  // The channel searched: this family keeps a file index in the entry's
+  // channel byte.
+  task->channel = kChannel;
+  task->files.push_back(entry);
+  QVERIFY(m_dlg->AddDownloadTask(task));
+}
+
+void TstDownloadListSim::twoRecordingsRunOneAfterTheOtherAndDecode() {
+  queue(kFirst);
+  queue(kSecond);
+  QCOMPARE(list()->count(), 2);
+  QCOMPARE(list()->Row(0)->StatusText(), QStringLiteral("Playback.Waiting"));
+  list()->StartNextDownload();
+  QCOMPARE(m_host.starts.size(), 1);
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskLoading));
+  QCOMPARE(list()->TaskOfRow(1)->state, int(kTaskWaiting));
+  list()->StartNextDownload();  // one at a time
+  QCOMPARE(m_host.starts.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(list()->Row(0)->StatusText(), QStringLiteral("100%"), kWaitMs);
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskComplete));
+  QCOMPARE(list()->Row(0)->Progress(), 1000);
+  QCOMPARE(list()->TaskOfRow(1)->state, int(kTaskWaiting));
+  QVERIFY(m_host.stops.contains(list()->TaskOfRow(0)->handle));
+
+  list()->StartNextDownload();
+  QCOMPARE(m_host.starts.size(), 2);
+  QTRY_COMPARE_WITH_TIMEOUT(list()->Row(1)->StatusText(), QStringLiteral("100%"), kWaitMs);
+
+  const QString first =
+      downloadrules::FileName(13, QStringLiteral("Gate"), kChannel, kFirst, false, 1);
+  QVERIFY(first.endsWith(QLatin1String(".avi")));
+  QCOMPARE(list()->TaskOfRow(0)->target,
+           QDir(m_dir.filePath(QStringLiteral("DeviceRecord"))).filePath(first));
+  for (int row = 0; row < 2; ++row) {
+    const ProbedMedia m = ProbeMedia(list()->TaskOfRow(row)->target);
+    QVERIFY2(m.opened, qPrintable(list()->TaskOfRow(row)->target));
+    QVERIFY(m.frames > 0);
+    QCOMPARE(m.width, 320);
+  }
+}
+
+void TstDownloadListSim::stopAndResumeMakesANewRequest() {
+  queue(kLong);
+  list()->StartNextDownload();
+  const int first = list()->TaskOfRow(0)->handle;
+  const QString target = list()->TaskOfRow(0)->target;
+  QTRY_VERIFY_WITH_TIMEOUT(list()->Row(0)->Progress() > 0, kWaitMs);
+  CDownloadListItem *row = list()->Row(0);
+  row->StopButton()->click();
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskStopped));
+  QVERIFY(m_host.stops.contains(first));
+  row->StopButton()->click();
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskWaiting));
+  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("Gate").playbackCount(), 0, kWaitMs);
+  list()->StartNextDownload();
+  QCOMPARE(m_host.starts.size(), 2);
+  QVERIFY(list()->TaskOfRow(0)->handle != first);
+  QCOMPARE(list()->TaskOfRow(0)->target, target);
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskLoading));
+}
+
+void TstDownloadListSim::loggedOutDeviceStaysWaiting() {
+  queue(kFirst);
+  DEVICE_INFO *d = CDataManager::instance()->getDevice(m_gate);
+  const int login = d->LoginHandle;
+  d->LoginHandle = 0;
+  ReleaseDevice(d);
+  list()->StartNextDownload();
+  QCOMPARE(m_host.starts.size(), 0);
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskWaiting));
+  d = CDataManager::instance()->getDevice(m_gate);
+  d->LoginHandle = login;
+  ReleaseDevice(d);
+  list()->StartNextDownload();
+  QCOMPARE(m_host.starts.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(list()->Row(0)->StatusText(), QStringLiteral("100%"), kWaitMs);
+}
+
+void TstDownloadListSim::stallShowsFailed() {
+  queue(kLong);
+  simdev::Device &dev = m_w.login().device("Gate");
+  list()->StartNextDownload();
+  QTRY_VERIFY_WITH_TIMEOUT(list()->Row(0)->Progress() > 0, kWaitMs);
+  dev.setStall(kChannel, 0, true);
+  QTest::qWait(300);  // what was on its way arrives
+  m_w.clock().advance(kStallAdvanceMs);
+  QTRY_COMPARE_WITH_TIMEOUT(list()->Row(0)->StatusText(), QStringLiteral("Playback.Failed"),
+                            kWaitMs);
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskFailed));
+  QVERIFY(m_host.stops.contains(list()->TaskOfRow(0)->handle));
+  QVERIFY(!list()->IsActive());
+}
+
+QTEST_MAIN(TstDownloadListSim)
+#include "tst_downloadlist_sim.moc"

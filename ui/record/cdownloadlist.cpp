@@ -1,0 +1,249 @@
+#include "cdownloadlist.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QTimerEvent>
+#include <atomic>
+
+#include "cappcontext.h"
+#include "cdatamanager.h"
+#include "cdownloaditem.h"
+#include "cinitlanguage.h"
+#include "cplaybackhandle.h"
+#include "cplaywndinfo.h"
+#include "downloadrules.h"
+#include "recordlog.h"
+#include "recordrules.h"
+#include "seriesplayinfo.h"
+#include "tipsdlg.h"
+
+namespace {
+
+constexpr int kRemoveDelayMs = 1;
+constexpr int kDevicePlayback = 2;
+
+std::atomic<int> g_lastTaskId{0};
+
+QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+
+QString DeviceTitle(const DEVICE_INFO *device) {
+  const QString name = recordrules::FieldText(device->DevName, int(sizeof device->DevName));
+  return name.isEmpty() ? recordrules::FieldText(device->Adress, int(sizeof device->Adress)) : name;
+}
+
+}  // namespace
+
+CDownloadList::CDownloadList(QWidget *parent) : CMyCtrlList(parent) {
+  setObjectName(QStringLiteral("CDownloadList"));
+  connect(this, &CDownloadList::sig_downLoadPose, this, &CDownloadList::slot_DownLoadPose);
+  m_timer = startTimer(kTickMs);
+}
+
+CDownloadList::~CDownloadList() {
+  if (m_timer) killTimer(m_timer);
+  qDeleteAll(m_tasks);
+}
+
+bool CDownloadList::AddTask(DownloadTask *task) {
+  if (!task) return false;
+  QMutexLocker lock(&m_lock);
+  const int id = ++g_lastTaskId;
+  m_tasks.insert(id, task);
+  DEVICE_INFO *device = CDataManager::instance()->getDevice(task->deviceId);
+  if (device && !task->files.empty()) AppendRow(id, *task, DeviceTitle(device));
+  if (device) ReleaseDevice(device);
+  return true;
+}
+
+void CDownloadList::AppendRow(int taskId, const DownloadTask &task, const QString &title) {
+  auto *row = new CDownloadListItem;
+  row->SetCamera(downloadrules::CameraText(title, task.channel));
+  row->setItemData(CDownloadListItem::kTaskIdRole, taskId);
+  const RecordFileInfo &first = task.files.front();
+  row->SetStartTime(downloadrules::RowTimeText(first.startTime));
+  row->SetEndTime(downloadrules::RowTimeText(first.endTime));
+  row->SetStatusText(Tr("Playback.Waiting"));
+  row->setItemData(CDownloadListItem::kStateRole, kTaskWaiting);
+  addItem(row);
+  connect(row, &CDownloadListItem::pause, this, &CDownloadList::slot_itemPause);
+  connect(row, &CDownloadListItem::remove, this, &CDownloadList::slot_itemRemoved);
+}
+
+CDownloadListItem *CDownloadList::Row(int index) const {
+  return qobject_cast<CDownloadListItem *>(item(index));
+}
+
+DownloadTask *CDownloadList::TaskAt(int index) const {
+  CDownloadListItem *row = Row(index);
+  return row ? m_tasks.value(row->itemData(CDownloadListItem::kTaskIdRole).toInt()) : nullptr;
+}
+
+const DownloadTask *CDownloadList::TaskOfRow(int index) const { return TaskAt(index); }
+
+void CDownloadList::SetRowState(int index, DownloadTask *task, int state) {
+  task->state = state;
+  if (CDownloadListItem *row = Row(index)) row->setItemData(CDownloadListItem::kStateRole, state);
+}
+
+void CDownloadList::ClearActive() {
+  m_active = false;
+  m_activeRow = -1;
+}
+
+void CDownloadList::timerEvent(QTimerEvent *event) {
+  if (event->timerId() != m_timer) return CMyCtrlList::timerEvent(event);
+  if (!m_active) StartNextDownload();
+}
+
+bool CDownloadList::ChannelBusy(int deviceId, int channel) {
+  // Every window counts: a second window may play the same channel.
+  CAppContext *context = CAppContext::instance();
+  for (int i = 0; i < CPlaybackHandle::kWindows; ++i) {
+    CPlayWndInfo *wnd = context->playbackWndInfo(i);
+    if (!wnd) continue;
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->nState == kDevicePlayback && wnd->lDevID == deviceId && wnd->nChannel == channel)
+      return true;
+  }
+  return false;
+}
+
+bool CDownloadList::MakeTarget(DownloadTask *task, int fac, const QString &title) {
+  // A resumed task writes its own file again; one whose file went away
+  // with a failed start takes a free name anew.
+  if (!task->target.isEmpty() && QFileInfo::exists(task->target)) return true;
+  const STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
+  const RecordFileInfo &first = task->files.front();
+  const QString name = downloadrules::FileName(fac, title, task->channel, first.startTime,
+                                               first.pictureFlag != 0, storage.RecordType);
+  QString error;
+  if (downloadrules::CreateTargetFile(storage.RemoteRecordPath, name, &task->target, &error))
+    return true;
+  qCWarning(lcRecord) << "download target cannot be made:" << error;
+  return false;
+}
+
+void CDownloadList::StartNextDownload() {
+  QString failedFolder;
+  {
+    QMutexLocker lock(&m_lock);
+    if (m_active) return;
+    CDataManager *dm = CDataManager::instance();
+    for (int i = 0; i < count(); ++i) {
+      DownloadTask *task = TaskAt(i);
+      if (!task || task->state != kTaskWaiting || task->files.empty()) continue;
+      DEVICE_INFO *device = dm->getDevice(task->deviceId);
+      if (!device) continue;
+      const bool ready = device->LoginHandle != 0 && !ChannelBusy(task->deviceId, task->channel);
+      const int fac = device->DevFac;
+      const QString title = DeviceTitle(device);
+      ReleaseDevice(device);
+      if (!ready) continue;
+      if (!MakeTarget(task, fac, title)) {
+        SetRowState(i, task, kTaskFailed);
+        Row(i)->SetStatusText(Tr("Playback.Failed"));
+        failedFolder = CDataManager::instance()->systemConfig().Storage.RemoteRecordPath;
+        break;
+      }
+      Series_Play_Info_t series;
+      series.nDevId = task->deviceId;
+      series.nChannel = task->channel;
+      series.bPicture = task->files.front().pictureFlag != 0;
+      series.fileList = task->files;
+      series.bLocal = false;
+      CPlaybackHandle::GetInstance()->StartFileDownload(&series, task->target);
+      task->handle = series.nReqId;
+      SetRowState(i, task, kTaskLoading);
+      m_active = true;
+      m_activeRow = i;
+      qCInfo(lcRecord).noquote() << "download" << task->handle << "of row" << i << "started into"
+                                 << QFileInfo(task->target).fileName();
+      break;
+    }
+  }
+  if (!failedFolder.isEmpty()) {
+    TipsDlg tips;
+    tips.ShowTips(
+        Tr("Tip.The download folder cannot be created!") + QLatin1Char('\n') + failedFolder,
+        Tr("System.Prompt"), true, 0);
+  }
+}
+
+void CDownloadList::EmitDownLoadPose(ulong handle, int position) {
+  emit sig_downLoadPose(handle, position);
+}
+
+void CDownloadList::slot_DownLoadPose(ulong handle, int position) {
+  QMutexLocker lock(&m_lock);
+  if (!m_active || m_activeRow == -1) return;
+  DownloadTask *task = TaskAt(m_activeRow);
+  CDownloadListItem *row = Row(m_activeRow);
+  if (!task || !row || ulong(task->handle) != handle) return;
+  if (position >= 0 && position < kComplete) {
+    row->SetProgress(position);
+  } else if (position == kComplete) {
+    row->SetProgress(kComplete);
+    row->SetStatusText(QStringLiteral("100%"));
+    SetRowState(m_activeRow, task, kTaskComplete);
+    CPlaybackHandle::GetInstance()->StopFileDownload(task->handle);
+    qCInfo(lcRecord, "download %d complete", task->handle);
+    ClearActive();
+  }
+}
+
+void CDownloadList::UpdateDownloadState(ulong handle, int state, const QString &) {
+  QMutexLocker lock(&m_lock);
+  for (int i = 0; i < count(); ++i) {
+    DownloadTask *task = TaskAt(i);
+    if (!task || ulong(task->handle) != handle) continue;
+    if (state != kTaskLoading) ClearActive();
+    SetRowState(i, task, state);
+    if (state == kTaskWaiting)
+      Row(i)->SetStatusText(Tr("Playback.Waiting"));
+    else if (state == kTaskFailed)
+      Row(i)->SetStatusText(Tr("Playback.Failed"));
+    qCInfo(lcRecord, "download %lu of row %d now in state %d", handle, i, state);
+    return;
+  }
+}
+
+void CDownloadList::slot_itemPause(bool pause, CDownloadListItem *row) {
+  if (!row) return;
+  const int index = indexOf(row);
+  DownloadTask *task = TaskAt(index);
+  if (!task) return;
+  if (!pause) {
+    SetRowState(index, task, kTaskWaiting);
+    return;
+  }
+  if (task->handle == 0) return;
+  SetRowState(index, task, kTaskStopped);
+  CPlaybackHandle::GetInstance()->StopFileDownload(task->handle);
+  ClearActive();
+}
+
+void CDownloadList::slot_itemRemoved(CDownloadListItem *row) {
+  if (!row) return;
+  const DownloadTask *task = TaskAt(indexOf(row));
+  if (task && task->state == kTaskLoading) slot_itemPause(true, row);
+  QPointer<CDownloadListItem> guard(row);
+  QTimer::singleShot(kRemoveDelayMs, this, [this, guard] {
+    if (guard) RemoveRow(indexOf(guard));
+  });
+}
+
+void CDownloadList::RemoveRow(int index) {
+  QMutexLocker lock(&m_lock);
+  CDownloadListItem *row = Row(index);
+  if (!row) return;
+  const int id = row->itemData(CDownloadListItem::kTaskIdRole).toInt();
+  DownloadTask *task = m_tasks.take(id);
+  if (!task) return;
+  delete task;
+  removeAt(index);
+  if (m_activeRow == index)
+    m_activeRow = -1;
+  else if (m_activeRow > index)
+    --m_activeRow;
+}
