@@ -47,8 +47,8 @@ for line in open(src):
 open(dst, 'w').write(''.join(out))
 PY
 start_world "$T/download.world" --ephemeral
-use_world_addresses "$DATA"
-export ZORV_EXTRA_LOG_RULES='zorv.ui.record.debug=true'
+point_catalogue_at_world "$DATA"
+export CHECK_LOG_RULES='zorv.ui.record.debug=true'
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online"
 
