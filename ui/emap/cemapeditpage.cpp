@@ -22,6 +22,7 @@
 #include "cmyfiltertreeview.h"
 #include "cpicturebutton.h"
 #include "emapfile.h"
+#include "emapplacetrace.h"
 #include "tipsdlg.h"
 #include "userprompts.h"
 
@@ -251,6 +252,7 @@ bool CEMapEditPage::addPicture(const QString &imageName, const QString &name,
   listPicture(image);
   if (mapSourceList->count() == before) return false;
   m_changed = true;
+  TraceEmapPlaces(this);
   return true;
 }
 
@@ -274,6 +276,7 @@ void CEMapEditPage::switchMapScene(TiXmlElement *image) {
     return;
   }
   showMapName(image, "get map's name failed!");
+  TraceEmapPlaces(this);
 }
 
 void CEMapEditPage::on_mapSourceList_itemActivated(QListWidgetItem *item) {
@@ -368,4 +371,7 @@ void CEMapEditPage::keyReleaseEvent(QKeyEvent *event) {
   QWidget::keyReleaseEvent(event);
 }
 
-void CEMapEditPage::showEvent(QShowEvent *event) { QWidget::showEvent(event); }
+void CEMapEditPage::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  TraceEmapPlaces(this);
+}
