@@ -30,7 +30,9 @@ namespace {
 const char kSkinFile[] = "OEMStyle.conf";
 const char kButtonFile[] = "PicSetting.Conf";
 constexpr int kEveryKindListMode = 15;
-constexpr int kTreeMaxWidth = 180;
+// Wide enough for an alarm input of a device two folders down, without a
+// sideways scroll.
+constexpr int kTreeMaxWidth = 240;
 constexpr QSize kIconSize(130, 90);
 constexpr QSize kEntrySize(130, 110);
 constexpr int kListHeight = 140;
