@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The e-map end to end: the client against the sample world, logged in as
-# admin. On the business tab's e-map editor a floor plan is added through
-# the add-picture dialog and its file dialog, opened as a map, and three
-# channels of nb-dvr are dragged from the device tree onto it; the save
-# writes map.info with the three points. A motion alarm of a mapped
+# admin. In the e-map editor, the business page's e-map entry, a floor
+# plan is added through the add-picture dialog and its file dialog, opened
+# as a map, and three channels of nb-dvr are dragged from the device tree
+# onto it; the save writes map.info with the three points. The entry, the
+# editor's controls, pictures and tree rows are found where the business
+# page and the editor trace them (zorv.ui.plans and zorv.ui.emap debug). A motion alarm of a mapped
 # channel, raised through the simulator's control port, pops up the map
 # window (Alarm/PopEmap) and makes that point blink.
 # Usage: emap_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
@@ -37,26 +39,18 @@ XML
 printf '[Alarm]\nPopEmap=true\n' > "$T/User/admin/Config.ini"
 
 start_world "$WORLD" --ephemeral
-python3 - "$DATA" "$T/simdev.out" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
-s = open(path).read()
-for line in open(listeners):
-    f = line.split()
-    if len(f) >= 5 and f[0] == 'device':
-        s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
-                   r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
-open(path, 'w').write(s)
-PY
+point_catalogue_at_world "$DATA"
 read -r CTL_HOST CTL_PORT < <(awk '$1 == "control" {print $2, $3}' "$T/simdev.out")
 [ -n "${CTL_PORT:-}" ] || fail "the simulator names no control port"
-CHECK_LOG_RULES="zorv.ui.main.info=true;zorv.ui.emap.debug=true"
+CHECK_LOG_RULES="zorv.ui.main.info=true;zorv.ui.emap.debug=true;zorv.ui.plans.info=true;zorv.ui.plans.debug=true"
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online"
 
 shot() { import -window root "$1"; }
-click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
 lines() { grep -c -- "$1" "$LOG" || true; }
+# Clicks at a point of the screen.
+click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
+click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
 named_window() {
   local w
   for _ in $(seq 1 50); do
@@ -65,14 +59,20 @@ named_window() {
     sleep 0.1
   done
 }
-# Drags with the left button from ($2,$3) to ($4,$5) of window $1 in steps,
+# The last place the editor traced for a control or picture: "X Y W H".
+place() { grep -- "^debug zorv.ui.emap: place $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'; }
+# The last centre the editor traced for a device-tree row ending in PATH: "X Y".
+row() { grep -E -- "^debug zorv.ui.emap: row (.*/)?$1 " "$LOG" | tail -n 1 | awk '{print $5, $6}'; }
+# The last place the business page traced for an entry's title: "X Y W H".
+entry() { grep -- "^debug zorv.ui.plans: entry $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'; }
+# Drags with the left button from ($1,$2) to ($3,$4) of the screen in steps,
 # so that the drag starts and the target sees it move.
 drag() {
-  xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2
+  xdotool mousemove "$1" "$2"; sleep 0.2
   xdotool mousedown 1; sleep 0.2
   local i
   for i in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$1" $(($2 + ($4 - $2) * i / 8)) $(($3 + ($5 - $3) * i / 8))
+    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
     sleep 0.1
   done
   sleep 0.3
@@ -86,22 +86,31 @@ print(s.recv(512).decode().strip())
 PY
 }
 
-# Coordinates below are relative to the main window (1056 x 700) and, for
-# the dialogs, to their own windows.
-BUSINESS_X=419
+# The Plans tab's place on the main window; the add-picture dialog's
+# controls relative to its own window.
+PLANS_X=419
 
-# ---- 1. The editor on the business tab -----------------------------------
-before=$(lines "page shown: CEMapEditPage")
+# ---- 1. The editor as the business page's e-map entry ---------------------
+before=$(lines "page shown: CBusManagePage")
 for _ in 1 2 3; do
-  click "$WM" "$BUSINESS_X" 55
-  wait_for_line "$LOG" "page shown: CEMapEditPage" 3 && break
+  click "$WM" "$PLANS_X" 55
+  wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
 done
-[ "$(lines "page shown: CEMapEditPage")" -gt "$before" ] || fail "the business tab shows no e-map editor"
+[ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the Plans tab did not open the business page"
+wait_for_line "$LOG" "^debug zorv.ui.plans: entry emap " 5 || { shot "$OUT/emap-business.png"; fail "the business page shows no e-map entry"; }
+read -r EX EY EW EH < <(entry emap)
+click_at $((EX + EW / 2)) $((EY + EH / 2))
+wait_for_line "$LOG" "business entry shown: CEMapEditPage" 5 ||
+  { shot "$OUT/emap-business.png"; fail "the business page's e-map entry shows no editor"; }
+wait_for_line "$LOG" "^debug zorv.ui.emap: place newMapSource " 5 || fail "the editor traced no place"
+wait_for_line "$LOG" "^debug zorv.ui.emap: row .*nb-dvr/Channel_3 " 5 ||
+  { shot "$OUT/emap-editor-empty.png"; fail "the editor's device tree shows no Channel3 of nb-dvr"; }
 sleep 0.5
 shot "$OUT/emap-editor-empty.png"
 
 # ---- 2. A floor plan added and opened as a map ----------------------------
-click "$WM" 1000 483
+read -r AX AY AW AH < <(place newMapSource)
+click_at $((AX + AW / 2)) $((AY + AH / 2))
 WA=$(named_window '^Add picture$')
 [ -n "$WA" ] || { shot "$OUT/emap-add-missing.png"; fail "no add-picture dialog"; }
 sleep 0.5
@@ -119,18 +128,30 @@ shot "$OUT/emap-add-picture.png"
 click "$WA" 335 200
 for _ in $(seq 1 30); do [ -f "$T/User/admin/maps/floorplan.png" ] && break; sleep 0.1; done
 [ -f "$T/User/admin/maps/floorplan.png" ] || fail "the picture was not copied into the maps folder"
-sleep 0.5
-xdotool mousemove --window "$WM" 77 557; sleep 0.2
+wait_for_line "$LOG" "^debug zorv.ui.emap: place picture/Ground_floor " 5 || fail "the picture list shows no Ground floor"
+read -r PX PY PW PH < <(place picture/Ground_floor)
+maps=$(lines "^debug zorv.ui.emap: place map ")
+xdotool mousemove $((PX + PW / 2)) $((PY + PH / 3)); sleep 0.2
 xdotool click --repeat 2 --delay 80 1
+for _ in $(seq 1 30); do [ "$(lines "^debug zorv.ui.emap: place map ")" -gt "$maps" ] && break; sleep 0.1; done
+[ "$(lines "^debug zorv.ui.emap: place map ")" -gt "$maps" ] || fail "a double click on Ground floor opened no map"
 sleep 0.5
 
 # ---- 3. Three channels of nb-dvr dragged onto it, saved --------------------
-drag "$WM" 1008 148 250 200  # Channel1
-drag "$WM" 1008 166 450 260  # Channel2: the alarm source
-drag "$WM" 1008 183 650 330  # Channel3
+read -r MX MY MW MH < <(place map)
+n=0
+for spot in "20 25" "45 45" "70 65"; do  # per cent of the map; Channel2 the alarm source
+  read -r fx fy <<< "$spot"
+  n=$((n + 1))
+  read -r RX RY < <(row "nb-dvr/Channel_$n")
+  [ -n "${RX:-}" ] || fail "the device tree traced no Channel$n of nb-dvr"
+  drag "$RX" "$RY" $((MX + MW * fx / 100)) $((MY + MH * fy / 100))
+done
+xdotool mousemove $((MX + MW - 20)) $((MY + MH - 20))
 sleep 0.5
 shot "$OUT/emap-editor.png"
-click "$WM" 808 656
+read -r SX SY SW SH < <(place saveBtn)
+click_at $((SX + SW / 2)) $((SY + SH / 2))
 MAPFILE=$T/User/admin/maps/map.info
 for _ in $(seq 1 30); do [ -f "$MAPFILE" ] && break; sleep 0.1; done
 [ -f "$MAPFILE" ] || fail "the save wrote no map.info"
@@ -142,18 +163,8 @@ echo "ok: a floor plan with three points of nb-dvr built in the editor and saved
 # ---- 4. A motion alarm of channel 2 pops the map window up, its point blinks
 answer=$(control "alarm nb-dvr 1 4 on")
 case $answer in "OK sent "[1-9]*) ;; *) fail "the simulator did not send the alarm: $answer" ;; esac
-if ! wait_for_line "$LOG" "Alarm accept" 15; then
-  shot "$OUT/emap-no-alarm.png"
-  # The alarm reaches the map only when the main window hands device alarms
-  # to the alarm linkage worker and has built its alarm-video pop-up.
-  grep -i "alarm" "$LOG" | tail -n 5 || true
-  echo "SKIP: the alarm did not reach the map window (no alarm linkage worker or alarm-video pop-up in the main window)"
-  # Cleaned up here: a clean-up step that fails under errexit would turn
-  # the skip into a failure.
-  trap - EXIT
-  check_cleanup || true
-  exit 77
-fi
+wait_for_line "$LOG" "Alarm accept" 15 ||
+  { shot "$OUT/emap-no-alarm.png"; fail "the alarm of nb-dvr channel 2 did not reach the map"; }
 WE=$(named_window '^E-map$')
 [ -n "$WE" ] || { shot "$OUT/emap-window-missing.png"; fail "the alarm did not pop up the map window"; }
 sleep 1

@@ -22,6 +22,7 @@
 #include "cmyfiltertreeview.h"
 #include "cpicturebutton.h"
 #include "emapfile.h"
+#include "emapplacetrace.h"
 #include "tipsdlg.h"
 #include "userprompts.h"
 
@@ -29,7 +30,9 @@ namespace {
 const char kSkinFile[] = "OEMStyle.conf";
 const char kButtonFile[] = "PicSetting.Conf";
 constexpr int kEveryKindListMode = 15;
-constexpr int kTreeMaxWidth = 180;
+// Wide enough for an alarm input of a device two folders down, without a
+// sideways scroll.
+constexpr int kTreeMaxWidth = 240;
 constexpr QSize kIconSize(130, 90);
 constexpr QSize kEntrySize(130, 110);
 constexpr int kListHeight = 140;
@@ -251,6 +254,7 @@ bool CEMapEditPage::addPicture(const QString &imageName, const QString &name,
   listPicture(image);
   if (mapSourceList->count() == before) return false;
   m_changed = true;
+  TraceEmapPlaces(this);
   return true;
 }
 
@@ -274,6 +278,7 @@ void CEMapEditPage::switchMapScene(TiXmlElement *image) {
     return;
   }
   showMapName(image, "get map's name failed!");
+  TraceEmapPlaces(this);
 }
 
 void CEMapEditPage::on_mapSourceList_itemActivated(QListWidgetItem *item) {
@@ -368,4 +373,7 @@ void CEMapEditPage::keyReleaseEvent(QKeyEvent *event) {
   QWidget::keyReleaseEvent(event);
 }
 
-void CEMapEditPage::showEvent(QShowEvent *event) { QWidget::showEvent(event); }
+void CEMapEditPage::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  TraceEmapPlaces(this);
+}

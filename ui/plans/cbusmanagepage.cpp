@@ -1,6 +1,8 @@
 #include "cbusmanagepage.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "cappcontext.h"
@@ -17,15 +19,17 @@
 namespace {
 
 // Title key and UserPower bit of each entry kind, in tool-box order.
+// The trace word names the entry in "entry WORD X Y W H" lines.
 struct EntryInfo {
   const char *titleKey;
   int right;
+  const char *traceWord;
 };
-constexpr EntryInfo kEntryInfo[CBusManagePage::kEntryKinds] = {{"busm.storagemanage", 3},
-                                                               {"busm.tourplan", 0},
-                                                               {"busm.TVWall", 5},
-                                                               {"busm.EMap", 7},
-                                                               {"busm.AlarmLink", 6}};
+constexpr EntryInfo kEntryInfo[CBusManagePage::kEntryKinds] = {{"busm.storagemanage", 3, "storage"},
+                                                               {"busm.tourplan", 0, "monitor"},
+                                                               {"busm.TVWall", 5, "tvwall"},
+                                                               {"busm.EMap", 7, "emap"},
+                                                               {"busm.AlarmLink", 6, "alarmlink"}};
 constexpr int kTitleType = 0;
 
 CBusEntryHost g_hosts[CBusManagePage::kEntryKinds];
@@ -165,6 +169,7 @@ void CBusManagePage::switchPage(int position) {
     m_rightLayout->addWidget(page);
     m_curPage = page;
     qCInfo(lcPlans).noquote() << "business entry shown:" << page->objectName();
+    traceEntries();
     return;
   }
   // The alarm linkage uses the TV-wall page's decoder settings.
@@ -188,6 +193,33 @@ void CBusManagePage::switchPage(int position) {
   // Shown by the source list once the operator chooses a source.
   m_rightLayout->addWidget(page);
   m_curPage = page;
+  traceEntries();
+}
+
+void CBusManagePage::traceEntries() {
+  if (!lcPlans().isDebugEnabled() || m_tracePending) return;
+  m_tracePending = true;
+  // Once the titles have moved to their places.
+  QTimer::singleShot(0, this, [this] {
+    m_tracePending = false;
+    if (!isVisible()) return;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+      QWidget *title = m_toolBox->item(it.key());
+      if (!title || !title->isVisible()) continue;
+      const QPoint at = title->mapToGlobal(QPoint(0, 0));
+      qCDebug(lcPlans).noquote() << QStringLiteral("entry %1 %2 %3 %4 %5")
+                                        .arg(QLatin1String(kEntryInfo[it.value()].traceWord))
+                                        .arg(at.x())
+                                        .arg(at.y())
+                                        .arg(title->width())
+                                        .arg(title->height());
+    }
+  });
+}
+
+void CBusManagePage::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  traceEntries();
 }
 
 void CBusManagePage::onSwitchPre(QWidget *panel) {

@@ -62,8 +62,14 @@ class CBusManagePage : public QWidget {
   void onSwitchPre(QWidget *panel);
   void slot_showBusImage();
 
+ protected:
+  void showEvent(QShowEvent *event) override;
+
  private:
   QWidget *createPage(int kind);
+  // Traces where the entries' titles are (zorv.ui.plans debug), for the
+  // real-window checks.
+  void traceEntries();
   // The TV-wall page, created hidden when the alarm link needs it first.
   QWidget *tvWallPage();
   void takeCurrentPage();
@@ -81,4 +87,5 @@ class CBusManagePage : public QWidget {
   QWidget *m_pages[kEntryKinds] = {};
   QWidget *m_curPage = nullptr;
   QMap<int, int> m_entries;  // tool-box position -> entry kind
+  bool m_tracePending = false;
 };
