@@ -129,7 +129,13 @@ drag 1048 148 607 340  # nb-dvr Channel1
 wait_for_line "$LOG" "channels dropped into window 1 : 1" 5 ||
   { shot "$OUT/drop-failed.png"; fail "nb-dvr Channel1 was not dropped into window 1"; }
 before=$(lines "channels dropped into window 1 : 1")
-drag 1048 598 607 340  # hc-dvr Channel1
+# hc-dvr lies below the tree's fold: filter the tree for it. Every group
+# stays listed, so the rows are Root, Netbridge, Hcbridge, hc-dvr, Channel1.
+click 1024 76  # the tree's name filter
+xdotool type --delay 20 "hc-dvr"
+sleep 1.5
+shot "$OUT/plans-tree-filtered.png"
+drag 1048 166 607 340  # hc-dvr Channel1
 for _ in $(seq 1 30); do [ "$(lines "channels dropped into window 1 : 1")" -gt "$before" ] && break; sleep 0.1; done
 [ "$(lines "channels dropped into window 1 : 1")" -gt "$before" ] ||
   { shot "$OUT/drop-failed.png"; fail "hc-dvr Channel1 was not dropped into window 1"; }
