@@ -62,36 +62,8 @@ for n in nb-archive hc-hvr mb-zud; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
 done
 
-shot() { import -window root "$1"; }
+source "$(dirname "$0")/recordpage.sh"
 source "$(dirname "$0")/panes.sh"
-click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
-# The last traced position of a target: "X Y" of the line matching $1.
-latest_trace() { awk '/zorv.ui.record: layout trace begins/ {n = 0; delete l} {l[++n] = $0} END {for (i = 1; i <= n; i++) print l[i]}' "$LOG"; }
-where() {
-  { latest_trace | grep -E "zorv.ui.record: $1 at " || true; } | tail -n 1 | sed -E 's/.* at ([0-9-]+) ([0-9-]+).*/\1 \2/'
-}
-# Waits up to $2 s for a traced position of $1; prints "X Y". A target not
-# traced yet may lie outside the tree's view: the tree is scrolled down a
-# step at a time, and back to its top after fifteen steps (each scroll traces
-# the rows in view again).
-wait_where() {
-  local p k=0 steps=0 tx ty
-  for _ in $(seq 1 $(($2 * 10))); do
-    p=$(where "$1")
-    if [ -n "$p" ]; then echo "$p"; return 0; fi
-    k=$((k + 1))
-    if [ $((k % 10)) = 0 ] && read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*"); then
-      xdotool mousemove "$tx" "$ty"; sleep 0.2
-      if [ "$steps" -lt 15 ]; then
-        xdotool click 5; steps=$((steps + 1))
-      else
-        xdotool click --repeat 15 --delay 30 4; steps=0
-      fi
-    fi
-    sleep 0.1
-  done
-  return 1
-}
 # Scrolls the search tree back to its first row.
 tree_top() {
   local tx ty
