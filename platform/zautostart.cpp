@@ -14,7 +14,7 @@ QString entryPath(const QString &name) {
 
 QString autostartDir() {
   QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-  // The specification asks for an absolute path; anything else is ignored.
+  // XDG_CONFIG_HOME counts only when it is an absolute path.
   if (base.isEmpty() || !QDir::isAbsolutePath(base))
     base = QDir::homePath() + QStringLiteral("/.config");
   return base + QStringLiteral("/autostart");
