@@ -65,12 +65,13 @@ bool lookUpDevice(int id, QString *name, QString *address) {
 void installRecordIndexHooks() {
   CStorageInfoDb::Hooks hooks;
   hooks.manualRecordPath = [] {
-    return withInstance(
-        QString(), [](CDataManager *dm) { return dm->systemConfig().Storage.HandleRecordPath; });
+    return withInstance(QString(), [](CDataManager *dm) {
+      return dm->settingsSnapshot().Storage.HandleRecordPath;
+    });
   };
   hooks.miniLimitSpaceMiB = [] {
     return withInstance(
-        0, [](CDataManager *dm) { return int(dm->systemConfig().Storage.MiniLimitSpace); });
+        0, [](CDataManager *dm) { return int(dm->settingsSnapshot().Storage.MiniLimitSpace); });
   };
   // Free space and the drive of a path stay the platform's.
   CStorageInfoDb::SetDefaultHooks(std::move(hooks));
@@ -82,8 +83,9 @@ CDataManager *CDataManager::existingInstance() { return s_instance; }
 CDataManager::CDataManager() : m_deviceStore(new XMLDeviceInfo), m_adminStore(new XMLDeviceInfo) {
   CLogDatabase::Hooks logHooks;
   logHooks.userName = [this] { return m_userName; };
-  logHooks.alarmKeepDays = [this] { return int(systemConfig().AlarmLogSaveTime); };
-  logHooks.systemKeepDays = [this] { return int(systemConfig().SystemLogSaveTime); };
+  // The purger's thread: the settings page may replace the record meanwhile.
+  logHooks.alarmKeepDays = [this] { return int(settingsSnapshot().AlarmLogSaveTime); };
+  logHooks.systemKeepDays = [this] { return int(settingsSnapshot().SystemLogSaveTime); };
   m_logDatabase.setHooks(std::move(logHooks));
   m_userStores.setDropUserTables(
       [this](const QString &userName) { m_logDatabase.dropUserTables(userName); });

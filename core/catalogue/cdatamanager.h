@@ -263,7 +263,11 @@ class CDataManager {
   int loadBackupPlans();
   bool loadSettings();
   bool saveSettings();
+  // A copy of the storage settings, under the settings lock.
   int getStorageConfig(STORAGE_CONFIG &out);
+  // The record itself, unlocked: for the GUI thread (which alone replaces
+  // it) and for set-up before other threads run. Any other thread reads
+  // settingsSnapshot() or getStorageConfig().
   SYSTEM_CONFIG &systemConfig() { return m_userStores.systemConfig(); }
   // A copy of the settings record, and the record replaced whole, each
   // under the settings lock (the settings page; other threads read it).

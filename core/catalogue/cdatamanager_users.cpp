@@ -32,7 +32,10 @@ int CDataManager::loadUserList() { return userStores().loadUserList(); }
 int CDataManager::saveUserList() { return userStores().saveUserList(); }
 int CDataManager::loadUserInfo() { return userStores().loadUserInfo(); }
 int CDataManager::loadBackupPlans() { return userStores().loadBackupPlans(); }
-bool CDataManager::loadSettings() { return userStores().loadSettings(); }
+bool CDataManager::loadSettings() {
+  ZMutexLocker locker(&m_settingsLock);
+  return userStores().loadSettings();
+}
 bool CDataManager::saveSettings() {
   ZMutexLocker locker(&m_settingsLock);
   return userStores().saveSettings();
@@ -46,6 +49,7 @@ void CDataManager::replaceSettings(const SYSTEM_CONFIG &config) {
   m_userStores.systemConfig() = config;
 }
 int CDataManager::getStorageConfig(STORAGE_CONFIG &out) {
+  ZMutexLocker locker(&m_settingsLock);
   return m_userStores.getStorageConfig(&out);
 }
 int CDataManager::changePassword() { return userStores().changePassword(); }

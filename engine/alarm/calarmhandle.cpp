@@ -150,7 +150,7 @@ void CAlarmHandle::Handle(const ModuleMessage &notice) {
   }
   ReleaseDevice(record);
 
-  bool listed = m_dataManager->systemConfig().Alarm.AcceptAll;
+  bool listed = m_dataManager->settingsSnapshot().Alarm.AcceptAll;
   AlarmLinkKind *copy = nullptr;
   m_dataManager->lockAlarmLink();
   if (CAlarmLinkConfig *store = AlarmLinkConfigOf(m_dataManager)) {

@@ -73,7 +73,7 @@ void CRealPlayMdl::Capture(const ModuleMessage *m) {
 }
 
 int CRealPlayMdl::StoredPictureFormat() {
-  return m_services.dataManager->systemConfig().Storage.PicBMP;
+  return m_services.dataManager->settingsSnapshot().Storage.PicBMP;
 }
 
 QString CRealPlayMdl::MakeSnapshotPath(int device, int channel, int captureKind, unsigned *time,

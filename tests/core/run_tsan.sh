@@ -5,7 +5,7 @@
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 build=${2:-$src/build-tsan}
-tests=(core_tst_devicethreads core_tst_xmldeviceinfo core_tst_datamanager)
+tests=(core_tst_devicethreads core_tst_xmldeviceinfo core_tst_datamanager core_tst_settingsthreads)
 
 cmake -S "$src" -B "$build" -G Ninja -DZORV_TSAN=ON -DZORV_PCH=OFF \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null

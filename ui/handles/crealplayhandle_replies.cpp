@@ -452,7 +452,7 @@ int CRealPlayHandle::OnLinkAction(ModuleMessage *notice) {
   if (Context()->takeLinkRecord(notice->intAt(16), &link) != 0) return -1;
   const bool start = notice->intAt(24) == 1;
   if (m_host && m_host->HasAlarmVideoDlg()) {
-    const ALARM_CONFIG &alarm = CDataManager::instance()->systemConfig().Alarm;
+    const ALARM_CONFIG alarm = CDataManager::instance()->settingsSnapshot().Alarm;
     if (alarm.PopDialog && start) m_host->EmitShowAlarmVideoDlg();
     if (start) m_host->AlarmVideoOnAlarm(&link);
     if (link.policy && link.policy->Emap) {

@@ -49,7 +49,8 @@ void CMainWidget::InstallEngineHooks() {
     CDataManager::instance()->setDeviceType(fac, record);
   });
   sdk->SetRelaySettingsProvider([] {
-    const P2P_SERVER_CONFIG &relay = CDataManager::instance()->systemConfig().Quvio;
+    // Asked on an adapter's thread, beside a replace by the settings page.
+    const P2P_SERVER_CONFIG relay = CDataManager::instance()->settingsSnapshot().Quvio;
     RelayServerSettings settings;
     settings.address = relay.ServerIP.toUtf8();
     settings.port = relay.ServerPort;

@@ -162,7 +162,10 @@ void CMainWidget::slot_ButtonClick(QAction *action) {
     case kMenuLogout: {
       // Cleared before the question, and it stays cleared on Cancel.
       CDataManager *dm = CDataManager::instance();
-      dm->systemConfig().AutoLogin = false;
+      // Replaced whole: other threads copy the record under its lock.
+      SYSTEM_CONFIG config = dm->settingsSnapshot();
+      config.AutoLogin = false;
+      dm->replaceSettings(config);
       dm->saveSettings();
       TipsDlg tips(this);
       if (tips.ShowTips(Translate(QStringLiteral("Tip.Are you sure to Logout?")),
