@@ -73,7 +73,7 @@ constexpr RecordSize kRecordSizes[] = {
     {31, 2 * kDeviceTextBytes, -1},
     {41, sizeof(QD_NET_CONFIGURE), sizeof(QD_NET_CONFIGURE)},
     {42, 5384, 5384},
-    {49, 552, 214660},
+    {49, 214660, 214660},
     {50, 11268, 11268},
     {51, 52, 52},
     {61, adaptercommon::kScheduleRecordBytes, adaptercommon::kScheduleRecordBytes},

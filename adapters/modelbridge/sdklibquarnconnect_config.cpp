@@ -221,7 +221,9 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
       std::vector<uint8_t> lib(kTourSize, 0);
       const bool ok = Quarn_GetConfig(login, kTourCommand, -1, lib.data(), kTourSize, &returned,
                                       wait, nullptr, 0) != 0;
-      std::memcpy(out, lib.data(), 552);
+      // The whole record: the write sends all of it back, so a read that
+      // filled less would wipe the rest of the device's tours.
+      std::memcpy(out, lib.data(), kTourSize);
       return ok;
     }
     case 50: {

@@ -332,6 +332,8 @@ void TstModelbridgeSim::passThroughConfig_data() {
   QTest::newRow("5 screen division") << 5 << 43 << 2624 << -1;
   QTest::newRow("6") << 6 << 112 << 224 << -1;
   QTest::newRow("51") << 51 << 0x8019B << 52 << 0;
+  // The whole tour record comes back, so a read-change-write keeps the rest.
+  QTest::newRow("49 decoder tour") << 49 << 105 << 214660 << -1;
 }
 
 void TstModelbridgeSim::passThroughConfig() {
