@@ -82,7 +82,9 @@ int XMLTask::InitWindows(int n) {
 int XMLTask::SetWindowCount(int n) {
   if (n < 0 || n > kMaxTaskWindows) return -1;
   for (int i = n; i < m_windowCount; ++i) m_windows[i].reset();
-  for (int i = m_windowCount; i < n; ++i)
+  // Every slot below the count, also below the old count: a task added by
+  // name has its count but no windows yet.
+  for (int i = 0; i < n; ++i)
     if (!m_windows[i]) m_windows[i].reset(new XMLWindow(i));
   m_windowCount = n;
   return 0;

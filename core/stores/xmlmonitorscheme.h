@@ -28,7 +28,7 @@ class XMLChannel {
  private:
   int m_id = 0;          // device id
   int m_no = -1;         // channel of the device, from 0
-  int m_subStream = 0;   // 0 main stream, 1 sub stream
+  int m_subStream = 0;   // the live view's stream type: 1 main, 2 sub
   int m_timeSpan = 0;    // seconds the channel stays in the window
   int m_presetPos = -1;  // PTZ preset to call
 };

@@ -241,6 +241,28 @@ class TestMonitorScheme : public QObject {
     QVERIFY(!t.GetWindow(64));
   }
 
+  // A task made with a count but no windows yet (a new task of the plan
+  // page, or one added by name): every slot below the new count holds a
+  // window afterwards, also those below the old count.
+  void setWindowCountFillsEverySlotBelowIt_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("to");
+    QTest::newRow("4 without windows to 9") << 4 << 9;
+    QTest::newRow("4 without windows to 4") << 4 << 4;
+    QTest::newRow("16 without windows to 4") << 16 << 4;
+  }
+  void setWindowCountFillsEverySlotBelowIt() {
+    QFETCH(int, count);
+    QFETCH(int, to);
+    XMLTask t(1, "t", count);
+    QCOMPARE(t.SetWindowCount(to), 0);
+    for (int i = 0; i < to; ++i) {
+      QVERIFY2(t.GetWindow(i), qPrintable(QString::number(i)));
+      QCOMPARE(t.GetWindow(i)->GetWndNo(), i);
+    }
+    QVERIFY(!t.GetWindow(to));
+  }
+
   void shrinkAndGrowGivesEmptyWindows() {
     XMLTask t(1, "t", 0);
     t.InitWindows(16);
