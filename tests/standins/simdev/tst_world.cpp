@@ -8,6 +8,7 @@ class TestWorld : public QObject {
   Q_OBJECT
  private slots:
   void sampleWorldHasEveryFamilyAndConnectMode();
+  void sampleWorldZudDevicesAreWallDecoders();
   void rejectsBadLines_data();
   void rejectsBadLines();
   void readsRecordsAndAlarms();
@@ -31,6 +32,25 @@ void TestWorld::sampleWorldHasEveryFamilyAndConnectMode() {
   const simdev::DeviceDef *p2p = w.find("nb-p2p");
   QVERIFY(p2p);
   QVERIFY(!p2p->p2pId.empty());
+}
+
+// Clients take vendor type ZUD for a TV-wall decoder and list it among the
+// wall's decoders; a sample device of that type that decodes nothing for a
+// wall would stand there as a decoder that never works.
+void TestWorld::sampleWorldZudDevicesAreWallDecoders() {
+  World w;
+  std::string error;
+  const std::string path =
+      std::string(ZORV_TEST_SOURCE_DIR) + "/../../../resources/worlds/sample.world";
+  QVERIFY2(simdev::loadWorld(path, &w, &error), error.c_str());
+  int decoders = 0;
+  for (const auto &d : w.devices) {
+    if (d.type != "ZUD") continue;
+    QVERIFY2(d.decoderOutputs > 0, d.name.c_str());
+    QVERIFY2(d.family == simdev::Family::Netbridge, d.name.c_str());
+    ++decoders;
+  }
+  QVERIFY(decoders > 0);
 }
 
 void TestWorld::rejectsBadLines_data() {
