@@ -14,9 +14,10 @@ constexpr int32_t kHeadBytes = int32_t(sizeof(VendrilTourHead));
 
 // Where each field of a remote entry sits in a vendor entry.
 struct EntryOffsets {
-  int used, user, password, address, name, value644, port, remoteChannel, deviceType, value728;
+  int used, user, password, address, name, value644, port, remoteChannel, deviceType, stream,
+      preset, presetEnable, transport;
 };
-constexpr EntryOffsets kNewer = {0, 1, 65, 129, 660, 644, 648, 652, 724, 728};
+constexpr EntryOffsets kNewer = {0, 1, 65, 129, 660, 644, 648, 652, 724, 728, 632, 636, 640};
 constexpr EntryOffsets kOlder = {
     int(offsetof(VendrilTourRemoteOld, used)),
     int(offsetof(VendrilTourRemoteOld, user)),
@@ -27,7 +28,10 @@ constexpr EntryOffsets kOlder = {
     int(offsetof(VendrilTourRemoteOld, port)),
     int(offsetof(VendrilTourRemoteOld, remoteChannel)),
     int(offsetof(VendrilTourRemoteOld, deviceType)),
-    int(offsetof(VendrilTourRemoteOld, value728)),
+    int(offsetof(VendrilTourRemoteOld, stream)),
+    int(offsetof(VendrilTourRemoteOld, preset)),
+    int(offsetof(VendrilTourRemoteOld, presetEnable)),
+    int(offsetof(VendrilTourRemoteOld, transport)),
 };
 
 const EntryOffsets &OffsetsOf(const TourLayout &layout) {
@@ -68,6 +72,32 @@ int32_t VendorDeviceType(int32_t engine) {
   }
 }
 
+constexpr int32_t kLongestStay = 0xFFFFFF;  // the head's 24 bits
+
+int32_t Clamped(int32_t v, int32_t low, int32_t high) {
+  return v < low ? low : v > high ? high : v;
+}
+
+int32_t StayTimeOf(const VendrilTourHead &head) {
+  return head.stayTime[0] | head.stayTime[1] << 8 | head.stayTime[2] << 16;
+}
+
+void PutStayTime(VendrilTourHead *head, int32_t seconds) {
+  const int32_t s = Clamped(seconds, 0, kLongestStay);
+  head->stayTime[0] = uint8_t(s);
+  head->stayTime[1] = uint8_t(s >> 8);
+  head->stayTime[2] = uint8_t(s >> 16);
+}
+
+int32_t DecodePolicyOf(uint8_t packed) {
+  const int32_t low = packed & 0x0F;
+  return low >= 8 ? low - 16 : low;
+}
+
+uint8_t PackPolicyAndMedia(int32_t policy, int32_t media) {
+  return uint8_t((Clamped(policy, -8, 7) & 0x0F) | Clamped(media, 0, 15) << 4);
+}
+
 // Texts are copied with their fields' widths; a device text without its
 // terminator is cut, never read past.
 void CopyField(char *dst, size_t dstSize, const uint8_t *src, size_t srcSize) {
@@ -96,6 +126,9 @@ void TourFromVendor(const TourLayout &layout, const uint8_t *vendor, const uint8
   memcpy(&head, vendor, sizeof head);
   tour->value0 = head.value0;
   tour->value8 = head.value4;
+  tour->stayTime = StayTimeOf(head);
+  tour->decodePolicy = DecodePolicyOf(head.policyAndMedia);
+  tour->audioVideo = head.policyAndMedia >> 4;
   tour->value16 = head.value12;
   tour->value20 = head.value16;
   tour->remoteCount = head.remoteCount;
@@ -117,7 +150,10 @@ void TourFromVendor(const TourLayout &layout, const uint8_t *vendor, const uint8
     r.value640 = GetInt(e + o.value644);
     r.deviceType = EngineDeviceType(GetInt(e + o.deviceType));
     r.remoteChannel = GetInt(e + o.remoteChannel);
-    r.value624 = GetInt(e + o.value728);
+    r.stream = GetInt(e + o.stream);
+    r.preset = GetInt(e + o.preset);
+    r.presetEnable = GetInt(e + o.presetEnable);
+    r.transport = GetInt(e + o.transport);
   }
 }
 
@@ -126,6 +162,8 @@ void TourToVendor(const TourLayout &layout, const DigiChTour &tour, uint8_t *ven
   memcpy(&head, vendor, sizeof head);
   head.value0 = tour.value0;
   head.value4 = tour.value8;
+  PutStayTime(&head, tour.stayTime);
+  head.policyAndMedia = PackPolicyAndMedia(tour.decodePolicy, tour.audioVideo);
   head.value12 = tour.value16;
   head.value16 = tour.value20;
   int32_t n = tour.remoteCount;
@@ -150,7 +188,10 @@ void TourToVendor(const TourLayout &layout, const DigiChTour &tour, uint8_t *ven
     PutInt(e + o.value644, 1);
     PutInt(e + o.deviceType, VendorDeviceType(r.deviceType));
     PutInt(e + o.remoteChannel, r.remoteChannel);
-    PutInt(e + o.value728, r.value624);
+    PutInt(e + o.stream, r.stream);
+    PutInt(e + o.preset, r.preset);
+    PutInt(e + o.presetEnable, r.presetEnable);
+    PutInt(e + o.transport, r.transport);
   }
 }
 

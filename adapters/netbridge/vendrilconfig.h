@@ -106,7 +106,12 @@ struct NetworkCapabilities {
 struct VendrilTourHead {
   int32_t value0;
   int32_t value4;
-  int32_t reserved8;
+  // The tour settings the engine keeps at 12, 24 and 28 of its record: the
+  // stay time in seconds (24 bits, several in turn), then one byte with the
+  // decode policy (low four bits, signed, -2 to 2) and audio/video (high
+  // four bits: 0 video, 1 audio, 2 both).
+  uint8_t stayTime[3];
+  uint8_t policyAndMedia;
   int32_t value12;
   int32_t value16;
   int32_t remoteCount;
@@ -125,8 +130,11 @@ struct VendrilTourRemoteOld {
   int32_t port;
   int32_t remoteChannel;
   int32_t deviceType;
-  int32_t value728;
-  uint8_t reserved184[100];
+  int32_t stream;  // 0 main, 1 sub
+  int32_t preset;
+  int32_t presetEnable;
+  int32_t transport;
+  uint8_t reserved196[88];
 };
 
 #pragma pack(pop)
@@ -141,6 +149,9 @@ static_assert(sizeof(DeviceCapabilities) == 20, "device capabilities");
 static_assert(sizeof(NetworkCapabilities) == 8, "network capabilities");
 static_assert(sizeof(VendrilTourHead) == 24, "tour head");
 static_assert(sizeof(VendrilTourRemoteOld) == 284, "older tour entry");
+static_assert(offsetof(VendrilTourHead, stayTime) == 8, "tour head");
+static_assert(offsetof(VendrilTourRemoteOld, preset) == 184, "older tour entry");
+static_assert(offsetof(VendrilTourRemoteOld, transport) == 192, "older tour entry");
 
 // Codes whose record is the vendor block byte for byte.
 struct CopiedConfig {

@@ -236,19 +236,23 @@ struct DigiChRemoteChannel {
   char password[32];
   int32_t deviceType;
   int32_t remoteChannel;
-  int32_t value624;
-  uint8_t reserved628[12];
+  int32_t stream;  // 0 main, 1 sub
+  int32_t preset;
+  int32_t presetEnable;  // 0/1
+  int32_t transport;     // 0 TCP, 1 UDP
   int32_t value640;
   uint8_t reserved644[16];
 };
 struct DigiChTour {
-  int32_t value0;
+  int32_t value0;  // enable
   int32_t reserved4;
-  int32_t value8;
-  int32_t reserved12;
-  int32_t value16;
+  int32_t value8;    // link mode: 0 one remote channel, 1 several in turn
+  int32_t stayTime;  // seconds, several in turn
+  int32_t value16;   // remote slot shown with one remote channel
   int32_t value20;
-  uint8_t reserved24[28];
+  int32_t decodePolicy;  // -2 to 2
+  int32_t audioVideo;    // 0 video, 1 audio, 2 both
+  uint8_t reserved32[20];
   int32_t remoteCount;  // entries of `remote` in use
   DigiChRemoteChannel remote[32];
   uint8_t buildTime[32];
@@ -338,12 +342,16 @@ static_assert(offsetof(DigiChRemoteChannel, user) == 552, "DigiChRemoteChannel l
 static_assert(offsetof(DigiChRemoteChannel, password) == 584, "DigiChRemoteChannel layout");
 static_assert(offsetof(DigiChRemoteChannel, deviceType) == 616, "DigiChRemoteChannel layout");
 static_assert(offsetof(DigiChRemoteChannel, remoteChannel) == 620, "DigiChRemoteChannel layout");
-static_assert(offsetof(DigiChRemoteChannel, value624) == 624, "DigiChRemoteChannel layout");
+static_assert(offsetof(DigiChRemoteChannel, stream) == 624, "DigiChRemoteChannel layout");
+static_assert(offsetof(DigiChRemoteChannel, transport) == 636, "DigiChRemoteChannel layout");
 static_assert(offsetof(DigiChRemoteChannel, value640) == 640, "DigiChRemoteChannel layout");
 static_assert(sizeof(DigiChTour) == 21208, "DigiChTour layout");
 static_assert(offsetof(DigiChTour, value8) == 8, "DigiChTour layout");
 static_assert(offsetof(DigiChTour, value16) == 16, "DigiChTour layout");
 static_assert(offsetof(DigiChTour, value20) == 20, "DigiChTour layout");
+static_assert(offsetof(DigiChTour, stayTime) == 12, "DigiChTour layout");
+static_assert(offsetof(DigiChTour, decodePolicy) == 24, "DigiChTour layout");
+static_assert(offsetof(DigiChTour, audioVideo) == 28, "DigiChTour layout");
 static_assert(offsetof(DigiChTour, remoteCount) == 52, "DigiChTour layout");
 static_assert(offsetof(DigiChTour, remote) == 56, "DigiChTour layout");
 static_assert(offsetof(DigiChTour, buildTime) == 21208 - 32, "DigiChTour layout");

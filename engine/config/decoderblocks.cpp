@@ -48,5 +48,5 @@ void LinkCameraToTour(DigiChTour *tour, const LinkedCamera &camera) {
   std::memcpy(remote.password, camera.password, kLinkTextBytes);
   remote.deviceType = 0;
   remote.remoteChannel = camera.channel;
-  remote.value624 = 0;  // transport
+  remote.stream = 0;  // main stream
 }

@@ -13,18 +13,25 @@ struct Layout {
   size_t entryBytes;
   int entries;
   // Offsets within an entry.
-  size_t used, address, port, remoteChannel;
+  size_t used, address, port, remoteChannel, stream, preset, presetEnable, transport;
   // Vendor bytes the client never translates (kept on every write).
   size_t keptFrom, keptTo;
 };
 
-// Newer entries: used 0, user 1, password 65, address 129 (64 bytes), 644
-// an int the client sets to 1, port 648, channel 652, name 660, type 724,
-// transport 728. Older entries hold the same fields in 284 bytes.
-constexpr Layout kNewer = {kDecoderTourBytes, 732, 4, 0, 129, 648, 652, 193, 644};
-constexpr Layout kOlder = {kDecoderTourOldBytes, 284, 8, 0, 65, 168, 172, 184, 284};
+// Newer entries: used 0, user 1, password 65, address 129 (64 bytes),
+// preset 632, preset enable 636, transport 640, 644 an int the client sets
+// to 1, port 648, channel 652, name 660, type 724, stream 728. Older entries
+// hold the same fields in 284 bytes.
+constexpr Layout kNewer = {
+    kDecoderTourBytes, 732, 4, 0, 129, 648, 652, 728, 632, 636, 640, 193, 632};
+constexpr Layout kOlder = {
+    kDecoderTourOldBytes, 284, 8, 0, 65, 168, 172, 180, 184, 188, 192, 196, 284};
 constexpr size_t kHeadBytes = 24;
-constexpr size_t kHeadEnable = 0, kHeadLinkMode = 4, kHeadKept = 8, kHeadSlot = 12, kHeadCount = 20;
+// The head's bytes 8 to 10 hold the stay time (24 bits); byte 11 the decode
+// policy (low four bits, signed) and audio/video (high four bits).
+constexpr size_t kHeadEnable = 0, kHeadLinkMode = 4, kHeadStayTime = 8, kHeadPolicyAndMedia = 11,
+                 kHeadSlot = 12, kHeadCount = 20;
+constexpr uint8_t kSeedPolicyAndMedia = 2 << 4;  // policy 0, video and audio
 constexpr size_t kDivisionMode = 4, kDivisionMask = 8;
 
 int32_t getInt(const std::vector<uint8_t> &b, size_t at) {
@@ -41,7 +48,7 @@ std::vector<uint8_t> seedTours(const Layout &l) {
   std::vector<uint8_t> all(l.blockBytes * kDecoderChannels, 0);
   for (int ch = 0; ch < kDecoderChannels; ++ch) {
     const size_t base = size_t(ch) * l.blockBytes;
-    std::memset(all.data() + base + kHeadKept, kDecoderKeptByte, 4);
+    all[base + kHeadPolicyAndMedia] = kSeedPolicyAndMedia;
     putInt(&all, base + kHeadCount, l.entries);
     for (int e = 0; e < l.entries; ++e) {
       const size_t entry = base + kHeadBytes + size_t(e) * l.entryBytes;
@@ -80,6 +87,11 @@ std::vector<DecoderOutput> decoderOutputs(const std::vector<uint8_t> &tours, boo
     if (base + l.blockBytes <= tours.size()) {
       o.enabled = getInt(tours, base + kHeadEnable) != 0;
       o.linkMode = getInt(tours, base + kHeadLinkMode);
+      const uint8_t *stay = tours.data() + base + kHeadStayTime;
+      o.stayTime = stay[0] | stay[1] << 8 | stay[2] << 16;
+      const uint8_t packed = tours[base + kHeadPolicyAndMedia];
+      o.decodePolicy = (packed & 0x0F) >= 8 ? (packed & 0x0F) - 16 : (packed & 0x0F);
+      o.audioVideo = packed >> 4;
       const int32_t slot = getInt(tours, base + kHeadSlot);
       const int32_t count = std::min<int32_t>(getInt(tours, base + kHeadCount), l.entries);
       if (o.enabled && o.linkMode == 0 && slot >= 0 && slot < count) {
@@ -89,6 +101,10 @@ std::vector<DecoderOutput> decoderOutputs(const std::vector<uint8_t> &tours, boo
           o.address.assign(text, strnlen(text, 64));
           o.port = getInt(tours, entry + l.port);
           o.channel = getInt(tours, entry + l.remoteChannel);
+          o.stream = getInt(tours, entry + l.stream);
+          o.preset = getInt(tours, entry + l.preset);
+          o.presetEnable = getInt(tours, entry + l.presetEnable) != 0;
+          o.transport = getInt(tours, entry + l.transport);
           o.showing = true;
         }
       }

@@ -31,10 +31,17 @@ struct DecoderOutput {
   int output = 0;
   bool enabled = false;
   int linkMode = 0;      // 0 one camera, 1 several in turn
+  int stayTime = 0;      // seconds, several in turn
+  int decodePolicy = 0;  // -2 to 2
+  int audioVideo = 0;    // 0 video, 1 audio, 2 both
   bool showing = false;  // a camera is shown (single mode, used entry)
   std::string address;
   int port = 0;
   int channel = 0;  // 0-based
+  int stream = 0;   // 0 main, 1 sub
+  int preset = 0;
+  bool presetEnable = false;
+  int transport = 0;  // 0 TCP, 1 UDP
 };
 
 // What each of the first `outputs` outputs shows, from an all-channels tour

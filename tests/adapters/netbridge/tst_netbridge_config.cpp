@@ -108,6 +108,8 @@ class TstNetbridgeConfig : public QObject {
   void channelSetupWriteConvertsNames();
   void decoderToursFollowTheBuildDate_data();
   void decoderToursFollowTheBuildDate();
+  void decoderTourSettingsSurviveAWriteAndRead_data();
+  void decoderTourSettingsSurviveAWriteAndRead();
   void channelSetupSizeFollowsTheBuildDate_data();
   void channelSetupSizeFollowsTheBuildDate();
   void scheduleCodes_data();
@@ -465,6 +467,73 @@ void TstNetbridgeConfig::decoderToursFollowTheBuildDate() {
            QByteArray("hall"));
   QCOMPARE(get32(written, w1 + size_t(offsets[5])), 1);
   QCOMPARE(get32(written, w1 + size_t(offsets[4])), 6009);
+}
+
+void TstNetbridgeConfig::decoderTourSettingsSurviveAWriteAndRead_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("channelBytes");
+  QTest::addColumn<int>("entryBytes");
+  QTest::newRow("built 2016-12-21") << "d20161221" << 106 << 2952 << 732;
+  QTest::newRow("built 2016-12-20") << "d20161220" << 79 << 2296 << 284;
+}
+
+// What the tour editor sets (stay time, decode policy, audio/video, and per
+// remote channel stream, preset and transport) comes back on the next read,
+// and vendor bytes no field covers stay as the device had them.
+void TstNetbridgeConfig::decoderTourSettingsSurviveAWriteAndRead() {
+  QFETCH(QString, device);
+  QFETCH(int, command);
+  QFETCH(int, channelBytes);
+  QFETCH(int, entryBytes);
+  const std::string dev = device.toStdString();
+  const size_t ch = 2;
+  Bytes vendor(size_t(channelBytes) * 32, 0xA5);
+  for (size_t c = 0; c < 32; ++c) put32(&vendor, c * size_t(channelBytes) + 20, 2);
+  QVERIFY(seed(dev, command, -1, vendor));
+
+  std::vector<uint8_t> raw(sizeof(DigiChTourCfg), 0);
+  auto *cfg = reinterpret_cast<DigiChTourCfg *>(raw.data());
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login[dev], int32_t(49), int32_t(-1),
+                    int32_t(raw.size()), static_cast<void *>(cfg), int32_t(0), int32_t(0), false));
+  DigiChTour &t = cfg->tours[ch];
+  t.value0 = 1;
+  t.value8 = 1;
+  t.stayTime = 86400;
+  t.decodePolicy = -2;
+  t.audioVideo = 1;
+  DigiChRemoteChannel &r = t.remote[1];
+  r.used = 1;
+  r.stream = 1;
+  r.preset = 17;
+  r.presetEnable = 1;
+  r.transport = 1;
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_SetDevConfig, m_login[dev], int32_t(49), int32_t(ch),
+                    static_cast<void *>(cfg), int32_t(raw.size()), false));
+
+  std::vector<uint8_t> again(sizeof(DigiChTourCfg), 0);
+  auto *back = reinterpret_cast<DigiChTourCfg *>(again.data());
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_GetDevConfig, m_login[dev], int32_t(49), int32_t(ch),
+                    int32_t(again.size()), static_cast<void *>(back), int32_t(0), int32_t(0),
+                    false));
+  const DigiChTour &b = back->tours[ch];
+  QCOMPARE(b.stayTime, 86400);
+  QCOMPARE(b.decodePolicy, -2);
+  QCOMPARE(b.audioVideo, 1);
+  QCOMPARE(b.remote[1].stream, 1);
+  QCOMPARE(b.remote[1].preset, 17);
+  QCOMPARE(b.remote[1].presetEnable, 1);
+  QCOMPARE(b.remote[1].transport, 1);
+  QCOMPARE(b.remote[0].preset, int32_t(0xA5A5A5A5));  // the device's own, read as it is
+
+  // Untouched vendor bytes: the second entry's bytes between the address
+  // and the first int of the older layout's tail, or past it in the newer.
+  const Bytes written = stored(dev, command, int(ch));
+  QCOMPARE(int(written.size()), channelBytes);
+  const size_t e1 = 24 + size_t(entryBytes);
+  const size_t keptFrom = command == 106 ? 193 : 196, keptTo = command == 106 ? 632 : 284;
+  for (size_t i = keptFrom; i < keptTo; ++i)
+    QVERIFY2(written[e1 + i] == 0xA5, qPrintable(QString::number(i)));
 }
 
 void TstNetbridgeConfig::channelSetupSizeFollowsTheBuildDate_data() {

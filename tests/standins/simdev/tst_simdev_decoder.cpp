@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <cstring>
 
+#include "decoder.h"
 #include "simclient.h"
 
 using simwire::Fields;
@@ -45,6 +46,8 @@ class TestSimdevDecoder : public QObject {
   void cleanup();
   void startsSeededShowingNothing();
   void aWrittenTourSwitchesTheOutputAndKeepsTheRest();
+  void tourSettingsReachTheOutputs_data();
+  void tourSettingsReachTheOutputs();
   void divisionWriteChangesTheScreens();
   void failureSwitchRefusesTheDecoderBlocksOnly();
   void otherDevicesAreNoDecoders();
@@ -101,9 +104,10 @@ void TestSimdevDecoder::startsSeededShowingNothing() {
                        "output=1 enable=0 mode=0 shows=none\n"));
   const std::vector<uint8_t> tour = read(simdev::kDecoderTourCommand, 1, simdev::kDecoderTourBytes);
   QCOMPARE(tour.size(), simdev::kDecoderTourBytes);
-  QCOMPARE(get32(tour, 20), 4);  // entries of the newer layout
-  QCOMPARE(tour[8], simdev::kDecoderKeptByte);
+  QCOMPARE(get32(tour, 20), 4);          // entries of the newer layout
+  QCOMPARE(get32(tour, 8), 0x20 << 24);  // stay 0, decode policy 0, video and audio
   QCOMPARE(tour[24 + 193], simdev::kDecoderKeptByte);
+  QCOMPARE(tour[24 + 631], simdev::kDecoderKeptByte);
 }
 
 void TestSimdevDecoder::aWrittenTourSwitchesTheOutputAndKeepsTheRest() {
@@ -132,6 +136,48 @@ void TestSimdevDecoder::aWrittenTourSwitchesTheOutputAndKeepsTheRest() {
   QCOMPARE(write(simdev::kDecoderTourCommand, 1, tour), 0);
   QVERIFY(m_sim->control("decoder wall").find("output=1 enable=1 mode=1 shows=none") !=
           std::string::npos);
+}
+
+void TestSimdevDecoder::tourSettingsReachTheOutputs_data() {
+  QTest::addColumn<bool>("newer");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("blockBytes");
+  QTest::addColumn<QList<int>>("offsets");  // used, stream, preset, preset enable, transport
+  QTest::newRow("newer") << true << simdev::kDecoderTourCommand << int(simdev::kDecoderTourBytes)
+                         << QList<int>{0, 728, 632, 636, 640};
+  QTest::newRow("older") << false << simdev::kDecoderTourOldCommand
+                         << int(simdev::kDecoderTourOldBytes) << QList<int>{0, 180, 184, 188, 192};
+}
+
+// The head's stay time, decode policy and audio/video, and the shown
+// entry's stream, preset and transport, as the decoder record holds them.
+void TestSimdevDecoder::tourSettingsReachTheOutputs() {
+  QFETCH(bool, newer);
+  QFETCH(int, command);
+  QFETCH(int, blockBytes);
+  QFETCH(QList<int>, offsets);
+  std::vector<uint8_t> all = simdev::decoderBlocks()[{command, -1}];
+  const size_t base = size_t(blockBytes);  // output 1
+  put32(&all, base + 0, 1);
+  put32(&all, base + 8, 86400 | 0x1E << 24);  // a day; policy -2 (0xE), audio 1
+  const size_t entry = base + 24;
+  all[entry + size_t(offsets[0])] = 1;
+  put32(&all, entry + size_t(offsets[1]), 1);
+  put32(&all, entry + size_t(offsets[2]), 12);
+  put32(&all, entry + size_t(offsets[3]), 1);
+  put32(&all, entry + size_t(offsets[4]), 1);
+  const std::vector<simdev::DecoderOutput> outputs = simdev::decoderOutputs(all, newer, 2);
+  QCOMPARE(int(outputs.size()), 2);
+  const simdev::DecoderOutput &o = outputs[1];
+  QVERIFY(o.showing);
+  QCOMPARE(o.stayTime, 86400);
+  QCOMPARE(o.decodePolicy, -2);
+  QCOMPARE(o.audioVideo, 1);
+  QCOMPARE(o.stream, 1);
+  QCOMPARE(o.preset, 12);
+  QVERIFY(o.presetEnable);
+  QCOMPARE(o.transport, 1);
+  QCOMPARE(outputs[0].audioVideo, 2);  // as seeded
 }
 
 void TestSimdevDecoder::divisionWriteChangesTheScreens() {

@@ -262,6 +262,9 @@ void TestTvWallPageSim::aDroppedCameraAppliedReachesTheDecoderKeepingTheRest() {
 
   Bytes expected = m_seeded;
   put32(&expected, 0, 1);  // enabled, single, entry 0
+  // The head's settings: the stay time of a day in 24 bits, decode policy 0
+  // with video and audio.
+  put32(&expected, 8, 86400 | 0x20 << 24);
   const size_t e = 24;
   expected[e] = 1;
   putText(&expected, e + 1, "admin");
@@ -280,8 +283,9 @@ void TestTvWallPageSim::aDroppedCameraAppliedReachesTheDecoderKeepingTheRest() {
   const std::string answer = m_world.sim().control("decoder wall");
   QVERIFY2(answer.find("output=1 enable=1 mode=0 shows=cam:2") != std::string::npos,
            answer.c_str());
-  // The stay time is the panel's until the decoder's record is read again.
+  // The decoder's record, read again, keeps the stay time.
   QTRY_VERIFY(m_page->rightStack->isEnabled());
+  QCOMPARE(m_page->m_spStayTime->value(), 86400);
 }
 
 void TestTvWallPageSim::theSplitButtonSetsFourScreensOnTheDecoder() {
