@@ -4,6 +4,11 @@
 
 using simdev::World;
 
+namespace {
+const std::string kSampleWorld =
+    std::string(ZORV_TEST_SOURCE_DIR) + "/../../../resources/worlds/sample.world";
+}  // namespace
+
 class TestWorld : public QObject {
   Q_OBJECT
  private slots:
@@ -17,9 +22,7 @@ class TestWorld : public QObject {
 void TestWorld::sampleWorldHasEveryFamilyAndConnectMode() {
   World w;
   std::string error;
-  const std::string path =
-      std::string(ZORV_TEST_SOURCE_DIR) + "/../../../resources/worlds/sample.world";
-  QVERIFY2(simdev::loadWorld(path, &w, &error), error.c_str());
+  QVERIFY2(simdev::loadWorld(kSampleWorld, &w, &error), error.c_str());
   QSet<int> families, modes;
   for (const auto &d : w.devices) {
     families.insert(static_cast<int>(d.family));
@@ -40,9 +43,7 @@ void TestWorld::sampleWorldHasEveryFamilyAndConnectMode() {
 void TestWorld::sampleWorldZudDevicesAreWallDecoders() {
   World w;
   std::string error;
-  const std::string path =
-      std::string(ZORV_TEST_SOURCE_DIR) + "/../../../resources/worlds/sample.world";
-  QVERIFY2(simdev::loadWorld(path, &w, &error), error.c_str());
+  QVERIFY2(simdev::loadWorld(kSampleWorld, &w, &error), error.c_str());
   int decoders = 0;
   for (const auto &d : w.devices) {
     if (d.type != "ZUD") continue;
