@@ -17,22 +17,18 @@ struct EntryOffsets {
   int used, user, password, address, name, value644, port, remoteChannel, deviceType, stream,
       preset, presetEnable, transport;
 };
-constexpr EntryOffsets kNewer = {0, 1, 65, 129, 660, 644, 648, 652, 724, 728, 632, 636, 640};
-constexpr EntryOffsets kOlder = {
-    int(offsetof(VendrilTourRemoteOld, used)),
-    int(offsetof(VendrilTourRemoteOld, user)),
-    int(offsetof(VendrilTourRemoteOld, password)),
-    int(offsetof(VendrilTourRemoteOld, address)),
-    int(offsetof(VendrilTourRemoteOld, name)),
-    int(offsetof(VendrilTourRemoteOld, value644)),
-    int(offsetof(VendrilTourRemoteOld, port)),
-    int(offsetof(VendrilTourRemoteOld, remoteChannel)),
-    int(offsetof(VendrilTourRemoteOld, deviceType)),
-    int(offsetof(VendrilTourRemoteOld, stream)),
-    int(offsetof(VendrilTourRemoteOld, preset)),
-    int(offsetof(VendrilTourRemoteOld, presetEnable)),
-    int(offsetof(VendrilTourRemoteOld, transport)),
-};
+template <typename Entry>
+constexpr EntryOffsets OffsetsIn() {
+  return {int(offsetof(Entry, used)),       int(offsetof(Entry, user)),
+          int(offsetof(Entry, password)),   int(offsetof(Entry, address)),
+          int(offsetof(Entry, name)),       int(offsetof(Entry, value644)),
+          int(offsetof(Entry, port)),       int(offsetof(Entry, remoteChannel)),
+          int(offsetof(Entry, deviceType)), int(offsetof(Entry, stream)),
+          int(offsetof(Entry, preset)),     int(offsetof(Entry, presetEnable)),
+          int(offsetof(Entry, transport))};
+}
+constexpr EntryOffsets kNewer = OffsetsIn<VendrilTourRemote>();
+constexpr EntryOffsets kOlder = OffsetsIn<VendrilTourRemoteOld>();
 
 const EntryOffsets &OffsetsOf(const TourLayout &layout) {
   return layout.command == kCmdDecoderTourNew ? kNewer : kOlder;
@@ -110,8 +106,12 @@ void CopyField(char *dst, size_t dstSize, const uint8_t *src, size_t srcSize) {
 }  // namespace
 
 TourLayout DecoderTourLayout(bool newer) {
-  if (newer) return {kCmdDecoderTourNew, 2952, 732, 4};
-  return {kCmdDecoderTourOld, 2296, 284, 8};
+  constexpr int32_t kNewerEntries = 4, kOlderEntries = 8;
+  if (newer)
+    return {kCmdDecoderTourNew, kHeadBytes + kNewerEntries * int32_t(sizeof(VendrilTourRemote)),
+            int32_t(sizeof(VendrilTourRemote)), kNewerEntries};
+  return {kCmdDecoderTourOld, kHeadBytes + kOlderEntries * int32_t(sizeof(VendrilTourRemoteOld)),
+          int32_t(sizeof(VendrilTourRemoteOld)), kOlderEntries};
 }
 
 bool IsNewerTourFirmware(int32_t year, int32_t month, int32_t day) {
@@ -124,17 +124,17 @@ void TourFromVendor(const TourLayout &layout, const uint8_t *vendor, const uint8
                     DigiChTour *tour) {
   VendrilTourHead head;
   memcpy(&head, vendor, sizeof head);
-  tour->value0 = head.value0;
-  tour->value8 = head.value4;
+  tour->value0 = head.enable;
+  tour->value8 = head.linkMode;
   tour->stayTime = StayTimeOf(head);
   tour->decodePolicy = DecodePolicyOf(head.policyAndMedia);
   tour->audioVideo = head.policyAndMedia >> 4;
-  tour->value16 = head.value12;
+  tour->value16 = head.entryShown;
   tour->value20 = head.value16;
-  tour->remoteCount = head.remoteCount;
+  tour->remoteCount = head.entryCount;
   memcpy(tour->buildTime, buildTime, sizeof tour->buildTime);
   // The device's count is bounded by the entries its layout can hold.
-  int32_t n = head.remoteCount;
+  int32_t n = head.entryCount;
   if (n < 0) n = 0;
   if (n > layout.entries) n = layout.entries;
   const EntryOffsets &o = OffsetsOf(layout);
@@ -160,16 +160,16 @@ void TourFromVendor(const TourLayout &layout, const uint8_t *vendor, const uint8
 void TourToVendor(const TourLayout &layout, const DigiChTour &tour, uint8_t *vendor) {
   VendrilTourHead head;
   memcpy(&head, vendor, sizeof head);
-  head.value0 = tour.value0;
-  head.value4 = tour.value8;
+  head.enable = tour.value0;
+  head.linkMode = tour.value8;
   PutStayTime(&head, tour.stayTime);
   head.policyAndMedia = PackPolicyAndMedia(tour.decodePolicy, tour.audioVideo);
-  head.value12 = tour.value16;
+  head.entryShown = tour.value16;
   head.value16 = tour.value20;
   int32_t n = tour.remoteCount;
   if (n < 0) n = 0;
   if (n > layout.entries) n = layout.entries;
-  head.remoteCount = n;
+  head.entryCount = n;
   memcpy(vendor, &head, sizeof head);
   const EntryOffsets &o = OffsetsOf(layout);
   for (int32_t j = 0; j < n; ++j) {

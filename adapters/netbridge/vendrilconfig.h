@@ -18,8 +18,8 @@ enum VendrilConfigCommand : int32_t {
   kCmdChannelBlocks = 30,
   kCmdChannelNames = 31,
   kCmdDeviceTime = 18,
-  kCmdDecoderTourNew = 106,
-  kCmdDecoderTourOld = 79,
+  kCmdDecoderTourNew = VENDRIL_CMD_TOUR,
+  kCmdDecoderTourOld = VENDRIL_CMD_TOUR_OLD,
   kCmdDecoderDivision = 107,
   kCmdChannelSetup = 59,
 };
@@ -102,41 +102,6 @@ struct NetworkCapabilities {
   uint8_t reserved7;
 };
 
-// Decoder tours: the vendor head of each decoder channel (24 bytes).
-struct VendrilTourHead {
-  int32_t value0;
-  int32_t value4;
-  // The tour settings the engine keeps at 12, 24 and 28 of its record: the
-  // stay time in seconds (24 bits, several in turn), then one byte with the
-  // decode policy (low four bits, signed, -2 to 2) and audio/video (high
-  // four bits: 0 video, 1 audio, 2 both).
-  uint8_t stayTime[3];
-  uint8_t policyAndMedia;
-  int32_t value12;
-  int32_t value16;
-  int32_t remoteCount;
-};
-
-// One remote entry of the older layout (284 bytes); the newer layout's
-// 732-byte entries are addressed by offset in configdecoder.cpp.
-struct VendrilTourRemoteOld {
-  uint8_t used;
-  char user[32];
-  char password[32];
-  char address[64];
-  char name[32];
-  uint8_t reserved161[3];
-  int32_t value644;
-  int32_t port;
-  int32_t remoteChannel;
-  int32_t deviceType;
-  int32_t stream;  // 0 main, 1 sub
-  int32_t preset;
-  int32_t presetEnable;
-  int32_t transport;
-  uint8_t reserved196[88];
-};
-
 #pragma pack(pop)
 
 static_assert(sizeof(VendrilNetCommon) == 144, "network block");
@@ -147,11 +112,6 @@ static_assert(offsetof(DeviceSummary, buildTime) == 528, "device summary");
 static_assert(offsetof(DeviceSummary, alarmInputs) == 560, "device summary");
 static_assert(sizeof(DeviceCapabilities) == 20, "device capabilities");
 static_assert(sizeof(NetworkCapabilities) == 8, "network capabilities");
-static_assert(sizeof(VendrilTourHead) == 24, "tour head");
-static_assert(sizeof(VendrilTourRemoteOld) == 284, "older tour entry");
-static_assert(offsetof(VendrilTourHead, stayTime) == 8, "tour head");
-static_assert(offsetof(VendrilTourRemoteOld, preset) == 184, "older tour entry");
-static_assert(offsetof(VendrilTourRemoteOld, transport) == 192, "older tour entry");
 
 // Codes whose record is the vendor block byte for byte.
 struct CopiedConfig {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "vendril.h"
+
 namespace simdev {
 
 namespace {
@@ -18,19 +20,39 @@ struct Layout {
   size_t keptFrom, keptTo;
 };
 
-// Newer entries: used 0, user 1, password 65, address 129 (64 bytes),
-// preset 632, preset enable 636, transport 640, 644 an int the client sets
-// to 1, port 648, channel 652, name 660, type 724, stream 728. Older entries
-// hold the same fields in 284 bytes.
-constexpr Layout kNewer = {
-    kDecoderTourBytes, 732, 4, 0, 129, 648, 652, 728, 632, 636, 640, 193, 632};
-constexpr Layout kOlder = {
-    kDecoderTourOldBytes, 284, 8, 0, 65, 168, 172, 180, 184, 188, 192, 196, 284};
-constexpr size_t kHeadBytes = 24;
-// The head's bytes 8 to 10 hold the stay time (24 bits); byte 11 the decode
-// policy (low four bits, signed) and audio/video (high four bits).
-constexpr size_t kHeadEnable = 0, kHeadLinkMode = 4, kHeadStayTime = 8, kHeadPolicyAndMedia = 11,
-                 kHeadSlot = 12, kHeadCount = 20;
+// The entries of both layouts as vendril.h lays them out; the kept bytes
+// are the entry's reserved run that no client field covers.
+template <typename Entry>
+constexpr Layout LayoutOf(size_t blockBytes, int entries, size_t keptFrom, size_t keptBytes) {
+  return {blockBytes,
+          sizeof(Entry),
+          entries,
+          offsetof(Entry, used),
+          offsetof(Entry, address),
+          offsetof(Entry, port),
+          offsetof(Entry, remoteChannel),
+          offsetof(Entry, stream),
+          offsetof(Entry, preset),
+          offsetof(Entry, presetEnable),
+          offsetof(Entry, transport),
+          keptFrom,
+          keptFrom + keptBytes};
+}
+constexpr Layout kNewer =
+    LayoutOf<VendrilTourRemote>(kDecoderTourBytes, 4, offsetof(VendrilTourRemote, reserved193),
+                                sizeof(VendrilTourRemote::reserved193));
+constexpr Layout kOlder = LayoutOf<VendrilTourRemoteOld>(
+    kDecoderTourOldBytes, 8, offsetof(VendrilTourRemoteOld, reserved196),
+    sizeof(VendrilTourRemoteOld::reserved196));
+constexpr size_t kHeadBytes = sizeof(VendrilTourHead);
+static_assert(kDecoderTourBytes == kHeadBytes + 4 * sizeof(VendrilTourRemote), "newer tours");
+static_assert(kDecoderTourOldBytes == kHeadBytes + 8 * sizeof(VendrilTourRemoteOld), "older tours");
+constexpr size_t kHeadEnable = offsetof(VendrilTourHead, enable),
+                 kHeadLinkMode = offsetof(VendrilTourHead, linkMode),
+                 kHeadStayTime = offsetof(VendrilTourHead, stayTime),
+                 kHeadPolicyAndMedia = offsetof(VendrilTourHead, policyAndMedia),
+                 kHeadSlot = offsetof(VendrilTourHead, entryShown),
+                 kHeadCount = offsetof(VendrilTourHead, entryCount);
 constexpr uint8_t kSeedPolicyAndMedia = 2 << 4;  // policy 0, video and audio
 constexpr size_t kDivisionMode = 4, kDivisionMask = 8;
 

@@ -165,9 +165,76 @@ typedef struct VendrilNetExtra {
 #define VENDRIL_CMD_LIST_MORE 112
 #define VENDRIL_LIST_PAGE_BYTES 1464
 
+// Commands 106 (firmware built on or after 2016-12-21) and 79 (older), the
+// decoder tours: per decoder output a head, then 4 remote entries of 732
+// bytes (106) or 8 of 284 bytes (79); the all-channels form holds 32 outputs.
+// A remote entry is a camera the output pulls its video from.
+#define VENDRIL_CMD_TOUR 106
+#define VENDRIL_CMD_TOUR_OLD 79
+typedef struct VendrilTourHead {
+  int32_t enable;
+  int32_t linkMode;  // 0 one remote entry, 1 several in turn
+  // Stay time in seconds (24 bits, several in turn), then one byte with the
+  // decode policy (low four bits, signed, -2 to 2) and audio/video (high
+  // four bits: 0 video, 1 audio, 2 both).
+  uint8_t stayTime[3];
+  uint8_t policyAndMedia;
+  int32_t entryShown;  // the entry used with one remote entry, 0-based
+  int32_t value16;
+  int32_t entryCount;
+} VendrilTourHead;
+typedef struct VendrilTourRemote {
+  uint8_t used;
+  char user[32];
+  uint8_t reserved33[32];
+  char password[32];
+  uint8_t reserved97[32];
+  char address[64];
+  uint8_t reserved193[439];
+  int32_t preset;
+  int32_t presetEnable;
+  int32_t transport;  // 0 TCP, 1 UDP
+  int32_t value644;
+  int32_t port;
+  int32_t remoteChannel;  // 0-based
+  uint8_t reserved656[4];
+  char name[32];
+  uint8_t reserved692[32];
+  int32_t deviceType;  // 0 camera, 1 recorder, 2 hybrid recorder
+  int32_t stream;      // 0 main, 1 sub
+} VendrilTourRemote;
+typedef struct VendrilTourRemoteOld {
+  uint8_t used;
+  char user[32];
+  char password[32];
+  char address[64];
+  char name[32];
+  uint8_t reserved161[3];
+  int32_t value644;
+  int32_t port;
+  int32_t remoteChannel;
+  int32_t deviceType;
+  int32_t stream;
+  int32_t preset;
+  int32_t presetEnable;
+  int32_t transport;
+  uint8_t reserved196[88];
+} VendrilTourRemoteOld;
+
 #pragma pack(pop)
 
 #ifdef __cplusplus
+static_assert(sizeof(VendrilTourHead) == 24, "tour head is 24 bytes");
+static_assert(offsetof(VendrilTourHead, stayTime) == 8, "stay time at 8");
+static_assert(sizeof(VendrilTourRemote) == 732, "tour entry is 732 bytes");
+static_assert(offsetof(VendrilTourRemote, address) == 129, "address at 129");
+static_assert(offsetof(VendrilTourRemote, preset) == 632, "preset at 632");
+static_assert(offsetof(VendrilTourRemote, port) == 648, "port at 648");
+static_assert(offsetof(VendrilTourRemote, name) == 660, "name at 660");
+static_assert(offsetof(VendrilTourRemote, stream) == 728, "stream at 728");
+static_assert(sizeof(VendrilTourRemoteOld) == 284, "older tour entry is 284 bytes");
+static_assert(offsetof(VendrilTourRemoteOld, preset) == 184, "older preset at 184");
+static_assert(offsetof(VendrilTourRemoteOld, transport) == 192, "older transport at 192");
 static_assert(sizeof(VendrilFeatures) == 252, "feature block is 252 bytes");
 static_assert(offsetof(VendrilFeatures, wireless) == 24, "wireless switch at 24");
 static_assert(sizeof(VendrilNetExtra) == 144, "extra network block is 144 bytes");
