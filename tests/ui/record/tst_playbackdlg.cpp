@@ -66,6 +66,7 @@ class TstPlaybackDlg : public QObject {
   void failedSeekLeavesTheWindowAsItWas();
   void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
+  void titleBarShowsItsButtonsAtTheRight();
 
  private:
   // Answers the last posted 402 with `files` (none for an empty answer).
@@ -384,6 +385,27 @@ void TstPlaybackDlg::downloadMarkerReplacesTheGridAndBack() {
   QVERIFY(!m_dlg->Panegrid()->isVisible());
   m_dlg->ToolBox()->setCurrentItem(0);
   QVERIFY(m_dlg->Panegrid()->isVisible());
+}
+
+// The window's own title bar: its three buttons in the skin's sizes, in
+// view at the top-right corner.
+void TstPlaybackDlg::titleBarShowsItsButtonsAtTheRight() {
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+  auto *close = m_dlg->findChild<CPictureButton *>(QStringLiteral("closeBtn"));
+  auto *max = m_dlg->findChild<CPictureButton *>(QStringLiteral("maxBtn"));
+  QVERIFY(close && max);
+  const QSize single(m_f.context->m_sysButtonSingleWidth, m_f.context->m_sysButtonSingleHeight);
+  QVERIFY(single.width() > 0 && single.height() > 0);
+  for (CPictureButton *b : {close, max}) {
+    QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+    QCOMPARE(b->size(), single);
+    const QRect shown(b->mapTo(m_dlg.get(), QPoint(0, 0)), b->size());
+    QVERIFY2(m_dlg->rect().contains(shown), qPrintable(b->objectName()));
+    QVERIFY2(b->visibleRegion().boundingRect() == b->rect(), qPrintable(b->objectName()));
+  }
+  const QPoint closeAt = close->mapTo(m_dlg.get(), QPoint(close->width(), 0));
+  QVERIFY2(m_dlg->width() - closeAt.x() < 8, qPrintable(QString::number(closeAt.x())));
 }
 
 namespace {
