@@ -404,6 +404,9 @@ void TstPlaybackDlg::titleBarShowsItsButtonsAtTheRight() {
     QVERIFY2(m_dlg->rect().contains(shown), qPrintable(b->objectName()));
     QVERIFY2(b->visibleRegion().boundingRect() == b->rect(), qPrintable(b->objectName()));
   }
+  // The close picture (a light cross) shows over the dark strip.
+  const QImage shown = close->grab().toImage();
+  QVERIFY(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)).lightness() > 150);
   const QPoint closeAt = close->mapTo(m_dlg.get(), QPoint(close->width(), 0));
   QVERIFY2(m_dlg->width() - closeAt.x() < 8, qPrintable(QString::number(closeAt.x())));
 }
