@@ -4,6 +4,8 @@
 // at the end of its first file, and the rules the page decides by.
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -67,6 +69,7 @@ class TstPlaybackDlg : public QObject {
   void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
   void titleBarShowsItsButtonsAtTheRight();
+  void longResultListScrollsOnlyDownward();
 
  private:
   // Answers the last posted 402 with `files` (none for an empty answer).
@@ -409,6 +412,27 @@ void TstPlaybackDlg::titleBarShowsItsButtonsAtTheRight() {
   QVERIFY(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)).lightness() > 150);
   const QPoint closeAt = close->mapTo(m_dlg.get(), QPoint(close->width(), 0));
   QVERIFY2(m_dlg->width() - closeAt.x() < 8, qPrintable(QString::number(closeAt.x())));
+}
+
+// A list longer than its view gets the table's vertical scroll bar; the
+// columns still fit across, so no horizontal bar shows under them.
+void TstPlaybackDlg::longResultListScrollsOnlyDownward() {
+  CSearchResultFrame *list = m_dlg->SearchResult();
+  tick(m_gate, 0);
+  search();
+  QList<RecordFileInfo> files;
+  for (int i = 0; i < 24; ++i) files << File(m_gate, 0, At(13, i, 0, 0), At(13, i, 59, 59));
+  answer(files);
+  QCOMPARE(list->Table()->rowCount(), 24);
+  list->show();
+  QVERIFY(QTest::qWaitForWindowExposed(list));
+  QTRY_VERIFY(list->Table()->verticalScrollBar()->isVisible());
+  auto *area = list->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+  QVERIFY(area);
+  QCoreApplication::processEvents();
+  QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+  for (QScrollBar *bar : {area->horizontalScrollBar(), list->Table()->horizontalScrollBar()})
+    QVERIFY(!bar->isVisible());
 }
 
 namespace {
