@@ -197,6 +197,9 @@ void CMonitorToolBar::SetCompact(bool compact) {
 }
 
 void CMonitorToolBar::onFrameButtonClick(QAction *action) {
+  // A split chosen from the menu leaves no default action checked: mark the
+  // menu's button as for a split set from outside.
+  SetShowWndNo(action->data().toInt());
   emit changePageNum(action->data().toInt());
 }
 

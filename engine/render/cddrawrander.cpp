@@ -42,6 +42,7 @@ int DDrawRander::Init(int id, void *target, int width, int height, bool targetIs
   // change keeps the one it has.
   if (targetIsWidget) {
     m_target = static_cast<QObject *>(target);
+    m_targetAlive = m_target;
     m_sink = FrameSinkOf(target);
   }
   m_width = width;
@@ -158,6 +159,11 @@ int DDrawRander::RenderLast() {
   QImage shown = m_last;
   m_sink->SwapFrame(shown);
   return 0;
+}
+
+void DDrawRander::ClearShown() {
+  m_last = QImage();
+  if (m_sink && m_targetAlive) m_sink->ClearFrame();
 }
 
 void DDrawRander::DrawRectangle(QImage &image) const {

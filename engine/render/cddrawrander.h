@@ -6,6 +6,7 @@
 // on the GUI thread. A pane that shows nothing (hidden, no area) costs no
 // conversion.
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 
 #include "videorender.h"
@@ -26,6 +27,7 @@ class DDrawRander : public QObject, public VideoRender {
   int UpdateWindowRect() override;
   void GetSize(int *width, int *height) override;
   int RenderLast() override;
+  void ClearShown() override;
 
   int PictureWidth() const { return m_width; }
   int PictureHeight() const { return m_height; }
@@ -37,6 +39,8 @@ class DDrawRander : public QObject, public VideoRender {
 
   int m_id = 0;
   QObject *m_target = nullptr;  // the pane's render widget
+  // Set while the pane lives: a pane may go before its channel lets it go.
+  QPointer<QObject> m_targetAlive;
   IFrameSink *m_sink = nullptr;
   int m_width = 352;
   int m_height = 288;

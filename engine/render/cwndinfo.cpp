@@ -39,6 +39,9 @@ int CWndInfo::State() const {
 
 void CWndInfo::SetState(int state) {
   ZMutexLocker lock(&m_lock);
+  // A stopped window's pane keeps no picture: the last one, drawn after the
+  // page had already reset the pane (a device lost), would hide its message.
+  if (state == kStopped && m_state != kStopped && m_videoRender) m_videoRender->ClearShown();
   m_state = state;
   // The copy serves only a paused window's redraw.
   if (state != kPaused) {

@@ -41,6 +41,8 @@ class VideoRender {
   // Shows the last drawn picture again at the pane's present size (the
   // redraw of a paused pane); 0 also when there is nothing to show.
   virtual int RenderLast() = 0;
+  // Takes the shown picture off the pane: its stream no longer feeds it.
+  virtual void ClearShown() {}
 
  protected:
   PictureColour m_colour;

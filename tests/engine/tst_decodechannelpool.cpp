@@ -310,9 +310,12 @@ class TstDecodeChannelPool : public QObject {
     Player(0).Deliver(7, Solid(kW, kH, kBlue), kW, kH);
     QVERIFY(Near(small.At(10, 5), Qt::blue));
     QCOMPARE(channel->RemoveDisplay(small.Widget(), nullptr), 2);
+    // A pane taken off the channel keeps no picture of it (its page may show
+    // a message there by now) ...
+    QVERIFY(small.Shown().isNull());
     QCOMPARE(channel->RemoveDisplay(small.Widget(), nullptr), 2);
     Player(0).Deliver(7, Solid(kW, kH, kRed), kW, kH);
-    QVERIFY(Near(small.At(10, 5), Qt::blue));  // gone from the channel
+    QVERIFY(small.Shown().isNull());  // ... and gets none of its later ones
     QVERIFY(Near(big.At(10, 5), Qt::red));
   }
 
@@ -423,8 +426,9 @@ class TstDecodeChannelPool : public QObject {
     channel->SetZoomRect(sink.Widget(), QPoint(10, 10), QPoint(-5, -3), true);
     QVERIFY(!FirstWindow()->ZoomInForce());
     NewPlayer::GetInstance()->StopWindow(TargetOfFirstWindow());
+    QVERIFY(sink.Shown().isNull());  // the stopped pane keeps no picture
     Player(0).Deliver(13, Solid(kW, kH, kBlue), kW, kH);
-    QVERIFY(Near(sink.At(5, 5), Qt::red));
+    QVERIFY(sink.Shown().isNull());  // and is drawn no more
   }
 
   void releaseClosesOpenPortsBeforeDeletingChannels() {

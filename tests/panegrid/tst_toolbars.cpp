@@ -55,6 +55,10 @@ class TestToolBars : public QObject {
     QCOMPARE(pages.count(), 1);
     QCOMPARE(pages.first().at(0).toInt(), split);
     QCOMPARE(buttons.count(), 0);
+    // The bar shows the split chosen: its own button, or the menu's.
+    QToolButton *shown = entry < 6 ? bar.Form().splitBtns[entry] : bar.Form().moreBtn;
+    for (QToolButton *b : bar.findChildren<QToolButton *>())
+      QVERIFY2(b->isChecked() == (b == shown), qPrintable(b->objectName()));
   }
 
   void showWndNoChecksOneButton_data() {

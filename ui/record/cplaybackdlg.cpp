@@ -52,12 +52,6 @@ constexpr const char *kTabKeys[6] = {"Playback.Monitor",    "Playback.Playback",
                                      "Playback.UserManage", "Playback.DeviceManage",
                                      "Playback.Business",   "Playback.SystemManage"};
 
-QSize SizeOf(const QString &text) {
-  const QStringList parts = text.split(QLatin1Char(','));
-  return parts.size() == 2 ? QSize(parts[0].trimmed().toInt(), parts[1].trimmed().toInt())
-                           : QSize();
-}
-
 }  // namespace
 
 CPlayBackDlg::CPlayBackDlg(QWidget *parent)
@@ -73,14 +67,15 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
                          QStringLiteral("PicSetting.Conf"));
   context->setButtonSkin(maxBtn, QStringLiteral("MainWig_MaxNorm_Chk"),
                          QStringLiteral("PicSetting.Conf"));
-  const QString oem = QStringLiteral("OEMStyle.conf");
-  const QSize sysSize = SizeOf(context->skinValue(QStringLiteral("/SYS_BUTTON/size"), oem));
-  const QSize single = SizeOf(context->skinValue(QStringLiteral("/SYS_BUTTON/singlesize"), oem));
-  if (sysSize.isValid()) sysButton->setFixedSize(sysSize);
-  if (single.isValid())
-    for (CPictureButton *b : {Minibtn, maxBtn, closeBtn}) b->setFixedSize(single);
+  if (context->m_sysButtonWidth > 0 && context->m_sysButtonHeight > 0)
+    sysButton->setFixedSize(context->m_sysButtonWidth, context->m_sysButtonHeight);
+  if (context->m_sysButtonSingleWidth > 0 && context->m_sysButtonSingleHeight > 0) {
+    for (CPictureButton *b : {Minibtn, maxBtn, closeBtn})
+      b->setFixedSize(context->m_sysButtonSingleWidth, context->m_sysButtonSingleHeight);
+  }
   if (auto *row = qobject_cast<QHBoxLayout *>(sysButton->layout()))
-    row->setSpacing(context->skinValue(QStringLiteral("/SYS_BUTTON/space"), oem).toInt());
+    row->setSpacing(context->m_sysButtonSpace);
+  const QString oem = QStringLiteral("OEMStyle.conf");
   ApplySkinLayout();
   m_normalGeometry = parent ? parent->geometry() : geometry();
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

@@ -184,6 +184,10 @@ void CSearchResultFrame::BuildForm() {
   m_tableWidget->verticalHeader()->hide();
   m_tableWidget->horizontalHeader()->setHighlightSections(false);
   m_tableWidget->verticalHeader()->setHighlightSections(false);
+  // Its header is the splitter above it: the scroll area moves both sideways
+  // together, so the table itself only scrolls down (its vertical bar would
+  // otherwise leave a bar for the last few pixels of the columns).
+  m_tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   inner->addWidget(m_tableWidget);
   m_scrollArea->setWidget(m_bottom);
   vertical->addWidget(m_scrollArea);

@@ -4,11 +4,14 @@
 
 namespace {
 constexpr int kPlainPictures = 4;
-}
+// Without a style rule the platform's bevel would cover the pictures; the
+// transparent background keeps a parent's plain background rule (which
+// reaches every child) from painting over them.
+const char kBaseSheet[] = "QToolButton{ border:0px;background:transparent;}";
+}  // namespace
 
 CPictureButton::CPictureButton(QWidget *parent) : QToolButton(parent) {
-  // Without a style rule the platform's bevel would cover the pictures.
-  setStyleSheet(QStringLiteral("QToolButton{ border:0px;}"));
+  setStyleSheet(QLatin1String(kBaseSheet));
 }
 
 void CPictureButton::setPictures(const QStringList &pictures) {
@@ -31,7 +34,7 @@ void CPictureButton::setState(int state) {
   if (m_hasTextColors) {
     const int colour = state <= Disabled ? state : Pressed;
     if (colour < m_textColors.size())
-      setStyleSheet(QStringLiteral("QToolButton{ border:0px;}QToolButton{color:") +
+      setStyleSheet(QLatin1String(kBaseSheet) + QStringLiteral("QToolButton{color:") +
                     m_textColors.at(colour) + QStringLiteral("}"));
   }
   const QPixmap picture(m_pictures.at(state));

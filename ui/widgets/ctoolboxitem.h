@@ -1,6 +1,7 @@
 #pragma once
 // A title button of the tool box; its page is shown while it is checked.
 // A press only asks the box to make it current: it never checks itself.
+#include <QPixmap>
 #include <QRgb>
 #include <QToolButton>
 
@@ -31,4 +32,6 @@ class CToolBoxItem : public QToolButton {
   bool m_hovered = false;
   QRgb m_textColor = 0;
   QRgb m_checkedTextColor = 0;
+  // The title picture of each state: normal, hover, checked, disabled.
+  QPixmap m_bands[4];
 };

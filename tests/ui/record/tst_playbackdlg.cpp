@@ -4,6 +4,8 @@
 // at the end of its first file, and the rules the page decides by.
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -66,6 +68,8 @@ class TstPlaybackDlg : public QObject {
   void failedSeekLeavesTheWindowAsItWas();
   void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
+  void titleBarShowsItsButtonsAtTheRight();
+  void longResultListScrollsOnlyDownward();
 
  private:
   // Answers the last posted 402 with `files` (none for an empty answer).
@@ -384,6 +388,51 @@ void TstPlaybackDlg::downloadMarkerReplacesTheGridAndBack() {
   QVERIFY(!m_dlg->Panegrid()->isVisible());
   m_dlg->ToolBox()->setCurrentItem(0);
   QVERIFY(m_dlg->Panegrid()->isVisible());
+}
+
+// The window's own title bar: its three buttons in the skin's sizes, in
+// view at the top-right corner.
+void TstPlaybackDlg::titleBarShowsItsButtonsAtTheRight() {
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+  auto *close = m_dlg->findChild<CPictureButton *>(QStringLiteral("closeBtn"));
+  auto *max = m_dlg->findChild<CPictureButton *>(QStringLiteral("maxBtn"));
+  QVERIFY(close && max);
+  const QSize single(m_f.context->m_sysButtonSingleWidth, m_f.context->m_sysButtonSingleHeight);
+  QVERIFY(single.width() > 0 && single.height() > 0);
+  for (CPictureButton *b : {close, max}) {
+    QVERIFY2(b->isVisible(), qPrintable(b->objectName()));
+    QCOMPARE(b->size(), single);
+    const QRect shown(b->mapTo(m_dlg.get(), QPoint(0, 0)), b->size());
+    QVERIFY2(m_dlg->rect().contains(shown), qPrintable(b->objectName()));
+    QVERIFY2(b->visibleRegion().boundingRect() == b->rect(), qPrintable(b->objectName()));
+  }
+  // The close picture (a light cross) shows over the dark strip.
+  const QImage shown = close->grab().toImage();
+  QVERIFY(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)).lightness() > 150);
+  const QPoint closeAt = close->mapTo(m_dlg.get(), QPoint(close->width(), 0));
+  QVERIFY2(m_dlg->width() - closeAt.x() < 8, qPrintable(QString::number(closeAt.x())));
+}
+
+// A list longer than its view gets the table's vertical scroll bar; the
+// columns still fit across, so no horizontal bar shows under them.
+void TstPlaybackDlg::longResultListScrollsOnlyDownward() {
+  CSearchResultFrame *list = m_dlg->SearchResult();
+  tick(m_gate, 0);
+  search();
+  QList<RecordFileInfo> files;
+  for (int i = 0; i < 24; ++i) files << File(m_gate, 0, At(13, i, 0, 0), At(13, i, 59, 59));
+  answer(files);
+  QCOMPARE(list->Table()->rowCount(), 24);
+  list->show();
+  QVERIFY(QTest::qWaitForWindowExposed(list));
+  QTRY_VERIFY(list->Table()->verticalScrollBar()->isVisible());
+  auto *area = list->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+  QVERIFY(area);
+  QCoreApplication::processEvents();
+  QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+  for (QScrollBar *bar : {area->horizontalScrollBar(), list->Table()->horizontalScrollBar()})
+    QVERIFY(!bar->isVisible());
 }
 
 namespace {

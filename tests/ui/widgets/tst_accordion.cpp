@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "cappcontext.h"
 #include "celadtictitle.h"
 #include "celasticwnd.h"
 #include "cmytoolbox.h"
@@ -84,6 +85,51 @@ class TestAccordion : public QObject {
     box.setCurrentItem(3);  // past the items: refused
     QCOMPARE(box.currentIndex(), 2);
     QCOMPARE(changed.size(), 2);
+  }
+
+  // A title wider than its picture shows the picture once: both ends as
+  // they are (the icon at the left, the arrow at the right edge) and the
+  // plain middle stretched between them, with no second icon.
+  void toolBoxTitleDrawsItsPictureOnce_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("as wide as the picture") << 0;
+    QTest::newRow("wider") << 400;
+    QTest::newRow("much wider") << 900;
+  }
+  void toolBoxTitleDrawsItsPictureOnce() {
+    QFETCH(int, width);  // 0: the narrowest the item can be
+    QString normal, hover, checked, disable;
+    CAppContext::instance()->setCheckableButtonSkin(QStringLiteral("ItemTitle_type1"), &normal,
+                                                    &hover, &checked, &disable,
+                                                    QStringLiteral("PicSetting.Conf"));
+    const QImage picture(normal);
+    QVERIFY2(!picture.isNull(), qPrintable(normal));
+    CToolBoxItem item(QStringLiteral("A"), nullptr, 1);
+    if (width == 0) width = qMax(picture.width(), item.minimumSizeHint().width());
+    item.resize(width, item.sizeHint().height());
+    item.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&item));
+    const QImage shown = item.grab().toImage();
+    QCOMPARE(shown.width(), width);
+    int end = 0;  // the skin's text indent: the icon lies left of it
+    CAppContext::instance()->toolBoxItemStyle(QStringLiteral("ItemTitle_type1"), &end, nullptr,
+                                              nullptr, QStringLiteral("PicSetting.Conf"));
+    QVERIFY(end > 0 && end < picture.width() / 2);
+    const int row = shown.height() / 2, pictureRow = picture.height() / 2;
+    auto same = [](QRgb a, QRgb b) {
+      return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) <= 6;
+    };
+    for (int x = 0; x < end; ++x) {
+      QVERIFY2(same(shown.pixel(x, row), picture.pixel(x, pictureRow)),
+               qPrintable(QString::number(x)));
+      QVERIFY2(same(shown.pixel(width - end + x, row),
+                    picture.pixel(picture.width() - end + x, pictureRow)),
+               qPrintable(QString::number(width - end + x)));
+    }
+    // Right of the short title, up to the right end: the plain band only.
+    const QRgb band = picture.pixel(picture.width() / 2, pictureRow);
+    for (int x = end + 60; x < width - end; ++x)
+      QVERIFY2(same(shown.pixel(x, row), band), qPrintable(QString::number(x)));
   }
 };
 

@@ -99,6 +99,28 @@ class TestButtons : public QObject {
     QCOMPARE(widgettest::centrePixel(&button), kStateColours[state]);
   }
 
+  // A parent's plain style sheet (a bare background colour, as the title
+  // strips have) reaches every child: the picture still shows over it, set
+  // before or after the button is shown.
+  void pictureShowsUnderAParentsBackground_data() {
+    QTest::addColumn<bool>("beforeShow");
+    QTest::newRow("set before shown") << true;
+    QTest::newRow("set after shown") << false;
+  }
+  void pictureShowsUnderAParentsBackground() {
+    QFETCH(bool, beforeShow);
+    QWidget strip;
+    strip.setStyleSheet(QStringLiteral("background-color:#1e2633;"));
+    auto *button = new CPictureButton(&strip);
+    button->setGeometry(10, 10, 40, 20);
+    if (beforeShow) button->setPictures(m_pictures.mid(0, 4));
+    strip.resize(60, 40);
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    if (!beforeShow) button->setPictures(m_pictures.mid(0, 4));
+    QCOMPARE(widgettest::centrePixel(button), kStateColours[0]);
+  }
+
   void tooFewPicturesIgnoreStates() {
     CPictureButton button;
     button.resize(40, 20);
