@@ -45,6 +45,29 @@ constexpr const char kScreensStyle[] =
 const char *const kSummaryLabels[6] = {"Channels",       "Alarm inputs", "Alarm outputs",
                                        "Audio channels", "IP channels",  "Device kind"};
 
+// The device kinds of the login summary by name; an unknown kind keeps its
+// number, so nothing the device reports is hidden.
+QString KindText(int32_t kind) {
+  switch (kind) {
+    case DEVICE_KIND_DVR:
+      return QStringLiteral("DVR");
+    case DEVICE_KIND_IPC:
+      return QStringLiteral("IP camera");
+    case DEVICE_KIND_ZT:
+      return QStringLiteral("IP camera (ZT)");
+    case DEVICE_KIND_ZUD:
+      return QStringLiteral("Decoder");
+    case DEVICE_KIND_HVR:
+      return QStringLiteral("HVR");
+    case DEVICE_KIND_IVR:
+      return QStringLiteral("IVR");
+    case DEVICE_KIND_MVR:
+      return QStringLiteral("MVR");
+    default:
+      return QString::number(kind);
+  }
+}
+
 QString ResultText(int result) {
   return result == 0 ? QStringLiteral("Done.")
                      : QStringLiteral("The device did not answer (error %1).").arg(result);
@@ -125,11 +148,12 @@ void CConfigureScreens::Refresh() {
 }
 
 void CConfigureScreens::ShowSummary(const LoginDeviceInfo *summary) {
-  const int values[6] = {summary ? summary->channelCount : 0,   summary ? summary->alarmInCount : 0,
-                         summary ? summary->alarmOutCount : 0,  summary ? summary->audioCount : 0,
-                         summary ? summary->ipChannelCount : 0, summary ? summary->deviceKind : 0};
-  for (int i = 0; i < 6; ++i)
+  const int values[5] = {summary ? summary->channelCount : 0, summary ? summary->alarmInCount : 0,
+                         summary ? summary->alarmOutCount : 0, summary ? summary->audioCount : 0,
+                         summary ? summary->ipChannelCount : 0};
+  for (int i = 0; i < 5; ++i)
     m_summaryValues[i]->setText(summary ? QString::number(values[i]) : QStringLiteral("-"));
+  m_summaryValues[5]->setText(summary ? KindText(summary->deviceKind) : QStringLiteral("-"));
   m_channels = summary ? qBound(0, summary->channelCount, kNameEntries) : 0;
 }
 

@@ -11,6 +11,10 @@ using simwire::Message;
 
 namespace {
 
+// The LAN that searches report: the loopback network, 127.0.0.0/8.
+constexpr char kLoopbackMask[] = "255.0.0.0";
+constexpr char kLoopbackGateway[] = "127.0.0.1";
+
 int listenWithFallback(const std::string &address, uint16_t port, std::string *bound,
                        uint16_t *boundPort) {
   int fd = simwire::tcpListen(address, port, boundPort);
@@ -198,6 +202,9 @@ void Simulator::serveDirectory(int fd) {
           out.set("serial" + k, d->def().serial);
           out.set("name" + k, d->def().name);
           out.set("family" + k, familyName(d->def().family));
+          // Every device sits on the loopback network.
+          out.set("mask" + k, std::string(kLoopbackMask));
+          out.set("gateway" + k, std::string(kLoopbackGateway));
         }
         out.set("count", count);
         replyTo(fd, m, simwire::StatusOk, std::string(), out);

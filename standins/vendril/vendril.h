@@ -94,7 +94,9 @@ typedef struct VendrilTimeCond {
 typedef struct VendrilSearchRecord {
   char deviceName[64];       // 0
   uint32_t address;          // 64: IPv4, network byte order
-  uint8_t reserved68[12];    // 68
+  uint8_t netmask[4];        // 68: subnet mask, first octet first
+  uint8_t gateway[4];        // 72: gateway, first octet first
+  uint8_t reserved76[4];     // 76
   int32_t port;              // 80
   uint8_t reserved84[25];    // 84
   char serial[32];           // 109: MAC or serial text
@@ -264,6 +266,8 @@ static_assert(offsetof(VendrilTimeCond, start) == 12, "start at 12");
 static_assert(offsetof(VendrilTimeCond, end) == 36, "end at 36");
 static_assert(sizeof(VendrilSearchRecord) == 312, "search record is 312 bytes");
 static_assert(offsetof(VendrilSearchRecord, address) == 64, "address at 64");
+static_assert(offsetof(VendrilSearchRecord, netmask) == 68, "subnet mask at 68");
+static_assert(offsetof(VendrilSearchRecord, gateway) == 72, "gateway at 72");
 static_assert(offsetof(VendrilSearchRecord, port) == 80, "port at 80");
 static_assert(offsetof(VendrilSearchRecord, serial) == 109, "serial at 109");
 static_assert(offsetof(VendrilSearchRecord, deviceType) == 304, "device type at 304");

@@ -232,6 +232,10 @@ int32_t Client::searchDevice(void *buffer, int32_t size, int32_t *bytes, int32_t
     r.address = address;  // network byte order
     r.port = static_cast<int32_t>(reply.fields.number("port" + k, 0, 0, 65535));
     copyText(r.serial, sizeof r.serial, reply.fields.text("serial" + k));
+    // Four bytes each in network order: first octet first. A missing or
+    // malformed text leaves zeros.
+    inet_pton(AF_INET, reply.fields.text("mask" + k).c_str(), r.netmask);
+    inet_pton(AF_INET, reply.fields.text("gateway" + k).c_str(), r.gateway);
     r.deviceType = deviceTypeIndex(reply.fields.text("type" + k));
   }
   *bytes = filled * int32_t(sizeof(VendrilSearchRecord));

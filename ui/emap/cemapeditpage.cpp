@@ -127,6 +127,9 @@ void CEMapEditPage::buildForm() {
   midRow->setContentsMargins(9, 0, 9, 0);
   label = new QLabel(mid);
   label_2 = new QLabel(mid);
+  label_2->setObjectName(QStringLiteral("label_2"));
+  // A long hint wraps rather than widen the page, and with it the window.
+  label_2->setWordWrap(true);
   newMapSource = new CPictureButton(mid);
   newMapSource->setObjectName(QStringLiteral("newMapSource"));
   newMapSource->setMinimumSize(76, 20);

@@ -43,7 +43,9 @@ VersionDlg::VersionDlg(QWidget *parent) : CTitleDialog(parent) {
   m_versionInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_OKBtn = new QToolButton(widget);
   m_OKBtn->setObjectName(QStringLiteral("m_OKBtn"));
-  m_OKBtn->setMinimumSize(80, 28);
+  // The size of the button picture of the dialog style: smaller cuts its
+  // lower edge off, larger repeats it.
+  m_OKBtn->setFixedSize(81, 31);
   inner->addWidget(m_versionInfo, 1);
   inner->addWidget(m_OKBtn, 0, Qt::AlignRight);
   grid->addWidget(widget, 0, 0);

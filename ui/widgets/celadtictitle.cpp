@@ -9,6 +9,9 @@
 
 namespace {
 constexpr int kTextModeHeight = 20;
+// Room after the text for the arrow, which is drawn from 16 to 9 pixels
+// before the title's right end.
+constexpr int kArrowRoom = 18;
 
 QString eladticPicture(bool checked) {
   return CAppContext::instance()->iconSetting(
@@ -20,6 +23,7 @@ CEladticTitle::CEladticTitle(QWidget *) : QLabel(nullptr) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(&m_textLabel);
+  m_textLabel.installEventFilter(this);
 }
 
 CEladticTitle::CEladticTitle(const QString &text, bool textMode)
@@ -35,6 +39,7 @@ CEladticTitle::CEladticTitle(const QString &text, bool textMode)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(10, 0, 0, 0);
   layout->addWidget(&m_textLabel);
+  m_textLabel.installEventFilter(this);
 }
 
 void CEladticTitle::setTitleText(const QString &text) {
@@ -43,8 +48,25 @@ void CEladticTitle::setTitleText(const QString &text) {
   font.setBold(true);
   m_textLabel.setFont(font);
   m_textLabel.setText(text);
-  m_textLabel.adjustSize();
-  setFixedWidth(m_textLabel.width());
+  m_fitted = true;
+  fitToText();
+}
+
+void CEladticTitle::fitToText() {
+  int left = 0;
+  if (layout()) layout()->getContentsMargins(&left, nullptr, nullptr, nullptr);
+  // Measured with the label's font of now: its cached size may be stale.
+  const int text = m_textLabel.fontMetrics().horizontalAdvance(m_textLabel.text()) +
+                   2 * (m_textLabel.margin() + m_textLabel.frameWidth());
+  m_textLabel.resize(text, m_textLabel.height());
+  setFixedWidth(left + text + kArrowRoom);
+}
+
+bool CEladticTitle::eventFilter(QObject *watched, QEvent *event) {
+  // A page's style sheet gives the text its font only once the title is
+  // polished there: the width follows, so the arrow stays after the text.
+  if (watched == &m_textLabel && m_fitted && event->type() == QEvent::FontChange) fitToText();
+  return QLabel::eventFilter(watched, event);
 }
 
 void CEladticTitle::setChecked(bool on) {

@@ -9,7 +9,8 @@ class CEladticTitle : public QLabel {
   explicit CEladticTitle(QWidget *parent = nullptr);
   CEladticTitle(const QString &text, bool textMode);
 
-  // Switches to text mode and fits the title to its bold text.
+  // Switches to text mode and fits the title to its bold text and the arrow
+  // after it.
   void setTitleText(const QString &text);
   bool isChecked() const { return m_checked; }
   bool isTextMode() const { return m_textMode; }
@@ -26,10 +27,14 @@ class CEladticTitle : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
+  void fitToText();
+
   bool m_checked = false;
   bool m_textMode = true;
   bool m_clickable = true;
+  bool m_fitted = false;  // set by setTitleText: the width follows the text
   QLabel m_textLabel;
 };

@@ -98,6 +98,17 @@ void CPictureButton::mouseReleaseEvent(QMouseEvent *event) {
 
 void CPictureButton::resizeEvent(QResizeEvent *event) {
   QToolButton::resizeEvent(event);
+  showCurrentState();
+}
+
+void CPictureButton::changeEvent(QEvent *event) {
+  QToolButton::changeEvent(event);
+  // A parent enabled or disabled changes this button too, without a call of
+  // setBtnEnabled: the picture follows, or the disabled one would stay.
+  if (event->type() == QEvent::EnabledChange) showCurrentState();
+}
+
+void CPictureButton::showCurrentState() {
   if (isOnNow())
     setState(!isEnabled() ? CheckDisabled
                           : (m_pressed ? CheckPressed : (m_hovered ? CheckHover : CheckNormal)));

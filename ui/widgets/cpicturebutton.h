@@ -41,8 +41,11 @@ class CPictureButton : public QToolButton, public CSkinButtonTarget {
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
 
  private:
+  // The picture of the current flags, as a resize shows it.
+  void showCurrentState();
   bool isOnNow() const { return m_checkable && isChecked(); }
 
   QStringList m_pictures;

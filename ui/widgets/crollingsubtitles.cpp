@@ -53,8 +53,12 @@ bool CRollingSubtitles::isRunning() const { return m_timer->isActive(); }
 
 void CRollingSubtitles::nextPass() {
   emit sig_nextItem();
+  // The text just set may be longer than the last one: the pass takes the
+  // label's new size, or the animation would cut the text to the old width.
   m_animation->stop();
-  m_animation->start();
+  m_timer->stop();
+  setGeometryOfPass();
+  start();
 }
 
 void CRollingSubtitles::resizeEvent(QResizeEvent *event) {

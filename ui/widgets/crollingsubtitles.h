@@ -17,7 +17,8 @@ class CRollingSubtitles : public QWidget {
   void stop();
   bool isRunning() const;
 
-  // The moving text; the user sets its text and size directly.
+  // The moving text; the user sets its text and size directly, and the next
+  // pass rolls it at that size.
   QLabel *m_label = nullptr;
 
  signals:

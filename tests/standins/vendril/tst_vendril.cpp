@@ -594,6 +594,11 @@ void TestVendril::lanSearchListsNetbridgeDevices() {
   QCOMPARE(dvr.port, int32_t(d->boundPort()));
   QCOMPARE(QString(dvr.deviceName), QString("dvr"));
   QCOMPARE(records[1].deviceType, 4);  // IVR
+  // Mask and gateway of the simulated LAN, first octet first, as the
+  // network dialog shows them.
+  const uint8_t mask[4] = {255, 0, 0, 0}, gateway[4] = {127, 0, 0, 1};
+  QVERIFY(std::memcmp(dvr.netmask, mask, 4) == 0);
+  QVERIFY(std::memcmp(dvr.gateway, gateway, 4) == 0);
   // Network set-up of a searched device reaches the simulator.
   const std::vector<uint8_t> net(144, 0x42);
   QCOMPARE(Vendril_SetConfigOverNet(20, -1, net.data(), 144, 10000), 1);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QThread>
@@ -149,6 +150,26 @@ class TestEmap : public QObject {
     CEMapEditPage again;
     QCOMPARE(TextAttribute(ImageOf(again, kMapA), "desc"),
              QStringLiteral("Line one\nline \"two\" & <three>"));
+  }
+
+  // The hint beside the pictures is one long sentence: the page still fits
+  // beside the business page's entry column in the main window's starting
+  // width, so opening it does not widen the window.
+  void longPictureHintDoesNotWidenThePage() {
+    World world;
+    CEMapEditPage page;
+    auto *hint = page.findChild<QLabel *>(QStringLiteral("label_2"));
+    QVERIFY(hint);
+    hint->setText(
+        QStringLiteral("Drag a picture onto the map to link to its map; double-click a "
+                       "picture to open it as a map"));
+    QVERIFY(hint->fontMetrics().horizontalAdvance(hint->text()) > 500);
+    QVERIFY2(page.minimumSizeHint().width() < 780,
+             qPrintable(QString::number(page.minimumSizeHint().width())));
+    page.resize(700, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.width(), 700);
   }
 
   void channelDroppedTwiceGivesOnePoint() {

@@ -1,7 +1,9 @@
 // preview.xml, the clock-synchronisation moment, the processor load and the
 // version lines: the main window's logic without its widgets.
+#include <QToolButton>
 #include <QtTest>
 
+#include "cappcontext.h"
 #include "cclocksync.h"
 #include "ccpuload.h"
 #include "cpreviewfile.h"
@@ -196,6 +198,20 @@ class TstMainHelpers : public QObject {
     plain.close();
     QCOMPARE(GetFileVersionText(copy, QStringLiteral("Archivist3")), QString());
     QVERIFY(QFile::remove(copy));
+  }
+
+  // The OK button takes its look from one picture of the skin, which it
+  // shows whole: no edge cut off, nothing repeated.
+  void versionDialogButtonShowsItsWholePicture() {
+    VersionDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *ok = dialog.findChild<QToolButton *>(QStringLiteral("m_OKBtn"));
+    QVERIFY(ok);
+    const QPixmap picture(CAppContext::instance()->resourcesDir() +
+                          QStringLiteral("/buttons/sys_bdbtn_normal.png"));
+    QVERIFY(!picture.isNull());
+    QCOMPARE(ok->size(), picture.size());
   }
 
   void tipTextPath() {

@@ -2,6 +2,7 @@
 // record without a request, other codes wait for their reply (or time out
 // on the injected clock), and the Configure stand-in's screens work through
 // the page's callbacks.
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -48,6 +49,8 @@ class TstSubRemoteCfg : public QObject {
   void lateReplyAfterTimeOutIsHarmless();
   void standinScreensReadSummaryAndNames();
   void standinScreensKeepReadableTextInADarkHost();
+  void standinSummaryNamesTheDeviceKind_data();
+  void standinSummaryNamesTheDeviceKind();
 
  private:
   std::unique_ptr<CSubRemoteCfg> makePage(std::unique_ptr<CConfigureLibrary> library = {});
@@ -306,4 +309,38 @@ void TstSubRemoteCfg::standinScreensKeepReadableTextInADarkHost() {
 }
 
 QTEST_MAIN(TstSubRemoteCfg)
+
+// The device page shows the operator the kind of the device by its name; a
+// kind the screens do not know keeps its number.
+void TstSubRemoteCfg::standinSummaryNamesTheDeviceKind_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("DVR") << 1 << "DVR";
+  QTest::newRow("IP camera") << 2 << "IP camera";
+  QTest::newRow("decoder") << 4 << "Decoder";
+  QTest::newRow("unknown") << 6 << "6";
+}
+void TstSubRemoteCfg::standinSummaryNamesTheDeviceKind() {
+  QFETCH(int, kind);
+  QFETCH(QString, shown);
+  auto library = std::make_unique<CConfigureLibrary>(QStringLiteral(ZORV_RUN_DIR "/bin"));
+  QVERIFY(library->IsLoaded());
+  int before = 0;
+  livetest::World::editDevice(kGate, [&](DEVICE_INFO &d) {
+    before = d.DevType;
+    d.DevType = kind;
+  });
+  auto page = makePage(std::move(library));
+  page->resize(640, 480);
+  page->show(true);
+  livetest::World::editDevice(kGate, [&](DEVICE_INFO &d) { d.DevType = before; });
+  auto *summary = page->findChild<QWidget *>(QStringLiteral("ConfigureSummary"));
+  QVERIFY(summary);
+  auto *form = qobject_cast<QFormLayout *>(summary->layout());
+  QVERIFY(form);
+  auto *label = qobject_cast<QLabel *>(form->itemAt(5, QFormLayout::FieldRole)->widget());
+  QVERIFY(label);
+  QCOMPARE(label->text(), shown);
+}
+
 #include "tst_subremotecfg.moc"

@@ -121,6 +121,32 @@ class TestButtons : public QObject {
     QCOMPARE(widgettest::centrePixel(button), kStateColours[0]);
   }
 
+  // A page disables a whole group of picture buttons through their parent
+  // and enables it again: the buttons follow with their pictures.
+  void pictureFollowsTheParentsEnabledState_data() {
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("plain") << false;
+    QTest::newRow("checked") << true;
+  }
+  void pictureFollowsTheParentsEnabledState() {
+    QFETCH(bool, checked);
+    QWidget parent;
+    parent.resize(80, 40);
+    auto *button = new CPictureButton(&parent);
+    button->setCheckable(true);
+    button->setChecked(checked);
+    button->setPictures(m_pictures);
+    parent.setEnabled(false);
+    button->resize(40, 20);  // laid out while the parent is disabled
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCOMPARE(widgettest::centrePixel(button), kStateColours[checked ? 7 : 3]);
+    parent.setEnabled(true);
+    QCOMPARE(widgettest::centrePixel(button), kStateColours[checked ? 4 : 0]);
+    parent.setEnabled(false);
+    QCOMPARE(widgettest::centrePixel(button), kStateColours[checked ? 7 : 3]);
+  }
+
   void tooFewPicturesIgnoreStates() {
     CPictureButton button;
     button.resize(40, 20);

@@ -69,6 +69,33 @@ class TestSlider : public QObject {
     QMetaObject::invokeMethod(marquee.findChild<QTimer *>(), "timeout");
     QCOMPARE(next.size(), 1);
   }
+
+  // The ticker sets a text far longer than the first label and sizes the
+  // label to it when asked for the next item: that pass rolls the whole
+  // text, from the right edge until its end has left the left edge.
+  void aLongerTextRollsWholeFromTheNextPass() {
+    CRollingSubtitles marquee;
+    marquee.resize(400, 30);
+    marquee.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&marquee));
+    const QString text(300, QLatin1Char('x'));
+    connect(&marquee, &CRollingSubtitles::sig_nextItem, &marquee, [&marquee, &text] {
+      marquee.m_label->setText(text);
+      marquee.m_label->adjustSize();
+    });
+    marquee.start();
+    QMetaObject::invokeMethod(marquee.findChild<QTimer *>(), "timeout");
+    const int width = marquee.m_label->sizeHint().width();
+    QVERIFY(width > 600);
+    auto *animation = marquee.findChild<QPropertyAnimation *>();
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    QCOMPARE(animation->startValue().toRect().topLeft().x(), 400);
+    QCOMPARE(animation->startValue().toRect().width(), width);
+    QCOMPARE(animation->endValue().toRect().right(), -1);
+    QCOMPARE(animation->duration(), (400 + width) * 10);
+    QCOMPARE(marquee.findChild<QTimer *>()->interval(), (400 + width) * 12);
+    QVERIFY(marquee.isRunning());
+  }
 };
 
 QTEST_MAIN(TestSlider)
