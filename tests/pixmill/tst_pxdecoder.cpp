@@ -176,6 +176,52 @@ class TstPxDecoder : public QObject {
     }
   }
 
+  // Sizes whose coded picture is the picture itself come as one tight block;
+  // sizes the codec decodes taller (or narrower rows than FFmpeg aligns) come
+  // padded. Either way the samples are libavcodec's own.
+  void tightBlockWhereTheGeometryAllows_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bFrames");
+    QTest::addColumn<int>("tight");  // 1 yes, 0 no, -1 as FFmpeg's alignment has it
+    QTest::newRow("1280x720") << 1280 << 720 << 0 << 1;
+    QTest::newRow("1280x720 with B pictures") << 1280 << 720 << 2 << 1;
+    QTest::newRow("3840x2160") << 3840 << 2160 << 0 << 1;
+    QTest::newRow("640x360, decoded as 368 rows") << 640 << 360 << 0 << 0;
+    QTest::newRow("1920x1080, decoded as 1088 rows") << 1920 << 1080 << 0 << 0;
+    QTest::newRow("704x576, chroma rows of 352") << 704 << 576 << 0 << -1;
+    QTest::newRow("176x144, chroma rows of 88") << 176 << 144 << 0 << 0;
+    QTest::newRow("250x142, no whole macroblocks") << 250 << 142 << 2 << 0;
+  }
+  void tightBlockWhereTheGeometryAllows() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bFrames);
+    QFETCH(int, tight);
+    ClipParams clip;
+    clip.width = width;
+    clip.height = height;
+    clip.frames = width > 2000 ? 3 : 8;
+    clip.bFrames = bFrames;
+    clip.gop = 4;
+    const auto packets = testmedia::encodeClip(clip);
+    const auto reference = testmedia::referenceDecode(packets);
+    QCOMPARE(int(reference.size()), clip.frames);
+    IPxDecoder *decoder = openDecoder(width, height);
+    QVERIFY(decoder);
+    pxtest::decodeAll(decoder, packets);
+    decoder->Release();
+    const auto &pictures = pxtest::collected();
+    QCOMPARE(int(pictures.size()), clip.frames);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      QCOMPARE(pictures[i].width, width);
+      QCOMPARE(pictures[i].height, height);
+      if (tight >= 0) QCOMPARE(pictures[i].tight, tight == 1);
+      QCOMPARE(pictures[i].tight, pictures.front().tight);
+      QVERIFY2(pictures[i].i420 == reference[i], qPrintable(QStringLiteral("picture %1").arg(i)));
+    }
+  }
+
   void sizeChangeMidStream_data() {
     QTest::addColumn<bool>("yuv444");
     QTest::newRow("4:2:0 handed over") << false;
