@@ -1,12 +1,18 @@
 #pragma once
-// Pictures allocated as one tight I420 block (Y, then U right after Y's last
-// row, then V right after U's; line sizes equal to the widths), so that a host
-// wanting tight pictures can take them without copying. Only where the codec
-// writes nothing outside the picture: H.264 whose coded size is the picture
-// size (whole macroblocks, nothing cropped) and whose rows meet FFmpeg's
-// stride alignment. A 640x360 picture is decoded as 368 rows, whose last ones
-// would land on the U plane, so it and every other size get FFmpeg's own
-// buffers.
+// The decoder's H.264 pictures, in blocks of our own.
+//
+// Where the codec writes nothing outside the picture (H.264 whose coded size
+// is the picture size: whole macroblocks, nothing cropped, rows meeting
+// FFmpeg's stride alignment) a picture is one tight I420 block: Y, then U
+// right after Y's last row, then V right after U's, line sizes equal to the
+// widths, so a host wanting tight pictures takes it without copying. A
+// 640x360 picture is decoded as 368 rows, whose last ones would land on the
+// U plane: it and every other size get FFmpeg's own padded layout, in one
+// block all the same.
+//
+// Blocks are mapped from the system, not taken from malloc: every decoding
+// thread has its own malloc arena, and dozens of streams decoded side by side
+// otherwise leave tens of megabytes of freed pictures resident in them.
 #include <cstddef>
 #include <mutex>
 
@@ -17,12 +23,24 @@ struct AVFrame;
 
 namespace pixmill {
 
-// Whether `frame`, as handed to get_buffer2 (coded size), may be one block.
+// Whether `frame`, as handed to get_buffer2 (coded size), may be one tight
+// block.
 bool TightFits(AVCodecContext *context, const AVFrame *frame);
 
-// Bytes of one block: the tight picture, then slack for the codec's optimised
+// Bytes of one tight block: the picture, then slack for the codec's optimised
 // reads that run a row or a vector past a plane's end.
 size_t TightBlockBytes(int width, int height);
+
+// A picture's planes in one block: line sizes and offsets from its start.
+struct BlockLayout {
+  int lineSizes[3] = {};
+  size_t offsets[3] = {};
+  size_t bytes = 0;
+};
+
+// The layout of `frame` in its block, tight or padded as FFmpeg pads it;
+// false for what is left to FFmpeg (not H.264 4:2:0).
+bool BlockLayoutFor(AVCodecContext *context, const AVFrame *frame, BlockLayout *layout);
 
 class CTightPool {
  public:
