@@ -131,6 +131,7 @@ void CPxDecoder::CloseCodec() {
   av_frame_free(&m_frame);
   av_frame_free(&m_receive);
   av_packet_free(&m_packet);
+  av_buffer_unref(&m_packetBuffer);
   sws_freeContext(m_scaler);
   m_scaler = nullptr;
   m_scaleWidth = m_scaleHeight = 0;
@@ -148,15 +149,21 @@ int CPxDecoder::Decode(PxPacket *in, PxFrame *out) {
   QueueStamp(m_stamps, stamp);
   if (m_codec->type != AVMEDIA_TYPE_VIDEO || !in->data || in->size <= 0) return 0;
 
-  auto *buffer = static_cast<uint8_t *>(av_malloc(static_cast<size_t>(in->size) + kPacketPadding));
-  if (!buffer) return 0;
-  memcpy(buffer, in->data, static_cast<size_t>(in->size));
-  memset(buffer + in->size, 0, kPacketPadding);
-  av_packet_unref(m_packet);
-  if (av_packet_from_data(m_packet, buffer, in->size) < 0) {
-    av_free(buffer);
-    return 0;
+  // The packet's buffer is used again once the codec has let go of it: no
+  // allocation per picture.
+  const size_t need = static_cast<size_t>(in->size) + kPacketPadding;
+  if (!m_packetBuffer || !av_buffer_is_writable(m_packetBuffer) || m_packetBuffer->size < need) {
+    av_buffer_unref(&m_packetBuffer);
+    m_packetBuffer = av_buffer_alloc(need);
+    if (!m_packetBuffer) return 0;
   }
+  memcpy(m_packetBuffer->data, in->data, static_cast<size_t>(in->size));
+  memset(m_packetBuffer->data + in->size, 0, kPacketPadding);
+  av_packet_unref(m_packet);
+  m_packet->buf = av_buffer_ref(m_packetBuffer);
+  if (!m_packet->buf) return 0;
+  m_packet->data = m_packetBuffer->data;
+  m_packet->size = in->size;
   m_packet->pts = stamp;
   int result = avcodec_send_packet(m_context, m_packet);
   if (result == AVERROR(EAGAIN)) {

@@ -8,6 +8,7 @@
 #include "pxapi.h"
 #include "pxtightpool.h"
 
+struct AVBufferRef;
 struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
@@ -49,6 +50,7 @@ class CPxDecoder : public IPxDecoder {
   AVFrame *m_frame = nullptr;    // the picture last delivered, kept until the next one is
   AVFrame *m_receive = nullptr;  // what FFmpeg hands out; a failed receive empties it
   AVPacket *m_packet = nullptr;
+  AVBufferRef *m_packetBuffer = nullptr;  // the packets' bytes, kept between calls
   uint8_t *m_extraData = nullptr;
   int m_extraSize = 0;
   PxMediaParams m_params{};
