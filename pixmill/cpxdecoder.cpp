@@ -103,6 +103,10 @@ int CPxDecoder::OpenCodec(const PxMediaParams &params) {
     context->extradata = extra;
     context->extradata_size = params.extraSize;
   }
+  if (codec->type == AVMEDIA_TYPE_VIDEO) {
+    context->opaque = &m_tightPool;
+    context->get_buffer2 = &CTightPool::GetBuffer;
+  }
   if (codec->type == AVMEDIA_TYPE_AUDIO && codec->id == AV_CODEC_ID_ADPCM_IMA_WAV)
     context->bits_per_coded_sample = 4;
   const int result = avcodec_open2(context, codec, nullptr);
@@ -127,13 +131,12 @@ void CPxDecoder::CloseCodec() {
   av_frame_free(&m_frame);
   av_frame_free(&m_receive);
   av_packet_free(&m_packet);
+  av_buffer_unref(&m_packetBuffer);
   sws_freeContext(m_scaler);
   m_scaler = nullptr;
   m_scaleWidth = m_scaleHeight = 0;
   m_scaleFormat = -1;
-  av_freep(&m_dstPlanes[0]);
-  for (auto &plane : m_dstPlanes) plane = nullptr;
-  for (auto &size : m_dstLineSizes) size = 0;
+  FreeScaled();
   m_codec = nullptr;
   m_stamps.clear();
 }
@@ -146,15 +149,21 @@ int CPxDecoder::Decode(PxPacket *in, PxFrame *out) {
   QueueStamp(m_stamps, stamp);
   if (m_codec->type != AVMEDIA_TYPE_VIDEO || !in->data || in->size <= 0) return 0;
 
-  auto *buffer = static_cast<uint8_t *>(av_malloc(static_cast<size_t>(in->size) + kPacketPadding));
-  if (!buffer) return 0;
-  memcpy(buffer, in->data, static_cast<size_t>(in->size));
-  memset(buffer + in->size, 0, kPacketPadding);
-  av_packet_unref(m_packet);
-  if (av_packet_from_data(m_packet, buffer, in->size) < 0) {
-    av_free(buffer);
-    return 0;
+  // The packet's buffer is used again once the codec has let go of it: no
+  // allocation per picture.
+  const size_t need = static_cast<size_t>(in->size) + kPacketPadding;
+  if (!m_packetBuffer || !av_buffer_is_writable(m_packetBuffer) || m_packetBuffer->size < need) {
+    av_buffer_unref(&m_packetBuffer);
+    m_packetBuffer = av_buffer_alloc(need);
+    if (!m_packetBuffer) return 0;
   }
+  memcpy(m_packetBuffer->data, in->data, static_cast<size_t>(in->size));
+  memset(m_packetBuffer->data + in->size, 0, kPacketPadding);
+  av_packet_unref(m_packet);
+  m_packet->buf = av_buffer_ref(m_packetBuffer);
+  if (!m_packet->buf) return 0;
+  m_packet->data = m_packetBuffer->data;
+  m_packet->size = in->size;
   m_packet->pts = stamp;
   int result = avcodec_send_packet(m_context, m_packet);
   if (result == AVERROR(EAGAIN)) {
@@ -187,9 +196,11 @@ void CPxDecoder::ReceivePictures(PxFrame *out) {
   // out into a second frame and only a real one replaces the delivered one.
   while (avcodec_receive_frame(m_context, m_receive) >= 0) {
     if (!out->wantOutput) continue;
+    // The picture before stays held until this one's callback has returned
+    // (the rule pxapi.h gives the host).
+    DeliverFrame(m_receive, out);
     av_frame_unref(m_frame);
     av_frame_move_ref(m_frame, m_receive);
-    DeliverFrame(out);
   }
 }
 
@@ -201,8 +212,7 @@ bool CPxDecoder::PrepareScaler(int width, int height, int format, bool fullRange
     return true;
   sws_freeContext(m_scaler);
   m_scaler = nullptr;
-  av_freep(&m_dstPlanes[0]);
-  for (auto &plane : m_dstPlanes) plane = nullptr;
+  FreeScaled();
   m_scaler = sws_getContext(width, height, static_cast<AVPixelFormat>(format), width, height,
                             AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!m_scaler) return false;
@@ -214,12 +224,14 @@ bool CPxDecoder::PrepareScaler(int width, int height, int format, bool fullRange
                            1 << 16);
   // Rows aligned to 64 bytes: the scaler writes whole blocks past a row's
   // end, which a tight picture's last row would not hold.
-  if (av_image_alloc(m_dstPlanes, m_dstLineSizes, width, height, AV_PIX_FMT_YUV420P,
-                     kScalerRowAlign) < 0) {
-    sws_freeContext(m_scaler);
-    m_scaler = nullptr;
-    for (auto &plane : m_dstPlanes) plane = nullptr;
-    return false;
+  for (auto &planes : m_dstPlanes) {
+    if (av_image_alloc(planes, m_dstLineSizes, width, height, AV_PIX_FMT_YUV420P, kScalerRowAlign) <
+        0) {
+      sws_freeContext(m_scaler);
+      m_scaler = nullptr;
+      FreeScaled();
+      return false;
+    }
   }
   m_scaleWidth = width;
   m_scaleHeight = height;
@@ -228,8 +240,16 @@ bool CPxDecoder::PrepareScaler(int width, int height, int format, bool fullRange
   return true;
 }
 
-void CPxDecoder::DeliverFrame(PxFrame *out) {
-  const AVFrame *frame = m_frame;
+void CPxDecoder::FreeScaled() {
+  for (auto &planes : m_dstPlanes) {
+    av_freep(&planes[0]);
+    for (auto &plane : planes) plane = nullptr;
+  }
+  for (auto &size : m_dstLineSizes) size = 0;
+  m_dstNext = 0;
+}
+
+void CPxDecoder::DeliverFrame(const AVFrame *frame, PxFrame *out) {
   if (frame->width <= 0 || frame->height <= 0) return;
   // This FFmpeg generation hands the host's packet stamp back in pts (the
   // old pkt_pts); it is the host's unit, never the codec's time base.
@@ -243,10 +263,11 @@ void CPxDecoder::DeliverFrame(PxFrame *out) {
   const bool convert = m_codec->type == AVMEDIA_TYPE_VIDEO && !isPlanar420(frame->format);
   const bool fullRange = isFullRange(frame);
   if (convert && PrepareScaler(frame->width, frame->height, frame->format, fullRange)) {
-    sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, m_dstPlanes,
-              m_dstLineSizes);
+    uint8_t *const *dst = m_dstPlanes[m_dstNext];
+    m_dstNext ^= 1;
+    sws_scale(m_scaler, frame->data, frame->linesize, 0, frame->height, dst, m_dstLineSizes);
     for (int i = 0; i < 3; ++i) {
-      out->planes[i] = m_dstPlanes[i];
+      out->planes[i] = dst[i];
       out->lineSizes[i] = m_dstLineSizes[i];
     }
   } else {

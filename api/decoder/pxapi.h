@@ -88,6 +88,19 @@ static_assert(offsetof(PxImageInfo, planes) == 8, "PxImageInfo planes");
 static_assert(offsetof(PxImageInfo, lineSizes) == 40, "PxImageInfo line sizes");
 
 // No virtual destructor: the host ends an object with Release.
+//
+// A picture's planes, as the frame callback gets them, stay readable and
+// unchanged until the callback of the same decoder's next picture has
+// returned, or until Reset, Open or Release, whichever comes first. A Decode
+// or Flush that delivers nothing leaves them be. So a host may keep the last
+// picture without copying it, as long as it stops reading it in its next
+// callback (or before those three calls).
+//
+// H.264 pictures whose coded size is the picture size and whose rows meet
+// FFmpeg's stride alignment (1280x720, 3840x2160; not 640x360 or 1920x1080,
+// which the codec decodes taller than shown) come as one tight I420 block:
+// planes[1] is planes[0] + width * height, planes[2] follows U's last row, and
+// the line sizes are the widths. Other pictures have padded rows.
 class IPxDecoder {
  public:
   virtual int Reset(int ignored) = 0;

@@ -19,7 +19,8 @@
 # BUILD_DIR/screenshots/live-bench. With ZORV_LIVE_BENCH_PERF=1 the client
 # is also profiled (perf, from the linux-perf package, installed when
 # missing) over each window: NAME.perf.txt there holds the shares by
-# library and the hottest functions.
+# library and the hottest functions. NAME.smaps.txt there holds the
+# client's memory map at the end of each window.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -181,6 +182,8 @@ client() {
     profiler=$!
   fi
   measure "$CLIENT"
+  # Where the memory sits: the client's mappings at the window's end.
+  cp "/proc/$CLIENT/smaps" "$OUT/$name.smaps.txt" 2> /dev/null || true
   import -window root "$OUT/$name.png"
   if [ -n "$profiler" ]; then
     wait "$profiler" || true

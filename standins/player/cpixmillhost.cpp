@@ -38,13 +38,28 @@ size_t i420Size(int width, int height) {
   return w * h + 2 * ((w + 1) / 2) * ((h + 1) / 2);
 }
 
-bool copyTight(const PxFrame &frame, Picture *picture) {
+bool isReadable(const PxFrame &frame) {
   const int w = frame.width, h = frame.height;
   if (w <= 0 || h <= 0) return false;
   const int widths[3] = {w, (w + 1) / 2, (w + 1) / 2};
-  const int heights[3] = {h, (h + 1) / 2, (h + 1) / 2};
   for (int i = 0; i < 3; ++i)
     if (!frame.planes[i] || frame.lineSizes[i] < widths[i]) return false;
+  return true;
+}
+
+bool isTightBlock(const PxFrame &frame) {
+  if (!isReadable(frame)) return false;
+  const int w = frame.width, h = frame.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
+  return frame.lineSizes[0] == w && frame.lineSizes[1] == cw && frame.lineSizes[2] == cw &&
+         frame.planes[1] == frame.planes[0] + static_cast<ptrdiff_t>(w) * h &&
+         frame.planes[2] == frame.planes[1] + static_cast<ptrdiff_t>(cw) * ch;
+}
+
+bool copyTight(const PxFrame &frame, Picture *picture) {
+  if (!isReadable(frame)) return false;
+  const int w = frame.width, h = frame.height;
+  const int widths[3] = {w, (w + 1) / 2, (w + 1) / 2};
+  const int heights[3] = {h, (h + 1) / 2, (h + 1) / 2};
   picture->width = w;
   picture->height = h;
   picture->stamp = pxJoinStamp(frame.stampHigh, frame.stampLow);
@@ -52,6 +67,10 @@ bool copyTight(const PxFrame &frame, Picture *picture) {
   picture->bt709 = (frame.flags & kPxFlagBt709) != 0;
   picture->i420.resize(i420Size(w, h));
   uint8_t *dst = picture->i420.data();
+  if (isTightBlock(frame)) {
+    memcpy(dst, frame.planes[0], picture->i420.size());
+    return true;
+  }
   for (int i = 0; i < 3; ++i) {
     for (int y = 0; y < heights[i]; ++y) {
       memcpy(dst, frame.planes[i] + static_cast<ptrdiff_t>(y) * frame.lineSizes[i],
@@ -60,6 +79,34 @@ bool copyTight(const PxFrame &frame, Picture *picture) {
     }
   }
   return true;
+}
+
+CScratchPictures &CScratchPictures::instance() {
+  static CScratchPictures pictures;
+  return pictures;
+}
+
+std::unique_ptr<Picture> CScratchPictures::take() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_idle.empty()) {
+      std::unique_ptr<Picture> picture = std::move(m_idle.back());
+      m_idle.pop_back();
+      return picture;
+    }
+  }
+  return std::make_unique<Picture>();
+}
+
+void CScratchPictures::give(std::unique_ptr<Picture> picture) {
+  if (!picture) return;
+  std::lock_guard<std::mutex> guard(m_lock);
+  if (m_idle.size() < kMaxIdle) m_idle.push_back(std::move(picture));
+}
+
+size_t CScratchPictures::idle() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_idle.size();
 }
 
 const PixmillExports &pixmill() {

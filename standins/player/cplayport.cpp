@@ -110,7 +110,8 @@ void CPlayPort::releaseLocked() {
     m_recorder.stop();
   }
   std::lock_guard<std::mutex> guard(m_pictureLock);
-  m_lastPicture.reset();
+  m_keptInDecoder = false;
+  m_keptCopy.reset();
 }
 
 bool CPlayPort::startPlay() {
@@ -166,6 +167,9 @@ bool CPlayPort::queueFullFor(const zframe::Parser::Frame &frame) const {
 }
 
 void CPlayPort::admitFrame(zframe::Parser::Frame &&frame) {
+  // Sound that is off takes no audio: dropped here, it costs the decode
+  // thread no wake-up (a port's pictures are the only thing it works for).
+  if (frame.header.kind == zframe::KindAudio && !m_soundOn) return;
   const bool video = frame.header.kind == zframe::KindVideo;
   const bool key = video && ((frame.header.flags & zframe::FlagKeyFrame) ||
                              hasIdrSlice(frame.payload.data(), frame.payload.size()));
@@ -307,12 +311,23 @@ bool CPlayPort::setVolume(int volume) {
 }
 
 bool CPlayPort::catchPicture(const std::string &path, bool jpeg) const {
-  PictureRef picture;
+  Picture picture;
+  return keptPicture(&picture) && writeSnapshot(picture, path, jpeg);
+}
+
+bool CPlayPort::keptPicture(Picture *picture) const {
   {
     std::lock_guard<std::mutex> guard(m_pictureLock);
-    picture = m_lastPicture;
+    if (m_keptInDecoder) {
+      if (!copyTight(m_keptFrame, picture)) return false;
+    } else if (m_keptCopy) {
+      *picture = *m_keptCopy;
+    } else {
+      return false;
+    }
   }
-  return picture && writeSnapshot(*picture, path, jpeg);
+  applyColour(picture);
+  return true;
 }
 
 bool CPlayPort::setColour(int brightness, int contrast, int saturation, int hue) {

@@ -96,6 +96,12 @@ class CPlayPort {
   // how many came out.
   int decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show);
   void showPicture(const PxFrame &frame, bool show);
+  // With m_pictureLock held: the kept picture copied out of the decoder,
+  // which is about to let go of it.
+  void keepOwnCopyLocked();
+  void keepOwnCopy();
+  // A tight copy of the kept picture in the port's colour; false when none.
+  bool keptPicture(Picture *picture) const;
   struct Display {
     PlayDisplayCallback callback = nullptr;
     void *user = nullptr;
@@ -103,8 +109,10 @@ class CPlayPort {
   };
   // With m_lock held: the display callback, false once the port is stopped.
   bool displayLocked(Display *display) const;
-  void deliver(const PictureRef &picture, const Display &display);
+  void deliver(const PxFrame &frame, const Display &display);
+  void deliver(const Picture &picture, const uint8_t *i420, const Display &display);
   void applyColour(Picture *picture) const;
+  bool colourIsDefault() const;
   // Joins a finished or stopping thread; false when called from it.
   bool joinThread(std::unique_lock<std::mutex> &lock);
   void updateSound(bool on);
@@ -152,14 +160,18 @@ class CPlayPort {
   int m_colour[4] = {playapi::kColourDefault, playapi::kColourDefault, playapi::kColourDefault,
                      playapi::kColourDefault};
 
-  // Last picture, for CatchPic and RefreshPlay.
+  // Last picture, for CatchPic and RefreshPlay: the decoder's own planes
+  // while it keeps them (until its next picture's callback has returned,
+  // see pxapi.h), a copy of them once it is stopped or closed. Readers copy
+  // it under the lock, so the decode thread never lets go of one being read.
   mutable std::mutex m_pictureLock;
-  PictureRef m_lastPicture;
+  PxFrame m_keptFrame{};
+  bool m_keptInDecoder = false;
+  PictureRef m_keptCopy;
 
   // Decode-thread-only state.
   CVideoDecoder m_decoder;
   CSoundOut m_sound;
-  PictureRef m_spare;
   int m_streamFps = 0;
   bool m_soundActive = false;
   int m_appliedVolume = -1;

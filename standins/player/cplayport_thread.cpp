@@ -38,6 +38,8 @@ void CPlayPort::run() {
   lock.unlock();
   m_sound.stop();
   m_soundActive = false;
+  // CatchPic still has the last picture once the decoder is gone.
+  keepOwnCopy();
   m_decoder.close();
   lock.lock();
   if (m_closePending) releaseLocked();
@@ -198,35 +200,46 @@ int CPlayPort::decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool 
 }
 
 void CPlayPort::showPicture(const PxFrame &frame, bool show) {
-  if (m_stop) return;  // saves the copy; the decision that counts is below
-  PictureRef picture = m_spare && m_spare.use_count() == 1 ? m_spare : std::make_shared<Picture>();
-  // Pictures whose rows are shorter than the picture are dropped, not read.
-  if (!copyTight(frame, picture.get())) return;
-  applyColour(picture.get());
   Display display;
   {
     // Once stopped, the last shown picture stays the one CatchPic writes:
     // the stop is read and the picture replaced under the lock StopPlay takes,
     // so a picture kept for CatchPic is always one that is also shown.
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!displayLocked(&display)) return;
     std::lock_guard<std::mutex> pictureGuard(m_pictureLock);
-    m_spare = std::move(m_lastPicture);
-    m_lastPicture = picture;
+    // Pictures whose rows are shorter than the picture are dropped, not read.
+    if (!isReadable(frame) || !displayLocked(&display)) {
+      // The decoder lets go of the kept picture once this callback returns.
+      keepOwnCopyLocked();
+      return;
+    }
+    m_keptFrame = frame;
+    m_keptInDecoder = true;
+    m_keptCopy.reset();
   }
-  if (show) deliver(picture, display);
+  if (show) deliver(frame, display);
+}
+
+void CPlayPort::keepOwnCopyLocked() {
+  if (!m_keptInDecoder) return;
+  auto picture = std::make_shared<Picture>();
+  m_keptCopy = copyTight(m_keptFrame, picture.get()) ? std::move(picture) : nullptr;
+  m_keptInDecoder = false;
+}
+
+void CPlayPort::keepOwnCopy() {
+  std::lock_guard<std::mutex> guard(m_pictureLock);
+  keepOwnCopyLocked();
 }
 
 void CPlayPort::redeliver() {
-  PictureRef picture;
   Display display;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!displayLocked(&display)) return;
-    std::lock_guard<std::mutex> pictureGuard(m_pictureLock);
-    picture = m_lastPicture;
   }
-  if (picture) deliver(picture, display);
+  Picture picture;
+  if (keptPicture(&picture)) deliver(picture, picture.i420.data(), display);
 }
 
 bool CPlayPort::displayLocked(Display *display) const {
@@ -237,18 +250,47 @@ bool CPlayPort::displayLocked(Display *display) const {
   return true;
 }
 
-void CPlayPort::deliver(const PictureRef &picture, const Display &display) {
+void CPlayPort::deliver(const PxFrame &frame, const Display &display) {
+  Picture info;
+  info.width = frame.width;
+  info.height = frame.height;
+  info.stamp = pxJoinStamp(frame.stampHigh, frame.stampLow);
+  info.fullRange = (frame.flags & kPxFlagFullRange) != 0;
+  info.bt709 = (frame.flags & kPxFlagBt709) != 0;
+  // A picture the decoder made as one tight block goes out as it is: the
+  // callback only reads it, and the decoder keeps it until it returns.
+  if (isTightBlock(frame) && colourIsDefault()) {
+    deliver(info, frame.planes[0], display);
+    return;
+  }
+  CScratchPictures &scratch = CScratchPictures::instance();
+  std::unique_ptr<Picture> copy = scratch.take();
+  if (copyTight(frame, copy.get())) {
+    applyColour(copy.get());
+    deliver(info, copy->i420.data(), display);
+  }
+  scratch.give(std::move(copy));
+}
+
+void CPlayPort::deliver(const Picture &picture, const uint8_t *i420, const Display &display) {
   ++m_pictures;
   // The shown picture's own device time, whole: stamps come back from the
   // decoder in display order. Files carry unit numbers, not device time.
-  if (display.stream) m_frameTimeMs = picture->stamp;
+  if (display.stream) m_frameTimeMs = picture.stamp;
   // The callback's stamp slot is 32-bit; the whole stamp is the frame time.
-  const LONG type = kPlayPictureI420 | (picture->fullRange ? kPlayPictureFullRange : 0) |
-                    (picture->bt709 ? kPlayPictureBt709 : 0);
+  const LONG type = kPlayPictureI420 | (picture.fullRange ? kPlayPictureFullRange : 0) |
+                    (picture.bt709 ? kPlayPictureBt709 : 0);
   if (display.callback)
-    display.callback(m_port, reinterpret_cast<const char *>(picture->i420.data()),
-                     static_cast<LONG>(picture->i420.size()), picture->width, picture->height,
-                     static_cast<LONG>(picture->stamp), type, display.user);
+    display.callback(m_port, reinterpret_cast<const char *>(i420),
+                     static_cast<LONG>(i420Size(picture.width, picture.height)), picture.width,
+                     picture.height, static_cast<LONG>(picture.stamp), type, display.user);
+}
+
+bool CPlayPort::colourIsDefault() const {
+  int c[4];
+  colour(&c[0], &c[1], &c[2], &c[3]);
+  const int d = playapi::kColourDefault;
+  return c[0] == d && c[1] == d && c[2] == d;
 }
 
 void CPlayPort::applyColour(Picture *picture) const {

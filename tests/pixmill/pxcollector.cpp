@@ -9,6 +9,26 @@ std::vector<Picture> &collected() {
   return pictures;
 }
 
+bool isTightBlock(const PxFrame &frame) {
+  const int w = frame.width, h = frame.height;
+  return frame.lineSizes[0] == w && frame.lineSizes[1] == w / 2 && frame.lineSizes[2] == w / 2 &&
+         frame.planes[1] == frame.planes[0] + static_cast<ptrdiff_t>(w) * h &&
+         frame.planes[2] == frame.planes[1] + static_cast<ptrdiff_t>(w / 2) * (h / 2);
+}
+
+std::vector<uint8_t> tightCopy(const PxFrame &frame) {
+  std::vector<uint8_t> bytes;
+  const int w = frame.width, h = frame.height;
+  const int widths[3] = {w, w / 2, w / 2};
+  const int heights[3] = {h, h / 2, h / 2};
+  for (int i = 0; i < 3; ++i)
+    for (int y = 0; y < heights[i]; ++y) {
+      const uint8_t *row = frame.planes[i] + static_cast<ptrdiff_t>(y) * frame.lineSizes[i];
+      bytes.insert(bytes.end(), row, row + widths[i]);
+    }
+  return bytes;
+}
+
 void frameCallback(PxFrame *frame) {
   Picture p;
   p.width = frame->width;
@@ -17,14 +37,8 @@ void frameCallback(PxFrame *frame) {
   p.flags = frame->flags;
   p.aspectNum = frame->aspectNum;
   p.aspectDen = frame->aspectDen;
-  const int w = frame->width, h = frame->height;
-  const int widths[3] = {w, w / 2, w / 2};
-  const int heights[3] = {h, h / 2, h / 2};
-  for (int i = 0; i < 3; ++i)
-    for (int y = 0; y < heights[i]; ++y) {
-      const uint8_t *row = frame->planes[i] + static_cast<ptrdiff_t>(y) * frame->lineSizes[i];
-      p.i420.insert(p.i420.end(), row, row + widths[i]);
-    }
+  p.tight = isTightBlock(*frame);
+  p.i420 = tightCopy(*frame);
   collected().push_back(std::move(p));
 }
 

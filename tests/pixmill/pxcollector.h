@@ -15,8 +15,14 @@ struct Picture {
   int64_t stamp = 0;
   int flags = 0;
   int aspectNum = 0, aspectDen = 0;
+  bool tight = false;  // handed over as one tight I420 block
   std::vector<uint8_t> i420;
 };
+
+// Whether the frame's planes form one tight I420 block.
+bool isTightBlock(const PxFrame &frame);
+// The frame's picture as tight I420 bytes.
+std::vector<uint8_t> tightCopy(const PxFrame &frame);
 
 // The frame callback takes no user pointer, so one collector is current.
 std::vector<Picture> &collected();

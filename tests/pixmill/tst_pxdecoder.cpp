@@ -88,23 +88,44 @@ class TstPxDecoder : public QObject {
     m_plugin.setMapFile(nullptr);
   }
 
+  // Sizes whose coded picture is the picture itself come as one tight block;
+  // sizes the codec decodes taller (or with chroma rows narrower than FFmpeg
+  // aligns) come padded. Either way the samples are libavcodec's own.
   void picturesEqualLibavcodec_data() {
     QTest::addColumn<ClipParams>("clip");
+    QTest::addColumn<int>("tight");  // 1 yes, 0 no, -1 as FFmpeg's alignment has it
     ClipParams cif;
     cif.frames = 12;
-    QTest::newRow("CIF, P pictures only") << cif;
+    QTest::newRow("CIF, P pictures only") << cif << -1;
     ClipParams bframes = cif;
     bframes.bFrames = 2;
     bframes.gop = 6;
-    QTest::newRow("CIF with B pictures") << bframes;
-    ClipParams odd;
-    odd.width = 320;
-    odd.height = 180;
-    odd.frames = 6;
-    QTest::newRow("320x180") << odd;
+    QTest::newRow("CIF with B pictures") << bframes << -1;
+    const struct {
+      const char *name;
+      int width, height, bFrames, tight;
+    } sizes[] = {{"320x180", 320, 180, 0, 0},
+                 {"1280x720", 1280, 720, 0, 1},
+                 {"1280x720 with B pictures", 1280, 720, 2, 1},
+                 {"3840x2160", 3840, 2160, 0, 1},
+                 {"640x360, decoded as 368 rows", 640, 360, 0, 0},
+                 {"1920x1080, decoded as 1088 rows", 1920, 1080, 0, 0},
+                 {"704x576, chroma rows of 352", 704, 576, 0, -1},
+                 {"176x144, chroma rows of 88", 176, 144, 0, 0},
+                 {"250x142, no whole macroblocks", 250, 142, 2, 0}};
+    for (const auto &size : sizes) {
+      ClipParams clip;
+      clip.width = size.width;
+      clip.height = size.height;
+      clip.frames = size.width > 2000 ? 3 : 6;
+      clip.bFrames = size.bFrames;
+      clip.gop = 4;
+      QTest::newRow(size.name) << clip << size.tight;
+    }
   }
   void picturesEqualLibavcodec() {
     QFETCH(ClipParams, clip);
+    QFETCH(int, tight);
     const auto packets = testmedia::encodeClip(clip);
     QVERIFY(!packets.empty());
     const auto reference = testmedia::referenceDecode(packets);
@@ -120,8 +141,9 @@ class TstPxDecoder : public QObject {
     for (size_t i = 0; i < pictures.size(); ++i) {
       QCOMPARE(pictures[i].width, clip.width);
       QCOMPARE(pictures[i].height, clip.height);
-      QCOMPARE(testmedia::checksum(pictures[i].i420.data(), pictures[i].i420.size()),
-               testmedia::checksum(reference[i].data(), reference[i].size()));
+      if (tight >= 0) QCOMPARE(pictures[i].tight, tight == 1);
+      QCOMPARE(pictures[i].tight, pictures.front().tight);
+      QVERIFY2(pictures[i].i420 == reference[i], qPrintable(QStringLiteral("picture %1").arg(i)));
     }
     QVERIFY(pictures.front().flags & kPxFlagIntra);
     QCOMPARE(pictures.front().flags & kPxFlagProgressive, kPxFlagProgressive);

@@ -1,5 +1,7 @@
 // Decoded pictures become tight I420 only when every row is really there.
 #include <QtTest>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "cpixmillhost.h"
@@ -55,6 +57,73 @@ class TstPixmillHost : public QObject {
     const size_t lastY = size_t(width) * (height - 1);
     QCOMPARE(picture.i420[lastY], y[size_t(lumaLine) * (height - 1)]);
     QCOMPARE(picture.i420.back(), v[size_t(chromaLine) * (chromaRows - 1) + cw - 1]);
+  }
+
+  // Only planes laid out exactly as tight I420 count as one block.
+  void isTightBlock_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("gap");        // bytes between the planes
+    QTest::addColumn<int>("extraLine");  // added to every line size
+    QTest::addColumn<bool>("tight");
+    QTest::newRow("1280x720 block") << 1280 << 720 << 0 << 0 << true;
+    QTest::newRow("odd size block") << 63 << 31 << 0 << 0 << true;
+    QTest::newRow("padded rows") << 64 << 32 << 0 << 32 << false;
+    QTest::newRow("rows between the planes") << 64 << 32 << 64 << 0 << false;
+  }
+  void isTightBlock() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, gap);
+    QFETCH(int, extraLine);
+    QFETCH(bool, tight);
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    const int lines[3] = {width + extraLine, cw + extraLine, cw + extraLine};
+    const size_t planeBytes[3] = {size_t(lines[0]) * height, size_t(lines[1]) * ch,
+                                  size_t(lines[2]) * ch};
+    std::vector<uint8_t> block(planeBytes[0] + planeBytes[1] + planeBytes[2] + 2 * size_t(gap));
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7 % 253);
+    PxFrame frame{};
+    frame.width = width;
+    frame.height = height;
+    frame.planes[0] = block.data();
+    frame.planes[1] = frame.planes[0] + planeBytes[0] + gap;
+    frame.planes[2] = frame.planes[1] + planeBytes[1] + gap;
+    for (int i = 0; i < 3; ++i) frame.lineSizes[i] = lines[i];
+    QCOMPARE(player::isTightBlock(frame), tight);
+    // The copy of a block is the block; any other layout is copied row by row
+    // to the same tight picture.
+    player::Picture picture;
+    QVERIFY(player::copyTight(frame, &picture));
+    std::vector<uint8_t> rows;
+    const int widths[3] = {width, cw, cw}, heights[3] = {height, ch, ch};
+    for (int p = 0; p < 3; ++p)
+      for (int y = 0; y < heights[p]; ++y) {
+        const uint8_t *row = frame.planes[p] + size_t(y) * lines[p];
+        rows.insert(rows.end(), row, row + widths[p]);
+      }
+    QCOMPARE(picture.i420, rows);
+    if (tight) QVERIFY(std::equal(rows.begin(), rows.end(), block.begin()));
+  }
+
+  // Ports share scratch pictures: one given back is the next one taken, and
+  // no more than a few are kept idle.
+  void scratchPicturesAreReused() {
+    player::CScratchPictures &scratch = player::CScratchPictures::instance();
+    std::vector<std::unique_ptr<player::Picture>> taken;
+    const size_t many = player::CScratchPictures::kMaxIdle + 4;
+    for (size_t i = 0; i < many; ++i) taken.push_back(scratch.take());
+    QCOMPARE(scratch.idle(), size_t(0));
+    const player::Picture *first = taken.front().get();
+    for (auto &picture : taken) scratch.give(std::move(picture));
+    QCOMPARE(scratch.idle(), player::CScratchPictures::kMaxIdle);
+    std::vector<std::unique_ptr<player::Picture>> again;
+    for (size_t i = 0; i < player::CScratchPictures::kMaxIdle; ++i) again.push_back(scratch.take());
+    QCOMPARE(scratch.idle(), size_t(0));
+    bool reused = false;
+    for (const auto &picture : again) reused = reused || picture.get() == first;
+    QVERIFY(reused);
+    for (auto &picture : again) scratch.give(std::move(picture));
   }
 };
 

@@ -88,6 +88,7 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().CloseFile(10));
     QCOMPARE(c.fileEnds.load(), 1);
     QCOMPARE(c.checksums.mid(0, kFrames), m_reference);
+    QCOMPARE(c.checksums.at(kFrames), m_reference.last());
     // A crash on the port's thread still leaves its dump.
     QCOMPARE(c.withoutSignalStack.load(), 0);
   }

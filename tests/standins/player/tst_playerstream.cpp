@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 #include "playerfixture.h"
 
@@ -77,6 +78,59 @@ class TstPlayerStream : public QObject {
     for (int size : c.sizes) QCOMPARE(size, kWidth * kHeight * 3 / 2);
     QCOMPARE(c.width, kWidth);
     QCOMPARE(c.height, kHeight);
+  }
+
+  // Sizes the decoder hands as one tight block (1280x720) go to the callback
+  // as they are; the others are copied tight. Either way the callback sees
+  // libavcodec's own pictures, and colour work never touches the decoder's.
+  void picturesAtEverySizeAreTheDecodersOwn_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("colour");
+    QTest::newRow("1280x720") << 1280 << 720 << false;
+    QTest::newRow("1280x720 in other colours") << 1280 << 720 << true;
+    QTest::newRow("640x360") << 640 << 360 << false;
+    QTest::newRow("704x576") << 704 << 576 << false;
+    QTest::newRow("250x142") << 250 << 142 << false;
+  }
+  void picturesAtEverySizeAreTheDecodersOwn() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, colour);
+    testmedia::ClipParams clip;
+    clip.width = width;
+    clip.height = height;
+    clip.frames = 10;
+    clip.gop = 5;
+    const auto packets = testmedia::encodeClip(clip);
+    const std::vector<uint8_t> stream = playertest::framedStream(packets, width, height);
+    QVector<uint64_t> reference;
+    for (const auto &picture : testmedia::referenceDecode(packets))
+      reference.push_back(testmedia::checksum(picture.data(), picture.size()));
+    QCOMPARE(reference.size(), clip.frames);
+    Collector c;
+    openAndPlay(21, &c);
+    if (colour) QVERIFY(sdk().SetColor(21, 0, 90, 70, 30, 64));
+    QVERIFY(sdk().InputData(21, reinterpret_cast<const char *>(stream.data()), DWORD(stream.size()),
+                            0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), clip.frames, kWaitMs);
+    if (colour) {
+      // Back to the defaults: the stream again, as decoded, so the colour
+      // work before left the decoder's reference pictures alone.
+      QVERIFY(sdk().SetColor(21, 0, 64, 64, 64, 64));
+      QVERIFY(sdk().InputData(21, reinterpret_cast<const char *>(stream.data()),
+                              DWORD(stream.size()), 0));
+      QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), 2 * clip.frames, kWaitMs);
+    }
+    close(21);
+    for (int size : c.sizes)
+      QCOMPARE(size, width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2));
+    if (colour) {
+      for (int i = 0; i < clip.frames; ++i) QVERIFY(c.checksums[i] != reference[i]);
+      QCOMPARE(c.checksums.mid(clip.frames), reference);
+    } else {
+      QCOMPARE(c.checksums, reference);
+    }
   }
 
   void queryInfoGivesTheShownPictureTime() {
@@ -294,14 +348,42 @@ class TstPlayerStream : public QObject {
     QCOMPARE(c.pictures.load(), seen);
   }
 
+  void stopFromAnotherThreadKeepsTheLastShownPicture_data() {
+    QTest::addColumn<int>("smallWidth");
+    QTest::addColumn<int>("smallHeight");
+    QTest::addColumn<int>("bigWidth");
+    QTest::addColumn<int>("bigHeight");
+    QTest::addColumn<bool>("colour");
+    QTest::newRow("CIF and 4CIF, colour work") << 352 << 288 << 704 << 576 << true;
+    QTest::newRow("360 rows copied, 720p in place") << 640 << 360 << 1280 << 720 << false;
+    QTest::newRow("360 rows and 720p, colour work") << 640 << 360 << 1280 << 720 << true;
+  }
   void stopFromAnotherThreadKeepsTheLastShownPicture() {
-    // Pictures alternate in size, so a picture kept for CatchPic but never
-    // shown differs in size from the last one shown.
+    QFETCH(int, smallWidth);
+    QFETCH(int, smallHeight);
+    QFETCH(int, bigWidth);
+    QFETCH(int, bigHeight);
+    QFETCH(bool, colour);
+    // Pictures alternate in size and in brightness, so a picture kept for
+    // CatchPic but never shown differs in size from the last one shown, and
+    // one read after the decoder let go of it would not keep its brightness.
     testmedia::ClipParams small;
     small.frames = 1;
+    small.width = smallWidth;
+    small.height = smallHeight;
+    small.draw = [](int, uint8_t *const planes[3], const int strides[3], int w, int h) {
+      for (int y = 0; y < h; ++y) memset(planes[0] + y * strides[0], 40, size_t(w));
+      for (int i = 1; i < 3; ++i)
+        for (int y = 0; y < h / 2; ++y) memset(planes[i] + y * strides[i], 128, size_t(w / 2));
+    };
     testmedia::ClipParams big = small;
-    big.width = 704;
-    big.height = 576;
+    big.width = bigWidth;
+    big.height = bigHeight;
+    big.draw = [](int, uint8_t *const planes[3], const int strides[3], int w, int h) {
+      for (int y = 0; y < h; ++y) memset(planes[0] + y * strides[0], 210, size_t(w));
+      for (int i = 1; i < 3; ++i)
+        for (int y = 0; y < h / 2; ++y) memset(planes[i] + y * strides[i], 128, size_t(w / 2));
+    };
     const std::vector<uint8_t> smallUnit =
         playertest::framedStream(testmedia::encodeClip(small), small.width, small.height);
     const std::vector<uint8_t> bigUnit =
@@ -314,7 +396,7 @@ class TstPlayerStream : public QObject {
     Collector c;
     openAndPlay(16, &c);
     // Colour work lies between the decode and the show.
-    QVERIFY(sdk().SetColor(16, 0, 100, 80, 20, 64));
+    if (colour) QVERIFY(sdk().SetColor(16, 0, 100, 80, 20, 64));
     QVERIFY(sdk().InputData(16, reinterpret_cast<const char *>(stream.data()), DWORD(stream.size()),
                             0));
     QTRY_VERIFY_WITH_TIMEOUT(c.pictures.load() >= 1, kWaitMs);
@@ -323,7 +405,13 @@ class TstPlayerStream : public QObject {
     QVERIFY(sdk().CatchPic(16, path.toUtf8().constData(), 1));
     QVERIFY(sdk().CloseStream(16));
     QImageReader reader(path);
-    QCOMPARE(reader.read().size(), QSize(c.width, c.height));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), QSize(c.width, c.height));
+    const int grey = qGray(image.pixel(image.width() / 2, image.height() / 2));
+    if (c.width == bigWidth)
+      QVERIFY2(grey > 150, qPrintable(QString::number(grey)));
+    else
+      QVERIFY2(grey < 110, qPrintable(QString::number(grey)));
   }
 
   void fullInputQueueDropsUpToTheNextKeyFrame() {
