@@ -29,7 +29,9 @@ fail() {
     file=${entry%:*} lines=${entry##*:}
     [ "$file" = "$entry" ] && lines=
     echo "---- $(basename "$file")"
-    if [ -n "$lines" ]; then tail -n "$lines" "$file" 2>/dev/null || true
+    # Without the layout traces (xwindows.sh), which would crowd out the rest.
+    if [ -n "$lines" ]; then
+      grep -Ev 'zorv.start.layout: (widget|item|tab) ' "$file" 2>/dev/null | tail -n "$lines" || true
     else cat "$file" 2>/dev/null || true; fi
   done
   [ -z "$STACKS" ] || { echo "---- stacks of the process that did not end"; echo "$STACKS"; }
@@ -128,13 +130,14 @@ PY
 }
 
 # Starts the client in T (standard error in T/client.err with the live
-# tree's traces and those CHECK_LOG_RULES adds, a private port for its
+# tree's traces, its layout traced on request (xwindows.sh) and the traces
+# CHECK_LOG_RULES adds, a private port for its
 # backup program) and logs in as the user its login dialog offers; sets A
 # (its pid) and WM (its main window).
 start_client_and_login() {
   export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
   export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
-  export QT_LOGGING_RULES="zorv.ui.live.info=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}"
+  export QT_LOGGING_RULES="zorv.ui.live.info=true;zorv.start.layout.debug=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}"
   (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
   A=$!
   PIDS+=("$A")

@@ -32,3 +32,78 @@ main_window() {
   done
   return 1
 }
+
+# The places of the client's widgets, traced on request in its
+# zorv.start.layout category (start_client_and_login turns it on; the
+# caller sets A, the client's pid, and LOG, its standard error).
+# layout_trace: asks for a trace and keeps its lines in T/layout.txt.
+layout_trace() {
+  local n
+  n=$(grep -c "zorv.start.layout: layout trace ends" "$LOG" || true)
+  kill -USR1 "$A"
+  for _ in $(seq 1 50); do
+    [ "$(grep -c "zorv.start.layout: layout trace ends" "$LOG" || true)" -gt "$n" ] && break
+    sleep 0.1
+  done
+  awk '/zorv.start.layout: layout trace begins/ {n = 0; delete l}
+       /zorv.start.layout: (widget|item) / {l[++n] = $0}
+       END {for (i = 1; i <= n; i++) print l[i]}' "$LOG" > "$T/layout.txt"
+}
+# widget_box PATH: "X Y W H" of the traced widget whose path of names ends
+# in PATH (an extended regular expression), from the last trace.
+widget_box() {
+  awk -v p="(^|/)$1\$" '$3 == "widget" && $4 ~ p {b = $5 " " $6 " " $7 " " $8} END {if (b) print b}' \
+    "$T/layout.txt"
+}
+# item_box VIEW TEXT [COLUMN]: "X Y W H" of the traced row or cell of item
+# view VIEW (a path as for widget_box) whose texts, from the top of its tree
+# joined by '/', match TEXT whole; with COLUMN, of the table's cell in that
+# column of the same row. From the last trace.
+item_box() {
+  awk -v p="(^|/)$1\$" -v t="^$2\$" -v col="${3:-}" '$3 == "item" && $4 ~ p {
+      s = $0; for (i = 1; i <= 10; i++) sub(/^[^ ]* /, "", s)
+      box[$5 " " $6] = $7 " " $8 " " $9 " " $10
+      if (s ~ t) { b = box[$5 " " $6]; row = $5 } }
+    END {if (b && col != "") b = box[row " " col]; if (b) print b}' "$T/layout.txt"
+}
+# wait_widget PATH SECONDS: traces until widget PATH is seen; prints its box.
+wait_widget() {
+  local b
+  for _ in $(seq 1 $(($2 * 2))); do
+    layout_trace
+    b=$(widget_box "$1")
+    [ -n "$b" ] && { echo "$b"; return 0; }
+    sleep 0.4
+  done
+  return 1
+}
+# wait_item VIEW TEXT SECONDS [COLUMN]: the same for a row or cell.
+wait_item() {
+  local b
+  for _ in $(seq 1 $(($3 * 2))); do
+    layout_trace
+    b=$(item_box "$1" "$2" "${4:-}")
+    [ -n "$b" ] && { echo "$b"; return 0; }
+    sleep 0.4
+  done
+  return 1
+}
+# The centre of box "X Y W H".
+centre() { local x y w h; read -r x y w h <<< "$1"; echo "$((x + w / 2)) $((y + h / 2))"; }
+# click_widget PATH [BUTTON [REPEAT]]: clicks the centre of widget PATH,
+# waiting up to 5 s for it; fails the check when it is not there.
+click_widget() {
+  local b x y
+  b=$(wait_widget "$1" 5) || fail "no widget $1 to click"
+  read -r x y <<< "$(centre "$b")"
+  xdotool mousemove "$x" "$y"; sleep 0.2
+  xdotool click --repeat "${3:-1}" --delay 80 "${2:-1}"
+}
+# tab_box BAR TEXT: "X Y W H" of the tab of tab bar BAR (a path as for
+# widget_box) whose text matches TEXT whole; from the last trace.
+tab_box() {
+  awk -v p="(^|/)$1\$" -v t="^$2\$" '$3 == "tab" && $4 ~ p {
+      s = $0; for (i = 1; i <= 9; i++) sub(/^[^ ]* /, "", s)
+      if (s ~ t) b = $6 " " $7 " " $8 " " $9 }
+    END {if (b) print b}' "$T/layout.txt"
+}
