@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTableView>
@@ -36,17 +38,26 @@ void onSignal(int) {
 }
 
 // The names of a widget and its named ancestors up to its window, joined by
-// '/': unnamed containers in between do not count; an unnamed window goes by
-// its class.
+// '/': unnamed containers in between do not count; an unnamed window, or
+// the widget itself unnamed, goes by its class.
 QString pathOf(const QWidget *w) {
   QStringList names;
   for (const QWidget *p = w; p; p = p->isWindow() ? nullptr : p->parentWidget()) {
     if (!p->objectName().isEmpty())
       names.prepend(p->objectName());
-    else if (p->isWindow())
+    else if (p->isWindow() || p == w)
       names.prepend(QLatin1String(p->metaObject()->className()));
   }
   return names.join(QLatin1Char('/'));
+}
+
+// What the widget shows as its own text: a window's title, a button's or
+// label's text.
+QString textOf(const QWidget *w) {
+  if (w->isWindow()) return w->windowTitle().simplified();
+  if (auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text().simplified();
+  if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().simplified();
+  return QString();
 }
 
 QString textPath(const QModelIndex &index) {
@@ -101,18 +112,15 @@ class ItemTracer {
 
 void traceWidget(QWidget *w) {
   const QString path = pathOf(w);
-  if (!w->objectName().isEmpty() || w->isWindow()) {
-    const QPoint at = w->mapToGlobal(QPoint(0, 0));
-    qCDebug(lcLayout).noquote() << QStringLiteral("widget %1 %2 %3 %4 %5 %6")
-                                       .arg(path)
-                                       .arg(at.x())
-                                       .arg(at.y())
-                                       .arg(w->width())
-                                       .arg(w->height())
-                                       .arg(w->isWindow() ? w->windowTitle().simplified()
-                                                          : QString());
-  }
-  if (auto *bar = qobject_cast<QTabBar *>(w); bar && !path.isEmpty())
+  const QPoint at = w->mapToGlobal(QPoint(0, 0));
+  qCDebug(lcLayout).noquote() << QStringLiteral("widget %1 %2 %3 %4 %5 %6")
+                                     .arg(path)
+                                     .arg(at.x())
+                                     .arg(at.y())
+                                     .arg(w->width())
+                                     .arg(w->height())
+                                     .arg(textOf(w));
+  if (auto *bar = qobject_cast<QTabBar *>(w); bar)
     for (int i = 0; i < bar->count(); ++i) {
       const QRect rect = bar->tabRect(i);
       const QPoint at = bar->mapToGlobal(rect.topLeft());
@@ -126,7 +134,7 @@ void traceWidget(QWidget *w) {
                                          .arg(bar->tabText(i).simplified());
     }
   auto *view = qobject_cast<QAbstractItemView *>(w);
-  if (view && view->model() && !path.isEmpty()) ItemTracer(view, path).trace(view->rootIndex());
+  if (view && view->model()) ItemTracer(view, path).trace(view->rootIndex());
 }
 
 void traceAll() {

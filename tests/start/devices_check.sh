@@ -93,8 +93,10 @@ echo "ok: the LAN search lists 6 devices; nb-dvr added through the device dialog
 open_tab tabpage_Monitor CDisplayWidget
 # The tree's name filter lies above its first row (the root group); the
 # device found by it shows with its channels.
-read -r tx ty tw _ <<< "$(wait_widget m_devTreeView 5)" || fail "no live tree"
-read -r _ ry _ _ <<< "$(wait_item m_devTreeView Root 5)" || fail "no root group in the live tree"
+TREE=$(wait_widget m_devTreeView 5) || fail "no live tree"
+ROOT=$(wait_item m_devTreeView Root 5) || fail "no root group in the live tree"
+read -r tx ty tw _ <<< "$TREE"
+read -r _ ry _ _ <<< "$ROOT"
 xdotool mousemove $((tx + tw / 3)) $(((ty + ry) / 2)) click 1
 sleep 0.2
 xdotool type --delay 20 "127.0.1.1"
@@ -118,8 +120,9 @@ sleep 0.5
 shot "$OUT/settings.png"
 # The mean grey of the "Pop up the e-map" box's indicator, at its left.
 box() {
-  local x y h
-  read -r x y _ h <<< "$(wait_widget m_ckEmap 5)" || fail "no e-map box on the settings page"
+  local b x y h
+  b=$(wait_widget m_ckEmap 5) || fail "no e-map box on the settings page"
+  read -r x y _ h <<< "$b"
   shot "$T/box.png"
   convert "$T/box.png" -crop "16x16+$x+$((y + h / 2 - 8))" +repage -colorspace gray -format '%[fx:mean]' info:
 }

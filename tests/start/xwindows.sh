@@ -46,14 +46,18 @@ layout_trace() {
     sleep 0.1
   done
   awk '/zorv.start.layout: layout trace begins/ {n = 0; delete l}
-       /zorv.start.layout: (widget|item) / {l[++n] = $0}
+       /zorv.start.layout: (widget|item|tab) / {l[++n] = $0}
        END {for (i = 1; i <= n; i++) print l[i]}' "$LOG" > "$T/layout.txt"
 }
-# widget_box PATH: "X Y W H" of the traced widget whose path of names ends
-# in PATH (an extended regular expression), from the last trace.
+# widget_box PATH [TEXT]: "X Y W H" of the traced widget whose path of
+# names ends in PATH (an extended regular expression; an unnamed widget goes
+# by its class) and, given TEXT, whose text (a button's, a label's, a
+# window's title) matches TEXT whole; from the last trace.
 widget_box() {
-  awk -v p="(^|/)$1\$" '$3 == "widget" && $4 ~ p {b = $5 " " $6 " " $7 " " $8} END {if (b) print b}' \
-    "$T/layout.txt"
+  awk -v p="(^|/)$1\$" -v t="^${2:-.*}\$" '$3 == "widget" && $4 ~ p {
+      s = $0; for (i = 1; i <= 8; i++) sub(/^[^ ]* /, "", s)
+      if (s ~ t) b = $5 " " $6 " " $7 " " $8 }
+    END {if (b) print b}' "$T/layout.txt"
 }
 # item_box VIEW TEXT [COLUMN]: "X Y W H" of the traced row or cell of item
 # view VIEW (a path as for widget_box) whose texts, from the top of its tree
@@ -66,12 +70,13 @@ item_box() {
       if (s ~ t) { b = box[$5 " " $6]; row = $5 } }
     END {if (b && col != "") b = box[row " " col]; if (b) print b}' "$T/layout.txt"
 }
-# wait_widget PATH SECONDS: traces until widget PATH is seen; prints its box.
+# wait_widget PATH SECONDS [TEXT]: traces until widget PATH is seen; prints
+# its box.
 wait_widget() {
   local b
   for _ in $(seq 1 $(($2 * 2))); do
     layout_trace
-    b=$(widget_box "$1")
+    b=$(widget_box "$1" "${3:-}")
     [ -n "$b" ] && { echo "$b"; return 0; }
     sleep 0.4
   done
@@ -90,14 +95,19 @@ wait_item() {
 }
 # The centre of box "X Y W H".
 centre() { local x y w h; read -r x y w h <<< "$1"; echo "$((x + w / 2)) $((y + h / 2))"; }
+# click_box BOX [BUTTON [REPEAT]]: clicks the centre of box "X Y W H".
+click_box() {
+  local x y
+  read -r x y <<< "$(centre "$1")"
+  xdotool mousemove "$x" "$y"; sleep 0.2
+  xdotool click --repeat "${3:-1}" --delay 80 "${2:-1}"
+}
 # click_widget PATH [BUTTON [REPEAT]]: clicks the centre of widget PATH,
 # waiting up to 5 s for it; fails the check when it is not there.
 click_widget() {
-  local b x y
+  local b
   b=$(wait_widget "$1" 5) || fail "no widget $1 to click"
-  read -r x y <<< "$(centre "$b")"
-  xdotool mousemove "$x" "$y"; sleep 0.2
-  xdotool click --repeat "${3:-1}" --delay 80 "${2:-1}"
+  click_box "$b" "${2:-1}" "${3:-1}"
 }
 # tab_box BAR TEXT: "X Y W H" of the tab of tab bar BAR (a path as for
 # widget_box) whose text matches TEXT whole; from the last trace.
@@ -106,4 +116,10 @@ tab_box() {
       s = $0; for (i = 1; i <= 9; i++) sub(/^[^ ]* /, "", s)
       if (s ~ t) b = $6 " " $7 " " $8 " " $9 }
     END {if (b) print b}' "$T/layout.txt"
+}
+# business_entry WORD: "X Y W H" of the title of the business page's entry
+# WORD (storage, monitor, tvwall, emap, alarmlink), where the page last
+# traced it (zorv.ui.plans debug lines).
+business_entry() {
+  grep -- "^debug zorv.ui.plans: entry $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'
 }
