@@ -31,7 +31,7 @@ fail() {
     echo "---- $(basename "$file")"
     # Without the layout traces (xwindows.sh), which would crowd out the rest.
     if [ -n "$lines" ]; then
-      grep -Ev 'zorv.start.layout: (widget|item|tab) ' "$file" 2>/dev/null | tail -n "$lines" || true
+      grep -Ev 'zorv.start.layout: ' "$file" 2>/dev/null | tail -n "$lines" || true
     else cat "$file" 2>/dev/null || true; fi
   done
   [ -z "$STACKS" ] || { echo "---- stacks of the process that did not end"; echo "$STACKS"; }

@@ -70,6 +70,13 @@ item_box() {
       if (s ~ t) { b = box[$5 " " $6]; row = $5 } }
     END {if (b && col != "") b = box[row " " col]; if (b) print b}' "$T/layout.txt"
 }
+# cell_box VIEW ROW COLUMN: "X Y W H" of the traced cell in ROW and COLUMN
+# of table VIEW (a path as for widget_box); from the last trace.
+cell_box() {
+  awk -v p="(^|/)$1\$" -v r="$2" -v c="$3" '$3 == "item" && $4 ~ p && $5 == r && $6 == c {
+      b = $7 " " $8 " " $9 " " $10 }
+    END {if (b) print b}' "$T/layout.txt"
+}
 # wait_widget PATH SECONDS [TEXT]: traces until widget PATH is seen; prints
 # its box.
 wait_widget() {
