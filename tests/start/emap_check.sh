@@ -84,14 +84,12 @@ print(s.recv(512).decode().strip())
 PY
 }
 
-# The Plans tab's place on the main window; the add-picture dialog's
-# controls relative to its own window.
-PLANS_X=419
+# The add-picture dialog's controls relative to its own window.
 
 # ---- 1. The editor as the business page's e-map entry ---------------------
 before=$(lines "page shown: CBusManagePage")
 for _ in 1 2 3; do
-  click "$WM" "$PLANS_X" 55
+  click_widget tabpage_BusinessManage
   wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
 done
 [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the Plans tab did not open the business page"
