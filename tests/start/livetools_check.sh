@@ -78,14 +78,8 @@ TAB=$(tab_box ConfigureScreens/qt_tabwidget_tabbar 'Channel names')
 click_box "$TAB"
 sleep 0.5
 click_widget ConfigureNames/ConfigureReadNames
-CELL=
-for _ in $(seq 1 20); do
-  layout_trace
-  CELL=$(cell_box ConfigureNames/ConfigureNameTable 0 0)
-  [ -n "$CELL" ] && break
-  sleep 0.4
-done
-[ -n "$CELL" ] || { shot "$OUT/remote-names-failed.png"; fail "Read showed no channel names"; }
+CELL=$(wait_traced 10 cell_box ConfigureNames/ConfigureNameTable 0 0) ||
+  { shot "$OUT/remote-names-failed.png"; fail "Read showed no channel names"; }
 name_cell() { click_box "$CELL" 1 2; sleep 0.4; }
 name_cell
 xdotool key --clearmodifiers ctrl+a BackSpace
