@@ -13,6 +13,7 @@
 #include "cmainwidget.h"
 #include "cmyapplication.h"
 #include "cstylesheet.h"
+#include "layouttrace.h"
 #include "logindialog.h"
 #include "saveleftovers.h"
 #include "systemconfig.h"
@@ -46,6 +47,7 @@ int main(int argc, char *argv[]) {
   language->LoadLanguage(settingsPath);
 
   CMyApplication app(argc, argv);
+  InstallLayoutTrace(&app);
   const bool alone = !app.isRunning();
   if (!alone) {
     qCDebug(lcStart) << "argc:" << argc;

@@ -263,7 +263,13 @@ void CLogDatabase::startPurger() {
 }
 
 void CLogDatabase::stopPurger() {
-  m_stopPurger = true;
+  {
+    // Under the pause's lock: the purger is either before its check of the
+    // flag or already waiting, and the wake reaches it.
+    QMutexLocker lock(&m_purgeMutex);
+    m_stopPurger = true;
+    m_purgeWake.wakeAll();
+  }
   m_purger->wait();
 }
 
@@ -276,10 +282,13 @@ void CLogDatabase::purgerLoop() {
   int passes = 0;
   while (!m_stopPurger) {
     if (++passes < kPurgeCheckPasses) {
-      if (m_hooks.sleepMs)
+      if (m_hooks.sleepMs) {
         m_hooks.sleepMs(kPurgePassSleepMs);
-      else
-        CMyThread::Sleep(kPurgePassSleepMs);
+      } else {
+        // A stop ends the pause at once, rather than after up to a second.
+        QMutexLocker lock(&m_purgeMutex);
+        if (!m_stopPurger) m_purgeWake.wait(&m_purgeMutex, kPurgePassSleepMs);
+      }
       continue;
     }
     passes = 0;

@@ -2,8 +2,10 @@
 // Alarm log and operator log of every user in "ProcessInfo.db": two tables
 // per user, named by the user name with the suffix "alarm" or "operater",
 // and a purger thread that deletes entries older than the set keep-times.
+#include <QMutex>
 #include <QString>
 #include <QVariantList>
+#include <QWaitCondition>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -49,7 +51,7 @@ class CLogDatabase {
     std::function<int()> alarmKeepDays;   // Others/AlarmLogSaveTime
     std::function<int()> systemKeepDays;  // Others/SystemLogSaveTime
     std::function<int64_t()> now;         // time_t; default: the system clock
-    std::function<void(int)> sleepMs;     // default: CMyThread::Sleep
+    std::function<void(int)> sleepMs;     // default: a pause that stopPurger() ends
   };
 
   static constexpr int kPurgeCheckPasses = 10;
@@ -99,6 +101,8 @@ class CLogDatabase {
 
   CMyThread *m_purger;
   std::atomic<bool> m_stopPurger{true};
+  QMutex m_purgeMutex;  // guards the pause between passes
+  QWaitCondition m_purgeWake;
   std::atomic<int64_t> m_lastPurge{0};
   Hooks m_hooks;
   QString m_userFolder;

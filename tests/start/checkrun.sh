@@ -29,7 +29,9 @@ fail() {
     file=${entry%:*} lines=${entry##*:}
     [ "$file" = "$entry" ] && lines=
     echo "---- $(basename "$file")"
-    if [ -n "$lines" ]; then tail -n "$lines" "$file" 2>/dev/null || true
+    # Without the layout traces (xwindows.sh), which would crowd out the rest.
+    if [ -n "$lines" ]; then
+      grep -Ev 'zorv.start.layout: ' "$file" 2>/dev/null | tail -n "$lines" || true
     else cat "$file" 2>/dev/null || true; fi
   done
   [ -z "$STACKS" ] || { echo "---- stacks of the process that did not end"; echo "$STACKS"; }
@@ -86,40 +88,56 @@ wait_ready() {
 
 # Starts the device simulator on world $1, with the simulator's options
 # after it (output in T/simdev.out), and waits until it listens; its pid
-# goes to PIDS.
+# goes to PIDS. The programs started after it ask its directory (serial
+# and cloud-id logins, the LAN search), wherever it listens.
 start_world() {
   local world=$1
   shift
   "$T/bin/simdev" "$@" "$world" > "$T/simdev.out" 2>&1 &
   PIDS+=($!)
   wait_ready $! "$T/simdev.out" "the simulator" 10
+  ZORV_SIMDEV_DIRECTORY=$(awk '$1 == "directory" {print $2 ":" $3}' "$T/simdev.out")
+  export ZORV_SIMDEV_DIRECTORY
 }
 
 # Points the catalogue DATA ($1) at the simulator started by start_world:
 # each device reached by its address takes the address and port the
-# simulator listens on for it.
+# simulator listens on for it, one reached otherwise (domain name, serial,
+# cloud id) the port; the DDNS server of T/User/Config.ini becomes the
+# simulator's directory.
 point_catalogue_at_world() {
-  python3 - "$1" "$T/simdev.out" <<'PY'
-import re, sys
-path, listeners = sys.argv[1:]
+  python3 - "$1" "$T/simdev.out" "$T/User/Config.ini" <<'PY'
+import os, re, sys
+path, listeners, config = sys.argv[1:]
 s = open(path).read()
+directory = None
 for line in open(listeners):
     f = line.split()
     if len(f) >= 5 and f[0] == 'device':
         s = re.sub(r'(<Device [^>]*?bIp="0"[^>]*? DevName="%s" Adress=")[^"]*(" Port=")\d+' % re.escape(f[1]),
                    r'\g<1>%s\g<2>%s' % (f[3], f[4]), s)
+        s = re.sub(r'(<Device [^>]*?bIp="[1-9]"[^>]*? DevName="%s" Adress="[^"]*" Port=")\d+' % re.escape(f[1]),
+                   r'\g<1>%s' % f[4], s)
+    elif len(f) >= 3 and f[0] == 'directory':
+        directory = f[1], f[2]
 open(path, 'w').write(s)
+if directory and os.path.exists(config):
+    c = open(config).read()
+    c = re.sub(r'(?m)^ServerIP=.*$', 'ServerIP=' + directory[0], c)
+    c = re.sub(r'(?m)^ServerPort=.*$', 'ServerPort=' + directory[1], c)
+    open(config, 'w').write(c)
 PY
 }
 
 # Starts the client in T (standard error in T/client.err with the live
-# tree's traces and those CHECK_LOG_RULES adds, a private port for its
+# tree's traces, its layout traced on request (xwindows.sh) and the traces
+# CHECK_LOG_RULES adds, a private port for its
 # backup program) and logs in as the user its login dialog offers; sets A
 # (its pid) and WM (its main window).
 start_client_and_login() {
   export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
   export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
-  export QT_LOGGING_RULES="zorv.ui.live.info=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}"
+  export QT_LOGGING_RULES="zorv.ui.live.info=true;zorv.start.layout.debug=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}"
   (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
   A=$!
   PIDS+=("$A")

@@ -27,14 +27,11 @@ cat > "$T/User/admin/data.xml" <<'XML'
 XML
 # The simulator on ports of its own; the search asks its directory.
 start_world "$WORLD" --ephemeral
-ZORV_SIMDEV_DIRECTORY=$(awk '$1 == "directory" {print $2 ":" $3}' "$T/simdev.out")
-export ZORV_SIMDEV_DIRECTORY
-[ -n "$ZORV_SIMDEV_DIRECTORY" ] || fail "the simulator names no directory"
 CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.devices.info=true'
 start_client_and_login
 
 shot() { import -window root "$1"; }
-click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
+source "$(dirname "$0")/panes.sh"
 lines() { grep -c -- "$1" "$LOG" || true; }
 # Prints the first visible window named $1 within 5 s; nothing otherwise.
 named_window() {
@@ -45,39 +42,42 @@ named_window() {
     sleep 0.1
   done
 }
-# Clicks tab ($2, $3) of window $1 until the log shows page $4 once more.
+# Clicks main tab $1 (its button's name) until the log shows page $2 once more.
 open_tab() {
   local before
-  before=$(lines "page shown: $4")
+  before=$(lines "page shown: $2")
   for _ in 1 2 3; do
-    click "$1" "$2" "$3"
+    click_widget "$1"
     for _ in $(seq 1 30); do
-      [ "$(lines "page shown: $4")" -gt "$before" ] && return 0
+      [ "$(lines "page shown: $2")" -gt "$before" ] && return 0
       sleep 0.1
     done
   done
-  fail "tab $2,$3 did not show $4"
+  fail "tab $1 did not show $2"
 }
-# Coordinates below are relative to the main window (1056 x 700) and, for
-# the dialogs, to their own windows.
-open_tab "$WM" 338 55 CDeviceManagePage
+# Buttons, fields and rows are clicked where the client traces them
+# (xwindows.sh): the main window changes its size with the page shown.
+open_tab tabpage_DevManage CDeviceManagePage
 wait_for_line "$LOG" "managed devices: 0 rows" 5 || fail "the device table was not filled"
 
 # ---- 1. LAN search and the found device added --------------------------
-click "$WM" 341 446
+click_widget 'CDeviceAddPage/(.*/)?m_btnsearch'
 wait_for_line "$LOG" "search ended: [1-9][0-9]* rows" 20 || fail "the search did not end"
 grep -q "search ended: 6 rows" "$LOG" || fail "expected the 6 Netbridge devices: $(grep 'search ended' "$LOG")"
 sleep 0.5
 shot "$OUT/devices-search.png"
-click "$WM" 312 511  # the tick of row 1, nb-dvr at 127.0.1.1
-click "$WM" 453 446  # Add of the search area
+# The tick at the left of the first cell of nb-dvr's row (127.0.1.1).
+TICK=$(wait_item m_searchtableWidget '127\.0\.1\.1' 5 0) || fail "no search row for 127.0.1.1"
+read -r x y _ h <<< "$TICK"
+xdotool mousemove $((x + 10)) $((y + h / 2)); sleep 0.2; xdotool click 1
+click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
 WD=$(named_window '^Add a device$')
 [ -n "$WD" ] || { shot "$OUT/devices-add-missing.png"; fail "no device dialog for the ticked row"; }
 sleep 0.5
 shot "$OUT/devices-add-found.png"
-click "$WD" 480 258
+click_widget 'DeviceInfoPage/(.*/)?m_passWord'
 xdotool type --delay 30 admin123
-click "$WD" 425 321
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_for_line "$LOG" "found devices added: 1 of 1" 10 || fail "the found device was not added"
 wait_for_line "$LOG" "^info zorv.ui.live: device 127.0.1.1 online\$" 20 || fail "the added device is not online"
 for _ in $(seq 1 50); do
@@ -90,46 +90,52 @@ shot "$OUT/devices-page.png"
 echo "ok: the LAN search lists 6 devices; nb-dvr added through the device dialog, in data.xml and online"
 
 # ---- 2. One of its channels plays ---------------------------------------
-open_tab "$WM" 53 55 CDisplayWidget
-click "$WM" 120 105  # the tree's name filter, under the side panel's title band
+open_tab tabpage_Monitor CDisplayWidget
+# The tree's name filter lies above its first row (the root group); the
+# device found by it shows with its channels.
+TREE=$(wait_widget m_devTreeView 5) || fail "no live tree"
+ROOT=$(wait_item m_devTreeView Root 5) || fail "no root group in the live tree"
+read -r tx ty tw _ <<< "$TREE"
+read -r _ ry _ _ <<< "$ROOT"
+xdotool mousemove $((tx + tw / 3)) $(((ty + ry) / 2)) click 1
+sleep 0.2
 xdotool type --delay 20 "127.0.1.1"
-sleep 1.5
-xdotool mousemove --window "$WM" 125 160  # Channel 1: rows Root, the device, its channels
+ROW=$(wait_item m_devTreeView 'Root/127\.0\.1\.1/Channel 1' 10) ||
+  { shot "$OUT/live-tree.png"; fail "the live tree shows no Channel 1 of the added device"; }
+read -r x y <<< "$(centre "$ROW")"
+xdotool mousemove "$x" "$y"
 sleep 0.2
 xdotool click --repeat 2 --delay 80 1
 wait_for_line "$LOG" "open device [0-9]* channel 0 stream [12] into window 0\$" 10 ||
   { shot "$OUT/live-click.png"; fail "a double click on Channel 1 opened nothing"; }
 # Window 0's picture: not flat, and changing between two grabs.
-eval "$(xdotool getwindowgeometry --shell "$WM")"
-PANE="360x240+$((X + 280))+$((Y + 95))"
-moving=
-for _ in $(seq 1 15); do
-  shot "$T/a.png"; sleep 2; shot "$T/b.png"
-  changed=$(convert "$T/a.png" "$T/b.png" -crop "$PANE" +repage -compose difference -composite \
-    -colorspace gray -threshold 8% -format '%[fx:round(mean*w*h)]' info: | tail -n 1)
-  shaded=$(convert "$T/b.png" -crop "$PANE" +repage -colorspace gray -format '%[fx:standard_deviation > 0.02]' info:)
-  [ "$shaded" = 1 ] && [ "$changed" -ge 200 ] && { moving=1; break; }
-done
-cp "$T/b.png" "$OUT/live-channel.png"
-[ -n "$moving" ] || fail "Channel 1 of the added device shows no moving picture"
+mapfile -t P4 < <(panes 4)
+[ "${#P4[@]}" = 4 ] || fail "expected 4 panes, saw ${#P4[@]}"
+picture_moves live-channel "${P4[0]}" || fail "Channel 1 of the added device shows no moving picture"
 echo "ok: Channel 1 of the added device plays in window 0"
 
 # ---- 3. A setting saved, kept over the restart ---------------------------
-open_tab "$WM" 500 55 CSystemManagePage
+open_tab tabpage_SystemManage CSystemManagePage
 sleep 0.5
 shot "$OUT/settings.png"
-EMAP="16x16+18+310"  # the "Pop up the e-map" box
-box() { shot "$T/box.png"; convert "$T/box.png" -crop "1056x700+$X+$Y" +repage -crop "$EMAP" +repage -colorspace gray -format '%[fx:mean]' info:; }
+# The mean grey of the "Pop up the e-map" box's indicator, at its left.
+box() {
+  local b x y h
+  b=$(wait_widget m_ckEmap 5) || fail "no e-map box on the settings page"
+  read -r x y _ h <<< "$b"
+  shot "$T/box.png"
+  convert "$T/box.png" -crop "16x16+$x+$((y + h / 2 - 8))" +repage -colorspace gray -format '%[fx:mean]' info:
+}
 before=$(box)
-click "$WM" 26 318
-click "$WM" 919 656
+click_widget m_ckEmap
+click_widget 'CSystemManagePage/(.*/)?m_btnOK'
 # The stored 1 MB minimum reads as 1 GB: a storage change, so the backup
 # program's restart is offered; Cancel.
 WQ=$(named_window '^Prompt$')
-[ -n "$WQ" ] && click "$WQ" 343 151
+[ -n "$WQ" ] && click_widget m_CancelBtn
 for _ in $(seq 1 30); do grep -q '^PopEmap=true' "$T/User/admin/Config.ini" && break; sleep 0.1; done
 grep -q '^PopEmap=true' "$T/User/admin/Config.ini" || fail "the setting was not saved"
-click "$WM" 1005 656  # Restart
+click_widget 'CSystemManagePage/(.*/)?m_btnRestart'
 WQ=$(named_window '^Prompt$')
 [ -n "$WQ" ] || fail "no restart question"
 xdotool windowfocus "$WQ" 2>/dev/null || true
@@ -145,15 +151,15 @@ for _ in $(seq 1 50); do
 done
 [ -n "$NEW" ] || fail "no new process after the restart"
 PIDS+=("$NEW")
+A=$NEW
 wl=$(window_of "$NEW") || fail "the new process shows no login dialog"
 xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
 sleep 0.3
 xdotool key --clearmodifiers Return
 WM=$(main_window "$NEW" "$wl") || fail "no main window after the restart"
 sleep 1
-open_tab "$WM" 500 55 CSystemManagePage
+open_tab tabpage_SystemManage CSystemManagePage
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$WM")"
 after=$(box)
 shot "$OUT/settings-after-restart.png"
 awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < b - 0.03) }' ||

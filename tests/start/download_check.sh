@@ -71,9 +71,8 @@ close_prompt() {
 }
 
 # ---- 1. The Playback tab opens the playback window -------------------------
-eval "$(xdotool getwindowgeometry --shell "$WM")"
 for _ in 1 2 3; do
-  xdotool mousemove $((X + 148)) $((Y + 55)) click 1
+  click_widget tabpage_PlayBack
   wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
 done
 grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"

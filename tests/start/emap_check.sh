@@ -63,8 +63,6 @@ named_window() {
 place() { grep -- "^debug zorv.ui.emap: place $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'; }
 # The last centre the editor traced for a device-tree row ending in PATH: "X Y".
 row() { grep -E -- "^debug zorv.ui.emap: row (.*/)?$1 " "$LOG" | tail -n 1 | awk '{print $5, $6}'; }
-# The last place the business page traced for an entry's title: "X Y W H".
-entry() { grep -- "^debug zorv.ui.plans: entry $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'; }
 # Drags with the left button from ($1,$2) to ($3,$4) of the screen in steps,
 # so that the drag starts and the target sees it move.
 drag() {
@@ -86,19 +84,17 @@ print(s.recv(512).decode().strip())
 PY
 }
 
-# The Plans tab's place on the main window; the add-picture dialog's
-# controls relative to its own window.
-PLANS_X=419
+# The add-picture dialog's controls relative to its own window.
 
 # ---- 1. The editor as the business page's e-map entry ---------------------
 before=$(lines "page shown: CBusManagePage")
 for _ in 1 2 3; do
-  click "$WM" "$PLANS_X" 55
+  click_widget tabpage_BusinessManage
   wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
 done
 [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the Plans tab did not open the business page"
 wait_for_line "$LOG" "^debug zorv.ui.plans: entry emap " 5 || { shot "$OUT/emap-business.png"; fail "the business page shows no e-map entry"; }
-read -r EX EY EW EH < <(entry emap)
+read -r EX EY EW EH < <(business_entry emap)
 click_at $((EX + EW / 2)) $((EY + EH / 2))
 wait_for_line "$LOG" "business entry shown: CEMapEditPage" 5 ||
   { shot "$OUT/emap-business.png"; fail "the business page's e-map entry shows no editor"; }

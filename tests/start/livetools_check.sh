@@ -66,33 +66,38 @@ sleep 2
 echo "ok: talk from the tree reached nb-dvr ($before G.711 bytes) and stopped"
 
 # ---- 2. Remote configuration: a channel name saved and read back ---------
-# Places on the screens, from the main window's corners (its size is fixed
-# by the screen): the "Channel names" tab, the first name cell, Read, Save,
-# and the main window's "Live view" tab.
-eval "$(xdotool getwindowgeometry --shell "$WM")"
-WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
-at() { xdotool mousemove $((WX + $1)) $((WY + $2)) click "${3:-1}"; sleep "${4:-0.5}"; }
+# The "Channel names" tab, its first name cell, Read and Save, and the main
+# window's "Live view" tab, where the client traces them (xwindows.sh).
 device_menu
 choose 1
 sleep 1.5
 shot "$OUT/remote-device.png"
-at 125 79
-at $((WW - 108)) $((WH - 47)) 1 1.5  # Read
-name_cell() { xdotool mousemove $((WX + 497)) $((WY + 140)) click --repeat 2 --delay 80 1; sleep 0.4; }
+layout_trace
+TAB=$(tab_box ConfigureScreens/qt_tabwidget_tabbar 'Channel names')
+[ -n "$TAB" ] || fail "the remote configuration screens show no Channel names tab"
+click_box "$TAB"
+sleep 0.5
+click_widget ConfigureNames/ConfigureReadNames
+CELL=$(wait_traced 10 cell_box ConfigureNames/ConfigureNameTable 0 0) ||
+  { shot "$OUT/remote-names-failed.png"; fail "Read showed no channel names"; }
+name_cell() { click_box "$CELL" 1 2; sleep 0.4; }
 name_cell
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 30 "Gate"
 xdotool key Return
-at $((WW - 41)) $((WH - 47)) 1 1.5  # Save
+click_widget ConfigureNames/ConfigureSaveNames
+sleep 1.5
 shot "$OUT/remote-saved.png"
 name_cell
 xdotool key --clearmodifiers ctrl+a BackSpace Return
-at $((WW - 108)) $((WH - 47)) 1 1.5  # Read again
+click_widget ConfigureNames/ConfigureReadNames  # Read again
+sleep 1.5
 shot "$OUT/remote-names.png"
 # The tree reads the names from the device: its first channel is now
 # "Gate", a shorter text than "Channel 1" was. (The name filter matches
 # devices, not channels.)
-at 52 56 1 1
+click_widget tabpage_Monitor
+sleep 1
 filter_tree nb-dvr
 xdotool mousemove $((SPX + SPW / 2)) $((SPY + SPH - 10))
 sleep 0.5

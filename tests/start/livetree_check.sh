@@ -2,7 +2,9 @@
 # The live device tree against the sample world, started the way
 # scripts/run starts it: the simulator on the sample world, then the client
 # on the seeded User tree; logged in as admin, every device of the seed
-# catalogue must show its online icon within 10 s of the main window.
+# catalogue must show its online icon within 10 s of the main window. The
+# simulator listens on ports of its own: the catalogue and the directory
+# the client asks are pointed at them.
 # Usage: livetree_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -15,7 +17,8 @@ FAIL_LOGS=("$T/client.err:40" "$T/simdev.out:20")
 # A private copy of the runtime tree with the seeded User folder.
 copy_run_tree "$RUN" User
 [ -s "$T/User/admin/data.xml" ] || fail "the seed administrator has no data.xml"
-start_world "$WORLD"
+start_world "$WORLD" --ephemeral
+point_catalogue_at_world "$T/User/admin/data.xml"
 start_client_and_login
 
 mapfile -t NAMES < <(sed -n 's/.*<Device .*DevName="\([^"]*\)".*/\1/p' "$T/User/admin/data.xml")

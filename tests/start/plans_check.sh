@@ -11,7 +11,8 @@
 #   starts it (the plan that ran at the last exit, preview.xml) shows its
 #   two channels in turn in the live grid: the streams are read back from
 #   the simulator's control port.
-# Coordinates are relative to the main window (1128 x 700).
+# Tabs, buttons, fields and rows are found where the client traces them
+# (xwindows.sh), the business page's entries where it traces them.
 # Usage: plans_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -51,16 +52,15 @@ wait_until() {
 }
 
 export ZORV_ARCHIVIST3_LOG=$T/archivist.log
-CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.plans.info=true'
+CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.plans.info=true;zorv.ui.plans.debug=true'
 start_client_and_login
 shot() { import -window root "$1"; }
-click() { xdotool mousemove --window "$WM" "$1" "$2"; sleep 0.2; xdotool click 1; }
 lines() { grep -c -- "$1" "$LOG" || true; }
 open_plans() {
   local before
   before=$(lines "page shown: CBusManagePage")
   for _ in 1 2 3; do
-    click 420 55
+    click_widget tabpage_BusinessManage
     for _ in $(seq 1 30); do
       [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && return 0
       sleep 0.1
@@ -75,13 +75,12 @@ done
 # ---- 1. Storage plan -------------------------------------------------------
 open_plans
 wait_for_line "$LOG" "business entry shown: CStorePlanPage" 5 || fail "no storage plan page"
-sleep 0.5
-xdotool mousemove --window "$WM" 1085 150  # nb-dvr, Channel1
-sleep 0.2
-xdotool click --repeat 2 --delay 80 1
+ROW=$(wait_item m_TreeDevice 'Root/Netbridge/nb-dvr/Channel 1' 5) ||
+  { shot "$OUT/storage-failed.png"; fail "the storage plan's tree shows no nb-dvr Channel 1"; }
+click_box "$ROW" 1 2
 wait_for_line "$LOG" "storage camera added: device $NB channel 0" 5 ||
   { shot "$OUT/storage-failed.png"; fail "a double click on nb-dvr Channel1 added no camera"; }
-click 964 659  # Save
+click_widget 'CStorePlanPage/(.*/)?m_btnSavePlan'
 wait_for_line "$LOG" "storage plan saved: 1 cameras, results 0 0" 5 || fail "the plan was not saved"
 WQ=
 for _ in $(seq 1 50); do
@@ -102,46 +101,64 @@ grep -q "DevID=\"$NB\"" "$T/User/admin/backup.xml" || fail "backup.xml: $(cat "$
 echo "ok: the storage plan is saved and the backup program restarted with one channel and 7 days"
 
 # ---- 2. Monitor plan made on the page ----------------------------------------
-click 94 125  # Monitor plans
+ENTRY=$(business_entry monitor)
+[ -n "$ENTRY" ] || fail "the business page traced no monitor plan entry"
+click_box "$ENTRY"
 wait_for_line "$LOG" "business entry shown: CMonitorPlanWidget" 5 || fail "no monitor plan editor"
 sleep 0.5
-click 140 155  # the list's new-item button
+click_widget 'CMonitorTaskList/CPushButton'  # the list's new-item button
 sleep 0.5
-click 460 80  # task name
+click_widget 'CMonitorPlanWidget/(.*/)?TaskNameEdit'
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 30 "Gate tour"
-click 423 143  # tab Window 1
+layout_trace
+TAB=$(tab_box m_tabBar 'Window ?1')
+[ -n "$TAB" ] || { shot "$OUT/task-failed.png"; fail "the new task shows no tab Window 1"; }
+click_box "$TAB"
 sleep 0.5
-drag() {  # from ($1, $2) to ($3, $4), in steps a drag notices
-  xdotool mousemove --window "$WM" "$1" "$2"
+drag() {  # from box $1's centre to box $2's, in steps a drag notices
+  local x y tx ty
+  read -r x y <<< "$(centre "$1")"
+  read -r tx ty <<< "$(centre "$2")"
+  xdotool mousemove "$x" "$y"
   sleep 0.2
   xdotool mousedown 1
-  for s in 4 8 12 16 24 32; do xdotool mousemove --window "$WM" $(($1 - s)) $(($2 + s)); sleep 0.05; done
+  for s in 4 8 12 16 24 32; do xdotool mousemove $((x - s)) $((y + s)); sleep 0.05; done
   for s in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove --window "$WM" $(($1 + ($3 - $1) * s / 8)) $(($2 + ($4 - $2) * s / 8))
+    xdotool mousemove $((x + (tx - x) * s / 8)) $((y + (ty - y) * s / 8))
     sleep 0.05
   done
   sleep 0.3
   xdotool mouseup 1
   sleep 0.3
 }
-drag 1048 148 607 340  # nb-dvr Channel1
+# The task's window: the editor's centre.
+WINDOW=$(wait_widget 'CMonitorPlanWidget/m_center' 5) || fail "no task window in the editor"
+ROW=$(wait_item 'CMonitorPlanWidget/(.*/)?treeView' '.*/nb-dvr/Channel 1' 5) ||
+  fail "the monitor plan's tree shows no nb-dvr Channel 1"
+drag "$ROW" "$WINDOW"
 wait_for_line "$LOG" "channels dropped into window 1 : 1" 5 ||
   { shot "$OUT/drop-failed.png"; fail "nb-dvr Channel1 was not dropped into window 1"; }
 before=$(lines "channels dropped into window 1 : 1")
-# hc-dvr lies below the tree's fold: filter the tree for it. Every group
-# stays listed, so the rows are Root, Netbridge, Hcbridge, hc-dvr, Channel1.
-click 1024 76  # the tree's name filter
+# hc-dvr lies below the tree's fold: filter the tree for it. The name
+# filter lies above the tree's first row (the root group).
+TREE=$(wait_widget 'CMonitorPlanWidget/(.*/)?treeView' 5) || fail "no tree in the monitor plan editor"
+ROOT=$(wait_item 'CMonitorPlanWidget/(.*/)?treeView' Root 5) || fail "no root group in the editor's tree"
+read -r tx ty tw _ <<< "$TREE"
+read -r _ ry _ _ <<< "$ROOT"
+xdotool mousemove $((tx + tw / 3)) $(((ty + ry) / 2)) click 1
+sleep 0.2
 xdotool type --delay 20 "hc-dvr"
-sleep 1.5
+ROW=$(wait_item 'CMonitorPlanWidget/(.*/)?treeView' '.*/hc-dvr/Channel 1' 5) ||
+  { shot "$OUT/plans-tree-filtered.png"; fail "the filtered tree shows no hc-dvr Channel 1"; }
 shot "$OUT/plans-tree-filtered.png"
-drag 1048 166 607 340  # hc-dvr Channel1
+drag "$ROW" "$WINDOW"
 for _ in $(seq 1 30); do [ "$(lines "channels dropped into window 1 : 1")" -gt "$before" ] && break; sleep 0.1; done
 [ "$(lines "channels dropped into window 1 : 1")" -gt "$before" ] ||
   { shot "$OUT/drop-failed.png"; fail "hc-dvr Channel1 was not dropped into window 1"; }
 sleep 0.3
 shot "$OUT/plans-monitor-task.png"
-click 784 656  # Save
+click_widget 'CMonitorPlanWidget/(.*/)?OKBtn'  # save the task
 wait_for_line "$LOG" "monitor task saved: Gate tour id 1 windows 1 result 0" 5 ||
   fail "the task was not saved: $(grep 'monitor task' "$LOG" | tail -n 2)"
 SCHEME=$T/User/admin/MonitorScheme.xml

@@ -75,9 +75,8 @@ tree_top() {
 count_lines() { grep -c -- "$1" "$LOG" || true; }
 
 # ---- 1. The Playback tab opens the playback window -------------------------
-eval "$(xdotool getwindowgeometry --shell "$WM")"
 for _ in 1 2 3; do
-  xdotool mousemove $((X + 148)) $((Y + 55)) click 1
+  click_widget tabpage_PlayBack
   wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
 done
 grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
@@ -232,8 +231,9 @@ for dev in "$HV" "$MB"; do
   read -r stx sty < <(where "stop button")
   click_at "$((stx + 8))" "$((sty + 8))"
   sleep 0.5
+  # From the top a step at a time: the tree lists every device's channels.
   tree_top
-  read -r bx by < <(wait_where "channel box $dev 0" 10) || fail "channel 1 of device $dev lost"
+  read -r bx by < <(wait_where "channel box $dev 0" 25) || fail "channel 1 of device $dev lost"
   click_at "$bx" "$by"
   sleep 0.5
 done

@@ -11,22 +11,27 @@ where() {
 # Waits up to $2 s for a traced position of $1; prints "X Y". A target not
 # traced yet may lie outside its tree's view: the tree is scrolled down a
 # step at a time, and back to its top after fifteen steps (each scroll traces
-# the rows in view again).
+# the rows in view again: the next step follows that trace, or a second).
 wait_where() {
-  local p k=0 steps=0 tx ty
-  for _ in $(seq 1 $(($2 * 10))); do
+  local p steps=0 tx ty traces end=$((SECONDS + $2))
+  while :; do
     p=$(where "$1")
     if [ -n "$p" ]; then echo "$p"; return 0; fi
-    k=$((k + 1))
-    if [ $((k % 10)) = 0 ] && read -r tx ty < <(where "(tree row|channel box|local row [0-9]*) [0-9]* [0-9]*"); then
+    [ "$SECONDS" -lt "$end" ] || return 1
+    if read -r tx ty < <(where "(tree row|channel box|local row [0-9]*) [0-9]* [0-9]*"); then
+      traces=$(grep -c "zorv.ui.record: layout trace begins" "$LOG" || true)
       xdotool mousemove "$tx" "$ty"; sleep 0.2
       if [ "$steps" -lt 15 ]; then
         xdotool click 5; steps=$((steps + 1))
       else
         xdotool click --repeat 15 --delay 30 4; steps=0
       fi
+      for _ in $(seq 1 20); do
+        [ "$(grep -c "zorv.ui.record: layout trace begins" "$LOG" || true)" -gt "$traces" ] && break
+        sleep 0.05
+      done
     fi
-    sleep 0.1
+    # The trace's lines follow its first at once.
+    sleep 0.2
   done
-  return 1
 }

@@ -26,7 +26,7 @@ rm -f "$T/User/admin/TVWall.xml"
 DEC=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-decoder".*/\1/p' "$DATA")
 [ -n "$DEC" ] || fail "the seed catalogue has no nb-decoder"
 start_world_for_catalogue "$WORLD" "$DATA"
-CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.tvwall.info=true;zorv.ui.plans.info=true'
+CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.tvwall.info=true;zorv.ui.plans.info=true;zorv.ui.plans.debug=true'
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-decoder online\$" 20 || fail "nb-decoder not online"
 
@@ -50,19 +50,16 @@ drag() {
 }
 
 # ---- 1. The business tab shows the TV wall ------------------------------
-eval "$(xdotool getwindowgeometry --shell "$WM")"
-WX=$X WY=$Y
+# The tab and the entry where the client traces them (xwindows.sh).
 before=$(lines "page shown: CBusManagePage")
-for x in 435 420 450 400; do
-  click_at $((WX + x)) $((WY + 55)) 1
-  [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
+for _ in 1 2 3; do
+  click_widget tabpage_BusinessManage
+  wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
 done
 [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the business tab did not open"
-# The TV wall is the business page's third entry, under the storage and
-# monitor plans' titles.
-for y in 155 150 160 170 145; do
-  click_at $((WX + 94)) $((WY + y)) 1
-  grep -q "business entry shown: CTVWallPage" "$LOG" && break
+for _ in 1 2 3; do
+  wait_for_line "$LOG" "^debug zorv.ui.plans: entry tvwall " 5 && click_box "$(business_entry tvwall)"
+  wait_for_line "$LOG" "business entry shown: CTVWallPage" 3 && break
 done
 grep -q "business entry shown: CTVWallPage" "$LOG" || { shot "$OUT/business.png"; fail "the business page's TV-wall entry did not open"; }
 wait_for_line "$LOG" "zorv.ui.tvwall: row nb-decoder " 10 || fail "the decoder tree shows no nb-decoder"

@@ -32,3 +32,94 @@ main_window() {
   done
   return 1
 }
+
+# The places of the client's widgets, traced on request in its
+# zorv.start.layout category (start_client_and_login turns it on; the
+# caller sets A, the client's pid, and LOG, its standard error).
+# layout_trace: asks for a trace and keeps its lines in T/layout.txt.
+layout_trace() {
+  local n
+  n=$(grep -c "zorv.start.layout: layout trace ends" "$LOG" || true)
+  kill -USR1 "$A"
+  for _ in $(seq 1 50); do
+    [ "$(grep -c "zorv.start.layout: layout trace ends" "$LOG" || true)" -gt "$n" ] && break
+    sleep 0.1
+  done
+  awk '/zorv.start.layout: layout trace begins/ {n = 0; delete l}
+       /zorv.start.layout: (widget|item|tab) / {l[++n] = $0}
+       END {for (i = 1; i <= n; i++) print l[i]}' "$LOG" > "$T/layout.txt"
+}
+# traced_box KIND PATH TEXT SKIP FIRST: "X Y W H" (fields FIRST on) of the
+# last traced KIND line (widget, item, tab) whose path ends in PATH and
+# whose text (what follows its first SKIP fields) matches TEXT whole.
+traced_box() {
+  awk -v k="$1" -v p="(^|/)$2\$" -v t="^$3\$" -v skip="$4" -v f="$5" '$3 == k && $4 ~ p {
+      s = $0; for (i = 1; i <= skip; i++) sub(/^[^ ]* /, "", s)
+      if (s ~ t) b = $f " " $(f + 1) " " $(f + 2) " " $(f + 3) }
+    END {if (b) print b}' "$T/layout.txt"
+}
+# widget_box PATH [TEXT]: "X Y W H" of the traced widget whose path of
+# names ends in PATH (an extended regular expression; an unnamed widget goes
+# by its class) and, given TEXT, whose text (a button's, a label's, a
+# window's title) matches TEXT whole; from the last trace.
+widget_box() { traced_box widget "$1" "${2:-.*}" 8 5; }
+# tab_box BAR TEXT: "X Y W H" of the tab of tab bar BAR (a path as for
+# widget_box) whose text matches TEXT whole; from the last trace.
+tab_box() { traced_box tab "$1" "$2" 9 6; }
+# item_box VIEW TEXT [COLUMN]: "X Y W H" of the traced row or cell of item
+# view VIEW (a path as for widget_box) whose texts, from the top of its tree
+# joined by '/', match TEXT whole; with COLUMN, of the table's cell in that
+# column of the same row. From the last trace.
+item_box() {
+  awk -v p="(^|/)$1\$" -v t="^$2\$" -v col="${3:-}" '$3 == "item" && $4 ~ p {
+      s = $0; for (i = 1; i <= 10; i++) sub(/^[^ ]* /, "", s)
+      box[$5 " " $6] = $7 " " $8 " " $9 " " $10
+      if (s ~ t) { b = box[$5 " " $6]; row = $5 } }
+    END {if (b && col != "") b = box[row " " col]; if (b) print b}' "$T/layout.txt"
+}
+# cell_box VIEW ROW COLUMN: "X Y W H" of the traced cell in ROW and COLUMN
+# of table VIEW (a path as for widget_box); from the last trace.
+cell_box() {
+  awk -v p="(^|/)$1\$" -v r="$2" -v c="$3" '$3 == "item" && $4 ~ p && $5 == r && $6 == c {
+      b = $7 " " $8 " " $9 " " $10 }
+    END {if (b) print b}' "$T/layout.txt"
+}
+# wait_traced SECONDS COMMAND...: traces until COMMAND (one of the *_box
+# helpers) finds its box, up to SECONDS; prints the box.
+wait_traced() {
+  local secs=$1 b
+  shift
+  for _ in $(seq 1 $((secs * 2))); do
+    layout_trace
+    b=$("$@")
+    [ -n "$b" ] && { echo "$b"; return 0; }
+    sleep 0.4
+  done
+  return 1
+}
+# wait_widget PATH SECONDS [TEXT] and wait_item VIEW TEXT SECONDS [COLUMN]:
+# wait_traced for widget_box and item_box.
+wait_widget() { wait_traced "$2" widget_box "$1" "${3:-}"; }
+wait_item() { wait_traced "$3" item_box "$1" "$2" "${4:-}"; }
+# The centre of box "X Y W H".
+centre() { local x y w h; read -r x y w h <<< "$1"; echo "$((x + w / 2)) $((y + h / 2))"; }
+# click_box BOX [BUTTON [REPEAT]]: clicks the centre of box "X Y W H".
+click_box() {
+  local x y
+  read -r x y <<< "$(centre "$1")"
+  xdotool mousemove "$x" "$y"; sleep 0.2
+  xdotool click --repeat "${3:-1}" --delay 80 "${2:-1}"
+}
+# click_widget PATH [BUTTON [REPEAT]]: clicks the centre of widget PATH,
+# waiting up to 5 s for it; fails the check when it is not there.
+click_widget() {
+  local b
+  b=$(wait_widget "$1" 5) || fail "no widget $1 to click"
+  click_box "$b" "${2:-1}" "${3:-1}"
+}
+# business_entry WORD: "X Y W H" of the title of the business page's entry
+# WORD (storage, monitor, tvwall, emap, alarmlink), where the page last
+# traced it (zorv.ui.plans debug lines).
+business_entry() {
+  grep -- "^debug zorv.ui.plans: entry $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'
+}

@@ -1,6 +1,7 @@
 // adapter-probe run as a process: every sub-command against every adapter
 // family whose adapter supports it, each with its device of the sample world
 // (pictures kept small so that loops encode quickly).
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +39,12 @@ QString adapterPath(const QString &family) {
   return QString(ZORV_RUN_DIR) + "/bin/SDK/" + family + "/lib" + family + ".so";
 }
 
+qint64 utcSeconds(const char *isoTime) {
+  QDateTime t = QDateTime::fromString(isoTime, Qt::ISODate);
+  t.setTimeSpec(Qt::UTC);
+  return t.toSecsSinceEpoch();
+}
+
 QByteArray lastLine(const QByteArray &out) { return out.trimmed().split('\n').last(); }
 
 }  // namespace
@@ -62,6 +69,15 @@ void TstProbeTable::initTestCase() {
     simdev::DeviceDef d;
     std::string error;
     QVERIFY2(SampleDevice(f.device, &d, &error), error.c_str());
+    // The Modelbridge adapter fetches a file by playing it at eight times
+    // its speed: the sample's ten minutes would take 75 s. Its recording of
+    // channel 0 is cut to twenty seconds around the played span.
+    if (d.family == simdev::Family::Modelbridge)
+      for (simdev::RecordDef &r : d.records)
+        if (r.channel == 0) {
+          r.start = utcSeconds(f.playFrom) - 10;
+          r.end = utcSeconds(f.playTo) + 8;
+        }
     w.devices.push_back(d);
   }
   QString e;

@@ -34,6 +34,9 @@ constexpr int kPagedChannel = 1;
 constexpr int kPagedRecords = 12;
 constexpr int32_t kPagedStart = kDay + 8 * 3600;
 constexpr int32_t kPagedStep = 120;
+// Modelbridge downloads a file by playing it at eight times its speed: a
+// paged file of a minute took 7.5 s to fetch, one of 16 s takes two.
+constexpr int32_t kPagedSeconds = 16;
 constexpr int kByTimeFlagOffset = 40;  // a by-file start played by time over the file's span
 
 // A short and a long recording on channel 0, and a dozen on channel 1.
@@ -42,7 +45,7 @@ void AddRecords(simdev::DeviceDef *d) {
   d->records.push_back({0, kLongStart, kLongStart + kLongSeconds, 1});
   for (int i = 0; i < kPagedRecords; ++i) {
     const int64_t start = kPagedStart + i * kPagedStep;
-    d->records.push_back({kPagedChannel, start, start + 60, 1});
+    d->records.push_back({kPagedChannel, start, start + kPagedSeconds, 1});
   }
 }
 

@@ -1,0 +1,171 @@
+#include "layouttrace.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QTabBar>
+#include <QTableView>
+#include <QTreeView>
+#include <QWidget>
+#include <cerrno>
+
+#include "zlogcategory.h"
+
+namespace {
+
+ZORV_LOG_CATEGORY(lcLayout, "zorv.start.layout")
+
+// A trace names at most this many rows and cells of one view: a view holds
+// few more on screen, and a model behind it may be large.
+constexpr int kMaxItemsPerView = 2000;
+
+int g_wakeFds[2] = {-1, -1};
+
+void onSignal(int) {
+  const int saved = errno;
+  const char c = 1;
+  // A full pipe needs nothing more: a trace is already asked for.
+  const ssize_t written = write(g_wakeFds[0], &c, 1);
+  (void)written;
+  errno = saved;
+}
+
+// The names of a widget and its named ancestors up to its window, joined by
+// '/': unnamed containers in between do not count; an unnamed window, or
+// the widget itself unnamed, goes by its class.
+QString pathOf(const QWidget *w) {
+  QStringList names;
+  for (const QWidget *p = w; p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+    if (!p->objectName().isEmpty())
+      names.prepend(p->objectName());
+    else if (p->isWindow() || p == w)
+      names.prepend(QLatin1String(p->metaObject()->className()));
+  }
+  return names.join(QLatin1Char('/'));
+}
+
+// What the widget shows as its own text: a window's title, a button's or
+// label's text.
+QString textOf(const QWidget *w) {
+  if (w->isWindow()) return w->windowTitle().simplified();
+  if (auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text().simplified();
+  if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().simplified();
+  return QString();
+}
+
+QString textPath(const QModelIndex &index) {
+  QStringList texts;
+  for (QModelIndex i = index; i.isValid(); i = i.parent())
+    texts.prepend(i.data(Qt::DisplayRole).toString().simplified());
+  return texts.join(QLatin1Char('/'));
+}
+
+class ItemTracer {
+ public:
+  ItemTracer(QAbstractItemView *view, const QString &path)
+      : m_view(view),
+        m_path(path),
+        m_tree(qobject_cast<QTreeView *>(view)),
+        m_allColumns(qobject_cast<QTableView *>(view) != nullptr) {}
+
+  void trace(const QModelIndex &parent) {
+    const QAbstractItemModel *model = m_view->model();
+    const int rows = model->rowCount(parent);
+    const int columns = m_allColumns ? model->columnCount(parent) : 1;
+    for (int r = 0; r < rows && m_left > 0; ++r) {
+      for (int c = 0; c < columns && m_left > 0; ++c) traceOne(model->index(r, c, parent));
+      const QModelIndex first = model->index(r, 0, parent);
+      if (m_tree && m_tree->isExpanded(first)) trace(first);
+    }
+  }
+
+ private:
+  void traceOne(const QModelIndex &index) {
+    const QRect rect = m_view->visualRect(index);
+    if (!rect.isValid() || !m_view->viewport()->rect().intersects(rect)) return;
+    --m_left;
+    const QPoint at = m_view->viewport()->mapToGlobal(rect.topLeft());
+    qCDebug(lcLayout).noquote() << QStringLiteral("item %1 %2 %3 %4 %5 %6 %7 %8")
+                                       .arg(m_path)
+                                       .arg(index.row())
+                                       .arg(index.column())
+                                       .arg(at.x())
+                                       .arg(at.y())
+                                       .arg(rect.width())
+                                       .arg(rect.height())
+                                       .arg(textPath(index));
+  }
+
+  QAbstractItemView *m_view;
+  QString m_path;
+  QTreeView *m_tree;
+  bool m_allColumns;
+  int m_left = kMaxItemsPerView;
+};
+
+void traceWidget(QWidget *w) {
+  const QString path = pathOf(w);
+  const QPoint at = w->mapToGlobal(QPoint(0, 0));
+  qCDebug(lcLayout).noquote() << QStringLiteral("widget %1 %2 %3 %4 %5 %6")
+                                     .arg(path)
+                                     .arg(at.x())
+                                     .arg(at.y())
+                                     .arg(w->width())
+                                     .arg(w->height())
+                                     .arg(textOf(w));
+  if (auto *bar = qobject_cast<QTabBar *>(w); bar)
+    for (int i = 0; i < bar->count(); ++i) {
+      const QRect rect = bar->tabRect(i);
+      const QPoint at = bar->mapToGlobal(rect.topLeft());
+      qCDebug(lcLayout).noquote() << QStringLiteral("tab %1 %2 %3 %4 %5 %6 %7")
+                                         .arg(path)
+                                         .arg(i)
+                                         .arg(at.x())
+                                         .arg(at.y())
+                                         .arg(rect.width())
+                                         .arg(rect.height())
+                                         .arg(bar->tabText(i).simplified());
+    }
+  auto *view = qobject_cast<QAbstractItemView *>(w);
+  if (view && view->model()) ItemTracer(view, path).trace(view->rootIndex());
+}
+
+void traceAll() {
+  static int count = 0;
+  ++count;
+  qCDebug(lcLayout, "layout trace begins %d", count);
+  for (QWidget *top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    traceWidget(top);
+    for (QWidget *w : top->findChildren<QWidget *>())
+      if (w->isVisible() && !w->isWindow()) traceWidget(w);
+  }
+  qCDebug(lcLayout, "layout trace ends %d", count);
+}
+
+}  // namespace
+
+void InstallLayoutTrace(QObject *parent) {
+  if (!lcLayout().isDebugEnabled() || g_wakeFds[0] >= 0) return;
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_wakeFds) != 0) return;
+  auto *notifier = new QSocketNotifier(g_wakeFds[1], QSocketNotifier::Read, parent);
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char buffer[64];
+    while (read(g_wakeFds[1], buffer, sizeof buffer) > 0) {
+    }
+    traceAll();
+  });
+  struct sigaction action = {};
+  action.sa_handler = &onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGUSR1, &action, nullptr);
+  qCDebug(lcLayout, "layout trace on SIGUSR1");
+}
