@@ -83,6 +83,38 @@ class GuardedPicture {
   uint8_t *m_data = nullptr;
 };
 
+// What a pane of `pane` shows after one Render of the picture, read from
+// memory that faults past it; null when the renderer failed.
+QImage RenderOnce(const std::vector<char> &picture, int width, int height, QSize pane,
+                  const PictureColour &colour = PictureColour(), ZRECT *zoom = nullptr) {
+  GuardedPicture guarded(picture);
+  if (!guarded.data()) return QImage();
+  const I420Layout layout{width, height};
+  FakeSink sink(pane);
+  DDrawRander render;
+  if (render.Init(0, static_cast<QObject *>(&sink), width, height, true) != 0) return QImage();
+  render.SetPictureColour(colour);
+  const uchar *p = guarded.data();
+  if (render.Render(p, p + layout.uOffset(), p + layout.vOffset(), width, height, zoom) != 0)
+    return QImage();
+  return sink.Shown();
+}
+
+// The first pixel of `shown` farther than `tolerance` from `want`; empty
+// when there is none.
+QString FirstPixelOff(const QImage &shown, QRgb want, int tolerance) {
+  for (int row = 0; row < shown.height(); ++row)
+    for (int col = 0; col < shown.width(); ++col) {
+      const QRgb got = shown.pixel(col, row);
+      if (Distance(got, want) > tolerance)
+        return QStringLiteral("(%1,%2) shows %3, FFmpeg %4")
+            .arg(col)
+            .arg(row)
+            .arg(Text(got), Text(want));
+    }
+  return QString();
+}
+
 // A picture with detail everywhere: luma and chroma waves a few pane pixels
 // long along both axes, so that a shift of a row or column shows.
 std::vector<char> Detailed(int width, int height) {
@@ -171,26 +203,10 @@ class TstPaneScaler : public QObject {
     QVERIFY(!reference.isNull());
     const QRgb want = reference.pixel(4, 4);
 
-    GuardedPicture guarded(flat);
-    QVERIFY(guarded.data());
-    const I420Layout layout{w, h};
-    FakeSink sink(pane);
-    DDrawRander render;
-    QCOMPARE(render.Init(0, static_cast<QObject *>(&sink), w, h, true), 0);
-    render.SetPictureColour(colour);
-    const uchar *p = guarded.data();
-    QCOMPARE(render.Render(p, p + layout.uOffset(), p + layout.vOffset(), w, h, nullptr), 0);
-    const QImage shown = sink.Shown();
+    const QImage shown = RenderOnce(flat, w, h, pane, colour);
     QCOMPARE(shown.size(), pane);
-    for (int row = 0; row < pane.height(); ++row)
-      for (int col = 0; col < pane.width(); ++col) {
-        const QRgb got = shown.pixel(col, row);
-        if (Distance(got, want) > 3)
-          QFAIL(qPrintable(QStringLiteral("(%1,%2) shows %3, FFmpeg %4")
-                               .arg(col)
-                               .arg(row)
-                               .arg(Text(got), Text(want))));
-      }
+    const QString off = FirstPixelOff(shown, want, 3);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
   }
 
   // A zoomed pane shows only the zoomed part, to its edges: the bottom-right
@@ -217,25 +233,36 @@ class TstPaneScaler : public QObject {
     const auto quadrants = Quadrants(w, h, kWhite, kGreen, kRed, kBlue);
     const QImage reference = Reference(Solid(8, 8, kBlue), 8, 8, QSize(8, 8), PictureColour());
     const QRgb want = reference.pixel(4, 4);
-    GuardedPicture guarded(quadrants);
+    ZRECT rect{zoom.left(), zoom.top(), zoom.right() + 1, zoom.bottom() + 1};
+    const QImage shown = RenderOnce(quadrants, w, h, pane, PictureColour(), &rect);
+    QCOMPARE(shown.size(), pane);
+    const QString off = FirstPixelOff(shown, want, 3);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+  }
+
+  // A pane of the picture's own size that is zoomed, then shown whole
+  // again, keeps reading the picture's colour: full-range grey stays grey
+  // whichever way the pane was converted last.
+  void colourSurvivesZoomingInAndOut() {
+    const int w = 96, h = 56;
+    const auto grey = Solid(w, h, Yuv{226, 128, 128});
+    PictureColour full;
+    full.fullRange = true;
+    const QRgb want = Reference(grey, w, h, QSize(8, 8), full).pixel(4, 4);
+    QCOMPARE(qRed(want), 226);
+    GuardedPicture guarded(grey);
     const I420Layout layout{w, h};
-    FakeSink sink(pane);
+    FakeSink sink(QSize(w, h));
     DDrawRander render;
     QCOMPARE(render.Init(0, static_cast<QObject *>(&sink), w, h, true), 0);
-    ZRECT rect{zoom.left(), zoom.top(), zoom.right() + 1, zoom.bottom() + 1};
+    render.SetPictureColour(full);
     const uchar *p = guarded.data();
-    QCOMPARE(render.Render(p, p + layout.uOffset(), p + layout.vOffset(), w, h, &rect), 0);
-    const QImage shown = sink.Shown();
-    QCOMPARE(shown.size(), pane);
-    for (int row = 0; row < pane.height(); ++row)
-      for (int col = 0; col < pane.width(); ++col) {
-        const QRgb got = shown.pixel(col, row);
-        if (Distance(got, want) > 3)
-          QFAIL(qPrintable(QStringLiteral("(%1,%2) shows %3, FFmpeg %4")
-                               .arg(col)
-                               .arg(row)
-                               .arg(Text(got), Text(want))));
-      }
+    ZRECT zoom{8, 8, 40, 40};
+    for (ZRECT *z : {static_cast<ZRECT *>(nullptr), &zoom, static_cast<ZRECT *>(nullptr)}) {
+      QCOMPARE(render.Render(p, p + layout.uOffset(), p + layout.vOffset(), w, h, z), 0);
+      const QString off = FirstPixelOff(sink.Shown(), want, 3);
+      QVERIFY2(off.isEmpty(), qPrintable(off));
+    }
   }
 
   // A detailed picture lands where FFmpeg puts it: no shift of rows, columns
@@ -263,14 +290,7 @@ class TstPaneScaler : public QObject {
     // With the panes' own filter, which places the samples a little
     // differently from the plain bilinear one.
     const QImage reference = Reference(detailed, w, h, pane, PictureColour(), SWS_FAST_BILINEAR);
-    GuardedPicture guarded(detailed);
-    const I420Layout layout{w, h};
-    FakeSink sink(pane);
-    DDrawRander render;
-    QCOMPARE(render.Init(0, static_cast<QObject *>(&sink), w, h, true), 0);
-    const uchar *p = guarded.data();
-    QCOMPARE(render.Render(p, p + layout.uOffset(), p + layout.vOffset(), w, h, nullptr), 0);
-    const QImage shown = sink.Shown();
+    const QImage shown = RenderOnce(detailed, w, h, pane);
     QCOMPARE(shown.size(), pane);
     // The two conversions round and take chroma differently: the mean of
     // the channels' differences stays small, and few pixels are far off.
