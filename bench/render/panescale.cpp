@@ -3,9 +3,11 @@
 // at the pane's size with the same filter, measured in the same run. The
 // sizes are those of the live page: 720p main streams in the cells of a
 // 16-pane split, 360p sub streams in the cells of a 64-pane split, and one
-// 2160p stream in a pane of the whole screen. Prints milliseconds a picture
-// (the fastest and the median of several rounds) and the ratio of the
-// medians. Run by hand (build/bench/bench_panescale).
+// 2160p stream in a pane of the whole screen. As on the live page, each
+// picture comes cold from memory: the bench goes round more pictures than
+// the caches hold. Prints milliseconds a picture (the fastest and the median
+// of several rounds) and the ratio of the medians. Run by hand
+// (build/bench/bench_panescale).
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
@@ -26,6 +28,8 @@ extern "C" {
 namespace {
 
 constexpr int kRounds = 15;
+// More picture bytes than the caches hold, so that every picture is cold.
+constexpr size_t kColdBytes = size_t(96) << 20;
 
 struct Case {
   const char *name;
@@ -66,28 +70,40 @@ std::pair<double, double> Time(int reps, Fn &&fn) {
 }
 
 void Run(const Case &c) {
-  const auto picture = Picture(c.width, c.height);
   const I420Layout layout{c.width, c.height};
-  const uint8_t *y = picture.data();
-  const uint8_t *u = y + layout.uOffset(), *v = y + layout.vOffset();
-  const int reps = std::max(4, int(4e7 / (double(c.width) * c.height)));
+  // One picture made, copied round a ring that no cache holds.
+  const auto picture = Picture(c.width, c.height);
+  const size_t count = std::max<size_t>(4, kColdBytes / picture.size());
+  std::vector<std::vector<uint8_t>> ring(count, picture);
+  const int reps = std::max(int(count), int(4e7 / (double(c.width) * c.height)));
+  size_t next = 0;
+  auto nextPicture = [&]() -> const uint8_t * {
+    const uint8_t *p = ring[next].data();
+    next = (next + 1) % count;
+    return p;
+  };
 
   picturetest::FakeSink sink(QSize(c.paneW, c.paneH));
   DDrawRander render;
   render.Init(0, static_cast<QObject *>(&sink), c.width, c.height, true);
-  const auto pane = Time(reps, [&] { render.Render(y, u, v, c.width, c.height, nullptr); });
+  const auto pane = Time(reps, [&] {
+    const uint8_t *y = nextPicture();
+    render.Render(y, y + layout.uOffset(), y + layout.vOffset(), c.width, c.height, nullptr);
+  });
 
   // The reference: one libswscale call from the picture to RGB32 at the
   // pane's size, with the panes' filter, into an image that takes its writes.
   SwsContext *sws = sws_getContext(c.width, c.height, AV_PIX_FMT_YUV420P, c.paneW & ~1, c.paneH,
                                    AV_PIX_FMT_RGB32, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   QImage out = ScalerImage(c.paneW, c.paneH, QImage::Format_RGB32);
-  const uint8_t *planes[3] = {y, u, v};
   const int strides[3] = {c.width, layout.chromaWidth(), layout.chromaWidth()};
   uint8_t *dst[1] = {out.bits()};
   const int dstStrides[1] = {int(out.bytesPerLine())};
-  const auto straight =
-      Time(reps, [&] { sws_scale(sws, planes, strides, 0, c.height, dst, dstStrides); });
+  const auto straight = Time(reps, [&] {
+    const uint8_t *y = nextPicture();
+    const uint8_t *planes[3] = {y, y + layout.uOffset(), y + layout.vOffset()};
+    sws_scale(sws, planes, strides, 0, c.height, dst, dstStrides);
+  });
   sws_freeContext(sws);
 
   std::printf(
