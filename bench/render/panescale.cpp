@@ -6,13 +6,15 @@
 // 2160p stream in a pane of the whole screen. As on the live page, each
 // picture comes cold from memory: the bench goes round more pictures than
 // the caches hold. Prints milliseconds a picture (the fastest and the median
-// of several rounds) and the ratio of the medians. Run by hand
+// of several rounds) and the ratio of the medians, and what 64 small panes
+// hold. Run by hand
 // (build/bench/bench_panescale).
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -113,6 +115,36 @@ void Run(const Case &c) {
       straight.second, pane.first / straight.first);
 }
 
+long RssKiB() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+  return 0;
+}
+
+// What 64 panes of the 64-pane split hold once each has shown a picture:
+// their renderers' scalers and images and the pictures their sinks show.
+void Memory() {
+  constexpr int kPanes = 64;
+  const Case c{"", 640, 360, 197, 110};
+  const auto picture = Picture(c.width, c.height);
+  const I420Layout layout{c.width, c.height};
+  const uint8_t *y = picture.data();
+  const long before = RssKiB();
+  std::vector<std::unique_ptr<picturetest::FakeSink>> sinks;
+  std::vector<std::unique_ptr<DDrawRander>> renders;
+  for (int i = 0; i < kPanes; ++i) {
+    sinks.push_back(std::make_unique<picturetest::FakeSink>(QSize(c.paneW, c.paneH)));
+    renders.push_back(std::make_unique<DDrawRander>());
+    renders.back()->Init(0, static_cast<QObject *>(sinks.back().get()), c.width, c.height, true);
+    renders.back()->Render(y, y + layout.uOffset(), y + layout.vOffset(), c.width, c.height,
+                           nullptr);
+  }
+  std::printf("%d panes of %dx%d hold %.1f MB once each has shown a picture\n", kPanes, c.paneW,
+              c.paneH, (RssKiB() - before) / 1024.0);
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -126,6 +158,8 @@ int main(int argc, char **argv) {
       {"one 4K in a whole screen", 3840, 2160, 1918, 1041},
       {"one main in a whole screen", 1280, 720, 1918, 1041},
   };
+  // First, while the heap holds nothing freed that the panes could reuse.
+  Memory();
   for (const Case &c : cases) Run(c);
   return 0;
 }
