@@ -9,6 +9,8 @@
 // of several rounds) and the ratio of the medians, and what 64 small panes
 // hold. Run by hand
 // (build/bench/bench_panescale).
+#include <malloc.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
@@ -115,12 +117,10 @@ void Run(const Case &c) {
       straight.second, pane.first / straight.first);
 }
 
-long RssKiB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-  return 0;
+// Bytes the heap has handed out, mapped blocks included.
+size_t HeapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
 // What 64 panes of the 64-pane split hold once each has shown a picture:
@@ -131,7 +131,7 @@ void Memory() {
   const auto picture = Picture(c.width, c.height);
   const I420Layout layout{c.width, c.height};
   const uint8_t *y = picture.data();
-  const long before = RssKiB();
+  const size_t before = HeapBytes();
   std::vector<std::unique_ptr<picturetest::FakeSink>> sinks;
   std::vector<std::unique_ptr<DDrawRander>> renders;
   for (int i = 0; i < kPanes; ++i) {
@@ -142,7 +142,7 @@ void Memory() {
                            nullptr);
   }
   std::printf("%d panes of %dx%d hold %.1f MB once each has shown a picture\n", kPanes, c.paneW,
-              c.paneH, (RssKiB() - before) / 1024.0);
+              c.paneH, double(HeapBytes() - before) / (1024.0 * 1024.0));
 }
 
 }  // namespace
@@ -158,7 +158,6 @@ int main(int argc, char **argv) {
       {"one 4K in a whole screen", 3840, 2160, 1918, 1041},
       {"one main in a whole screen", 1280, 720, 1918, 1041},
   };
-  // First, while the heap holds nothing freed that the panes could reuse.
   Memory();
   for (const Case &c : cases) Run(c);
   return 0;
