@@ -8,15 +8,7 @@
 #include "renderlog.h"
 #include "zscalerimage.h"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 namespace {
-// Pictures are mostly shrunk to panes; bilinear keeps small panes legible at
-// a fraction of what area averaging costs.
-constexpr int kScaleFlags = SWS_FAST_BILINEAR;
-
 // The zoom rectangle clipped to the picture, with even corners so that the
 // chroma planes start on a sample; the corner is rounded inwards so no column
 // or row of the neighbouring area shows; empty when nothing of it is left.
@@ -60,11 +52,7 @@ int DDrawRander::initDirectDraw() {
   return 0;
 }
 
-void DDrawRander::ReleaseDirectDraw() {
-  sws_freeContext(m_scaler);
-  m_scaler = nullptr;
-  m_scalerSetting = ScalerSetting();
-}
+void DDrawRander::ReleaseDirectDraw() { m_scaler.Release(); }
 
 int DDrawRander::Release() {
   ReleaseDirectDraw();
@@ -103,25 +91,17 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
     if (clipped.right > 0) source = clipped;
   }
   const int srcW = source.right - source.left;
-  // A picture shrunk to less than half its rows is read every other row
-  // (luma and chroma alike, so 4:2:0 stays aligned): the bilinear filter
-  // would weigh those rows next to nothing, and half the picture is neither
-  // fetched from memory nor filtered across.
-  const int rowStep = source.bottom - source.top >= 2 * paneH + 4 ? 2 : 1;
-  const int srcH = (source.bottom - source.top) / rowStep;
+  // A picture shrunk to less than half its rows is read every n-th row, as
+  // many as still fill the pane (luma and chroma alike, so 4:2:0 stays
+  // aligned): the bilinear filter would weigh the others next to nothing,
+  // and they are neither fetched from memory nor filtered across.
+  const int sourceRows = source.bottom - source.top;
+  const int rowStep = sourceRows >= 2 * paneH + 4 ? sourceRows / paneH : 1;
+  const int srcH = sourceRows / rowStep;
   // An odd output width makes the scaler interpolate chroma for every pixel
   // on its plain C path, several times slower than for an even width: such
   // a pane is scaled one column narrower and its last column repeated.
   const int scaledW = paneW > 1 ? paneW & ~1 : paneW;
-  m_scaler = sws_getCachedContext(m_scaler, srcW, srcH, AV_PIX_FMT_YUV420P, scaledW, paneH,
-                                  AV_PIX_FMT_RGB32, kScaleFlags, nullptr, nullptr, nullptr);
-  if (!m_scaler) return 0;
-  // A context made anew reads limited BT.601 until told otherwise.
-  const ScalerSetting setting{srcW, srcH, scaledW, paneH, m_colour};
-  if (setting != m_scalerSetting) {
-    SetScalerSourceColour(m_scaler, m_colour.fullRange, m_colour.bt709);
-    m_scalerSetting = setting;
-  }
   // The scaler writes whole blocks past a row's end: only a padded picture
   // of our own takes them (writing into a shared one would detach it into an
   // unpadded copy).
@@ -135,9 +115,9 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
                               u + ptrdiff_t(source.top / 2) * cw + source.left / 2,
                               v + ptrdiff_t(source.top / 2) * cw + source.left / 2};
   const int strides[3] = {width * rowStep, cw * rowStep, cw * rowStep};
-  uint8_t *dst[1] = {m_back.bits()};
-  const int dstStride[1] = {int(m_back.bytesPerLine())};
-  sws_scale(m_scaler, planes, strides, 0, srcH, dst, dstStride);
+  if (!m_scaler.Convert(planes, strides, srcW, srcH, m_back.bits(), int(m_back.bytesPerLine()),
+                        scaledW, paneH, m_colour))
+    return 0;
   if (scaledW < paneW) {
     for (int row = 0; row < paneH; ++row) {
       auto *line = reinterpret_cast<QRgb *>(m_back.scanLine(row));

@@ -1,18 +1,18 @@
 #pragma once
 // The renderer every pane uses. It keeps the DirectDraw renderer's name,
 // interface and threading over a software surface: Render converts the
-// picture straight from its planes to the pane's size (libswscale) into a
-// back image and swaps it into the pane's frame sink, which the pane paints
-// on the GUI thread. A pane that shows nothing (hidden, no area) costs no
+// picture from its planes to the pane's size (CPaneScaler) into a back image
+// and swaps it into the pane's frame sink, which the pane paints on the GUI
+// thread. A pane that shows nothing (hidden, no area) costs no
 // conversion.
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
 
+#include "cpanescaler.h"
 #include "videorender.h"
 
 class IFrameSink;
-struct SwsContext;
 
 class DDrawRander : public QObject, public VideoRender {
   Q_OBJECT
@@ -45,17 +45,7 @@ class DDrawRander : public QObject, public VideoRender {
   int m_width = 352;
   int m_height = 288;
   ZRECT m_windowRect{0, 0, 0, 0};
-  SwsContext *m_scaler = nullptr;
-  // What the scaler was made and told the colour for.
-  struct ScalerSetting {
-    int srcW = 0, srcH = 0, dstW = 0, dstH = 0;
-    PictureColour colour;
-    bool operator!=(const ScalerSetting &o) const {
-      return srcW != o.srcW || srcH != o.srcH || dstW != o.dstW || dstH != o.dstH ||
-             colour != o.colour;
-    }
-  };
-  ScalerSetting m_scalerSetting;
+  CPaneScaler m_scaler;
   QImage m_back;  // converted into, then swapped into the sink
   QImage m_last;  // shares the picture the sink shows (no copy)
 };
