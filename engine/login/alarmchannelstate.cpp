@@ -79,13 +79,18 @@ void ApplyDeviceMessage(const DeviceMessage &message, AlarmChannelState &state, 
     case kAlarmTypeDiskError:
       block = &state.diskError;
       break;
-    case kAlarmTypeDiskFull:
-      if (message.length == 1) {
-        DiskFullState &d = state.diskFull;
-        compareOne(message.data[0] != 0, kAlarmTypeDiskFull, 0, d.state, d.startTime, d.endReported,
-                   true, now, holdSeconds, events);
-      }
+    case kAlarmTypeDiskFull: {
+      // The adapters send their whole 32-byte row for this kind too (the
+      // byte of the disk that filled up); a full disk is the device's
+      // alarm, active while any byte of the report is.
+      const int bytes = std::min(message.length, kAlarmBlockChannels);
+      const bool active =
+          std::any_of(message.data, message.data + bytes, [](uint8_t b) { return b != 0; });
+      DiskFullState &d = state.diskFull;
+      compareOne(active, kAlarmTypeDiskFull, 0, d.state, d.startTime, d.endReported, true, now,
+                 holdSeconds, events);
       return;
+    }
     default:
       return;
   }

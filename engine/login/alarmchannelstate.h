@@ -76,7 +76,8 @@ void CompareChannelStates(const DeviceMessage &message, int kind, AlarmKindBlock
                           int holdSeconds, std::vector<AlarmEvent> *events);
 
 // Applies one report to the device's record by its kind: 0-3 and 5 against
-// their blocks, disk full (4) only for a one-byte report; others ignored.
+// their blocks; disk full (4) as one alarm of the device (channel 0), active
+// while any of the report's first 32 bytes is; others ignored.
 void ApplyDeviceMessage(const DeviceMessage &message, AlarmChannelState &state, int now,
                         int holdSeconds, std::vector<AlarmEvent> *events);
 

@@ -58,9 +58,17 @@ class TstAlarmChannelState : public QObject {
     QTest::newRow("a young motion alarm holds back no other end")
         << QList<QVariantList>{r(0, 3, 32, 5, 1), r(8, 1, 32, 0, 1), x(10)}
         << "+3@5:0 +1@0:8 -3@5:10";
-    QTest::newRow("disk full needs a one-byte report")
-        << QList<QVariantList>{r(0, 4, 32, 0, 1), r(1, 4, 1, 0, 1), r(2, 4, 1, 0, 0), x(30)}
-        << "+4@0:1 -4@0:2";
+    QTest::newRow("disk full from a whole row, never expired")
+        << QList<QVariantList>{r(0, 4, 32, 0, 1), r(1, 4, 32, 0, 1), x(30), r(31, 4, 32, 0, 0)}
+        << "+4@0:0 -4@0:31";
+    QTest::newRow("disk full of any disk is one alarm of the device")
+        << QList<QVariantList>{r(0, 4, 32, 3, 1), r(1, 4, 32, 7, 1), r(2, 4, 32, 3, 0),
+                               r(3, 4, 32, 7, 0), r(4, 4, 32, 7, 0)}
+        << "+4@0:0 -4@0:3";
+    QTest::newRow("disk full from a one-byte report")
+        << QList<QVariantList>{r(1, 4, 1, 0, 1), r(2, 4, 1, 0, 0)} << "+4@0:1 -4@0:2";
+    QTest::newRow("disk full reads no byte past the report's length")
+        << QList<QVariantList>{r(0, 4, 2, 5, 1), r(1, 4, 6, 5, 1)} << "+4@0:1";
     QTest::newRow("another active value is no second start")
         << QList<QVariantList>{r(0, 0, 32, 0, 1), r(1, 0, 32, 0, 2), r(2, 0, 32, 0, 0)}
         << "+0@0:0 -0@0:2";

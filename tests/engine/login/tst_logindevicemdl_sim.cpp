@@ -1,7 +1,7 @@
 // The login module against the Netbridge adapter and the simulated world:
 // request 202 and the retry list, the connect modes, the retry schedule on
 // the injected clock, a dropped device logged in again, and alarm snapshots
-// turned into start and end notices with the motion hold.
+// turned into start and end notices with the motion hold and disk full.
 #include <QtTest>
 #include <algorithm>
 
@@ -52,6 +52,7 @@ class TstLoginDeviceMdlSim : public QObject {
   void lostLoginIsTheDeviceOfItsOwnAdapter();
   void alarmInputZeroOneZeroGivesOneStartOneEnd();
   void motionIsHeldTenSeconds();
+  void diskFullReachesTheClientAsTheDevicesAlarm();
 
  private:
   // Puts the device on the retry list and lets one retry pass log it in.
@@ -70,7 +71,7 @@ class TstLoginDeviceMdlSim : public QObject {
 void TstLoginDeviceMdlSim::initTestCase() {
   simdev::World world = SmallWorld();
   for (const char *name : {"plain", "counts", "m0", "m1", "m2", "m3", "m4", "m5", "refuser",
-                           "dropper", "alarms", "motion", "twin"})
+                           "dropper", "alarms", "motion", "twin", "diskfull"})
     world.devices.push_back(NetbridgeDef(name));
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
@@ -375,6 +376,25 @@ void TstLoginDeviceMdlSim::motionIsHeldTenSeconds() {
   QVERIFY(takeAlarm(device, 1, 0, &m));
   QCOMPARE(m.intAt(24), 1);
   QVERIFY(!takeAlarm(device, 3, 3, nullptr, false));
+}
+
+void TstLoginDeviceMdlSim::diskFullReachesTheClientAsTheDevicesAlarm() {
+  const int device = m_w.addDevice("diskfull", kConnectIp);
+  QVERIFY(logIn(device));
+  const int now = int(m_w.clock().nowMs() / 1000);
+  // Vendor type 12 is disk full; the adapter reports its whole row, with the
+  // byte of the disk (here 2) set.
+  QVERIFY(control("alarm diskfull 2 12 on").startsWith("OK sent 1"));
+  ModuleMessage m;
+  QVERIFY(takeAlarm(device, 4, 0, &m));
+  QCOMPARE(m.intAt(24), 1);
+  QCOMPARE(m.intAt(44), now);
+  // Disk alarms never expire: only the device's clearing ends it.
+  for (int second = 0; second < 11; ++second) QVERIFY(m_w.tick());
+  QVERIFY(!takeAlarm(device, 4, 0, nullptr, false));
+  QVERIFY(control("alarm diskfull 2 12 off").startsWith("OK sent 1"));
+  QVERIFY(takeAlarm(device, 4, 0, &m));
+  QCOMPARE(m.intAt(24), 0);
 }
 
 QTEST_GUILESS_MAIN(TstLoginDeviceMdlSim)

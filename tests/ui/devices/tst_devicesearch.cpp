@@ -1,7 +1,7 @@
 // The search side of the device page offscreen, on results stored in the
 // data manager as the adapters' search threads store them: the rows, the
 // duplicate test, select all per manufacturer, the job counting with its
-// time-out, the network button, and adding several ticked rows through
+// time-out, the network button and dialog by manufacturer, and adding several ticked rows through
 // the group question.
 #include <QApplication>
 #include <QCheckBox>
@@ -201,6 +201,37 @@ class TestDeviceSearch : public QObject {
     QVERIFY(modify->isEnabled());
     p.devices()->slot_OnSearchItemSel(1, 0);  // code 4
     QVERIFY(!modify->isEnabled());
+  }
+
+  // Only Netbridge's manufacturer codes can rewrite a found device's
+  // network; the other adapters' rows open no network dialog at all.
+  void doubleClickOpensTheNetworkDialogByManufacturer_data() {
+    QTest::addColumn<int>("fac");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Netbridge") << 0 << true;
+    QTest::newRow("code 10") << 10 << true;
+    QTest::newRow("Hcbridge") << 4 << false;
+    QTest::newRow("Modelbridge") << 13 << false;
+  }
+  void doubleClickOpensTheNetworkDialogByManufacturer() {
+    QFETCH(int, fac);
+    QFETCH(bool, opens);
+    devicestest::World world;
+    addResult(fac, "127.0.9.50", 8000, "S");
+    SearchPage p;
+    QCOMPARE(p.table()->rowCount(), 1);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      if (auto *dialog =
+              qobject_cast<CChangeDeviceNetWidget *>(QApplication::activeModalWidget())) {
+        opened = true;
+        dialog->reject();
+      }
+    });
+    p.devices()->slot_SearchItemDbClicked(p.table()->item(0, 1));
+    QCoreApplication::processEvents();
+    QCOMPARE(opened, opens);
+    QVERIFY(p.posted.isEmpty());
   }
 
   void severalTickedRowsAskOnceForGroupAndLogin() {
