@@ -22,6 +22,7 @@
 #include "usertreemodes.h"
 #include "zcrashdump.h"
 #include "zdynlib.h"
+#include "zheappolicy.h"
 #include "zlogcategory.h"
 
 namespace {
@@ -33,6 +34,8 @@ ZORV_LOG_CATEGORY(lcStart, "zorv.start")
 }  // namespace
 
 int main(int argc, char *argv[]) {
+  // Before any thread exists: the arenas are set up as threads first allocate.
+  zplatform::TuneHeapForManyThreads();
   TraceLog("main--start\n");
 
   // Everything is found from the executable's own folder, whatever the

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "zscalerimage.h"
 
@@ -42,9 +44,63 @@ void PrefetchPicture(const uint8_t *const planes[3], const int strides[3], int w
   PrefetchRows(planes[1], strides[1], chromaW, chromaH);
   PrefetchRows(planes[2], strides[2], chromaW, chromaH);
 }
-}  // namespace
 
-void CPaneScaler::FreeDeleter::operator()(uint8_t *p) const { std::free(p); }
+// The scaled planes are needed only through one conversion: panes borrow
+// them from one shelf, so a grid holds about as many as there are pictures
+// converted at the same moment (a few), not one set for each of 64 panes.
+class MiddleShelf {
+ public:
+  struct Block {
+    uint8_t *data = nullptr;
+    size_t bytes = 0;
+  };
+  static MiddleShelf &Instance() {
+    // Never destroyed: a decode thread may still convert while the
+    // program's statics are torn down.
+    static MiddleShelf *shelf = new MiddleShelf;
+    return *shelf;
+  }
+  // A block of at least `bytes` (a multiple of 64), null when none can be had.
+  Block Take(size_t bytes) {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+        // Not a 4K pane's block for a small pane: it would stay idle there.
+        if (it->bytes >= bytes && it->bytes / 2 <= bytes) {
+          const Block block = *it;
+          m_free.erase(it);
+          return block;
+        }
+      }
+    }
+    return Block{static_cast<uint8_t *>(std::aligned_alloc(64, bytes)), bytes};
+  }
+  void Give(const Block &block) {
+    if (!block.data) return;
+    uint8_t *drop = nullptr;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      if (m_free.size() >= kKept) {
+        drop = m_free.front().data;
+        m_free.erase(m_free.begin());
+      }
+      m_free.push_back(block);
+    }
+    std::free(drop);
+  }
+
+ private:
+  static constexpr size_t kKept = 16;
+  std::mutex m_lock;
+  std::vector<Block> m_free;
+};
+
+// A borrowed block, given back however the conversion ends.
+struct BorrowedMiddle {
+  MiddleShelf::Block block;
+  ~BorrowedMiddle() { MiddleShelf::Instance().Give(block); }
+};
+}  // namespace
 
 CPaneScaler::~CPaneScaler() { Release(); }
 
@@ -55,34 +111,6 @@ void CPaneScaler::Release() {
   m_convert = nullptr;
   m_convertW = m_convertH = 0;
   m_convertFormat = -1;
-  m_middle.reset();
-  m_middleW = m_middleRows = 0;
-  m_lumaStride = m_chromaStride = 0;
-  m_planes[0] = m_planes[1] = m_planes[2] = nullptr;
-}
-
-// 4:2:2 planes of width x rows whose rows take the scaler's block writes and
-// the converter's block reads.
-bool CPaneScaler::ReserveMiddle(int width, int rows) {
-  if (m_middle && width == m_middleW && rows == m_middleRows) return true;
-  m_middle.reset();
-  m_middleW = m_middleRows = 0;
-  const int lumaStride = ScalerRowBytes(width, 1);
-  const int chromaStride = ScalerRowBytes((width + 1) / 2, 1);
-  const size_t lumaBytes = size_t(lumaStride) * size_t(rows + 1);
-  const size_t chromaBytes = size_t(chromaStride) * size_t(rows + 1);
-  // Every part is a multiple of 64 bytes, as aligned_alloc wants.
-  auto *data = static_cast<uint8_t *>(std::aligned_alloc(64, lumaBytes + 2 * chromaBytes));
-  if (!data) return false;
-  m_middle.reset(data);
-  m_middleW = width;
-  m_middleRows = rows;
-  m_lumaStride = lumaStride;
-  m_chromaStride = chromaStride;
-  m_planes[0] = data;
-  m_planes[1] = data + lumaBytes;
-  m_planes[2] = data + lumaBytes + chromaBytes;
-  return true;
 }
 
 bool CPaneScaler::Convert(const uint8_t *const planes[3], const int strides[3], int srcW, int srcH,
@@ -101,22 +129,34 @@ bool CPaneScaler::Convert(const uint8_t *const planes[3], const int strides[3], 
   const bool asItIs = srcW == width && srcH == height && height % 2 == 0 && width % 8 == 0;
   const AVPixelFormat fromFormat = asItIs ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV422P;
   PrefetchPicture(planes, strides, srcW, srcH);
+  BorrowedMiddle middle;
+  uint8_t *middlePlanes[3] = {nullptr, nullptr, nullptr};
   if (!asItIs) {
     m_scale = sws_getCachedContext(m_scale, srcW, srcH, AV_PIX_FMT_YUV420P, width, height,
                                    AV_PIX_FMT_YUV422P, kScaleFlags, nullptr, nullptr, nullptr);
-    if (!m_scale || !ReserveMiddle(width, rows)) return false;
-    middleStrides[0] = m_lumaStride;
-    middleStrides[1] = middleStrides[2] = m_chromaStride;
-    sws_scale(m_scale, planes, strides, 0, srcH, m_planes, middleStrides);
+    if (!m_scale) return false;
+    // 4:2:2 planes of width x rows whose rows take the scaler's block writes
+    // and the converter's block reads, with a spare row each; every part is
+    // a multiple of 64 bytes, as aligned_alloc wants.
+    middleStrides[0] = ScalerRowBytes(width, 1);
+    middleStrides[1] = middleStrides[2] = ScalerRowBytes((width + 1) / 2, 1);
+    const size_t lumaBytes = size_t(middleStrides[0]) * size_t(rows + 1);
+    const size_t chromaBytes = size_t(middleStrides[1]) * size_t(rows + 1);
+    middle.block = MiddleShelf::Instance().Take(lumaBytes + 2 * chromaBytes);
+    if (!middle.block.data) return false;
+    middlePlanes[0] = middle.block.data;
+    middlePlanes[1] = middlePlanes[0] + lumaBytes;
+    middlePlanes[2] = middlePlanes[1] + chromaBytes;
+    sws_scale(m_scale, planes, strides, 0, srcH, middlePlanes, middleStrides);
     if (rows > height) {
       for (int plane = 0; plane < 3; ++plane) {
         const int stride = middleStrides[plane];
-        std::memcpy(m_planes[plane] + ptrdiff_t(height) * stride,
-                    m_planes[plane] + ptrdiff_t(height - 1) * stride,
+        std::memcpy(middlePlanes[plane] + ptrdiff_t(height) * stride,
+                    middlePlanes[plane] + ptrdiff_t(height - 1) * stride,
                     size_t(plane ? (width + 1) / 2 : width));
       }
     }
-    from = m_planes;
+    from = middlePlanes;
     fromStrides = middleStrides;
   }
   m_convert = sws_getCachedContext(m_convert, width, rows, fromFormat, width, rows,

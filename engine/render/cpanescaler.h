@@ -30,21 +30,11 @@ class CPaneScaler {
   void Release();
 
  private:
-  bool ReserveMiddle(int width, int rows);
-
-  SwsContext *m_scale = nullptr;    // 4:2:0 to 4:2:0 at the pane's size
+  SwsContext *m_scale = nullptr;    // 4:2:0 to 4:2:2 at the pane's size
   SwsContext *m_convert = nullptr;  // 4:2:0 to RGB32, same size
   // What m_convert was made and told the colour for (a context made anew
   // reads limited BT.601 until told otherwise).
   int m_convertW = 0, m_convertH = 0;
   int m_convertFormat = -1;
   PictureColour m_convertColour;
-  // The scaled 4:2:2 planes: Y, U, V with padded rows and a spare row each.
-  struct FreeDeleter {
-    void operator()(uint8_t *p) const;
-  };
-  std::unique_ptr<uint8_t, FreeDeleter> m_middle;
-  int m_middleW = 0, m_middleRows = 0;
-  int m_lumaStride = 0, m_chromaStride = 0;
-  uint8_t *m_planes[3] = {nullptr, nullptr, nullptr};
 };
