@@ -72,6 +72,13 @@ bool copyTight(const PxFrame &frame, Picture *picture) {
     return true;
   }
   for (int i = 0; i < 3; ++i) {
+    // A plane whose rows are already tight (640x360 is) goes in one copy.
+    if (frame.lineSizes[i] == widths[i]) {
+      const size_t bytes = static_cast<size_t>(widths[i]) * static_cast<size_t>(heights[i]);
+      memcpy(dst, frame.planes[i], bytes);
+      dst += bytes;
+      continue;
+    }
     for (int y = 0; y < heights[i]; ++y) {
       memcpy(dst, frame.planes[i] + static_cast<ptrdiff_t>(y) * frame.lineSizes[i],
              static_cast<size_t>(widths[i]));

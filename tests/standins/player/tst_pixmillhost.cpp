@@ -18,6 +18,8 @@ class TstPixmillHost : public QObject {
     QTest::addColumn<bool>("copied");
     QTest::newRow("padded rows") << 64 << 32 << 96 << 48 << false << true;
     QTest::newRow("tight rows") << 64 << 32 << 64 << 32 << false << true;
+    QTest::newRow("tight luma, padded chroma") << 64 << 32 << 64 << 48 << false << true;
+    QTest::newRow("padded luma, tight chroma") << 64 << 32 << 96 << 32 << false << true;
     QTest::newRow("odd size") << 63 << 31 << 64 << 32 << false << true;
     QTest::newRow("luma rows too short") << 64 << 32 << 60 << 32 << false << false;
     QTest::newRow("chroma rows too short") << 64 << 32 << 64 << 31 << false << false;
@@ -53,10 +55,18 @@ class TstPixmillHost : public QObject {
     const int cw = (width + 1) / 2;
     QCOMPARE(picture.i420.size(), player::i420Size(width, height));
     QCOMPARE(picture.i420.size(), size_t(width * height + 2 * cw * chromaRows));
-    // Last luma row and last V row land where tight I420 puts them.
-    const size_t lastY = size_t(width) * (height - 1);
-    QCOMPARE(picture.i420[lastY], y[size_t(lumaLine) * (height - 1)]);
-    QCOMPARE(picture.i420.back(), v[size_t(chromaLine) * (chromaRows - 1) + cw - 1]);
+    // Every row lands where tight I420 puts it, whether its plane was
+    // copied row by row or in one piece.
+    std::vector<uint8_t> expected;
+    const auto append = [&expected](const std::vector<uint8_t> &plane, int line, int w, int rows) {
+      for (int row = 0; row < rows; ++row)
+        expected.insert(expected.end(), plane.begin() + ptrdiff_t(line) * row,
+                        plane.begin() + ptrdiff_t(line) * row + w);
+    };
+    append(y, lumaLine, width, height);
+    append(u, chromaLine, cw, chromaRows);
+    append(v, chromaLine, cw, chromaRows);
+    QVERIFY(picture.i420 == expected);
   }
 
   // Only planes laid out exactly as tight I420 count as one block.
