@@ -611,16 +611,17 @@ struct Registrar {
       SkinPictureRegistration(QStringLiteral("buttons/ptzpad_%1.png").arg(kTitleStates[s]),
                               [s] { return ptzPad(s); });
 
-    // Status icons of the device tree: the kind's glyph, coloured by state.
+    // Status icons of the device tree: the kind's glyph, coloured by state;
+    // a device that is online, recorder or IP camera, carries the green dot.
     registerIcon("mw_area.png", [] { return icon(16, kAmber, glyphFolder); });
     registerIcon("mw_dvrconnected.png", [] { return icon(16, kInk, glyphBox, kGreen); });
     registerIcon("mw_dvrdisconnected.png", [] { return icon(16, kGray, glyphBox); });
     registerIcon("mw_cameraconnected.png", [] { return icon(16, kInk, glyphCamera); });
     registerIcon("mw_cameardisconnected.png", [] { return icon(16, kGray, glyphCamera); });
     registerIcon("mw_camerarecord.png", [] { return icon(16, kInk, glyphCamera, kRed); });
-    registerIcon("mw_ipc_norm.png", [] { return icon(16, kInk, glyphDome); });
+    registerIcon("mw_ipc_norm.png", [] { return icon(16, kInk, glyphDome, kGreen); });
     registerIcon("mw_ipcdiscon.png", [] { return icon(16, kGray, glyphDome); });
-    registerIcon("mw_ipc_open.png", [] { return icon(16, kBlue, glyphDome); });
+    registerIcon("mw_ipc_open.png", [] { return icon(16, kBlue, glyphDome, kGreen); });
     registerIcon("mw_ipc_record.png", [] { return icon(16, kBlue, glyphDome, kRed); });
     registerIcon("mw_alarm_norm.png", [] { return icon(16, kInk, glyphBolt); });
     registerIcon("mw_alarm_open.png", [] { return icon(16, kAmber, glyphBolt); });

@@ -58,6 +58,9 @@ void CAlarmNoticeBar::slot_nextItem() {
   m_subtitles->m_label->setText(item ? QString::fromUtf8(item->text) : QString());
   if (item) qCInfo(lcAlarmUi).noquote() << "ticker shows" << m_subtitles->m_label->text();
   m_subtitles->m_label->adjustSize();
+  // The text is cut at the ticker's edges while it rolls: the whole of it
+  // is the ticker's tool tip.
+  m_subtitles->setToolTip(m_subtitles->m_label->text());
 }
 
 bool CAlarmNoticeBar::eventFilter(QObject *watched, QEvent *event) {

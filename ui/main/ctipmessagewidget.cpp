@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "cinitlanguage.h"
+
 CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CTitleDialog(parent) {
   auto *content = new QWidget(this);
   content->setObjectName(QStringLiteral("CPtzFunctionSetWidgetback"));
@@ -21,6 +23,8 @@ CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CTitleDialog(parent) {
   m_contentLayout->addWidget(content);
   content->setWindowTitle(QStringLiteral("CTipMessageWidget"));
 
+  // Like the other notices, the pop-up names itself in its title strip.
+  setTitle(CInitLanguage::GetInstance()->GetString(QStringLiteral("System.Prompt")));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
   textEdit->setAlignment(Qt::AlignJustify);

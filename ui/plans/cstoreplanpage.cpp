@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,8 +77,17 @@ void CStorePlanPage::buildForm() {
   auto *grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
-  m_center = new QWidget(this);
+  m_center = new QWidget;
   m_center->setObjectName(QStringLiteral("center"));
+  // The week table keeps its drawn width; beside the side list at the main
+  // window's default width it scrolls instead of widening the window.
+  auto *centerScroll = new QScrollArea(this);
+  centerScroll->setObjectName(QStringLiteral("centerScroll"));
+  centerScroll->setFrameShape(QFrame::NoFrame);
+  centerScroll->setWidgetResizable(true);
+  centerScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  centerScroll->viewport()->setAutoFillBackground(false);
+  centerScroll->setWidget(m_center);
   m_search = new QWidget(this);
   m_search->setObjectName(QStringLiteral("search"));
   m_search->setMinimumWidth(180);
@@ -86,7 +96,7 @@ void CStorePlanPage::buildForm() {
   m_bottom->setObjectName(QStringLiteral("bottom"));
   m_bottom->setFixedHeight(30);
   const bool swapped = CAppContext::instance()->m_leftRight != 0;
-  grid->addWidget(m_center, 0, swapped ? 1 : 0, 2, 1);
+  grid->addWidget(centerScroll, 0, swapped ? 1 : 0, 2, 1);
   grid->addWidget(m_search, 0, swapped ? 0 : 1, 2, 1);
   grid->addWidget(m_bottom, 2, 0, 1, 2);
 

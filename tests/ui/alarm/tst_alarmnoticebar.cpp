@@ -30,6 +30,27 @@ class TstAlarmNoticeBar : public QObject {
     }
   }
 
+  // On the main window's styled status strip a notice rolls by whole: its
+  // label is as wide as its text, and the text is the ticker's tool tip.
+  void noticeRollsByWhole() {
+    alarmtest::World world;
+    CManualClock clock(kStart * 1000);
+    QWidget strip;
+    strip.setStyleSheet(
+        QStringLiteral("background-color:#e4e8ee;color:#1f2a38;border-top:1px solid #b7c0cc;"));
+    strip.resize(1056, 25);
+    auto *bar = new CAlarmNoticeBar(&strip, nullptr, &clock);
+    bar->setGeometry(10, 0, 631, 25);
+    strip.show();
+    const QString text = QStringLiteral("Storage plan edited [admin]");
+    bar->slot_InsertOneOperatetoTalbe(alarmtest::World::newEntry(10, 0, 10, kStart), text);
+    bar->slot_nextItem();
+    QCOMPARE(bar->shownText(), text);
+    QLabel *label = bar->subtitles()->m_label;
+    QVERIFY(label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text));
+    QCOMPARE(bar->subtitles()->toolTip(), text);
+  }
+
   void alarmTextNamesTypeTimeDeviceAndChannel() {
     alarmtest::World world;
     CManualClock clock(kStart * 1000);

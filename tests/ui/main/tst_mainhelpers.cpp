@@ -6,6 +6,7 @@
 #include "cappcontext.h"
 #include "cclocksync.h"
 #include "ccpuload.h"
+#include "cinitlanguage.h"
 #include "cpreviewfile.h"
 #include "ctipmessagewidget.h"
 #include "versiondlg.h"
@@ -212,6 +213,15 @@ class TstMainHelpers : public QObject {
                           QStringLiteral("/buttons/sys_bdbtn_normal.png"));
     QVERIFY(!picture.isNull());
     QCOMPARE(ok->size(), picture.size());
+  }
+
+  // The notice pop-up's title strip is not left empty.
+  void tipPopupHasATitle() {
+    CTipMessageWidget tip;
+    tip.setText(QStringLiteral("The devices have been added."));
+    const QString title = CInitLanguage::GetInstance()->GetString(QStringLiteral("System.Prompt"));
+    QVERIFY(!title.isEmpty());
+    QCOMPARE(tip.windowTitle(), title);
   }
 
   void tipTextPath() {

@@ -47,6 +47,17 @@ class TstStorage : public QObject {
     QCOMPARE(tips.texts(), QStringList{"Tip.This channel has been added!"});
   }
 
+  // Beside the business page's side list (280 px in the shipped skin) the
+  // page fits the main window's default width of 1056 px: a wider minimum
+  // would make the window grow when the page is opened.
+  void fitsBesideTheSideListAtTheDefaultWidth() {
+    World world;
+    CStorePlanPage page;
+    page.show();
+    QVERIFY2(page.minimumSizeHint().width() <= 1056 - 280,
+             qPrintable(QString::number(page.minimumSizeHint().width())));
+  }
+
   void deviceNodes_data() {
     QTest::addColumn<int>("device");
     QTest::addColumn<QStringList>("rows");

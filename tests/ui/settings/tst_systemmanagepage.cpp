@@ -305,6 +305,23 @@ class TestSystemManagePage : public QObject {
     QVERIFY(p.w<QCheckBox>("m_ckAutoLogin")->isChecked());
   }
 
+  // In the shipped language the page fits the main window's default width
+  // (1056 px, the page without the side panel): a wider minimum would make
+  // the window grow when the page is opened.
+  void fitsTheMainWindowsDefaultWidth() {
+    Tree tree("global_full.ini", "user_full.ini");
+    QFile::remove(tree.root() + "/Language/English.ini");
+    QVERIFY(QFile::copy(QStringLiteral(ZORV_LANGUAGE_DIR "/English.ini"),
+                        tree.root() + "/Language/English.ini"));
+    CInitLanguage::ReleaseInstance();
+    CInitLanguage::GetInstance()->Init(tree.bin());
+    QVERIFY(CInitLanguage::GetInstance()->LoadLanguage(tree.root() + "/User/Config.ini"));
+    Page p;
+    p.page.show();
+    QVERIFY2(p.page.minimumSizeHint().width() <= 1056,
+             qPrintable(QString::number(p.page.minimumSizeHint().width())));
+  }
+
   void aFailedSaveIsReported() {
     Tree tree("global_full.ini", "user_full.ini");
     Tips tips(0);
