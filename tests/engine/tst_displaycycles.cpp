@@ -27,6 +27,16 @@ std::atomic<int> g_exitPictures{0};
 // Trivially destructible state only: it runs until the player's teardown.
 void countPicture(LONG, const char *, LONG, LONG, LONG, LONG, LONG, void *) { ++g_exitPictures; }
 
+// Two seconds of 160x120, a size the decoder pads (120 rows coded as 128).
+std::vector<uint8_t> smallStream() {
+  testmedia::ClipParams clip;
+  clip.width = 160;
+  clip.height = 120;
+  clip.frames = 50;
+  clip.gop = 10;
+  return playertest::framedStream(testmedia::encodeClip(clip), clip.width, clip.height);
+}
+
 // QThread::wait joins inside Qt, unseen by ThreadSanitizer; the thread's
 // body ends with a release on `thread` that the joiner acquires.
 bool joined(QThread *thread) {
@@ -51,13 +61,7 @@ class TstDisplayCycles : public QObject {
     QVERIFY(channel->OpenStream(0, 0, true));
     QVERIFY(channel->StartPlay(nullptr));
 
-    testmedia::ClipParams clip;
-    clip.width = 160;
-    clip.height = 120;
-    clip.frames = 50;
-    clip.gop = 10;
-    const std::vector<uint8_t> stream =
-        playertest::framedStream(testmedia::encodeClip(clip), clip.width, clip.height);
+    const std::vector<uint8_t> stream = smallStream();
 
     FakeSink panes[2] = {FakeSink(QSize(80, 60)), FakeSink(QSize(40, 30))};
     std::atomic<bool> done{false};
@@ -97,21 +101,14 @@ class TstDisplayCycles : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(panes[0].Swaps() > before, 20000);
   }
 
-  // A size the decoder pads (120 rows coded as 128), so every picture is
-  // copied through the player's shared scratch buffers, which the decode
-  // thread still uses while the program's statics are torn down.
+  // A padded size, so every picture is copied through the player's shared scratch buffers, which
+  // the decode thread still uses while the program's statics are torn down.
   void aPortStillPlayingAtExit() {
     const int port = 1;
     QVERIFY(playertest::sdk().OpenStreamEx);
     QVERIFY(playertest::sdk().OpenStreamEx(port, 7680000, 0, countPicture, 1, nullptr));
     QVERIFY(playertest::sdk().StartPlay(port, 0));
-    testmedia::ClipParams clip;
-    clip.width = 160;
-    clip.height = 120;
-    clip.frames = 50;
-    clip.gop = 10;
-    const std::vector<uint8_t> stream =
-        playertest::framedStream(testmedia::encodeClip(clip), clip.width, clip.height);
+    const std::vector<uint8_t> stream = smallStream();
     QVERIFY(playertest::sdk().InputData(port, reinterpret_cast<const char *>(stream.data()),
                                         DWORD(stream.size()), 0));
     QTRY_VERIFY_WITH_TIMEOUT(g_exitPictures.load() > 0, 20000);
