@@ -89,8 +89,11 @@ bool copyTight(const PxFrame &frame, Picture *picture) {
 }
 
 CScratchPictures &CScratchPictures::instance() {
-  static CScratchPictures pictures;
-  return pictures;
+  // Never destroyed: ports still playing when the program ends are closed by
+  // their own static teardown, which may come after this one's, and their
+  // decode threads take and give buffers until they are joined there.
+  static CScratchPictures *const pictures = new CScratchPictures;
+  return *pictures;
 }
 
 std::unique_ptr<Picture> CScratchPictures::take() {

@@ -39,7 +39,7 @@ bool copyTight(const PxFrame &frame, Picture *picture);
 
 // Tight copies live only while a display callback runs, so the ports share a
 // few buffers instead of each keeping its own. Taking and giving back are
-// safe from any thread.
+// safe from any thread, also while the program's statics are torn down.
 class CScratchPictures {
  public:
   static CScratchPictures &instance();
