@@ -55,16 +55,20 @@ bool isTightBlock(const PxFrame &frame) {
          frame.planes[2] == frame.planes[1] + static_cast<ptrdiff_t>(cw) * ch;
 }
 
+void describe(const PxFrame &frame, Picture *picture) {
+  picture->width = frame.width;
+  picture->height = frame.height;
+  picture->stamp = pxJoinStamp(frame.stampHigh, frame.stampLow);
+  picture->fullRange = (frame.flags & kPxFlagFullRange) != 0;
+  picture->bt709 = (frame.flags & kPxFlagBt709) != 0;
+}
+
 bool copyTight(const PxFrame &frame, Picture *picture) {
   if (!isReadable(frame)) return false;
   const int w = frame.width, h = frame.height;
   const int widths[3] = {w, (w + 1) / 2, (w + 1) / 2};
   const int heights[3] = {h, (h + 1) / 2, (h + 1) / 2};
-  picture->width = w;
-  picture->height = h;
-  picture->stamp = pxJoinStamp(frame.stampHigh, frame.stampLow);
-  picture->fullRange = (frame.flags & kPxFlagFullRange) != 0;
-  picture->bt709 = (frame.flags & kPxFlagBt709) != 0;
+  describe(frame, picture);
   picture->i420.resize(i420Size(w, h));
   uint8_t *dst = picture->i420.data();
   if (isTightBlock(frame)) {

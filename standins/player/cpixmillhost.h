@@ -33,6 +33,10 @@ bool isReadable(const PxFrame &frame);
 // sizes whose geometry allows it.
 bool isTightBlock(const PxFrame &frame);
 
+// Sets the picture's size, stamp and colour flags from the decoded picture's;
+// its samples are left as they are.
+void describe(const PxFrame &frame, Picture *picture);
+
 // Copies a decoded picture into `picture`; false (nothing copied) when the
 // planes are missing or their rows are shorter than the picture needs.
 bool copyTight(const PxFrame &frame, Picture *picture);

@@ -252,11 +252,7 @@ bool CPlayPort::displayLocked(Display *display) const {
 
 void CPlayPort::deliver(const PxFrame &frame, const Display &display) {
   Picture info;
-  info.width = frame.width;
-  info.height = frame.height;
-  info.stamp = pxJoinStamp(frame.stampHigh, frame.stampLow);
-  info.fullRange = (frame.flags & kPxFlagFullRange) != 0;
-  info.bt709 = (frame.flags & kPxFlagBt709) != 0;
+  describe(frame, &info);
   // A picture the decoder made as one tight block goes out as it is: the
   // callback only reads it, and the decoder keeps it until it returns.
   if (isTightBlock(frame) && colourIsDefault()) {
@@ -294,10 +290,10 @@ bool CPlayPort::colourIsDefault() const {
 }
 
 void CPlayPort::applyColour(Picture *picture) const {
+  if (colourIsDefault()) return;  // the usual case costs nothing
   int c[4];
   colour(&c[0], &c[1], &c[2], &c[3]);
   const int d = playapi::kColourDefault;
-  if (c[0] == d && c[1] == d && c[2] == d) return;  // the usual case costs nothing
   // Brightness shifts, contrast and saturation scale around the middle value.
   uint8_t lumaMap[256], chromaMap[256];
   for (int v = 0; v < 256; ++v) {
