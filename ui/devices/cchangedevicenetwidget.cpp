@@ -222,7 +222,10 @@ void CChangeDeviceNetWidget::slot_onbtnOk() {
   CopyText(m_loginPassword, sizeof m_loginPassword, m_edPassWord->text());
   CopyText(m_netCfg.address, sizeof m_netCfg.address, m_edIp->text().trimmed());
   CopyText(m_netCfg.mask, sizeof m_netCfg.mask, m_edSubMask->text().trimmed());
-  CopyText(m_netCfg.gateway, sizeof m_netCfg.gateway, m_edGateWay->text().trimmed());
+  // No gateway goes to the device as 0.0.0.0, a text every adapter reads.
+  const QString gateway = m_edGateWay->text().trimmed();
+  CopyText(m_netCfg.gateway, sizeof m_netCfg.gateway,
+           gateway.isEmpty() && !m_groupMode ? QStringLiteral("0.0.0.0") : gateway);
   m_groupId = comboBox_group->currentIndex() < 0
                   ? 0
                   : int32_t(comboBox_group->currentData().toLongLong() & 0xffffffff);

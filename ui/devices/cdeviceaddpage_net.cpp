@@ -6,6 +6,7 @@
 #include "cchangedevicenetwidget.h"
 #include "cdatamanager.h"
 #include "cdeviceaddpage.h"
+#include "devicelog.h"
 #include "devicepagerules.h"
 #include "textconvert.h"
 #include "tipsdlg.h"
@@ -70,6 +71,11 @@ void CDeviceAddPage::OnChangeNetReply(const ModuleMessage *, const ModuleMessage
 }
 
 void CDeviceAddPage::slot_ChangeDevInfoResult(int result, LOGININFO login, QD_NET_CONFIGURE net) {
+  qCInfo(lcDevicePage).noquote() << "network change of"
+                                 << FieldText(login.address, sizeof login.address) << "to"
+                                 << FieldText(net.address, sizeof net.address) << "gateway"
+                                 << FieldText(net.gateway, sizeof net.gateway) << "result"
+                                 << result;
   if (result != 0) {
     TipsDlg tips;
     tips.ShowTips(DevText("Tip.Change device net info error!"), DevText("System.Prompt"), true, 0);

@@ -141,7 +141,10 @@ QString CheckNetworkSetup(const QString &address, const QString &mask, const QSt
   // A mask is ones followed by zeros.
   if (!ParseIpv4(mask.trimmed(), &netmask) || netmask == 0 || ((~netmask + 1) & ~netmask) != 0)
     return QStringLiteral("Tip.The subnet mask is not valid!");
-  if (!ParseIpv4(gateway.trimmed(), &gw) || (gw & netmask) != (ip & netmask))
+  // A LAN without a router has no gateway: empty or 0.0.0.0.
+  const QString gatewayText = gateway.trimmed();
+  if (!gatewayText.isEmpty() &&
+      (!ParseIpv4(gatewayText, &gw) || (gw != 0 && (gw & netmask) != (ip & netmask))))
     return QStringLiteral("Tip.The gateway is not in the subnet!");
   bool ok = false;
   const int value = port.trimmed().toInt(&ok);

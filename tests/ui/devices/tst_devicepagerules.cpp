@@ -126,6 +126,26 @@ class TestDevicePageRules : public QObject {
                                      << "192.168.2.1"
                                      << "80"
                                      << "Tip.The gateway is not in the subnet!";
+    QTest::newRow("gateway letters") << "192.168.1.20"
+                                     << "255.255.255.0"
+                                     << "gw"
+                                     << "80"
+                                     << "Tip.The gateway is not in the subnet!";
+    QTest::newRow("no gateway: empty") << "192.168.1.20"
+                                       << "255.255.255.0"
+                                       << ""
+                                       << "80"
+                                       << "";
+    QTest::newRow("no gateway: blanks") << "192.168.1.20"
+                                        << "255.255.255.0"
+                                        << "  "
+                                        << "80"
+                                        << "";
+    QTest::newRow("no gateway: 0.0.0.0") << "10.1.2.3"
+                                         << "255.255.0.0"
+                                         << "0.0.0.0"
+                                         << "80"
+                                         << "";
     QTest::newRow("port 0") << "192.168.1.20"
                             << "255.255.255.0"
                             << "192.168.1.1"

@@ -70,13 +70,14 @@ class TestDeviceSearchSim : public QObject {
   void searchShowsEachDeviceOnceAndTheCataloguedOneRed();
   void selectAllAddsIntoThePressedGroup();
   void wrongPasswordReportsTheFailure();
+  void aDeviceWithoutGatewayIsChanged();
   void networkChangeReachesTheDeviceAndTheRow();
 
  private:
   void search();
   // Runs the network dialog of `address`'s row with the given entries.
   bool changeNetwork(const QString &address, const QString &password, const QString &newAddress,
-                     ModuleMessage *reply);
+                     ModuleMessage *reply, const QString &gateway = "127.0.13.254");
   QString bound(const char *name) const {
     return QString::fromStdString(m_sim->device(name)->boundAddress());
   }
@@ -272,7 +273,8 @@ void TestDeviceSearchSim::selectAllAddsIntoThePressedGroup() {
 }
 
 bool TestDeviceSearchSim::changeNetwork(const QString &address, const QString &password,
-                                        const QString &newAddress, ModuleMessage *reply) {
+                                        const QString &newAddress, ModuleMessage *reply,
+                                        const QString &gateway) {
   CDeviceAddPage *page = m_page->addPage();
   QTableWidget *table = page->searchTable();
   const int row = rowOf(table, address);
@@ -284,7 +286,7 @@ bool TestDeviceSearchSim::changeNetwork(const QString &address, const QString &p
     dialog->findChild<QLineEdit *>("m_edPassWord")->setText(password);
     dialog->findChild<QLineEdit *>("m_edIp")->setText(newAddress);
     dialog->findChild<QLineEdit *>("m_edSubMask")->setText("255.255.255.0");
-    dialog->findChild<QLineEdit *>("m_edGateWay")->setText("127.0.13.254");
+    dialog->findChild<QLineEdit *>("m_edGateWay")->setText(gateway);
     filled = true;
     dialog->slot_onbtnOk();
     if (dialog->isVisible()) {  // refused: nothing may block the test
@@ -297,6 +299,22 @@ bool TestDeviceSearchSim::changeNetwork(const QString &address, const QString &p
   return m_sink.take(
       [](const ModuleMessage &m) { return m.kind == MESSAGE_REPLY && m.code == 274; }, reply,
       30000);
+}
+
+// A LAN without a router: the device takes the new set-up with no gateway.
+void TestDeviceSearchSim::aDeviceWithoutGatewayIsChanged() {
+  devicestest::Tips tips;
+  ModuleMessage reply;
+  QVERIFY(changeNetwork("127.0.13.2", "nb-free-pass", "127.0.13.2", &reply, ""));
+  QCOMPARE(reply.result, 0);
+  const std::vector<uint8_t> block = m_sim->device("nb-free")->configBlock(kNetCommonCommand, -1);
+  QVERIFY(block.size() >= 12);
+  // Address, mask and gateway, first octet first.
+  QCOMPARE(QByteArray(reinterpret_cast<const char *>(block.data()), 12),
+           QByteArray::fromHex("7f000d02ffffff0000000000"));
+  m_page->OnChangeNetReply(nullptr, &reply);
+  QVERIFY(rowOf(m_page->addPage()->searchTable(), "127.0.13.2") >= 0);
+  QVERIFY(tips.texts().isEmpty());
 }
 
 void TestDeviceSearchSim::networkChangeReachesTheDeviceAndTheRow() {
