@@ -58,9 +58,7 @@ CDeviceAddPage::CDeviceAddPage(QWidget *parent) : QWidget(parent) {
   SetupTable(m_searchtableWidget);
   InitManufacturerRadios();
   ApplyStyle();
-  // Code 0 is checked whether its button is shown or not; the search asks
-  // for it until the operator picks another.
-  m_radios.first().first->setChecked(true);
+  CheckFirstChoice();
   widget_radio->show();
 
   m_searchTimer = new QTimer(this);

@@ -86,6 +86,10 @@ class CDeviceAddPage : public QWidget {
   void AddDeviceRow(int row, const DEVICE_INFO &device, const QString &groupName);
   void FillGroupSubtree(int groupId, int *row);
   void InitManufacturerRadios();
+  // Checks code 0's choice when it is shown, else the leftmost shown one.
+  void CheckFirstChoice();
+  // The code of the checked shown choice (15 for every adapter), -1 for none.
+  int ChosenCode() const;
   void AddSearchRows(int code);
   void SelectSearchRowsOfKind(int code);
   void ClearSearchTable();

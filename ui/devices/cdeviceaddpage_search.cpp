@@ -217,10 +217,33 @@ void CDeviceAddPage::slot_SelectAll(bool checked) {
     }
     return;
   }
-  if (m_radios.first().first->isChecked()) return SelectSearchRowsOfKind(m_radios.first().second);
-  if (radio_All->isChecked()) return SelectSearchRowsOfKind(kAllAdapters);
+  // Only the shown choices count: a hidden button stays outside the group
+  // and may keep a check that the operator cannot see or clear.
+  const int code = ChosenCode();
+  if (code >= 0) SelectSearchRowsOfKind(code);
+}
+
+int CDeviceAddPage::ChosenCode() const {
+  QAbstractButton *chosen = m_facGroup->checkedButton();
+  if (!chosen) return -1;
+  if (chosen == radio_All) return kAllAdapters;
   for (const auto &entry : qAsConst(m_radios))
-    if (entry.first->isChecked()) return SelectSearchRowsOfKind(entry.second);
+    if (entry.first == chosen) return entry.second;
+  return -1;
+}
+
+void CDeviceAddPage::CheckFirstChoice() {
+  // Code 0 when its adapter is loaded; otherwise the leftmost shown choice,
+  // so that what is checked is what the next search asks for.
+  const QList<QAbstractButton *> shown = m_facGroup->buttons();
+  for (const auto &entry : qAsConst(m_radios)) {
+    if (!shown.contains(entry.first)) continue;
+    entry.first->setChecked(true);
+    m_searchFac = entry.second;
+    return;
+  }
+  radio_All->setChecked(true);
+  m_searchFac = kAllAdapters;
 }
 
 void CDeviceAddPage::SelectSearchRowsOfKind(int code) {

@@ -191,6 +191,57 @@ class TestDeviceSearch : public QObject {
     QCOMPARE(tick(p.table(), 3), Qt::Checked);
   }
 
+  // Select all of every manufacturer ticks every free row and the add goes
+  // straight into the pressed group, also when no adapter of code 0 is
+  // loaded (its choice is then hidden and must not count).
+  void selectAllOfEveryManufacturerAddsIntoThePressedGroup_data() {
+    QTest::addColumn<bool>("code0Loaded");
+    QTest::newRow("code 0 loaded") << true;
+    QTest::newRow("no code 0 adapter") << false;
+  }
+  void selectAllOfEveryManufacturerAddsIntoThePressedGroup() {
+    QFETCH(bool, code0Loaded);
+    devicestest::World world;
+    if (!code0Loaded) {
+      world.load();  // a fresh data manager: no device-type records yet
+      devicestest::World::addType(4, "Dev.Hcbridge");
+      devicestest::World::addType(13, "Dev.Modelbridge");
+    }
+    addResult(4, "127.0.9.41", 8000, "B");
+    addResult(13, "127.0.9.43", 37777, "C");
+    SearchPage p;
+    QRadioButton *kv = p.w<QRadioButton>("radio_Kv");
+    QCOMPARE(kv->isHidden(), !code0Loaded);
+    // What is checked is shown.
+    int checkedShown = 0;
+    for (QRadioButton *radio : p.devices()->findChildren<QRadioButton *>()) {
+      QVERIFY(!radio->isChecked() || !radio->isHidden());
+      if (radio->isChecked()) ++checkedShown;
+    }
+    QCOMPARE(checkedShown, 1);
+    p.devices()->slot_selOrg(4);
+    p.w<QRadioButton>("radio_All")->click();
+    p.w<QCheckBox>("m_ckAll")->click();
+    QCOMPARE(tick(p.table(), 0), Qt::Checked);
+    QCOMPARE(tick(p.table(), 1), Qt::Checked);
+    int asked = 0;
+    QTimer::singleShot(0, [&] {
+      if (QWidget *dialog = QApplication::activeModalWidget()) {
+        ++asked;
+        dialog->close();
+      }
+    });
+    p.devices()->slot_OnaddSelected();
+    QCoreApplication::processEvents();  // the watch ends here, dialog or not
+    QCOMPARE(asked, 0);
+    for (const char *key : {"127.0.9.41:8000", "127.0.9.43:37777"}) {
+      DEVICE_INFO *d = world.dm()->getDeviceByAddress(key);
+      QVERIFY2(d, key);
+      QCOMPARE(d->OrgID, 4);
+      ReleaseDevice(d);
+    }
+  }
+
   void networkButtonFollowsTheManufacturer() {
     devicestest::World world;
     addResult(4, "127.0.9.41", 8000, "B");
