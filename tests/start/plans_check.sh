@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Plans tab end to end: the client against the sample world, logged in
 # as admin.
-# - Storage plan: Channel 1 of nb-dvr double-clicked into the plan and
-#   saved; the operator agrees to restart the backup program, which
-#   (Archivist3) is told to restart and reads the saved plan: one channel,
-#   seven days.
+# - Storage plan: every day's set-up button in view; Channel 1 of nb-dvr
+#   double-clicked into the plan, Wednesday set through its button, and
+#   saved: the saved week holds Wednesday's section. The operator agrees to
+#   restart the backup program, which (Archivist3) is told to restart and
+#   reads the saved plan: one channel, seven days.
 # - Monitor plan: a new task made on the page, Channel 1 of nb-dvr and of
 #   hc-dvr dragged into its window, saved to MonitorScheme.xml.
 # - The task started through the monitor-scheme runner as the client
@@ -80,8 +81,56 @@ ROW=$(wait_item m_TreeDevice 'Root/Netbridge/nb-dvr/Channel 1' 5) ||
 click_box "$ROW" 1 2
 wait_for_line "$LOG" "storage camera added: device $NB channel 0" 5 ||
   { shot "$OUT/storage-failed.png"; fail "a double click on nb-dvr Channel1 added no camera"; }
+# Every day's set-up button lies inside the page's view at the default
+# window size: no scrolling to find it.
+VIEW=$(wait_widget 'CStorePlanPage/centerScroll/qt_scrollarea_viewport' 5) || fail "no storage plan view"
+read -r vx vy vw vh <<< "$VIEW"
+for d in 0 1 2 3 4 5 6; do
+  B=$(widget_box "CStorePlanTable/daySet$d")
+  [ -n "$B" ] || fail "no set-up button of day $d"
+  read -r bx by bw bh <<< "$B"
+  [ "$bx" -ge "$vx" ] && [ $((bx + bw)) -le $((vx + vw)) ] && [ "$by" -ge "$vy" ] &&
+    [ $((by + bh)) -le $((vy + vh)) ] ||
+    { shot "$OUT/storage-failed.png"; fail "the set-up button of day $d ($B) lies outside the view ($VIEW)"; }
+done
+sleep 0.3
+shot "$OUT/plans-storage-page.png"
+# Wednesday through its button: 08:00 to 17:30 in the first section.
+click_widget 'CStorePlanTable/daySet3'
+set_time() {  # the time edit $1 (at 00:00) stepped up to $2 hours, $3 minutes
+  local b x y
+  b=$(wait_widget "CTimeSect/$1" 5) || fail "no time field $1 in the day's dialog"
+  read -r x _ _ _ <<< "$b"
+  read -r _ y <<< "$(centre "$b")"
+  xdotool mousemove $((x + 8)) "$y" click 1  # the hours
+  sleep 0.2
+  [ "$2" = 0 ] || xdotool key --delay 30 --repeat "$2" Up
+  xdotool mousemove $((x + 32)) "$y" click 1  # the minutes
+  sleep 0.2
+  [ "$3" = 0 ] || xdotool key --delay 30 --repeat "$3" Up
+}
+set_time m_edbeg1 8 0
+set_time m_edend1 17 30
+sleep 0.3
+shot "$OUT/plans-storage-day.png"
+click_widget 'CTimeSect/m_btnOK'
+for _ in $(seq 1 50); do
+  [ -z "$(widget_box 'CTimeSect/m_btnOK')" ] && break
+  layout_trace
+  sleep 0.1
+done
+[ -z "$(widget_box 'CTimeSect/m_btnOK')" ] || { shot "$OUT/storage-failed.png"; fail "the day's dialog did not close"; }
+sleep 0.3
+shot "$OUT/plans-storage-wednesday.png"
 click_widget 'CStorePlanPage/(.*/)?m_btnSavePlan'
 wait_for_line "$LOG" "storage plan saved: 1 cameras, results 0 0" 5 || fail "the plan was not saved"
+python3 - "$T/User/admin/backupPeriod.xml" <<'PY' || fail "backupPeriod.xml: $(cat "$T/User/admin/backupPeriod.xml")"
+import sys, xml.etree.ElementTree as ET
+weeks = {w.get('WeekNo'): [(p.get('StartTime'), p.get('EndTime')) for p in w.iter('Period')]
+         for w in ET.parse(sys.argv[1]).getroot().iter('Week')}
+assert weeks.get('3') == [('28800', '63000')], weeks
+assert all(not v for k, v in weeks.items() if k != '3'), weeks
+PY
 WQ=
 for _ in $(seq 1 50); do
   WQ=$(xdotool search --onlyvisible --name '^Prompt$' 2>/dev/null | head -n 1 || true)

@@ -2,7 +2,8 @@
 // The storage plan's week schedule drawn as a table: a row per day with the
 // day's name, its time sections as bars on a 24-hour scale and a set-up
 // button that opens the time-section dialog for that day. Owns the page's
-// working copy of the schedule. GUI thread only.
+// working copy of the schedule. Narrower than its full width, the table
+// narrows its hour scale, so that the buttons stay in view. GUI thread only.
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
@@ -23,6 +24,9 @@ class CStorePlanTable : public QWidget {
   void editDay(int day);
   QRect barRect(int day, int section) const { return m_rects[day * kDaySections + section]; }
   CPictureButton *dayButton(int day) const { return m_dayButtons[day]; }
+  // Pixels of the 24 hours at the table's present width.
+  int hourSpan() const;
+  QSize sizeHint() const override;
 
  public slots:
   void SetPaintRect();
@@ -36,8 +40,12 @@ class CStorePlanTable : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
+  void placeDayButtons();
+  void drawBackground(QPainter &painter) const;
+
   QPixmap m_back;
   QPixmap m_bar;
   CPictureButton *m_dayButtons[kWeekDays] = {};

@@ -9,15 +9,15 @@ void SetSectionSeconds(int32_t *section, int startSeconds, int endSeconds) {
   section[kEndS] = endSeconds % 60;
 }
 
-QRect SectionBarRect(int day, const int32_t *section) {
+QRect SectionBarRect(int day, const int32_t *section, int span) {
   const int s = SectionStartSeconds(section);
   const int e = SectionEndSeconds(section);
   if (s >= e) return QRect();
-  int w = (e - s) * kBarSpan / kSecondsPerDay;
+  int w = (e - s) * span / kSecondsPerDay;
   if (w == 0) {
     // Under a minute nothing is drawn; the schedule itself stays as it is.
     if (e - s < 60) return QRect();
     w = 1;
   }
-  return QRect(kBarLeft + s * kBarSpan / kSecondsPerDay, kBarTop + kRowHeight * day, w, kRowHeight);
+  return QRect(kBarLeft + s * span / kSecondsPerDay, kBarTop + kRowHeight * day, w, kRowHeight);
 }

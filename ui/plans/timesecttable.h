@@ -34,12 +34,14 @@ inline bool SectionIsSet(const int32_t *s) { return SectionStartSeconds(s) < Sec
 void SetSectionSeconds(int32_t *section, int startSeconds, int endSeconds);
 
 // Geometry of the week table's bars: the 24 hours span kBarSpan pixels from
-// x kBarLeft; day d's row starts at y kBarTop + kRowHeight * d.
+// x kBarLeft at the table's full width (less where it has less room); day
+// d's row starts at y kBarTop + kRowHeight * d.
 constexpr int kBarLeft = 36;
 constexpr int kBarSpan = 539;
 constexpr int kBarTop = 27;
 constexpr int kRowHeight = 30;
 
-// The bar of a section of day `day`: empty for a section that is not set or
-// lasts less than a minute; at least 1 px wide otherwise. Reads only.
-QRect SectionBarRect(int day, const int32_t *section);
+// The bar of a section of day `day` on a scale of `span` pixels: empty for a
+// section that is not set or lasts less than a minute; at least 1 px wide
+// otherwise. Reads only.
+QRect SectionBarRect(int day, const int32_t *section, int span = kBarSpan);

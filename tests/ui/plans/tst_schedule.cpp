@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "cpicturebutton.h"
 #include "cstoreplantable.h"
 #include "ctimesect.h"
 #include "planstestworld.h"
@@ -45,6 +46,35 @@ class TstSchedule : public QObject {
     int32_t section[kSectionFields] = {};
     SetSectionSeconds(section, start, end);
     QCOMPARE(SectionBarRect(1, section), rect);
+  }
+
+  // Given less room the table narrows its hour scale (down to 15 px an
+  // hour): a whole day's bar spans the scale and the day buttons stay in
+  // the column right of it, each in the middle of its row.
+  void narrowerTableNarrowsTheScale_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("span");
+    QTest::newRow("full width") << 650 << 539;
+    QTest::newRow("beside the side lists") << 560 << 449;
+    QTest::newRow("at its narrowest") << 300 << 360;
+  }
+  void narrowerTableNarrowsTheScale() {
+    QFETCH(int, width);
+    QFETCH(int, span);
+    CStorePlanTable table;
+    SetSectionSeconds(table.timeSectTable(true)->days[4][0], 0, 86400);
+    table.SetPaintRect();
+    table.show();
+    table.resize(width, table.height());
+    QCOMPARE(table.hourSpan(), span);
+    QCOMPARE(table.barRect(4, 0), QRect(36, 27 + 30 * 4, span, 30));
+    for (int day = 0; day < kWeekDays; ++day) {
+      const QRect button = table.dayButton(day)->geometry();
+      QVERIFY2(button.left() >= 36 + span && button.right() < table.width(),
+               qPrintable(QStringLiteral("day %1 at %2").arg(day).arg(button.left())));
+      QVERIFY(qAbs((button.left() - 36 - span) - (table.width() - 1 - button.right())) <= 1);
+      QVERIFY(qAbs((button.top() - 27 - 30 * day) - (27 + 30 * day + 29 - button.bottom())) <= 1);
+    }
   }
 
   // Drawing reads the schedule: a section under a minute keeps its seconds.

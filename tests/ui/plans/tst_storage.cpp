@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListWidget>
+#include <QScrollArea>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
@@ -9,6 +10,7 @@
 #include "cbackuplink.h"
 #include "ccameraitem.h"
 #include "cmyfiltertreeview.h"
+#include "cpicturebutton.h"
 #include "cstoreplanpage.h"
 #include "cstoreplantable.h"
 #include "ctimesect.h"
@@ -56,6 +58,30 @@ class TstStorage : public QObject {
     page.show();
     QVERIFY2(page.minimumSizeHint().width() <= 1056 - 280,
              qPrintable(QString::number(page.minimumSizeHint().width())));
+  }
+
+  // At the main window's default size (1056 x 700: the page beside the
+  // 280-px side list, below the title and tab strips) every day's set-up
+  // button lies inside the page's view, with no scrolling.
+  void dayButtonsInViewAtTheDefaultSize() {
+    World world;
+    CStorePlanPage page;
+    page.resize(1056 - 280, 700 - 120);
+    page.show();
+    QCoreApplication::processEvents();
+    auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("centerScroll"));
+    QVERIFY(scroll);
+    const QWidget *view = scroll->viewport();
+    for (int day = 0; day < kWeekDays; ++day) {
+      const QWidget *button = page.table()->dayButton(day);
+      QVERIFY(button->isVisible());
+      const QRect at(button->mapTo(view, QPoint(0, 0)), button->size());
+      QVERIFY2(view->rect().contains(at),
+               qPrintable(QStringLiteral("day %1 at x %2 in a view %3 wide")
+                              .arg(day)
+                              .arg(at.x())
+                              .arg(view->width())));
+    }
   }
 
   void deviceNodes_data() {
