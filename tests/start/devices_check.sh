@@ -3,8 +3,11 @@
 # world with a catalogue that holds only its root group. The LAN search of
 # the Devices tab finds the Netbridge devices; the first is ticked, added
 # through the device dialog with its password, comes online in the live
-# tree and one of its channels plays. A setting changed and saved on the
-# Settings tab is still set after the program's own restart.
+# tree and one of its channels plays; another found device is re-addressed
+# without a gateway. A setting changed and saved on the Settings tab is
+# still set after the program's own restart. Without the adapter of
+# manufacturer code 0, select all of every manufacturer adds every found
+# device straight into the root group.
 # Usage: devices_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -89,6 +92,31 @@ sleep 0.5
 shot "$OUT/devices-page.png"
 echo "ok: the LAN search lists 6 devices; nb-dvr added through the device dialog, in data.xml and online"
 
+# ---- 1b. A found device re-addressed without a gateway --------------------
+# nb-nvr's row (127.0.1.3) double-clicked: the network dialog, its password,
+# a new address and no gateway (a LAN without a router).
+CELL=$(wait_item m_searchtableWidget '127\.0\.1\.3' 5 2) || fail "no search row for 127.0.1.3"
+click_box "$CELL" 1 2
+WN=$(named_window '^Network settings of the device$')
+[ -n "$WN" ] || { shot "$OUT/devices-network-missing.png"; fail "no network dialog for nb-nvr's row"; }
+# Field $1 of the network dialog emptied, then given text $2.
+set_field() {
+  click_widget "CChangeDeviceNetWidget/(.*/)?$1"
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  [ -z "$2" ] || xdotool type --delay 30 "$2"
+}
+set_field m_edPassWord nvr-pass
+set_field m_edIp 127.0.1.33
+set_field m_edGateWay ""
+sleep 0.3
+shot "$OUT/devices-network.png"
+click_widget 'CChangeDeviceNetWidget/(.*/)?m_btnOk'
+wait_for_line "$LOG" "network change of 127.0.1.3 to 127.0.1.33 gateway 0.0.0.0 result 0" 20 ||
+  { shot "$OUT/devices-network-failed.png"; fail "nb-nvr was not re-addressed without a gateway: $(grep 'network change' "$LOG" || true)"; }
+wait_item m_searchtableWidget '127\.0\.1\.33' 5 > /dev/null ||
+  fail "the search table does not show nb-nvr's new address"
+echo "ok: a found device is re-addressed with no gateway"
+
 # ---- 2. One of its channels plays ---------------------------------------
 open_tab tabpage_Monitor CDisplayWidget
 # The tree's name filter lies above its first row (the root group); the
@@ -164,4 +192,36 @@ after=$(box)
 shot "$OUT/settings-after-restart.png"
 awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < b - 0.03) }' ||
   fail "the e-map box is not checked after the restart ($before before, $after after)"
-echo "ok: the saved setting is shown again after the restart (screenshots in $OUT)"
+echo "ok: the saved setting is shown again after the restart"
+
+# ---- 4. Select all of every manufacturer, with no adapter of code 0 ----------
+# Without Netbridge (code 0) its manufacturer choice is hidden; "ALL",
+# select all and Add put every found device straight into the root group.
+kill -9 "$A"
+wait_exit "$A" 10
+sed -i -e '/Netbridge\/libNetbridge.so/d' -e 's/<Total Number="3">/<Total Number="2">/' "$T/bin/SDK/SDKInfo.xml"
+grep -q Netbridge "$T/bin/SDK/SDKInfo.xml" && fail "SDKInfo.xml still names Netbridge"
+start_client_and_login
+open_tab tabpage_DevManage CDeviceManagePage
+click_widget 'CDeviceAddPage/(.*/)?radio_All'
+click_widget 'CDeviceAddPage/(.*/)?m_btnsearch'
+wait_for_line "$LOG" "search ended: [0-9]* rows" 30 || fail "the search without Netbridge did not end"
+grep -q "search ended: 5 rows" "$LOG" ||
+  fail "expected the 5 Hcbridge and Modelbridge devices: $(grep 'search ended' "$LOG")"
+click_widget 'CDeviceAddPage/(.*/)?m_ckAll'
+sleep 0.5
+shot "$OUT/devices-select-all.png"
+click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
+wait_for_line "$LOG" "found devices added: 5 of 5" 20 ||
+  { shot "$OUT/devices-select-all-failed.png"; fail "select all of every manufacturer added nothing: $(grep 'found devices added' "$LOG" || true)"; }
+for a in 127.0.1.11 127.0.1.12 127.0.1.13 127.0.1.21 127.0.1.22; do
+  for _ in $(seq 1 50); do
+    grep -q "Adress=\"$a\"" "$T/User/admin/data.xml" && break
+    sleep 0.1
+  done
+  grep -q "Adress=\"$a\".*OrgID=\"1\"" "$T/User/admin/data.xml" ||
+    fail "$a is not in the root group of data.xml: $(cat "$T/User/admin/data.xml")"
+done
+sleep 0.5
+shot "$OUT/devices-select-all-added.png"
+echo "ok: with no code-0 adapter, select all of every manufacturer adds the 5 found devices (screenshots in $OUT)"
