@@ -102,11 +102,11 @@ set_time() {  # the time edit $1 (at 00:00) stepped up to $2 hours, $3 minutes
   b=$(wait_widget "CTimeSect/$1" 5) || fail "no time field $1 in the day's dialog"
   read -r x _ _ _ <<< "$b"
   read -r _ y <<< "$(centre "$b")"
-  xdotool mousemove $((x + 8)) "$y" click 1  # the hours
+  xdotool mousemove $((x + 8)) "$y" click 1
   sleep 0.2
+  xdotool key --clearmodifiers Home  # the hours
   [ "$2" = 0 ] || xdotool key --delay 30 --repeat "$2" Up
-  xdotool mousemove $((x + 32)) "$y" click 1  # the minutes
-  sleep 0.2
+  xdotool key --clearmodifiers Tab  # the minutes
   [ "$3" = 0 ] || xdotool key --delay 30 --repeat "$3" Up
 }
 set_time m_edbeg1 8 0
