@@ -53,8 +53,8 @@ void PostDeviceLog(const QString &text);
 
 // Network set-up of a found device: dotted IPv4 address, a contiguous mask,
 // the gateway inside the address's subnet or none (empty or 0.0.0.0), port
-// 1 to 65535. The first fault
-// as a language key, or an empty text when all is well.
+// 1 to 65535. The first fault as a language key, or an empty text when all
+// is well.
 QString CheckNetworkSetup(const QString &address, const QString &mask, const QString &gateway,
                           const QString &port);
 // The dotted text of four bytes, first octet first.

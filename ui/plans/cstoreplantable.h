@@ -11,6 +11,7 @@
 #include "timesecttable.h"
 
 class CPictureButton;
+class QPainter;
 
 class CStorePlanTable : public QWidget {
   Q_OBJECT
