@@ -13,6 +13,7 @@
 
 #include "cclock.h"
 #include "cdevrecordsearchwidget.h"
+#include "clocalrecordsearch.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
 #include "cpicturebutton.h"
@@ -59,6 +60,8 @@ class TstPlaybackDlg : public QObject {
   void captureNames();
   void syncLayouts();
   void tenTicksKeepTheFirstEightAndTheTenth();
+  void lastDeviceOfAGroupTakesTheEmptyGroupsAlong_data();
+  void lastDeviceOfAGroupTakesTheEmptyGroupsAlong();
   void threeChannelSearchRunsAnswerByAnswer();
   void newSearchDropsTheOldAnswer();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
@@ -209,6 +212,70 @@ void TstPlaybackDlg::tenTicksKeepTheFirstEightAndTheTenth() {
   m_dlg->slot_DelGroupDev(m_wide, 1, 1);
   QVERIFY(page->CheckedChannels().isEmpty());
   QVERIFY(!page->ChannelBox(m_wide, 0));
+}
+
+// Page 1 is the device search, page 2 the local search (the bits of the
+// window's removal mask). "Yard" under the root holds the group "Shed",
+// which holds the device "Shed cam"; with a sibling, "Yard" also holds
+// "Yard cam".
+void TstPlaybackDlg::lastDeviceOfAGroupTakesTheEmptyGroupsAlong_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<bool>("sibling");
+  QTest::addColumn<bool>("deleted");  // gone from the catalogue, or only logged out
+  QTest::newRow("device search, lone chain") << 1 << false << false;
+  QTest::newRow("device search, sibling keeps the outer group") << 1 << true << false;
+  QTest::newRow("local search, device deleted") << 2 << false << true;
+  QTest::newRow("local search, sibling keeps the outer group") << 2 << true << true;
+}
+
+void TstPlaybackDlg::lastDeviceOfAGroupTakesTheEmptyGroupsAlong() {
+  QFETCH(int, page);
+  QFETCH(bool, sibling);
+  QFETCH(bool, deleted);
+  const auto addGroup = [this](int parent, const char *name) {
+    GROUP_INFO g;
+    g.OrgID = parent;
+    std::strncpy(g.OrgName, name, sizeof g.OrgName - 1);
+    return m_f.dm->addGroup(g);
+  };
+  const auto addDevice = [this](int group, const char *name) {
+    const int id = m_f.addDevice(name, 2, 9);
+    DEVICE_INFO *record = m_f.dm->getDevice(id);
+    record->OrgID = group;
+    ReleaseDevice(record);
+    return id;
+  };
+  const int yard = addGroup(1, "Yard");
+  const int shed = addGroup(yard, "Shed");
+  QVERIFY(yard > 1 && shed > yard);
+  const int shedCam = addDevice(shed, "Shed cam");
+  const int yardCam = sibling ? addDevice(yard, "Yard cam") : 0;
+  const int toLocal = page == 2 ? 1 : 0;
+  for (int device : {shedCam, yardCam})
+    if (device) m_dlg->slot_InsertDev(device, toLocal);
+  QTreeWidget *tree =
+      page == 1 ? m_dlg->DevRecordSearch()->Tree() : m_dlg->LocalRecordSearch()->Tree();
+  const auto groupShown = [tree](int group) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole + 3).toInt() == 0 &&
+          (*it)->data(0, Qt::UserRole + 1).toInt() == group)
+        return true;
+    return false;
+  };
+  QVERIFY(groupShown(yard) && groupShown(shed));
+
+  if (deleted) m_f.dm->deleteDevice(shedCam);
+  m_dlg->slot_DelGroupDev(shedCam, shed, page);
+  QVERIFY(!groupShown(shed));
+  QCOMPARE(groupShown(yard), sibling);
+  QVERIFY(groupShown(1));  // the root stays
+  QCOMPARE(tree->topLevelItemCount(), 1);
+
+  m_dlg.reset();
+  for (int device : {shedCam, yardCam})
+    if (device) m_f.dm->deleteDevice(device);
+  m_f.dm->deleteGroup(shed, true);
+  m_f.dm->deleteGroup(yard, true);
 }
 
 void TstPlaybackDlg::answer(const QList<RecordFileInfo> &files, int result) {
