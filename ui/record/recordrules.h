@@ -31,7 +31,8 @@ struct CaptureName {
   QString timeText;  // "yyyyMMdd_hhmmss"
   int format = 0;    // snapshot: 0 jpg; clip: 1 avi
 };
-// The file name (without folder); empty for an unknown kind.
+// The file name (without folder), each piece cleaned of separators and
+// joined as it stands; empty for an unknown kind.
 QString CaptureFileName(const CaptureName &c);
 
 // "hh:mm:ss---hh:mm:ss(size)" of an entry, in local time.

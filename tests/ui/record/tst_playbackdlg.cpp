@@ -58,6 +58,8 @@ class TstPlaybackDlg : public QObject {
   void typeCodes();
   void captureNames_data();
   void captureNames();
+  void deviceNamesKeepTheirPercentSigns_data();
+  void deviceNamesKeepTheirPercentSigns();
   void syncLayouts();
   void tenTicksKeepTheFirstEightAndTheTenth();
   void lastDeviceOfAGroupTakesTheEmptyGroupsAlong_data();
@@ -178,6 +180,46 @@ void TstPlaybackDlg::captureNames() {
   c.hasSession = session;
   c.timeText = QStringLiteral("20240501_102030");
   c.format = format;
+  QCOMPARE(recordrules::CaptureFileName(c), name);
+}
+
+void TstPlaybackDlg::deviceNamesKeepTheirPercentSigns_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<bool>("session");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("name");
+  const QString time = QStringLiteral("20240501_102030");
+  QTest::newRow("snapshot %2") << 1 << false << "Cam%2"
+                               << "Cam%2_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("snapshot %1") << 1 << false << "%1"
+                               << "%1_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("snapshot %L1") << 1 << false << "Gate %L1"
+                                << "Gate %L1_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("snapshot %%") << 1 << false << "100%%"
+                               << "100%%_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("snapshot separators") << 1 << false << "a/b:c"
+                                       << "a_b_c_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("file clip %1 %2") << 2 << true << "%1%2"
+                                   << "0_Net_%1%2_1_3_StartTime_" + time + ".h264";
+  QTest::newRow("time clip %3") << 2 << false << "Cam%3"
+                                << "Net_Cam%3_1_3_StartTime_" + time + ".h264";
+  QTest::newRow("time clip %L2") << 2 << false << "%L2"
+                                 << "Net_%L2_1_3_StartTime_" + time + ".h264";
+}
+
+void TstPlaybackDlg::deviceNamesKeepTheirPercentSigns() {
+  QFETCH(int, kind);
+  QFETCH(bool, session);
+  QFETCH(QString, title);
+  QFETCH(QString, name);
+  recordrules::CaptureName c;
+  c.kind = kind;
+  c.state = 2;
+  c.window = 3;
+  c.deviceTitle = title;
+  c.channel = 0;
+  c.hasSession = session;
+  c.timeText = QStringLiteral("20240501_102030");
   QCOMPARE(recordrules::CaptureFileName(c), name);
 }
 
