@@ -1,6 +1,7 @@
 #include "recordrules.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <cstring>
 
 #include "recordlog.h"
@@ -52,6 +53,10 @@ QString CaptureFileName(const CaptureName &c) {
     pieces << QStringLiteral("Net") << c.deviceTitle << channel << window;
   pieces << QStringLiteral("StartTime") << c.timeText;
   return JoinedFileName(pieces, ext);
+}
+
+QString ShownPicturePath(const QString &userFolder) {
+  return QDir(userFolder).absoluteFilePath(QStringLiteral("tmp.jpg"));
 }
 
 QString ResultRowText(const RecordFileInfo &entry) {

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "cclock.h"
+#include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
 #include "clocalrecordsearch.h"
 #include "cmytoolbox.h"
@@ -67,6 +68,7 @@ class TstPlaybackDlg : public QObject {
   void threeChannelSearchRunsAnswerByAnswer();
   void newSearchDropsTheOldAnswer();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
+  void devicePictureIsFetchedToAnAbsolutePathAndShownAfter();
   void anotherTabStopsEverythingAndHidesTheWindow();
   void positionReportsWaitTwoSecondsAfterASeek();
   void failedSeekLeavesTheWindowAsItWas_data();
@@ -420,6 +422,27 @@ void TstPlaybackDlg::newSearchDropsTheOldAnswer() {
   answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0))});
   QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
   QCOMPARE(m_dlg->SearchResult()->Table()->rowCount(), 1);
+}
+
+// A device picture chosen in the result list is fetched into the operator's
+// folder by an absolute path, and its session asks to be shown when done.
+void TstPlaybackDlg::devicePictureIsFetchedToAnAbsolutePathAndShownAfter() {
+  Series_Play_Info_t series;
+  series.nDevId = m_gate;
+  series.nChannel = 1;
+  series.bPicture = true;
+  series.bShowOnly = true;
+  series.fileList.push_back(File(m_gate, 1, At(13, 9, 0, 0), At(13, 9, 0, 0)));
+  m_dlg->slot_StartFilePlayback(series);
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  QCOMPARE(starts.size(), 1);
+  QCOMPARE(starts[0].intAt(20), 2);  // a download by file
+  const QString target = QString::fromLocal8Bit(reinterpret_cast<const char *>(&starts[0]) + 56);
+  QVERIFY2(QFileInfo(target).isAbsolute(), qPrintable(target));
+  QCOMPARE(target, QDir(m_f.dm->userFolder()).absoluteFilePath(QStringLiteral("tmp.jpg")));
+  Series_Play_Info_t stored;
+  QVERIFY(CPlaybackStore::instance()->copyFileSession(starts[0].intAt(kQueryOffset), &stored));
+  QVERIFY(stored.bOpenAfterDownload);
 }
 
 void TstPlaybackDlg::rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd() {
