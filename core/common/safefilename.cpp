@@ -18,6 +18,13 @@ QString SafeFileComponent(const QString &text) {
   return out;
 }
 
+QString JoinedFileName(const QStringList &pieces, const QString &extension) {
+  QStringList safe;
+  safe.reserve(pieces.size());
+  for (const QString &piece : pieces) safe << SafeFileComponent(piece);
+  return safe.join(QLatin1Char('_')) + extension;
+}
+
 namespace {
 constexpr int kMaxNameTries = 10000;
 

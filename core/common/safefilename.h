@@ -2,12 +2,18 @@
 // File names built from what devices and operators typed (device names,
 // addresses) must stay one component inside the folder they are meant for.
 #include <QString>
+#include <QStringList>
 
 // `text` with every path separator, control character and character that
 // file systems refuse (":*?\"<>|") replaced by '_'; a result made only of
 // dots becomes underscores too, so it never names a parent folder. An empty
 // text stays empty.
 QString SafeFileComponent(const QString &text);
+
+// A file name of pieces: each piece made safe, joined by '_', then
+// `extension` (with its dot). Joined, not substituted, so a device named
+// "Cam%2" stays "Cam%2" (a chain of QString::arg would put a later piece there).
+QString JoinedFileName(const QStringList &pieces, const QString &extension);
 
 // Creates an empty file at `path` or, when that name is taken, at the first
 // free name with "(n)" put before the extension, and returns the path made.

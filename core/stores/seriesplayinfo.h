@@ -23,8 +23,8 @@ struct Series_Play_Info_t {
   bool bLocal = false;       // files of the local record index or opened by hand
   bool bShowOnly = false;    // fetched to be shown, not for the download queue
   bool bPicture = false;
-  // A fetched file is opened with the desktop's default program when its
-  // download stops (a picture fetched to be shown). Sits in what was padding,
+  // A fetched file is opened with the desktop's default program once its
+  // download is complete and stopped (a picture fetched to be shown). Sits in what was padding,
   // so the other fields keep their places.
   bool bOpenAfterDownload = false;
   std::vector<RecordFileInfo> fileList;

@@ -6,14 +6,12 @@ namespace {
 constexpr int kOperatorCapture = 14;
 }
 
-// Names are joined piece by piece: a device named "Gate %3" keeps its "%3"
-// (a chain of QString::arg would put a later value in its place).
 QString RecordFileName(int fac, const QString &deviceName, int channel, const QDateTime &when,
                        int recordKind) {
-  return QStringLiteral("%1").arg(fac, 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
-         SafeFileComponent(deviceName) + QLatin1Char('_') + QString::number(channel + 1) +
-         QLatin1Char('_') + when.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-         (recordKind == 1 ? QStringLiteral(".avi") : QStringLiteral(".h264"));
+  return JoinedFileName(
+      {QStringLiteral("%1").arg(fac, 2, 10, QLatin1Char('0')), deviceName,
+       QString::number(channel + 1), when.toString(QStringLiteral("yyyyMMdd_HHmmss"))},
+      recordKind == 1 ? QStringLiteral(".avi") : QStringLiteral(".h264"));
 }
 
 QString SnapshotFileName(const QString &label, const QString &name, int channel,

@@ -1,5 +1,8 @@
 #include "mediaservices.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "cclock.h"
 #include "cdatamanager.h"
 #include "cdecodechannelpool.h"
@@ -15,6 +18,10 @@ MediaServices MediaServices::Resolved() const {
   if (!out.freeSpace)
     out.freeSpace = [](const QString &folder, unsigned *freeMiB) {
       return GetDiskSpace(freeMiB, folder, kDiskFreeMiB);
+    };
+  if (!out.openFile)
+    out.openFile = [](const QString &path) {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
   return out;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the live and talk modules work with. Null members take the
+// What the live, talk and playback modules work with. Null members take the
 // process-wide ones, so the program passes nothing and tests bind their own
 // catalogue, pool, clock and disk.
 #include <QString>
@@ -17,6 +17,9 @@ struct MediaServices {
   CClock *clock = nullptr;
   // Free MiB of the file system holding a folder; false when unknown.
   std::function<bool(const QString &folder, unsigned *freeMiB)> freeSpace;
+  // Shows a finished file (an absolute path) with the desktop's viewer;
+  // called on the GUI thread.
+  std::function<void(const QString &path)> openFile;
 
   // The same with every null member filled in.
   MediaServices Resolved() const;

@@ -1,9 +1,9 @@
 #include "cplaybackchannel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QUrl>
 #include <cstring>
 
 #include "cclock.h"
@@ -35,6 +35,16 @@ int ClampThousandths(int position) { return position < 0 ? 0 : position > 1000 ?
 // Bytes into a record file at `position` thousandths of its size.
 int32_t FileOffset(const RecordFileInfo &entry, int position) {
   return int32_t(float(entry.fileSize) * (float(ClampThousandths(position)) / 1000.0f));
+}
+
+// The desktop's viewer is started from the GUI thread, never from the
+// module's; the path is made absolute against the folder the adapter wrote in.
+void OpenOnGuiThread(const std::function<void(const QString &)> &open, const QByteArray &target) {
+  QCoreApplication *app = QCoreApplication::instance();
+  if (!app || !open || target.isEmpty()) return;
+  const QString path = QFileInfo(QString::fromLocal8Bit(target)).absoluteFilePath();
+  QMetaObject::invokeMethod(
+      app, [open, path] { open(path); }, Qt::QueuedConnection);
 }
 }  // namespace
 
@@ -255,8 +265,10 @@ bool CPlaybackChannel::Stop() {
       ReleaseDecoder(Decoder());
     } else {
       adapter->StopDownLoad(handle, 0, 0);
-      if (m_openAfterStop && !m_targetPath.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(m_targetPath)));
+      // Only a whole picture is shown: a stopped or failed fetch would show
+      // what an earlier one left in the file.
+      if (m_openAfterStop && m_progress.load() == kProgressComplete)
+        OpenOnGuiThread(m_services.openFile, m_targetPath);
     }
   }
   Reset();

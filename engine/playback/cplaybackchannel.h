@@ -38,6 +38,8 @@ class CPlaybackChannel {
   // Target of the next download; false when it does not fit the adapter's
   // path buffer (the download would be written elsewhere).
   bool SetTargetPath(const QByteArray &path, bool picture);
+  // A download to be shown: once complete and stopped, its file is handed
+  // to the services' opener on the GUI thread.
   void SetOpenAfterStop(bool on) { m_openAfterStop = on; }
 
   // Play handles; 0 = failed. `position` in thousandths of the entry.

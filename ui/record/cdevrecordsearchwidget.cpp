@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "cappcontext.h"
+#include "cchanneltree.h"
 #include "cinitlanguage.h"
 #include "cpicturebutton.h"
 #include "recordrules.h"
@@ -38,6 +39,7 @@ const char *const kTypeKeys[] = {"Playback.Record All", "Playback.Normal", "Play
 
 CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent) {
   BuildForm();
+  MakeChannelTree();
 
   QTextCharFormat today;
   today.setBackground(QBrush(Qt::gray));
@@ -93,11 +95,7 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
 }
 
 CDevRecordSearchWidget::~CDevRecordSearchWidget() {
-  if (m_rootItem) {
-    RemoveItem(m_rootItem, false);
-    delete m_rootItem;
-    m_rootItem = nullptr;
-  }
+  m_channels->Clear();
   m_checked.clear();
   m_boxes.clear();
 }

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QWidget>
+#include <memory>
 
 #include "kvarapi.h"
 #include "timeplayinfo.h"
@@ -28,9 +29,8 @@ class QRadioButton;
 class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class CChannelTree;
 class CPictureButton;
-struct DEVICE_INFO;
-struct GROUP_INFO;
 
 struct CheckedChannel {
   int device = 0;
@@ -42,13 +42,6 @@ struct CheckedChannel {
 class CDevRecordSearchWidget : public QWidget {
   Q_OBJECT
  public:
-  enum Role {
-    kIdRole = Qt::UserRole + 1,
-    kDeviceRole = Qt::UserRole + 2,
-    kKindRole = Qt::UserRole + 3
-  };
-  enum Kind { kGroupNode = 0, kDeviceNode = 1, kChannelNode = 2 };
-
   explicit CDevRecordSearchWidget(QWidget *parent = nullptr);
   ~CDevRecordSearchWidget() override;
 
@@ -104,13 +97,9 @@ class CDevRecordSearchWidget : public QWidget {
   void BuildForm();
   bool TakeTimes();
   void Tip(const char *key);
-  QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *start, int group) const;
-  QTreeWidgetItem *EnsureGroupItem(const GROUP_INFO &group, int depth = 0);
-  void AddDeviceItem(QTreeWidgetItem *groupItem, const DEVICE_INFO *device);
-  QTreeWidgetItem *FindDeviceItem(int device, int group) const;
-  bool IsDeviceInGroup(int device, int group) const;
-  void RemoveItem(QTreeWidgetItem *item, bool removeSelf);
-  void ForgetDevice(int device);
+  void MakeChannelTree();
+  void AddCheckBox(QTreeWidgetItem *item);
+  void ForgetChannel(QTreeWidgetItem *item);
   void EmitListChange(int device, int channel);
   RecordQueryCond FillQuery(int device, int channel, int deviceFlag, int type) const;
 
@@ -141,7 +130,7 @@ class CDevRecordSearchWidget : public QWidget {
   bool m_cloudView = false;
 
   // Tree.
-  QTreeWidgetItem *m_rootItem = nullptr;
+  std::unique_ptr<CChannelTree> m_channels;
   QList<CheckedChannel> m_checked;
   QMap<QCheckBox *, QPair<int, QTreeWidgetItem *>> m_boxes;
   QMutex m_treeLock;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cappcontext.h"
+#include "cchanneltree.h"
 #include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
 #include "cpicturebutton.h"
@@ -184,17 +185,17 @@ void CDevRecordSearchWidget::EmitListChange(int device, int channel) {
 }
 
 void CDevRecordSearchWidget::slot_chanelListChange(QTreeWidgetItem *item) {
-  const int device = item->data(0, kDeviceRole).toInt();
+  const int device = item->data(0, CChannelTree::kDeviceRole).toInt();
   DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
   if (!record) return;
-  EmitListChange(device, item->data(0, kIdRole).toInt());
+  EmitListChange(device, item->data(0, CChannelTree::kIdRole).toInt());
   ReleaseDevice(record);
 }
 
 void CDevRecordSearchWidget::slot_ShowLastQueryResult() {
   QTreeWidgetItem *item = m_deviceTree->currentItem();
-  if (!item || item->data(0, kKindRole).toInt() != kChannelNode) return;
-  const int device = item->data(0, kDeviceRole).toInt();
+  if (!item || item->data(0, CChannelTree::kKindRole).toInt() != CChannelTree::kChannelNode) return;
+  const int device = item->data(0, CChannelTree::kDeviceRole).toInt();
   DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
   if (!record) return;
   bool multi = false;
@@ -205,7 +206,7 @@ void CDevRecordSearchWidget::slot_ShowLastQueryResult() {
     single = m_single;
   }
   if (multi)
-    EmitListChange(device, item->data(0, kIdRole).toInt());
+    EmitListChange(device, item->data(0, CChannelTree::kIdRole).toInt());
   else
     emit sig_chanelListChange(device, single.channel, m_start, m_end, single.queryId);
   ReleaseDevice(record);

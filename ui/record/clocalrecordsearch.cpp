@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cappcontext.h"
+#include "cchanneltree.h"
 #include "cdatamanager.h"
 #include "cdecodechannel.h"
 #include "cdecodechannelpool.h"
@@ -72,7 +73,8 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent) : QWidget(pa
   m_deviceTree->header()->setStretchLastSection(false);
 
   RetranslateTexts();
-  LoadDevices();
+  m_channels = std::make_unique<CChannelTree>(m_deviceTree);
+  m_channels->LoadDevices();
   m_timerId = startTimer(kPositionTickMs);
   FillTypes();
   for (CPictureButton *b : {m_btnSearch, m_btnSearchResult})
@@ -97,11 +99,7 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent) : QWidget(pa
 
 CLocalRecordSearchWidget::~CLocalRecordSearchWidget() {
   if (m_timerId) killTimer(m_timerId);
-  if (m_rootItem) {
-    RemoveItem(m_rootItem, false);
-    delete m_rootItem;
-    m_rootItem = nullptr;
-  }
+  m_channels->Clear();
 }
 
 void CLocalRecordSearchWidget::BuildForm() {
@@ -258,12 +256,12 @@ bool CLocalRecordSearchWidget::PrepareQuery() {
     return false;
   }
   QTreeWidgetItem *item = m_deviceTree->currentItem();
-  if (!item || item->data(0, kKindRole).toInt() != kChannelNode) {
+  if (!item || item->data(0, CChannelTree::kKindRole).toInt() != CChannelTree::kChannelNode) {
     Tip("Tip.Please select one channel to search!");
     return false;
   }
-  const int channel = item->data(0, kIdRole).toInt();
-  const int device = item->data(0, kDeviceRole).toInt();
+  const int channel = item->data(0, CChannelTree::kIdRole).toInt();
+  const int device = item->data(0, CChannelTree::kDeviceRole).toInt();
   DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
   if (!record) return false;
   std::memset(&m_query, 0, sizeof m_query);
@@ -298,11 +296,11 @@ void CLocalRecordSearchWidget::slot_btnSearch() {
     Tip(m_pictureFlag ? "Tip.There is no picture!" : "Tip.There is no record!");
   }
   if (QTreeWidgetItem *item = m_deviceTree->currentItem()) {
-    if (item->data(0, kKindRole).toInt() == kChannelNode) {
+    if (item->data(0, CChannelTree::kKindRole).toInt() == CChannelTree::kChannelNode) {
       const QString span = m_begin.toString(QLatin1String(kSpanFormat)) + QLatin1Char('-') +
                            m_end.toString(QLatin1String(kSpanFormat));
-      emit sig_Searched(item->data(0, kDeviceRole).toInt(), item->data(0, kIdRole).toInt(), span,
-                        kLocalSource);
+      emit sig_Searched(item->data(0, CChannelTree::kDeviceRole).toInt(),
+                        item->data(0, CChannelTree::kIdRole).toInt(), span, kLocalSource);
     }
   }
   if (n > 0) emit sig_showSearchResult();

@@ -8,6 +8,7 @@
 // Everything runs on the GUI thread; the index is asked synchronously.
 #include <QDateTime>
 #include <QWidget>
+#include <memory>
 
 #include "csearchresultframe.h"
 #include "kvarapi.h"
@@ -21,19 +22,14 @@ class QRadioButton;
 class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class CChannelTree;
 class CPictureButton;
 class CDecodeChannelPool;
 class CStorageInfoDb;
-struct DEVICE_INFO;
-struct GROUP_INFO;
 
 class CLocalRecordSearchWidget : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kIdRole = Qt::UserRole + 1;
-  static constexpr int kDeviceRole = Qt::UserRole + 2;
-  static constexpr int kKindRole = Qt::UserRole + 3;
-  enum NodeKind { kGroupNode = 0, kDeviceNode = 1, kChannelNode = 2 };
   static constexpr int kMaxEntries = 320;
   static constexpr int kPositionTickMs = 1000;
 
@@ -87,20 +83,13 @@ class CLocalRecordSearchWidget : public QWidget {
   void BuildForm();
   void RetranslateTexts();
   void FillTypes();
-  void LoadDevices();
   bool PrepareQuery();
   void Tip(const char *key);
-  QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *start, int group) const;
-  QTreeWidgetItem *EnsureGroupItem(const GROUP_INFO &group, int depth = 0);
-  void AddDeviceItem(QTreeWidgetItem *groupItem, const DEVICE_INFO *device);
-  QTreeWidgetItem *FindDeviceItem(int device, int group) const;
-  bool IsDeviceInGroup(int device, int group) const;
-  void RemoveItem(QTreeWidgetItem *item, bool removeSelf);
 
   CStorageInfoDb *m_index = nullptr;
   CDecodeChannelPool *m_pool = nullptr;
   QDateTime m_begin, m_end;
-  QTreeWidgetItem *m_rootItem = nullptr;
+  std::unique_ptr<CChannelTree> m_channels;
   int m_recordType = 3;
   RecordQueryCond m_query{};
   int m_timerId = 0;

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "cappcontext.h"
+#include "cchanneltree.h"
 #include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
 #include "cdownloadlist.h"
@@ -535,11 +536,11 @@ void CPlayBackDlg::TraceLayout() {
     QTreeWidgetItem *item = *it;
     const QRect r = tree->visualItemRect(item);
     if (r.isEmpty() || !tree->viewport()->rect().contains(r.center())) continue;
-    const int id = item->data(0, CDevRecordSearchWidget::kIdRole).toInt();
+    const int id = item->data(0, CChannelTree::kIdRole).toInt();
     if (item->type() != 1) {
       const QPoint c = tree->viewport()->mapToGlobal(QPoint(r.left() + 40, r.center().y()));
-      qCDebug(lcRecord, "tree row %d %d at %d %d",
-              item->data(0, CDevRecordSearchWidget::kKindRole).toInt(), id, c.x(), c.y());
+      qCDebug(lcRecord, "tree row %d %d at %d %d", item->data(0, CChannelTree::kKindRole).toInt(),
+              id, c.x(), c.y());
       continue;
     }
     QWidget *box = tree->itemWidget(item, 1);
@@ -550,7 +551,7 @@ void CPlayBackDlg::TraceLayout() {
         box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
     const QPoint c = box->mapToGlobal(indicator.center());
     qCDebug(lcRecord, "channel box %d %d at %d %d",
-            item->data(0, CDevRecordSearchWidget::kDeviceRole).toInt(), id, c.x(), c.y());
+            item->data(0, CChannelTree::kDeviceRole).toInt(), id, c.x(), c.y());
   }
   auto trace = [](const char *what, QWidget *w) {
     if (!w || !w->isVisible()) return;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTimer>
 #include <cstring>
 
@@ -14,10 +13,10 @@
 #include "cdatamanager.h"
 #include "cdecodechannelpool.h"
 #include "cinitlanguage.h"
+#include "clocalrecordsearch.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
 #include "cpanetokens.h"
-#include "clocalrecordsearch.h"
 #include "cplaybackdlg.h"
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
@@ -207,9 +206,6 @@ bool CPlayBackDlg::MakeCaptureFileName(int kind, int wnd, QString &path, int for
   name.format = format;
   name.timeText = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
   if (v.state == kRemote && !record->deviceTitle(&name.deviceTitle)) return false;
-  // A device name becomes part of a file name: no separators in it.
-  name.deviceTitle.replace(QRegularExpression(QStringLiteral("[/\\\\\\x00-\\x1f]")),
-                           QStringLiteral("_"));
   const STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
   const QString folder = kind == 1 ? storage.PicturePath : storage.HandleRecordPath;
   if (kind == 2) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cappcontext.h"
+#include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
 #include "cinitlanguage.h"
 #include "cmytoolbox.h"
@@ -69,7 +70,8 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t series) {
   }
   if (series.bPicture) {
     series.bOpenAfterDownload = true;
-    handle->StartFileDownload(&series, QStringLiteral("tmp.jpg"));
+    handle->StartFileDownload(
+        &series, recordrules::ShownPicturePath(CDataManager::instance()->userFolder()));
     return;
   }
   const bool started = handle->StartFilePlayback(&series);

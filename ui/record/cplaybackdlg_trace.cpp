@@ -2,6 +2,7 @@
 // screen, for the checks that drive the window as an operator does.
 #include <QTreeWidget>
 
+#include "cchanneltree.h"
 #include "cdownloaditem.h"
 #include "cdownloadlist.h"
 #include "clocalrecordsearch.h"
@@ -25,9 +26,9 @@ void CPlayBackDlg::TraceLocalLayout() {
       const QRect r = tree->visualItemRect(*it);
       if (r.isEmpty() || !tree->viewport()->rect().contains(r.center())) continue;
       const QPoint c = tree->viewport()->mapToGlobal(QPoint(r.left() + 30, r.center().y()));
-      const int kind = (*it)->data(0, CLocalRecordSearchWidget::kKindRole).toInt();
-      const int id = (*it)->data(0, CLocalRecordSearchWidget::kIdRole).toInt();
-      const int device = (*it)->data(0, CLocalRecordSearchWidget::kDeviceRole).toInt();
+      const int kind = (*it)->data(0, CChannelTree::kKindRole).toInt();
+      const int id = (*it)->data(0, CChannelTree::kIdRole).toInt();
+      const int device = (*it)->data(0, CChannelTree::kDeviceRole).toInt();
       qCDebug(lcRecord, "local row %d %d %d at %d %d", kind, device, id, c.x(), c.y());
     }
   }

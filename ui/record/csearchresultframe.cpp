@@ -132,7 +132,6 @@ void CSearchResultFrame::BuildForm() {
                            QStringLiteral("PicSetting.Conf"));
     grid->addWidget(b, 2, column++);
   }
-  // Downloads come with the download queue; until then the list only plays.
   m_btnDownLoad->hide();
   vertical->addWidget(top);
   auto *line = new QFrame(form);

@@ -25,9 +25,9 @@ QString FileName(int fac, const QString &title, int channel, int32_t start, bool
     ext = QStringLiteral(".avi");
   else
     ext = QStringLiteral(".h264");
-  return TwoDigits(fac) + QLatin1Char('_') + SafeFileComponent(title) + QLatin1Char('_') +
-         QString::number(channel + 1) + QLatin1Char('_') +
-         t.toString(QStringLiteral("yyyyMMdd_HHmmss")) + ext;
+  return JoinedFileName({TwoDigits(fac), title, QString::number(channel + 1),
+                         t.toString(QStringLiteral("yyyyMMdd_HHmmss"))},
+                        ext);
 }
 
 QString RowTimeText(int32_t when) {

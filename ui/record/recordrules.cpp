@@ -1,9 +1,11 @@
 #include "recordrules.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <cstring>
 
 #include "recordlog.h"
+#include "safefilename.h"
 
 Q_LOGGING_CATEGORY(lcRecord, "zorv.ui.record", QtInfoMsg)
 
@@ -33,36 +35,28 @@ int SyncLayout(int count) {
 
 QString CaptureFileName(const CaptureName &c) {
   const bool local = c.state == 3;
+  const QString window = QString::number(c.window);
+  const QString channel = QString::number(c.channel + 1);
   if (c.kind == 1) {
-    const QString ext = c.format == 0 ? QStringLiteral("jpg") : QStringLiteral("bmp");
-    if (local) return QStringLiteral("WndNo_%1CapTime_%2.%3").arg(c.window).arg(c.timeText, ext);
-    return QStringLiteral("%1_%2_%3CapTime_%4.%5")
-        .arg(c.deviceTitle)
-        .arg(c.channel + 1)
-        .arg(c.window)
-        .arg(c.timeText, ext);
+    const QString ext = c.format == 0 ? QStringLiteral(".jpg") : QStringLiteral(".bmp");
+    const QString capTime = window + QStringLiteral("CapTime");
+    if (local) return JoinedFileName({QStringLiteral("WndNo"), capTime, c.timeText}, ext);
+    return JoinedFileName({c.deviceTitle, channel, capTime, c.timeText}, ext);
   }
   if (c.kind != 2) return QString();
-  const QString ext = c.format == 1 ? QStringLiteral("avi") : QStringLiteral("h264");
-  if (c.hasSession && local)
-    return QStringLiteral("%1_Local_WndNo_%2_StartTime_%3.%4")
-        .arg(c.playerCode)
-        .arg(c.window)
-        .arg(c.timeText, ext);
-  if (c.hasSession)
-    return QStringLiteral("%1_Net_%2_%3_%4_StartTime_%5.%6")
-        .arg(c.playerCode)
-        .arg(c.deviceTitle)
-        .arg(c.channel + 1)
-        .arg(c.window)
-        .arg(c.timeText, ext);
+  const QString ext = c.format == 1 ? QStringLiteral(".avi") : QStringLiteral(".h264");
+  QStringList pieces;
+  if (c.hasSession) pieces << QString::number(c.playerCode);
   if (local)
-    return QStringLiteral("Local_WndNo_%1_StartTime_%2.%3").arg(c.window).arg(c.timeText, ext);
-  return QStringLiteral("Net_%1_%2_%3_StartTime_%4.%5")
-      .arg(c.deviceTitle)
-      .arg(c.channel + 1)
-      .arg(c.window)
-      .arg(c.timeText, ext);
+    pieces << QStringLiteral("Local") << QStringLiteral("WndNo") << window;
+  else
+    pieces << QStringLiteral("Net") << c.deviceTitle << channel << window;
+  pieces << QStringLiteral("StartTime") << c.timeText;
+  return JoinedFileName(pieces, ext);
+}
+
+QString ShownPicturePath(const QString &userFolder) {
+  return QDir(userFolder).absoluteFilePath(QStringLiteral("tmp.jpg"));
 }
 
 QString ResultRowText(const RecordFileInfo &entry) {

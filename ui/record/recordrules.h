@@ -31,8 +31,14 @@ struct CaptureName {
   QString timeText;  // "yyyyMMdd_hhmmss"
   int format = 0;    // snapshot: 0 jpg; clip: 1 avi
 };
-// The file name (without folder); empty for an unknown kind.
+// The file name (without folder), each piece cleaned of separators and
+// joined as it stands; empty for an unknown kind.
 QString CaptureFileName(const CaptureName &c);
+
+// Where a device picture fetched to be shown is written: "tmp.jpg" in the
+// operator's folder, absolute, so the adapter writing it and the viewer
+// opening it do not depend on the current directory.
+QString ShownPicturePath(const QString &userFolder);
 
 // "hh:mm:ss---hh:mm:ss(size)" of an entry, in local time.
 QString ResultRowText(const RecordFileInfo &entry);

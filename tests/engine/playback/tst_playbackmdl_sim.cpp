@@ -4,7 +4,10 @@
 // as a failure, a query, a playback and a download for every family, and a
 // by-file playback sought through the module landing at the asked share of
 // its record for every family, and record entries naming the channel they
-// were found on, whose files play and download that channel's pictures.
+// were found on, whose files play and download that channel's pictures;
+// a download to be shown handed to the opener on the GUI thread by an
+// absolute path once it is complete and stopped, and never before.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -118,8 +121,17 @@ class TstPlaybackMdlSim : public QObject {
   void channelSearchNamesTheChannelAndItsFilesPlayIt_data();
   void channelSearchNamesTheChannelAndItsFilesPlayIt();
   void resultRowPlayedByFileShowsItsChannel();
+  void shownDownloadOpensOnTheGuiThreadOnceComplete_data();
+  void shownDownloadOpensOnTheGuiThreadOnceComplete();
+  void shownDownloadStoppedEarlyIsNotOpened();
 
  private:
+  struct Opened {
+    QString path;
+    QThread *thread = nullptr;
+  };
+  // A by-file download of `entry` into `target` whose file is to be shown.
+  int shownDownload(const RecordFileInfo &entry, const QString &target);
   ModuleMessage Body(int code, int session, int kind);
   int request(const ModuleMessage &m) { return m_w.request(m_module.get(), m); }
   // Queries and returns the stored result's entries; the reply's result in
@@ -156,6 +168,7 @@ class TstPlaybackMdlSim : public QObject {
   std::unique_ptr<CPlayBackMdl> m_module;
   int m_nextId = 100;
   int m_nb = -1, m_hc = -1, m_mb = -1;
+  QList<Opened> m_opened;  // what the module handed to the opener
 };
 
 void TstPlaybackMdlSim::initTestCase() {
@@ -173,7 +186,12 @@ void TstPlaybackMdlSim::initTestCase() {
 }
 
 void TstPlaybackMdlSim::init() {
-  m_module = std::make_unique<CPlayBackMdl>(&m_w.login().sink(), m_w.services(), &m_store);
+  m_opened.clear();
+  MediaServices services = m_w.services();
+  services.openFile = [this](const QString &path) {
+    m_opened.append(Opened{path, QThread::currentThread()});
+  };
+  m_module = std::make_unique<CPlayBackMdl>(&m_w.login().sink(), services, &m_store);
   m_module->Start(QThread::InheritPriority);
   m_w.login().sink().clear();
 }
@@ -626,6 +644,63 @@ int TstPlaybackMdlSim::downloadByFile(int device, const RecordFileInfo &entry, i
   }
   if (request(Body(BUS_PLAYBACK_STOP, download, CPlaybackChannel::kDownloadFile)) != 0) return -1;
   return complete;
+}
+
+int TstPlaybackMdlSim::shownDownload(const RecordFileInfo &entry, const QString &target) {
+  const int session = fileSession(m_nb, entry, 5, nullptr, 0, entry.channel);
+  Series_Play_Info_t s;
+  if (!m_store.copyFileSession(session, &s)) return -1;
+  s.bShowOnly = true;
+  s.bOpenAfterDownload = true;
+  m_store.putFileSession(session, &s);
+  ModuleMessage start = Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kDownloadFile);
+  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
+  return request(start) == 0 ? session : -1;
+}
+
+void TstPlaybackMdlSim::shownDownloadOpensOnTheGuiThreadOnceComplete_data() {
+  QTest::addColumn<bool>("relative");
+  QTest::newRow("absolute target") << false;
+  QTest::newRow("relative target") << true;
+}
+
+void TstPlaybackMdlSim::shownDownloadOpensOnTheGuiThreadOnceComplete() {
+  QFETCH(bool, relative);
+  const RecordFileInfo entry = recording(m_nb, kShortStart);
+  QCOMPARE(entry.startTime, kShortStart);
+  const QString name = QStringLiteral("shown-%1.zfr").arg(relative ? "relative" : "absolute");
+  const QString expected =
+      relative ? QDir::current().absoluteFilePath(name) : m_files.filePath(name);
+  QFile::remove(expected);
+  const int session = shownDownload(entry, relative ? name : expected);
+  QVERIFY(session > 0);
+  int type = 0, value = 0;
+  bool complete = false;
+  while (!complete && event(session, &type, &value)) {
+    QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+    complete = value == 10000;
+  }
+  QVERIFY(complete);
+  QCoreApplication::processEvents();
+  QVERIFY(m_opened.isEmpty());  // complete, but not yet stopped
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(m_opened.size(), 1, 20000);
+  QCOMPARE(m_opened[0].path, expected);
+  QCOMPARE(m_opened[0].thread, qApp->thread());
+  QVERIFY(QFileInfo(expected).size() > 0);
+  if (relative) QFile::remove(expected);
+}
+
+void TstPlaybackMdlSim::shownDownloadStoppedEarlyIsNotOpened() {
+  const RecordFileInfo entry = recording(m_nb, kLongStart);
+  QCOMPARE(entry.startTime, kLongStart);
+  m_w.login().device("nb").setStall(0, 0, true);
+  const int session = shownDownload(entry, m_files.filePath("stopped-early.zfr"));
+  QVERIFY(session > 0);
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+  // An opening would have been queued before the stop's reply.
+  QCoreApplication::processEvents();
+  QVERIFY(m_opened.isEmpty());
 }
 
 void TstPlaybackMdlSim::channelSearchNamesTheChannelAndItsFilesPlayIt_data() {

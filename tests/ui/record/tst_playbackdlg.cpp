@@ -12,7 +12,9 @@
 #include <QtTest>
 
 #include "cclock.h"
+#include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
+#include "clocalrecordsearch.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
 #include "cpicturebutton.h"
@@ -57,11 +59,16 @@ class TstPlaybackDlg : public QObject {
   void typeCodes();
   void captureNames_data();
   void captureNames();
+  void deviceNamesKeepTheirPercentSigns_data();
+  void deviceNamesKeepTheirPercentSigns();
   void syncLayouts();
   void tenTicksKeepTheFirstEightAndTheTenth();
+  void lastDeviceOfAGroupTakesTheEmptyGroupsAlong_data();
+  void lastDeviceOfAGroupTakesTheEmptyGroupsAlong();
   void threeChannelSearchRunsAnswerByAnswer();
   void newSearchDropsTheOldAnswer();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
+  void devicePictureIsFetchedToAnAbsolutePathAndShownAfter();
   void anotherTabStopsEverythingAndHidesTheWindow();
   void positionReportsWaitTwoSecondsAfterASeek();
   void failedSeekLeavesTheWindowAsItWas_data();
@@ -178,6 +185,46 @@ void TstPlaybackDlg::captureNames() {
   QCOMPARE(recordrules::CaptureFileName(c), name);
 }
 
+void TstPlaybackDlg::deviceNamesKeepTheirPercentSigns_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<bool>("session");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QString>("name");
+  const QString time = QStringLiteral("20240501_102030");
+  QTest::newRow("snapshot %2") << 1 << false << "Cam%2"
+                               << "Cam%2_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("snapshot %1") << 1 << false << "%1"
+                               << "%1_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("snapshot %L1") << 1 << false << "Gate %L1"
+                                << "Gate %L1_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("snapshot %%") << 1 << false << "100%%"
+                               << "100%%_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("snapshot separators") << 1 << false << "a/b:c"
+                                       << "a_b_c_1_3CapTime_" + time + ".jpg";
+  QTest::newRow("file clip %1 %2") << 2 << true << "%1%2"
+                                   << "0_Net_%1%2_1_3_StartTime_" + time + ".h264";
+  QTest::newRow("time clip %3") << 2 << false << "Cam%3"
+                                << "Net_Cam%3_1_3_StartTime_" + time + ".h264";
+  QTest::newRow("time clip %L2") << 2 << false << "%L2"
+                                 << "Net_%L2_1_3_StartTime_" + time + ".h264";
+}
+
+void TstPlaybackDlg::deviceNamesKeepTheirPercentSigns() {
+  QFETCH(int, kind);
+  QFETCH(bool, session);
+  QFETCH(QString, title);
+  QFETCH(QString, name);
+  recordrules::CaptureName c;
+  c.kind = kind;
+  c.state = 2;
+  c.window = 3;
+  c.deviceTitle = title;
+  c.channel = 0;
+  c.hasSession = session;
+  c.timeText = QStringLiteral("20240501_102030");
+  QCOMPARE(recordrules::CaptureFileName(c), name);
+}
+
 void TstPlaybackDlg::syncLayouts() {
   const QList<int> expected{4, 4, 4, 4, 6, 6, 7, 8, 9};
   for (int count = 1; count <= 9; ++count)
@@ -209,6 +256,70 @@ void TstPlaybackDlg::tenTicksKeepTheFirstEightAndTheTenth() {
   m_dlg->slot_DelGroupDev(m_wide, 1, 1);
   QVERIFY(page->CheckedChannels().isEmpty());
   QVERIFY(!page->ChannelBox(m_wide, 0));
+}
+
+// Page 1 is the device search, page 2 the local search (the bits of the
+// window's removal mask). "Yard" under the root holds the group "Shed",
+// which holds the device "Shed cam"; with a sibling, "Yard" also holds
+// "Yard cam".
+void TstPlaybackDlg::lastDeviceOfAGroupTakesTheEmptyGroupsAlong_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<bool>("sibling");
+  QTest::addColumn<bool>("deleted");  // gone from the catalogue, or only logged out
+  QTest::newRow("device search, lone chain") << 1 << false << false;
+  QTest::newRow("device search, sibling keeps the outer group") << 1 << true << false;
+  QTest::newRow("local search, device deleted") << 2 << false << true;
+  QTest::newRow("local search, sibling keeps the outer group") << 2 << true << true;
+}
+
+void TstPlaybackDlg::lastDeviceOfAGroupTakesTheEmptyGroupsAlong() {
+  QFETCH(int, page);
+  QFETCH(bool, sibling);
+  QFETCH(bool, deleted);
+  const auto addGroup = [this](int parent, const char *name) {
+    GROUP_INFO g;
+    g.OrgID = parent;
+    std::strncpy(g.OrgName, name, sizeof g.OrgName - 1);
+    return m_f.dm->addGroup(g);
+  };
+  const auto addDevice = [this](int group, const char *name) {
+    const int id = m_f.addDevice(name, 2, 9);
+    DEVICE_INFO *record = m_f.dm->getDevice(id);
+    record->OrgID = group;
+    ReleaseDevice(record);
+    return id;
+  };
+  const int yard = addGroup(1, "Yard");
+  const int shed = addGroup(yard, "Shed");
+  QVERIFY(yard > 1 && shed > yard);
+  const int shedCam = addDevice(shed, "Shed cam");
+  const int yardCam = sibling ? addDevice(yard, "Yard cam") : 0;
+  const int toLocal = page == 2 ? 1 : 0;
+  for (int device : {shedCam, yardCam})
+    if (device) m_dlg->slot_InsertDev(device, toLocal);
+  QTreeWidget *tree =
+      page == 1 ? m_dlg->DevRecordSearch()->Tree() : m_dlg->LocalRecordSearch()->Tree();
+  const auto groupShown = [tree](int group) {
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+      if ((*it)->data(0, Qt::UserRole + 3).toInt() == 0 &&
+          (*it)->data(0, Qt::UserRole + 1).toInt() == group)
+        return true;
+    return false;
+  };
+  QVERIFY(groupShown(yard) && groupShown(shed));
+
+  if (deleted) m_f.dm->deleteDevice(shedCam);
+  m_dlg->slot_DelGroupDev(shedCam, shed, page);
+  QVERIFY(!groupShown(shed));
+  QCOMPARE(groupShown(yard), sibling);
+  QVERIFY(groupShown(1));  // the root stays
+  QCOMPARE(tree->topLevelItemCount(), 1);
+
+  m_dlg.reset();
+  for (int device : {shedCam, yardCam})
+    if (device) m_f.dm->deleteDevice(device);
+  m_f.dm->deleteGroup(shed, true);
+  m_f.dm->deleteGroup(yard, true);
 }
 
 void TstPlaybackDlg::answer(const QList<RecordFileInfo> &files, int result) {
@@ -311,6 +422,27 @@ void TstPlaybackDlg::newSearchDropsTheOldAnswer() {
   answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0))});
   QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
   QCOMPARE(m_dlg->SearchResult()->Table()->rowCount(), 1);
+}
+
+// A device picture chosen in the result list is fetched into the operator's
+// folder by an absolute path, and its session asks to be shown when done.
+void TstPlaybackDlg::devicePictureIsFetchedToAnAbsolutePathAndShownAfter() {
+  Series_Play_Info_t series;
+  series.nDevId = m_gate;
+  series.nChannel = 1;
+  series.bPicture = true;
+  series.bShowOnly = true;
+  series.fileList.push_back(File(m_gate, 1, At(13, 9, 0, 0), At(13, 9, 0, 0)));
+  m_dlg->slot_StartFilePlayback(series);
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  QCOMPARE(starts.size(), 1);
+  QCOMPARE(starts[0].intAt(20), 2);  // a download by file
+  const QString target = QString::fromLocal8Bit(reinterpret_cast<const char *>(&starts[0]) + 56);
+  QVERIFY2(QFileInfo(target).isAbsolute(), qPrintable(target));
+  QCOMPARE(target, QDir(m_f.dm->userFolder()).absoluteFilePath(QStringLiteral("tmp.jpg")));
+  Series_Play_Info_t stored;
+  QVERIFY(CPlaybackStore::instance()->copyFileSession(starts[0].intAt(kQueryOffset), &stored));
+  QVERIFY(stored.bOpenAfterDownload);
 }
 
 void TstPlaybackDlg::rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd() {
