@@ -21,6 +21,8 @@ constexpr int kRelogReason = 15;
 constexpr qint64 kSmallestKeptRecordBytes = 1025;
 constexpr int kManualRecordType = 4;
 constexpr int kRecordButton = 1;
+constexpr int kDeviceLostReason = 3;  // why a local recording closed
+constexpr int kLostStreamError = -1;  // a stream event's error for a broken link
 constexpr int kPathOffset = 56;
 constexpr int kFolderOffset = 312;
 constexpr int kIndexPathBytes = 256;
@@ -483,13 +485,19 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
                                              still ? 1 : 0);
   int icon = 0;
   if (CPlayWndInfo *record = Context()->findLiveWnd(device, channel)) {
+    // A window waiting for its lost device keeps its recording flag: the
+    // reconnect starts a new file once the video is back.
+    bool wanted;
+    {
+      CPlayWndInfo::Guard guard(record);
+      wanted = still || (reason == kDeviceLostReason && record->bReopen);
+      record->bRecord = wanted;
+      icon = record->nState == 1 ? 2 + (still ? 1 : 0) : 0;
+    }
     if (m_host) {
-      m_host->EmitSetWndBtnState(record->nWndNo, kRecordButton, still ? 1 : 0);
+      m_host->EmitSetWndBtnState(record->nWndNo, kRecordButton, wanted ? 1 : 0);
       m_host->EmitFreshRtMonitor(record->nWndNo);
     }
-    CPlayWndInfo::Guard guard(record);
-    record->bRecord = still;
-    icon = record->nState == 1 ? 2 + (still ? 1 : 0) : 0;
   }
   const QString path = TextAt(notice, kFolderOffset, kModuleBodySize - kFolderOffset) +
                        QLatin1Char('/') + TextAt(notice, kPathOffset, kFolderOffset - kPathOffset);
@@ -504,7 +512,7 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
       m_host->AddLocalRecord(entry);
     }
   }
-  if (reason == 3 || !m_host) return;
+  if (reason == kDeviceLostReason || !m_host) return;
   auto *item = static_cast<QTreeWidgetItem *>(dev->TreeItem);
   if (IsIpChannelDevice(dev.get()))
     m_host->EmitSetDevImage(item, icon, true);

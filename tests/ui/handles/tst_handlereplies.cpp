@@ -286,6 +286,42 @@ class TstHandleReplies : public QObject {
     QCOMPARE(file.exists(), fileKept);
   }
 
+  // A recording closed because its device was lost resumes with the
+  // reconnect: the window waiting for the device keeps its recording flag
+  // and its record button; every other close clears both.
+  void lostDeviceKeepsTheWaitingWindowRecording_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("waiting");  // the window waits for its device
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("device lost, window waits") << 3 << true << true;
+    QTest::newRow("device lost, window not waiting") << 3 << false << false;
+    QTest::newRow("stopped while waiting") << 0 << true << false;
+    QTest::newRow("disk full while waiting") << 2 << true << false;
+    QTest::newRow("split") << 1 << false << true;
+  }
+  void lostDeviceKeepsTheWaitingWindowRecording() {
+    QFETCH(int, reason);
+    QFETCH(bool, waiting);
+    QFETCH(bool, kept);
+    CPlayWndInfo *w = m_f.context->liveWndInfo(5);
+    w->lDevID = m_device;
+    w->nChannel = 2;
+    w->nState = 1;
+    w->nOpenType = CRealPlayHandle::kLiveWnd;
+    w->bRecord = true;
+    w->bReopen = waiting;
+    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 2), 1);
+    ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
+    notice.setIntAt(16, 2);
+    notice.setIntAt(20, reason);
+    m_live.OnNotice(&notice);
+    QCOMPARE(w->bRecord, kept);
+    QVERIFY2(m_host.calls.contains(QStringLiteral("button 5 1 %1").arg(kept ? 1 : 0)),
+             qPrintable(m_host.calls.join('|')));
+    // The channel itself records no more until the reconnect starts it again.
+    QCOMPARE(m_f.dm->getRecordingFlag(CDataManager::channelKey(m_device, 2)) != 0, reason == 1);
+  }
+
   void channelNameReplies_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("result");
