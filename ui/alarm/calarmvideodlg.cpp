@@ -269,26 +269,6 @@ int CAlarmVideoDlg::CloseLinkVideo(int pane) {
   return 0;
 }
 
-void CAlarmVideoDlg::OnDeviceLost(int device) {
-  if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(
-        this, [this, device] { OnDeviceLost(device); }, Qt::QueuedConnection);
-    return;
-  }
-  CAppContext *context = CAppContext::instance();
-  for (int pane = 0; pane < kPanes; ++pane) {
-    CPlayWndInfo *record = context->alarmWndInfo(pane);
-    bool shown;
-    {
-      CPlayWndInfo::Guard guard(record);
-      shown = record->nState == 1 && record->lDevID == device;
-    }
-    if (!shown) continue;
-    CloseLinkVideo(pane);
-    m_grid->ResetWnd(pane);
-  }
-}
-
 // ---- Timer and slots ------------------------------------------------------------
 
 void CAlarmVideoDlg::slot_timerOut() {

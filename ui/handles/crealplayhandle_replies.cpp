@@ -131,6 +131,34 @@ void CRealPlayHandle::ClearChannelWindows(int device, int channel, const QString
   SetChannelIcon(device, channel, false);
 }
 
+// The lost device's streams are closed by the engine: its alarm panes are
+// freed, so that its next alarm opens them again, and say why they are
+// empty under the camera's title, as a lost stream does.
+void CRealPlayHandle::ClearLostAlarmWindows(int device) {
+  const QString text = StreamEventText(kLostStreamError);
+  for (int i = 0; i < CAppContext::kAlarmWnds; ++i) {
+    CPlayWndInfo *record = Context()->alarmWndInfo(i);
+    bool match;
+    {
+      CPlayWndInfo::Guard guard(record);
+      match = record->nState != 0 && record->lDevID == device;
+    }
+    if (!match) continue;
+    const QString title = record->title();
+    record->reset();
+    if (!m_host) continue;
+    m_host->EmitResetWnd(i, 1);
+    if (!title.isEmpty()) m_host->EmitSetWndTitle(i, 1, title);
+    m_host->EmitSetWndMessage(i, 1, text);
+  }
+}
+
+QString CRealPlayHandle::StreamEventText(int error) const {
+  const QString key = QString::fromLatin1(error == kLostStreamError ? "Tip.Rtsp error!"
+                                                                    : "Tip.Unknown error!");
+  return m_host ? m_host->Translate(key) : key;
+}
+
 void CRealPlayHandle::LogOperation(const QString &text) {
   if (!m_host) return;
   ModuleMessage entry = NewBody(UI_INFO_NOTICE, MESSAGE_NOTICE);
@@ -362,6 +390,7 @@ void CRealPlayHandle::OnDeviceState(ModuleMessage *notice) {
           m_host->EmitSetWndMessage(i, 0,
                                     m_host->Translate(QStringLiteral("Tip.Connecting device now")));
         }
+        ClearLostAlarmWindows(device);
         if (m_host) {
           ModuleMessage alarm = NewBody(UI_INFO_NOTICE, MESSAGE_NOTICE);
           alarm.setIntAt(20, kDisconnectAlarm);
@@ -467,10 +496,8 @@ int CRealPlayHandle::OnLinkAction(ModuleMessage *notice) {
 }
 
 void CRealPlayHandle::OnStreamEvent(ModuleMessage *notice) {
-  const char *key = notice->intAt(20) == -1 ? "Tip.Rtsp error!" : "Tip.Unknown error!";
-  const QString text =
-      m_host ? m_host->Translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
-  ClearChannelWindows(notice->intAt(kDeviceIdOffset), notice->intAt(44), text);
+  ClearChannelWindows(notice->intAt(kDeviceIdOffset), notice->intAt(44),
+                      StreamEventText(notice->intAt(20)));
 }
 
 void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {

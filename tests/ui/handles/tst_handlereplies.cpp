@@ -147,6 +147,36 @@ class TstHandleReplies : public QObject {
     m_f.dm->setLoginState(lost, 0);
   }
 
+  // A lost session frees the device's alarm panes (the engine has closed
+  // their streams, so no close is sent) and shows the stream-event text
+  // under the camera's title; another device's alarm pane stays.
+  void lostSessionFreesTheDevicesAlarmPanesWithTheStreamText() {
+    const int lost = m_f.addDevice("gone", 4, 93);
+    CPlayWndInfo *shown = m_f.context->alarmWndInfo(4);
+    CPlayWndInfo *other = m_f.context->alarmWndInfo(5);
+    for (CPlayWndInfo *w : {shown, other}) {
+      w->lDevID = w == shown ? lost : m_device;
+      w->nChannel = 0;
+      w->nState = 1;
+      w->nOpenType = CRealPlayHandle::kAlarmWnd;
+      w->tOpenTime = 1000;
+    }
+    shown->setTitle(QStringLiteral("gone:Channel1"));
+    m_f.dm->setLoginState(lost, 3);
+    ModuleMessage notice = Body(UI_DEVICE_STATE, MESSAGE_NOTICE, lost);
+    notice.setIntAt(44, 93);
+    m_live.OnNotice(&notice);
+    QCOMPARE(shown->nState, 0);
+    QCOMPARE(shown->tOpenTime, 0);
+    QCOMPARE(other->nState, 1);
+    const QStringList expected = {QStringLiteral("reset 4 1"),
+                                  QStringLiteral("title 4 1 gone:Channel1"),
+                                  QStringLiteral("message 4 1 Tip.Rtsp error!")};
+    QCOMPARE(m_host.calls.filter(QRegularExpression(QStringLiteral(" [45] 1"))), expected);
+    QVERIFY(m_host.of(BUS_LIVE_CLOSE_WINDOW).isEmpty());
+    m_f.dm->setLoginState(lost, 0);
+  }
+
   // The answer to a close resets the window only while nothing newer was
   // opened into it.
   void closeAnswerResetsOnlyAFreeWindow_data() {
