@@ -290,14 +290,21 @@ void CAlarmVideoDlg::slot_OnWndBtnClicked(int pane, Btn_type_EX type) {
   if (type == BTN_STOP) CloseLinkVideo(pane);
 }
 
-void CAlarmVideoDlg::slot_resetWnd(int pane) { m_grid->ResetWnd(pane); }
+void CAlarmVideoDlg::slot_resetWnd(int pane) {
+  m_grid->ResetWnd(pane);
+  qCInfo(lcAlarmUi, "alarm pane %d reset", pane);
+}
 
 void CAlarmVideoDlg::slot_SetMessage(int pane, int grid, QString text) {
-  if (grid == 1) m_grid->SetMessage(pane, text);
+  if (grid != 1) return;
+  m_grid->SetMessage(pane, text);
+  qCInfo(lcAlarmUi, "alarm pane %d says \"%s\"", pane, qUtf8Printable(text));
 }
 
 void CAlarmVideoDlg::slot_SetWindTitle(int pane, int grid, QString text) {
-  if (grid == 1) m_grid->SetTitle(pane, text);
+  if (grid != 1) return;
+  m_grid->SetTitle(pane, text);
+  qCInfo(lcAlarmUi, "alarm pane %d titled \"%s\"", pane, qUtf8Printable(text));
 }
 
 void CAlarmVideoDlg::slot_playSound(int) { m_services.sound->Play(SoundPath()); }
