@@ -12,16 +12,10 @@ set -euo pipefail
 RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
 source "$(dirname "$0")/alarmpopup.sh"
-check_init "$3"
-LOG=$T/client.err
-FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
-rm -f "$OUT"/*.png
-
-copy_run_tree "$RUN" User
-DATA=$T/User/admin/data.xml
-[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
+seed_check "$3" "$RUN"
 STAY=12
 alarm_linkage "$DATA" "$STAY"
 

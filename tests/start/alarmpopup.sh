@@ -1,16 +1,17 @@
 # Shared by the alarm pop-up's real-process checks (sourced after
-# checkrun.sh and xwindows.sh; the caller sets T, A, the client's pid, and
+# checkrun.sh, seedcheck.sh and xwindows.sh; the caller sets T, A, the client's pid, and
 # OUT): the linkage that opens nb-dvr's channels 1 and 2 in the pop-up's
 # first two panes, the simulator's control port, the pop-up's window and
 # its panes, and whether a pane shows a moving picture.
 
-# alarm_linkage DATA STAY: gives the administrator of catalogue DATA a
+# alarm_linkage DATA STAY: gives the administrator of catalogue DATA (the
+# seed_check one) a
 # motion linkage on nb-dvr's channel 1 (picture, sound, channels 1 and 2 in
 # panes 1 and 2 for STAY s) and the pop-up on alarms; sets NB, nb-dvr's id.
 alarm_linkage() {
   local data=$1 stay=$2 user
   user=$(dirname "$data")
-  NB=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-dvr".*/\1/p' "$data")
+  NB=$(dev_id nb-dvr)
   [ -n "$NB" ] || fail "seed catalogue changed"
   cat > "$user/alarmlink.xml" <<XML
 <?xml version="1.0" encoding="UTF-8" ?>

@@ -154,8 +154,8 @@ void CRealPlayHandle::ClearLostAlarmWindows(int device) {
 }
 
 QString CRealPlayHandle::StreamEventText(int error) const {
-  const QString key = QString::fromLatin1(error == kLostStreamError ? "Tip.Rtsp error!"
-                                                                    : "Tip.Unknown error!");
+  const QString key =
+      QString::fromLatin1(error == kLostStreamError ? "Tip.Rtsp error!" : "Tip.Unknown error!");
   return m_host ? m_host->Translate(key) : key;
 }
 
