@@ -269,26 +269,6 @@ int CAlarmVideoDlg::CloseLinkVideo(int pane) {
   return 0;
 }
 
-void CAlarmVideoDlg::OnDeviceLost(int device) {
-  if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(
-        this, [this, device] { OnDeviceLost(device); }, Qt::QueuedConnection);
-    return;
-  }
-  CAppContext *context = CAppContext::instance();
-  for (int pane = 0; pane < kPanes; ++pane) {
-    CPlayWndInfo *record = context->alarmWndInfo(pane);
-    bool shown;
-    {
-      CPlayWndInfo::Guard guard(record);
-      shown = record->nState == 1 && record->lDevID == device;
-    }
-    if (!shown) continue;
-    CloseLinkVideo(pane);
-    m_grid->ResetWnd(pane);
-  }
-}
-
 // ---- Timer and slots ------------------------------------------------------------
 
 void CAlarmVideoDlg::slot_timerOut() {
@@ -310,14 +290,21 @@ void CAlarmVideoDlg::slot_OnWndBtnClicked(int pane, Btn_type_EX type) {
   if (type == BTN_STOP) CloseLinkVideo(pane);
 }
 
-void CAlarmVideoDlg::slot_resetWnd(int pane) { m_grid->ResetWnd(pane); }
+void CAlarmVideoDlg::slot_resetWnd(int pane) {
+  m_grid->ResetWnd(pane);
+  qCInfo(lcAlarmUi, "alarm pane %d reset", pane);
+}
 
 void CAlarmVideoDlg::slot_SetMessage(int pane, int grid, QString text) {
-  if (grid == 1) m_grid->SetMessage(pane, text);
+  if (grid != 1) return;
+  m_grid->SetMessage(pane, text);
+  qCInfo(lcAlarmUi, "alarm pane %d says \"%s\"", pane, qUtf8Printable(text));
 }
 
 void CAlarmVideoDlg::slot_SetWindTitle(int pane, int grid, QString text) {
-  if (grid == 1) m_grid->SetTitle(pane, text);
+  if (grid != 1) return;
+  m_grid->SetTitle(pane, text);
+  qCInfo(lcAlarmUi, "alarm pane %d titled \"%s\"", pane, qUtf8Printable(text));
 }
 
 void CAlarmVideoDlg::slot_playSound(int) { m_services.sound->Play(SoundPath()); }

@@ -51,9 +51,6 @@ class CAlarmVideoDlg : public CTitleDialog {
   // the device logs in). 0.
   int OpenLinkVideo(int device, int channel, int stayTime, int stream, int pane, bool capture,
                     const QString &text, int pictureCode);
-  // Any thread. A lost device's streams are gone: its panes are closed, so
-  // that its next alarm opens them again instead of renewing a dead pane.
-  void OnDeviceLost(int device);
   // GUI thread. 0.
   int CloseLinkVideo(int pane);
   void StopTimer();

@@ -121,6 +121,8 @@ class CRealPlayHandle {
   QString OpenResultText(int result);
   void SetChannelIcon(int device, int channel, bool playing);
   void ClearChannelWindows(int device, int channel, const QString &text);
+  void ClearLostAlarmWindows(int device);
+  QString StreamEventText(int error) const;
   void LogOperation(const QString &text);
   static bool PtzRequest(int command, int stopFlag, int speed, int cached, ModuleMessage *body);
 

@@ -21,6 +21,8 @@ constexpr int kRelogReason = 15;
 constexpr qint64 kSmallestKeptRecordBytes = 1025;
 constexpr int kManualRecordType = 4;
 constexpr int kRecordButton = 1;
+constexpr int kDeviceLostReason = 3;  // why a local recording closed
+constexpr int kLostStreamError = -1;  // a stream event's error for a broken link
 constexpr int kPathOffset = 56;
 constexpr int kFolderOffset = 312;
 constexpr int kIndexPathBytes = 256;
@@ -127,6 +129,34 @@ void CRealPlayHandle::ClearChannelWindows(int device, int channel, const QString
     }
   }
   SetChannelIcon(device, channel, false);
+}
+
+// The lost device's streams are closed by the engine: its alarm panes are
+// freed, so that its next alarm opens them again, and say why they are
+// empty under the camera's title, as a lost stream does.
+void CRealPlayHandle::ClearLostAlarmWindows(int device) {
+  const QString text = StreamEventText(kLostStreamError);
+  for (int i = 0; i < CAppContext::kAlarmWnds; ++i) {
+    CPlayWndInfo *record = Context()->alarmWndInfo(i);
+    bool match;
+    {
+      CPlayWndInfo::Guard guard(record);
+      match = record->nState != 0 && record->lDevID == device;
+    }
+    if (!match) continue;
+    const QString title = record->title();
+    record->reset();
+    if (!m_host) continue;
+    m_host->EmitResetWnd(i, 1);
+    if (!title.isEmpty()) m_host->EmitSetWndTitle(i, 1, title);
+    m_host->EmitSetWndMessage(i, 1, text);
+  }
+}
+
+QString CRealPlayHandle::StreamEventText(int error) const {
+  const QString key =
+      QString::fromLatin1(error == kLostStreamError ? "Tip.Rtsp error!" : "Tip.Unknown error!");
+  return m_host ? m_host->Translate(key) : key;
 }
 
 void CRealPlayHandle::LogOperation(const QString &text) {
@@ -360,6 +390,7 @@ void CRealPlayHandle::OnDeviceState(ModuleMessage *notice) {
           m_host->EmitSetWndMessage(i, 0,
                                     m_host->Translate(QStringLiteral("Tip.Connecting device now")));
         }
+        ClearLostAlarmWindows(device);
         if (m_host) {
           ModuleMessage alarm = NewBody(UI_INFO_NOTICE, MESSAGE_NOTICE);
           alarm.setIntAt(20, kDisconnectAlarm);
@@ -465,10 +496,8 @@ int CRealPlayHandle::OnLinkAction(ModuleMessage *notice) {
 }
 
 void CRealPlayHandle::OnStreamEvent(ModuleMessage *notice) {
-  const char *key = notice->intAt(20) == -1 ? "Tip.Rtsp error!" : "Tip.Unknown error!";
-  const QString text =
-      m_host ? m_host->Translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
-  ClearChannelWindows(notice->intAt(kDeviceIdOffset), notice->intAt(44), text);
+  ClearChannelWindows(notice->intAt(kDeviceIdOffset), notice->intAt(44),
+                      StreamEventText(notice->intAt(20)));
 }
 
 void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
@@ -483,13 +512,19 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
                                              still ? 1 : 0);
   int icon = 0;
   if (CPlayWndInfo *record = Context()->findLiveWnd(device, channel)) {
+    // A window waiting for its lost device keeps its recording flag: the
+    // reconnect starts a new file once the video is back.
+    bool wanted;
+    {
+      CPlayWndInfo::Guard guard(record);
+      wanted = still || (reason == kDeviceLostReason && record->bReopen);
+      record->bRecord = wanted;
+      icon = record->nState == 1 ? 2 + (still ? 1 : 0) : 0;
+    }
     if (m_host) {
-      m_host->EmitSetWndBtnState(record->nWndNo, kRecordButton, still ? 1 : 0);
+      m_host->EmitSetWndBtnState(record->nWndNo, kRecordButton, wanted ? 1 : 0);
       m_host->EmitFreshRtMonitor(record->nWndNo);
     }
-    CPlayWndInfo::Guard guard(record);
-    record->bRecord = still;
-    icon = record->nState == 1 ? 2 + (still ? 1 : 0) : 0;
   }
   const QString path = TextAt(notice, kFolderOffset, kModuleBodySize - kFolderOffset) +
                        QLatin1Char('/') + TextAt(notice, kPathOffset, kFolderOffset - kPathOffset);
@@ -504,7 +539,7 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
       m_host->AddLocalRecord(entry);
     }
   }
-  if (reason == 3 || !m_host) return;
+  if (reason == kDeviceLostReason || !m_host) return;
   auto *item = static_cast<QTreeWidgetItem *>(dev->TreeItem);
   if (IsIpChannelDevice(dev.get()))
     m_host->EmitSetDevImage(item, icon, true);

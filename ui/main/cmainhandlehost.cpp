@@ -3,7 +3,6 @@
 #include "calarmvideodlg.h"
 #include "cappcontext.h"
 #include "cconfigurehandle.h"
-#include "cdatamanager.h"
 #include "cemapdlg.h"
 #include "cinitlanguage.h"
 #include "cmainwidget.h"
@@ -65,11 +64,6 @@ QString CMainHandleHost::Translate(const QString &key) {
 void CMainHandleHost::DeviceEvent(ModuleMessage *notice) {
   const CUiHandlers handlers = m_window->Dispatcher()->Handlers();
   if (handlers.deviceEvent) handlers.deviceEvent(notice);
-  const int device = notice->intAt(kDeviceIdOffset);
-  CAlarmVideoDlg *popup = m_window->AlarmVideoDlg();
-  if (popup && notice->code == UI_DEVICE_STATE &&
-      CDataManager::instance()->getLoginState(device) != 2)
-    popup->OnDeviceLost(device);
 }
 
 // The pop-up exists from the window's construction until its destruction,

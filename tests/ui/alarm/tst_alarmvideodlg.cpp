@@ -1,15 +1,20 @@
 // The alarm-video pop-up: what it posts for a linkage (open, renew with a
 // picture, replace, preset, TV-wall link, parked open for a device that is
-// not logged in), its expiry on a hand-driven clock, the sound, and the
-// window records changed on the GUI thread only.
+// not logged in), its expiry on a hand-driven clock, the sound, the panes
+// of a device lost during an alarm, and the window records changed on the
+// GUI thread only.
 #include <QtTest>
 #include <thread>
 
 #include "alarmlinkkind.h"
 #include "alarmtestworld.h"
 #include "calarmvideodlg.h"
+#include "chandlehost.h"
+#include "cpanegrid.h"
 #include "cplaywndinfo.h"
+#include "crealplayhandle.h"
 #include "ialarmsound.h"
+#include "qmylabel.h"
 
 namespace {
 
@@ -43,6 +48,28 @@ AlarmLinkTarget Target(int device, int channel, int pane, int stay = 10) {
 
 CPlayWndInfo *Pane(int pane) { return CAppContext::instance()->alarmWndInfo(pane); }
 
+// Hands the handle's pane changes for the pop-up's grid to the pop-up on
+// the GUI thread, as the main window's signals do, and keeps the codes it
+// posts.
+struct PopupHost : CHandleHost {
+  explicit PopupHost(CAlarmVideoDlg *dlg) : dlg(dlg) {}
+  int PostModuleMessage(void *body) override {
+    codes << static_cast<ModuleMessage *>(body)->code;
+    return 0;
+  }
+  void EmitResetWnd(int window, int grid) override {
+    if (grid == 1) QMetaObject::invokeMethod(dlg, [=] { dlg->slot_resetWnd(window); });
+  }
+  void EmitSetWndMessage(int window, int grid, const QString &text) override {
+    QMetaObject::invokeMethod(dlg, [=] { dlg->slot_SetMessage(window, grid, text); });
+  }
+  void EmitSetWndTitle(int window, int grid, const QString &text) override {
+    QMetaObject::invokeMethod(dlg, [=] { dlg->slot_SetWindTitle(window, grid, text); });
+  }
+  CAlarmVideoDlg *dlg;
+  QList<int> codes;
+};
+
 }  // namespace
 
 class TstAlarmVideoDlg : public QObject {
@@ -53,6 +80,15 @@ class TstAlarmVideoDlg : public QObject {
   std::shared_ptr<FakeSound> m_sound;
   Posted m_posted;
   std::unique_ptr<CAlarmVideoDlg> m_dlg;
+
+  QMyLabel *Label(int pane) const { return static_cast<QMyLabel *>(m_dlg->grid()->GetHWND(pane)); }
+  // The texts of the pane's labels: its title bar's and its picture's.
+  QStringList Texts(int pane) const {
+    QStringList texts;
+    for (QLabel *label : Label(pane)->parentWidget()->parentWidget()->findChildren<QLabel *>())
+      texts << label->text();
+    return texts;
+  }
 
  private slots:
   void init() {
@@ -209,21 +245,40 @@ class TstAlarmVideoDlg : public QObject {
     QCOMPARE(m_posted.codes(), QList<int>{152});
   }
 
-  // A lost device's streams are gone: its panes close, and its next alarm
-  // opens them again instead of renewing a dead pane.
-  void lostDeviceClosesItsPanes() {
+  // A device lost during an alarm: its panes are freed at once and say why
+  // they are empty under the camera's title, as the main window hands the
+  // handle's notices to the pop-up; another device's pane plays on, and the
+  // device's next alarm opens its pane again.
+  void lostDevicePaneShowsWhyItIsEmptyAndOpensWithTheNextAlarm() {
     AlarmLinkKind kind(1);
     kind.AddTarget(Target(10, 0, 0));
     kind.AddTarget(Target(11, 0, 1));
     m_dlg->OnAlarm(10, 1, &kind);
-    Pane(0)->tOpenTime = int32_t(kStart);
+    for (int pane : {0, 1}) {
+      Pane(pane)->tOpenTime = int32_t(kStart);
+      Pane(pane)->setTitle(QStringLiteral("cam%1:Channel1").arg(pane));
+      m_dlg->slot_SetWindTitle(pane, 1, Pane(pane)->title());
+    }
+    CDataManager::instance()->setLoginState(10, 3);
+    PopupHost host(m_dlg.get());
+    CRealPlayHandle handle;
+    handle.SetHost(&host);
+    ModuleMessage lost;
+    ClearModuleMessage(&lost);
+    lost.code = UI_DEVICE_STATE;
+    lost.kind = MESSAGE_NOTICE;
+    lost.setIntAt(kDeviceIdOffset, 10);
+    lost.setIntAt(44, 5);  // the session that was lost
     m_posted.bodies.clear();
-    std::thread dispatch([this] { m_dlg->OnDeviceLost(10); });
+    std::thread dispatch([&] { handle.OnNotice(&lost); });
     dispatch.join();
-    QTRY_COMPARE(Pane(0)->nState, 0);
-    QCOMPARE(m_posted.codes(), QList<int>{152});
-    QCOMPARE(Pane(1)->nState, 1);  // another device's pane stays
-    m_posted.bodies.clear();
+    QCOMPARE(Pane(0)->nState, 0);
+    QCOMPARE(Pane(1)->nState, 1);
+    QVERIFY(!host.codes.contains(BUS_LIVE_CLOSE_WINDOW));  // the engine closed the streams
+    QTRY_COMPARE(Label(0)->Message(), QStringLiteral("Tip.Rtsp error!"));
+    QVERIFY2(Texts(0).contains(QStringLiteral("cam0:Channel1")), qPrintable(Texts(0).join('|')));
+    QCOMPARE(Label(1)->Message(), QString());
+    QVERIFY(Texts(1).contains(QStringLiteral("cam1:Channel1")));
     m_dlg->OnAlarm(10, 1, &kind);
     QCOMPARE(m_posted.codes(), QList<int>{161});
     QCOMPARE(m_posted.bodies[0].intAt(48), 0);

@@ -35,6 +35,9 @@ class RecordingHost : public CHandleHost {
   void EmitInsertOperateInfo(ModuleMessage body) override {
     calls << QStringLiteral("log %1").arg(QString::fromUtf8(reinterpret_cast<char *>(&body) + 56));
   }
+  void EmitSetWndBtnState(int window, int button, int state) override {
+    calls << QStringLiteral("button %1 %2 %3").arg(window).arg(button).arg(state);
+  }
   void EmitChangeWndNum(int count) override { calls << QStringLiteral("windows %1").arg(count); }
   void NotifyDeviceLogined(int device) override {
     calls << QStringLiteral("logined %1").arg(device);

@@ -147,6 +147,36 @@ class TstHandleReplies : public QObject {
     m_f.dm->setLoginState(lost, 0);
   }
 
+  // A lost session frees the device's alarm panes (the engine has closed
+  // their streams, so no close is sent) and shows the stream-event text
+  // under the camera's title; another device's alarm pane stays.
+  void lostSessionFreesTheDevicesAlarmPanesWithTheStreamText() {
+    const int lost = m_f.addDevice("gone", 4, 93);
+    CPlayWndInfo *shown = m_f.context->alarmWndInfo(4);
+    CPlayWndInfo *other = m_f.context->alarmWndInfo(5);
+    for (CPlayWndInfo *w : {shown, other}) {
+      w->lDevID = w == shown ? lost : m_device;
+      w->nChannel = 0;
+      w->nState = 1;
+      w->nOpenType = CRealPlayHandle::kAlarmWnd;
+      w->tOpenTime = 1000;
+    }
+    shown->setTitle(QStringLiteral("gone:Channel1"));
+    m_f.dm->setLoginState(lost, 3);
+    ModuleMessage notice = Body(UI_DEVICE_STATE, MESSAGE_NOTICE, lost);
+    notice.setIntAt(44, 93);
+    m_live.OnNotice(&notice);
+    QCOMPARE(shown->nState, 0);
+    QCOMPARE(shown->tOpenTime, 0);
+    QCOMPARE(other->nState, 1);
+    const QStringList expected = {QStringLiteral("reset 4 1"),
+                                  QStringLiteral("title 4 1 gone:Channel1"),
+                                  QStringLiteral("message 4 1 Tip.Rtsp error!")};
+    QCOMPARE(m_host.calls.filter(QRegularExpression(QStringLiteral(" [45] 1"))), expected);
+    QVERIFY(m_host.of(BUS_LIVE_CLOSE_WINDOW).isEmpty());
+    m_f.dm->setLoginState(lost, 0);
+  }
+
   // The answer to a close resets the window only while nothing newer was
   // opened into it.
   void closeAnswerResetsOnlyAFreeWindow_data() {
@@ -284,6 +314,42 @@ class TstHandleReplies : public QObject {
     m_live.OnNotice(&notice);
     QCOMPARE(m_f.dm->getRecordingFlag(CDataManager::channelKey(m_device, 1)) != 0, recording);
     QCOMPARE(file.exists(), fileKept);
+  }
+
+  // A recording closed because its device was lost resumes with the
+  // reconnect: the window waiting for the device keeps its recording flag
+  // and its record button; every other close clears both.
+  void lostDeviceKeepsTheWaitingWindowRecording_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("waiting");  // the window waits for its device
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("device lost, window waits") << 3 << true << true;
+    QTest::newRow("device lost, window not waiting") << 3 << false << false;
+    QTest::newRow("stopped while waiting") << 0 << true << false;
+    QTest::newRow("disk full while waiting") << 2 << true << false;
+    QTest::newRow("split") << 1 << false << true;
+  }
+  void lostDeviceKeepsTheWaitingWindowRecording() {
+    QFETCH(int, reason);
+    QFETCH(bool, waiting);
+    QFETCH(bool, kept);
+    CPlayWndInfo *w = m_f.context->liveWndInfo(5);
+    w->lDevID = m_device;
+    w->nChannel = 2;
+    w->nState = 1;
+    w->nOpenType = CRealPlayHandle::kLiveWnd;
+    w->bRecord = true;
+    w->bReopen = waiting;
+    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 2), 1);
+    ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
+    notice.setIntAt(16, 2);
+    notice.setIntAt(20, reason);
+    m_live.OnNotice(&notice);
+    QCOMPARE(w->bRecord, kept);
+    QVERIFY2(m_host.calls.contains(QStringLiteral("button 5 1 %1").arg(kept ? 1 : 0)),
+             qPrintable(m_host.calls.join('|')));
+    // The channel itself records no more until the reconnect starts it again.
+    QCOMPARE(m_f.dm->getRecordingFlag(CDataManager::channelKey(m_device, 2)) != 0, reason == 1);
   }
 
   void channelNameReplies_data() {
