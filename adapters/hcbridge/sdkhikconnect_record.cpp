@@ -5,8 +5,8 @@
 #include "fixedtext.h"
 #include "hcbridgelog.h"
 #include "recordspan.h"
-#include "seekposition.h"
 #include "sdkhikconnect.h"
+#include "seekposition.h"
 #include "vendortime.h"
 #include "zsync.h"
 

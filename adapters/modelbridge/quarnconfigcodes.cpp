@@ -91,16 +91,16 @@ bool WholeBlock(int32_t result, int32_t returned, size_t size) {
 bool ReadBlock(int32_t login, int32_t command, int32_t channel, std::vector<uint8_t> *block,
                int32_t waitMs) {
   int32_t returned = 0;
-  const int32_t r = Quarn_GetConfig(login, command, channel, block->data(),
-                                    int32_t(block->size()), &returned, waitMs, nullptr, 0);
+  const int32_t r = Quarn_GetConfig(login, command, channel, block->data(), int32_t(block->size()),
+                                    &returned, waitMs, nullptr, 0);
   return WholeBlock(r, returned, block->size());
 }
 
 bool ReadBlockNoChannel(int32_t login, int32_t command, std::vector<uint8_t> *block,
                         int32_t waitMs) {
   int32_t returned = 0;
-  const int32_t r = Quarn_GetConfigNoChannel(login, command, block->data(),
-                                             int32_t(block->size()), &returned, waitMs);
+  const int32_t r = Quarn_GetConfigNoChannel(login, command, block->data(), int32_t(block->size()),
+                                             &returned, waitMs);
   return WholeBlock(r, returned, block->size());
 }
 
@@ -182,7 +182,8 @@ bool ReadCapabilities(int32_t login, int32_t channel, void *buffer, int32_t wait
   std::vector<uint8_t> extra(kExtraBytes, 0), alarm(kAlarmAbilityBytes, 0);
   if (channel == 1 || channel == 2) {
     std::vector<uint8_t> &block = channel == 1 ? extra : alarm;
-    if (!ReadBlockNoChannel(login, channel == 1 ? kExtraCommand : kAlarmAbilityCommand, &block, waitMs))
+    if (!ReadBlockNoChannel(login, channel == 1 ? kExtraCommand : kAlarmAbilityCommand, &block,
+                            waitMs))
       return false;
     std::memcpy(buffer, block.data(), block.size());
     return true;

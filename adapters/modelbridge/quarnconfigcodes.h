@@ -29,8 +29,9 @@ bool ConfigSizeFits(int32_t code, int32_t channel, int32_t size, bool write);
 bool WholeBlock(int32_t result, int32_t returned, size_t size);
 // Reads a library block of `block`'s size; false unless it came whole.
 bool ReadBlock(int32_t login, int32_t command, int32_t channel, std::vector<uint8_t> *block,
-          int32_t waitMs);
-bool ReadBlockNoChannel(int32_t login, int32_t command, std::vector<uint8_t> *block, int32_t waitMs);
+               int32_t waitMs);
+bool ReadBlockNoChannel(int32_t login, int32_t command, std::vector<uint8_t> *block,
+                        int32_t waitMs);
 
 // Code 10: the 24 bytes of command 231.
 bool ReadTimeZone(int32_t login, void *buffer, int32_t waitMs);

@@ -136,8 +136,8 @@ int32_t SDKLibquarnConnect::LoginDevice(const char *address, int32_t port, const
     if (reply.alarmOutputs != 255) info->alarmOutCount = reply.alarmOutputs;
     uint8_t ipRecord[24] = {};
     int32_t returned = 0;
-    const int32_t r = Quarn_GetConfigNoChannel(login, kIpChannelCommand, ipRecord,
-                                               sizeof ipRecord, &returned, kLoginReadWaitMs);
+    const int32_t r = Quarn_GetConfigNoChannel(login, kIpChannelCommand, ipRecord, sizeof ipRecord,
+                                               &returned, kLoginReadWaitMs);
     if (WholeBlock(r, returned, sizeof ipRecord)) {
       if (ipRecord[8] == 1 || ipRecord[8] == 0) {
         uint16_t ipChannels;

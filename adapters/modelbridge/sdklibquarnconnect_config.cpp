@@ -180,7 +180,8 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
     case DEV_CONFIG_TALK_FORMAT: {
       std::vector<uint8_t> lib(kTalkSize, 0);
       int32_t returned = 0;
-      const int32_t r = Quarn_GetConfig9(login, kTalkCommand, lib.data(), kTalkSize, &returned, wait);
+      const int32_t r =
+          Quarn_GetConfig9(login, kTalkCommand, lib.data(), kTalkSize, &returned, wait);
       if (!WholeBlock(r, returned, lib.size())) return false;
       std::memset(out, 0, kTalkRecordSize);
       const int32_t count = Get<int32_t>(lib.data(), 0);

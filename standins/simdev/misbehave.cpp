@@ -12,14 +12,13 @@ struct Name {
   Misbehaviour mode;
   const char *text;
 };
-constexpr Name kNames[] = {{Misbehaviour::None, "none"},    {Misbehaviour::Trickle, "trickle"},
-                           {Misbehaviour::Flood, "flood"},  {Misbehaviour::Garbage, "garbage"},
-                           {Misbehaviour::Stall, "stall"},  {Misbehaviour::StalePages, "stale"},
-                           {Misbehaviour::Hangup, "hangup"},
-                           {Misbehaviour::CountOnly, "countonly"},
-                           {Misbehaviour::Astray, "astray"},
-                           {Misbehaviour::ShortBlock, "shortblock"},
-                           {Misbehaviour::LongBlock, "longblock"}};
+constexpr Name kNames[] = {
+    {Misbehaviour::None, "none"},          {Misbehaviour::Trickle, "trickle"},
+    {Misbehaviour::Flood, "flood"},        {Misbehaviour::Garbage, "garbage"},
+    {Misbehaviour::Stall, "stall"},        {Misbehaviour::StalePages, "stale"},
+    {Misbehaviour::Hangup, "hangup"},      {Misbehaviour::CountOnly, "countonly"},
+    {Misbehaviour::Astray, "astray"},      {Misbehaviour::ShortBlock, "shortblock"},
+    {Misbehaviour::LongBlock, "longblock"}};
 
 constexpr auto kTrickleGap = std::chrono::milliseconds(200);
 constexpr int kFloodReplies = 500;

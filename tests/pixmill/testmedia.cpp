@@ -162,8 +162,8 @@ bool writeContainerFile(const std::string &path, const char *muxer,
   if (codecTag && strlen(codecTag) == 4)
     stream->codecpar->codec_tag = MKTAG(codecTag[0], codecTag[1], codecTag[2], codecTag[3]);
   if (extradata && !extradata->empty()) {
-    stream->codecpar->extradata = static_cast<uint8_t *>(
-        av_mallocz(extradata->size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    stream->codecpar->extradata =
+        static_cast<uint8_t *>(av_mallocz(extradata->size() + AV_INPUT_BUFFER_PADDING_SIZE));
     memcpy(stream->codecpar->extradata, extradata->data(), extradata->size());
     stream->codecpar->extradata_size = static_cast<int>(extradata->size());
   }

@@ -18,12 +18,11 @@ void TstSeekPosition::position_data() {
   QTest::addColumn<int>("byTime");
   QTest::addColumn<int>("byFile");
   QTest::addColumn<int>("position");  // -1: refused
-  QTest::newRow("by time on a playback by time") << PlaybackKind::ByTime << 1797152403 << -1
-                                                 << 1797152403;
+  QTest::newRow("by time on a playback by time")
+      << PlaybackKind::ByTime << 1797152403 << -1 << 1797152403;
   QTest::newRow("by file on a playback by file") << PlaybackKind::ByFile << -1 << 5000 << 5000;
   QTest::newRow("by file at its start") << PlaybackKind::ByFile << -1 << 0 << 0;
-  QTest::newRow("by time on a playback by file") << PlaybackKind::ByFile << 1797152403 << -1
-                                                 << -1;
+  QTest::newRow("by time on a playback by file") << PlaybackKind::ByFile << 1797152403 << -1 << -1;
   QTest::newRow("by file on a playback by time") << PlaybackKind::ByTime << -1 << 5000 << -1;
   QTest::newRow("both given") << PlaybackKind::ByTime << 1797152403 << 5000 << -1;
   QTest::newRow("neither given") << PlaybackKind::ByFile << -1 << -1 << -1;

@@ -358,9 +358,9 @@ void TstHostileDevices::configReadOfTheWrongLength() {
   QCOMPARE(m_sim->control("misbehave bad " + mode.toStdString()), std::string("OK\n"));
   QByteArray buffer(kRecordBytes + 16, char(0xEE));
   const QByteArray before = buffer;
-  const bool ok = KVAR_CALL(m_lib, Kvar_GetDevConfig, h, int32_t(6), int32_t(-1),
-                            int32_t(kRecordBytes), static_cast<void *>(buffer.data()), int32_t(0),
-                            int32_t(0), raw);
+  const bool ok =
+      KVAR_CALL(m_lib, Kvar_GetDevConfig, h, int32_t(6), int32_t(-1), int32_t(kRecordBytes),
+                static_cast<void *>(buffer.data()), int32_t(0), int32_t(0), raw);
   QCOMPARE(m_sim->control("misbehave bad none"), std::string("OK\n"));
   QCOMPARE(ok, accepted);
   QCOMPARE(buffer.mid(kRecordBytes), before.mid(kRecordBytes));  // nothing past the record

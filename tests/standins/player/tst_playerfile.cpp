@@ -242,8 +242,8 @@ class TstPlayerFile : public QObject {
     const std::vector<uint8_t> header = parameterSets(m_packets.front().data);
     QVERIFY(!header.empty());
     const QString path = m_dir.filePath("prefixed.avi");
-    QVERIFY(testmedia::writeContainerFile(path.toStdString(), "avi", prefixed, 352, 288, 25,
-                                          "avc1", &header));
+    QVERIFY(testmedia::writeContainerFile(path.toStdString(), "avi", prefixed, 352, 288, 25, "avc1",
+                                          &header));
     Collector c;
     QVERIFY(
         !sdk().OpenFileEx(16, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
