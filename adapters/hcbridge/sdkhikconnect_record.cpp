@@ -4,7 +4,9 @@
 
 #include "fixedtext.h"
 #include "hcbridgelog.h"
+#include "recordspan.h"
 #include "sdkhikconnect.h"
+#include "seekposition.h"
 #include "vendortime.h"
 #include "zsync.h"
 
@@ -97,13 +99,15 @@ void SDKHIKConnect::RunQuery() {
       }
       break;
     }
+    const int32_t from = fromHcTime(data.start), to = fromHcTime(data.stop);
+    if (!adaptercommon::RecordInWindow(from, to, q.startTime, q.endTime)) continue;
     RecordFileInfo &e = entries[count++];
     e.deviceId = q.deviceId;
     e.pictureFlag = 0;
     e.recordType = RecordTypeOfFileType(data.fileType);
     e.channel = static_cast<uint8_t>(q.channel & 0xFF);
-    e.startTime = fromHcTime(data.start);
-    e.endTime = fromHcTime(data.stop);
+    e.startTime = from;
+    e.endTime = to;
     adaptercommon::CopyText(e.fileName, adaptercommon::FieldText(data.fileName, 100).c_str());
     e.fileSize = static_cast<int32_t>(data.fileSize);
   }
@@ -313,8 +317,13 @@ bool SDKHIKConnect::SeekPlayBack(int32_t handle, int32_t second, int32_t third) 
     auto it = m_playbacks.find(vendor);
     if (it == m_playbacks.end()) return false;
     // By time the engine names a time of the range, by file a byte of it.
-    position =
-        it->second.mode == PlaybackRecord::ByTimeOrDownload ? second - it->second.start : third;
+    const bool byTime = it->second.mode == PlaybackRecord::ByTimeOrDownload;
+    int32_t named = 0;
+    if (!adaptercommon::SeekPosition(
+            byTime ? adaptercommon::PlaybackKind::ByTime : adaptercommon::PlaybackKind::ByFile,
+            second, third, &named))
+      return false;
+    position = byTime ? int64_t(named) - it->second.start : named;
     total = it->second.total;
   }
   if (total <= 0 || position < 0) return false;

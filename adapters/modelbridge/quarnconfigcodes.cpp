@@ -82,20 +82,27 @@ constexpr RecordSize kRecordSizes[] = {
 
 bool ChannelSelected(int32_t channel, int i) { return channel < 0 || channel == i; }
 
-bool Read(int32_t login, int32_t command, int32_t channel, std::vector<uint8_t> *block,
-          int32_t waitMs) {
-  int32_t returned = 0;
-  return Quarn_GetConfig(login, command, channel, block->data(), int32_t(block->size()), &returned,
-                         waitMs, nullptr, 0) > 0;
-}
-
-bool ReadNoChannel(int32_t login, int32_t command, std::vector<uint8_t> *block, int32_t waitMs) {
-  int32_t returned = 0;
-  return Quarn_GetConfigNoChannel(login, command, block->data(), int32_t(block->size()), &returned,
-                                  waitMs) > 0;
-}
-
 }  // namespace
+
+bool WholeBlock(int32_t result, int32_t returned, size_t size) {
+  return result > 0 && returned >= 0 && static_cast<size_t>(returned) == size;
+}
+
+bool ReadBlock(int32_t login, int32_t command, int32_t channel, std::vector<uint8_t> *block,
+               int32_t waitMs) {
+  int32_t returned = 0;
+  const int32_t r = Quarn_GetConfig(login, command, channel, block->data(), int32_t(block->size()),
+                                    &returned, waitMs, nullptr, 0);
+  return WholeBlock(r, returned, block->size());
+}
+
+bool ReadBlockNoChannel(int32_t login, int32_t command, std::vector<uint8_t> *block,
+                        int32_t waitMs) {
+  int32_t returned = 0;
+  const int32_t r = Quarn_GetConfigNoChannel(login, command, block->data(), int32_t(block->size()),
+                                             &returned, waitMs);
+  return WholeBlock(r, returned, block->size());
+}
 
 const adaptercommon::ScheduleLayout kMotionLayout = {
     4, 0, 12, kMotionFlags, 6, kMotionMasks, 4, kMotionInts, 3};
@@ -123,7 +130,7 @@ bool ConfigSizeFits(int32_t code, int32_t channel, int32_t size, bool write) {
 
 bool ReadTimeZone(int32_t login, void *buffer, int32_t waitMs) {
   std::vector<uint8_t> block(kTimeZoneBytes, 0);
-  if (!Read(login, kTimeZoneCommand, 0, &block, waitMs)) return false;
+  if (!ReadBlock(login, kTimeZoneCommand, 0, &block, waitMs)) return false;
   std::memcpy(buffer, block.data(), block.size());
   return true;
 }
@@ -132,7 +139,7 @@ bool ReadDeviceTexts(int32_t login, void *buffer, int32_t waitMs) {
   std::vector<uint8_t> texts[2];
   for (int t = 0; t < 2; ++t) {
     texts[t].assign(kDeviceTextBytes, 0);
-    if (!ReadNoChannel(login, kDeviceTextCommands[t], &texts[t], waitMs)) return false;
+    if (!ReadBlockNoChannel(login, kDeviceTextCommands[t], &texts[t], waitMs)) return false;
   }
   auto *out = static_cast<char *>(buffer);
   for (int t = 0; t < 2; ++t) {
@@ -147,7 +154,7 @@ bool ReadDeviceTexts(int32_t login, void *buffer, int32_t waitMs) {
 
 bool ReadAlarmSchedule(int32_t login, int32_t channel, void *buffer, int32_t waitMs) {
   std::vector<uint8_t> lib(kAlarmBytes, 0);
-  if (!Read(login, kAlarmCommand, -1, &lib, waitMs)) return false;
+  if (!ReadBlock(login, kAlarmCommand, -1, &lib, waitMs)) return false;
   auto *out = static_cast<uint8_t *>(buffer);
   std::memset(out, 0, adaptercommon::kAlarmRecordBytes);
   PutInt(out, 0, channel < 0 ? -1 : channel);
@@ -162,7 +169,7 @@ bool ReadAlarmSchedule(int32_t login, int32_t channel, void *buffer, int32_t wai
 
 bool WriteAlarmSchedule(int32_t login, int32_t channel, const void *buffer) {
   std::vector<uint8_t> lib(kAlarmBytes, 0);
-  if (!Read(login, kAlarmCommand, -1, &lib, 2000)) return false;
+  if (!ReadBlock(login, kAlarmCommand, -1, &lib, 2000)) return false;
   const auto *in = static_cast<const uint8_t *>(buffer);
   for (int i = 0; i < kChannels; ++i)
     if (ChannelSelected(channel, i))
@@ -175,17 +182,18 @@ bool ReadCapabilities(int32_t login, int32_t channel, void *buffer, int32_t wait
   std::vector<uint8_t> extra(kExtraBytes, 0), alarm(kAlarmAbilityBytes, 0);
   if (channel == 1 || channel == 2) {
     std::vector<uint8_t> &block = channel == 1 ? extra : alarm;
-    if (!ReadNoChannel(login, channel == 1 ? kExtraCommand : kAlarmAbilityCommand, &block, waitMs))
+    if (!ReadBlockNoChannel(login, channel == 1 ? kExtraCommand : kAlarmAbilityCommand, &block,
+                            waitMs))
       return false;
     std::memcpy(buffer, block.data(), block.size());
     return true;
   }
   if (channel != 0) return false;
   std::vector<uint8_t> ability(kAbilityBytes, 0), features(kFeatureBytes, 0);
-  if (!ReadNoChannel(login, kAbilityCommand, &ability, waitMs) ||
-      !ReadNoChannel(login, kFeatureCommand, &features, waitMs) ||
-      !ReadNoChannel(login, kExtraCommand, &extra, waitMs) ||
-      !ReadNoChannel(login, kAlarmAbilityCommand, &alarm, waitMs))
+  if (!ReadBlockNoChannel(login, kAbilityCommand, &ability, waitMs) ||
+      !ReadBlockNoChannel(login, kFeatureCommand, &features, waitMs) ||
+      !ReadBlockNoChannel(login, kExtraCommand, &extra, waitMs) ||
+      !ReadBlockNoChannel(login, kAlarmAbilityCommand, &alarm, waitMs))
     return false;
   uint8_t flags[kCapabilityFlags] = {};
   const uint32_t bits = static_cast<uint32_t>(GetInt(features.data(), 0));

@@ -3,7 +3,9 @@
 // lays out itself (device texts, the alarm schedule, capabilities), the week
 // schedules shared with the motion record, and the size of each code's
 // engine record.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "schedulerecord.h"
 
@@ -21,6 +23,15 @@ int32_t ConfigRecordBytes(int32_t code, int32_t channel, bool write);
 // call with the whole record (and 1 the network write's flag); a read needs
 // room for the record, a write the record's exact length.
 bool ConfigSizeFits(int32_t code, int32_t channel, int32_t size, bool write);
+
+// True when a library read succeeded and its reply filled the whole block:
+// a device's short or long reply is no record.
+bool WholeBlock(int32_t result, int32_t returned, size_t size);
+// Reads a library block of `block`'s size; false unless it came whole.
+bool ReadBlock(int32_t login, int32_t command, int32_t channel, std::vector<uint8_t> *block,
+               int32_t waitMs);
+bool ReadBlockNoChannel(int32_t login, int32_t command, std::vector<uint8_t> *block,
+                        int32_t waitMs);
 
 // Code 10: the 24 bytes of command 231.
 bool ReadTimeZone(int32_t login, void *buffer, int32_t waitMs);

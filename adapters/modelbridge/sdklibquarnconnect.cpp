@@ -9,6 +9,7 @@
 #include "fixedtext.h"
 #include "modelbridgemaps.h"
 #include "quarn.h"
+#include "quarnconfigcodes.h"
 #include "vendortime.h"
 
 namespace modelbridge {
@@ -135,8 +136,9 @@ int32_t SDKLibquarnConnect::LoginDevice(const char *address, int32_t port, const
     if (reply.alarmOutputs != 255) info->alarmOutCount = reply.alarmOutputs;
     uint8_t ipRecord[24] = {};
     int32_t returned = 0;
-    if (Quarn_GetConfigNoChannel(login, kIpChannelCommand, ipRecord, sizeof ipRecord, &returned,
-                                 kLoginReadWaitMs)) {
+    const int32_t r = Quarn_GetConfigNoChannel(login, kIpChannelCommand, ipRecord, sizeof ipRecord,
+                                               &returned, kLoginReadWaitMs);
+    if (WholeBlock(r, returned, sizeof ipRecord)) {
       if (ipRecord[8] == 1 || ipRecord[8] == 0) {
         uint16_t ipChannels;
         std::memcpy(&ipChannels, ipRecord, sizeof ipChannels);
@@ -147,11 +149,14 @@ int32_t SDKLibquarnConnect::LoginDevice(const char *address, int32_t port, const
     info->audioCount = info->channelCount;
   }
   Quarn_SetupLogin(login);
-  int32_t capability[4] = {};
-  int32_t returned = 0;
-  if (info && Quarn_GetConfigNoChannel(login, kCapabilityCommand, capability, sizeof capability,
-                                       &returned, kLoginReadWaitMs))
-    info->capabilityFlag = static_cast<uint8_t>(capability[0] & 1);
+  if (info) {
+    int32_t capability[4] = {};
+    int32_t returned = 0;
+    const int32_t r = Quarn_GetConfigNoChannel(login, kCapabilityCommand, capability,
+                                               sizeof capability, &returned, kLoginReadWaitMs);
+    if (WholeBlock(r, returned, sizeof capability))
+      info->capabilityFlag = static_cast<uint8_t>(capability[0] & 1);
+  }
   if (m_loginLoss.WasLost(login)) {
     // Lost before the engine knew the handle: nobody would hear of it.
     Logout(login);
@@ -167,12 +172,14 @@ int32_t SDKLibquarnConnect::Logout(int32_t login) {
 }
 
 int32_t SDKLibquarnConnect::EnterStream(int32_t handle, StreamDataCallback dataCallback,
-                                        DownloadPosCallback posCallback, void *user) {
+                                        DownloadPosCallback posCallback, void *user,
+                                        adaptercommon::PlaybackKind kind) {
   if (handle == 0) return 0;
   auto record = std::make_unique<StreamRecord>();
   record->dataCallback = dataCallback;
   record->posCallback = posCallback;
   record->user = user;
+  record->kind = kind;
   m_streams[handle] = std::move(record);
   return handle;
 }

@@ -15,6 +15,7 @@
 #include "kvarapi.h"
 #include "loginlocks.h"
 #include "loginlosswatch.h"
+#include "seekposition.h"
 
 class CClock;
 
@@ -30,6 +31,8 @@ struct StreamRecord {
   WatchdogMark mark;
   uint32_t total = 0;
   uint32_t received = 0;
+  // Which seeks the stream takes (live video and downloads none).
+  adaptercommon::PlaybackKind kind = adaptercommon::PlaybackKind::None;
 };
 
 constexpr uint32_t kReceivedStalled = 0xFFFFFFFFu;  // reported as -1
@@ -108,7 +111,8 @@ class SDKLibquarnConnect {
   // Enters a new stream record for a library handle (0: nothing) under the
   // stream mutex, which the caller holds; answers the handle.
   int32_t EnterStream(int32_t handle, StreamDataCallback dataCallback,
-                      DownloadPosCallback posCallback, void *user);
+                      DownloadPosCallback posCallback, void *user,
+                      adaptercommon::PlaybackKind kind = adaptercommon::PlaybackKind::None);
   bool ReadConfig(int32_t login, int32_t code, int32_t channel, void *buffer, int32_t waitMs);
   bool WriteConfig(int32_t login, int32_t code, int32_t channel, void *buffer);
 

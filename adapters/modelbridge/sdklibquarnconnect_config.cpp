@@ -143,45 +143,46 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
                                     int32_t waitMs) {
   const int32_t wait = waitMs > 0 ? waitMs : kDefaultWaitMs;
   auto *out = static_cast<uint8_t *>(buffer);
-  int32_t returned = 0;
+  // Every block must come whole before anything reaches the caller's record.
   if (const PassThrough *p = FindPassThrough(code)) {
     if (code >= 11 && code <= 15) return false;  // written only
     std::vector<uint8_t> lib(static_cast<size_t>(p->size), 0);
-    const bool ok = Quarn_GetConfig(login, p->command, p->channel == -2 ? channel : p->channel,
-                                    lib.data(), p->size, &returned, wait, nullptr, 0) != 0;
+    if (!ReadBlock(login, p->command, p->channel == -2 ? channel : p->channel, &lib, wait))
+      return false;
     std::memcpy(out, lib.data(), lib.size());
-    return ok;
+    return true;
   }
   switch (code) {
     case DEV_CONFIG_CHANNEL_NAMES: {
-      uint8_t source = 0;
-      Quarn_GetConfigNoChannel(login, kNameSourceCommand, &source, 1, &returned, 1000);
+      std::vector<uint8_t> source(1, 0);
+      ReadBlockNoChannel(login, kNameSourceCommand, &source, 1000);
       auto *cfg = static_cast<QD_CHANNELNAME_CFG *>(buffer);
-      std::memset(cfg, 0, sizeof *cfg);
-      if (source) {
+      if (source[0]) {
         std::vector<uint8_t> lib(kNamesSize, 0);
-        const bool ok = Quarn_GetConfig(login, kNamesCommand, -1, lib.data(), kNamesSize, &returned,
-                                        wait, nullptr, 0) != 0;
+        if (!ReadBlock(login, kNamesCommand, -1, &lib, wait)) return false;
+        std::memset(cfg, 0, sizeof *cfg);
         for (int i = 0; i < kChannels; ++i) {
           cfg->entries[i].channel = Get<int32_t>(lib.data(), 4 + 36 * i);
           NameToUtf8(lib.data() + 8 + 36 * i, cfg->entries[i].name, sizeof cfg->entries[i].name);
         }
-        return ok;
+        return true;
       }
       std::vector<uint8_t> lib(kChannelBlockSize, 0);
-      const bool ok = Quarn_GetConfig(login, kChannelBlockCommand, -1, lib.data(),
-                                      kChannelBlockSize, &returned, wait, nullptr, 0) != 0;
+      if (!ReadBlock(login, kChannelBlockCommand, -1, &lib, wait)) return false;
+      std::memset(cfg, 0, sizeof *cfg);
       for (int i = 0; i < kChannels; ++i) {
         cfg->entries[i].channel = i;
         NameToUtf8(lib.data() + kChannelBlockStride * i, cfg->entries[i].name,
                    sizeof cfg->entries[i].name);
       }
-      return ok;
+      return true;
     }
     case DEV_CONFIG_TALK_FORMAT: {
       std::vector<uint8_t> lib(kTalkSize, 0);
-      const bool ok =
-          Quarn_GetConfig9(login, kTalkCommand, lib.data(), kTalkSize, &returned, wait) != 0;
+      int32_t returned = 0;
+      const int32_t r =
+          Quarn_GetConfig9(login, kTalkCommand, lib.data(), kTalkSize, &returned, wait);
+      if (!WholeBlock(r, returned, lib.size())) return false;
       std::memset(out, 0, kTalkRecordSize);
       const int32_t count = Get<int32_t>(lib.data(), 0);
       const int32_t room =
@@ -193,13 +194,11 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
         Put<int32_t>(out, 4 + 16 * i + 8, Get<int32_t>(e, 8));
         Put<int32_t>(out, 4 + 16 * i + 12, Get<int32_t>(e, 4));
       }
-      return ok;
+      return true;
     }
     case DEV_CONFIG_NETWORK: {
       std::vector<uint8_t> lib(kNetworkSize, 0);
-      if (Quarn_GetConfig(login, kNetworkCommand, -1, lib.data(), kNetworkSize, &returned, wait,
-                          nullptr, 0) <= 0)
-        return false;
+      if (!ReadBlock(login, kNetworkCommand, -1, &lib, wait)) return false;
       std::memset(out, 0, sizeof(QD_NET_CONFIGURE));
       for (const NetField &f : kNetFields)
         std::memcpy(out + f.engine, lib.data() + f.library, f.size);
@@ -208,38 +207,34 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
     }
     case 42: {
       std::vector<uint8_t> lib(kEncodeSize, 0);
-      const bool ok = Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned,
-                                      wait, nullptr, 0) != 0;
+      if (!ReadBlock(login, kEncodeCommand, -1, &lib, wait)) return false;
       std::memset(out, 0, kEncodeRecordSize);
       Put<int32_t>(out, 0, kChannels);
       Put<int32_t>(out, 4, channel < 0 ? -1 : channel);
       for (int i = 0; i < kChannels; ++i)
         if (ChannelSelected(channel, i)) EncodeToEngine(lib.data(), out + 8 + kEncodeEntry * i, i);
-      return ok;
+      return true;
     }
     case DEV_CONFIG_DECODER_TOUR: {
       std::vector<uint8_t> lib(kTourSize, 0);
-      const bool ok = Quarn_GetConfig(login, kTourCommand, -1, lib.data(), kTourSize, &returned,
-                                      wait, nullptr, 0) != 0;
       // The whole record: the write sends all of it back, so a read that
       // filled less would wipe the rest of the device's tours.
+      if (!ReadBlock(login, kTourCommand, -1, &lib, wait)) return false;
       std::memcpy(out, lib.data(), kTourSize);
-      return ok;
+      return true;
     }
     case 50: {
       std::vector<uint8_t> lib(kEncodeSize, 0);
-      const bool ok = Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned,
-                                      wait, nullptr, 0) != 0;
+      if (!ReadBlock(login, kEncodeCommand, -1, &lib, wait)) return false;
       std::memset(out, 0, kStreamRecordSize);
       Put<int32_t>(out, 0, channel < 0 ? -1 : channel);
       for (int i = 0; i < kChannels; ++i)
         if (ChannelSelected(channel, i)) StreamBlocks(lib.data(), out, i, true, nullptr);
-      return ok;
+      return true;
     }
     case 61: {
       std::vector<uint8_t> lib(kScheduleSize, 0);
-      const bool ok = Quarn_GetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize,
-                                      &returned, wait, nullptr, 0) != 0;
+      if (!ReadBlock(login, kScheduleCommand, -1, &lib, wait)) return false;
       std::memset(out, 0, adaptercommon::kScheduleRecordBytes);
       Put<int32_t>(out, 0, channel < 0 ? -1 : channel);
       Put<int32_t>(out, 4, kChannels);
@@ -248,7 +243,7 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
           adaptercommon::ScheduleToEngine(kMotionLayout,
                                           lib.data() + kScheduleAt + kScheduleStride * i,
                                           out + 8 + adaptercommon::kScheduleEntryBytes * i, i);
-      return ok;
+      return true;
     }
     case 10:
       return ReadTimeZone(login, buffer, wait);
@@ -265,7 +260,6 @@ bool SDKLibquarnConnect::ReadConfig(int32_t login, int32_t code, int32_t channel
 
 bool SDKLibquarnConnect::WriteConfig(int32_t login, int32_t code, int32_t channel, void *buffer) {
   auto *in = static_cast<uint8_t *>(buffer);
-  int32_t returned = 0;
   if (const PassThrough *p = FindPassThrough(code))
     return Quarn_SetConfig(login, p->command, p->channel == -2 ? channel : p->channel, in, p->size,
                            p->writeWaitMs) != 0;
@@ -276,9 +270,7 @@ bool SDKLibquarnConnect::WriteConfig(int32_t login, int32_t code, int32_t channe
     }
     case DEV_CONFIG_NETWORK: {
       std::vector<uint8_t> lib(kNetworkSize, 0);
-      if (Quarn_GetConfig(login, kNetworkCommand, -1, lib.data(), kNetworkSize, &returned, 2000,
-                          nullptr, 0) <= 0)
-        return false;
+      if (!ReadBlock(login, kNetworkCommand, -1, &lib, 2000)) return false;
       for (const NetField &f : kNetFields)
         std::memcpy(lib.data() + f.library, in + f.engine, f.size);
       lib[214] = in[104];
@@ -286,9 +278,7 @@ bool SDKLibquarnConnect::WriteConfig(int32_t login, int32_t code, int32_t channe
     }
     case 42: {
       std::vector<uint8_t> lib(kEncodeSize, 0);
-      if (!Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned, 5000,
-                           nullptr, 0))
-        return false;
+      if (!ReadBlock(login, kEncodeCommand, -1, &lib, 5000)) return false;
       Put<int32_t>(in, 0, kChannels);
       if (channel < 0) Put<int32_t>(in, 4, -1);
       for (int i = 0; i < kChannels; ++i)
@@ -299,18 +289,14 @@ bool SDKLibquarnConnect::WriteConfig(int32_t login, int32_t code, int32_t channe
       return Quarn_SetConfig(login, kTourCommand, -1, in, kTourSize, 1000) != 0;
     case 50: {
       std::vector<uint8_t> lib(kEncodeSize, 0);
-      if (!Quarn_GetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, &returned, 2000,
-                           nullptr, 0))
-        return false;
+      if (!ReadBlock(login, kEncodeCommand, -1, &lib, 2000)) return false;
       for (int i = 0; i < kChannels; ++i)
         if (ChannelSelected(channel, i)) StreamBlocks(nullptr, in, i, false, lib.data());
       return Quarn_SetConfig(login, kEncodeCommand, -1, lib.data(), kEncodeSize, 1000) != 0;
     }
     case 61: {
       std::vector<uint8_t> lib(kScheduleSize, 0);
-      if (!Quarn_GetConfig(login, kScheduleCommand, -1, lib.data(), kScheduleSize, &returned, 2000,
-                           nullptr, 0))
-        return false;
+      if (!ReadBlock(login, kScheduleCommand, -1, &lib, 2000)) return false;
       for (int i = 0; i < kChannels; ++i)
         if (ChannelSelected(channel, i))
           adaptercommon::ScheduleToDevice(kMotionLayout,

@@ -8,6 +8,7 @@
 #include "modelbridgelog.h"
 #include "modelbridgemaps.h"
 #include "quarn.h"
+#include "recordspan.h"
 #include "sdklibquarnconnect.h"
 #include "vendortime.h"
 
@@ -114,6 +115,10 @@ void SDKLibquarnConnect::RunRecordingQuery(RecordFileInfo *entries, int32_t *cou
   while (*count < c.maxEntries && Quarn_FindNextFile(find, &record) > 0) {
     RecordFileInfo &e = entries[*count];
     EntryFromFileRecord(record, &e);
+    if (!adaptercommon::RecordInWindow(e.startTime, e.endTime, c.startTime, c.endTime)) {
+      std::memset(&e, 0, sizeof e);
+      continue;
+    }
     e.deviceId = c.deviceId;
     e.channel = static_cast<uint8_t>(c.channel & 0xFF);
     e.pictureFlag = c.pictureFlag;
@@ -150,7 +155,11 @@ void SDKLibquarnConnect::RunPictureQuery(RecordFileInfo *entries, int32_t *count
     const int n = std::min<int>(returned / sizeof(QuarnPictureRecord), QUARN_PICTURE_PAGE);
     for (int i = 0; i < n && *count < c.maxEntries; ++i) {
       RecordFileInfo &entry = entries[*count];
-      ParsePictureName(page[i].name, sizeof page[i].name, &entry);
+      if (!ParsePictureName(page[i].name, sizeof page[i].name, &entry) ||
+          !adaptercommon::RecordInWindow(entry.startTime, entry.endTime, c.startTime, c.endTime)) {
+        std::memset(&entry, 0, sizeof entry);
+        continue;
+      }
       entry.deviceId = c.deviceId;
       entry.localFlag = 0;
       entry.channel = static_cast<uint8_t>(c.channel & 0xFF);
@@ -176,7 +185,7 @@ int32_t SDKLibquarnConnect::PlaybackByRecordFile(int32_t login, const RecordFile
   const int32_t handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline,
                                           this, &SDKLibquarnConnect::DataTrampoline, this);
   QMutexLocker lock(&m_streamMutex);
-  return EnterStream(handle, dataCallback, posCallback, user);
+  return EnterStream(handle, dataCallback, posCallback, user, adaptercommon::PlaybackKind::ByFile);
 }
 
 int32_t SDKLibquarnConnect::PlaybackByTime(int32_t login, int32_t channel, int32_t start,
@@ -188,7 +197,7 @@ int32_t SDKLibquarnConnect::PlaybackByTime(int32_t login, int32_t channel, int32
       Quarn_PlayByTime(login, channel, &from, &to, 0, &SDKLibquarnConnect::EndTrampoline, this,
                        &SDKLibquarnConnect::DataTrampoline, this, 0);
   QMutexLocker lock(&m_streamMutex);
-  return EnterStream(handle, dataCallback, posCallback, user);
+  return EnterStream(handle, dataCallback, posCallback, user, adaptercommon::PlaybackKind::ByTime);
 }
 
 int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFileInfo *file,
@@ -321,6 +330,15 @@ bool SDKLibquarnConnect::PausePlayback(int32_t handle, bool pause) {
 }
 
 bool SDKLibquarnConnect::SeekPlayBack(int32_t handle, int32_t second, int32_t third) {
+  {
+    QMutexLocker lock(&m_streamMutex);
+    auto it = m_streams.find(handle);
+    int32_t position = 0;
+    if (it == m_streams.end() ||
+        !adaptercommon::SeekPosition(it->second->kind, second, third, &position))
+      return false;
+  }
+  // The library takes the engine's positions as they are.
   return Quarn_PlaySeek(handle, second, third) != 0;
 }
 

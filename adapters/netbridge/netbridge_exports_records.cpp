@@ -41,7 +41,10 @@ int32_t Kvar_PlaybackByRecordFile(int32_t login, int32_t /*channel*/, RecordFile
   adapter();
   if (!file) return 0;
   const VendrilRecordEntry entry = netbridge::MakeVendorEntry(*file);
-  return Vendril_PlayByFile(login, &entry, posCallback, AsVendrilData(dataCallback), user);
+  const int32_t h =
+      Vendril_PlayByFile(login, &entry, posCallback, AsVendrilData(dataCallback), user);
+  adapter()->NotePlayback(h, adaptercommon::PlaybackKind::ByFile);
+  return h;
 }
 
 int32_t Kvar_DownLoadByRecordFile(int32_t login, int32_t /*channel*/, RecordFileInfo *file,
@@ -58,7 +61,10 @@ int32_t Kvar_PlaybackByTime(int32_t login, int32_t channel, int32_t startTime, i
                             void *user, int32_t /*value*/, int32_t reserved) {
   adapter();
   const VendrilTimeCond c = netbridge::MakeTimeCond(channel, 0, reserved, startTime, endTime);
-  return Vendril_PlayByTime(login, &c, AsVendrilData(dataCallback), user, posCallback, user);
+  const int32_t h =
+      Vendril_PlayByTime(login, &c, AsVendrilData(dataCallback), user, posCallback, user);
+  adapter()->NotePlayback(h, adaptercommon::PlaybackKind::ByTime);
+  return h;
 }
 
 int32_t KVAR_DownLoadByTime(int32_t login, int32_t channel, int32_t startTime, int32_t endTime,
@@ -82,19 +88,15 @@ bool Kvar_PlaybackControl(int32_t playHandle, int32_t mode, int32_t level, int32
 
 bool Kvar_SeekPlayBack(int32_t playHandle, int32_t timePosition, int32_t filePosition, int32_t,
                        int32_t) {
-  adapter();
-  int32_t position;
-  if (filePosition == -1)
-    position = timePosition;
-  else if (timePosition == -1)
-    position = filePosition;
-  else
+  int32_t position = 0;
+  if (!adaptercommon::SeekPosition(adapter()->PlaybackKindOf(playHandle), timePosition,
+                                   filePosition, &position))
     return false;
   return Vendril_PlayControl(playHandle, kPlaySeek, position) != 0;
 }
 
 bool Kvar_StopPlayback(int32_t playHandle, int32_t, int32_t) {
-  adapter();
+  adapter()->ForgetPlayback(playHandle);
   return Vendril_StopPlayback(playHandle) != 0;
 }
 

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "fixedtext.h"
+#include "recordspan.h"
 #include "vendortime.h"
 
 namespace netbridge {
@@ -70,14 +71,13 @@ void TakeRecordPage(const VendrilRecordEntry *page, int32_t n, const RecordQuery
     const int64_t start = LongTimeToTime(e.start);
     int64_t end = LongTimeToTime(e.end);
     *lastEnd = end;
-    if (TimeOfDay(e.end) >= TimeOfDay(e.start)) {
-      if (end <= cond.startTime) continue;
-    } else {
+    if (TimeOfDay(e.end) < TimeOfDay(e.start)) {
       // Across midnight: only a later date is believable, and then the
       // recording is cut at the end of the asked span.
       if (!DateAfter(e.end, e.start)) continue;
       end = cond.endTime;
     }
+    if (!adaptercommon::RecordInWindow(start, end, cond.startTime, cond.endTime)) continue;
     RecordFileInfo &r = results[*count];
     memset(&r, 0, sizeof r);
     r.deviceId = cond.deviceId;

@@ -14,6 +14,7 @@
 #include "alarmstate.h"
 #include "kvarapi.h"
 #include "loginlosswatch.h"
+#include "seekposition.h"
 #include "vendril.h"
 
 class CMyThread;
@@ -56,6 +57,12 @@ class SDKVendrilConnect {
 
   // Record query: -1 while one runs, else 0 and the worker calls back once.
   int32_t QueryRecordFile(const RecordQueryCond *cond, RecordQueryCallback callback, void *user);
+
+  // The kind of each playback the engine started, by play handle, so that a
+  // seek of the other kind's form is refused (0 handles are not noted).
+  void NotePlayback(int32_t handle, adaptercommon::PlaybackKind kind);
+  void ForgetPlayback(int32_t handle);
+  adaptercommon::PlaybackKind PlaybackKindOf(int32_t handle);
 
   // Configuration translation.
   bool GetDevConfig(int32_t login, int32_t code, int32_t channel, int32_t size, void *buffer,
@@ -124,6 +131,9 @@ class SDKVendrilConnect {
   };
   QMutex m_liveMutex;
   std::map<int32_t, std::shared_ptr<LiveEntry>> m_live;
+
+  QMutex m_playbackMutex;
+  std::map<int32_t, adaptercommon::PlaybackKind> m_playbackKinds;
 
   AlarmStateTable m_alarmStates;
   adaptercommon::LoginLossWatch m_loginLoss;

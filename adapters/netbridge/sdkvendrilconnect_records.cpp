@@ -83,4 +83,21 @@ void SDKVendrilConnect::RunQuery(RecordQueryCond *cond) {
   m_queryCallback(results.data(), count, m_queryUser);
 }
 
+void SDKVendrilConnect::NotePlayback(int32_t handle, adaptercommon::PlaybackKind kind) {
+  if (handle == 0) return;
+  QMutexLocker lock(&m_playbackMutex);
+  m_playbackKinds[handle] = kind;
+}
+
+void SDKVendrilConnect::ForgetPlayback(int32_t handle) {
+  QMutexLocker lock(&m_playbackMutex);
+  m_playbackKinds.erase(handle);
+}
+
+adaptercommon::PlaybackKind SDKVendrilConnect::PlaybackKindOf(int32_t handle) {
+  QMutexLocker lock(&m_playbackMutex);
+  auto it = m_playbackKinds.find(handle);
+  return it == m_playbackKinds.end() ? adaptercommon::PlaybackKind::None : it->second;
+}
+
 }  // namespace netbridge

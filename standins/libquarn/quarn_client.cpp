@@ -289,13 +289,15 @@ int32_t Client::readConfig(int32_t login, int32_t command, int32_t channel, void
   Message reply;
   if (!call(login, simwire::MsgConfigGet, f, waitMs, &reply)) return 0;
   std::vector<uint8_t> block;
-  if (!simwire::fromHex(reply.fields.text("data"), &block)) {
+  // A block larger than the buffer is refused whole; a shorter one is
+  // copied and its own length reported, for the caller to judge.
+  if (!simwire::fromHex(reply.fields.text("data"), &block) ||
+      block.size() > static_cast<size_t>(size)) {
     setLastError(QUARN_ERR_DEVICE);
     return 0;
   }
-  block.resize(static_cast<size_t>(size), 0);
   std::memcpy(buffer, block.data(), block.size());
-  if (returned) *returned = size;
+  if (returned) *returned = static_cast<int32_t>(block.size());
   return 1;
 }
 

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "playerlog.h"
 #include "zframe.h"
 
 extern "C" {
+#include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 }
 
@@ -15,16 +17,27 @@ namespace {
 // A unit larger than this is not a picture of any stream this player takes.
 constexpr int kMaxUnitBytes = 16 * 1024 * 1024;
 
-// Raw H.264 begins with a start code (after the zero bytes Annex B allows
-// before it) and a NAL header whose forbidden bit is clear; a device's framed
-// stream begins with its frame magic. Anything else (MPEG-TS, MP4, Matroska)
-// is another container, whose start codes somewhere inside are not units.
-bool IsOwnStream(const uint8_t *data, size_t size) {
-  if (size >= sizeof zframe::kMagic && memcmp(data, zframe::kMagic, sizeof zframe::kMagic) == 0)
-    return true;
+// A start code (after the zero bytes Annex B allows before it) and a NAL
+// header whose forbidden bit is clear.
+bool StartsWithStartCode(const uint8_t *data, size_t size) {
   size_t zeros = 0;
   while (zeros < size && data[zeros] == 0) ++zeros;
   return zeros >= 2 && zeros + 1 < size && data[zeros] == 1 && (data[zeros + 1] & 0x80) == 0;
+}
+
+// Raw H.264 begins with a start code; a device's framed stream begins with
+// its frame magic. Anything else (MPEG-TS, MP4, Matroska) is another
+// container, whose start codes somewhere inside are not units.
+bool IsOwnStream(const uint8_t *data, size_t size) {
+  if (size >= sizeof zframe::kMagic && memcmp(data, zframe::kMagic, sizeof zframe::kMagic) == 0)
+    return true;
+  return StartsWithStartCode(data, size);
+}
+
+// A stream header in the MP4 form ("avcC", version byte 1): the units are
+// length-prefixed and the parameter sets live in the header.
+bool LengthPrefixed(const AVCodecParameters *par) {
+  return par->extradata && par->extradata_size > 0 && par->extradata[0] == 1;
 }
 }  // namespace
 
@@ -69,18 +82,62 @@ bool CMediaFile::openAvi(const QString &path) {
       const int fps = static_cast<int>(std::lround(av_q2d(rate)));
       if (fps > 0 && fps <= 240) m_fps = fps;
     }
-    AVPacket *packet = av_packet_alloc();
-    while (packet && av_read_frame(format, packet) >= 0) {
-      if (packet->stream_index == stream && packet->size > 0 && packet->size <= kMaxUnitBytes) {
-        m_units.push_back(UnitSpan{m_aviBytes.size(), static_cast<size_t>(packet->size),
-                                   (packet->flags & AV_PKT_FLAG_KEY) != 0});
-        m_aviBytes.insert(m_aviBytes.end(), packet->data, packet->data + packet->size);
-      }
+  }
+  // Units copied from an MP4 (avc1) are length-prefixed: the decoder takes
+  // start codes, so they are rewritten, the header's parameter sets put
+  // before each key picture.
+  AVBSFContext *toAnnexB = nullptr;
+  if (ok && LengthPrefixed(format->streams[stream]->codecpar)) {
+    const AVBitStreamFilter *filter = av_bsf_get_by_name("h264_mp4toannexb");
+    ok = filter && av_bsf_alloc(filter, &toAnnexB) >= 0 &&
+         avcodec_parameters_copy(toAnnexB->par_in, format->streams[stream]->codecpar) >= 0;
+    if (ok) {
+      toAnnexB->time_base_in = format->streams[stream]->time_base;
+      ok = av_bsf_init(toAnnexB) >= 0;
+    }
+  }
+  bool withoutStartCode = false;
+  auto take = [&](const AVPacket *p) {
+    if (p->size <= 0 || p->size > kMaxUnitBytes) return;
+    if (!StartsWithStartCode(p->data, static_cast<size_t>(p->size))) withoutStartCode = true;
+    m_units.push_back(UnitSpan{m_aviBytes.size(), static_cast<size_t>(p->size),
+                               (p->flags & AV_PKT_FLAG_KEY) != 0});
+    m_aviBytes.insert(m_aviBytes.end(), p->data, p->data + p->size);
+  };
+  AVPacket *packet = ok ? av_packet_alloc() : nullptr;
+  // Takes what the filter has ready; false when it failed.
+  auto drain = [&]() {
+    int r;
+    while ((r = av_bsf_receive_packet(toAnnexB, packet)) >= 0) {
+      take(packet);
       av_packet_unref(packet);
     }
-    av_packet_free(&packet);
+    return r == AVERROR(EAGAIN) || r == AVERROR_EOF;
+  };
+  while (packet && ok && av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index != stream || packet->size <= 0) {
+      av_packet_unref(packet);
+    } else if (!toAnnexB) {
+      take(packet);
+      av_packet_unref(packet);
+    } else {
+      ok = av_bsf_send_packet(toAnnexB, packet) >= 0 && drain();
+      av_packet_unref(packet);
+    }
   }
+  if (ok && toAnnexB) ok = av_bsf_send_packet(toAnnexB, nullptr) >= 0 && drain();
+  av_packet_free(&packet);
+  av_bsf_free(&toAnnexB);
   avformat_close_input(&format);
+  if (ok && withoutStartCode) {
+    // Without start codes the decoder finds no picture: a silent empty play.
+    qCWarning(lcPlayer,
+              "%s: H.264 units without start codes and no MP4-form stream header to rewrite "
+              "them from; file refused",
+              qUtf8Printable(path));
+    ok = false;
+  }
+  if (!ok) m_units.clear();
   return ok && !m_units.empty();
 }
 

@@ -91,6 +91,8 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
           *status != simwire::StatusOk)
         return true;
       block.resize(static_cast<size_t>(size), 0);
+      if (m_misbehaviour == Misbehaviour::ShortBlock) block.resize(3);
+      if (m_misbehaviour == Misbehaviour::LongBlock) block.resize(simwire::kMaxBlockBytes, 0x5A);
       out->set("data", simwire::toHex(block.data(), block.size()));
       return true;
     }
@@ -251,6 +253,22 @@ void Device::findRecords(const Message &m, Fields *out) {
     out->set("count", count);
     return;
   }
+  if (m_misbehaviour == Misbehaviour::CountOnly) {
+    out->set("count", max);
+    return;
+  }
+  const bool astray = m_misbehaviour == Misbehaviour::Astray;
+  // A recording a day before the asked span, and (below) one a day after it.
+  auto addAstray = [&](long long at) {
+    const std::string k = std::to_string(count++);
+    out->set("index" + k, 1000000 + count);
+    out->set("start" + k, std::max(0LL, at));
+    out->set("end" + k, std::max(0LL, at + 60));
+    out->set("size" + k, 60 * kRecordBytesPerSecond);
+    out->set("type" + k, 1);
+    out->set("name" + k, m_def.name + "_astray_" + k + ".264");
+  };
+  if (astray) addAstray(start - 86400);
   for (size_t i = 0; i < m_records.size() && count < max; ++i) {
     const RecordDef &r = m_records[i];
     if (r.channel != channel || (type != 0 && r.type != type)) continue;
@@ -265,6 +283,7 @@ void Device::findRecords(const Message &m, Fields *out) {
     out->set("name" + k, recordName(m_def.name, r));
     ++count;
   }
+  if (astray && count < max) addAstray(std::min<long long>(end, INT32_MAX - 86400 - 60) + 86400);
   out->set("count", count);
 }
 

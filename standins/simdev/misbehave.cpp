@@ -12,10 +12,13 @@ struct Name {
   Misbehaviour mode;
   const char *text;
 };
-constexpr Name kNames[] = {{Misbehaviour::None, "none"},    {Misbehaviour::Trickle, "trickle"},
-                           {Misbehaviour::Flood, "flood"},  {Misbehaviour::Garbage, "garbage"},
-                           {Misbehaviour::Stall, "stall"},  {Misbehaviour::StalePages, "stale"},
-                           {Misbehaviour::Hangup, "hangup"}};
+constexpr Name kNames[] = {
+    {Misbehaviour::None, "none"},          {Misbehaviour::Trickle, "trickle"},
+    {Misbehaviour::Flood, "flood"},        {Misbehaviour::Garbage, "garbage"},
+    {Misbehaviour::Stall, "stall"},        {Misbehaviour::StalePages, "stale"},
+    {Misbehaviour::Hangup, "hangup"},      {Misbehaviour::CountOnly, "countonly"},
+    {Misbehaviour::Astray, "astray"},      {Misbehaviour::ShortBlock, "shortblock"},
+    {Misbehaviour::LongBlock, "longblock"}};
 
 constexpr auto kTrickleGap = std::chrono::milliseconds(200);
 constexpr int kFloodReplies = 500;
@@ -48,6 +51,12 @@ const char *misbehaviourName(Misbehaviour mode) {
   for (const Name &n : kNames)
     if (n.mode == mode) return n.text;
   return "none";
+}
+
+std::string misbehaviourNames() {
+  std::string names;
+  for (const Name &n : kNames) names += std::string(names.empty() ? "" : "|") + n.text;
+  return names;
 }
 
 void sendReply(int fd, Misbehaviour mode, const simwire::Message &request, int status,
@@ -83,6 +92,10 @@ void sendReply(int fd, Misbehaviour mode, const simwire::Message &request, int s
     case Misbehaviour::None:
     case Misbehaviour::StalePages:
     case Misbehaviour::Hangup:
+    case Misbehaviour::CountOnly:
+    case Misbehaviour::Astray:
+    case Misbehaviour::ShortBlock:
+    case Misbehaviour::LongBlock:
       simwire::sendAll(fd, out.data(), out.size());
       return;
   }

@@ -18,10 +18,16 @@ enum class Misbehaviour {
   Stall,       // replies are held back for ever; the connection stays open
   StalePages,  // record searches answer full pages of records older than asked
   Hangup,      // a login is answered, then its session closed at once
+  CountOnly,   // record searches answer a full page's count and no entries
+  Astray,      // record searches answer, besides the recordings, some of other days
+  ShortBlock,  // configuration reads answer 3 bytes whatever size is asked
+  LongBlock,   // configuration reads answer the largest block a message carries
 };
 
 bool parseMisbehaviour(const std::string &name, Misbehaviour *mode);
 const char *misbehaviourName(Misbehaviour mode);
+// Every mode's name, joined by '|' (for the control port's usage texts).
+std::string misbehaviourNames();
 
 // Sends the reply to `request` (status, error and fields) spoiled as `mode`
 // says; gives up as soon as `running` turns false or the peer is gone.

@@ -361,8 +361,8 @@ std::string Simulator::control(const std::string &line) {
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
            "alarm DEV CH TYPE on|off | logins DEV | streams DEV | talk DEV | ptz DEV CH | "
-           "misbehave DEV|directory none|trickle|flood|garbage|stall|stale | "
-           "decoder DEV [fail on|off] | quit\n";
+           "misbehave DEV|directory " +
+           misbehaviourNames() + " | decoder DEV [fail on|off] | quit\n";
   if (cmd == "quit") return "BYE\n";
   if (cmd == "list") {
     std::ostringstream out;
@@ -376,7 +376,7 @@ std::string Simulator::control(const std::string &line) {
   if (cmd == "misbehave") {
     Misbehaviour mode;
     if (w.size() != 3 || !parseMisbehaviour(w[2], &mode))
-      return "ERR usage: misbehave DEV|directory none|trickle|flood|garbage|stall|stale\n";
+      return "ERR usage: misbehave DEV|directory " + misbehaviourNames() + "\n";
     if (w[1] == "directory") {
       m_directoryMisbehaviour = mode;
       return "OK\n";

@@ -150,7 +150,8 @@ bool writeAviFile(const std::string &path, const std::vector<Packet> &packets, i
 }
 
 bool writeContainerFile(const std::string &path, const char *muxer,
-                        const std::vector<Packet> &packets, int width, int height, int fps) {
+                        const std::vector<Packet> &packets, int width, int height, int fps,
+                        const char *codecTag, const std::vector<uint8_t> *extradata) {
   AVFormatContext *format = nullptr;
   if (avformat_alloc_output_context2(&format, nullptr, muxer, path.c_str()) < 0) return false;
   AVStream *stream = avformat_new_stream(format, nullptr);
@@ -158,6 +159,14 @@ bool writeContainerFile(const std::string &path, const char *muxer,
   stream->codecpar->codec_id = AV_CODEC_ID_H264;
   stream->codecpar->width = width;
   stream->codecpar->height = height;
+  if (codecTag && strlen(codecTag) == 4)
+    stream->codecpar->codec_tag = MKTAG(codecTag[0], codecTag[1], codecTag[2], codecTag[3]);
+  if (extradata && !extradata->empty()) {
+    stream->codecpar->extradata =
+        static_cast<uint8_t *>(av_mallocz(extradata->size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    memcpy(stream->codecpar->extradata, extradata->data(), extradata->size());
+    stream->codecpar->extradata_size = static_cast<int>(extradata->size());
+  }
   stream->time_base = AVRational{1, fps};
   bool ok = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
             avformat_write_header(format, nullptr) >= 0;

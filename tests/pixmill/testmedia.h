@@ -44,9 +44,13 @@ bool writeRawFile(const std::string &path, const std::vector<Packet> &packets, b
 // Writes the clip into an AVI file through libavformat.
 bool writeAviFile(const std::string &path, const std::vector<Packet> &packets, int width,
                   int height, int fps);
-// The same through another of libavformat's muxers ("mpegts", "mp4", ...).
+// The same through another of libavformat's muxers ("mpegts", "mp4", ...);
+// `codecTag` (null: the muxer's choice) names the stream's FourCC, e.g.
+// "avc1", and `extradata` (null: none) is the stream header's codec data.
 bool writeContainerFile(const std::string &path, const char *muxer,
-                        const std::vector<Packet> &packets, int width, int height, int fps);
+                        const std::vector<Packet> &packets, int width, int height, int fps,
+                        const char *codecTag = nullptr,
+                        const std::vector<uint8_t> *extradata = nullptr);
 
 uint64_t checksum(const uint8_t *data, size_t size);
 

@@ -4,6 +4,7 @@
 // error instead of hanging, logout comes back, lost sessions are reported,
 // and the same adapter works again once the device behaves. Also the
 // adapter's exports called from several threads at once.
+#include <QScopeGuard>
 #include <QtTest>
 #include <atomic>
 #include <csignal>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int64_t kRecordStart = 1797152400;  // 2026-12-13 01:00:00 UTC
+// A recording long enough to be sought in while it plays (channel 1).
+constexpr int kLongRecordSeconds = 120;
 // Bounds a broken run only: an adapter that honours its deadlines is done
 // long before.
 constexpr int kGiveUpMs = 30000;
@@ -35,8 +38,15 @@ simdev::Family family() {
 struct Query {
   std::atomic<int> calls{0};
   std::atomic<int> count{-100};
-  static void On(RecordFileInfo *, int32_t count, void *user) {
+  QMutex mutex;
+  QVector<RecordFileInfo> entries;  // of the last answer
+  static void On(RecordFileInfo *list, int32_t count, void *user) {
     auto *q = static_cast<Query *>(user);
+    {
+      QMutexLocker lock(&q->mutex);
+      q->entries.clear();
+      for (int32_t i = 0; list && i < count && i < 1000; ++i) q->entries.append(list[i]);
+    }
     q->count = count;
     ++q->calls;
   }
@@ -66,6 +76,12 @@ class TstHostileDevices : public QObject {
   void misbehaving();
   void flooded();
   void stalePagesEnd();
+  void onlyHeldRecordsInTheWindow_data();
+  void onlyHeldRecordsInTheWindow();
+  void configReadOfTheWrongLength_data();
+  void configReadOfTheWrongLength();
+  void seekOfTheOtherFormIsRefused_data();
+  void seekOfTheOtherFormIsRefused();
   void stalledLive();
   void concurrentQueries();
   void ptzMoves_data();
@@ -85,7 +101,8 @@ class TstHostileDevices : public QObject {
   bool ptz(int32_t login, int command, PtzParam *param);
   // Starts a record query and waits for its callback; the count reported,
   // or -100 when the query was not accepted.
-  int queryRecords(int32_t login, int32_t start, int32_t end);
+  int queryRecords(int32_t login, int32_t start, int32_t end, int channel = 0,
+                   QVector<RecordFileInfo> *entries = nullptr);
   bool search();
   void behave(const char *mode);
   void worksAgain();
@@ -106,6 +123,7 @@ void TstHostileDevices::initTestCase() {
   simdev::DeviceDef d = NetbridgeDevice("bad", 2);
   d.family = family();
   d.records.push_back({0, kRecordStart, kRecordStart + 4, 1});
+  d.records.push_back({1, kRecordStart, kRecordStart + kLongRecordSeconds, 1});
   w.devices.push_back(d);
   // A well-behaved device of the same family beside it.
   simdev::DeviceDef other = NetbridgeDevice("other", 1);
@@ -177,13 +195,14 @@ bool TstHostileDevices::ptz(int32_t login, int command, PtzParam *param) {
                    static_cast<void *>(nullptr), int32_t(0), int32_t(0));
 }
 
-int TstHostileDevices::queryRecords(int32_t login, int32_t start, int32_t end) {
+int TstHostileDevices::queryRecords(int32_t login, int32_t start, int32_t end, int channel,
+                                    QVector<RecordFileInfo> *entries) {
   Query q;
   RecordQueryCond c;
   std::memset(&c, 0, sizeof c);
   c.loginHandle = login;
   c.deviceId = 5;
-  c.channel = 0;
+  c.channel = channel;
   c.startTime = start;
   c.endTime = end;
   c.recordKind = RECORD_KIND_ALL;
@@ -198,6 +217,10 @@ int TstHostileDevices::queryRecords(int32_t login, int32_t start, int32_t end) {
     return -100;
   if (!WaitFor([&] { return q.calls.load() > 0; }, kGiveUpMs))
     qFatal("a record query against a misbehaving device never called back");
+  if (entries) {
+    QMutexLocker lock(&q.mutex);
+    *entries = q.entries;
+  }
   return q.count.load();
 }
 
@@ -274,17 +297,120 @@ void TstHostileDevices::stalePagesEnd() {
   QCOMPARE(m_sim->control("misbehave bad stale"), std::string("OK\n"));
   // Full pages of records that all ended before the start asked (an hour
   // after the fixture's recording, far from midnight) never advance the
-  // search: it must stop, not page on into the past. Netbridge pages and
-  // takes only what ends after the start: it finds nothing; the others ask
-  // once and hand on what the device listed.
+  // search: it must stop, not page on into the past, and none of them is
+  // reported.
   const int32_t start = int32_t(kRecordStart + 3600);
-  const int found = queryRecords(h, start, start + 3600);
-  if (family() == simdev::Family::Netbridge)
-    QCOMPARE(found, 0);
-  else
-    QVERIFY(found >= 0);
+  QCOMPARE(queryRecords(h, start, start + 3600), 0);
   QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
   worksAgain();
+}
+
+void TstHostileDevices::onlyHeldRecordsInTheWindow_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<int>("expected");
+  // A count of a full page with no entry behind it.
+  QTest::newRow("count without entries") << "countonly" << 0;
+  // The recording asked for between recordings of the day before and after.
+  QTest::newRow("entries outside the window") << "astray" << 1;
+}
+
+// Only the recordings the device's reply holds, and of those only the ones
+// that overlap the asked window, reach the engine.
+void TstHostileDevices::onlyHeldRecordsInTheWindow() {
+  QFETCH(QString, mode);
+  QFETCH(int, expected);
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  QCOMPARE(m_sim->control("misbehave bad " + mode.toStdString()), std::string("OK\n"));
+  const int32_t from = int32_t(kRecordStart - 60), to = int32_t(kRecordStart + 60);
+  QVector<RecordFileInfo> entries;
+  QCOMPARE(queryRecords(h, from, to, 0, &entries), expected);
+  QCOMPARE(entries.size(), expected);
+  for (const RecordFileInfo &e : entries) {
+    QCOMPARE(e.startTime, int32_t(kRecordStart));
+    QCOMPARE(e.endTime, int32_t(kRecordStart + 4));
+    QVERIFY(e.fileSize > 0);
+  }
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
+  worksAgain();
+}
+
+void TstHostileDevices::configReadOfTheWrongLength_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("whole record") << "none" << true;
+  QTest::newRow("3 bytes") << "shortblock" << false;
+  QTest::newRow("512 KiB") << "longblock" << false;
+}
+
+// A configuration read answers true only when the device's reply held the
+// whole record; a refused read leaves the caller's buffer as it was.
+void TstHostileDevices::configReadOfTheWrongLength() {
+  QFETCH(QString, mode);
+  QFETCH(bool, accepted);
+  if (family() == simdev::Family::Hcbridge) QSKIP("Hcbridge reads no configuration");
+  // Netbridge hands an unknown code to the device as it is; Modelbridge's
+  // code 6 is a record of 224 bytes passed through.
+  const bool raw = family() == simdev::Family::Netbridge;
+  constexpr int kRecordBytes = 224;
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  QCOMPARE(m_sim->control("misbehave bad " + mode.toStdString()), std::string("OK\n"));
+  QByteArray buffer(kRecordBytes + 16, char(0xEE));
+  const QByteArray before = buffer;
+  const bool ok =
+      KVAR_CALL(m_lib, Kvar_GetDevConfig, h, int32_t(6), int32_t(-1), int32_t(kRecordBytes),
+                static_cast<void *>(buffer.data()), int32_t(0), int32_t(0), raw);
+  QCOMPARE(m_sim->control("misbehave bad none"), std::string("OK\n"));
+  QCOMPARE(ok, accepted);
+  QCOMPARE(buffer.mid(kRecordBytes), before.mid(kRecordBytes));  // nothing past the record
+  if (!accepted) QCOMPARE(buffer, before);
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
+}
+
+void TstHostileDevices::seekOfTheOtherFormIsRefused_data() {
+  QTest::addColumn<bool>("byFile");
+  QTest::newRow("by time on a playback by file") << true;
+  QTest::newRow("by file on a playback by time") << false;
+}
+
+// The engine seeks a playback by time with (time, -1) and one by file with
+// (-1, position). The other form is refused, and the playback goes on.
+void TstHostileDevices::seekOfTheOtherFormIsRefused() {
+  QFETCH(bool, byFile);
+  const int32_t h = login();
+  QVERIFY(h > 0);
+  const int32_t from = int32_t(kRecordStart), to = int32_t(kRecordStart + kLongRecordSeconds);
+  QVector<RecordFileInfo> entries;
+  QCOMPARE(queryRecords(h, from - 60, to + 60, 1, &entries), 1);
+  CallbackRecorder frames;
+  const int32_t play =
+      byFile ? KVAR_CALL(m_lib, Kvar_PlaybackByRecordFile, h, int32_t(1), &entries[0],
+                         static_cast<DownloadPosCallback>(nullptr), &CallbackRecorder::OnStream,
+                         static_cast<void *>(&frames))
+             : KVAR_CALL(m_lib, Kvar_PlaybackByTime, h, int32_t(1), from, to,
+                         static_cast<DownloadPosCallback>(nullptr), &CallbackRecorder::OnStream,
+                         static_cast<void *>(&frames), int32_t(0), int32_t(0));
+  QVERIFY(play > 0);
+  // A failure below leaves neither the playback nor the login behind.
+  auto done = qScopeGuard([&] {
+    KVAR_CALL(m_lib, Kvar_StopPlayback, play, int32_t(0), int32_t(0));
+    KVAR_CALL(m_lib, Kvar_Logout, h);
+  });
+  QVERIFY(WaitFor([&] { return frames.frameCount() > 10; }));
+  const int32_t time = from + kLongRecordSeconds / 2;
+  const int32_t place = entries[0].fileSize / 2;
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_SeekPlayBack, play, byFile ? time : int32_t(-1),
+                     byFile ? int32_t(-1) : place, int32_t(0), int32_t(0)));
+  const int before = frames.frameCount();
+  QVERIFY2(WaitFor([&] { return frames.frameCount() > before + 25; }),
+           "the playback stopped after a refused seek");
+  // The playback's own form is still taken.
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SeekPlayBack, play, byFile ? int32_t(-1) : time,
+                    byFile ? place : int32_t(-1), int32_t(0), int32_t(0)));
+  done.dismiss();
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, play, int32_t(0), int32_t(0)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
 }
 
 void TstHostileDevices::stalledLive() {

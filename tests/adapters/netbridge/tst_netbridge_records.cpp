@@ -292,7 +292,8 @@ void TstNetbridgeRecords::seekChoosesThePosition_data() {
   QTest::addColumn<int>("byTime");
   QTest::addColumn<int>("byFile");
   QTest::addColumn<bool>("accepted");
-  QTest::newRow("by file") << -1 << 2 << true;
+  // The playback is by time: a position by file is the other kind's.
+  QTest::newRow("by file") << -1 << 2 << false;
   QTest::newRow("by time") << 1 << -1 << true;
   QTest::newRow("both given") << 1 << 2 << false;
 }

@@ -22,6 +22,8 @@ class TstLibquarn : public QObject {
   void loginReply();
   void wrongPassword();
   void configRoundTrip();
+  void configReplyOfTheWrongLength_data();
+  void configReplyOfTheWrongLength();
   void outOfRangeCommands();
   void picturePages();
   void fileSearchPages();
@@ -170,6 +172,35 @@ void TstLibquarn::configRoundTrip() {
   QCOMPARE(int(back[5500]), 0);  // zero-padded to the size asked
   QCOMPARE(Quarn_GetConfig(l + 1000, 87, -1, back.data(), 10, &returned, 1000, nullptr, 0), 0);
   QCOMPARE(Quarn_GetLastError(), QUARN_ERR_NOT_LOGGED_IN);
+  Quarn_Logout(l);
+}
+
+void TstLibquarn::configReplyOfTheWrongLength_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<int>("result");
+  QTest::addColumn<int>("returned");
+  QTest::newRow("3 bytes: copied and counted") << "shortblock" << 1 << 3;
+  QTest::newRow("512 KiB: refused") << "longblock" << 0 << 0;
+}
+
+// The library reports the bytes that came, and refuses a block larger than
+// the caller's buffer without writing any of it.
+void TstLibquarn::configReplyOfTheWrongLength() {
+  QFETCH(QString, mode);
+  QFETCH(int, result);
+  QFETCH(int, returned);
+  const int32_t l = login("q-ipc");
+  QVERIFY(l);
+  QCOMPARE(m_sim->control("misbehave q-ipc " + mode.toStdString()), std::string("OK\n"));
+  std::vector<uint8_t> buffer(256, 0xEE);
+  int32_t got = -1;
+  const int32_t r = Quarn_GetConfig(l, 112, -1, buffer.data(), 224, &got, 1000, nullptr, 0);
+  QCOMPARE(m_sim->control("misbehave q-ipc none"), std::string("OK\n"));
+  QCOMPARE(r, result);
+  if (result) QCOMPARE(got, returned);
+  if (!result) QCOMPARE(Quarn_GetLastError(), QUARN_ERR_DEVICE);
+  for (size_t i = size_t(std::max(returned, 0)); i < buffer.size(); ++i)
+    QCOMPARE(int(buffer[i]), 0xEE);
   Quarn_Logout(l);
 }
 

@@ -1,4 +1,5 @@
 // Local files: the three file forms, position, stepping and seeking.
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -11,6 +12,52 @@ using playertest::sdk;
 namespace {
 constexpr int kFrames = 30;
 constexpr int kWaitMs = 10000;
+
+// Runs ffmpeg (quiet, overwriting) with `arguments`; true when it succeeded.
+bool ffmpeg(const QStringList &arguments) {
+  QProcess p;
+  p.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + arguments);
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The NAL units of an Annex-B access unit: (first byte, size) each.
+std::vector<std::pair<size_t, size_t>> nalUnits(const std::vector<uint8_t> &unit) {
+  std::vector<size_t> starts;  // first byte after each start code
+  for (size_t i = 0; i + 2 < unit.size(); ++i)
+    if (unit[i] == 0 && unit[i + 1] == 0 && unit[i + 2] == 1) starts.push_back(i + 3);
+  std::vector<std::pair<size_t, size_t>> nals;
+  for (size_t n = 0; n < starts.size(); ++n) {
+    size_t end = n + 1 < starts.size() ? starts[n + 1] - 3 : unit.size();
+    while (end > starts[n] && unit[end - 1] == 0) --end;  // a 4-byte start code's zero
+    nals.emplace_back(starts[n], end - starts[n]);
+  }
+  return nals;
+}
+
+// The unit with each NAL unit behind its 4-byte big-endian length instead
+// of a start code, as MP4 stores them.
+std::vector<uint8_t> lengthPrefixed(const std::vector<uint8_t> &unit) {
+  std::vector<uint8_t> out;
+  for (const auto &nal : nalUnits(unit)) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(nal.second >> shift));
+    out.insert(out.end(), unit.begin() + long(nal.first),
+               unit.begin() + long(nal.first + nal.second));
+  }
+  return out;
+}
+
+// The unit's parameter sets (SPS, PPS) in start-code form.
+std::vector<uint8_t> parameterSets(const std::vector<uint8_t> &unit) {
+  std::vector<uint8_t> out;
+  for (const auto &nal : nalUnits(unit)) {
+    const int type = unit[nal.first] & 0x1F;
+    if (type != 7 && type != 8) continue;
+    out.insert(out.end(), {0, 0, 0, 1});
+    out.insert(out.end(), unit.begin() + long(nal.first),
+               unit.begin() + long(nal.first + nal.second));
+  }
+  return out;
+}
 }  // namespace
 
 class TstPlayerFile : public QObject {
@@ -41,6 +88,11 @@ class TstPlayerFile : public QObject {
     QVERIFY(testmedia::writeRawFile(m_raw.toStdString(), m_packets, false));
     QVERIFY(testmedia::writeRawFile(m_rawHeader.toStdString(), m_packets, true));
     QVERIFY(testmedia::writeAviFile(m_avi.toStdString(), m_packets, 352, 288, 25));
+    // As an operator makes one from a camera's MP4: `ffmpeg -i a.mp4 -c copy
+    // a.avi` keeps the MP4's length-prefixed units (avc1) and its header.
+    const QString mp4 = m_dir.filePath("camera.mp4");
+    QVERIFY(ffmpeg({"-f", "h264", "-framerate", "25", "-i", m_raw, "-c", "copy", mp4}));
+    QVERIFY(ffmpeg({"-i", mp4, "-c", "copy", m_dir.filePath("copied.avi")}));
     // Annex B allows zero bytes before the first start code.
     QFile zeros(m_dir.filePath("zeros.h264"));
     QVERIFY(zeros.open(QIODevice::WriteOnly));
@@ -68,6 +120,7 @@ class TstPlayerFile : public QObject {
     QTest::newRow("raw") << "plain.h264";
     QTest::newRow("raw with 264DV header") << "header.h264";
     QTest::newRow("AVI") << "clip.avi";
+    QTest::newRow("AVI of length-prefixed units") << "copied.avi";
     QTest::newRow("raw after zero bytes") << "zeros.h264";
   }
   void filePlaysToOneFileEnd() {
@@ -178,6 +231,24 @@ class TstPlayerFile : public QObject {
     Collector c;
     QVERIFY(
         !sdk().OpenFileEx(13, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+  }
+
+  // Length-prefixed units behind a header that is not in the MP4 form (here
+  // the parameter sets in start-code form) cannot be rewritten: the decoder
+  // would find no picture in them. Refused at open, never played empty.
+  void unitsWithoutStartCodesAreRefused() {
+    std::vector<testmedia::Packet> prefixed = m_packets;
+    for (testmedia::Packet &p : prefixed) p.data = lengthPrefixed(p.data);
+    const std::vector<uint8_t> header = parameterSets(m_packets.front().data);
+    QVERIFY(!header.empty());
+    const QString path = m_dir.filePath("prefixed.avi");
+    QVERIFY(testmedia::writeContainerFile(path.toStdString(), "avi", prefixed, 352, 288, 25, "avc1",
+                                          &header));
+    Collector c;
+    QVERIFY(
+        !sdk().OpenFileEx(16, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(!sdk().StartPlay(16, 0));
+    QCOMPARE(c.pictures.load(), 0);
   }
 
   // Units that decode to no picture are not paced: a file of thousands of
