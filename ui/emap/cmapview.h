@@ -7,6 +7,7 @@
 #include <QGraphicsView>
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 
 class CMapScene;
 class CThumbnail;
@@ -33,7 +34,9 @@ class CMapView : public QGraphicsView {
   void clearScenes(bool removeElements);
   void centerOnPoint(int x, int y);
 
-  CMapScene *currentScene() const { return m_currentScene; }
+  CMapScene *currentScene() const;
+  // The picture of the map last built or shown; null once that map is gone.
+  QPixmap *currentPicture() const;
   CMapScene *sceneOf(int id) const { return m_scenes.value(id); }
   QList<int> sceneIds() const { return m_scenes.keys(); }
   int currentId() const;
@@ -85,6 +88,9 @@ class CMapView : public QGraphicsView {
  private:
   void buildControlPanel();
   void showAsCurrent(CMapScene *scene);
+  // A map that goes takes the shown map, the current picture and the
+  // overview with it when they were its own.
+  void forgetScene(CMapScene *scene);
   void feedThumbnail();
   void updateThumbnailScale();
   void moveCentre(int dx, int dy);
@@ -96,12 +102,14 @@ class CMapView : public QGraphicsView {
   QSlider *m_slider = nullptr;
   double m_zoom = kZoomUnscaled;
   QMap<int, CMapScene *> m_scenes;
-  QPixmap *m_currentPicture = nullptr;
+  // Guarded: the current picture lives in its scene, which the editor may
+  // remove while another map, or none, is shown.
+  QPointer<CMapScene> m_pictureScene;
   CThumbnail *m_thumbnail = nullptr;
   TiXmlElement *m_mapList = nullptr;
   TiXmlElement *m_imageList = nullptr;
   QPoint m_pressPos;
   bool m_editMode = false;
-  CMapScene *m_currentScene = nullptr;
+  QPointer<CMapScene> m_currentScene;
   QPoint m_centre;
 };

@@ -446,7 +446,69 @@ class TestEmap : public QObject {
     QVERIFY(ImageOf(page, 10003));
   }
 
+  // Two saved maps; the editor opened afresh shows none, the one with A
+  // shown, or the one reverted while an unsaved third map was shown. The
+  // last-listed picture (B, not shown) is removed, then the view zooms by
+  // wheel and buttons and is resized.
+  void removingAMapNotShownLeavesNoPictureOfIt_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("overview");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("no map shown") << int(NoneShown) << false << 50.0;
+    QTest::newRow("another map shown") << int(AShown) << true << 51.0;
+    QTest::newRow("reverted while an unsaved map was shown") << int(Reverted) << false << 50.0;
+  }
+  void removingAMapNotShownLeavesNoPictureOfIt() {
+    QFETCH(int, before);
+    QFETCH(bool, overview);
+    QFETCH(double, zoom);
+    World world;
+    {
+      CEMapEditPage page;
+      QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+      QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
+      page.switchMapScene(ImageOf(page, kMapA));
+      page.switchMapScene(ImageOf(page, kMapB));
+      page.on_saveBtn_clicked();
+    }
+    CEMapEditPage page;
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    if (before == AShown) page.mapView()->showScene(kMapA);
+    if (before == Reverted) {
+      QVERIFY(AddPicture(page, world, QStringLiteral("c"), Qt::darkRed));
+      page.switchMapScene(ImageOf(page, 10003));
+      page.on_backBtn_clicked();
+      QCOMPARE(page.mapView()->currentScene(), nullptr);
+    }
+    CMapView *view = page.mapView();
+    CListWidgetWithDrag *list = page.pictureList();
+    QCOMPARE(list->item(list->count() - 1)->text(), QStringLiteral("b"));
+    list->setCurrentItem(list->item(list->count() - 1));
+    page.removeMapSource();
+    QVERIFY(!view->sceneOf(kMapB));
+
+    // The view's picture, when it has one, is that of a map it still holds.
+    QPixmap *picture = view->currentPicture();
+    bool held = !picture;
+    for (int id : view->sceneIds()) held = held || view->sceneOf(id)->picture() == picture;
+    QVERIFY2(held, "the view keeps the picture of a removed map");
+    QCOMPARE(view->thumbnail()->hasPicture(), overview);
+
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -kWheelNotch),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    view->on_zoomLarger();
+    view->on_zoomSmaller();
+    page.resize(700, 500);
+    QCOMPARE(view->zoomLevel(), zoom);
+    QCOMPARE(view->thumbnail()->hasPicture(), overview);
+  }
+
  private:
+  enum Before { NoneShown, AShown, Reverted };
+  static constexpr int kWheelNotch = 120;
   TipsDlg::TestSeam m_tips;
 };
 
