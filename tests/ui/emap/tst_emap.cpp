@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
+#include <memory>
 
 #include "cclock.h"
 #include "cdatamanager.h"
@@ -85,8 +86,10 @@ QModelIndex FindNode(const QAbstractItemModel &model, const QModelIndex &parent,
   return {};
 }
 
-// Drops the payload at a scene point of the view's shown map.
+// Drops the payload at a scene point of the view's shown map; the payload
+// goes with the drop, as a finished drag's does.
 void Drop(CMapView *view, QMimeData *data, QPoint scenePoint) {
+  const std::unique_ptr<QMimeData> payload(data);
   const QPoint at = view->mapFromScene(scenePoint);
   QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
   view->dropEvent(&event);
@@ -192,7 +195,6 @@ class TestEmap : public QObject {
     // The alarm input of the same number is another point.
     Drop(page.mapView(), ChannelDrag(7, 0, 0), QPoint(200, 100));
     QCOMPARE(scene->items().size(), 2);
-    delete first;
   }
 
   void selfAndBackLinksAreRefused() {
