@@ -122,6 +122,8 @@ void CMapView::connectScene(CMapScene *scene) {
 
 int CMapView::setMapScene(TiXmlElement *element, bool append, bool show) {
   if (!element) return 0;
+  // A new map outside the document would take points that no save keeps.
+  if (append && !m_mapList) return -1;
   auto *scene = new CMapScene(m_editMode, this);
   if (!HasIntAttribute(element, "id")) {
     delete scene;

@@ -508,6 +508,76 @@ class TestEmap : public QObject {
     QCOMPARE(view->thumbnail()->hasPicture(), overview);
   }
 
+  // A file that parses but lacks one of its three parts: a picture added,
+  // opened as a map and given a point is saved with the point, under an id
+  // no picture of the file had; what the file held stays.
+  void damagedFileKeepsWhatIsPlacedOnIt_data() {
+    const QByteArray a = "<IMG id=\"10001\" name=\"a\" image=\"a.png\" desc=\"\" parentid=\"0\" />";
+    const QByteArray sceneA =
+        "<SCENE id=\"10001\"><IDEV id=\"5\" channel=\"0\" channelType=\"1\" posx=\"10\" "
+        "posy=\"10\" /></SCENE>";
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("newId");
+    QTest::addColumn<bool>("keepsA");
+    QTest::newRow("no MAPINFO") << "<EMAPDATA><GlobalID id=\"10001\" /><IMGINFO>" + a +
+                                       "</IMGINFO></EMAPDATA>"
+                                << 10002 << false;
+    QTest::newRow("no GlobalID") << "<EMAPDATA><IMGINFO>" + a + "</IMGINFO><MAPINFO>" + sceneA +
+                                        "</MAPINFO></EMAPDATA>"
+                                 << 10002 << true;
+    QTest::newRow("no IMGINFO") << QByteArray(
+                                       "<EMAPDATA><GlobalID id=\"10004\" /><MAPINFO />"
+                                       "</EMAPDATA>")
+                                << 10005 << false;
+    QTest::newRow("the root alone") << QByteArray("<EMAPDATA />") << 10001 << false;
+    QTest::newRow("GlobalID without id")
+        << "<EMAPDATA><GlobalID /><IMGINFO>" + a + "</IMGINFO><MAPINFO>" + sceneA +
+               "</MAPINFO></EMAPDATA>"
+        << 10002 << true;
+    QTest::newRow("GlobalID behind a picture")
+        << "<EMAPDATA><GlobalID id=\"10000\" /><IMGINFO>" + a + "</IMGINFO><MAPINFO>" + sceneA +
+               "</MAPINFO></EMAPDATA>"
+        << 10002 << true;
+  }
+  void damagedFileKeepsWhatIsPlacedOnIt() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, newId);
+    QFETCH(bool, keepsA);
+    World world;
+    QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkGreen)),
+             QStringLiteral("a.png"));
+    world.writeMapFile(file);
+    const int pointA = MapItemKey(5, 1, 0);
+    const int point = MapItemKey(7, 1, 2);
+    {
+      CEMapEditPage page;
+      QVERIFY(AddPicture(page, world, QStringLiteral("new"), Qt::darkBlue));
+      QVERIFY(ImageOf(page, newId));
+      QCOMPARE(TextAttribute(ImageOf(page, newId), "name"), QStringLiteral("new"));
+      page.switchMapScene(ImageOf(page, newId));
+      QCOMPARE(page.mapView()->currentId(), newId);
+      Drop(page.mapView(), ChannelDrag(7, 2, 1), QPoint(120, 80));
+      QVERIFY(ItemAt(page.mapView(), newId, point));
+      page.on_saveBtn_clicked();
+      QVERIFY(!page.isChanged());
+    }
+    TiXmlDocument saved;
+    QVERIFY(saved.LoadFile(QFile::encodeName(EmapFilePath()).constData()));
+    QStringList parts;
+    for (TiXmlElement *e = saved.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+      parts << QString::fromStdString(e->ValueStr());
+    QCOMPARE(parts, QStringList({"GlobalID", "IMGINFO", "MAPINFO"}));
+    QCOMPARE(IntAttribute(saved.RootElement()->FirstChildElement("GlobalID"), "id"), newId);
+
+    CEMapEditPage again;
+    QVERIFY(ItemAt(again.mapView(), newId, point));
+    QCOMPARE(ItemAt(again.mapView(), newId, point)->pos(), QPointF(120, 80));
+    QCOMPARE(TextAttribute(ImageOf(again, newId), "name"), QStringLiteral("new"));
+    if (file.contains("\"a.png\""))
+      QCOMPARE(TextAttribute(ImageOf(again, 10001), "name"), QStringLiteral("a"));
+    QCOMPARE(ItemAt(again.mapView(), 10001, pointA) != nullptr, keepsA);
+  }
+
  private:
   enum Before { NoneShown, AShown, Reverted };
   static constexpr int kWheelNotch = 120;
