@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QSlider>
 #include <QTime>
 #include <QToolButton>
@@ -298,7 +299,13 @@ void CMapView::on_zoomLarger() { m_slider->setValue(int(m_zoom) + 1); }
 void CMapView::on_zoomSmaller() { m_slider->setValue(int(m_zoom) - 1); }
 
 void CMapView::on_zoomChanged(int value) {
-  if (value == m_zoom || value < kZoomMin || value > kZoomMax || !currentPicture()) return;
+  if (value == m_zoom || value < kZoomMin || value > kZoomMax || !currentPicture()) {
+    // Nothing scales, so the slider stays at the zoom level: a step taken
+    // with no map shown would otherwise swallow the first step on the next.
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(int(m_zoom));
+    return;
+  }
   const double factor = std::pow(kZoomStep, value - m_zoom);
   scale(factor, factor);
   m_zoom = value;
@@ -338,6 +345,19 @@ void CMapView::resizeEvent(QResizeEvent *event) {
                     viewport()->height() - m_thumbnail->height());
   centerOn(m_centre);
   updateThumbnailScale();
+}
+
+void CMapView::setEmptyHint(const QString &text) {
+  m_emptyHint = text;
+  viewport()->update();
+}
+
+void CMapView::paintEvent(QPaintEvent *event) {
+  QGraphicsView::paintEvent(event);
+  if (scene() || m_emptyHint.isEmpty()) return;
+  QPainter painter(viewport());
+  painter.setPen(viewport()->palette().color(QPalette::PlaceholderText));
+  painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_emptyHint);
 }
 
 void CMapView::setTrustDropsForTest(bool trust) { g_trustDrops = trust; }

@@ -44,6 +44,8 @@ class CMapView : public QGraphicsView {
   double zoomLevel() const { return m_zoom; }
   CThumbnail *thumbnail() const { return m_thumbnail; }
   QSlider *slider() const { return m_slider; }
+  // Shown in the middle of the view while it shows no map.
+  void setEmptyHint(const QString &text);
   // Offscreen tests build drops without a running drag (no source) and
   // hand them over directly.
   static void setTrustDropsForTest(bool trust);
@@ -84,6 +86,7 @@ class CMapView : public QGraphicsView {
   void mouseReleaseEvent(QMouseEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   void buildControlPanel();
@@ -112,4 +115,5 @@ class CMapView : public QGraphicsView {
   bool m_editMode = false;
   QPointer<CMapScene> m_currentScene;
   QPoint m_centre;
+  QString m_emptyHint;
 };

@@ -329,6 +329,44 @@ class TestEmap : public QObject {
     QCOMPARE(view->zoomLevel(), zoom);
   }
 
+  // Zoom steps taken while no map is shown scale nothing and leave the
+  // slider at the zoom level, so the first step on a map then counts.
+  void firstZoomStepOnAMapCountsAfterStepsWithNoMap() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    CMapView *view = page.mapView();
+    view->on_zoomLarger();
+    view->on_zoomLarger();
+    QCOMPARE(view->zoomLevel(), 50.0);
+    QCOMPARE(view->slider()->value(), 50);
+    page.switchMapScene(ImageOf(page, kMapA));
+    view->on_zoomLarger();
+    QCOMPARE(view->zoomLevel(), 51.0);
+    QCOMPARE(view->slider()->value(), 51);
+  }
+
+  // The editor's view with no map shown says how to open one.
+  void editorViewWithNoMapShowsAHint() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QWidget *port = page.mapView()->viewport();
+    auto inkInTheMiddle = [port] {
+      const QImage shot = port->grab().toImage();
+      const QRect middle(shot.width() / 4, shot.height() / 2 - 20, shot.width() / 2, 40);
+      const QRgb ground = shot.pixel(middle.topLeft());
+      int ink = 0;
+      for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) ink += shot.pixel(x, y) != ground;
+      return ink;
+    };
+    QVERIFY(inkInTheMiddle() > 20);
+  }
+
   void thumbnailPressNamesTheScenePointUnderTheMouse() {
     World world;
     QWidget host;
