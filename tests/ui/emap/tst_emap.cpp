@@ -113,6 +113,16 @@ TiXmlElement *ImageOf(CEMapEditPage &page, int id) {
   return FindImageElement(page.document()->RootElement()->FirstChildElement("IMGINFO"), id);
 }
 
+// Pictures a and b added and both opened as maps, b shown last.
+bool OpenTwoMaps(CEMapEditPage &page, World &world) {
+  if (!AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen) ||
+      !AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue))
+    return false;
+  page.switchMapScene(ImageOf(page, kMapA));
+  page.switchMapScene(ImageOf(page, kMapB));
+  return page.mapView()->sceneOf(kMapA) && page.mapView()->currentId() == kMapB;
+}
+
 CMapLabelItem *ItemAt(CMapView *view, int map, int key) {
   CMapScene *scene = view->sceneOf(map);
   return scene ? static_cast<CMapLabelItem *>(scene->itemOf(key)) : nullptr;
@@ -222,10 +232,7 @@ class TestEmap : public QObject {
     CEMapDlg window;
     CEMapDlg::setMainWindowMap(&window);
     CEMapEditPage page;
-    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
-    QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
-    page.switchMapScene(ImageOf(page, kMapA));
-    page.switchMapScene(ImageOf(page, kMapB));
+    QVERIFY(OpenTwoMaps(page, world));
     page.on_saveBtn_clicked();
     QCOMPARE(window.structureTree()->topLevelItemCount(), 2);
     QVERIFY(window.mapView()->switchMapScene(kMapB, QPointF(300, 200)));
@@ -243,10 +250,7 @@ class TestEmap : public QObject {
     const int key = 5 * 1024 + 512 + 3;
     {
       CEMapEditPage page;
-      QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
-      QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
-      page.switchMapScene(ImageOf(page, kMapA));
-      page.switchMapScene(ImageOf(page, kMapB));
+      QVERIFY(OpenTwoMaps(page, world));
       Drop(page.mapView(), ChannelDrag(5, 3, 1), QPoint(410, 220));
       page.on_saveBtn_clicked();
     }
@@ -505,10 +509,7 @@ class TestEmap : public QObject {
     World world;
     {
       CEMapEditPage page;
-      QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
-      QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
-      page.switchMapScene(ImageOf(page, kMapA));
-      page.switchMapScene(ImageOf(page, kMapB));
+      QVERIFY(OpenTwoMaps(page, world));
       page.on_saveBtn_clicked();
     }
     CEMapEditPage page;
