@@ -10,8 +10,9 @@
 # window (Alarm/PopEmap) and makes that point blink. A second plan is
 # saved as a map too; the client started again opens the editor on the two
 # saved maps with none shown, the last-listed picture (a map not shown) is
-# removed, and the view zooms by wheel and buttons and is resized, before
-# and after the remaining map is opened; the save keeps that map whole.
+# removed, the opened overview shows no picture of it, and the view zooms
+# by wheel and buttons and is resized, before and after the remaining map
+# is opened; the save keeps that map whole.
 # Usage: emap_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -224,6 +225,13 @@ xdotool click 3; sleep 0.5
 xdotool key Down Return; sleep 0.5
 alive "removing Upper floor"
 read -r MX MY MW MH < <(place map)
+# The overview, collapsed to its toggle in the view's bottom-right corner,
+# opened: it holds no picture of the removed map (nor of any, none is shown).
+click_at $((MX + MW - 9)) $((MY + MH - 9)); sleep 0.5
+shot "$OUT/emap-editor-removed-overview.png"
+inked=$(convert "$OUT/emap-editor-removed-overview.png" -crop "170x120+$((MX + MW - 190))+$((MY + MH - 140))" +repage \
+  -fx '(r < 0.9 || g < 0.9 || b < 0.9) && !(g > 0.4 && r < 0.3 && b < 0.3) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+[ "$inked" -lt 50 ] || fail "the overview still shows a picture ($inked pixels) after its map was removed"
 # Zoom by wheel (towards and away) and by the panel's + and - buttons.
 zoom_all() {
   xdotool mousemove $((MX + MW / 2)) $((MY + MH / 2)); sleep 0.2
