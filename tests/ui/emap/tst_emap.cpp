@@ -617,6 +617,23 @@ class TestEmap : public QObject {
     QCOMPARE(ItemAt(again.mapView(), 10001, pointA) != nullptr, keepsA);
   }
 
+  // A view given no MAPINFO opens no new map: its points would be saved
+  // nowhere.
+  void viewWithoutAMapListOpensNoNewMap() {
+    World world;
+    QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkGreen)),
+             QStringLiteral("a.png"));
+    TiXmlDocument document;
+    document.Parse("<IMGINFO><IMG id=\"10001\" name=\"a\" image=\"a.png\" /></IMGINFO>");
+    CMapView view(1);
+    view.loadScenes(nullptr, document.RootElement());
+    auto *scene = new TiXmlElement("SCENE");
+    scene->SetAttribute("id", kMapA);
+    QVERIFY(view.switchMapScene(scene));
+    QCOMPARE(view.currentScene(), nullptr);
+    QVERIFY(!view.sceneOf(kMapA));
+  }
+
  private:
   enum Before { NoneShown, AShown, Reverted };
   static constexpr int kWheelNotch = 120;
