@@ -77,13 +77,8 @@ TiXmlElement *ChildElement(TiXmlElement *parent, const char *name) {
 
 void ResetEmapDocument(TiXmlDocument *document) {
   document->Clear();
-  auto *root = new TiXmlElement("EMAPDATA");
-  auto *global = new TiXmlElement("GlobalID");
-  global->SetAttribute("id", kFirstGlobalId);
-  root->LinkEndChild(global);
-  root->LinkEndChild(new TiXmlElement("IMGINFO"));
-  root->LinkEndChild(new TiXmlElement("MAPINFO"));
-  document->LinkEndChild(root);
+  document->LinkEndChild(new TiXmlElement("EMAPDATA"));
+  CompleteEmapDocument(document);
 }
 
 EmapLoad LoadEmapDocument(TiXmlDocument *document) {
