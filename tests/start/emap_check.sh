@@ -7,7 +7,12 @@
 # editor's controls, pictures and tree rows are found where the business
 # page and the editor trace them (zorv.ui.plans and zorv.ui.emap debug). A motion alarm of a mapped
 # channel, raised through the simulator's control port, pops up the map
-# window (Alarm/PopEmap) and makes that point blink.
+# window (Alarm/PopEmap) and makes that point blink. A second plan is
+# saved as a map too; the client started again opens the editor on the two
+# saved maps with none shown, the last-listed picture (a map not shown) is
+# removed, the opened overview shows no picture of it, and the view zooms
+# by wheel and buttons and is resized, before and after the remaining map
+# is opened; the save keeps that map whole.
 # Usage: emap_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -86,52 +91,76 @@ PY
 
 # The add-picture dialog's controls relative to its own window.
 
+# Opens the editor as the business page's e-map entry; SHOT ($1) is where
+# its first picture goes.
+open_editor() {
+  local before
+  before=$(lines "page shown: CBusManagePage")
+  for _ in 1 2 3; do
+    click_widget tabpage_BusinessManage
+    wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
+  done
+  [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the Plans tab did not open the business page"
+  wait_for_line "$LOG" "^debug zorv.ui.plans: entry emap " 5 || { shot "$OUT/emap-business.png"; fail "the business page shows no e-map entry"; }
+  read -r EX EY EW EH < <(business_entry emap)
+  click_at $((EX + EW / 2)) $((EY + EH / 2))
+  wait_for_line "$LOG" "business entry shown: CEMapEditPage" 5 ||
+    { shot "$OUT/emap-business.png"; fail "the business page's e-map entry shows no editor"; }
+  wait_for_line "$LOG" "^debug zorv.ui.emap: place newMapSource " 5 || fail "the editor traced no place"
+  wait_for_line "$LOG" "^debug zorv.ui.emap: row .*nb-dvr/Channel_3 " 5 ||
+    { shot "$1"; fail "the editor's device tree shows no Channel3 of nb-dvr"; }
+  sleep 0.5
+  shot "$1"
+}
+
+# Adds the picture FILE ($1) under NAME ($2) through the add-picture dialog
+# and its file dialog; the copy in the maps folder is COPY ($3).
+add_picture() {
+  read -r AX AY AW AH < <(place newMapSource)
+  click_at $((AX + AW / 2)) $((AY + AH / 2))
+  WA=$(named_window '^Add picture$')
+  [ -n "$WA" ] || { shot "$OUT/emap-add-missing.png"; fail "no add-picture dialog"; }
+  sleep 0.5
+  click "$WA" 421 22
+  WF=$(named_window '^Browse$')
+  [ -n "$WF" ] || { shot "$OUT/emap-browse-missing.png"; fail "no file dialog"; }
+  sleep 0.5
+  xdotool type --delay 20 "$1"
+  xdotool key --clearmodifiers Return
+  sleep 0.5
+  click "$WA" 280 50
+  xdotool type --delay 20 "$2"
+  sleep 0.3
+  shot "$OUT/emap-add-picture.png"
+  click "$WA" 335 200
+  for _ in $(seq 1 30); do [ -f "$T/User/admin/maps/$3" ] && break; sleep 0.1; done
+  [ -f "$T/User/admin/maps/$3" ] || fail "the picture $3 was not copied into the maps folder"
+  wait_for_line "$LOG" "^debug zorv.ui.emap: place picture/${2// /_} " 5 || fail "the picture list shows no $2"
+}
+
+# Opens the listed picture NAME ($1) as a map with a double click.
+open_map() {
+  local maps
+  read -r PX PY PW PH < <(place "picture/${1// /_}")
+  maps=$(lines "^debug zorv.ui.emap: place map ")
+  xdotool mousemove $((PX + PW / 2)) $((PY + PH / 3)); sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+  for _ in $(seq 1 30); do [ "$(lines "^debug zorv.ui.emap: place map ")" -gt "$maps" ] && break; sleep 0.1; done
+  [ "$(lines "^debug zorv.ui.emap: place map ")" -gt "$maps" ] || fail "a double click on $1 opened no map"
+  sleep 0.5
+}
+
+save_maps() {
+  read -r SX SY SW SH < <(place saveBtn)
+  click_at $((SX + SW / 2)) $((SY + SH / 2))
+}
+
 # ---- 1. The editor as the business page's e-map entry ---------------------
-before=$(lines "page shown: CBusManagePage")
-for _ in 1 2 3; do
-  click_widget tabpage_BusinessManage
-  wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
-done
-[ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the Plans tab did not open the business page"
-wait_for_line "$LOG" "^debug zorv.ui.plans: entry emap " 5 || { shot "$OUT/emap-business.png"; fail "the business page shows no e-map entry"; }
-read -r EX EY EW EH < <(business_entry emap)
-click_at $((EX + EW / 2)) $((EY + EH / 2))
-wait_for_line "$LOG" "business entry shown: CEMapEditPage" 5 ||
-  { shot "$OUT/emap-business.png"; fail "the business page's e-map entry shows no editor"; }
-wait_for_line "$LOG" "^debug zorv.ui.emap: place newMapSource " 5 || fail "the editor traced no place"
-wait_for_line "$LOG" "^debug zorv.ui.emap: row .*nb-dvr/Channel_3 " 5 ||
-  { shot "$OUT/emap-editor-empty.png"; fail "the editor's device tree shows no Channel3 of nb-dvr"; }
-sleep 0.5
-shot "$OUT/emap-editor-empty.png"
+open_editor "$OUT/emap-editor-empty.png"
 
 # ---- 2. A floor plan added and opened as a map ----------------------------
-read -r AX AY AW AH < <(place newMapSource)
-click_at $((AX + AW / 2)) $((AY + AH / 2))
-WA=$(named_window '^Add picture$')
-[ -n "$WA" ] || { shot "$OUT/emap-add-missing.png"; fail "no add-picture dialog"; }
-sleep 0.5
-click "$WA" 421 22
-WF=$(named_window '^Browse$')
-[ -n "$WF" ] || { shot "$OUT/emap-browse-missing.png"; fail "no file dialog"; }
-sleep 0.5
-xdotool type --delay 20 "$T/Resources/samples/floorplan.png"
-xdotool key --clearmodifiers Return
-sleep 0.5
-click "$WA" 280 50
-xdotool type --delay 20 "Ground floor"
-sleep 0.3
-shot "$OUT/emap-add-picture.png"
-click "$WA" 335 200
-for _ in $(seq 1 30); do [ -f "$T/User/admin/maps/floorplan.png" ] && break; sleep 0.1; done
-[ -f "$T/User/admin/maps/floorplan.png" ] || fail "the picture was not copied into the maps folder"
-wait_for_line "$LOG" "^debug zorv.ui.emap: place picture/Ground_floor " 5 || fail "the picture list shows no Ground floor"
-read -r PX PY PW PH < <(place picture/Ground_floor)
-maps=$(lines "^debug zorv.ui.emap: place map ")
-xdotool mousemove $((PX + PW / 2)) $((PY + PH / 3)); sleep 0.2
-xdotool click --repeat 2 --delay 80 1
-for _ in $(seq 1 30); do [ "$(lines "^debug zorv.ui.emap: place map ")" -gt "$maps" ] && break; sleep 0.1; done
-[ "$(lines "^debug zorv.ui.emap: place map ")" -gt "$maps" ] || fail "a double click on Ground floor opened no map"
-sleep 0.5
+add_picture "$T/Resources/samples/floorplan.png" "Ground floor" floorplan.png
+open_map "Ground floor"
 
 # ---- 3. Three channels of nb-dvr dragged onto it, saved --------------------
 read -r MX MY MW MH < <(place map)
@@ -146,8 +175,7 @@ done
 xdotool mousemove $((MX + MW - 20)) $((MY + MH - 20))
 sleep 0.5
 shot "$OUT/emap-editor.png"
-read -r SX SY SW SH < <(place saveBtn)
-click_at $((SX + SW / 2)) $((SY + SH / 2))
+save_maps
 MAPFILE=$T/User/admin/maps/map.info
 for _ in $(seq 1 30); do [ -f "$MAPFILE" ] && break; sleep 0.1; done
 [ -f "$MAPFILE" ] || fail "the save wrote no map.info"
@@ -155,6 +183,14 @@ points=$(grep -c "<IDEV id=\"$NB\" channel=\"[012]\" channelType=\"1\"" "$MAPFIL
 [ "$points" = 3 ] || fail "map.info holds $points of the 3 points: $(cat "$MAPFILE")"
 grep -q '<IMG id="10001" name="Ground floor" image="floorplan.png"' "$MAPFILE" || fail "map.info: $(cat "$MAPFILE")"
 echo "ok: a floor plan with three points of nb-dvr built in the editor and saved"
+
+# A second plan, opened as a map and saved: the file holds two maps.
+convert "$T/Resources/samples/floorplan.png" -flop "$T/upperfloor.png"
+add_picture "$T/upperfloor.png" "Upper floor" upperfloor.png
+open_map "Upper floor"
+save_maps
+for _ in $(seq 1 30); do grep -q '<SCENE id="10002"' "$MAPFILE" && break; sleep 0.1; done
+grep -q '<SCENE id="10002"' "$MAPFILE" || fail "the second map was not saved: $(cat "$MAPFILE")"
 
 # ---- 4. A motion alarm of channel 2 pops the map window up, its point blinks
 answer=$(control "alarm nb-dvr 1 4 on")
@@ -173,3 +209,68 @@ coloured=$(convert "$OUT/emap-window-alarm.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y"
 answer=$(control "alarm nb-dvr 1 4 off")
 wait_for_line "$LOG" "Alarm miss" 15 || fail "the end of the alarm did not reach the map"
 echo "ok: the motion alarm of nb-dvr channel 2 popped up the map window and its point blinked"
+
+# ---- 5. Started again: a map not shown removed, zoom and resize -----------
+# The editor opens on the two saved maps with none shown; the last-listed
+# picture, Upper floor, is removed through the list's menu.
+kill -9 "$A"
+wait_exit "$A" 10
+start_client_and_login
+open_editor "$OUT/emap-editor-reopened.png"
+alive() { kill -0 "$A" 2>/dev/null || fail "the client ended ($1)"; }
+read -r PX PY PW PH < <(place picture/Upper_floor)
+[ -n "${PX:-}" ] || fail "the reopened editor lists no Upper floor"
+xdotool mousemove $((PX + PW / 2)) $((PY + PH / 3)); sleep 0.2
+xdotool click 3; sleep 0.5
+xdotool key Down Return; sleep 0.5
+alive "removing Upper floor"
+read -r MX MY MW MH < <(place map)
+# The overview, collapsed to its toggle in the view's bottom-right corner,
+# opened: it holds no picture of the removed map (nor of any, none is shown).
+click_at $((MX + MW - 9)) $((MY + MH - 9)); sleep 0.5
+shot "$OUT/emap-editor-removed-overview.png"
+inked=$(convert "$OUT/emap-editor-removed-overview.png" -crop "170x120+$((MX + MW - 190))+$((MY + MH - 140))" +repage \
+  -fx '(r < 0.9 || g < 0.9 || b < 0.9) && !(g > 0.4 && r < 0.3 && b < 0.3) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
+[ "$inked" -lt 50 ] || fail "the overview still shows a picture ($inked pixels) after its map was removed"
+# Zoom by wheel (towards and away) and by the panel's + and - buttons.
+zoom_all() {
+  xdotool mousemove $((MX + MW / 2)) $((MY + MH / 2)); sleep 0.2
+  xdotool click --repeat 3 --delay 100 5; sleep 0.3
+  xdotool click 4; sleep 0.3
+  click_at $((MX + 38)) $((MY + 77)); sleep 0.2
+  click_at $((MX + 38)) $((MY + 218)); sleep 0.2
+  click_at $((MX + 38)) $((MY + 77)); sleep 0.3
+  alive "zooming $1"
+}
+# Resizes the main window smaller and back.
+resize_main() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$WM")"
+  xdotool windowsize "$WM" $((WIDTH - 300)) $((HEIGHT - 200)); sleep 0.8
+  alive "resizing $1"
+  xdotool windowsize "$WM" "$WIDTH" "$HEIGHT"; sleep 0.8
+  alive "resizing back $1"
+}
+zoom_all "with no map shown"
+resize_main "with no map shown"
+sleep 0.5
+shot "$OUT/emap-editor-removed.png"
+open_map "Ground floor"
+read -r MX MY MW MH < <(place map)
+zoom_all "on Ground floor"
+resize_main "on Ground floor"
+sleep 0.5
+shot "$OUT/emap-editor-removed-zoomed.png"
+save_maps
+for _ in $(seq 1 30); do grep -q '<SCENE id="10002"' "$MAPFILE" || break; sleep 0.1; done
+python3 - "$MAPFILE" "$NB" <<'PY' || fail "map.info after the removal: $(cat "$MAPFILE")"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert [i.get('id') for i in root.iter('IMG')] == ['10001'], 'Upper floor is still listed'
+scenes = {s.get('id'): s for s in root.iter('SCENE')}
+assert list(scenes) == ['10001'], 'scenes %s' % list(scenes)
+points = [(d.get('id'), d.get('channel')) for d in scenes['10001'].iter('IDEV')]
+assert points == [(sys.argv[2], c) for c in '012'], points
+PY
+alive "saving"
+echo "ok: a map not shown removed from the reopened editor; zoom and resize went on without fault"

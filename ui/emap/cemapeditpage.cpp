@@ -220,6 +220,7 @@ void CEMapEditPage::load() {
   if (!m_mapView) {
     m_mapView = new CMapView(1, widget);
     m_mapView->setObjectName(QStringLiteral("mapView"));
+    m_mapView->setEmptyHint(Tr("Emap.Double-click a picture to open it as a map"));
     m_mapView->loadScenes(m_mapInfo, m_imgInfo);
     mapviewLayout->addWidget(m_mapView, 1);
     connect(m_mapView, qOverload<void *>(&CMapView::itemClicked), this,

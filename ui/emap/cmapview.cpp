@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QSlider>
 #include <QTime>
 #include <QToolButton>
@@ -30,6 +31,10 @@ bool g_trustDrops = false;
 double ThumbnailScale(double zoom, const QPixmap *picture, int viewWidth) {
   return std::pow(CMapView::kZoomStep, zoom - CMapView::kZoomUnscaled) * picture->width() /
          qMax(1, viewWidth);
+}
+
+QPoint PictureCentre(const QPixmap *picture) {
+  return QPoint(picture->width() / 2, picture->height() / 2);
 }
 }  // namespace
 
@@ -92,6 +97,12 @@ void CMapView::buildControlPanel() {
 
 int CMapView::currentId() const { return m_currentScene ? m_currentScene->id() : 0; }
 
+CMapScene *CMapView::currentScene() const { return m_currentScene; }
+
+QPixmap *CMapView::currentPicture() const {
+  return m_pictureScene ? m_pictureScene->picture() : nullptr;
+}
+
 TiXmlElement *CMapView::findImage(int id) const { return FindImageElement(m_imageList, id); }
 
 void CMapView::connectScene(CMapScene *scene) {
@@ -112,6 +123,8 @@ void CMapView::connectScene(CMapScene *scene) {
 
 int CMapView::setMapScene(TiXmlElement *element, bool append, bool show) {
   if (!element) return 0;
+  // A new map outside the document would take points that no save keeps.
+  if (append && !m_mapList) return -1;
   auto *scene = new CMapScene(m_editMode, this);
   if (!HasIntAttribute(element, "id")) {
     delete scene;
@@ -124,22 +137,24 @@ int CMapView::setMapScene(TiXmlElement *element, bool append, bool show) {
     delete scene;
     return -1;
   }
-  m_currentPicture = scene->setBackground(TextAttribute(image, "image"));
+  QPixmap *picture = scene->setBackground(TextAttribute(image, "image"));
   scene->loadItems(element);
-  if (!m_currentPicture) {
+  if (!picture) {
+    m_pictureScene = nullptr;
     delete scene;
     return -1;
   }
+  if (CMapScene *old = m_scenes.value(id); old && old != scene) {
+    forgetScene(old);
+    old->deleteLater();
+  }
+  m_pictureScene = scene;
   if (show) {
     setScene(scene);
     m_currentScene = scene;
   }
-  if (CMapScene *old = m_scenes.value(id); old && old != scene) {
-    if (m_currentScene == old) m_currentScene = nullptr;
-    old->deleteLater();
-  }
   m_scenes.insert(id, scene);
-  m_centre = QPoint(m_currentPicture->width() / 2, m_currentPicture->height() / 2);
+  m_centre = PictureCentre(picture);
   centerOn(m_centre);
   if (append && m_mapList) m_mapList->LinkEndChild(element);
   connectScene(scene);
@@ -158,11 +173,12 @@ void CMapView::loadScenes(TiXmlElement *mapList, TiXmlElement *imageList) {
   if (!mapList) return;
   for (TiXmlElement *e = mapList->FirstChildElement("SCENE"); e; e = e->NextSiblingElement("SCENE"))
     setMapScene(e, false, false);
-  if (m_currentPicture) m_thumbnail->setPixmap(*m_currentPicture);
+  if (const QPixmap *picture = currentPicture()) m_thumbnail->setPixmap(*picture);
 }
 
 void CMapView::feedThumbnail() {
-  m_thumbnail->setPixmap(m_currentPicture ? *m_currentPicture : QPixmap());
+  const QPixmap *picture = currentPicture();
+  m_thumbnail->setPixmap(picture ? *picture : QPixmap());
   if (m_currentScene) m_thumbnail->updateItems(m_currentScene->items());
   updateThumbnailScale();
 }
@@ -170,7 +186,7 @@ void CMapView::feedThumbnail() {
 void CMapView::showAsCurrent(CMapScene *scene) {
   setScene(scene);
   m_currentScene = scene;
-  m_currentPicture = scene->picture();
+  m_pictureScene = scene;
 }
 
 void CMapView::showScene(int id) {
@@ -178,8 +194,7 @@ void CMapView::showScene(int id) {
   if (!scene || scene == m_currentScene) return;
   scene->purgeDeleted();
   showAsCurrent(scene);
-  if (m_currentPicture)
-    m_centre = QPoint(m_currentPicture->width() / 2, m_currentPicture->height() / 2);
+  if (const QPixmap *picture = currentPicture()) m_centre = PictureCentre(picture);
   centerOn(m_centre);
   feedThumbnail();
 }
@@ -192,8 +207,7 @@ bool CMapView::switchMapScene(TiXmlElement *element) {
     if (scene != m_currentScene) {
       scene->purgeDeleted();
       showAsCurrent(scene);
-      if (m_currentPicture)
-        m_centre = QPoint(m_currentPicture->width() / 2, m_currentPicture->height() / 2);
+      if (const QPixmap *picture = currentPicture()) m_centre = PictureCentre(picture);
       centerOn(m_centre);
     }
   } else if (setMapScene(element, true, true) != 0) {
@@ -208,8 +222,9 @@ bool CMapView::switchMapScene(TiXmlElement *element) {
 bool CMapView::switchMapScene(CMapScene *scene, QPointF centre) {
   if (!scene) return false;
   showAsCurrent(scene);
-  if (centre.isNull() && m_currentPicture)
-    m_centre = QPoint(m_currentPicture->width() / 2, m_currentPicture->height() / 2);
+  const QPixmap *picture = currentPicture();
+  if (centre.isNull() && picture)
+    m_centre = PictureCentre(picture);
   else
     m_centre = centre.toPoint();
   centerOn(m_centre);
@@ -224,12 +239,7 @@ bool CMapView::switchMapScene(int id, QPointF centre) {
 void CMapView::removeScene(int id) {
   CMapScene *scene = m_scenes.value(id);
   if (!scene) return;
-  if (scene == m_currentScene) {
-    m_currentScene = nullptr;
-    m_currentPicture = nullptr;
-    setScene(nullptr);
-    m_thumbnail->setPixmap(QPixmap());
-  }
+  forgetScene(scene);
   scene->removeSceneElement();
   m_scenes.remove(id);
   delete scene;
@@ -243,8 +253,19 @@ void CMapView::clearScenes(bool removeElements) {
   }
   m_scenes.clear();
   m_currentScene = nullptr;
-  m_currentPicture = nullptr;
+  m_pictureScene = nullptr;
   m_thumbnail->setPixmap(QPixmap());
+}
+
+void CMapView::forgetScene(CMapScene *scene) {
+  if (scene == m_currentScene) {
+    m_currentScene = nullptr;
+    setScene(nullptr);
+  }
+  if (scene == m_pictureScene) {
+    m_pictureScene = nullptr;
+    m_thumbnail->setPixmap(QPixmap());
+  }
 }
 
 void CMapView::refreshScene() {
@@ -278,7 +299,13 @@ void CMapView::on_zoomLarger() { m_slider->setValue(int(m_zoom) + 1); }
 void CMapView::on_zoomSmaller() { m_slider->setValue(int(m_zoom) - 1); }
 
 void CMapView::on_zoomChanged(int value) {
-  if (value == m_zoom || value < kZoomMin || value > kZoomMax || !m_currentPicture) return;
+  if (value == m_zoom || value < kZoomMin || value > kZoomMax || !currentPicture()) {
+    // Nothing scales, so the slider stays at the zoom level: a step taken
+    // with no map shown would otherwise swallow the first step on the next.
+    const QSignalBlocker quiet(m_slider);
+    m_slider->setValue(int(m_zoom));
+    return;
+  }
   const double factor = std::pow(kZoomStep, value - m_zoom);
   scale(factor, factor);
   m_zoom = value;
@@ -287,8 +314,9 @@ void CMapView::on_zoomChanged(int value) {
 }
 
 void CMapView::updateThumbnailScale() {
-  if (!m_currentPicture) return;
-  m_thumbnail->scaled(ThumbnailScale(m_zoom, m_currentPicture, width()));
+  const QPixmap *picture = currentPicture();
+  if (!picture) return;
+  m_thumbnail->scaled(ThumbnailScale(m_zoom, picture, width()));
   m_thumbnail->translate(m_centre);
 }
 
@@ -317,6 +345,19 @@ void CMapView::resizeEvent(QResizeEvent *event) {
                     viewport()->height() - m_thumbnail->height());
   centerOn(m_centre);
   updateThumbnailScale();
+}
+
+void CMapView::setEmptyHint(const QString &text) {
+  m_emptyHint = text;
+  viewport()->update();
+}
+
+void CMapView::paintEvent(QPaintEvent *event) {
+  QGraphicsView::paintEvent(event);
+  if (scene() || m_emptyHint.isEmpty()) return;
+  QPainter painter(viewport());
+  painter.setPen(viewport()->palette().color(QPalette::PlaceholderText));
+  painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_emptyHint);
 }
 
 void CMapView::setTrustDropsForTest(bool trust) { g_trustDrops = trust; }

@@ -7,6 +7,7 @@
 #include <QGraphicsView>
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 
 class CMapScene;
 class CThumbnail;
@@ -33,7 +34,9 @@ class CMapView : public QGraphicsView {
   void clearScenes(bool removeElements);
   void centerOnPoint(int x, int y);
 
-  CMapScene *currentScene() const { return m_currentScene; }
+  CMapScene *currentScene() const;
+  // The picture of the map last built or shown; null once that map is gone.
+  QPixmap *currentPicture() const;
   CMapScene *sceneOf(int id) const { return m_scenes.value(id); }
   QList<int> sceneIds() const { return m_scenes.keys(); }
   int currentId() const;
@@ -41,6 +44,8 @@ class CMapView : public QGraphicsView {
   double zoomLevel() const { return m_zoom; }
   CThumbnail *thumbnail() const { return m_thumbnail; }
   QSlider *slider() const { return m_slider; }
+  // Shown in the middle of the view while it shows no map.
+  void setEmptyHint(const QString &text);
   // Offscreen tests build drops without a running drag (no source) and
   // hand them over directly.
   static void setTrustDropsForTest(bool trust);
@@ -81,10 +86,14 @@ class CMapView : public QGraphicsView {
   void mouseReleaseEvent(QMouseEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   void buildControlPanel();
   void showAsCurrent(CMapScene *scene);
+  // A map that goes takes the shown map, the current picture and the
+  // overview with it when they were its own.
+  void forgetScene(CMapScene *scene);
   void feedThumbnail();
   void updateThumbnailScale();
   void moveCentre(int dx, int dy);
@@ -96,12 +105,15 @@ class CMapView : public QGraphicsView {
   QSlider *m_slider = nullptr;
   double m_zoom = kZoomUnscaled;
   QMap<int, CMapScene *> m_scenes;
-  QPixmap *m_currentPicture = nullptr;
+  // Guarded: the current picture lives in its scene, which the editor may
+  // remove while another map, or none, is shown.
+  QPointer<CMapScene> m_pictureScene;
   CThumbnail *m_thumbnail = nullptr;
   TiXmlElement *m_mapList = nullptr;
   TiXmlElement *m_imageList = nullptr;
   QPoint m_pressPos;
   bool m_editMode = false;
-  CMapScene *m_currentScene = nullptr;
+  QPointer<CMapScene> m_currentScene;
   QPoint m_centre;
+  QString m_emptyHint;
 };

@@ -27,6 +27,7 @@ class CThumbnail : public QWidget {
   QList<QPoint> dots() const { return m_dots; }
   int thumbHeight() const { return m_height; }
   QToolButton *toggleButton() const { return m_toggle; }
+  bool hasPicture() const { return !m_picture.isNull(); }
 
  public slots:
   void scaled(double scale);

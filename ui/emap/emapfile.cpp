@@ -15,6 +15,19 @@ Q_LOGGING_CATEGORY(lcEmap, "zorv.ui.emap", QtWarningMsg)
 namespace {
 constexpr int kMaxCopyNames = 1000;
 
+// A new empty `name` element right after `after`, or first when null.
+TiXmlElement *InsertChild(TiXmlElement *root, TiXmlNode *after, const char *name) {
+  const TiXmlElement fresh(name);
+  TiXmlNode *added = nullptr;
+  if (after)
+    added = root->InsertAfterChild(after, fresh);
+  else if (TiXmlNode *first = root->FirstChild())
+    added = root->InsertBeforeChild(first, fresh);
+  else
+    added = root->InsertEndChild(fresh);
+  return added ? added->ToElement() : nullptr;
+}
+
 QByteArray FileHash(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -64,13 +77,8 @@ TiXmlElement *ChildElement(TiXmlElement *parent, const char *name) {
 
 void ResetEmapDocument(TiXmlDocument *document) {
   document->Clear();
-  auto *root = new TiXmlElement("EMAPDATA");
-  auto *global = new TiXmlElement("GlobalID");
-  global->SetAttribute("id", kFirstGlobalId);
-  root->LinkEndChild(global);
-  root->LinkEndChild(new TiXmlElement("IMGINFO"));
-  root->LinkEndChild(new TiXmlElement("MAPINFO"));
-  document->LinkEndChild(root);
+  document->LinkEndChild(new TiXmlElement("EMAPDATA"));
+  CompleteEmapDocument(document);
 }
 
 EmapLoad LoadEmapDocument(TiXmlDocument *document) {
@@ -85,7 +93,40 @@ EmapLoad LoadEmapDocument(TiXmlDocument *document) {
     ResetEmapDocument(document);
     return EmapLoad::Broken;
   }
+  const QStringList made = CompleteEmapDocument(document);
+  if (!made.isEmpty())
+    qCWarning(lcEmap).noquote() << "map file completed:" << made.join(QLatin1Char(' '));
   return EmapLoad::Loaded;
+}
+
+QStringList CompleteEmapDocument(TiXmlDocument *document) {
+  QStringList made;
+  TiXmlElement *root = document->RootElement();
+  if (!root) return made;
+  TiXmlElement *global = root->FirstChildElement("GlobalID");
+  if (!global) {
+    global = InsertChild(root, nullptr, "GlobalID");
+    made << QStringLiteral("GlobalID");
+  }
+  TiXmlElement *images = root->FirstChildElement("IMGINFO");
+  if (!images) {
+    images = InsertChild(root, global, "IMGINFO");
+    made << QStringLiteral("IMGINFO");
+  }
+  if (!root->FirstChildElement("MAPINFO")) {
+    InsertChild(root, images, "MAPINFO");
+    made << QStringLiteral("MAPINFO");
+  }
+  // A counter behind a picture's id would give that id out again.
+  int largest = HasIntAttribute(global, "id") ? IntAttribute(global, "id") : kFirstGlobalId;
+  for (TiXmlElement *e = images ? images->FirstChildElement() : nullptr; e;
+       e = e->NextSiblingElement())
+    largest = qMax(largest, IntAttribute(e, "id", largest));
+  if (global && (!HasIntAttribute(global, "id") || IntAttribute(global, "id") != largest)) {
+    global->SetAttribute("id", largest);
+    made << QStringLiteral("GlobalID id");
+  }
+  return made;
 }
 
 bool SaveEmapDocument(const TiXmlDocument &document, bool brokenOnDisk) {

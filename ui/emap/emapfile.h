@@ -5,6 +5,7 @@
 // file names inside that folder: anything else is never opened.
 #include <QLoggingCategory>
 #include <QString>
+#include <QStringList>
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -38,8 +39,15 @@ bool HasIntAttribute(const TiXmlElement *element, const char *name);
 enum class EmapLoad { Loaded, Missing, Broken };
 // Reads the file into `document`; when it is missing or cannot be used the
 // document becomes the empty map file (EMAPDATA with GlobalID 10000, an
-// empty IMGINFO and MAPINFO). Nothing is written.
+// empty IMGINFO and MAPINFO). A file that lacks one of these is completed
+// (CompleteEmapDocument). Nothing is written.
 EmapLoad LoadEmapDocument(TiXmlDocument *document);
+// Gives the root the GlobalID, IMGINFO and MAPINFO it lacks, in their
+// written places, and a GlobalID id of at least every picture's id, so that
+// new maps, points and pictures land in the document with fresh ids.
+// Keeps everything the document holds; returns the names of what it made
+// or raised.
+QStringList CompleteEmapDocument(TiXmlDocument *document);
 // Replaces the document's content by the empty map file.
 void ResetEmapDocument(TiXmlDocument *document);
 // Writes the whole document over the file (atomically). A file that failed

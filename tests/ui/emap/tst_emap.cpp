@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
+#include <memory>
 
 #include "cclock.h"
 #include "cdatamanager.h"
@@ -85,8 +86,10 @@ QModelIndex FindNode(const QAbstractItemModel &model, const QModelIndex &parent,
   return {};
 }
 
-// Drops the payload at a scene point of the view's shown map.
+// Drops the payload at a scene point of the view's shown map; the payload
+// goes with the drop, as a finished drag's does.
 void Drop(CMapView *view, QMimeData *data, QPoint scenePoint) {
+  const std::unique_ptr<QMimeData> payload(data);
   const QPoint at = view->mapFromScene(scenePoint);
   QDropEvent event(at, Qt::MoveAction | Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
   view->dropEvent(&event);
@@ -108,6 +111,16 @@ bool AddPicture(CEMapEditPage &page, World &world, const QString &name, const QC
 
 TiXmlElement *ImageOf(CEMapEditPage &page, int id) {
   return FindImageElement(page.document()->RootElement()->FirstChildElement("IMGINFO"), id);
+}
+
+// Pictures a and b added and both opened as maps, b shown last.
+bool OpenTwoMaps(CEMapEditPage &page, World &world) {
+  if (!AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen) ||
+      !AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue))
+    return false;
+  page.switchMapScene(ImageOf(page, kMapA));
+  page.switchMapScene(ImageOf(page, kMapB));
+  return page.mapView()->sceneOf(kMapA) && page.mapView()->currentId() == kMapB;
 }
 
 CMapLabelItem *ItemAt(CMapView *view, int map, int key) {
@@ -192,7 +205,6 @@ class TestEmap : public QObject {
     // The alarm input of the same number is another point.
     Drop(page.mapView(), ChannelDrag(7, 0, 0), QPoint(200, 100));
     QCOMPARE(scene->items().size(), 2);
-    delete first;
   }
 
   void selfAndBackLinksAreRefused() {
@@ -220,10 +232,7 @@ class TestEmap : public QObject {
     CEMapDlg window;
     CEMapDlg::setMainWindowMap(&window);
     CEMapEditPage page;
-    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
-    QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
-    page.switchMapScene(ImageOf(page, kMapA));
-    page.switchMapScene(ImageOf(page, kMapB));
+    QVERIFY(OpenTwoMaps(page, world));
     page.on_saveBtn_clicked();
     QCOMPARE(window.structureTree()->topLevelItemCount(), 2);
     QVERIFY(window.mapView()->switchMapScene(kMapB, QPointF(300, 200)));
@@ -241,10 +250,7 @@ class TestEmap : public QObject {
     const int key = 5 * 1024 + 512 + 3;
     {
       CEMapEditPage page;
-      QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
-      QVERIFY(AddPicture(page, world, QStringLiteral("b"), Qt::darkBlue));
-      page.switchMapScene(ImageOf(page, kMapA));
-      page.switchMapScene(ImageOf(page, kMapB));
+      QVERIFY(OpenTwoMaps(page, world));
       Drop(page.mapView(), ChannelDrag(5, 3, 1), QPoint(410, 220));
       page.on_saveBtn_clicked();
     }
@@ -325,6 +331,44 @@ class TestEmap : public QObject {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(view->viewport(), &wheel);
     QCOMPARE(view->zoomLevel(), zoom);
+  }
+
+  // Zoom steps taken while no map is shown scale nothing and leave the
+  // slider at the zoom level, so the first step on a map then counts.
+  void firstZoomStepOnAMapCountsAfterStepsWithNoMap() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    CMapView *view = page.mapView();
+    view->on_zoomLarger();
+    view->on_zoomLarger();
+    QCOMPARE(view->zoomLevel(), 50.0);
+    QCOMPARE(view->slider()->value(), 50);
+    page.switchMapScene(ImageOf(page, kMapA));
+    view->on_zoomLarger();
+    QCOMPARE(view->zoomLevel(), 51.0);
+    QCOMPARE(view->slider()->value(), 51);
+  }
+
+  // The editor's view with no map shown says how to open one.
+  void editorViewWithNoMapShowsAHint() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("a"), Qt::darkGreen));
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QWidget *port = page.mapView()->viewport();
+    auto inkInTheMiddle = [port] {
+      const QImage shot = port->grab().toImage();
+      const QRect middle(shot.width() / 4, shot.height() / 2 - 20, shot.width() / 2, 40);
+      const QRgb ground = shot.pixel(middle.topLeft());
+      int ink = 0;
+      for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) ink += shot.pixel(x, y) != ground;
+      return ink;
+    };
+    QVERIFY(inkInTheMiddle() > 20);
   }
 
   void thumbnailPressNamesTheScenePointUnderTheMouse() {
@@ -446,7 +490,153 @@ class TestEmap : public QObject {
     QVERIFY(ImageOf(page, 10003));
   }
 
+  // Two saved maps; the editor opened afresh shows none, the one with A
+  // shown, or the one reverted while an unsaved third map was shown. The
+  // last-listed picture (B, not shown) is removed, then the view zooms by
+  // wheel and buttons and is resized.
+  void removingAMapNotShownLeavesNoPictureOfIt_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("overview");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("no map shown") << int(NoneShown) << false << 50.0;
+    QTest::newRow("another map shown") << int(AShown) << true << 51.0;
+    QTest::newRow("reverted while an unsaved map was shown") << int(Reverted) << false << 50.0;
+  }
+  void removingAMapNotShownLeavesNoPictureOfIt() {
+    QFETCH(int, before);
+    QFETCH(bool, overview);
+    QFETCH(double, zoom);
+    World world;
+    {
+      CEMapEditPage page;
+      QVERIFY(OpenTwoMaps(page, world));
+      page.on_saveBtn_clicked();
+    }
+    CEMapEditPage page;
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    if (before == AShown) page.mapView()->showScene(kMapA);
+    if (before == Reverted) {
+      QVERIFY(AddPicture(page, world, QStringLiteral("c"), Qt::darkRed));
+      page.switchMapScene(ImageOf(page, 10003));
+      page.on_backBtn_clicked();
+      QCOMPARE(page.mapView()->currentScene(), nullptr);
+    }
+    CMapView *view = page.mapView();
+    CListWidgetWithDrag *list = page.pictureList();
+    QCOMPARE(list->item(list->count() - 1)->text(), QStringLiteral("b"));
+    list->setCurrentItem(list->item(list->count() - 1));
+    page.removeMapSource();
+    QVERIFY(!view->sceneOf(kMapB));
+
+    // The view's picture, when it has one, is that of a map it still holds.
+    QPixmap *picture = view->currentPicture();
+    bool held = !picture;
+    for (int id : view->sceneIds()) held = held || view->sceneOf(id)->picture() == picture;
+    QVERIFY2(held, "the view keeps the picture of a removed map");
+    QCOMPARE(view->thumbnail()->hasPicture(), overview);
+
+    QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -kWheelNotch),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view->viewport(), &wheel);
+    view->on_zoomLarger();
+    view->on_zoomSmaller();
+    page.resize(700, 500);
+    QCOMPARE(view->zoomLevel(), zoom);
+    QCOMPARE(view->thumbnail()->hasPicture(), overview);
+  }
+
+  // A file that parses but lacks one of its three parts: a picture added,
+  // opened as a map and given a point is saved with the point, under an id
+  // no picture of the file had; what the file held stays.
+  void damagedFileKeepsWhatIsPlacedOnIt_data() {
+    const QByteArray a = "<IMG id=\"10001\" name=\"a\" image=\"a.png\" desc=\"\" parentid=\"0\" />";
+    const QByteArray sceneA =
+        "<SCENE id=\"10001\"><IDEV id=\"5\" channel=\"0\" channelType=\"1\" posx=\"10\" "
+        "posy=\"10\" /></SCENE>";
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("newId");
+    QTest::addColumn<bool>("keepsA");
+    QTest::newRow("no MAPINFO") << "<EMAPDATA><GlobalID id=\"10001\" /><IMGINFO>" + a +
+                                       "</IMGINFO></EMAPDATA>"
+                                << 10002 << false;
+    QTest::newRow("no GlobalID") << "<EMAPDATA><IMGINFO>" + a + "</IMGINFO><MAPINFO>" + sceneA +
+                                        "</MAPINFO></EMAPDATA>"
+                                 << 10002 << true;
+    QTest::newRow("no IMGINFO") << QByteArray(
+                                       "<EMAPDATA><GlobalID id=\"10004\" /><MAPINFO />"
+                                       "</EMAPDATA>")
+                                << 10005 << false;
+    QTest::newRow("the root alone") << QByteArray("<EMAPDATA />") << 10001 << false;
+    QTest::newRow("GlobalID without id")
+        << "<EMAPDATA><GlobalID /><IMGINFO>" + a + "</IMGINFO><MAPINFO>" + sceneA +
+               "</MAPINFO></EMAPDATA>"
+        << 10002 << true;
+    QTest::newRow("GlobalID behind a picture")
+        << "<EMAPDATA><GlobalID id=\"10000\" /><IMGINFO>" + a + "</IMGINFO><MAPINFO>" + sceneA +
+               "</MAPINFO></EMAPDATA>"
+        << 10002 << true;
+  }
+  void damagedFileKeepsWhatIsPlacedOnIt() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, newId);
+    QFETCH(bool, keepsA);
+    World world;
+    QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkGreen)),
+             QStringLiteral("a.png"));
+    world.writeMapFile(file);
+    const int pointA = MapItemKey(5, 1, 0);
+    const int point = MapItemKey(7, 1, 2);
+    {
+      CEMapEditPage page;
+      QVERIFY(AddPicture(page, world, QStringLiteral("new"), Qt::darkBlue));
+      QVERIFY(ImageOf(page, newId));
+      QCOMPARE(TextAttribute(ImageOf(page, newId), "name"), QStringLiteral("new"));
+      page.switchMapScene(ImageOf(page, newId));
+      QCOMPARE(page.mapView()->currentId(), newId);
+      Drop(page.mapView(), ChannelDrag(7, 2, 1), QPoint(120, 80));
+      QVERIFY(ItemAt(page.mapView(), newId, point));
+      page.on_saveBtn_clicked();
+      QVERIFY(!page.isChanged());
+    }
+    TiXmlDocument saved;
+    QVERIFY(saved.LoadFile(QFile::encodeName(EmapFilePath()).constData()));
+    QStringList parts;
+    for (TiXmlElement *e = saved.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+      parts << QString::fromStdString(e->ValueStr());
+    QCOMPARE(parts, QStringList({"GlobalID", "IMGINFO", "MAPINFO"}));
+    QCOMPARE(IntAttribute(saved.RootElement()->FirstChildElement("GlobalID"), "id"), newId);
+
+    CEMapEditPage again;
+    QVERIFY(ItemAt(again.mapView(), newId, point));
+    QCOMPARE(ItemAt(again.mapView(), newId, point)->pos(), QPointF(120, 80));
+    QCOMPARE(TextAttribute(ImageOf(again, newId), "name"), QStringLiteral("new"));
+    if (file.contains("\"a.png\""))
+      QCOMPARE(TextAttribute(ImageOf(again, 10001), "name"), QStringLiteral("a"));
+    QCOMPARE(ItemAt(again.mapView(), 10001, pointA) != nullptr, keepsA);
+  }
+
+  // A view given no MAPINFO opens no new map: its points would be saved
+  // nowhere.
+  void viewWithoutAMapListOpensNoNewMap() {
+    World world;
+    QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkGreen)),
+             QStringLiteral("a.png"));
+    TiXmlDocument document;
+    document.Parse("<IMGINFO><IMG id=\"10001\" name=\"a\" image=\"a.png\" /></IMGINFO>");
+    CMapView view(1);
+    view.loadScenes(nullptr, document.RootElement());
+    auto *scene = new TiXmlElement("SCENE");
+    scene->SetAttribute("id", kMapA);
+    QVERIFY(view.switchMapScene(scene));
+    QCOMPARE(view.currentScene(), nullptr);
+    QVERIFY(!view.sceneOf(kMapA));
+  }
+
  private:
+  enum Before { NoneShown, AShown, Reverted };
+  static constexpr int kWheelNotch = 120;
   TipsDlg::TestSeam m_tips;
 };
 
