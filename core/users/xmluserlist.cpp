@@ -60,8 +60,16 @@ int XMLUserList::Load(const char *path) {
     if (!name) return fail(kXmlNoText);
     UserListItem item;
     CopyTextField(item.UserName, sizeof item.UserName, name);
-    if (!ReadIdText(id, &item.UserID) || m_users.count(item.UserID)) {
-      qCWarning(lcCore, "userlist.xml: user id %s out of range or repeated, given a new id", id);
+    const bool inRange = ReadIdText(id, &item.UserID);
+    const auto same = inRange ? m_users.find(item.UserID) : m_users.end();
+    if (same != m_users.end() && std::strcmp(same->second.UserName, item.UserName) == 0) {
+      // The same user listed twice: one entry loses nobody.
+      qCWarning(lcCore, "userlist.xml: user id %d listed twice", item.UserID);
+      repaired = true;
+      continue;
+    }
+    if (!inRange || same != m_users.end()) {
+      qCWarning(lcCore, "userlist.xml: user id %.32s out of range or repeated, given a new id", id);
       renumbered.push_back(item);
       continue;
     }

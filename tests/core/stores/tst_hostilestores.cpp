@@ -159,6 +159,13 @@ class TestHostileStores : public QObject {
     QTest::newRow("userlist.xml repeated id")
         << "userlist.xml" << fileText(coreFixture("users/userlist_repeated_id.xml"))
         << QStringList({"admin", "alice", "bob", "bobby"});
+    QTest::newRow("userlist.xml same user twice")
+        << "userlist.xml"
+        << QByteArray(
+               "<Userinfo><GlobalID ID=\"3\" /><User UserID=\"1\" UserName=\"admin\" />"
+               "<User UserID=\"2\" UserName=\"bob\" /><User UserID=\"2\" UserName=\"bob\" />"
+               "</Userinfo>")
+        << QStringList({"admin", "bob"});
     QTest::newRow("userlist.xml negative id")
         << "userlist.xml"
         << QByteArray(
