@@ -51,7 +51,8 @@ check_cleanup() {
   # A restarted program is not our child: it is known by its path.
   pkill -9 -f "^$T/bin/" 2>/dev/null || true
   rm -rf "$T"
-  if [ "$(folder_state "$OUTER_AUTOSTART")" != "$OUTER_STATE" ]; then
+  if [ -n "${OUTER_AUTOSTART:-}" ] &&
+    [ "$(folder_state "$OUTER_AUTOSTART")" != "$OUTER_STATE" ]; then
     echo "FAIL: the check changed $OUTER_AUTOSTART, outside its own home"
     exit 1
   fi
