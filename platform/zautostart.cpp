@@ -30,6 +30,8 @@ QString autostartExec(const QString &program) {
     else if (c == QLatin1Char('\\'))
       quoted += QStringLiteral("\\\\\\");
     quoted += c;
+    // "%" starts a field code anywhere in the line, quoted or not.
+    if (c == QLatin1Char('%')) quoted += c;
   }
   return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

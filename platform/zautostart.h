@@ -15,7 +15,7 @@ bool setAutostart(const QString &name, const QString &program);
 // Removes the entry; true when none is left.
 bool removeAutostart(const QString &name);
 // The Exec value of a program path: double-quoted, with \, ", ` and $
-// escaped as the desktop-entry format asks.
+// escaped as the desktop-entry format asks, and % doubled.
 QString autostartExec(const QString &program);
 
 }  // namespace zplatform

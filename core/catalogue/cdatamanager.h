@@ -263,6 +263,9 @@ class CDataManager {
   int loadBackupPlans();
   bool loadSettings();
   bool saveSettings();
+  // Where the load put an unreadable per-user Config.ini (empty when the
+  // file was read).
+  QString settingsKeptAside();
   // A copy of the storage settings, under the settings lock.
   int getStorageConfig(STORAGE_CONFIG &out);
   // The record itself, unlocked: for the GUI thread (which alone replaces

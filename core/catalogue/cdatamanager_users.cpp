@@ -36,6 +36,10 @@ bool CDataManager::loadSettings() {
   ZMutexLocker locker(&m_settingsLock);
   return userStores().loadSettings();
 }
+QString CDataManager::settingsKeptAside() {
+  ZMutexLocker locker(&m_settingsLock);
+  return m_userStores.settingsKeptAside();
+}
 bool CDataManager::saveSettings() {
   ZMutexLocker locker(&m_settingsLock);
   return userStores().saveSettings();

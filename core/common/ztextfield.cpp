@@ -1,5 +1,6 @@
 #include "ztextfield.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,4 +24,14 @@ int ReadIntText(const char *text) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+bool ReadIdText(const char *text, int *id) {
+  if (!text) return false;
+  char *end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || errno == ERANGE || v < 1 || v > INT_MAX) return false;
+  if (id) *id = static_cast<int>(v);
+  return true;
 }

@@ -189,6 +189,13 @@ QString UserConfigPath(const QString &userFolder) {
   return userFolder + QStringLiteral("/Config.ini");
 }
 
+bool IsReadableIniFile(const QString &path) {
+  if (!QFileInfo::exists(path)) return true;
+  const QSettings ini(path, QSettings::IniFormat);
+  ini.allKeys();  // the reader parses on first use; only then is the status known
+  return ini.status() == QSettings::NoError;
+}
+
 bool MakeOwnerOnlyFile(const QString &path) {
   QFile file(path);
   if (!file.exists() && !file.open(QIODevice::WriteOnly)) return false;

@@ -109,6 +109,11 @@ bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder
 // caller constructed them.
 int GetStorageConfig(const SYSTEM_CONFIG &config, STORAGE_CONFIG *out);
 
+// True when the settings reader takes the file (a missing file counts as
+// readable). Random bytes or a UTF-16 text are not: every later save of
+// such a file would fail while it stayed as it was.
+bool IsReadableIniFile(const QString &path);
+
 // Makes an INI file readable and writable by its owner only, creating it
 // empty when missing.
 bool MakeOwnerOnlyFile(const QString &path);

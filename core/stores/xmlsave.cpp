@@ -34,7 +34,7 @@ bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path) {
   return true;
 }
 
-bool MoveAsideBadStore(const QString &path) {
+bool MoveAsideBadStore(const QString &path, QString *moved) {
   if (path.isEmpty() || !QFileInfo::exists(path)) return true;
   // An earlier copy is never replaced: the first failure may hold what the
   // operator needs.
@@ -43,5 +43,7 @@ bool MoveAsideBadStore(const QString &path) {
     if (n > 9999) return false;
     aside = QStringLiteral("%1.%2.bad").arg(path).arg(n);
   }
-  return QFile::rename(path, aside);
+  if (!QFile::rename(path, aside)) return false;
+  if (moved) *moved = aside;
+  return true;
 }

@@ -12,5 +12,6 @@ bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path);
 
 // Moves a store that failed to load out of the way ("<path>.bad", or
 // "<path>.<n>.bad" beside earlier ones), so that a later save never
-// overwrites it unseen. True when nothing was there or the move succeeded.
-bool MoveAsideBadStore(const QString &path);
+// overwrites it unseen. True when nothing was there or the move succeeded;
+// `aside`, when given, receives the name the file now has.
+bool MoveAsideBadStore(const QString &path, QString *aside = nullptr);

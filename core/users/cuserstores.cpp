@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "corelog.h"
 #include "inisave.h"
 #include "userfolders.h"
+#include "xmlsave.h"
 
 namespace {
 constexpr int kAdminExcludedRight = kPowerDecodeCtrl;  // granted by the mask even to admin
@@ -42,7 +44,17 @@ int CUserStores::loadBackupPlans() {
 }
 
 bool CUserStores::loadSettings() {
-  const bool fresh = !QFileInfo::exists(UserConfigPath(m_userFolder));
+  const QString userConfig = UserConfigPath(m_userFolder);
+  m_settingsKeptAside.clear();
+  // The atomic save edits a copy of the file, so a file the reader refuses
+  // would make every later save fail: it goes aside like a damaged store.
+  if (!IsReadableIniFile(userConfig)) {
+    if (MoveAsideBadStore(userConfig, &m_settingsKeptAside))
+      qCWarning(lcCore) << "user settings file unreadable, kept aside as" << m_settingsKeptAside;
+    else
+      qCWarning(lcCore) << "user settings file unreadable and could not be kept aside";
+  }
+  const bool fresh = !QFileInfo::exists(userConfig);
   LoadSystemConfig(&m_config, m_programDir, m_userFolder);
   // A user folder without its Config.ini gets the per-user keys at once, so
   // the file shows what the user runs with.

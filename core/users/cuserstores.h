@@ -44,8 +44,13 @@ class CUserStores {
   int saveUserList();
   int loadUserInfo();
   int loadBackupPlans();
+  // A per-user Config.ini the settings reader refuses is moved aside first
+  // and the defaults written in its place.
   bool loadSettings();
   bool saveSettings();
+  // Where the last load put an unreadable per-user Config.ini (empty when
+  // it did not); the operator is told once.
+  QString settingsKeptAside() const { return m_settingsKeptAside; }
   int getStorageConfig(STORAGE_CONFIG *out) const;
 
   bool isAdmin() const;
@@ -71,4 +76,5 @@ class CUserStores {
   CXmlBackupPeriodTimeManager m_backupPeriods;
   XMLMonitorScheme m_monitorScheme;
   SYSTEM_CONFIG m_config;
+  QString m_settingsKeptAside;
 };

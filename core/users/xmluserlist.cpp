@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
+#include "corelog.h"
 #include "xmlload.h"
 #include "xmlprint.h"
 #include "xmlsave.h"
@@ -36,26 +38,64 @@ int XMLUserList::Load(const char *path) {
   };
   TiXmlElement *root = doc.FirstChildElement("Userinfo");
   if (!root) return fail(kXmlNoRoot);
+  bool repaired = false;
   if (TiXmlElement *global = root->FirstChildElement("GlobalID")) {
     const char *id = global->Attribute("ID");
     if (!id) return fail(kXmlNoNumber);
-    // Ids start at 1: a counter below that would hand out negative ids.
-    m_GlobalID = std::max(ReadIntText(id), 1);
+    // A counter outside the id range (a negative one written unsigned comes
+    // back above INT_MAX) would pin every later add: the listed ids decide.
+    int counter = 0;
+    if (ReadIdText(id, &counter))
+      m_GlobalID = counter;
+    else
+      repaired = true;
   }
+  // Entries whose id is out of range or already taken are kept too, under a
+  // fresh id once every good id is known, so no user is dropped.
+  std::vector<UserListItem> renumbered;
   for (TiXmlElement *u = root->FirstChildElement("User"); u; u = u->NextSiblingElement("User")) {
     const char *id = u->Attribute("UserID");
     if (!id) return fail(kXmlNoNumber);
     const char *name = u->Attribute("UserName");
     if (!name) return fail(kXmlNoText);
     UserListItem item;
-    item.UserID = ReadIntText(id);
     CopyTextField(item.UserName, sizeof item.UserName, name);
+    const bool inRange = ReadIdText(id, &item.UserID);
+    const auto same = inRange ? m_users.find(item.UserID) : m_users.end();
+    if (same != m_users.end() && std::strcmp(same->second.UserName, item.UserName) == 0) {
+      // The same user listed twice: one entry loses nobody.
+      qCWarning(lcCore, "userlist.xml: user id %d listed twice", item.UserID);
+      repaired = true;
+      continue;
+    }
+    if (!inRange || same != m_users.end()) {
+      qCWarning(lcCore, "userlist.xml: user id %.32s out of range or repeated, given a new id", id);
+      renumbered.push_back(item);
+      continue;
+    }
     m_users[item.UserID] = item;
     // A counter at or below a listed id would give a second user that id
     // and overwrite the first one's entry.
     if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID < INT_MAX ? item.UserID + 1 : INT_MAX;
   }
+  for (UserListItem &item : renumbered) {
+    item.UserID = freeId();
+    m_users[item.UserID] = item;
+    if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID < INT_MAX ? item.UserID + 1 : INT_MAX;
+  }
+  // The next save keeps the file as it was read beside the repaired one.
+  if (repaired || !renumbered.empty()) m_brokenPath = path;
   return 0;
+}
+
+int XMLUserList::freeId() const {
+  int id = m_GlobalID;
+  while (id < INT_MAX && m_users.count(id)) ++id;
+  if (!m_users.count(id)) return id;
+  // The top of the range is taken: the lowest id no entry has.
+  for (id = 1; m_users.count(id); ++id) {
+  }
+  return id;
 }
 
 int XMLUserList::Save(const char *path) {

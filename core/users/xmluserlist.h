@@ -31,6 +31,9 @@ class XMLUserList {
   int Count() const { return static_cast<int>(m_users.size()); }
 
  private:
+  // An id no entry has: the counter or above, else the lowest free one.
+  int freeId() const;
+
   std::map<int32_t, UserListItem> m_users;
   int32_t m_GlobalID = 1;
   std::map<int32_t, UserListItem>::iterator m_cursor;

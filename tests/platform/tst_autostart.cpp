@@ -19,6 +19,11 @@ class TestAutostart : public QObject {
                                       << "\"/a\\\\\"b\\\\$c\"";
     QTest::newRow("backslash") << "/a\\b"
                                << "\"/a\\\\\\\\b\"";
+    // "%" opens a field code ("%f", "%u"): a literal one is written twice.
+    QTest::newRow("percent") << "/opt/100%/Zorv3"
+                             << "\"/opt/100%%/Zorv3\"";
+    QTest::newRow("percent like a field code") << "/a%f/%%u"
+                                               << "\"/a%%f/%%%%u\"";
   }
   void quoting() {
     QFETCH(QString, program);

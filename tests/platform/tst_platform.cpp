@@ -90,15 +90,70 @@ class TstPlatform : public QObject {
     QVERIFY(!zplatform::diskSpace(QString(), &here));
   }
 
-  // In a chroot the mount table is out of reach; the space of a path is not.
-  void diskSpaceWithoutMountTable() {
+  // A path's drive is the longest mount point the table lists that holds
+  // it, else "/" (a chroot's table may list only /proc).
+  void mountPointFromTable_data() {
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("drive");
+    const QByteArray disks =
+        "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /data ext4 rw 0 0\n"
+        "/dev/sdc1 /data/sub xfs rw 0 0\n";
+    QTest::newRow("only /proc listed") << QByteArray("proc /proc proc rw 0 0\n") << "/tmp/rec"
+                                       << "/";
+    QTest::newRow("no table") << QByteArray() << "/tmp/rec"
+                              << "/";
+    QTest::newRow("longest prefix") << disks << "/data/sub/rec/a.avi"
+                                    << "/data/sub";
+    QTest::newRow("mount point itself") << disks << "/data"
+                                        << "/data";
+    QTest::newRow("prefix only at a name boundary") << disks << "/database/rec"
+                                                    << "/";
+    QTest::newRow("escaped space")
+        << QByteArray("/dev/sda1 / ext4 rw 0 0\n/dev/sdd1 /mnt/my\\040disk ext4 rw 0 0\n")
+        << "/mnt/my disk/rec"
+        << "/mnt/my disk";
+  }
+  void mountPointFromTable() {
+    QFETCH(QByteArray, table);
+    QFETCH(QString, path);
+    QFETCH(QString, drive);
     QTemporaryDir dir;
+    QFile file(dir.filePath("mounts"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(table);
+    file.close();
+    QCOMPARE(zplatform::mountPointIn(path, zplatform::readMountPoints(file.fileName())), drive);
+  }
+
+  void mountPointOfAPathIsListedOrRoot() {
+    const QString drive = zplatform::mountPointOf(QDir::tempPath());
+    QVERIFY(drive == QLatin1String("/") || zplatform::readMountPoints().contains(drive));
+  }
+
+  // In a chroot the mount table lists no "/": a path still has its space
+  // and its drive.
+  void diskSpaceAndDriveInAChroot() {
+    QTemporaryDir dir;
+    // A pristine chroot with /proc bound in: the table lists /proc, no "/".
+    QVERIFY(QDir(dir.path()).mkpath("proc/self"));
+    for (const char *table : {"proc/mounts", "proc/self/mounts"}) {
+      QFile file(dir.filePath(table));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("proc /proc proc rw,nosuid,nodev,noexec,relatime 0 0\n");
+    }
+    QFile info(dir.filePath("proc/self/mountinfo"));
+    QVERIFY(info.open(QIODevice::WriteOnly));
+    info.write("22 1 0:5 / /proc rw,nosuid - proc proc rw\n");
+    info.close();
     const pid_t pid = fork();
     QVERIFY(pid >= 0);
     if (pid == 0) {
       if (chroot(dir.path().toLocal8Bit().constData()) != 0 || chdir("/") != 0) _exit(2);
       zplatform::DiskSpace space;
-      _exit(zplatform::diskSpace(QStringLiteral("/"), &space) && space.total > 0 ? 0 : 1);
+      if (!zplatform::diskSpace(QStringLiteral("/"), &space) || space.total == 0) _exit(1);
+      // No table at all here: every path still has a drive.
+      _exit(zplatform::mountPointOf(QStringLiteral("/rec/a.h264")) == QLatin1String("/") ? 0 : 3);
     }
     int status = 0;
     waitpid(pid, &status, 0);

@@ -1,8 +1,10 @@
 # Shared by the real-process checks (sourced): a private copy of the
 # runtime tree, the processes started, clean-up and failure reports.
 
-# Sets OUT (screenshots) and T (the private tree), kills what the check
-# started and removes T on exit.
+# Sets OUT (screenshots) and T (the private tree) and gives the check a
+# home of its own in T; kills what the check started and removes T on
+# exit, and fails the check when the autostart folder of the home it was
+# started with changed meanwhile.
 check_init() {
   OUT=$1
   mkdir -p "$OUT"
@@ -11,6 +13,37 @@ check_init() {
   FAIL_LOGS=()
   STACKS=
   trap check_cleanup EXIT
+  check_own_home
+}
+
+# The folder the client keeps its autostart entry in, as the environment
+# names it.
+autostart_folder() {
+  local base=${XDG_CONFIG_HOME:-}
+  case $base in /*) ;; *) base=${HOME:-/nonexistent}/.config ;; esac
+  echo "$base/autostart"
+}
+
+# Names, modes, sizes and contents of what folder $1 holds ("absent").
+folder_state() {
+  [ -d "$1" ] || { echo absent; return 0; }
+  (cd "$1" && find . -printf '%p %m %s\n' | LC_ALL=C sort &&
+    find . -type f -exec sha256sum {} + | LC_ALL=C sort)
+}
+
+# The settings page writes or removes the autostart entry under
+# $XDG_CONFIG_HOME, Qt keeps caches and runtime files under the others:
+# a check uses folders in T, never the tester's.
+check_own_home() {
+  OUTER_AUTOSTART=$(autostart_folder)
+  OUTER_STATE=$(folder_state "$OUTER_AUTOSTART")
+  export HOME="$T/home"
+  export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+  export XDG_RUNTIME_DIR="$T/runtime"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" \
+    "$XDG_RUNTIME_DIR"
+  chmod 0700 "$HOME" "$XDG_RUNTIME_DIR"
 }
 
 check_cleanup() {
@@ -18,6 +51,11 @@ check_cleanup() {
   # A restarted program is not our child: it is known by its path.
   pkill -9 -f "^$T/bin/" 2>/dev/null || true
   rm -rf "$T"
+  if [ -n "${OUTER_AUTOSTART:-}" ] &&
+    [ "$(folder_state "$OUTER_AUTOSTART")" != "$OUTER_STATE" ]; then
+    echo "FAIL: the check changed $OUTER_AUTOSTART, outside its own home"
+    exit 1
+  fi
 }
 
 # Prints the reason and the logs named in FAIL_LOGS ("FILE" whole or

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Real-process checks of the program start under a virtual X display:
 # login dialog, refused second start, "-Auto" pass, restart on 773, the
-# crash dump and a quiet console.
+# crash dump, a quiet console, and damaged SDK and settings files.
 # Usage: startup_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -170,4 +170,21 @@ main_window "$G" > /dev/null || fail "no main window after a damaged catalogue"
 import -window root "$OUT/damaged-sdk-main.png"
 [ -s "$T/bin/SDK/SDKInfo.xml.bad" ] || fail "the damaged catalogue was not kept aside"
 echo "ok: a damaged catalogue reported by name, kept aside, main window reached"
+
+# 8. A damaged per-user Config.ini (UTF-16) is kept aside, the defaults are
+# written in its place, and the operator is told once.
+kill -9 "$G"; wait "$G" 2>/dev/null || true
+printf '\xff\xfe[\0O\0t\0h\0e\0r\0s\0]\0\n\0' > "$T/User/admin/Config.ini"
+cp "$T/User/admin/Config.ini" "$T/damaged.ini"
+(cd "$T" && exec "$EXE" -Auto) & H=$!; PIDS+=("$H")
+WH=$(window_of "$H") || fail "start over a damaged Config.ini shows nothing"
+press "$WH" Return
+main_window "$H" > /dev/null || fail "no main window after a damaged Config.ini"
+WT=$(prompt_of "$H")
+[ -n "$WT" ] || { import -window root "$OUT/damaged-settings-failed.png"; fail "a damaged Config.ini was not reported"; }
+sleep 2.5  # the notice rises into place
+import -window root "$OUT/damaged-settings.png"
+cmp -s "$T/damaged.ini" "$T/User/admin/Config.ini.bad" || fail "the damaged Config.ini was not kept aside as it was"
+grep -q '^AlarmLogSaveTime=10' "$T/User/admin/Config.ini" || fail "the defaults were not written in its place"
+echo "ok: a damaged Config.ini kept aside, the defaults written, the operator told"
 echo "startup checks passed"

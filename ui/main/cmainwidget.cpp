@@ -112,6 +112,7 @@ CMainWidget::CMainWidget(QWidget *parent)
 
   connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
   connect(this, &CMainWidget::sig_showTipMessage, this, &CMainWidget::slot_showTipMessage);
+  TellSettingsKeptAside();
   connect(m_ui->m_KeyMenu, &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
 
   m_bFullScreen = false;
@@ -119,6 +120,18 @@ CMainWidget::CMainWidget(QWidget *parent)
 
   CStorageInfoDb::GetInstance();
   LogLogin();
+}
+
+// Once per login: the next load finds the file written from the defaults.
+void CMainWidget::TellSettingsKeptAside() {
+  const QString aside = CDataManager::instance()->settingsKeptAside();
+  if (aside.isEmpty()) return;
+  const QString text = Translate(QStringLiteral("Tip.The user settings could not be read; they are "
+                                                "kept aside and the defaults are used.")) +
+                       QLatin1Char('\n') + aside;
+  // Shown once the window is up, beside it rather than in its way.
+  QMetaObject::invokeMethod(
+      this, [this, text] { emit sig_showTipMessage(text); }, Qt::QueuedConnection);
 }
 
 QToolButton *CMainWidget::TabButton(int page) const {

@@ -257,6 +257,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
  private:
   void CreatePlaybackDlg();
   void InitWidget();
+  // Tells the operator that the per-user settings file was unreadable.
+  void TellSettingsKeptAside();
   void SetStyle();
   void ApplyRights();
   bool MayOpenPage(int page) const;

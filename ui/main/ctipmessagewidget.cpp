@@ -55,8 +55,10 @@ void CTipMessageWidget::slot_TimerOut() {
 }
 
 QString CTipMessageWidget::PathOfText(const QString &text) {
-  const int slash = text.lastIndexOf(QLatin1Char('/'));
-  return slash < 0 ? text : text.left(slash);
+  // A notice may say what happened above the path it names.
+  const QString line = text.section(QLatin1Char('\n'), -1);
+  const int slash = line.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? line : line.left(slash);
 }
 
 void CTipMessageWidget::slot_OpenUrl() {

@@ -19,8 +19,8 @@ class CTipMessageWidget : public CTitleDialog {
   explicit CTipMessageWidget(QWidget *parent = nullptr);
   void setText(const QString &text);
 
-  // The path a text names: the text cut before its last "/" (the whole
-  // text when it has none).
+  // The path a text names: its last line cut before its last "/" (the
+  // whole line when it has none).
   static QString PathOfText(const QString &text);
 
  signals:

@@ -1,6 +1,7 @@
 // Skin value parsers, time fields, disk space, text conversions, traces.
 
-#include <QStorageInfo>
+#include <sys/statvfs.h>
+
 #include <QtTest>
 #include <cstring>
 
@@ -20,8 +21,7 @@ QStringList g_traces;
 void TraceDebugOn(QLoggingCategory *category) {
   if (g_previousFilter) g_previousFilter(category);
   // The name, not lcTrace(): the registry is locked while filters run.
-  if (qstrcmp(category->categoryName(), "zorv.trace") == 0)
-    category->setEnabled(QtDebugMsg, true);
+  if (qstrcmp(category->categoryName(), "zorv.trace") == 0) category->setEnabled(QtDebugMsg, true);
 }
 
 void CaptureTrace(QtMsgType type, const QMessageLogContext &context, const QString &text) {
@@ -180,9 +180,13 @@ class CommonHelpersTest : public QObject {
     QVERIFY(GetDiskSpace(&freeMiB, QDir::tempPath(), kDiskFreeMiB));
     QVERIFY(GetDiskSpace(&other, QDir::tempPath(), 5));
     QCOMPARE(other, 0u);
-    QStorageInfo info(QDir::tempPath());
-    QCOMPARE(total, unsigned(info.bytesTotal() / 1073741824LL));
-    QVERIFY(qAbs(qint64(freeMiB) - info.bytesAvailable() / 1048576LL) < 1024);
+    // What the file system itself says (QStorageInfo answers 0 where the
+    // mount table does not list the path's file system, as in a chroot).
+    struct statvfs fs {};
+    QCOMPARE(::statvfs(QFile::encodeName(QDir::tempPath()).constData(), &fs), 0);
+    const quint64 block = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    QCOMPARE(total, unsigned(quint64(fs.f_blocks) * block / 1073741824ULL));
+    QVERIFY(qAbs(qint64(freeMiB) - qint64(quint64(fs.f_bavail) * block / 1048576ULL)) < 1024);
     unsigned failed = 5;
     QVERIFY(!GetDiskSpace(&failed, QString(), kDiskFreeMiB));
     QCOMPARE(failed, 0u);

@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+#include <climits>
 #include <cstring>
 
 #include "corefixtures.h"
 #include "coretestsupport.h"
+#include "cuserstores.h"
 #include "storekinds.h"
+#include "userfolders.h"
 #include "xmlload.h"
 
 namespace {
@@ -45,6 +48,41 @@ QByteArray hostile(const QString &shape, const QByteArray &good) {
   if (shape == QLatin1String("huge counts")) return numbersSetTo(good, "999999999");
   if (shape == QLatin1String("INT_MAX ids")) return numbersSetTo(good, "2147483647");
   return good;
+}
+
+QByteArray randomBytes(int count) {
+  QByteArray bytes;
+  quint32 x = 2024;
+  for (int i = 0; i < count; ++i)
+    bytes.append(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+  return bytes;
+}
+
+QByteArray utf16(const QByteArray &text) {
+  QTextCodec *codec = QTextCodec::codecForName("UTF-16LE");
+  return QByteArray("\xff\xfe", 2) + codec->fromUnicode(QString::fromUtf8(text));
+}
+
+QStringList userNames(XMLUserList &list) {
+  QStringList names;
+  UserListItem item;
+  for (int rc = list.First(&item); rc == 0; rc = list.Next(&item, false))
+    names << QString::fromUtf8(item.UserName);
+  names.sort();
+  return names;
+}
+
+// Every id the user list file holds, the counter included, is one a later
+// load takes as it stands: 1..INT_MAX.
+bool idsInRange(const QByteArray &text) {
+  const QRegularExpression id(QStringLiteral("(?:UserID|ID)=\"([^\"]*)\""));
+  auto it = id.globalMatch(QString::fromUtf8(text));
+  while (it.hasNext()) {
+    bool ok = false;
+    const qlonglong value = it.next().captured(1).toLongLong(&ok);
+    if (!ok || value < 1 || value > INT_MAX) return false;
+  }
+  return true;
 }
 
 int loadAndSave(const coretest::StoreKind &kind, const QString &path, int *saveRc) {
@@ -110,6 +148,108 @@ class TestHostileStores : public QObject {
     // Whatever was saved is a document the store reads.
     QCOMPARE(loadAndSave(store, path, &saveRc), 0);
     QCOMPARE(saveRc, 0);
+  }
+
+  // A damaged user list or per-user Config.ini: the file as it was is kept
+  // aside, every user the file names is still there, and saves work after.
+  void damagedUserStoreKeepsEveryoneAndSaves_data() {
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("users");
+    QTest::newRow("userlist.xml repeated id")
+        << "userlist.xml" << fileText(coreFixture("users/userlist_repeated_id.xml"))
+        << QStringList({"admin", "alice", "bob", "bobby"});
+    QTest::newRow("userlist.xml same user twice")
+        << "userlist.xml"
+        << QByteArray(
+               "<Userinfo><GlobalID ID=\"3\" /><User UserID=\"1\" UserName=\"admin\" />"
+               "<User UserID=\"2\" UserName=\"bob\" /><User UserID=\"2\" UserName=\"bob\" />"
+               "</Userinfo>")
+        << QStringList({"admin", "bob"});
+    QTest::newRow("userlist.xml negative id")
+        << "userlist.xml"
+        << QByteArray(
+               "<Userinfo><GlobalID ID=\"3\" /><User UserID=\"1\" UserName=\"admin\" />"
+               "<User UserID=\"-2147483648\" UserName=\"neg\" />"
+               "<User UserID=\"2\" UserName=\"two\" /></Userinfo>")
+        << QStringList({"admin", "neg", "two"});
+    QTest::newRow("userlist.xml negative id written unsigned")
+        << "userlist.xml"
+        << QByteArray(
+               "<Userinfo><GlobalID ID=\"2147483648\" /><User UserID=\"1\" UserName=\"admin\" />"
+               "<User UserID=\"2147483648\" UserName=\"neg\" /></Userinfo>")
+        << QStringList({"admin", "neg"});
+    QTest::newRow("userlist.xml id zero")
+        << "userlist.xml"
+        << QByteArray(
+               "<Userinfo><User UserID=\"0\" UserName=\"zero\" />"
+               "<User UserID=\"x\" UserName=\"text\" /></Userinfo>")
+        << QStringList({"text", "zero"});
+    QTest::newRow("Config.ini random bytes") << "Config.ini" << randomBytes(2048) << QStringList();
+    QTest::newRow("Config.ini UTF-16")
+        << "Config.ini" << utf16("[Others]\nAlarmLogSaveTime=20\n") << QStringList();
+  }
+  void damagedUserStoreKeepsEveryoneAndSaves() {
+    QFETCH(QString, store);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, users);
+    QTemporaryDir dir;
+    if (store == QLatin1String("userlist.xml")) {
+      const QString path = dir.filePath(store);
+      const QByteArray file = QFile::encodeName(path);
+      QVERIFY(coretest::writeAll(path, text));
+      XMLUserList list;
+      QCOMPARE(list.Load(file.constData()), 0);
+      QCOMPARE(userNames(list), users);
+      QCOMPARE(list.Save(file.constData()), 0);
+      QCOMPARE(brokenCopies(dir).size(), 1);
+      QCOMPARE(fileText(dir.filePath(brokenCopies(dir).first())), text);
+      QVERIFY2(idsInRange(fileText(path)), fileText(path).constData());
+
+      XMLUserList again;
+      QCOMPARE(again.Load(file.constData()), 0);
+      QCOMPARE(userNames(again), users);
+      UserListItem added;
+      std::strcpy(added.UserName, "added");
+      const int id = again.AddUser(&added);
+      QVERIFY2(id > 0 && id < INT_MAX, QByteArray::number(id).constData());
+      QCOMPARE(again.Count(), users.size() + 1);
+      QCOMPARE(again.Save(file.constData()), 0);
+      QVERIFY2(idsInRange(fileText(path)), fileText(path).constData());
+      QCOMPARE(brokenCopies(dir).size(), 1);  // a good file is not put aside
+    } else {
+      const QString bin = dir.filePath("bin");
+      const QString usersRoot = dir.filePath("User");
+      QVERIFY(QDir().mkpath(bin));
+      QVERIFY(CreateUserFolder(usersRoot, "admin"));
+      const QString folder = usersRoot + "/admin";
+      const QString path = folder + "/Config.ini";
+      QVERIFY(coretest::writeAll(path, text));
+      auto loadInto = [&](CUserStores &stores) {
+        stores.setProgramDir(bin);
+        stores.setUserName("admin");
+        stores.setUserFolder(folder);
+        stores.loadSettings();
+      };
+      CUserStores first;
+      loadInto(first);
+      const QByteArray written = fileText(path);
+      QCOMPARE(first.systemConfig().AlarmLogSaveTime, 10);
+      first.systemConfig().AlarmLogSaveTime = 30;
+      QVERIFY(first.saveSettings());
+      QCOMPARE(first.settingsKeptAside(), path + ".bad");
+      QCOMPARE(fileText(path + ".bad"), text);
+      QVERIFY(IsReadableIniFile(path));
+      // The defaults were written at once, in place of the damaged file.
+      QVERIFY2(written.contains("AlarmLogSaveTime=10"), written.constData());
+
+      CUserStores second;
+      loadInto(second);
+      QCOMPARE(second.systemConfig().AlarmLogSaveTime, 30);
+      QCOMPARE(fileText(path).count("AlarmLogSaveTime="), 1);
+      QVERIFY(second.settingsKeptAside().isEmpty());  // told once
+      QCOMPARE(fileText(path + ".bad"), text);
+    }
   }
 
   void earlierBadFileIsNeverOverwritten_data() {

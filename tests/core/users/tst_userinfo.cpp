@@ -153,8 +153,9 @@ class TestUserInfo : public QObject {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("users");
     QTest::addColumn<int>("globalId");
-    QTest::newRow("good; later duplicate id replaces")
-        << "userlist_good.xml" << 0 << "1=admin 3=alice 5=bobby" << 7;
+    QTest::newRow("good") << "userlist_good.xml" << 0 << "1=admin 3=alice 5=bobby" << 7;
+    QTest::newRow("repeated id keeps both users")
+        << "userlist_repeated_id.xml" << 0 << "1=admin 3=alice 5=bob 7=bobby" << 8;
     QTest::newRow("GlobalID without ID") << "userlist_globalid_without_id.xml" << -401 << "" << 1;
     QTest::newRow("user without name keeps those before")
         << "userlist_user_without_name.xml" << -402 << "1=admin" << 4;

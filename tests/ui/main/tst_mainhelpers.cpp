@@ -228,6 +228,10 @@ class TstMainHelpers : public QObject {
     QCOMPARE(CTipMessageWidget::PathOfText(QStringLiteral("/home/op/Pictures/cam1.jpg")),
              QStringLiteral("/home/op/Pictures"));
     QCOMPARE(CTipMessageWidget::PathOfText(QStringLiteral("no slash")), QStringLiteral("no slash"));
+    // A notice that says what happened above the file it names.
+    QCOMPARE(CTipMessageWidget::PathOfText(QStringLiteral(
+                 "Kept aside, and/or defaults used.\n/home/op/User/a/Config.ini.bad")),
+             QStringLiteral("/home/op/User/a"));
   }
 };
 
