@@ -62,12 +62,12 @@ outer
 if run_check 'echo "$T" > "$W/t"; exit 7'; then bad "a failing check passed"; fi
 [ ! -e "$(cat "$W/t")" ] || bad "the work folder of a failed check is left"
 
-# 4. Every check sources the helper and calls check_init before it starts
-# a process of the tree or copies it.
+# 4. Every check sources the helper and calls check_init (itself or through
+# seed_check) before it starts a process of the tree or copies it.
 for check in "$HERE"/*_check.sh; do
   name=$(basename "$check")
   grep -qF 'source "$(dirname "$0")/checkrun.sh"' "$check" || bad "$name does not source checkrun.sh"
-  init=$(grep -n '^check_init ' "$check" | head -1 | cut -d: -f1)
+  init=$(grep -nE '^(check_init|seed_check) ' "$check" | head -1 | cut -d: -f1)
   first=$(grep -nE 'copy_run_tree|start_world|start_client|\$T/bin/' "$check" | head -1 | cut -d: -f1)
   [ -n "$init" ] || { bad "$name never calls check_init"; continue; }
   [ -z "$first" ] || [ "$init" -lt "$first" ] || bad "$name starts work before check_init"
