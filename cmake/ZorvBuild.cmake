@@ -243,3 +243,5 @@ function(zorv_add_subdirs)
     add_subdirectory(${_d})
   endforeach()
 endfunction()
+
+include(ZorvSanitizedTest)
