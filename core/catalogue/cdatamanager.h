@@ -291,7 +291,10 @@ class CDataManager {
 
   bool hasPresetList(const QString &key);
   bool getPresetList(const QString &key, PTZ_PRESET_LIST &out);
+  // The cached point in place: for the configuration module's thread only.
   const PTZ_POINT *findPreset(const QString &key, int presetNo);
+  // A copy made under the cache's lock, for every other thread.
+  bool copyPreset(const QString &key, int presetNo, PTZ_POINT &out);
   void setPresetList(const QString &key, const PTZ_PRESET_LIST &block);
   void putPreset(const QString &key, const PTZ_POINT &point);
   void deletePreset(const QString &key, const PTZ_POINT &point);

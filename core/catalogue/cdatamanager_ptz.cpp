@@ -9,6 +9,9 @@ bool CDataManager::getPresetList(const QString &key, PTZ_PRESET_LIST &out) {
 const PTZ_POINT *CDataManager::findPreset(const QString &key, int presetNo) {
   return m_ptzCache.findPreset(key, presetNo);
 }
+bool CDataManager::copyPreset(const QString &key, int presetNo, PTZ_POINT &out) {
+  return m_ptzCache.copyPreset(key, presetNo, &out);
+}
 void CDataManager::setPresetList(const QString &key, const PTZ_PRESET_LIST &block) {
   m_ptzCache.setPresetList(key, block);
 }

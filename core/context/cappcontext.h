@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <list>
 #include <map>
@@ -186,7 +187,9 @@ class CAppContext {
  public:
   APP_RUN_STATE m_runState;
   int m_talkDevice = 0;
-  int m_activeLiveWnd = 0;
+  // Written on the GUI thread, read by the dispatch thread (volume and
+  // colour notices).
+  std::atomic<int> m_activeLiveWnd{0};
   int m_liveWndsPerPage = 0;
   int m_activePlaybackWnd = 0;
   int m_ptzSpeed = 8;

@@ -28,13 +28,25 @@ bool CPtzCache::getPresetList(const QString &key, PTZ_PRESET_LIST *out) {
   return true;
 }
 
-const PTZ_POINT *CPtzCache::findPreset(const QString &key, int presetNo) {
-  QMutexLocker lock(&m_presetLock);
+const PTZ_POINT *CPtzCache::findPresetLocked(const QString &key, int presetNo) const {
   auto it = m_presets.find(key);
   if (it == m_presets.end()) return nullptr;
   auto p =
       std::find_if(it->second.begin(), it->second.end(), byNumber(static_cast<uint8_t>(presetNo)));
   return p == it->second.end() ? nullptr : &*p;
+}
+
+const PTZ_POINT *CPtzCache::findPreset(const QString &key, int presetNo) {
+  QMutexLocker lock(&m_presetLock);
+  return findPresetLocked(key, presetNo);
+}
+
+bool CPtzCache::copyPreset(const QString &key, int presetNo, PTZ_POINT *out) {
+  QMutexLocker lock(&m_presetLock);
+  const PTZ_POINT *p = findPresetLocked(key, presetNo);
+  if (!p || !out) return false;
+  *out = *p;
+  return true;
 }
 
 void CPtzCache::setPresetList(const QString &key, const PTZ_PRESET_LIST &block) {

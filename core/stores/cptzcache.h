@@ -70,8 +70,12 @@ class CPtzCache {
   // Presets.
   bool hasPresetList(const QString &key);
   bool getPresetList(const QString &key, PTZ_PRESET_LIST *out);
-  // The cached point itself (read in place by the caller), or null.
+  // The cached point itself, or null. Only for the configuration module's
+  // thread, the one writer: anywhere else the node may be erased or replaced
+  // as soon as the lock is released, so other readers use copyPreset.
   const PTZ_POINT *findPreset(const QString &key, int presetNo);
+  // Copies the cached point into *out under the lock; false when not cached.
+  bool copyPreset(const QString &key, int presetNo, PTZ_POINT *out);
   void setPresetList(const QString &key, const PTZ_PRESET_LIST &block);
   void putPreset(const QString &key, const PTZ_POINT &point);
   void deletePreset(const QString &key, const PTZ_POINT &point);
@@ -99,6 +103,7 @@ class CPtzCache {
   using PointList = std::list<PTZ_POINT>;  // nodes do not move: findPreset hands them out
   using CruiseMap = std::map<uint16_t, PointList>;
 
+  const PTZ_POINT *findPresetLocked(const QString &key, int presetNo) const;
   void putPresetLocked(const QString &key, const PTZ_POINT &point);
   void addCruisePointLocked(const QString &key, uint16_t cruiseNo, const PTZ_POINT &point);
 

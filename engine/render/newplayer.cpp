@@ -1,9 +1,27 @@
 #include "newplayer.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QThread>
+
 #include "cdisplaytarget.h"
 #include "cwndinfo.h"
 #include "renderlog.h"
 #include "zsync.h"
+
+namespace {
+// One frame-player request from a thread other than the GUI thread.
+struct PlayerRequest : QEvent {
+  static QEvent::Type Kind() {
+    static const QEvent::Type kind = QEvent::Type(QEvent::registerEventType());
+    return kind;
+  }
+  PlayerRequest(void (NewPlayer::*sig)(void *), CDisplayTarget *target)
+      : QEvent(Kind()), signal(sig), key(target) {}
+  void (NewPlayer::*signal)(void *);
+  CDisplayTarget *key;
+};
+}  // namespace
 
 NewPlayer *NewPlayer::GetInstance() {
   static NewPlayer *instance = new NewPlayer;
@@ -11,10 +29,29 @@ NewPlayer *NewPlayer::GetInstance() {
 }
 
 NewPlayer::NewPlayer() {
+  PlayerRequest::Kind();  // registered once, on the GUI thread
   connect(this, &NewPlayer::sig_addWindow, this, &NewPlayer::slot_AddWindow);
   connect(this, &NewPlayer::sig_RemovWindow, this, &NewPlayer::slot_RemWindow);
   connect(this, &NewPlayer::sig_PlayWnd, this, &NewPlayer::slot_PlayWnd);
   connect(this, &NewPlayer::sig_PauseWnd, this, &NewPlayer::slot_PauseWnd);
+}
+
+void NewPlayer::Deliver(void (NewPlayer::*signal)(void *), CDisplayTarget *key) {
+  if (QThread::currentThread() == thread()) {
+    (this->*signal)(key);
+    return;
+  }
+  auto *request = new PlayerRequest(signal, key);
+  m_posted.fetch_add(1, std::memory_order_release);
+  QCoreApplication::postEvent(this, request);
+}
+
+bool NewPlayer::event(QEvent *event) {
+  if (event->type() != PlayerRequest::Kind()) return QObject::event(event);
+  m_posted.load(std::memory_order_acquire);
+  const auto *request = static_cast<PlayerRequest *>(event);
+  (this->*request->signal)(request->key);
+  return true;
 }
 
 CWndInfo *NewPlayer::FindWindow(CDisplayTarget *key) const {
@@ -34,7 +71,7 @@ int NewPlayer::AddWindow(CDisplayTarget *key) {
     ZMutexLocker lock(&m_mapLock);
     m_pendingAdds.insert(key);
   }
-  emit sig_addWindow(key);
+  Deliver(&NewPlayer::sig_addWindow, key);
   return 0;
 }
 
@@ -44,18 +81,18 @@ int NewPlayer::RemoveWindow(CDisplayTarget *key) {
     ZMutexLocker lock(&m_mapLock);
     m_pendingAdds.erase(key);
   }
-  emit sig_RemovWindow(key);
+  Deliver(&NewPlayer::sig_RemovWindow, key);
   return 0;
 }
 
 int NewPlayer::PlayWindow(CDisplayTarget *key) {
   key->AddRef();
-  emit sig_PlayWnd(key);
+  Deliver(&NewPlayer::sig_PlayWnd, key);
   return 0;
 }
 
 int NewPlayer::PauseWindow(CDisplayTarget *key, bool toggle) {
-  if (toggle) emit sig_PauseWnd(key);
+  if (toggle) Deliver(&NewPlayer::sig_PauseWnd, key);
   return 0;
 }
 

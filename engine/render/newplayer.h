@@ -3,8 +3,9 @@
 // display target. Decode channels call it from module threads (add, remove,
 // play, pause, stop, rectangles) and from the player's decode threads (each
 // picture). Creating and deleting records and renderers and starting timers
-// happen on the GUI thread, reached through the queued signals below; each
-// queued request holds a reference to its target until its slot has run.
+// happen on the GUI thread: a request from another thread is posted to it
+// (Deliver) and emits its signal there; each posted request holds a
+// reference to its target until its slot has run.
 //
 // Lock order: see cdecodechannel.h. The map lock is held for look-ups and
 // changes of the map only, never across a draw, so that decode threads of
@@ -12,6 +13,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -44,6 +46,9 @@ class NewPlayer : public QObject {
   CWndInfo *FindWindow(CDisplayTarget *key) const;
   int WindowCount() const;
 
+ protected:
+  bool event(QEvent *event) override;
+
  signals:
   void sig_addWindow(void *key);
   void sig_RemovWindow(void *key);
@@ -58,6 +63,14 @@ class NewPlayer : public QObject {
 
  private:
   NewPlayer();
+  // Emits signal(key) on the GUI thread: at once when called there, else
+  // through the GUI thread's event queue, in call order.
+  void Deliver(void (NewPlayer::*signal)(void *), CDisplayTarget *key);
+
+  // Counts posted requests. Qt's event queue is not instrumented, so its
+  // hand-off of a request between threads is invisible to ThreadSanitizer;
+  // the release on posting and the acquire on delivery make it visible.
+  std::atomic<unsigned> m_posted{0};
 
   mutable QMutex m_mapLock;  // second in the lock order of cdecodechannel.h
   std::map<CDisplayTarget *, CWndInfo *> m_windows;

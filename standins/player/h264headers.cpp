@@ -70,6 +70,15 @@ class BitReader {
   bool m_failed = false;
 };
 
+// A field width the stream gives as "bits - 4" (0-12); a wider one comes
+// back as 17, which the sequence header's check refuses, never wrapped into
+// a signed number.
+int fieldWidth(BitReader &r) {
+  constexpr uint32_t kRefusedMinus4 = 13;
+  const uint32_t minus4 = r.ue();
+  return int(minus4 < kRefusedMinus4 ? minus4 : kRefusedMinus4) + 4;
+}
+
 void skipScalingList(BitReader &r, int size) {
   int last = 8, next = 8;
   for (int j = 0; j < size && !r.failed(); ++j) {
@@ -129,10 +138,10 @@ void H264Headers::takeParameterSet(const uint8_t *nal, size_t size) {
           if (r.u(1)) skipScalingList(r, i < 6 ? 16 : 64);
       }
     }
-    sps.log2MaxFrameNum = int(r.ue()) + 4;
+    sps.log2MaxFrameNum = fieldWidth(r);
     sps.pocType = int(r.ue());
     if (sps.pocType == 0) {
-      sps.log2MaxPocLsb = int(r.ue()) + 4;
+      sps.log2MaxPocLsb = fieldWidth(r);
     } else if (sps.pocType == 1) {
       sps.deltaPicOrderAlwaysZero = r.u(1);
       r.se();

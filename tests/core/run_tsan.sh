@@ -9,7 +9,7 @@ tests=(core_tst_devicethreads core_tst_xmldeviceinfo core_tst_datamanager core_t
 
 cmake -S "$src" -B "$build" -G Ninja -DZORV_TSAN=ON -DZORV_PCH=OFF \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build "$build" -j8 --target "${tests[@]}"
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" --target "${tests[@]}"
 
 here=$(cd "$(dirname "$0")" && pwd)
 export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$here/tsan.supp"

@@ -176,7 +176,7 @@ void CDeviceTreeActions::OpenAllChannels(int deviceId) {
   const int channels = device->TotalChannel;
   AskForWindows(channels);
   const int perPage = qMax(1, m_context->m_liveWndsPerPage);
-  const int active = qBound(0, m_context->m_activeLiveWnd, kLastWindow);
+  const int active = qBound(0, m_context->m_activeLiveWnd.load(), kLastWindow);
   const int pageStart = PageStartOf(active, perPage);
   const int mode = m_context->m_liveShowMode;
   int stream = (mode == 1 || mode == 2) ? 1 : 2;
@@ -200,7 +200,7 @@ void CDeviceTreeActions::OpenAllWithStream(int deviceId, int stream) {
   if (!device.get()) return;
   const int channels = device->TotalChannel;
   AskForWindows(channels);
-  int window = qBound(0, m_context->m_activeLiveWnd, kLastWindow);
+  int window = qBound(0, m_context->m_activeLiveWnd.load(), kLastWindow);
   int last = -1;
   for (int channel = 0; channel < channels && window <= kLastWindow; ++channel, ++window) {
     Live()->CloseCameraVideos(deviceId, channel);
@@ -221,7 +221,7 @@ void CDeviceTreeActions::CloseAllChannels(int deviceId) {
 void CDeviceTreeActions::OpenGroupEntries(const QList<Video_Channel> &entries) {
   AskForWindows(entries.size());
   const int perPage = qMax(1, m_context->m_liveWndsPerPage);
-  const int active = qBound(0, m_context->m_activeLiveWnd, kLastWindow);
+  const int active = qBound(0, m_context->m_activeLiveWnd.load(), kLastWindow);
   const int pageStart = PageStartOf(active, perPage);
   const int mode = m_context->m_liveShowMode;
   int stream = (mode == 1 || mode == 2) ? 1 : 2;
@@ -251,7 +251,7 @@ void CDeviceTreeActions::OpenGroupEntriesWithStream(const QList<Video_Channel> &
                                                     int stream) {
   AskForWindows(entries.size());
   const int perPage = qMax(1, m_context->m_liveWndsPerPage);
-  const int active = qBound(0, m_context->m_activeLiveWnd, kLastWindow);
+  const int active = qBound(0, m_context->m_activeLiveWnd.load(), kLastWindow);
   const int pageStart = PageStartOf(active, perPage);
   int window = active;
   for (const Video_Channel &entry : entries) {

@@ -105,7 +105,6 @@ CMainWidget::CMainWidget(QWidget *parent)
   InstallHandles();
   InstallDeviceModels();
   CreatePlaybackDlg();
-  connect(this, &CMainWidget::sig_InsertAlarmInfo, this, &CMainWidget::slot_ShowNormal);
 
   m_lastClockTick = m_clock->nowMs();
   m_secondTimer = startTimer(kClockTickMs);

@@ -89,6 +89,21 @@ class TestPtzCache : public QObject {
     QCOMPARE(QByteArray(p->szName), QByteArray("gate"));
   }
 
+  void copyPresetIsDetachedFromTheCache() {
+    CPtzCache cache;
+    cache.putPreset("1:0", point(3, 1, "door"));
+    PTZ_POINT copy = point(0, 0, "untouched");
+    QVERIFY(!cache.copyPreset("1:0", 4, &copy));
+    QVERIFY(!cache.copyPreset("1:1", 3, &copy));
+    QCOMPARE(QByteArray(copy.szName), QByteArray("untouched"));
+    QVERIFY(cache.copyPreset("1:0", 3, &copy));
+    cache.deletePreset("1:0", point(3));
+    cache.putPreset("1:0", point(3, 2, "gate"));
+    QCOMPARE(int(copy.byPresetNo), 3);
+    QCOMPARE(int(copy.byParam1), 1);
+    QCOMPARE(QByteArray(copy.szName), QByteArray("door"));
+  }
+
   void setPresetListMergesInArrivalOrder() {
     CPtzCache cache;
     cache.putPreset("1:0", point(2, 1));

@@ -3,6 +3,7 @@
 // frame make one unit.
 #include <QtTest>
 
+#include "h264headers.h"
 #include "h264units.h"
 #include "testmedia.h"
 
@@ -50,14 +51,15 @@ class BitWriter {
 };
 
 // Main profile, picture order type 0, frames or fields as asked.
-std::vector<uint8_t> sps(bool frameMbsOnly) {
+std::vector<uint8_t> sps(bool frameMbsOnly, uint32_t frameNumBitsMinus4 = 0,
+                         uint32_t orderLsbBitsMinus4 = 2) {
   BitWriter w;
   w.u(8, 77);
   w.u(16, 30);
-  w.ue(0);    // id
-  w.ue(0);    // log2 max frame num - 4
-  w.ue(0);    // picture order type
-  w.ue(2);    // log2 max order lsb - 4
+  w.ue(0);  // id
+  w.ue(frameNumBitsMinus4);
+  w.ue(0);  // picture order type
+  w.ue(orderLsbBitsMinus4);
   w.ue(1);    // reference frames
   w.u(1, 0);  // gaps
   w.ue(21);   // width in macroblocks - 1
@@ -169,6 +171,30 @@ class TstH264Units : public QObject {
     QFETCH(Nals, nals);
     QFETCH(QList<int>, starts);
     QCOMPARE(unitStarts(nals), starts);
+  }
+
+  // Field widths a stream gives beyond the format's range (4 to 16 bits)
+  // make its sequence header unusable, whatever number they wrap to.
+  void sequenceHeaderWidthsOutOfRange_data() {
+    QTest::addColumn<uint>("frameNumMinus4");
+    QTest::addColumn<uint>("orderLsbMinus4");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("widest") << 12u << 12u << true;
+    QTest::newRow("frame number one bit wider") << 13u << 2u << false;
+    QTest::newRow("frame number past the signed range") << 0x7FFFFFFFu << 2u << false;
+    QTest::newRow("frame number wrapping to 2 bits") << 0xFFFFFFFEu << 2u << false;
+    QTest::newRow("order count wrapping to 2 bits") << 0u << 0xFFFFFFFEu << false;
+  }
+  void sequenceHeaderWidthsOutOfRange() {
+    QFETCH(uint, frameNumMinus4);
+    QFETCH(uint, orderLsbMinus4);
+    QFETCH(bool, usable);
+    player::H264Headers headers;
+    for (const auto &nal : {sps(true, frameNumMinus4, orderLsbMinus4), pps()})
+      headers.takeParameterSet(nal.data() + 4, nal.size() - 4);
+    const std::vector<uint8_t> idr = slice(true, 0, 0, 0, -1);
+    player::SliceId id;
+    QCOMPARE(headers.readSlice(idr.data() + 4, idr.size() - 4, &id), usable);
   }
 
   // A stream of several slices per picture from the encoder, with the first

@@ -226,9 +226,9 @@ void CPtzFunctionSetWidget::LoadTour() {
   std::memset(tour.get(), 0, sizeof *tour);
   dm->getCruise(Key(), m_spinTrace->value(), *tour);
   const int count = qMin(int(tour->byPointCount), kMaxCruisePoints);
+  PTZ_POINT preset;
   for (int i = 0; i < count; ++i)
-    if (const PTZ_POINT *preset = dm->findPreset(Key(), tour->points[i].byPresetNo))
-      AppendTourRow(*preset);
+    if (dm->copyPreset(Key(), tour->points[i].byPresetNo, preset)) AppendTourRow(preset);
 }
 
 void CPtzFunctionSetWidget::RemoveTourRows(int preset) {
@@ -294,11 +294,12 @@ void CPtzFunctionSetWidget::OnCommandResult(const ModuleMessage *request,
     case PTZ_SETUP_READ_CRUISES:
       LoadTour();
       break;
-    case PTZ_SETUP_ADD_CRUISE_POINT:
-      if (const PTZ_POINT *preset =
-              CDataManager::instance()->findPreset(Key(), request->intAt(kSetupWord24)))
-        AppendTourRow(*preset);
+    case PTZ_SETUP_ADD_CRUISE_POINT: {
+      PTZ_POINT preset;
+      if (CDataManager::instance()->copyPreset(Key(), request->intAt(kSetupWord24), preset))
+        AppendTourRow(preset);
       break;
+    }
     case PTZ_SETUP_DELETE_CRUISE_POINT:
       RemoveTourRows(request->intAt(kSetupWord24));
       break;
