@@ -1,5 +1,6 @@
 #include "cplaybackhandle.h"
 
+#include <QDateTime>
 #include <memory>
 #include <vector>
 
@@ -263,7 +264,9 @@ bool CPlaybackHandle::StartTimePlayback(Time_Play_Info_t *session) {
   result.nCount = int32_t(entries.size());
   result.pFiles = entries.data();
   std::unique_ptr<QRgb[]> line(new QRgb[CPlayWndInfo::kTimelineSeconds]);
-  FillTimeline(line.get(), found ? &result : nullptr);
+  // The searched day: the one the seek of the time line lands on.
+  const QDate day = QDateTime::fromSecsSinceEpoch(session->nEndTime, Qt::LocalTime).date();
+  FillTimeline(line.get(), found ? &result : nullptr, day);
   wnd->keepFrame(line.get());
   qCDebug(lcHandles, "start--netPlayinfo---starttime:%ld", long(session->nStartTime));
 

@@ -9,6 +9,7 @@
 // playback window shows changes through the signals (queued to it).
 #include <QtGui/qrgb.h>
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -89,9 +90,10 @@ class CPlaybackHandle : public QObject {
   // The player's end of a local file on decode channel `port`.
   void OnFileEnd(int port);
 
-  // Paints `colors` (kTimelineSeconds entries) grey, then each entry of
-  // `result` (may be null) in the colour of its record type.
-  static void FillTimeline(QRgb *colors, const QD_Record_Result_Info *result);
+  // Paints `colors` (kTimelineSeconds entries) grey, then the part of
+  // `day` of each entry of `result` (may be null) in the colour of its
+  // record type.
+  static void FillTimeline(QRgb *colors, const QD_Record_Result_Info *result, const QDate &day);
   // The direction and level request 407 carries for `speed`; false for a
   // speed outside the steps.
   static bool SpeedStep(int speed, int *direction, int *level);

@@ -28,15 +28,10 @@ int SecondOfDay(const QDateTime &t) {
   return time.hour() * 3600 + time.minute() * 60 + time.second();
 }
 
-// A later day on any of year, month or day (each on its own) runs the
-// entry to the end of the day.
-bool EndsOnLaterDay(const QDate &start, const QDate &end) {
-  return start.year() < end.year() || start.month() < end.month() || start.day() < end.day();
-}
-
 }  // namespace
 
-void CPlaybackHandle::FillTimeline(QRgb *colors, const QD_Record_Result_Info *result) {
+void CPlaybackHandle::FillTimeline(QRgb *colors, const QD_Record_Result_Info *result,
+                                   const QDate &day) {
   if (!colors) return;
   std::memset(colors, kGreyByte, kTimelineBytes);
   if (!result || !result->pFiles) return;
@@ -44,8 +39,11 @@ void CPlaybackHandle::FillTimeline(QRgb *colors, const QD_Record_Result_Info *re
     const RecordFileInfo &entry = result->pFiles[i];
     const QDateTime start = QDateTime::fromSecsSinceEpoch(entry.startTime, Qt::LocalTime);
     const QDateTime end = QDateTime::fromSecsSinceEpoch(entry.endTime, Qt::LocalTime);
-    const int s = SecondOfDay(start);
-    const int e = EndsOnLaterDay(start.date(), end.date()) ? kLastSecond : SecondOfDay(end);
+    // A recording begun the day before paints from midnight; one that runs
+    // into the next day paints to the day's end.
+    if (end.date() < day || start.date() > day) continue;
+    const int s = start.date() < day ? 0 : SecondOfDay(start);
+    const int e = end.date() > day ? kLastSecond : SecondOfDay(end);
     const QRgb color = TypeColor(entry.recordType);
     for (int k = s; k < e && k < kLastSecond; ++k) colors[k] = color;
   }
