@@ -136,8 +136,8 @@ void CPlayBackDlg::OnRecordQueryAnswer(const ModuleMessage *request, const Modul
   if (stored && query.localFlag != 0) return;
   if (stale)
     m_pDevRecordSearch->EnableSearch(true);
-  else
-    m_pDevRecordSearch->NextChannelQuery();
+  else if (!m_pDevRecordSearch->NextChannelQuery(id))
+    qCInfo(lcRecord, "record query %d: a new search started meanwhile", id);
 }
 
 void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {

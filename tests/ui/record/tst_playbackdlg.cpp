@@ -61,6 +61,7 @@ class TstPlaybackDlg : public QObject {
   void tenTicksKeepTheFirstEightAndTheTenth();
   void threeChannelSearchRunsAnswerByAnswer();
   void newSearchDropsTheOldAnswer();
+  void answerOfAnOldSearchDoesNotMoveTheNewOneOn();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
   void anotherTabStopsEverythingAndHidesTheWindow();
   void positionReportsWaitTwoSecondsAfterASeek();
@@ -311,6 +312,28 @@ void TstPlaybackDlg::newSearchDropsTheOldAnswer() {
   answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0))});
   QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
   QCOMPARE(m_dlg->SearchResult()->Table()->rowCount(), 1);
+}
+
+// The answer was found current, then a new search started before the
+// window moved on: the move on sees the new search and leaves it alone.
+void TstPlaybackDlg::answerOfAnOldSearchDoesNotMoveTheNewOneOn() {
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  for (int c : {0, 1}) tick(m_gate, c);
+  search();
+  const int old = m_host.of(BUS_PLAYBACK_QUERY).last().intAt(kQueryOffset);
+  search();
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
+  const int fresh = page->CurrentQueryId();
+  QVERIFY(fresh != old);
+  const bool movedOn = page->NextChannelQuery(old);
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
+  QCOMPARE(page->CurrentQueryId(), fresh);
+  QVERIFY(!movedOn);
+  // The new search's first channel is answered and shown, then goes on.
+  answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0))});
+  QCOMPARE(m_dlg->SearchResult()->Table()->rowCount(), 1);
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
+  QVERIFY(page->NextChannelQuery(page->CurrentQueryId()));
 }
 
 void TstPlaybackDlg::rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd() {
