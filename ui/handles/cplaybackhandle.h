@@ -117,12 +117,16 @@ class CPlaybackHandle : public QObject {
   void PostStart(int requestId, int kind, int byTimeFlag, const QString &target);
   void PostStop(int requestId, int kind, int linked, int final, int window);
   bool ChangeSpeed(int window, bool faster);
-  // Frees the window record and the linked one.
-  static void ResetWindow(CPlayWndInfo *wnd);
+  // Frees the window record and the linked one while they still carry
+  // playback `playId`; false when another playback has taken the window.
+  static bool ResetWindow(CPlayWndInfo *wnd, int playId);
   static int LinkedNumber(const CPlayWndInfo *wnd);
   void EmitActiveIf(int window);
   void OnStartReply(const ModuleMessage *request, const ModuleMessage *reply);
   void OnStopReply(const ModuleMessage *request);
+  // One by-time playback fewer; synchronous play ends when no window plays
+  // by time any more.
+  void TimePlaybackEnded();
 
   CHandleHost *m_host = nullptr;
   CDecodeChannelPool *m_pool = nullptr;

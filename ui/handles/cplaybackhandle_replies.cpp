@@ -103,20 +103,16 @@ void CPlaybackHandle::OnStartReply(const ModuleMessage *request, const ModuleMes
   }
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return;
-  bool carries = false;
-  {
+  // The answer belongs to the pane only while the pane still carries its
+  // playback; a playback started there since is left alone.
+  if (result == 0) {
     CPlayWndInfo::Guard guard(wnd);
-    wnd->bStarted = true;
-    if (kind == kPlayTime) wnd->bStartPending = false;
-    carries = wnd->nPlayID == id;
-  }
-  if (result != 0) {
-    if (carries) {
-      if (kind == kPlayTime) --m_timePlaybacks;
-      CPlayWndInfo *linked = wnd->pPartner;
-      if (linked && linked->nPlayID == id) linked->reset();
-      wnd->reset();
+    if (wnd->nPlayID == id) {
+      wnd->bStarted = true;
+      if (kind == kPlayTime) wnd->bStartPending = false;
     }
+  } else {
+    if (ResetWindow(wnd, id) && kind == kPlayTime) TimePlaybackEnded();
     if (kind == kPlayTime)
       store->removeTimeSession(id);
     else
