@@ -358,11 +358,21 @@ bool CPlaybackHandle::SeekWindow(int window, int position) {
 bool CPlaybackHandle::SeekAllByTime(const Time_Play_Info_t *session) {
   if (!session) return false;
   CPlaybackStore *store = CPlaybackStore::instance();
-  auto postSeek = [this](int requestId) {
+  // Each body names its own window and linked one: the reply changes the
+  // pane that sought, not pane 0.
+  auto postSeek = [this](int requestId, int window) {
+    CPlayWndInfo *wnd = Window(window);
+    int linked = -1;
+    if (wnd) {
+      CPlayWndInfo::Guard guard(wnd);
+      linked = LinkedNumber(wnd);
+    }
     ModuleMessage body = NewBody(BUS_PLAYBACK_SEEK, MESSAGE_REQUEST);
     body.setIntAt(kSessionOffset, requestId);
     body.setIntAt(kKindOffset, kPlayTime);
+    body.setIntAt(kLinkedOffset, linked);
     body.setIntAt(kFlagOffset, 1);
+    body.setIntAt(kWindowOffset, window);
     Post(&body);
   };
   if (m_sync.load()) {
@@ -376,14 +386,14 @@ bool CPlaybackHandle::SeekAllByTime(const Time_Play_Info_t *session) {
         playId = wnd->nPlayID;
       }
       if (state != kRemote || !store->setTimeSessionPlayTime(playId, session->nPlayTime)) continue;
-      postSeek(playId);
+      postSeek(playId, i);
       posted = true;
     }
     return posted;
   }
   qCDebug(lcHandles, "seektime; ltime:%ld", long(session->nPlayTime));
   store->setTimeSessionPlayTime(session->nReqId, session->nPlayTime);
-  postSeek(session->nReqId);
+  postSeek(session->nReqId, session->nWndIndex);
   return true;
 }
 

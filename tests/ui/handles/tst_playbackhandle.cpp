@@ -107,7 +107,7 @@ void TstPlaybackHandle::bodies_data() {
   QTest::newRow("stop time download") << "stopTimeDownload" << 404 << QList<int>{20, 3};
   QTest::newRow("seek by time window")
       << "seek" << 406 << QList<int>{20, 1, 28, -1, 40, 1, 44, 250, 48, kWindow};
-  QTest::newRow("seek all") << "seekAll" << 406 << QList<int>{20, 1, 40, 1};
+  QTest::newRow("seek all") << "seekAll" << 406 << QList<int>{20, 1, 28, -1, 40, 1, 48, kWindow};
   QTest::newRow("pause") << "pause" << 405 << QList<int>{20, 1, 28, -1, 40, 1, 48, kWindow};
   QTest::newRow("resume") << "resume" << 405 << QList<int>{20, 1, 40, 0};
   QTest::newRow("fast") << "fast" << 407 << QList<int>{20, 1, 24, 1, 44, 1};
@@ -161,6 +161,7 @@ void TstPlaybackHandle::bodies() {
     Time_Play_Info_t s;
     std::memset(&s, 0, sizeof s);
     s.nReqId = session;
+    s.nWndIndex = kWindow;
     QVERIFY(m_handle.SeekAllByTime(&s));
   }
   QVERIFY(!m_host.posted.isEmpty());
