@@ -47,6 +47,24 @@ RecordFileInfo File(int device, int channel, int32_t start, int32_t end) {
   return e;
 }
 
+// By-time sessions of channels 0 to count - 1 of `device`, channel i in
+// window i, for synchronous play.
+QList<Time_Play_Info_t> InStep(int device, int count, int32_t start, int32_t play, int32_t end) {
+  QList<Time_Play_Info_t> sessions;
+  for (int i = 0; i < count; ++i) {
+    Time_Play_Info_t s;
+    std::memset(&s, 0, sizeof s);
+    s.nDevId = device;
+    s.nChannel = i;
+    s.nStartTime = start;
+    s.nPlayTime = play;
+    s.nEndTime = end;
+    s.nWndIndex = i;
+    sessions << s;
+  }
+  return sessions;
+}
+
 }  // namespace
 
 class TstPlaybackDlg : public QObject {
@@ -574,19 +592,8 @@ void TstPlaybackDlg::seekAnswerFollowsTheEngine() {
 void TstPlaybackDlg::syncPanesStayInStepThroughPauseSeekResumeAndFaster() {
   constexpr int kPanes = CPlaybackHandle::kWindows;
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-  QList<Time_Play_Info_t> sessions;
-  for (int i = 0; i < kPanes; ++i) {
-    Time_Play_Info_t s;
-    std::memset(&s, 0, sizeof s);
-    s.nDevId = m_wide;
-    s.nChannel = i;
-    s.nStartTime = At(13, 0, 0, 0);
-    s.nPlayTime = At(13, 8, 3, 0);
-    s.nEndTime = At(13, 23, 59, 59);
-    s.nWndIndex = i;
-    sessions << s;
-  }
-  handle->StartTimePlaybackAll(sessions);
+  handle->StartTimePlaybackAll(
+      InStep(m_wide, kPanes, At(13, 0, 0, 0), At(13, 8, 3, 0), At(13, 23, 59, 59)));
   QVERIFY(handle->SyncMode());
   int ids[kPanes];
   for (int i = 0; i < kPanes; ++i) {
@@ -672,19 +679,8 @@ void TstPlaybackDlg::syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine() {
   QVERIFY(recorded != 0x80808080u);
 
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-  QList<Time_Play_Info_t> sessions;
-  for (int i = 0; i < 2; ++i) {
-    Time_Play_Info_t s;
-    std::memset(&s, 0, sizeof s);
-    s.nDevId = m_gate;
-    s.nChannel = i;
-    s.nStartTime = At(13, 8, 0, 0);
-    s.nPlayTime = At(13, 8, 30, 0);
-    s.nEndTime = At(13, 9, 0, 0);
-    s.nWndIndex = i;
-    sessions << s;
-  }
-  handle->StartTimePlaybackAll(sessions);
+  handle->StartTimePlaybackAll(
+      InStep(m_gate, 2, At(13, 8, 0, 0), At(13, 8, 30, 0), At(13, 9, 0, 0)));
   QVERIFY(handle->SyncMode());
   const int first = m_f.context->playbackWndInfo(0)->nPlayID;
   const int second = m_f.context->playbackWndInfo(1)->nPlayID;
