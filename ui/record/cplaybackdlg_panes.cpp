@@ -14,10 +14,10 @@
 #include "cdatamanager.h"
 #include "cdecodechannelpool.h"
 #include "cinitlanguage.h"
+#include "clocalrecordsearch.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
 #include "cpanetokens.h"
-#include "clocalrecordsearch.h"
 #include "cplaybackdlg.h"
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
@@ -266,6 +266,24 @@ void CPlayBackDlg::UpdateViewType() {
   m_pPanegrid->ChangePlaybackViewType(PlaybackViewType(choice.view));
   m_pSearchResult->SetQuerySource(choice.source);
   QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
+}
+
+void CPlayBackDlg::TracePanes() {
+  if (!isVisible()) return;
+  QString line;
+  for (int i = 0; i < kPanes; ++i) {
+    const WindowView v = Read(Window(i));
+    line += QStringLiteral(" %1:%2/%3/%4/%5/%6")
+                .arg(i)
+                .arg(v.state)
+                .arg(v.playStatus)
+                .arg(v.speed)
+                .arg(m_pPanegrid->FramesShown(i))
+                .arg(v.device);
+  }
+  qCDebug(lcRecord).noquote() << QStringLiteral("pane states (sync %1):")
+                                     .arg(CPlaybackHandle::GetInstance()->SyncMode() ? 1 : 0)
+                              << line;
 }
 
 void CPlayBackDlg::slot_SliderMoved(int wnd, int position) {
