@@ -62,14 +62,6 @@ done
 source "$(dirname "$0")/recordpage.sh"
 source "$(dirname "$0")/livepage.sh"
 source "$(dirname "$0")/panes.sh"
-count_lines() { grep -c -- "$1" "$LOG" || true; }
-tree_top() {
-  local tx ty
-  read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*") || return 0
-  xdotool mousemove "$tx" "$ty"; sleep 0.2
-  xdotool click --repeat 15 --delay 30 4
-  sleep 0.3
-}
 
 # ---- Pane states ------------------------------------------------------------
 # The window traces every half second: "pane states (sync S): W:state/play/
