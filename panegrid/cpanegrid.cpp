@@ -80,6 +80,11 @@ void *CPanegrid::GetHWND(int wnd) const {
 
 IFrameSink *CPanegrid::GetFrameSink(int wnd) const { return FrameSinkOf(GetHWND(wnd)); }
 
+unsigned CPanegrid::FramesShown(int wnd) const {
+  auto *label = qobject_cast<QMyLabel *>(static_cast<QObject *>(GetHWND(wnd)));
+  return label ? label->FramesSwapped() : 0;
+}
+
 void CPanegrid::GetWindowRect(int wnd, int &w, int &h) const {
   if (CVideoWidget *pane = GetVideoWidget(wnd)) {
     w = pane->width();

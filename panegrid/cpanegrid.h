@@ -53,6 +53,8 @@ class PANEGRID_EXPORT CPanegrid : public QWidget {
 
   // The pane's frame sink (the render widget of GetHWND seen as its sink); null outside the grid.
   IFrameSink *GetFrameSink(int wnd) const;
+  // Pictures the pane's render widget has been handed so far.
+  unsigned FramesShown(int wnd) const;
 
   // Read-only views of the layout state.
   int GetTotalPages() const;

@@ -76,6 +76,7 @@ QSize QMyLabel::FrameSize() const {
 void QMyLabel::SwapFrame(QImage &back) {
   {
     QMutexLocker lock(&m_sinkLock);
+    if (!back.isNull() && back.cacheKey() != m_sinkFrame.cacheKey()) ++m_framesSwapped;
     m_sinkFrame.swap(back);
   }
   // One repaint per painted frame: later frames ride on the pending one.

@@ -29,6 +29,9 @@ class QMyLabel : public QLabel, public IFrameSink {
   void ClearFrame() override;
   // GUI thread, from the repaint batch: the frames swapped in are painted.
   void FrameReady();
+  // New pictures handed in by the renderer so far: a clear, or the picture
+  // shown handed in again, is not counted.
+  unsigned FramesSwapped() const { return m_framesSwapped.load(); }
 
   // The process-wide background picture, loaded by the first surface.
   static void LoadBackgroundOnce();
@@ -62,4 +65,5 @@ class QMyLabel : public QLabel, public IFrameSink {
   // one is traced (zorv.panegrid.debug) with the wall time, for the bench
   // that measures a double click to the first picture.
   std::atomic<bool> m_pictureShown{false};
+  std::atomic<unsigned> m_framesSwapped{0};
 };

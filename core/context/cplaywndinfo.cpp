@@ -121,6 +121,14 @@ void CPlayWndInfo::reset() {
   resetLocked();
 }
 
+bool CPlayWndInfo::resetIfPlaying(int playId, CPlayWndInfo **partner) {
+  Guard guard(this);
+  if (nPlayID != playId) return false;
+  if (partner) *partner = pPartner;
+  resetLocked();
+  return true;
+}
+
 void CPlayWndInfo::resetLocked() {
   qCDebug(lcCore) << "Reset pwndInfo- nwndNo" << nWndNo << "Dev:" << lDevID << "nChannel"
                   << nChannel;

@@ -50,6 +50,10 @@ class CPlayWndInfo {
   bool isShowing(int devId, int channel) const;
   void keepFrame(const QRgb *frame);
   void reset();
+  // Frees the record only while it still carries playback `playId`, in one
+  // step under the guard, so a playback started in the pane meanwhile is
+  // kept. The partner it had goes to *partner; false when not freed.
+  bool resetIfPlaying(int playId, CPlayWndInfo **partner = nullptr);
 
   QString title() const;
   void setTitle(const QString &title);

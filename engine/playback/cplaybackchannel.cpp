@@ -237,6 +237,9 @@ bool CPlaybackChannel::Pause() {
             int(wanted));
     return false;
   }
+  // A device sends nothing while paused: the quiet that ends a playback is
+  // counted from the resume, not from the last picture before the pause.
+  if (!wanted && m_lastCallback.load() != 0) m_lastCallback.store(NowSeconds());
   m_paused.store(wanted);
   qCDebug(lcPlaybackChannel, "=======pChannel->Pause  %d", int(wanted));
   if (m_download.load()) return true;

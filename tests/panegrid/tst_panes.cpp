@@ -245,6 +245,27 @@ class TestPanes : public QObject {
     QCoreApplication::processEvents();
   }
 
+  // A paused pane's repaint hands the shown picture in again: only new
+  // pictures count.
+  void onlyNewPicturesAreCounted() {
+    QMyLabel label;
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QImage shown = picture;  // what a renderer keeps to paint again
+    label.SwapFrame(picture);
+    QCOMPARE(label.FramesSwapped(), 1u);
+    QImage again = shown;
+    label.SwapFrame(again);
+    QCOMPARE(label.FramesSwapped(), 1u);
+    QImage next(8, 8, QImage::Format_RGB32);
+    next.fill(Qt::green);
+    label.SwapFrame(next);
+    QCOMPARE(label.FramesSwapped(), 2u);
+    label.ClearFrame();
+    QCOMPARE(label.FramesSwapped(), 2u);
+    QCoreApplication::processEvents();
+  }
+
   // Frames pushed from a decode thread: one repaint until the GUI thread paints.
   void framesFromAnotherThreadQueueOneRepaint() {
     CPanegrid grid(nullptr, WND_TYPE_MONITOR, 4);

@@ -53,7 +53,6 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online"
 
 source "$(dirname "$0")/recordpage.sh"
-count_lines() { grep -c -- "$1" "$LOG" || true; }
 # The prompt a Download link opens: its OK is the default button.
 close_prompt() {
   local w

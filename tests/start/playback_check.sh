@@ -64,15 +64,6 @@ done
 
 source "$(dirname "$0")/recordpage.sh"
 source "$(dirname "$0")/panes.sh"
-# Scrolls the search tree back to its first row.
-tree_top() {
-  local tx ty
-  read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*") || return 0
-  xdotool mousemove "$tx" "$ty"; sleep 0.2
-  xdotool click --repeat 15 --delay 30 4
-  sleep 0.3
-}
-count_lines() { grep -c -- "$1" "$LOG" || true; }
 
 # ---- 1. The Playback tab opens the playback window -------------------------
 for _ in 1 2 3; do

@@ -35,3 +35,13 @@ wait_where() {
     sleep 0.2
   done
 }
+# Scrolls the search tree back to its first row.
+tree_top() {
+  local tx ty
+  read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*") || return 0
+  xdotool mousemove "$tx" "$ty"; sleep 0.2
+  xdotool click --repeat 15 --delay 30 4
+  sleep 0.3
+}
+# How many lines of the client's log match $1.
+count_lines() { grep -c -- "$1" "$LOG" || true; }

@@ -1,5 +1,6 @@
 #include "cplaybackhandle.h"
 
+#include <QDateTime>
 #include <memory>
 #include <vector>
 
@@ -87,11 +88,11 @@ int CPlaybackHandle::LinkedNumber(const CPlayWndInfo *wnd) {
   return wnd->pPartner ? wnd->pPartner->nWndNo : -1;
 }
 
-void CPlaybackHandle::ResetWindow(CPlayWndInfo *wnd) {
-  if (!wnd) return;
-  CPlayWndInfo *linked = wnd->pPartner;
-  if (linked) linked->reset();
-  wnd->reset();
+bool CPlaybackHandle::ResetWindow(CPlayWndInfo *wnd, int playId) {
+  CPlayWndInfo *linked = nullptr;
+  if (!wnd || !wnd->resetIfPlaying(playId, &linked)) return false;
+  if (linked) linked->resetIfPlaying(playId);
+  return true;
 }
 
 void CPlaybackHandle::Post(ModuleMessage *body) {
@@ -189,21 +190,27 @@ bool CPlaybackHandle::StopFilePlayback(int requestId, bool final, int nextIndex)
   }
   PostStop(requestId, kPlayFile, linked, final ? 1 : 0, wnd->nWndNo);
   if (final) {
-    ResetWindow(wnd);
+    ResetWindow(wnd, requestId);
     return true;
   }
   const int next = nextIndex == -1 ? session->nCurIndex + 1 : nextIndex;
   // An index past the list leaves nothing to move on to.
   if (next < 0 || size_t(next) >= session->fileList.size()) {
-    ResetWindow(wnd);
+    ResetWindow(wnd, requestId);
     return true;
   }
   store->setFileSessionIndex(requestId, next);
   if (nextIndex == -1) {
     const RecordFileInfo &entry = session->fileList[size_t(next)];
-    for (CPlayWndInfo *w : {wnd, wnd->pPartner}) {
+    CPlayWndInfo *partner = nullptr;
+    {
+      CPlayWndInfo::Guard guard(wnd);
+      partner = wnd->pPartner;
+    }
+    for (CPlayWndInfo *w : {wnd, partner}) {
       if (!w) continue;
       CPlayWndInfo::Guard guard(w);
+      if (w->nPlayID != requestId) continue;
       w->nSpeed = CPlayWndInfo::kNormalSpeed;
       w->nFileSize = entry.fileSize;
       w->nFileType = entry.localFlag;
@@ -263,7 +270,9 @@ bool CPlaybackHandle::StartTimePlayback(Time_Play_Info_t *session) {
   result.nCount = int32_t(entries.size());
   result.pFiles = entries.data();
   std::unique_ptr<QRgb[]> line(new QRgb[CPlayWndInfo::kTimelineSeconds]);
-  FillTimeline(line.get(), found ? &result : nullptr);
+  // The searched day: the one the seek of the time line lands on.
+  const QDate day = QDateTime::fromSecsSinceEpoch(session->nEndTime, Qt::LocalTime).date();
+  FillTimeline(line.get(), found ? &result : nullptr, day);
   wnd->keepFrame(line.get());
   qCDebug(lcHandles, "start--netPlayinfo---starttime:%ld", long(session->nStartTime));
 
@@ -293,9 +302,19 @@ bool CPlaybackHandle::StopTimePlayback(int requestId) {
     linked = LinkedNumber(wnd);
   }
   PostStop(requestId, kPlayTime, linked, 0, wnd->nWndNo);
-  ResetWindow(wnd);
-  --m_timePlaybacks;
+  // Counted off by whoever frees the window: a failed start may have.
+  if (ResetWindow(wnd, requestId)) TimePlaybackEnded();
   return true;
+}
+
+void CPlaybackHandle::TimePlaybackEnded() {
+  --m_timePlaybacks;
+  for (int i = 0; i < kWindows; ++i) {
+    CPlayWndInfo *wnd = Window(i);
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->nState == kRemote && wnd->bByTime) return;
+  }
+  m_sync.store(false);
 }
 
 bool CPlaybackHandle::StopTimeDownload(int requestId) {
@@ -339,11 +358,21 @@ bool CPlaybackHandle::SeekWindow(int window, int position) {
 bool CPlaybackHandle::SeekAllByTime(const Time_Play_Info_t *session) {
   if (!session) return false;
   CPlaybackStore *store = CPlaybackStore::instance();
-  auto postSeek = [this](int requestId) {
+  // Each body names its own window and linked one: the reply changes the
+  // pane that sought, not pane 0.
+  auto postSeek = [this](int requestId, int window) {
+    CPlayWndInfo *wnd = Window(window);
+    int linked = -1;
+    if (wnd) {
+      CPlayWndInfo::Guard guard(wnd);
+      linked = LinkedNumber(wnd);
+    }
     ModuleMessage body = NewBody(BUS_PLAYBACK_SEEK, MESSAGE_REQUEST);
     body.setIntAt(kSessionOffset, requestId);
     body.setIntAt(kKindOffset, kPlayTime);
+    body.setIntAt(kLinkedOffset, linked);
     body.setIntAt(kFlagOffset, 1);
+    body.setIntAt(kWindowOffset, window);
     Post(&body);
   };
   if (m_sync.load()) {
@@ -357,44 +386,54 @@ bool CPlaybackHandle::SeekAllByTime(const Time_Play_Info_t *session) {
         playId = wnd->nPlayID;
       }
       if (state != kRemote || !store->setTimeSessionPlayTime(playId, session->nPlayTime)) continue;
-      postSeek(playId);
+      postSeek(playId, i);
       posted = true;
     }
     return posted;
   }
   qCDebug(lcHandles, "seektime; ltime:%ld", long(session->nPlayTime));
   store->setTimeSessionPlayTime(session->nReqId, session->nPlayTime);
-  postSeek(session->nReqId);
+  postSeek(session->nReqId, session->nWndIndex);
   return true;
 }
 
 bool CPlaybackHandle::PauseWindow(int window) {
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return true;
-  if (wnd->nState == kRemote) {
-    int pause = 0;
-    {
-      CPlayWndInfo::Guard guard(wnd);
-      pause = wnd->nPlayStatus == kPlaying ? 1 : 0;
-      wnd->nPlayStatus = pause ? kPaused : kPlaying;
-    }
-    if (wnd->pPartner) wnd->pPartner->copyFrom(*wnd);
+  int state = 0, status = 0, playId = 0, linked = -1;
+  bool byTime = false;
+  CPlayWndInfo *partner = nullptr;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    state = wnd->nState;
+    status = wnd->nPlayStatus;
+    playId = wnd->nPlayID;
+    byTime = wnd->bByTime;
+    partner = wnd->pPartner;
+    linked = LinkedNumber(wnd);
+    // A remote pane's flag turns at once; the request follows.
+    if (state == kRemote) wnd->nPlayStatus = status == kPlaying ? kPaused : kPlaying;
+  }
+  const bool pause = status == kPlaying;
+  if (state == kRemote) {
+    if (partner) partner->copyFrom(*wnd);
     ModuleMessage body = NewBody(BUS_PLAYBACK_PAUSE, MESSAGE_REQUEST);
-    body.setIntAt(kSessionOffset, wnd->nPlayID);
-    body.setIntAt(kKindOffset, wnd->bByTime ? kPlayTime : kPlayFile);
-    body.setIntAt(kLinkedOffset, LinkedNumber(wnd));
-    body.setIntAt(kFlagOffset, pause);
+    body.setIntAt(kSessionOffset, playId);
+    body.setIntAt(kKindOffset, byTime ? kPlayTime : kPlayFile);
+    body.setIntAt(kLinkedOffset, linked);
+    body.setIntAt(kFlagOffset, pause ? 1 : 0);
     body.setIntAt(kWindowOffset, window);
     Post(&body);
-  } else if (wnd->nState == kLocal) {
+  } else if (state == kLocal) {
+    // The player is called outside the record's guard (lock order).
     CDecodeChannel *channel = OwnerChannel(window);
-    const bool pause = wnd->nPlayStatus == kPlaying;
     if (channel && channel->PlayPause(0, pause)) {
       {
         CPlayWndInfo::Guard guard(wnd);
+        if (wnd->nPlayID != playId) return true;
         wnd->nPlayStatus = pause ? kPaused : kPlaying;
       }
-      if (wnd->pPartner) wnd->pPartner->copyFrom(*wnd);
+      if (partner) partner->copyFrom(*wnd);
     }
   }
   return true;
@@ -403,21 +442,26 @@ bool CPlaybackHandle::PauseWindow(int window) {
 bool CPlaybackHandle::ChangeSpeed(int window, bool faster) {
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return false;
-  int speed = 0;
+  int speed = 0, state = 0, playId = 0, mode = 0;
+  CPlayWndInfo *partner = nullptr;
   {
     CPlayWndInfo::Guard guard(wnd);
-    if (wnd->nState != kRemote && wnd->nState != kLocal) return false;
+    state = wnd->nState;
+    if (state != kRemote && state != kLocal) return false;
     if (wnd->nPlayStatus == kPaused) return false;
     speed = wnd->nSpeed;
+    playId = wnd->nPlayID;
+    mode = wnd->nPlayMode;
+    partner = wnd->pPartner;
   }
   if (speed == (faster ? kFastest : kSlowest)) return false;
   const int next = faster ? speed * 2 : speed / 2;
   int direction = 0, level = 0;
   if (!SpeedStep(next, &direction, &level)) return false;
-  if (wnd->nState == kRemote) {
+  if (state == kRemote) {
     ModuleMessage body = NewBody(BUS_PLAYBACK_SPEED, MESSAGE_REQUEST);
-    body.setIntAt(kSessionOffset, wnd->nPlayID);
-    body.setIntAt(kKindOffset, wnd->nPlayMode);
+    body.setIntAt(kSessionOffset, playId);
+    body.setIntAt(kKindOffset, mode);
     body.setIntAt(kDirectionOffset, direction);
     body.setIntAt(kValueOffset, level);
     Post(&body);
@@ -428,10 +472,10 @@ bool CPlaybackHandle::ChangeSpeed(int window, bool faster) {
     channel->PlayFast(0);
   else
     channel->PlaySlow(0);
-  for (CPlayWndInfo *w : {wnd, wnd->pPartner}) {
+  for (CPlayWndInfo *w : {wnd, partner}) {
     if (!w) continue;
     CPlayWndInfo::Guard guard(w);
-    w->nSpeed = next;
+    if (w->nPlayID == playId) w->nSpeed = next;
   }
   return true;
 }
@@ -463,7 +507,7 @@ void CPlaybackHandle::StopWindow(int window) {
       channel->StopPlay(0, 0);
       channel->CloseFile(0);
     }
-    ResetWindow(wnd);
+    ResetWindow(wnd, playId);
   }
 }
 

@@ -9,6 +9,7 @@
 // playback window shows changes through the signals (queued to it).
 #include <QtGui/qrgb.h>
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -89,9 +90,10 @@ class CPlaybackHandle : public QObject {
   // The player's end of a local file on decode channel `port`.
   void OnFileEnd(int port);
 
-  // Paints `colors` (kTimelineSeconds entries) grey, then each entry of
-  // `result` (may be null) in the colour of its record type.
-  static void FillTimeline(QRgb *colors, const QD_Record_Result_Info *result);
+  // Paints `colors` (kTimelineSeconds entries) grey, then the part of
+  // `day` of each entry of `result` (may be null) in the colour of its
+  // record type.
+  static void FillTimeline(QRgb *colors, const QD_Record_Result_Info *result, const QDate &day);
   // The direction and level request 407 carries for `speed`; false for a
   // speed outside the steps.
   static bool SpeedStep(int speed, int *direction, int *level);
@@ -115,12 +117,16 @@ class CPlaybackHandle : public QObject {
   void PostStart(int requestId, int kind, int byTimeFlag, const QString &target);
   void PostStop(int requestId, int kind, int linked, int final, int window);
   bool ChangeSpeed(int window, bool faster);
-  // Frees the window record and the linked one.
-  static void ResetWindow(CPlayWndInfo *wnd);
+  // Frees the window record and the linked one while they still carry
+  // playback `playId`; false when another playback has taken the window.
+  static bool ResetWindow(CPlayWndInfo *wnd, int playId);
   static int LinkedNumber(const CPlayWndInfo *wnd);
   void EmitActiveIf(int window);
   void OnStartReply(const ModuleMessage *request, const ModuleMessage *reply);
   void OnStopReply(const ModuleMessage *request);
+  // One by-time playback fewer; synchronous play ends when no window plays
+  // by time any more.
+  void TimePlaybackEnded();
 
   CHandleHost *m_host = nullptr;
   CDecodeChannelPool *m_pool = nullptr;

@@ -29,6 +29,13 @@ bool Playing(const CPlayWndInfo *wnd) {
   return wnd->nState == kRemote || wnd->nState == kLocal;
 }
 
+// A window in use and the pane it draws into, read as one.
+bool InUse(const CPlayWndInfo *wnd, QWidget **owner) {
+  CPlayWndInfo::Guard guard(wnd);
+  *owner = wnd->pOwner;
+  return wnd->nState != 0;
+}
+
 }  // namespace
 
 bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
@@ -89,7 +96,7 @@ void CPlaybackHandle::OnFileEnd(int port) {
   store->setFileSessionIndex(playId, session.nCurIndex);
   const int linkedNumber = linked ? linked->nWndNo : -1;
   StopWindow(window);
-  if (linked) linked->reset();
+  if (linked) linked->resetIfPlaying(playId);
   emit sig_resetWndBtnStatus(window);
   if (linkedNumber >= 0) emit sig_resetWndBtnStatus(linkedNumber);
   if (session.nCurIndex >= 0 && size_t(session.nCurIndex) < session.fileList.size())
@@ -162,15 +169,17 @@ bool CPlaybackHandle::RecordClip(int window, const QString &path, int fileType, 
 bool CPlaybackHandle::SetDrawRect(int window, int x1, int y1, int x2, int y2) {
   CPlayWndInfo *wnd = Window(window);
   CDecodeChannel *channel = DecodeChannel(window);
-  if (!wnd || wnd->nState == 0 || !channel || !channel->IsStreamOpen()) return false;
-  channel->SetDrawRect(wnd->pOwner, QPoint(x1, y1), QPoint(x2, y2));
+  QWidget *owner = nullptr;
+  if (!wnd || !channel || !InUse(wnd, &owner) || !channel->IsStreamOpen()) return false;
+  channel->SetDrawRect(owner, QPoint(x1, y1), QPoint(x2, y2));
   return true;
 }
 
 bool CPlaybackHandle::SetZoomRect(int window, int x1, int y1, int x2, int y2, bool on) {
   CPlayWndInfo *wnd = Window(window);
   CDecodeChannel *channel = DecodeChannel(window);
-  if (!wnd || wnd->nState == 0 || !channel || !channel->IsStreamOpen()) return false;
-  channel->SetZoomRect(wnd->pOwner, QPoint(x1, y1), QPoint(x2, y2), on);
+  QWidget *owner = nullptr;
+  if (!wnd || !channel || !InUse(wnd, &owner) || !channel->IsStreamOpen()) return false;
+  channel->SetZoomRect(owner, QPoint(x1, y1), QPoint(x2, y2), on);
   return true;
 }

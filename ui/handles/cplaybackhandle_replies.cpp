@@ -28,15 +28,10 @@ int SecondOfDay(const QDateTime &t) {
   return time.hour() * 3600 + time.minute() * 60 + time.second();
 }
 
-// A later day on any of year, month or day (each on its own) runs the
-// entry to the end of the day.
-bool EndsOnLaterDay(const QDate &start, const QDate &end) {
-  return start.year() < end.year() || start.month() < end.month() || start.day() < end.day();
-}
-
 }  // namespace
 
-void CPlaybackHandle::FillTimeline(QRgb *colors, const QD_Record_Result_Info *result) {
+void CPlaybackHandle::FillTimeline(QRgb *colors, const QD_Record_Result_Info *result,
+                                   const QDate &day) {
   if (!colors) return;
   std::memset(colors, kGreyByte, kTimelineBytes);
   if (!result || !result->pFiles) return;
@@ -44,8 +39,11 @@ void CPlaybackHandle::FillTimeline(QRgb *colors, const QD_Record_Result_Info *re
     const RecordFileInfo &entry = result->pFiles[i];
     const QDateTime start = QDateTime::fromSecsSinceEpoch(entry.startTime, Qt::LocalTime);
     const QDateTime end = QDateTime::fromSecsSinceEpoch(entry.endTime, Qt::LocalTime);
-    const int s = SecondOfDay(start);
-    const int e = EndsOnLaterDay(start.date(), end.date()) ? kLastSecond : SecondOfDay(end);
+    // A recording begun the day before paints from midnight; one that runs
+    // into the next day paints to the day's end.
+    if (end.date() < day || start.date() > day) continue;
+    const int s = start.date() < day ? 0 : SecondOfDay(start);
+    const int e = end.date() > day ? kLastSecond : SecondOfDay(end);
     const QRgb color = TypeColor(entry.recordType);
     for (int k = s; k < e && k < kLastSecond; ++k) colors[k] = color;
   }
@@ -105,20 +103,16 @@ void CPlaybackHandle::OnStartReply(const ModuleMessage *request, const ModuleMes
   }
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return;
-  bool carries = false;
-  {
+  // The answer belongs to the pane only while the pane still carries its
+  // playback; a playback started there since is left alone.
+  if (result == 0) {
     CPlayWndInfo::Guard guard(wnd);
-    wnd->bStarted = true;
-    if (kind == kPlayTime) wnd->bStartPending = false;
-    carries = wnd->nPlayID == id;
-  }
-  if (result != 0) {
-    if (carries) {
-      if (kind == kPlayTime) --m_timePlaybacks;
-      CPlayWndInfo *linked = wnd->pPartner;
-      if (linked && linked->nPlayID == id) linked->reset();
-      wnd->reset();
+    if (wnd->nPlayID == id) {
+      wnd->bStarted = true;
+      if (kind == kPlayTime) wnd->bStartPending = false;
     }
+  } else {
+    if (ResetWindow(wnd, id) && kind == kPlayTime) TimePlaybackEnded();
     if (kind == kPlayTime)
       store->removeTimeSession(id);
     else

@@ -57,10 +57,13 @@ class CDevRecordSearchWidget : public QWidget {
   bool BuildMultiQueries();
   bool BuildSingleQuery();
   void StartChannelQuery(unsigned index);  // GUI or reply thread
-  void NextChannelQuery();                 // reply thread
-  void EnableSearch(bool on);              // any thread
-  int QueryIdAt(int index, bool multi);    // any thread
-  int CurrentQueryId();                    // any thread
+  // Moves on from the answer of query `answeredId` when it is still the
+  // current one (compared and moved on under the query lock); false for an
+  // answer of an older search.
+  bool NextChannelQuery(int answeredId);  // reply thread
+  void EnableSearch(bool on);             // any thread
+  int QueryIdAt(int index, bool multi);   // any thread
+  int CurrentQueryId();                   // any thread
   void RemoveQueryResults();
   int GetTimePlaySessions(Time_Play_Info_t *sessions, int hour, int minute, int second,
                           bool *several);
@@ -142,4 +145,7 @@ class CDevRecordSearchWidget : public QWidget {
   bool m_multi = false;
   int m_current = 0;
   int m_currentQueryId = 0;
+  // Files the query of `index` as the current one; its id, 0 when there is
+  // none. Called under m_queryLock.
+  int FileQueryLocked(unsigned index);
 };

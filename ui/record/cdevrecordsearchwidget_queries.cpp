@@ -82,41 +82,49 @@ bool CDevRecordSearchWidget::BuildMultiQueries() {
   return true;
 }
 
-void CDevRecordSearchWidget::StartChannelQuery(unsigned index) {
-  const int id = CAppContext::instance()->newRequestId();
-  {
-    QMutexLocker lock(&m_queryLock);
-    RecordQueryCond *query = &m_single;
-    if (m_multi) {
-      if (index >= unsigned(m_queries.size())) {
-        lock.unlock();
-        EnableSearch(true);
-        return;
-      }
-      m_current = int(index);
-      query = &m_queries[int(index)];
-    }
-    query->queryId = id;
-    CPlaybackStore::instance()->putQuery(id, query);
-    m_currentQueryId = id;
-    qCInfo(lcRecord, "record query %d: device %d channel %d", id, query->deviceId,
-           query->channel + 1);
+int CDevRecordSearchWidget::FileQueryLocked(unsigned index) {
+  RecordQueryCond *query = &m_single;
+  if (m_multi) {
+    if (index >= unsigned(m_queries.size())) return 0;
+    m_current = int(index);
+    query = &m_queries[int(index)];
   }
-  CPlaybackHandle::GetInstance()->QueryRecordFile(id, 0);
+  const int id = CAppContext::instance()->newRequestId();
+  query->queryId = id;
+  CPlaybackStore::instance()->putQuery(id, query);
+  m_currentQueryId = id;
+  qCInfo(lcRecord, "record query %d: device %d channel %d", id, query->deviceId,
+         query->channel + 1);
+  return id;
 }
 
-void CDevRecordSearchWidget::NextChannelQuery() {
-  unsigned next = 0;
+void CDevRecordSearchWidget::StartChannelQuery(unsigned index) {
+  int id = 0;
   {
     QMutexLocker lock(&m_queryLock);
-    if (m_current + 1 >= m_queries.size()) {
-      lock.unlock();
-      EnableSearch(true);
-      return;
-    }
-    next = unsigned(++m_current);
+    id = FileQueryLocked(index);
   }
-  StartChannelQuery(next);
+  if (id == 0)
+    EnableSearch(true);
+  else
+    CPlaybackHandle::GetInstance()->QueryRecordFile(id, 0);
+}
+
+bool CDevRecordSearchWidget::NextChannelQuery(int answeredId) {
+  int id = 0;
+  bool current = false;
+  {
+    // A new search may have started since the answer was checked: the
+    // compare and the move on are one step.
+    QMutexLocker lock(&m_queryLock);
+    current = answeredId == m_currentQueryId;
+    if (current && m_current + 1 < m_queries.size()) id = FileQueryLocked(unsigned(m_current + 1));
+  }
+  if (id == 0)
+    EnableSearch(true);
+  else
+    CPlaybackHandle::GetInstance()->QueryRecordFile(id, 0);
+  return current;
 }
 
 void CDevRecordSearchWidget::EnableSearch(bool on) { emit sig_EnableSearch(on); }

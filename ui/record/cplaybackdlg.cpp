@@ -38,6 +38,7 @@
 namespace {
 
 constexpr int kPageTraceDelayMs = 500;
+constexpr int kPaneTraceMs = 500;  // pane states traced for the checks
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
@@ -61,6 +62,11 @@ CPlayBackDlg::CPlayBackDlg(QWidget *parent)
   qRegisterMetaType<Series_Play_Info_t>("Series_Play_Info_t");
   qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
   BuildForm();
+  if (lcRecord().isDebugEnabled()) {
+    auto *paneTrace = new QTimer(this);
+    connect(paneTrace, &QTimer::timeout, this, &CPlayBackDlg::TracePanes);
+    paneTrace->start(kPaneTraceMs);
+  }
   CAppContext *context = CAppContext::instance();
   context->setButtonSkin(Minibtn, QStringLiteral("MainWig_Min_Btn"),
                          QStringLiteral("PicSetting.Conf"));
@@ -563,6 +569,8 @@ void CPlayBackDlg::TraceLayout() {
   trace("day line", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_dayWidget")));
   trace("play button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_playBtn")));
   trace("stop button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_stopBtn")));
+  trace("fast button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_quickBtn")));
+  trace("slow button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_slowBtn")));
   trace("pane 0", static_cast<QWidget *>(m_pPanegrid->GetHWND(0)));
   TraceLocalLayout();
 }

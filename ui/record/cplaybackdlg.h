@@ -139,6 +139,9 @@ class CPlayBackDlg : public QDialog {
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
   void TraceLayout();
+  // Each pane's state, play flag, speed and pictures shown, for the checks
+  // that drive the window (debug traces only).
+  void TracePanes();
   // The page headers, the local search and the download rows.
   void TraceLocalLayout();
 

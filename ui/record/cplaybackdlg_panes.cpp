@@ -264,6 +264,24 @@ void CPlayBackDlg::UpdateViewType() {
   QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
 }
 
+void CPlayBackDlg::TracePanes() {
+  if (!isVisible()) return;
+  QString line;
+  for (int i = 0; i < kPanes; ++i) {
+    const WindowView v = Read(Window(i));
+    line += QStringLiteral(" %1:%2/%3/%4/%5/%6")
+                .arg(i)
+                .arg(v.state)
+                .arg(v.playStatus)
+                .arg(v.speed)
+                .arg(m_pPanegrid->FramesShown(i))
+                .arg(v.device);
+  }
+  qCDebug(lcRecord).noquote() << QStringLiteral("pane states (sync %1):")
+                                     .arg(CPlaybackHandle::GetInstance()->SyncMode() ? 1 : 0)
+                              << line;
+}
+
 void CPlayBackDlg::slot_SliderMoved(int wnd, int position) {
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
   if (handle->SyncMode()) {

@@ -55,23 +55,30 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
       CPlaybackHandle::GetInstance()->OnResponse(request, reply);
       break;
     case BUS_PLAYBACK_SEEK: {
-      // A failed seek leaves the window as it was; only the pending mark goes.
-      const bool ok = reply->result == 0;
+      const int id = request->intAt(kSessionOffset);
+      if (reply->result != 0) {
+        // The engine stops a channel before it seeks anew: a failed seek
+        // leaves it stopped, and so the pane (freed when the stop answers).
+        CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+        if (request->intAt(kKindOffset) == CPlaybackHandle::kPlayTime)
+          handle->StopTimePlayback(id);
+        else
+          handle->StopFilePlayback(id, true, -1);
+        break;
+      }
+      // Only a window that still carries the sought playback changes.
       for (int wnd : {request->intAt(kWindowOffset), request->intAt(kSecondWindowOffset)}) {
         CPlayWndInfo *record = Window(wnd);
         if (!record) continue;
         {
           CPlayWndInfo::Guard guard(record);
+          if (record->nPlayID != id) continue;
           record->bStartPending = false;
-          if (ok) {
-            record->nSpeed = CPlayWndInfo::kNormalSpeed;
-            record->nPlayStatus = 1;
-          }
+          record->nSpeed = CPlayWndInfo::kNormalSpeed;
+          record->nPlayStatus = 1;
         }
-        if (ok) {
-          emit sig_SetSpeedInfo(wnd, CPlayWndInfo::kNormalSpeed);
-          emit sig_SetWndBtnStatus(wnd, BTN_PLAY_PAUSE, 0);
-        }
+        emit sig_SetSpeedInfo(wnd, CPlayWndInfo::kNormalSpeed);
+        emit sig_SetWndBtnStatus(wnd, BTN_PLAY_PAUSE, 0);
       }
       break;
     }
@@ -136,8 +143,8 @@ void CPlayBackDlg::OnRecordQueryAnswer(const ModuleMessage *request, const Modul
   if (stored && query.localFlag != 0) return;
   if (stale)
     m_pDevRecordSearch->EnableSearch(true);
-  else
-    m_pDevRecordSearch->NextChannelQuery();
+  else if (!m_pDevRecordSearch->NextChannelQuery(id))
+    qCInfo(lcRecord, "record query %d: a new search started meanwhile", id);
 }
 
 void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
@@ -249,8 +256,12 @@ void CPlayBackDlg::slot_Messagebox(QString title, QString text) {
 void CPlayBackDlg::slot_ResetWndBtnStatus(int wnd) {
   m_pPanegrid->ResetWnd(wnd);
   // A stopped file playback in the active pane left the bar on its progress
-  // slider; the free pane gets the time line back to start from.
-  if (wnd == CAppContext::instance()->m_activePlaybackWnd) UpdateViewType();
+  // slider; the free pane gets the time line back to start from, still
+  // showing the searched day.
+  if (wnd == CAppContext::instance()->m_activePlaybackWnd) {
+    UpdateViewType();
+    m_pPanegrid->SetTimerPeriod(m_dayColours.get());
+  }
 }
 void CPlayBackDlg::slot_SetSpeedInfo(int wnd, int speed) { m_pPanegrid->SetSpeedInfo(wnd, speed); }
 void CPlayBackDlg::slot_SetWndBtnStatus(int wnd, Btn_type_EX type, int state) {

@@ -185,7 +185,11 @@ void CPlayBackDlg::ShowDayTimeline(int queryId) {
   QD_Record_Result_Info result{};
   result.nCount = int32_t(entries.size());
   result.pFiles = entries.data();
-  CPlaybackHandle::FillTimeline(reinterpret_cast<QRgb *>(m_dayColours.get()), &result);
+  RecordQueryCond query;
+  const bool stored = CPlaybackStore::instance()->getQuery(queryId, &query) == 0;
+  const int32_t from = stored ? query.startTime : entries.empty() ? 0 : entries[0].startTime;
+  const QDate day = QDateTime::fromSecsSinceEpoch(from).date();
+  CPlaybackHandle::FillTimeline(reinterpret_cast<QRgb *>(m_dayColours.get()), &result, day);
   if (keep) active->keepFrame(reinterpret_cast<const QRgb *>(m_dayColours.get()));
   m_pPanegrid->SetTimerPeriod(m_dayColours.get());
 }

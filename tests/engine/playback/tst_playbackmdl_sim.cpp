@@ -23,6 +23,7 @@
 #include "glyphs.h"
 #include "liveworld.h"
 #include "netbridgeharness.h"
+#include "playbackprogress.h"
 #include "timeplayinfo.h"
 #include "zframe.h"
 
@@ -118,6 +119,8 @@ class TstPlaybackMdlSim : public QObject {
   void fileSeekLandsAtTheShareOfTheRecord();
   void timeSeekLandsAtTheTimeAsked_data();
   void timeSeekLandsAtTheTimeAsked();
+  void resumeAfterALongPauseGoesOnFromWhereItStood_data();
+  void resumeAfterALongPauseGoesOnFromWhereItStood();
   void channelSearchNamesTheChannelAndItsFilesPlayIt_data();
   void channelSearchNamesTheChannelAndItsFilesPlayIt();
   void resultRowPlayedByFileShowsItsChannel();
@@ -577,6 +580,61 @@ void TstPlaybackMdlSim::timeSeekLandsAtTheTimeAsked() {
            qPrintable(QStringLiteral("last position %1 s into the span").arg(last - kLongStart)));
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayTime)), 0);
   QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
+}
+
+// A device sends nothing while paused; the first check after the resume,
+// before the next picture (here: never, the stream is stalled), must not
+// take the pause for the end of the record.
+void TstPlaybackMdlSim::resumeAfterALongPauseGoesOnFromWhereItStood_data() {
+  QTest::addColumn<QString>("device");
+  for (const char *family : {"nb", "hc", "mb"}) QTest::newRow(family) << QString::fromLatin1(family);
+}
+
+void TstPlaybackMdlSim::resumeAfterALongPauseGoesOnFromWhereItStood() {
+  QFETCH(QString, device);
+  const QByteArray name = device.toLatin1();
+  const int id = device == "nb" ? m_nb : device == "hc" ? m_hc : m_mb;
+  picturetest::FakeSink *pane = nullptr;
+  const int session = timeSession(id, kLongStart, kLongStart + kLongSeconds, 5, &pane);
+  // From ten minutes in: a position at the span's start reads as 0 whatever
+  // the quiet.
+  auto *stored = static_cast<Time_Play_Info_t *>(m_store.getTimeSession(session));
+  QVERIFY(stored);
+  stored->nPlayTime = kLongStart + 600;
+  QCOMPARE(request(Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kPlayTime)), 0);
+  QTRY_VERIFY_WITH_TIMEOUT(pane->Swaps() > 0, 20000);
+  int last = -1;
+  QVERIFY(positionLands(session, kLongStart + 1, kLongStart + kLongSeconds - 1, &last));
+
+  // The stream is stalled first and what was on its way is shown, so that
+  // no picture comes between the pause and the first check after it.
+  m_w.login().device(name.constData()).setStall(-1, -1, true);
+  for (int swaps = -1; swaps != pane->Swaps();) {
+    swaps = pane->Swaps();
+    QTest::qWait(500);
+  }
+  ModuleMessage pause = Body(BUS_PLAYBACK_PAUSE, session, CPlaybackChannel::kPlayTime);
+  pause.setIntAt(40, 1);
+  QCOMPARE(request(pause), 0);
+  // A pause three times as long as the quiet that ends a playback.
+  m_w.clock().advance(3 * kQuietEndSeconds * 1000);
+  m_w.login().sink().clear();
+  ModuleMessage resume = Body(BUS_PLAYBACK_PAUSE, session, CPlaybackChannel::kPlayTime);
+  resume.setIntAt(40, 0);
+  QCOMPARE(request(resume), 0);
+
+  int type = 0, value = 0;
+  bool position = false;
+  for (int step = 0; step < 3 && !position; ++step) {
+    m_w.clock().advance(1000);
+    while (event(session, &type, &value, 300))
+      if (type == PLAYBACK_EVENT_POSITION) position = true;
+  }
+  QVERIFY(position);
+  QVERIFY2(value < kLongStart + kLongSeconds,
+           qPrintable(QStringLiteral("position %1 s into the span").arg(value - kLongStart)));
+  m_w.login().device(name.constData()).setStall(-1, -1, false);
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kPlayTime)), 0);
 }
 
 std::vector<RecordFileInfo> TstPlaybackMdlSim::adapterQuery(int device, int channel) {

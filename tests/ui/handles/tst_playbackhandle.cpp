@@ -41,6 +41,8 @@ class TstPlaybackHandle : public QObject {
   void failedTimeStartFreesWindowAndSession();
   void stopOfAnIdTheWindowNoLongerCarriesIsRefused();
   void timeline();
+  void timelineOfTheShownDay_data();
+  void timelineOfTheShownDay();
 
  private:
   int startTime();
@@ -105,7 +107,7 @@ void TstPlaybackHandle::bodies_data() {
   QTest::newRow("stop time download") << "stopTimeDownload" << 404 << QList<int>{20, 3};
   QTest::newRow("seek by time window")
       << "seek" << 406 << QList<int>{20, 1, 28, -1, 40, 1, 44, 250, 48, kWindow};
-  QTest::newRow("seek all") << "seekAll" << 406 << QList<int>{20, 1, 40, 1};
+  QTest::newRow("seek all") << "seekAll" << 406 << QList<int>{20, 1, 28, -1, 40, 1, 48, kWindow};
   QTest::newRow("pause") << "pause" << 405 << QList<int>{20, 1, 28, -1, 40, 1, 48, kWindow};
   QTest::newRow("resume") << "resume" << 405 << QList<int>{20, 1, 40, 0};
   QTest::newRow("fast") << "fast" << 407 << QList<int>{20, 1, 24, 1, 44, 1};
@@ -159,6 +161,7 @@ void TstPlaybackHandle::bodies() {
     Time_Play_Info_t s;
     std::memset(&s, 0, sizeof s);
     s.nReqId = session;
+    s.nWndIndex = kWindow;
     QVERIFY(m_handle.SeekAllByTime(&s));
   }
   QVERIFY(!m_host.posted.isEmpty());
@@ -248,7 +251,7 @@ void TstPlaybackHandle::stopOfAnIdTheWindowNoLongerCarriesIsRefused() {
 void TstPlaybackHandle::timeline() {
   std::unique_ptr<QRgb[]> line(new QRgb[CPlayWndInfo::kTimelineSeconds]);
   const QRgb grey = 0x80808080u;
-  CPlaybackHandle::FillTimeline(line.get(), nullptr);
+  CPlaybackHandle::FillTimeline(line.get(), nullptr, QDate(2026, 12, 13));
   for (int i = 0; i < CPlayWndInfo::kTimelineSeconds; i += 997) QCOMPARE(line[i], grey);
 
   std::vector<RecordFileInfo> entries = {
@@ -259,7 +262,7 @@ void TstPlaybackHandle::timeline() {
   QD_Record_Result_Info result{};
   result.nCount = int32_t(entries.size());
   result.pFiles = entries.data();
-  CPlaybackHandle::FillTimeline(line.get(), &result);
+  CPlaybackHandle::FillTimeline(line.get(), &result, QDate(2026, 12, 13));
   QCOMPARE(line[23 * 3600 - 1], grey);
   QCOMPARE(line[23 * 3600], qRgb(0, 255, 0));
   QCOMPARE(line[86398], qRgb(0, 255, 0));
@@ -278,6 +281,45 @@ void TstPlaybackHandle::timeline() {
   QVERIFY(wnd->hasTimeline());
   for (int i = 0; i < CPlayWndInfo::kTimelineSeconds; i += 997) QCOMPARE(wnd->pTimeline[i], grey);
   m_handle.StopAllWindows();
+}
+
+// One entry shown on the 13th: the seconds of that day it covers are
+// painted, the others stay grey.
+void TstPlaybackHandle::timelineOfTheShownDay_data() {
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  QTest::addColumn<QList<int>>("painted");  // seconds of the day
+  QTest::addColumn<QList<int>>("grey");
+  const int h = 3600;
+  QTest::newRow("begun the day before") << LocalTime(12, 23, 0, 0) << LocalTime(13, 1, 0, 0)
+                                        << QList<int>{0, 1800, h - 1} << QList<int>{h, 23 * h};
+  QTest::newRow("runs into the next day") << LocalTime(13, 23, 0, 0) << LocalTime(14, 1, 0, 0)
+                                          << QList<int>{23 * h, 86398} << QList<int>{0, 23 * h - 1};
+  QTest::newRow("over the whole day") << LocalTime(12, 22, 0, 0) << LocalTime(14, 2, 0, 0)
+                                      << QList<int>{0, 12 * h, 86398} << QList<int>{};
+  QTest::newRow("within the day") << LocalTime(13, 8, 0, 0) << LocalTime(13, 9, 0, 0)
+                                  << QList<int>{8 * h, 9 * h - 1} << QList<int>{8 * h - 1, 9 * h};
+  QTest::newRow("the day before only") << LocalTime(12, 8, 0, 0) << LocalTime(12, 9, 0, 0)
+                                       << QList<int>{} << QList<int>{8 * h, 8 * h + 1800};
+  QTest::newRow("the day after only") << LocalTime(14, 8, 0, 0) << LocalTime(14, 9, 0, 0)
+                                      << QList<int>{} << QList<int>{8 * h, 8 * h + 1800};
+}
+
+void TstPlaybackHandle::timelineOfTheShownDay() {
+  QFETCH(int, start);
+  QFETCH(int, end);
+  QFETCH(QList<int>, painted);
+  QFETCH(QList<int>, grey);
+  std::unique_ptr<QRgb[]> line(new QRgb[CPlayWndInfo::kTimelineSeconds]);
+  std::vector<RecordFileInfo> entries = {Entry(start, end, 1)};
+  QD_Record_Result_Info result{};
+  result.nCount = 1;
+  result.pFiles = entries.data();
+  CPlaybackHandle::FillTimeline(line.get(), &result, QDate(2026, 12, 13));
+  for (int second : painted)
+    QVERIFY2(line[second] == qRgb(255, 0, 0), qPrintable(QString::number(second)));
+  for (int second : grey)
+    QVERIFY2(line[second] == 0x80808080u, qPrintable(QString::number(second)));
 }
 
 QTEST_GUILESS_MAIN(TstPlaybackHandle)

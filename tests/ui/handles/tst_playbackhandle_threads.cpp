@@ -51,6 +51,7 @@ class TstPlaybackHandleThreads : public QObject {
   void timeLineOfAStartIsPaintedFromAWholeAnswer();
   void windowCallsWaitForTheRecordsGuard_data();
   void windowCallsWaitForTheRecordsGuard();
+  void failedStartsBesideNewStartsLeaveEveryPlaybackAccountedFor();
 
  private:
   int startTime();
@@ -170,6 +171,66 @@ void TstPlaybackHandleThreads::windowCallsWaitForTheRecordsGuard() {
   QVERIFY(done.load());
   if (call == "stop") QCOMPARE(m_host.of(404).size(), 1);
   if (call == "seek") QCOMPARE(m_host.of(406).size(), 1);
+  m_handle.StopAllWindows();
+}
+
+// The GUI thread starts playback after playback in one pane while the reply
+// thread answers each start it sees there as failed. Every playback ends
+// one way: stopped by the next start, failed, or still in the pane at the
+// end. A failed answer that freed the pane after the guard was released
+// wiped the next playback instead, which then was never stopped.
+void TstPlaybackHandleThreads::failedStartsBesideNewStartsLeaveEveryPlaybackAccountedFor() {
+  constexpr int kRounds = 20000;
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(kWindow);
+  const int before = m_handle.TimePlaybackCount();
+  std::atomic<bool> stop{false};
+  QSet<int> failed;
+  std::thread replyThread([&] {
+    int last = 0;
+    while (!stop.load()) {
+      int id = 0;
+      {
+        CPlayWndInfo::Guard guard(wnd);
+        id = wnd->nPlayID;
+      }
+      if (id == 0 || id == last) {
+        std::this_thread::yield();
+        continue;
+      }
+      last = id;
+      ModuleMessage request;
+      ClearModuleMessage(&request);
+      request.code = BUS_PLAYBACK_START;
+      request.kind = MESSAGE_REQUEST;
+      request.setIntAt(CPlaybackHandle::kSessionOffset, id);
+      request.setIntAt(CPlaybackHandle::kKindOffset, CPlaybackHandle::kPlayTime);
+      ModuleMessage reply = request;
+      reply.kind = MESSAGE_REPLY;
+      reply.result = -10;
+      m_handle.OnResponse(&request, &reply);
+      failed.insert(id);
+    }
+  });
+  QList<int> started;
+  for (int i = 0; i < kRounds; ++i) started << startTime();
+  stop.store(true);
+  replyThread.join();
+
+  QSet<int> stopped;
+  for (const ModuleMessage &m : m_host.of(404)) stopped.insert(m.intAt(16));
+  int current = 0, state = 0;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    current = wnd->nPlayID;
+    state = wnd->nState;
+  }
+  int lost = 0, firstLost = 0;
+  for (int id : started)
+    if (!stopped.contains(id) && !failed.contains(id) && id != current && !lost++) firstLost = id;
+  QVERIFY2(lost == 0, qPrintable(QStringLiteral("%1 playbacks neither stopped nor failed, first %2")
+                                     .arg(lost)
+                                     .arg(firstLost)));
+  QCOMPARE(m_handle.TimePlaybackCount() - before, state == 2 ? 1 : 0);
   m_handle.StopAllWindows();
 }
 

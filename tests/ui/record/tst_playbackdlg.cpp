@@ -23,6 +23,8 @@
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
 #include "csearchresultframe.h"
+#include "ctimerline.h"
+#include "ctimerslider.h"
 #include "handlefixture.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
@@ -47,6 +49,24 @@ RecordFileInfo File(int device, int channel, int32_t start, int32_t end) {
   return e;
 }
 
+// By-time sessions of channels 0 to count - 1 of `device`, channel i in
+// window i, for synchronous play.
+QList<Time_Play_Info_t> InStep(int device, int count, int32_t start, int32_t play, int32_t end) {
+  QList<Time_Play_Info_t> sessions;
+  for (int i = 0; i < count; ++i) {
+    Time_Play_Info_t s;
+    std::memset(&s, 0, sizeof s);
+    s.nDevId = device;
+    s.nChannel = i;
+    s.nStartTime = start;
+    s.nPlayTime = play;
+    s.nEndTime = end;
+    s.nWndIndex = i;
+    sessions << s;
+  }
+  return sessions;
+}
+
 }  // namespace
 
 class TstPlaybackDlg : public QObject {
@@ -67,12 +87,15 @@ class TstPlaybackDlg : public QObject {
   void lastDeviceOfAGroupTakesTheEmptyGroupsAlong();
   void threeChannelSearchRunsAnswerByAnswer();
   void newSearchDropsTheOldAnswer();
+  void answerOfAnOldSearchDoesNotMoveTheNewOneOn();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
   void devicePictureIsFetchedToAnAbsolutePathAndShownAfter();
   void anotherTabStopsEverythingAndHidesTheWindow();
   void positionReportsWaitTwoSecondsAfterASeek();
-  void failedSeekLeavesTheWindowAsItWas_data();
-  void failedSeekLeavesTheWindowAsItWas();
+  void seekAnswerFollowsTheEngine_data();
+  void seekAnswerFollowsTheEngine();
+  void syncPanesStayInStepThroughPauseSeekResumeAndFaster();
+  void syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine();
   void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
   void titleBarShowsItsButtonsAtTheRight();
@@ -445,6 +468,28 @@ void TstPlaybackDlg::devicePictureIsFetchedToAnAbsolutePathAndShownAfter() {
   QVERIFY(stored.bOpenAfterDownload);
 }
 
+// The answer was found current, then a new search started before the
+// window moved on: the move on sees the new search and leaves it alone.
+void TstPlaybackDlg::answerOfAnOldSearchDoesNotMoveTheNewOneOn() {
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  for (int c : {0, 1}) tick(m_gate, c);
+  search();
+  const int old = m_host.of(BUS_PLAYBACK_QUERY).last().intAt(kQueryOffset);
+  search();
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
+  const int fresh = page->CurrentQueryId();
+  QVERIFY(fresh != old);
+  const bool movedOn = page->NextChannelQuery(old);
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
+  QCOMPARE(page->CurrentQueryId(), fresh);
+  QVERIFY(!movedOn);
+  // The new search's first channel is answered and shown, then goes on.
+  answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0))});
+  QCOMPARE(m_dlg->SearchResult()->Table()->rowCount(), 1);
+  QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
+  QVERIFY(page->NextChannelQuery(page->CurrentQueryId()));
+}
+
 void TstPlaybackDlg::rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd() {
   tick(m_gate, 0);
   search();
@@ -610,35 +655,134 @@ void TstPlaybackDlg::positionReportsWaitTwoSecondsAfterASeek() {
   m_dlg->SetClock(nullptr);
 }
 
-void TstPlaybackDlg::failedSeekLeavesTheWindowAsItWas_data() {
+void TstPlaybackDlg::seekAnswerFollowsTheEngine_data() {
   QTest::addColumn<int>("result");
+  QTest::addColumn<bool>("carried");  // the window still carries the sought playback
+  QTest::addColumn<int>("state");
   QTest::addColumn<int>("speed");
   QTest::addColumn<int>("status");
-  QTest::newRow("seek done") << 0 << 1024 << 1;
-  QTest::newRow("seek failed") << -1 << 2048 << 2;
+  QTest::addColumn<int>("stops");  // stop requests posted
+  QTest::newRow("seek done") << 0 << true << 2 << 1024 << 1 << 0;
+  // A restart-seek stops the channel first: a failed one leaves it stopped.
+  QTest::newRow("seek failed") << -1 << true << 0 << 1024 << 0 << 1;
+  QTest::newRow("done, window taken since") << 0 << false << 2 << 2048 << 2 << 0;
+  QTest::newRow("failed, window taken since") << -1 << false << 2 << 2048 << 2 << 0;
 }
 
-void TstPlaybackDlg::failedSeekLeavesTheWindowAsItWas() {
+void TstPlaybackDlg::seekAnswerFollowsTheEngine() {
   QFETCH(int, result);
+  QFETCH(bool, carried);
+  QFETCH(int, state);
   QFETCH(int, speed);
   QFETCH(int, status);
-  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(3);
-  wnd->nState = 2;
-  wnd->nSpeed = 2048;
-  wnd->nPlayStatus = 2;
-  wnd->bStartPending = true;
+  QFETCH(int, stops);
+  constexpr int kWnd = 3;
+  Time_Play_Info_t session;
+  std::memset(&session, 0, sizeof session);
+  session.nDevId = m_gate;
+  session.nStartTime = At(13, 0, 0, 0);
+  session.nPlayTime = At(13, 8, 0, 0);
+  session.nEndTime = At(13, 23, 59, 59);
+  session.nWndIndex = kWnd;
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  QVERIFY(handle->StartTimePlayback(&session));
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(kWnd);
+  const int sought = session.nReqId;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    wnd->nSpeed = 2048;
+    wnd->nPlayStatus = 2;
+    wnd->bStartPending = true;
+    if (!carried) wnd->nPlayID = sought + 1000;
+  }
+  m_host.posted.clear();
   ModuleMessage request;
   ClearModuleMessage(&request);
   request.code = BUS_PLAYBACK_SEEK;
+  request.setIntAt(16, sought);
+  request.setIntAt(20, CPlaybackHandle::kPlayTime);
   request.setIntAt(28, -1);
-  request.setIntAt(48, 3);
+  request.setIntAt(48, kWnd);
   ModuleMessage reply = request;
   reply.kind = MESSAGE_REPLY;
   reply.result = result;
   m_dlg->OnPlaybackNotice(&request, &reply);
+  QCOMPARE(wnd->nState, state);
   QCOMPARE(wnd->nSpeed, speed);
   QCOMPARE(wnd->nPlayStatus, status);
-  QVERIFY(!wnd->bStartPending);
+  QCOMPARE(wnd->bStartPending, carried ? false : true);
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), stops);
+  if (stops) QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(16), sought);
+  // Pane 0 is never touched by another pane's answer.
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+  handle->StopAllWindows();
+}
+
+// Nine channels in step: every pane is paused, the time line is sought
+// (one seek per pane, answered each), then play and faster are pressed.
+// After each step every pane agrees.
+void TstPlaybackDlg::syncPanesStayInStepThroughPauseSeekResumeAndFaster() {
+  constexpr int kPanes = CPlaybackHandle::kWindows;
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  handle->StartTimePlaybackAll(
+      InStep(m_wide, kPanes, At(13, 0, 0, 0), At(13, 8, 3, 0), At(13, 23, 59, 59)));
+  QVERIFY(handle->SyncMode());
+  int ids[kPanes];
+  for (int i = 0; i < kPanes; ++i) {
+    ids[i] = m_f.context->playbackWndInfo(i)->nPlayID;
+    QVERIFY(ids[i] != 0);
+  }
+  auto states = [this] {
+    QList<int> out;
+    for (int i = 0; i < kPanes; ++i) out << m_f.context->playbackWndInfo(i)->nPlayStatus;
+    return out;
+  };
+  auto speeds = [this] {
+    QList<int> out;
+    for (int i = 0; i < kPanes; ++i) out << m_f.context->playbackWndInfo(i)->nSpeed;
+    return out;
+  };
+  auto all = [](int value) { return QVector<int>(kPanes, value).toList(); };
+
+  m_dlg->slot_BtnClicked(0, BTN_PLAY_PAUSE);
+  QCOMPARE(states(), all(2));
+
+  m_host.posted.clear();
+  m_dlg->slot_SeekTimePlayback(0);
+  const QList<ModuleMessage> seeks = m_host.of(BUS_PLAYBACK_SEEK);
+  QCOMPARE(seeks.size(), kPanes);
+  for (const ModuleMessage &seek : seeks) {
+    ModuleMessage request = seek, reply = seek;
+    reply.kind = MESSAGE_REPLY;
+    reply.result = 0;
+    m_dlg->OnPlaybackNotice(&request, &reply);
+  }
+  // The engine restarted every channel: all play at normal speed.
+  QCOMPARE(states(), all(1));
+  QCOMPARE(speeds(), all(1024));
+  // Each seek named the pane that carries it.
+  for (const ModuleMessage &seek : seeks) {
+    const int wnd = seek.intAt(48);
+    QVERIFY(wnd >= 0 && wnd < kPanes);
+    QCOMPARE(seek.intAt(16), ids[wnd]);
+    QCOMPARE(seek.intAt(28), -1);
+  }
+
+  m_dlg->slot_BtnClicked(4, BTN_PLAY_PAUSE);
+  QCOMPARE(states(), all(2));
+  m_dlg->slot_BtnClicked(4, BTN_PLAY_PAUSE);
+  QCOMPARE(states(), all(1));
+  for (const ModuleMessage &pause : m_host.of(BUS_PLAYBACK_PAUSE).mid(0, kPanes))
+    QCOMPARE(pause.intAt(40), 1);
+
+  // Faster goes to every pane (a pane still marked paused is skipped).
+  m_host.posted.clear();
+  m_dlg->slot_BtnClicked(2, BTN_FAST);
+  QSet<int> faster;
+  for (const ModuleMessage &speed : m_host.of(BUS_PLAYBACK_SPEED)) faster.insert(speed.intAt(16));
+  QCOMPARE(faster.size(), kPanes);
+  for (int id : ids) QVERIFY(faster.contains(id));
+  handle->StopAllWindows();
 }
 
 void TstPlaybackDlg::decodePasswordTextOnlyOnAWindowInUse() {
@@ -649,6 +793,46 @@ void TstPlaybackDlg::decodePasswordTextOnlyOnAWindowInUse() {
   QCOMPARE(texts.count(), 2);
   QCOMPARE(texts[0].at(1).toString(), QStringLiteral("wrong password"));
   QCOMPARE(texts[1].at(1).toString(), QString());
+}
+
+// Two channels in step reach the end of their range one after the other:
+// synchronous play ends with the last, so a double click on the line
+// starts anew, and the freed active pane keeps the searched day on it.
+void TstPlaybackDlg::syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine() {
+  tick(m_gate, 0);
+  search();
+  answer({File(m_gate, 0, At(13, 8, 0, 0), At(13, 9, 0, 0))});
+  QCoreApplication::processEvents();
+  // The day line (its widget carries the name the skin addresses).
+  auto *dayLine = static_cast<CTimerSlider *>(m_dlg->findChild<QWidget *>("m_dayWidget"));
+  QVERIFY(dayLine);
+  const int atHalfPastEight = 8 * 3600 + 1800;
+  const QRgb recorded = dayLine->Bar()->Colors()[atHalfPastEight];
+  QVERIFY(recorded != 0x80808080u);
+
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  handle->StartTimePlaybackAll(
+      InStep(m_gate, 2, At(13, 8, 0, 0), At(13, 8, 30, 0), At(13, 9, 0, 0)));
+  QVERIFY(handle->SyncMode());
+  const int first = m_f.context->playbackWndInfo(0)->nPlayID;
+  const int second = m_f.context->playbackWndInfo(1)->nPlayID;
+  m_host.posted.clear();
+  ModuleMessage end = Position(first, CPlaybackHandle::kPlayTime, At(13, 9, 0, 0));
+  m_dlg->OnPlaybackMessage(&end);
+  QVERIFY(handle->SyncMode());
+  end = Position(second, CPlaybackHandle::kPlayTime, At(13, 9, 0, 0));
+  m_dlg->OnPlaybackMessage(&end);
+  QVERIFY(!handle->SyncMode());
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 2);
+  for (const ModuleMessage &stop : m_host.of(BUS_PLAYBACK_STOP)) {
+    ModuleMessage request = stop, reply = stop;
+    reply.kind = MESSAGE_REPLY;
+    reply.result = 0;
+    m_dlg->OnPlaybackNotice(&request, &reply);
+  }
+  QCoreApplication::processEvents();
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+  QCOMPARE(dayLine->Bar()->Colors()[atHalfPastEight], recorded);
 }
 
 QTEST_MAIN(TstPlaybackDlg)

@@ -1,0 +1,316 @@
+#!/usr/bin/env bash
+# Recorded video in step under real use: the client against the sample world
+# whose archive recorder (Netbridge), hybrid recorder (Hcbridge) and hybrid
+# DVR (Modelbridge) have recorded today on channel 1, logged in as admin.
+# Channel 1 of each family is searched and the three play by time in step
+# from 08:03; then pause, play, faster, slower and seeks on the time line
+# follow one another. After each step every pane still plays its channel,
+# all three agree on the play flag and the speed, their pictures move (or
+# stand still while paused), the thumb stays inside the day, and the
+# window is still in synchronous play. Then the hybrid recorder drops its
+# connections mid-play: the synchronous group stops and its panes are
+# cleared; once the device is back, its channel searched again plays in
+# step with the others.
+# The panes' states come from the window's pane trace (zorv.ui.record).
+# Usage: playback_steps_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+[ -z "${PB_TRACE:-}" ] || set -x
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+check_init "$3"
+LOG=$T/client.err
+FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
+rm -f "$OUT"/*.png
+
+copy_run_tree "$RUN" User
+DATA=$T/User/admin/data.xml
+[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
+dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
+NA=$(dev_id nb-archive) HV=$(dev_id hc-hvr) MB=$(dev_id mb-zud)
+for v in "$NA" "$HV" "$MB"; do [ -n "$v" ] || fail "seed catalogue changed"; done
+
+# Channel 1 of each family has recorded all day today, an hour a file.
+TODAY=$(date +%F)
+python3 - "$WORLD" "$T/steps.world" "$TODAY" <<'PY'
+import re, sys
+src, dst, day = sys.argv[1:]
+families = ('nb-archive', 'hc-hvr', 'mb-zud')
+out, current = [], None
+for line in open(src):
+    m = re.match(r'\[device (\S+)\]', line)
+    current = m.group(1) if m else (None if line.startswith('[') else current)
+    if current in families and line.startswith('record'):
+        continue
+    out.append(line)
+    if current in families and line.startswith('connect-mode'):
+        for h in range(24):
+            end = '%02d:00:00' % (h + 1) if h < 23 else '23:59:59'
+            out.append('record = 0 %sT%02d:00:00 %sT%s 1\n' % (day, h, day, end))
+open(dst, 'w').write(''.join(out))
+PY
+start_world "$T/steps.world" --ephemeral
+point_catalogue_at_world "$DATA"
+export CHECK_LOG_RULES='zorv.ui.record.debug=true'
+start_client_and_login
+online_count() { grep -c "^info zorv.ui.live: device $1 online\$" "$LOG" || true; }
+for n in nb-archive hc-hvr mb-zud; do
+  wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 30 || fail "$n not online"
+done
+
+source "$(dirname "$0")/recordpage.sh"
+source "$(dirname "$0")/livepage.sh"
+source "$(dirname "$0")/panes.sh"
+
+# ---- Pane states ------------------------------------------------------------
+# The window traces every half second: "pane states (sync S): W:state/play/
+# speed/pictures/device ..." for its nine panes.
+pane_line() { { grep "zorv.ui.record: pane states (sync" "$LOG" || true; } | tail -n 1; }
+# Field $2 (1 state, 2 play, 3 speed, 4 pictures, 5 device) of pane $1 in
+# trace line $3.
+field_of() { tr ' ' '\n' <<< "$3" | sed -n "s/^$1:\([^ ]*\)$/\1/p" | cut -d/ -f"$2"; }
+thumb() { { grep -E "zorv.ui.record: thumb of window 0 at " "$LOG" || true; } | tail -n 1 | sed 's/.* at //'; }
+# The next trace line after the current one (the half-second beat).
+next_line() {
+  local n
+  n=$(count_lines "pane states (sync")
+  for _ in $(seq 1 60); do [ "$(count_lines "pane states (sync")" -gt "$n" ] && break; sleep 0.1; done
+  pane_line
+}
+# Succeeds when none of the panes given (indices into RECTS) changes between
+# two grabs 2 s apart.
+panes_still() {
+  local rects=("${RECTS[@]}") changes i
+  shot "$T/s1.png"; sleep 2; shot "$T/s2.png"
+  convert "$T/s1.png" "$T/s2.png" -compose difference -composite -colorspace gray -threshold 8% "$T/sd.mpc"
+  mapfile -t changes < <(per_pane "$T/sd.mpc" '%[fx:round(mean*w*h)]' "$@")
+  for i in "${!changes[@]}"; do [ "${changes[$i]}" -lt 200 ] || return 1; done
+}
+STEP=0 LAST_STATES=
+# expect_panes NAME PLAY SPEED MOVING: within 30 s every pane of PANES
+# carries its device's playback (state 2) with play flag PLAY and speed
+# SPEED, the window is in synchronous play, and the pictures of every pane
+# move (MOVING 1) or stand still (0).
+expect_panes() {
+  local name=$1 play=$2 speed=$3 moving=$4 line first ok i p f0 f1 end=$((SECONDS + 30))
+  STEP=$((STEP + 1))
+  while :; do
+    line=$(next_line)
+    ok=1
+    [[ $line == *"(sync 1)"* ]] || ok=0
+    for i in "${!PANES[@]}"; do
+      p=${PANES[$i]}
+      [ "$(field_of "$p" 1 "$line")" = 2 ] && [ "$(field_of "$p" 2 "$line")" = "$play" ] &&
+        [ "$(field_of "$p" 3 "$line")" = "$speed" ] && [ "$(field_of "$p" 5 "$line")" = "${DEVS[$i]}" ] || ok=0
+    done
+    [ "$ok" = 1 ] && break
+    [ "$SECONDS" -lt "$end" ] || fail "step $STEP ($name): panes ${PANES[*]} do not all show play $play speed $speed: $line"
+  done
+  # Pictures: moving panes show several new ones between two beats (a
+  # paused pane may be drawn again once a second); still panes change no
+  # pixel between two grabs.
+  if [ "$moving" = 1 ]; then
+    first=$line
+    while :; do
+      sleep 1
+      line=$(next_line)
+      ok=1
+      for p in "${PANES[@]}"; do
+        f0=$(field_of "$p" 4 "$first") f1=$(field_of "$p" 4 "$line")
+        [ $((f1 - f0)) -ge 3 ] || ok=0
+      done
+      [ "$ok" = 1 ] && break
+      first=$line
+      [ "$SECONDS" -lt "$end" ] || fail "step $STEP ($name): the pictures do not move in every pane: $first / $line"
+    done
+  else
+    until panes_still "${PANES[@]}"; do
+      [ "$SECONDS" -lt "$end" ] || { cp "$T/s2.png" "$OUT/step$STEP-failed.png"; fail "step $STEP ($name): the pictures still move"; }
+    done
+  fi
+  # The states agree with the step's; nothing left its pane, and the thumb
+  # stays inside the day.
+  line=$(pane_line)
+  for p in "${PANES[@]}"; do
+    [ "$(field_of "$p" 1 "$line")" = 2 ] || fail "step $STEP ($name): pane $p emptied: $line"
+  done
+  local t
+  t=$(thumb)
+  case "$t" in ""|23:59:59) fail "step $STEP ($name): the thumb stands at '${t}'" ;; esac
+  LAST_STATES=$line
+  echo "ok: step $STEP $name: play $play speed $speed pictures $([ "$moving" = 1 ] && echo moving || echo still), thumb $t"
+}
+
+# ---- 1. The Playback tab and a search of three families ---------------------
+for _ in 1 2 3; do
+  click_widget tabpage_PlayBack
+  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
+done
+grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+for dev in "$NA" "$HV" "$MB"; do
+  tree_top
+  read -r dx dy < <(wait_where "tree row 1 $dev" 25) || fail "device $dev is not in the search tree"
+  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+  read -r bx by < <(wait_where "channel box $dev 0" 10) || fail "channel 1 of device $dev not shown"
+  click_at "$bx" "$by"
+  sleep 0.3
+done
+read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
+click_at "$sx" "$sy"
+for _ in $(seq 1 300); do
+  [ "$(count_lines 'record query [0-9]* answered: result 0')" -ge 3 ] && break; sleep 0.1
+done
+[ "$(count_lines 'record query [0-9]* answered: result 0')" -ge 3 ] || fail "the three queries were not all answered"
+echo "ok: channel 1 of three families searched"
+
+# ---- 2. The three play in step from 08:03 -------------------------------------
+read -r lx ly lw lh < <(grep -E "zorv.ui.record: day line at " "$LOG" | tail -n 1 |
+  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+[ -n "${lw:-}" ] || fail "no time line traced"
+at_time() { echo $((lx + lw * $1 / 86400)); }
+line_click() {  # a double click on the time line at second $1 of the day
+  xdotool mousemove "$(at_time "$1")" $((ly + lh / 2)); sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+}
+# The thumb comes to within [$1 - 10 min, $1 + 15 min) of the day (a click
+# on the line hits a pixel's worth of seconds; pictures start at a key frame).
+thumb_near() {
+  local t s
+  for _ in $(seq 1 200); do
+    t=$(thumb)
+    [[ $t =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] || { sleep 0.1; continue; }
+    s=$((10#${t:0:2} * 3600 + 10#${t:3:2} * 60 + 10#${t:6:2}))
+    [ "$s" -ge $(($1 - 600)) ] && [ "$s" -lt $(($1 + 900)) ] && return 0
+    sleep 0.1
+  done
+  fail "after the seek to $1 s the thumb stands at $t"
+}
+start_sync() {
+  local before
+  before=$(count_lines "synchronous playback of 3 channels")
+  line_click $((8 * 3600 + 3 * 60))
+  for _ in $(seq 1 100); do
+    [ "$(count_lines "synchronous playback of 3 channels")" -gt "$before" ] && return 0; sleep 0.1
+  done
+  fail "the double click started no synchronous playback of the three channels"
+}
+start_sync
+PANES=(0 1 2) DEVS=("$NA" "$HV" "$MB")
+PW=$(xdotool search --onlyvisible --pid "$A" --name '^Playback$' | head -n 1)
+[ -n "$PW" ] || fail "no playback window found"
+PANES_ROOT="-id $PW"
+mapfile -t RECTS < <(panes 4)
+[ "${#RECTS[@]}" = 4 ] || fail "expected 4 playback panes, saw ${#RECTS[@]}"
+# Which pane shows which device is the search's order; read it once.
+first=$(next_line)
+for i in 0 1 2; do DEVS[$i]=$(field_of "$i" 5 "$first"); done
+for d in "$NA" "$HV" "$MB"; do [[ " ${DEVS[*]} " == *" $d "* ]] || fail "device $d plays in no pane: $first"; done
+expect_panes start 1 1024 1
+thumb_near $((8 * 3600 + 3 * 60))
+
+for b in "play button" "fast button" "slow button" "stop button"; do
+  [ -n "$(where "$b")" ] || fail "no $b traced"
+done
+press() {
+  local bx by
+  read -r bx by < <(where "$1 button")
+  click_at "$((bx + 8))" "$((by + 8))"
+}
+seek_to() {  # $1 second of the day; waits for the window's seek
+  local before
+  before=$(count_lines "seek to [0-9:]* from window")
+  line_click "$1"
+  for _ in $(seq 1 100); do [ "$(count_lines "seek to [0-9:]* from window")" -gt "$before" ] && break; sleep 0.1; done
+  [ "$(count_lines "seek to [0-9:]* from window")" -gt "$before" ] || fail "a double click on the time line did not seek"
+  # The time the window sought (a click hits a pixel's worth of seconds).
+  local t
+  t=$(grep -o 'seek to [0-9:]*' "$LOG" | tail -n 1 | sed 's/seek to //')
+  SOUGHT=$((10#${t:0:2} * 3600 + 10#${t:3:2} * 60 + 10#${t:6:2}))
+  [ "$SOUGHT" -ge $(($1 - 3600)) ] && [ "$SOUGHT" -le $(($1 + 3600)) ] || fail "a click at $1 s sought $t"
+}
+
+# ---- 3. Twenty-four steps ------------------------------------------------------
+press play; expect_panes pause 2 1024 0
+press play; expect_panes play 1 1024 1
+press fast; expect_panes fast 1 2048 1
+press fast; expect_panes "fast again" 1 4096 1
+press slow; expect_panes slow 1 2048 1
+press slow; expect_panes "slow again" 1 1024 1
+press slow; expect_panes "slower than normal" 1 512 1
+press fast; expect_panes "back to normal" 1 1024 1
+press play; expect_panes "pause before a seek" 2 1024 0
+shot "$OUT/paused.png"
+seek_to $((10 * 3600))
+# The engine starts every channel anew at the sought time: all play.
+expect_panes "seek while paused" 1 1024 1
+thumb_near "$SOUGHT"
+shot "$OUT/paused-then-sought.png"
+press play; expect_panes "pause after the seek" 2 1024 0
+press play; expect_panes "play after the seek" 1 1024 1
+press fast; expect_panes "fast after the seek" 1 2048 1
+seek_to $((12 * 3600))
+expect_panes "seek while fast" 1 1024 1
+thumb_near "$SOUGHT"
+press play; expect_panes "pause again" 2 1024 0
+# A long pause: the device sends nothing meanwhile, and the resume must not
+# take the quiet for the end of the records.
+sleep 14
+press play; expect_panes "play after a long pause" 1 1024 1
+press fast; expect_panes "fast after a long pause" 1 2048 1
+press play; expect_panes "pause while fast" 2 2048 0
+seek_to $((15 * 3600))
+expect_panes "seek while paused and fast" 1 1024 1
+thumb_near "$SOUGHT"
+shot "$OUT/paused-fast-then-sought.png"
+press slow; expect_panes "slow after the seek" 1 512 1
+press fast; expect_panes "normal after slow" 1 1024 1
+seek_to $((9 * 3600))
+expect_panes "seek back" 1 1024 1
+thumb_near "$SOUGHT"
+[ "$STEP" -ge 20 ] || fail "only $STEP steps"
+echo "ok: $STEP steps, the three panes in step after each"
+
+# ---- 4. A device dropped mid-play ------------------------------------------
+# A device that goes offline leaves the search tree; a synchronous group
+# that plays one of its channels stops as a whole, and every pane is
+# cleared. Once the device is back, its channel is ticked again, searched,
+# and the three play in step again.
+before=$(online_count hc-hvr)
+ctl misbehave hc-hvr garbage
+ctl drop hc-hvr
+end=$((SECONDS + 40))
+while :; do
+  line=$(next_line)
+  cleared=1
+  for p in 0 1 2; do [ "$(field_of "$p" 1 "$line")" = 0 ] || cleared=0; done
+  [ "$cleared" = 1 ] && [[ $line == *"(sync 0)"* ]] && break
+  [ "$SECONDS" -lt "$end" ] || fail "hc-hvr dropped: the panes were not cleared: $line"
+done
+wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr offline\$" 10 || fail "hc-hvr not seen offline"
+sleep 1
+shot "$OUT/dropped.png"
+echo "ok: hc-hvr dropped mid-play: the group stopped and every pane was cleared"
+ctl misbehave hc-hvr none
+for _ in $(seq 1 120); do [ "$(online_count hc-hvr)" -gt "$before" ] && break; sleep 0.5; done
+[ "$(online_count hc-hvr)" -gt "$before" ] || fail "hc-hvr did not log in again"
+tree_top
+read -r dx dy < <(wait_where "tree row 1 $HV" 25) || fail "hc-hvr did not come back to the search tree"
+xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+read -r bx by < <(wait_where "channel box $HV 0" 10) || fail "channel 1 of hc-hvr not shown again"
+click_at "$bx" "$by"
+answered=$(count_lines 'record query [0-9]* answered: result 0')
+read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
+click_at "$sx" "$sy"
+for _ in $(seq 1 300); do
+  [ "$(count_lines 'record query [0-9]* answered: result 0')" -ge $((answered + 3)) ] && break; sleep 0.1
+done
+[ "$(count_lines 'record query [0-9]* answered: result 0')" -ge $((answered + 3)) ] || fail "the new search was not answered"
+start_sync
+first=$(next_line)
+for i in 0 1 2; do DEVS[$i]=$(field_of "$i" 5 "$first"); done
+for d in "$NA" "$HV" "$MB"; do [[ " ${DEVS[*]} " == *" $d "* ]] || fail "device $d plays in no pane: $first"; done
+expect_panes "the three again after hc-hvr returned" 1 1024 1
+shot "$OUT/returned.png"
+echo "ok: hc-hvr is back and its channel plays again in step with the others"
+echo "ok: recorded video in step (screenshots in $OUT)"
