@@ -11,41 +11,19 @@ set -euo pipefail
 RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
-check_init "$3"
-LOG=$T/client.err
-FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
-rm -f "$OUT"/*.png
-
-copy_run_tree "$RUN" User
-DATA=$T/User/admin/data.xml
-[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
-NA=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-archive".*/\1/p' "$DATA")
+seed_check "$3" "$RUN"
+NA=$(dev_id nb-archive)
 [ -n "$NA" ] || fail "seed catalogue changed"
 
 # Twenty seconds at the start of every hour today on channel 1 (fifty minutes
 # at midnight).
 TODAY=$(date +%F)
-python3 - "$WORLD" "$T/download.world" "$TODAY" <<'PY'
-import re, sys
-src, dst, day = sys.argv[1:]
-out, current = [], None
-for line in open(src):
-    m = re.match(r'\[device (\S+)\]', line)
-    if m:
-        current = m.group(1)
-    elif line.startswith('['):
-        current = None
-    if current == 'nb-archive' and line.startswith('record'):
-        continue
-    out.append(line)
-    if current == 'nb-archive' and line.startswith('connect-mode'):
-        # The first runs fifty minutes, so that its bar is seen on its way.
-        out.append('record = 0 %sT00:00:00 %sT00:50:00 1\n' % (day, day))
-        for h in range(1, 24):
-            out.append('record = 0 %sT%02d:00:00 %sT%02d:00:20 1\n' % (day, h, day, h))
-open(dst, 'w').write(''.join(out))
-PY
+# The first runs fifty minutes, so that its bar is seen on its way.
+{ echo "record nb-archive 0 00:00:00 00:50:00 1"
+  for h in $(seq -w 1 23); do echo "record nb-archive 0 $h:00:00 $h:00:20 1"; done
+} | record_world "$T/download.world"
 start_world "$T/download.world" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'

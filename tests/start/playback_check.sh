@@ -15,45 +15,22 @@ set -euo pipefail
 RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
-check_init "$3"
-LOG=$T/client.err
-FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
-rm -f "$OUT"/*.png
-
-copy_run_tree "$RUN" User
-DATA=$T/User/admin/data.xml
-[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
-dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
+seed_check "$3" "$RUN"
 NA=$(dev_id nb-archive) HV=$(dev_id hc-hvr) MB=$(dev_id mb-zud)
 for v in "$NA" "$HV" "$MB"; do [ -n "$v" ] || fail "seed catalogue changed"; done
 
 # The recordings are made for today (the calendar opens on today): an hour
 # each, all day, on the channels searched here, of changing record types.
-TODAY=$(date +%F)
-python3 - "$WORLD" "$T/playback.world" "$TODAY" <<'PY'
-import re, sys
-src, dst, day = sys.argv[1:]
-plan = {'nb-archive': [0, 1, 2], 'hc-hvr': [0], 'mb-zud': [0]}
-out, current = [], None
-for line in open(src):
-    m = re.match(r'\[device (\S+)\]', line)
-    if m:
-        current = m.group(1)
-    elif line.startswith('['):
-        current = None
-    if current in plan and line.startswith('record'):
-        continue
-    if current == 'nb-archive' and line.startswith('channels'):
-        line = 'channels = 4\n'
-    out.append(line)
-    if current in plan and line.startswith('connect-mode'):
-        for c in plan[current]:
-            for h in range(24):
-                end = '%02d:00:00' % (h + 1) if h < 23 else '23:59:59'
-                out.append('record = %d %sT%02d:00:00 %sT%s %d\n' % (c, day, h, day, end, 1 + (h + c) % 4))
-open(dst, 'w').write(''.join(out))
-PY
+record_world "$T/playback.world" <<PLAN
+channels nb-archive 4
+hourly nb-archive 0 cycle
+hourly nb-archive 1 cycle
+hourly nb-archive 2 cycle
+hourly hc-hvr 0 cycle
+hourly mb-zud 0 cycle
+PLAN
 start_world "$T/playback.world" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'

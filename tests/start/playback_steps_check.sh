@@ -18,38 +18,18 @@ set -euo pipefail
 RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
-check_init "$3"
-LOG=$T/client.err
-FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
-rm -f "$OUT"/*.png
-
-copy_run_tree "$RUN" User
-DATA=$T/User/admin/data.xml
-[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
-dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
+seed_check "$3" "$RUN"
 NA=$(dev_id nb-archive) HV=$(dev_id hc-hvr) MB=$(dev_id mb-zud)
 for v in "$NA" "$HV" "$MB"; do [ -n "$v" ] || fail "seed catalogue changed"; done
 
 # Channel 1 of each family has recorded all day today, an hour a file.
-TODAY=$(date +%F)
-python3 - "$WORLD" "$T/steps.world" "$TODAY" <<'PY'
-import re, sys
-src, dst, day = sys.argv[1:]
-families = ('nb-archive', 'hc-hvr', 'mb-zud')
-out, current = [], None
-for line in open(src):
-    m = re.match(r'\[device (\S+)\]', line)
-    current = m.group(1) if m else (None if line.startswith('[') else current)
-    if current in families and line.startswith('record'):
-        continue
-    out.append(line)
-    if current in families and line.startswith('connect-mode'):
-        for h in range(24):
-            end = '%02d:00:00' % (h + 1) if h < 23 else '23:59:59'
-            out.append('record = 0 %sT%02d:00:00 %sT%s 1\n' % (day, h, day, end))
-open(dst, 'w').write(''.join(out))
-PY
+record_world "$T/steps.world" <<PLAN
+hourly nb-archive 0 1
+hourly hc-hvr 0 1
+hourly mb-zud 0 1
+PLAN
 start_world "$T/steps.world" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'

@@ -17,3 +17,10 @@ seed_check() {
 
 # dev_id NAME: the catalogue's id of device NAME.
 dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
+
+# record_world DST: the check's world ($WORLD) copied to DST with the
+# recordings of today that the plan on standard input gives (recordworld.py
+# says how a plan reads).
+record_world() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/recordworld.py" "$WORLD" "$1" "${TODAY:-$(date +%F)}"
+}
