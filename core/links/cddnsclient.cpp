@@ -1,10 +1,10 @@
 #include "cddnsclient.h"
 
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QMutexLocker>
 #include <cstring>
 
+#include "hostlookup.h"
 #include "systemconfig.h"
 #include "zdynlib.h"
 
@@ -111,9 +111,9 @@ QString CDdnsClient::connectAddress() {
     if (m_resolvedAddress[0]) return QString::fromUtf8(m_resolvedAddress);
   }
   // The host look-up blocks; it runs outside the lock.
-  const QHostInfo info = QHostInfo::fromName(server);
-  if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) return QString();
-  const QString first = info.addresses().first().toString();
+  const QList<QHostAddress> found = LookUpHost(server);
+  if (found.isEmpty()) return QString();
+  const QString first = found.first().toString();
   QMutexLocker lock(&m_shared);
   copyUtf8(m_resolvedAddress, sizeof m_resolvedAddress, first);
   return first;

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QLoggingCategory>
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "cdatamanager.h"
 #include "cddnsclient.h"
 #include "cmythread.h"
+#include "hostlookup.h"
 #include "cnetsdkinterface.h"
 #include "csdkmanager.h"
 #include "loginstates.h"
@@ -50,7 +50,7 @@ bool loginAddress(const DEVICE_INFO &record, char out[kLoginAddressSize]) {
   std::memset(out, 0, kLoginAddressSize);
   const QByteArray stored(record.Adress, int(strnlen(record.Adress, sizeof record.Adress)));
   if (record.bIp == kConnectDomain) {
-    const QList<QHostAddress> found = QHostInfo::fromName(QString::fromUtf8(stored)).addresses();
+    const QList<QHostAddress> found = LookUpHost(QString::fromUtf8(stored));
     QByteArray text;
     for (const QHostAddress &a : found) {
       if (a.protocol() != QAbstractSocket::IPv4Protocol) continue;
