@@ -1,6 +1,6 @@
 // PTZ of the Hcbridge adapter: interface commands become HCNetSDK PTZ
 // commands on the channel's live handle; cruise routes are read back into
-// the engine's route records.
+// the engine's cruise block (the head and records of kvarapi.h).
 #include <cstring>
 
 #include "hcbridgelog.h"
@@ -9,9 +9,33 @@
 namespace hcbridge {
 
 namespace {
-constexpr int kRoutes = 32;
-constexpr int kRouteRecordBytes = 2372;
-constexpr int kPointBytes = 37;
+constexpr int kRoutePoints = 32;  // points of a vendor cruise route
+static_assert(kRoutePoints <= kMaxCruisePoints, "a route fits one cruise record");
+
+// Appends a route that has points to the engine's cruise block as its next
+// record and counts it in the head. A route's points end at the first unused
+// one: a point after a gap could not be kept at its index by the next "add".
+void AppendRoute(uint8_t *block, int route, const HcCruiseRoute &read) {
+  int points = 0;
+  while (points < kRoutePoints && read.points[points].preset != 0) ++points;
+  if (points == 0) return;
+  PTZ_CRUISE_LIST_HEAD head;
+  std::memcpy(&head, block, sizeof head);
+  PTZ_CRUISE record;
+  std::memset(&record, 0, sizeof record);
+  record.byCruiseNo = static_cast<uint8_t>(route);
+  record.byPointCount = static_cast<uint8_t>(points);
+  for (int i = 0; i < points; ++i) {
+    PTZ_POINT &p = record.points[i];
+    p.byReserved = static_cast<uint8_t>(i);
+    p.byPresetNo = read.points[i].preset;
+    p.byParam1 = read.points[i].speed;
+    p.byParam2 = read.points[i].dwell;
+  }
+  std::memcpy(block + sizeof head + head.nCount * sizeof record, &record, sizeof record);
+  ++head.nCount;
+  std::memcpy(block, &head, sizeof head);
+}
 }  // namespace
 
 bool SDKHIKConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t command, PtzParam *param,
@@ -29,27 +53,25 @@ bool SDKHIKConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t command,
     if (!VendorChannel(it->second->facts, channel, &vendorChannel)) vendorChannel = channel;
   }
   if (command == PTZ_READ_CRUISE) {
-    auto *routes = static_cast<uint8_t *>(result);
-    bool ok = false;
-    for (int route = 1; route <= kRoutes; ++route) {
+    // The block the engine's cache reads: a head whose count the records
+    // follow. Every route must answer: a route left out would read as
+    // empty, and its next "add" would overwrite the device's first point.
+    auto *block = static_cast<uint8_t *>(result);
+    if (!block) return false;
+    PTZ_CRUISE_LIST_HEAD head;
+    std::memcpy(&head, block, sizeof head);
+    head.nCount = 0;
+    std::memcpy(block, &head, sizeof head);
+    for (int route = 1; route <= kMaxCruises; ++route) {
       HcCruiseRoute read;
       std::memset(&read, 0, sizeof read);
-      ok = NET_DVR_GetPTZCruise(live, vendorChannel, route, &read) != 0;
-      if (!ok || !routes) continue;
-      uint8_t *record = routes + (route - 1) * kRouteRecordBytes;
-      int points = 0;
-      while (points < 32 && read.points[points].preset != 0) {
-        uint8_t *p = record + 8 + kPointBytes * points;
-        p[5] = static_cast<uint8_t>(points);
-        p[6] = read.points[points].preset;
-        p[7] = read.points[points].speed;
-        p[8] = read.points[points].dwell;
-        ++points;
+      if (!NET_DVR_GetPTZCruise(live, vendorChannel, route, &read)) {
+        qCDebug(lcHcbridge, "cruise route %d not read: %u", route, NET_DVR_GetLastError());
+        return false;
       }
-      if (points > 0) record[9] = static_cast<uint8_t>(route);
-      record[10] = static_cast<uint8_t>(points);
+      AppendRoute(block, route, read);
     }
-    return ok;
+    return true;
   }
   if (!param) return false;
   const int32_t vendor = PtzVendorCommand(command, param->route, &param->stop);

@@ -201,6 +201,47 @@ struct PtzParam {
   uint8_t reserved21[3];
 };
 
+// The blocks of the PTZ reads (commands 10 and 36): the engine hands a
+// zeroed block, the adapter fills it, the engine's PTZ cache reads it.
+
+// One preset or cruise point.
+struct PTZ_POINT {
+  uint8_t byChannel;
+  uint8_t byReserved;  // a cruise point's index in its cruise (0-based)
+  uint8_t byPresetNo;  // 1-based; the identity of a preset
+  uint8_t byParam1;    // cruise point: speed
+  uint8_t byParam2;    // cruise point: dwell time
+  char szName[32];
+};
+
+constexpr int kMaxPresets = 256;
+constexpr int kMaxCruisePoints = 64;
+constexpr int kMaxCruises = 32;
+
+// Command 10: the preset list of a channel.
+struct PTZ_PRESET_LIST {
+  int32_t nReserved;
+  int32_t nCount;
+  PTZ_POINT points[kMaxPresets];
+};
+
+// One cruise of a channel, a record of the command-36 block.
+struct PTZ_CRUISE {
+  uint8_t byCruiseNo;
+  uint8_t byReserved1;
+  uint8_t byPointCount;
+  uint8_t byReserved2;
+  PTZ_POINT points[kMaxCruisePoints];
+};
+
+// Command 36: the head of the cruise block; nCount PTZ_CRUISE records follow
+// it, one per cruise that has points.
+struct PTZ_CRUISE_LIST_HEAD {
+  int32_t nReserved;
+  uint32_t nCount;
+};
+constexpr int kCruiseBlockBytes = 75912;  // the head and room for kMaxCruises records
+
 struct TalkAudioFormat {
   int32_t format;
   int32_t captureArg2;
@@ -321,6 +362,24 @@ static_assert(offsetof(PtzParam, speed) == 4, "PtzParam layout");
 static_assert(offsetof(PtzParam, dwellTime) == 8, "PtzParam layout");
 static_assert(offsetof(PtzParam, pointIndex) == 16, "PtzParam layout");
 static_assert(offsetof(PtzParam, stop) == 20, "PtzParam layout");
+
+static_assert(sizeof(PTZ_POINT) == 37, "PTZ_POINT layout");
+static_assert(offsetof(PTZ_POINT, byReserved) == 1, "PTZ_POINT layout");
+static_assert(offsetof(PTZ_POINT, byPresetNo) == 2, "PTZ_POINT layout");
+static_assert(offsetof(PTZ_POINT, byParam1) == 3, "PTZ_POINT layout");
+static_assert(offsetof(PTZ_POINT, byParam2) == 4, "PTZ_POINT layout");
+static_assert(offsetof(PTZ_POINT, szName) == 5, "PTZ_POINT layout");
+static_assert(sizeof(PTZ_PRESET_LIST) == 9480, "PTZ_PRESET_LIST layout");
+static_assert(offsetof(PTZ_PRESET_LIST, nCount) == 4, "PTZ_PRESET_LIST layout");
+static_assert(offsetof(PTZ_PRESET_LIST, points) == 8, "PTZ_PRESET_LIST layout");
+static_assert(sizeof(PTZ_CRUISE) == 2372, "PTZ_CRUISE layout");
+static_assert(offsetof(PTZ_CRUISE, byPointCount) == 2, "PTZ_CRUISE layout");
+static_assert(offsetof(PTZ_CRUISE, points) == 4, "PTZ_CRUISE layout");
+static_assert(sizeof(PTZ_CRUISE_LIST_HEAD) == 8, "PTZ_CRUISE_LIST_HEAD layout");
+static_assert(offsetof(PTZ_CRUISE_LIST_HEAD, nCount) == 4, "PTZ_CRUISE_LIST_HEAD layout");
+static_assert(kCruiseBlockBytes ==
+                  int(sizeof(PTZ_CRUISE_LIST_HEAD) + kMaxCruises * sizeof(PTZ_CRUISE)),
+              "cruise block size");
 
 static_assert(sizeof(TalkAudioFormat) == 16, "TalkAudioFormat layout");
 static_assert(offsetof(TalkAudioFormat, sampleRate) == 12, "TalkAudioFormat layout");

@@ -10,48 +10,9 @@
 #include <list>
 #include <map>
 
+#include "kvarapi.h"
+
 #pragma pack(push, 1)
-
-// One preset or cruise point, shared with the adapters' PTZ calls.
-struct PTZ_POINT {
-  uint8_t byChannel;
-  uint8_t byReserved;
-  uint8_t byPresetNo;  // 1-based; the identity of a preset
-  uint8_t byParam1;
-  uint8_t byParam2;
-  char szName[32];
-};
-static_assert(sizeof(PTZ_POINT) == 37, "PTZ_POINT is 37 bytes");
-static_assert(offsetof(PTZ_POINT, byPresetNo) == 2, "preset number at 2");
-static_assert(offsetof(PTZ_POINT, szName) == 5, "name at 5");
-
-constexpr int kMaxPresets = 256;
-constexpr int kMaxCruisePoints = 64;
-
-// The preset list of a channel as a device reports it.
-struct PTZ_PRESET_LIST {
-  int32_t nReserved;
-  int32_t nCount;
-  PTZ_POINT points[kMaxPresets];
-};
-static_assert(sizeof(PTZ_PRESET_LIST) == 9480, "preset block is 9480 bytes");
-
-// One cruise of a channel.
-struct PTZ_CRUISE {
-  uint8_t byCruiseNo;
-  uint8_t byReserved1;
-  uint8_t byPointCount;
-  uint8_t byReserved2;
-  PTZ_POINT points[kMaxCruisePoints];
-};
-static_assert(sizeof(PTZ_CRUISE) == 2372, "cruise record is 2372 bytes");
-
-// Head of a device's cruise reply; nCount PTZ_CRUISE records follow it.
-struct PTZ_CRUISE_LIST_HEAD {
-  int32_t nReserved;
-  uint32_t nCount;
-};
-static_assert(sizeof(PTZ_CRUISE_LIST_HEAD) == 8, "cruise block head is 8 bytes");
 
 // Adds or removes one point of a cruise.
 struct PTZ_CRUISE_POINT_REQ {

@@ -5,8 +5,6 @@
 #include "kvarapi.h"
 #include "modulemessage.h"
 
-// Reply block of the cruise read: a head and up to 32 cruises.
-constexpr int kCruiseBlockBytes = 75912;
 // Where request 253 carries the preset name.
 constexpr int kPresetNameOffset = 56;
 

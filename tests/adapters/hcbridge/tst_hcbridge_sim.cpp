@@ -397,20 +397,24 @@ void TestHcbridgeSim::ptzPresetsAndCruise() {
   p.pointIndex = 0;
   QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_ADD_CRUISE_POINT), &p,
                     static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
-  std::vector<uint8_t> routes(32 * 2372, 0xEE);
+  // The read fills the block the engine's cache reads: the head's count,
+  // then one record per route that has points.
+  std::vector<uint8_t> block(kCruiseBlockBytes, 0xEE);
   QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_READ_CRUISE), &p,
-                    static_cast<void *>(routes.data()), int32_t(0), int32_t(0)));
-  const uint8_t *r1 = routes.data();
-  const uint8_t *r2 = routes.data() + 2372;
-  QCOMPARE(int(r1[10]), 0);
-  QCOMPARE(int(r1[9]), 0xEE);  // an empty route keeps its number byte
-  QCOMPARE(int(r2[9]), 2);
-  QCOMPARE(int(r2[10]), 1);
-  QCOMPARE(int(r2[8 + 5]), 0);
-  QCOMPARE(int(r2[8 + 6]), 3);
-  QCOMPARE(int(r2[8 + 7]), 4);
-  QCOMPARE(int(r2[8 + 8]), 5);
-  QCOMPARE(int(r2[8 + 37 + 5]), 0xEE);
+                    static_cast<void *>(block.data()), int32_t(0), int32_t(0)));
+  PTZ_CRUISE_LIST_HEAD head;
+  std::memcpy(&head, block.data(), sizeof head);
+  QCOMPARE(head.nReserved, int32_t(0xEEEEEEEE));  // not the adapter's
+  QCOMPARE(head.nCount, 1u);
+  PTZ_CRUISE route;
+  std::memcpy(&route, block.data() + sizeof head, sizeof route);
+  QCOMPARE(int(route.byCruiseNo), 2);
+  QCOMPARE(int(route.byPointCount), 1);
+  QCOMPARE(int(route.points[0].byReserved), 0);  // its index
+  QCOMPARE(int(route.points[0].byPresetNo), 3);
+  QCOMPARE(int(route.points[0].byParam1), 4);              // speed
+  QCOMPARE(int(route.points[0].byParam2), 5);              // dwell
+  QCOMPARE(int(block[sizeof head + sizeof route]), 0xEE);  // no second record
   // Auto-pan stop forces the stop flag.
   p.stop = 0;
   QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_AUTO_PAN_STOP), &p,
@@ -436,6 +440,10 @@ void TestHcbridgeSim::ptzWithoutLiveGoesNowhere() {
   QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(6), int32_t(PTZ_PAN_LEFT), &p,
                      static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
   QCOMPARE(m_sim->device("hc-hvr")->ptz(6).commands, before);
+  // No route can be read: the read fails rather than report no cruises.
+  std::vector<uint8_t> block(kCruiseBlockBytes, 0);
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(6), int32_t(PTZ_READ_CRUISE), &p,
+                     static_cast<void *>(block.data()), int32_t(1), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, h);
 }
 

@@ -1,15 +1,39 @@
-// The configuration module against the Netbridge adapter and the simulated
-// world, with the login module behind it: PTZ presets reach the camera, a
-// logged-out device is logged in before its request goes on, and the LAN
-// search reports once per adapter that will search.
+// The configuration module against the adapters and the simulated world,
+// with the login module behind it: PTZ presets reach the camera, cruises
+// read back from an Hcbridge device fill the PTZ cache, a logged-out device
+// is logged in before its request goes on, and the LAN search reports once
+// per adapter that will search.
 #include <QtTest>
+#include <list>
 #include <memory>
 
 #include "cconfiguremdl.h"
 #include "cdatamanager.h"
+#include "cdeviceref.h"
+#include "cnetsdkinterface.h"
 #include "csdkmanager.h"
 #include "loginworld.h"
 #include "netbridgeharness.h"
+
+namespace {
+
+constexpr int kHcbridgeFac = 4;
+constexpr int kModelbridgeFac = 13;
+
+simdev::DeviceDef OtherFamily(const std::string &name, simdev::Family family) {
+  simdev::DeviceDef d = NetbridgeDef(name);
+  d.family = family;
+  return d;
+}
+
+void IgnoreStream(int32_t, int32_t, const char *, int32_t, void *) {}
+
+// One cruise point as the set-up dialog sends it and the cache keeps it.
+struct CruisePoint {
+  int preset, dwell, speed;
+};
+
+}  // namespace
 
 class TstConfigureMdlSim : public QObject {
   Q_OBJECT
@@ -19,6 +43,9 @@ class TstConfigureMdlSim : public QObject {
   void init();
 
   void presetSetThenCalledMovesTheCamera();
+  void hcbridgeCruisesReadBackIntoTheCacheInOrder();
+  void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked_data();
+  void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked();
   void loggedOutDeviceIsLoggedInFirstAndContinues();
   void failedLoginAnswersMinusOne();
   void unservedCodeIsAnsweredMinusOne();
@@ -29,6 +56,8 @@ class TstConfigureMdlSim : public QObject {
   ModuleMessage request(int code, int device, int channel);
   bool reply(int code, ModuleMessage *out);
   bool logIn(int device);
+  int loginHandle(int device);
+  int addCruisePoint(int device, int channel, int cruise, const CruisePoint &point, int index);
 
   LoginWorld m_w;
   std::unique_ptr<CConfigureMdl> m_configure;
@@ -37,7 +66,10 @@ class TstConfigureMdlSim : public QObject {
 
 void TstConfigureMdlSim::initTestCase() {
   simdev::World world = SmallWorld();
-  for (const char *name : {"ptz", "later", "unlisted"}) world.devices.push_back(NetbridgeDef(name));
+  for (const char *name : {"ptz", "later", "unlisted", "nb-ptz"})
+    world.devices.push_back(NetbridgeDef(name));
+  world.devices.push_back(OtherFamily("hc-ptz", simdev::Family::Hcbridge));
+  world.devices.push_back(OtherFamily("mb-ptz", simdev::Family::Modelbridge));
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
   QVERIFY(m_w.createModule());
@@ -126,6 +158,108 @@ void TstConfigureMdlSim::presetSetThenCalledMovesTheCamera() {
   QVERIFY(reply(261, &r));
   QCOMPARE(r.result, 0);
   QCOMPARE(m_w.device("ptz").ptz(channel).position, 7);
+}
+
+int TstConfigureMdlSim::loginHandle(int device) {
+  CDeviceRef record(m_w.dataManager(), device);
+  return record.get() ? record->LoginHandle : 0;
+}
+
+int TstConfigureMdlSim::addCruisePoint(int device, int channel, int cruise,
+                                       const CruisePoint &point, int index) {
+  ModuleMessage add = request(256, device, channel);
+  add.setIntAt(20, cruise);
+  add.setIntAt(24, point.preset);
+  add.setIntAt(44, point.dwell);
+  add.setIntAt(48, point.speed);
+  add.setIntAt(52, index);
+  m_configure->Post(&add);
+  ModuleMessage r;
+  return reply(256, &r) ? r.result : -2;
+}
+
+// Cruises read back after a restart fill the cache with each cruise's
+// points in order, so the set-up dialog's next "add" (at the index after
+// the cached points) extends the cruise instead of overwriting its first
+// point on the device.
+void TstConfigureMdlSim::hcbridgeCruisesReadBackIntoTheCacheInOrder() {
+  const int device = m_w.addDevice("hc-ptz", kConnectIp, kHcbridgeFac);
+  QVERIFY(logIn(device));
+  const int channel = 2;
+  // Cruises travel on the channel's live stream, as the dialog requires.
+  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
+  QVERIFY(adapter);
+  int32_t error = 0;
+  const int32_t live =
+      adapter->StartRealPlay(loginHandle(device), channel, 0, 0, &IgnoreStream, nullptr, &error);
+  QVERIFY(live);
+
+  const std::map<int, std::vector<CruisePoint>> cruises = {
+      {2, {{11, 3, 2}, {12, 4, 5}, {13, 5, 1}, {14, 6, 7}, {15, 7, 3}}},
+      {7, {{21, 9, 4}, {22, 10, 6}}}};
+  for (const auto &cruise : cruises)
+    for (size_t i = 0; i < cruise.second.size(); ++i)
+      QCOMPARE(addCruisePoint(device, channel, cruise.first, cruise.second[i], int(i)), 0);
+
+  // A restart: nothing of the channel's cruises is cached.
+  const QString key = CDataManager::channelKey(device, channel);
+  m_w.dataManager()->freeCruises();
+  ModuleMessage read = request(255, device, channel);
+  m_configure->Post(&read);
+  ModuleMessage r;
+  QVERIFY(reply(255, &r));
+  QCOMPARE(r.result, 0);
+  QVERIFY(m_w.dataManager()->hasCruiseList(key));
+  for (const auto &cruise : cruises) {
+    std::list<PTZ_POINT> points;
+    QCOMPARE(m_w.dataManager()->getCruisePoints(key, cruise.first, points),
+             int(cruise.second.size()));
+    int i = 0;
+    for (const PTZ_POINT &p : points) {
+      const CruisePoint &want = cruise.second[size_t(i)];
+      QCOMPARE(int(p.byReserved), i);
+      QCOMPARE(int(p.byPresetNo), want.preset);
+      QCOMPARE(int(p.byParam1), want.speed);
+      QCOMPARE(int(p.byParam2), want.dwell);
+      ++i;
+    }
+  }
+  std::list<PTZ_POINT> none;
+  QCOMPARE(m_w.dataManager()->getCruisePoints(key, 1, none), 0);
+
+  // The dialog's next point goes after the cached ones.
+  std::list<PTZ_POINT> cached;
+  const int next = m_w.dataManager()->getCruisePoints(key, 2, cached);
+  QCOMPARE(addCruisePoint(device, channel, 2, {16, 8, 2}, next), 0);
+  std::vector<std::pair<int, int>> onDevice;
+  for (const CruisePoint &p : cruises.at(2)) onDevice.push_back({p.preset, p.dwell});
+  onDevice.push_back({16, 8});
+  QCOMPARE(m_w.device("hc-ptz").ptz(channel).cruises[2 - 1], onDevice);
+  adapter->StopRealPlay(live, loginHandle(device), channel);
+}
+
+// Families whose adapters cannot read cruises answer the read with a
+// failure: the cache stays "not asked" rather than "has none", so no
+// cruise is shown empty and overwritten from its first point.
+void TstConfigureMdlSim::cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("fac");
+  QTest::newRow("Netbridge") << QStringLiteral("nb-ptz") << kNetbridgeFac;
+  QTest::newRow("Modelbridge") << QStringLiteral("mb-ptz") << kModelbridgeFac;
+}
+
+void TstConfigureMdlSim::cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked() {
+  QFETCH(QString, name);
+  QFETCH(int, fac);
+  const int device = m_w.addDevice(name.toStdString(), kConnectIp, fac);
+  QVERIFY(logIn(device));
+  const int channel = 0;
+  ModuleMessage read = request(255, device, channel);
+  m_configure->Post(&read);
+  ModuleMessage r;
+  QVERIFY(reply(255, &r));
+  QCOMPARE(r.result, -1);
+  QVERIFY(!m_w.dataManager()->hasCruiseList(CDataManager::channelKey(device, channel)));
 }
 
 void TstConfigureMdlSim::loggedOutDeviceIsLoggedInFirstAndContinues() {
