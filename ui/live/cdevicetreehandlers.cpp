@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
@@ -14,6 +15,7 @@
 #include "cgroupadddialog.h"
 #include "cinitlanguage.h"
 #include "cmyfiltertreeview.h"
+#include "devicetexts.h"
 #include "devicetreerules.h"
 #include "livelog.h"
 #include "tipsdlg.h"
@@ -35,6 +37,8 @@ CDeviceTreeHandlers::CDeviceTreeHandlers(CDeviceTreeWidget *tree, Calls calls)
   if (!m_calls.askGroupName)
     m_calls.askGroupName = [](QString *name) {
       CGroupAddDialog dialog;
+      dialog.nameEdit()->setText(*name);
+      dialog.nameEdit()->selectAll();
       if (dialog.exec() != QDialog::Accepted) return false;
       *name = dialog.name();
       return true;
@@ -173,7 +177,10 @@ void CDeviceTreeHandlers::Onmenutriggered(QAction *action) {
 }
 
 void CDeviceTreeHandlers::EditGroup(const Tree_Item_Node &node, QTreeWidgetItem *item) {
-  QString name;
+  GROUP_INFO group;
+  if (CDataManager::instance()->getGroup(node.ID, group) != 0) return;
+  // The dialog starts from the name being edited.
+  QString name = GroupText(group);
   if (!m_calls.askGroupName || !m_calls.askGroupName(&name)) return;
   if (name.isEmpty()) {
     TipsDlg tips;
@@ -181,7 +188,7 @@ void CDeviceTreeHandlers::EditGroup(const Tree_Item_Node &node, QTreeWidgetItem 
                   Tr(QStringLiteral("Dev.Dev manage")), true, 0);
     return;
   }
-  GROUP_INFO group;
+  // The group may have gone while the dialog ran.
   if (CDataManager::instance()->getGroup(node.ID, group) != 0 || !m_tree->isLiveItem(item)) return;
   // Whole characters only, so the stored name never ends in half a one.
   QByteArray bytes = name.toUtf8();

@@ -25,8 +25,8 @@ class CDeviceTreeHandlers : public QObject {
   struct Calls {
     std::function<void(DEVICE_INFO *device)> showRemoteConfigure;
     std::function<int(GROUP_INFO group)> editGroup;
-    // Runs the group-name dialog (CGroupAddDialog when unset); false when
-    // it was not accepted.
+    // Runs the group-name dialog (CGroupAddDialog when unset) starting from
+    // *name, the group's name; false when it was not accepted.
     std::function<bool(QString *name)> askGroupName;
   };
 

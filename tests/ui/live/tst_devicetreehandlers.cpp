@@ -1,8 +1,10 @@
 // The tree's handlers on a real tree: the context menu of a video group,
-// dropping devices and entries on video groups, and the removal of a
-// deleted device's entries.
+// renaming a group from it, dropping devices and entries on video groups,
+// and the removal of a deleted device's entries.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -11,7 +13,9 @@
 #include "cdatamanager.h"
 #include "cdevicetreehandlers.h"
 #include "cdevicetreewidget.h"
+#include "cgroupadddialog.h"
 #include "coretestsupport.h"
+#include "devicetreerules.h"
 #include "livetestworld.h"
 
 namespace {
@@ -57,6 +61,8 @@ class TstDeviceTreeHandlers : public QObject {
   void init();
   void cleanup();
   void videoGroupMenu();
+  void editGroupStartsFromItsName_data();
+  void editGroupStartsFromItsName();
   void dropOfAChannelAlreadyInTheGroupChangesNothing();
   void dropOnAnEntryInsertsRightAfterIt();
   void entryDroppedOnItsOwnGroupMovesFirst();
@@ -91,6 +97,50 @@ void TstDeviceTreeHandlers::videoGroupMenu() {
   for (QAction *a : menu->actions()) ids << a->data().toInt();
   QCOMPARE(ids, (QList<int>{321, 313, 314, 315, 319}));
   QCOMPARE(menu->actions().first()->text(), QStringLiteral("Edit group"));
+}
+
+void TstDeviceTreeHandlers::editGroupStartsFromItsName_data() {
+  QTest::addColumn<int>("nodeType");
+  QTest::addColumn<int>("group");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("video group") << int(NODE_VIDEO_GROUP) << kWatch << QStringLiteral("Watch");
+  QTest::newRow("organisation group") << int(NODE_GROUP) << 2 << QStringLiteral("East");
+}
+
+// "Edit Group" runs the name dialog on the group's name; what the operator
+// makes of it names the group.
+void TstDeviceTreeHandlers::editGroupStartsFromItsName() {
+  QFETCH(int, nodeType);
+  QFETCH(int, group);
+  QFETCH(QString, name);
+  const Tree_Item_Node *node = m_widget->findNode(nodeType, group, 0);
+  QVERIFY(node);
+  auto *item = static_cast<QTreeWidgetItem *>(node->Item);
+  std::unique_ptr<QMenu> menu(m_handlers->BuildMenu(item));
+  QVERIFY(menu);
+  QAction *edit = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->data().toInt() == TREE_EDIT_GROUP) edit = a;
+  QVERIFY(edit);
+
+  QString shown;
+  bool selected = false;
+  QTimer answer;
+  connect(&answer, &QTimer::timeout, [&] {
+    auto *dialog = qobject_cast<CGroupAddDialog *>(QApplication::activeModalWidget());
+    if (!dialog) return;  // not open yet
+    answer.stop();
+    shown = dialog->nameEdit()->text();
+    selected = dialog->nameEdit()->selectedText() == shown;
+    dialog->nameEdit()->end(false);
+    QTest::keyClicks(dialog->nameEdit(), QStringLiteral(" 2"));
+    dialog->slot_btnOk();
+  });
+  answer.start(5);
+  m_handlers->Onmenutriggered(edit);
+  QCOMPARE(shown, name);
+  QVERIFY(selected);  // typing replaces it
+  QCOMPARE(item->text(0), name + QStringLiteral(" 2"));
 }
 
 void TstDeviceTreeHandlers::dropOfAChannelAlreadyInTheGroupChangesNothing() {
