@@ -117,11 +117,21 @@ QStringList CompleteEmapDocument(TiXmlDocument *document) {
     InsertChild(root, images, "MAPINFO");
     made << QStringLiteral("MAPINFO");
   }
-  // A counter behind a picture's id would give that id out again.
+  // A counter behind an id the file holds would give that id out again: a
+  // picture's, a map's (one whose picture is gone still holds its points)
+  // or a link's.
   int largest = HasIntAttribute(global, "id") ? IntAttribute(global, "id") : kFirstGlobalId;
   for (TiXmlElement *e = images ? images->FirstChildElement() : nullptr; e;
        e = e->NextSiblingElement())
     largest = qMax(largest, IntAttribute(e, "id", largest));
+  TiXmlElement *maps = root->FirstChildElement("MAPINFO");
+  for (TiXmlElement *scene = maps ? maps->FirstChildElement("SCENE") : nullptr; scene;
+       scene = scene->NextSiblingElement("SCENE")) {
+    largest = qMax(largest, IntAttribute(scene, "id", largest));
+    for (TiXmlElement *link = scene->FirstChildElement("IIMG"); link;
+         link = link->NextSiblingElement("IIMG"))
+      largest = qMax(largest, IntAttribute(link, "id", largest));
+  }
   if (global && (!HasIntAttribute(global, "id") || IntAttribute(global, "id") != largest)) {
     global->SetAttribute("id", largest);
     made << QStringLiteral("GlobalID id");

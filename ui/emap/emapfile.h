@@ -43,8 +43,9 @@ enum class EmapLoad { Loaded, Missing, Broken };
 // (CompleteEmapDocument). Nothing is written.
 EmapLoad LoadEmapDocument(TiXmlDocument *document);
 // Gives the root the GlobalID, IMGINFO and MAPINFO it lacks, in their
-// written places, and a GlobalID id of at least every picture's id, so that
-// new maps, points and pictures land in the document with fresh ids.
+// written places, and a GlobalID id of at least every picture id the file
+// holds (pictures, maps and links to maps), so that new maps, points and
+// pictures land in the document with fresh ids.
 // Keeps everything the document holds; returns the names of what it made
 // or raised.
 QStringList CompleteEmapDocument(TiXmlDocument *document);

@@ -577,6 +577,17 @@ class TestEmap : public QObject {
         << "<EMAPDATA><GlobalID id=\"10000\" /><IMGINFO>" + a + "</IMGINFO><MAPINFO>" + sceneA +
                "</MAPINFO></EMAPDATA>"
         << 10002 << true;
+    QTest::newRow("no GlobalID, a map beyond every picture")
+        << "<EMAPDATA><IMGINFO>" + a + "</IMGINFO><MAPINFO>" + sceneA +
+               "<SCENE id=\"10002\"><IDEV id=\"9\" channel=\"0\" channelType=\"1\" "
+               "posx=\"30\" posy=\"30\" /></SCENE></MAPINFO></EMAPDATA>"
+        << 10003 << true;
+    QTest::newRow("no GlobalID, a link beyond every picture")
+        << "<EMAPDATA><IMGINFO>" + a +
+               "</IMGINFO><MAPINFO><SCENE id=\"10001\"><IDEV id=\"5\" channel=\"0\" "
+               "channelType=\"1\" posx=\"10\" posy=\"10\" /><IIMG id=\"10004\" "
+               "posx=\"40\" posy=\"40\" /></SCENE></MAPINFO></EMAPDATA>"
+        << 10005 << true;
   }
   void damagedFileKeepsWhatIsPlacedOnIt() {
     QFETCH(QByteArray, file);
@@ -607,6 +618,12 @@ class TestEmap : public QObject {
       parts << QString::fromStdString(e->ValueStr());
     QCOMPARE(parts, QStringList({"GlobalID", "IMGINFO", "MAPINFO"}));
     QCOMPARE(IntAttribute(saved.RootElement()->FirstChildElement("GlobalID"), "id"), newId);
+    // One map an id.
+    QList<int> mapIds;
+    for (TiXmlElement *e = saved.RootElement()->FirstChildElement("MAPINFO")->FirstChildElement();
+         e; e = e->NextSiblingElement())
+      mapIds << IntAttribute(e, "id");
+    QCOMPARE(QSet<int>(mapIds.begin(), mapIds.end()).size(), mapIds.size());
 
     CEMapEditPage again;
     QVERIFY(ItemAt(again.mapView(), newId, point));
