@@ -228,7 +228,11 @@ int CDataManager::deleteDevice(int id) {
     dropDeviceLocked(id);
   }
   removeDeviceEntries(id);
-  return m_deviceStore->DeleteDevice(id);
+  const int result = m_deviceStore->DeleteDevice(id);
+  // As prompt as an add: a device deleted moments before a crash or a
+  // power cut must not come back at the next start.
+  if (result == 0) m_deviceStore->SaveSoon();
+  return result;
 }
 
 void CDataManager::saveDevice(int id) {

@@ -400,6 +400,19 @@ class DataManagerTest : public QObject {
     QCOMPARE(m->deleteDevice(6), -1);
   }
 
+  // A delete is on disk as soon as an add: a crash seconds later must not
+  // bring the device back at the next start.
+  void deletedDeviceReachesTheFileSoon() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QVERIFY(coretest::readAll(m_tree->dataFile(QStringLiteral("admin"))).contains("10.0.0.6"));
+    QCOMPARE(m->deleteDevice(6), 0);
+    QVERIFY(m_clock.waitForWaiters(1));
+    QVERIFY(m_clock.advanceAndSettle(XMLDeviceInfo::kTickMs));
+    const QByteArray file = coretest::readAll(m_tree->dataFile(QStringLiteral("admin")));
+    QVERIFY(!file.contains("10.0.0.6"));
+    QVERIFY(file.contains("SN0001"));  // the other devices stay
+  }
+
   void iterationSurvivesADeleteUnderTheCursor() {
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
     DEVICE_INFO *d = m->firstDevice();
