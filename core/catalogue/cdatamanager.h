@@ -181,6 +181,9 @@ class CDataManager {
   DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO &, const QByteArray &),
                                 const QByteArray &key);
   void dropDeviceLocked(int id);
+  // Whether a device other than `exceptId` in mode 0 or 1 has the record's
+  // host (compared without regard to case) and port.
+  bool hostInUse(const DEVICE_INFO &record, int exceptId);
   QString adminFolder() const;
   bool loadAdminStore();
   int loadDataFile();

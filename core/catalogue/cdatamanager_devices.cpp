@@ -29,6 +29,17 @@ bool matchCloudId(const DEVICE_INFO &d, const QByteArray &key) {
 
 bool sameText(const char *a, const char *b, size_t width) { return std::strncmp(a, b, width) == 0; }
 
+// Modes whose Adress is a host: an IPv4 address or a domain name.
+bool isHostMode(int mode) { return mode == kConnectIp || mode == kConnectDomain; }
+
+// Host names ignore case ("LocalHost" and "localhost" are one machine); no
+// other equivalence (a name and its address) is assumed.
+bool sameHost(const DEVICE_INFO &a, const DEVICE_INFO &b) {
+  return a.Port == b.Port &&
+         FieldText(a.Adress, sizeof a.Adress)
+                 .compare(FieldText(b.Adress, sizeof b.Adress), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 DEVICE_INFO *CDataManager::findDeviceLocked(bool (*match)(const DEVICE_INFO &, const QByteArray &),
@@ -41,6 +52,14 @@ DEVICE_INFO *CDataManager::findDeviceLocked(bool (*match)(const DEVICE_INFO &, c
     }
   }
   return nullptr;
+}
+
+bool CDataManager::hostInUse(const DEVICE_INFO &record, int exceptId) {
+  ZRecursiveLocker locker(&m_deviceLock);
+  for (const DEVICE_INFO *device : qAsConst(m_devices)) {
+    if (device->ID != exceptId && isHostMode(device->bIp) && sameHost(*device, record)) return true;
+  }
+  return false;
 }
 
 DEVICE_INFO *CDataManager::getDevice(int id) {
@@ -116,7 +135,8 @@ int CDataManager::addDevice(DEVICE_INFO *record) {
   }
   if (record->bIp == kConnectSerial) {
     if (m_deviceStore->HasMAC(record->MAC)) return 0;
-  } else if (m_deviceStore->HasAddress(record->Adress, record->Port)) {
+  } else if (m_deviceStore->HasAddress(record->Adress, record->Port) ||
+             (isHostMode(record->bIp) && hostInUse(*record, 0))) {
     return 0;
   }
   if (record->MAC[0] != 0 && m_deviceStore->HasMAC(record->MAC)) return 0;
@@ -141,9 +161,7 @@ int CDataManager::modifyDevice(int id, DEVICE_INFO *record) {
   switch (record->bIp) {
     case kConnectIp:
     case kConnectDomain:
-      other = getDeviceByAddress(QString::fromUtf8(addressKey(*record)));
-      clash =
-          other && other->ID != id && (other->bIp == kConnectIp || other->bIp == kConnectDomain);
+      clash = hostInUse(*record, id);
       break;
     case kConnectSerial:
       other = getDeviceByP2PId(FieldText(record->MAC, sizeof record->MAC));
@@ -210,7 +228,11 @@ int CDataManager::deleteDevice(int id) {
     dropDeviceLocked(id);
   }
   removeDeviceEntries(id);
-  return m_deviceStore->DeleteDevice(id);
+  const int result = m_deviceStore->DeleteDevice(id);
+  // As prompt as an add: a device deleted moments before a crash or a
+  // power cut must not come back at the next start.
+  if (result == 0) m_deviceStore->SaveSoon();
+  return result;
 }
 
 void CDataManager::saveDevice(int id) {

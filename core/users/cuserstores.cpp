@@ -24,7 +24,27 @@ int CUserStores::loadMonitorScheme() {
 
 int CUserStores::loadUserList() {
   m_userList.Load(storePath("userlist.xml").constData());
+  writeRenumberedIds();
   return 0;
+}
+
+void CUserStores::writeRenumberedIds() {
+  if (m_programDir.isEmpty()) return;
+  const QString root = UsersRoot(m_programDir);
+  for (const int32_t id : m_userList.RenumberedIds()) {
+    UserListItem entry;
+    if (m_userList.GetUser(id, &entry) != 0) continue;
+    const QString found = FindUserFolder(root, QString::fromUtf8(entry.UserName));
+    if (found.isEmpty()) continue;
+    const QByteArray path =
+        (root + QLatin1Char('/') + found + QStringLiteral("/userinfo.xml")).toUtf8();
+    UserInfo record;
+    // A record that does not load stays as it is for the operator to see.
+    if (record.LoadFile(path.constData()) != 0 || record.UserID == id) continue;
+    record.UserID = id;
+    if (record.SaveFile(path.constData()) != 0)
+      qCWarning(lcCore) << "userinfo.xml of a renumbered user could not take its new id";
+  }
 }
 
 int CUserStores::saveUserList() {

@@ -65,6 +65,9 @@ class CUserStores {
 
  private:
   QByteArray storePath(const char *fileName) const;
+  // A user the list load gave a new id (his own was repeated or out of
+  // range) gets it in his userinfo.xml too, so record and list agree.
+  void writeRenumberedIds();
 
   QString m_programDir;
   QString m_userName;

@@ -27,6 +27,7 @@ int XMLUserList::Load(const char *path) {
   if (!path) return kXmlNoPath;
   Clear();
   m_brokenPath.clear();
+  m_renumbered.clear();
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
     if (QFile::exists(QString::fromUtf8(path))) m_brokenPath = path;
@@ -81,6 +82,7 @@ int XMLUserList::Load(const char *path) {
   for (UserListItem &item : renumbered) {
     item.UserID = freeId();
     m_users[item.UserID] = item;
+    m_renumbered.push_back(item.UserID);
     if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID < INT_MAX ? item.UserID + 1 : INT_MAX;
   }
   // The next save keeps the file as it was read beside the repaired one.

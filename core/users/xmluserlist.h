@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "userinfo.h"
 
@@ -27,6 +28,10 @@ class XMLUserList {
   int CopyFrom(const XMLUserList *other);
   XMLUserList *Clone() const;
 
+  // The ids the last load gave to entries whose own id was out of range or
+  // taken: their users' records still hold the old id.
+  const std::vector<int32_t> &RenumberedIds() const { return m_renumbered; }
+
   int32_t GetGlobalID() const { return m_GlobalID; }
   int Count() const { return static_cast<int>(m_users.size()); }
 
@@ -38,4 +43,5 @@ class XMLUserList {
   int32_t m_GlobalID = 1;
   std::map<int32_t, UserListItem>::iterator m_cursor;
   std::string m_brokenPath;
+  std::vector<int32_t> m_renumbered;
 };

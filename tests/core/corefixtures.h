@@ -25,6 +25,8 @@ inline QString stageFixture(const QTemporaryDir &dir, const QString &relative,
   return target;
 }
 
-inline QStringList brokenCopies(const QTemporaryDir &dir) {
-  return QDir(dir.path()).entryList({QStringLiteral("*.bad")}, QDir::Files, QDir::Name);
+inline QStringList brokenCopies(const QString &folder) {
+  return QDir(folder).entryList({QStringLiteral("*.bad")}, QDir::Files, QDir::Name);
 }
+
+inline QStringList brokenCopies(const QTemporaryDir &dir) { return brokenCopies(dir.path()); }

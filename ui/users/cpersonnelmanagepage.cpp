@@ -103,6 +103,9 @@ void CPersonnelManagePage::LoadUserList() {
       auto *card = new CUserInfoWidget(false, m_userList);
       UserInfo info;
       info.LoadFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
+      // The card is this list entry's user whatever id his file holds (a
+      // repaired list may have renumbered him): edits and the delete use it.
+      info.UserID = entry.UserID;
       card->SetCardUserInfo(info);
       card->LoadDeviceList(folder + QStringLiteral("/data.xml"));
       AddUserCard(card);
@@ -366,7 +369,12 @@ void CPersonnelManagePage::slot_OnBtdDel() {
   const QString name = QString::fromUtf8(user.UserName);
   if (ShowUserTip(UserText("Tip.Are you sure to delete the user :") + name, false) != 1) return;
   CDataManager *dm = CDataManager::instance();
-  RemoveUserFolder(UsersRoot(dm->programDir()) + QLatin1Char('/') + name);
+  // The folder is the one the card was read from: the list entry's name,
+  // whatever name the user's own file holds.
+  UserListItem entry;
+  const QString folder =
+      dm->userList().GetUser(user.UserID, &entry) == 0 ? QString::fromUtf8(entry.UserName) : name;
+  RemoveUserFolder(UsersRoot(dm->programDir()) + QLatin1Char('/') + folder);
   dm->deleteUser(user.UserID);
   CUserInfoWidget *card = m_selectedCard;
   m_selectedCard = nullptr;

@@ -291,6 +291,61 @@ class DataManagerTest : public QObject {
     QVERIFY(!file.contains("new-pw"));
   }
 
+  // One camera is managed once whatever the case of its host name, when
+  // added and when another device is edited to its host.
+  void hostNamesCompareWithoutCase_data() {
+    QTest::addColumn<int>("storedMode");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("duplicate");
+    QTest::newRow("same text") << 0 << "localhost" << 0 << "localhost" << 6002 << true;
+    QTest::newRow("other case") << 0 << "LocalHost" << 0 << "localhost" << 6002 << true;
+    QTest::newRow("upper case") << 0 << "localhost" << 0 << "LOCALHOST" << 6002 << true;
+    QTest::newRow("domain mode") << 1 << "Cam.Example.test" << 1 << "cam.example.TEST" << 6002
+                                 << true;
+    QTest::newRow("domain against address mode")
+        << 1 << "LocalHost" << 0 << "localhost" << 6002 << true;
+    QTest::newRow("other port") << 0 << "LocalHost" << 0 << "localhost" << 6003 << false;
+    QTest::newRow("a name is not its address")
+        << 0 << "localhost" << 0 << "127.0.0.1" << 6002 << false;
+    QTest::newRow("cloud ids keep their case") << 3 << "CLOUD-A" << 3 << "cloud-a" << 6002 << false;
+    QTest::newRow("a cloud id is no host") << 3 << "LocalHost" << 0 << "localhost" << 6002 << false;
+  }
+  void hostNamesCompareWithoutCase() {
+    QFETCH(int, storedMode);
+    QFETCH(QString, stored);
+    QFETCH(int, mode);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QFETCH(bool, duplicate);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    DEVICE_INFO first = device(storedMode, stored.toUtf8().constData(), 6002, "", 3);
+    QCOMPARE(m->addDevice(&first), 20);
+
+    DEVICE_INFO second = device(mode, address.toUtf8().constData(), port, "", 3);
+    const int added = m->addDevice(&second);
+    QCOMPARE(added, duplicate ? 0 : 21);
+    QCOMPARE(deviceIds(m).size(), duplicate ? 5 : 6);
+
+    // Again from the same catalogue (the manager saves its adds as it
+    // goes), editing device 6 to the second host.
+    CDataManager::destroyInstance();
+    QVERIFY(m_tree->put(QStringLiteral("admin"), "admin_data.xml"));
+    m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    first = device(storedMode, stored.toUtf8().constData(), 6002, "", 3);
+    QCOMPARE(m->addDevice(&first), 20);
+    DEVICE_INFO edited = device(mode, address.toUtf8().constData(), port, "", 2);
+    CopyText(edited.DevName, sizeof edited.DevName, "Edited");
+    QCOMPARE(m->modifyDevice(6, &edited), duplicate ? -1 : 0);
+    // The device's own host in another case is no clash with itself.
+    if (duplicate) {
+      CopyText(first.Adress, sizeof first.Adress, address.toUpper());
+      QCOMPARE(m->modifyDevice(20, &first), 0);
+    }
+  }
+
   void groupTreeWalkIsDepthFirst() {
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
     m->setLoginState(7, 2);
@@ -343,6 +398,19 @@ class DataManagerTest : public QObject {
     QCOMPARE(QByteArray(held->DevName), QByteArray("Gate"));
     ReleaseDevice(held);
     QCOMPARE(m->deleteDevice(6), -1);
+  }
+
+  // A delete is on disk as soon as an add: a crash seconds later must not
+  // bring the device back at the next start.
+  void deletedDeviceReachesTheFileSoon() {
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QVERIFY(coretest::readAll(m_tree->dataFile(QStringLiteral("admin"))).contains("10.0.0.6"));
+    QCOMPARE(m->deleteDevice(6), 0);
+    QVERIFY(m_clock.waitForWaiters(1));
+    QVERIFY(m_clock.advanceAndSettle(XMLDeviceInfo::kTickMs));
+    const QByteArray file = coretest::readAll(m_tree->dataFile(QStringLiteral("admin")));
+    QVERIFY(!file.contains("10.0.0.6"));
+    QVERIFY(file.contains("SN0001"));  // the other devices stay
   }
 
   void iterationSurvivesADeleteUnderTheCursor() {

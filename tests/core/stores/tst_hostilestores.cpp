@@ -156,54 +156,110 @@ class TestHostileStores : public QObject {
     QTest::addColumn<QString>("store");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("users");
+    // Users' own records as "name=id" ("name=damaged" for one that does not
+    // load): after the load each names his id in the list.
+    QTest::addColumn<QStringList>("records");
     QTest::newRow("userlist.xml repeated id")
         << "userlist.xml" << fileText(coreFixture("users/userlist_repeated_id.xml"))
-        << QStringList({"admin", "alice", "bob", "bobby"});
+        << QStringList({"admin", "alice", "bob", "bobby"}) << QStringList();
     QTest::newRow("userlist.xml same user twice")
         << "userlist.xml"
         << QByteArray(
                "<Userinfo><GlobalID ID=\"3\" /><User UserID=\"1\" UserName=\"admin\" />"
                "<User UserID=\"2\" UserName=\"bob\" /><User UserID=\"2\" UserName=\"bob\" />"
                "</Userinfo>")
-        << QStringList({"admin", "bob"});
+        << QStringList({"admin", "bob"}) << QStringList();
     QTest::newRow("userlist.xml negative id")
         << "userlist.xml"
         << QByteArray(
                "<Userinfo><GlobalID ID=\"3\" /><User UserID=\"1\" UserName=\"admin\" />"
                "<User UserID=\"-2147483648\" UserName=\"neg\" />"
                "<User UserID=\"2\" UserName=\"two\" /></Userinfo>")
-        << QStringList({"admin", "neg", "two"});
+        << QStringList({"admin", "neg", "two"}) << QStringList();
     QTest::newRow("userlist.xml negative id written unsigned")
         << "userlist.xml"
         << QByteArray(
                "<Userinfo><GlobalID ID=\"2147483648\" /><User UserID=\"1\" UserName=\"admin\" />"
                "<User UserID=\"2147483648\" UserName=\"neg\" /></Userinfo>")
-        << QStringList({"admin", "neg"});
+        << QStringList({"admin", "neg"}) << QStringList();
     QTest::newRow("userlist.xml id zero")
         << "userlist.xml"
         << QByteArray(
                "<Userinfo><User UserID=\"0\" UserName=\"zero\" />"
                "<User UserID=\"x\" UserName=\"text\" /></Userinfo>")
-        << QStringList({"text", "zero"});
-    QTest::newRow("Config.ini random bytes") << "Config.ini" << randomBytes(2048) << QStringList();
-    QTest::newRow("Config.ini UTF-16")
-        << "Config.ini" << utf16("[Others]\nAlarmLogSaveTime=20\n") << QStringList();
+        << QStringList({"text", "zero"}) << QStringList();
+    QTest::newRow("userlist.xml renumbered user's record")
+        << "userlist.xml"
+        << QByteArray(
+               "<Userinfo><GlobalID ID=\"3\" /><User UserID=\"1\" UserName=\"admin\" />"
+               "<User UserID=\"2\" UserName=\"bob\" /><User UserID=\"2\" UserName=\"bobby\" />"
+               "</Userinfo>")
+        << QStringList({"admin", "bob", "bobby"}) << QStringList({"bob=2", "bobby=5"});
+    QTest::newRow("userlist.xml renumbered user's record damaged")
+        << "userlist.xml"
+        << QByteArray(
+               "<Userinfo><GlobalID ID=\"6\" /><User UserID=\"1\" UserName=\"admin\" />"
+               "<User UserID=\"5\" UserName=\"bob\" /><User UserID=\"5\" UserName=\"bobby\" />"
+               "</Userinfo>")
+        << QStringList({"admin", "bob", "bobby"}) << QStringList({"bob=5", "bobby=damaged"});
+    QTest::newRow("Config.ini random bytes")
+        << "Config.ini" << randomBytes(2048) << QStringList() << QStringList();
+    QTest::newRow("Config.ini UTF-16") << "Config.ini" << utf16("[Others]\nAlarmLogSaveTime=20\n")
+                                       << QStringList() << QStringList();
   }
   void damagedUserStoreKeepsEveryoneAndSaves() {
     QFETCH(QString, store);
     QFETCH(QByteArray, text);
     QFETCH(QStringList, users);
+    QFETCH(QStringList, records);
     QTemporaryDir dir;
     if (store == QLatin1String("userlist.xml")) {
-      const QString path = dir.filePath(store);
+      // The administrator's list in his folder beside the users' folders.
+      const QString usersRoot = dir.filePath("User");
+      const QString admin = usersRoot + "/admin";
+      QVERIFY(QDir().mkpath(dir.filePath("bin")));
+      QVERIFY(QDir().mkpath(admin));
+      const QString path = admin + "/" + store;
       const QByteArray file = QFile::encodeName(path);
       QVERIFY(coretest::writeAll(path, text));
-      XMLUserList list;
-      QCOMPARE(list.Load(file.constData()), 0);
+      const QByteArray damagedRecord = randomBytes(512);
+      for (const QString &record : records) {
+        const QString name = record.section('=', 0, 0);
+        const QString recordPath = usersRoot + "/" + name + "/userinfo.xml";
+        QVERIFY(QDir().mkpath(usersRoot + "/" + name));
+        UserInfo info;
+        info.SetUserName(name.toUtf8().constData());
+        info.UserID = record.section('=', 1).toInt();
+        if (record.endsWith("=damaged"))
+          QVERIFY(coretest::writeAll(recordPath, damagedRecord));
+        else
+          QCOMPARE(info.SaveFile(QFile::encodeName(recordPath).constData()), 0);
+      }
+      CUserStores stores;
+      stores.setProgramDir(dir.filePath("bin"));
+      stores.setUserName("admin");
+      stores.setUserFolder(admin);
+      stores.loadUserList();
+      XMLUserList &list = stores.userList();
       QCOMPARE(userNames(list), users);
+      for (const QString &record : records) {
+        const QString name = record.section('=', 0, 0);
+        const QString recordPath = usersRoot + "/" + name + "/userinfo.xml";
+        if (record.endsWith("=damaged")) {
+          // Left as it was: nothing is written over a record that did not load.
+          QCOMPARE(fileText(recordPath), damagedRecord);
+          QVERIFY(brokenCopies(usersRoot + "/" + name).isEmpty());
+          continue;
+        }
+        UserInfo info;
+        QCOMPARE(info.LoadFile(QFile::encodeName(recordPath).constData()), 0);
+        UserListItem listed;
+        QCOMPARE(list.GetUser(info.UserID, &listed), 0);
+        QCOMPARE(QString::fromUtf8(listed.UserName), name);
+      }
       QCOMPARE(list.Save(file.constData()), 0);
-      QCOMPARE(brokenCopies(dir).size(), 1);
-      QCOMPARE(fileText(dir.filePath(brokenCopies(dir).first())), text);
+      QCOMPARE(brokenCopies(admin).size(), 1);
+      QCOMPARE(fileText(admin + "/" + brokenCopies(admin).first()), text);
       QVERIFY2(idsInRange(fileText(path)), fileText(path).constData());
 
       XMLUserList again;
@@ -216,7 +272,7 @@ class TestHostileStores : public QObject {
       QCOMPARE(again.Count(), users.size() + 1);
       QCOMPARE(again.Save(file.constData()), 0);
       QVERIFY2(idsInRange(fileText(path)), fileText(path).constData());
-      QCOMPARE(brokenCopies(dir).size(), 1);  // a good file is not put aside
+      QCOMPARE(brokenCopies(admin).size(), 1);  // a good file is not put aside
     } else {
       const QString bin = dir.filePath("bin");
       const QString usersRoot = dir.filePath("User");

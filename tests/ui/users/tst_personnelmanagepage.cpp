@@ -215,6 +215,60 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(takeOperatorLog().value(0).second, text("User.Del user") + "guard1");
   }
 
+  // bob (his file says id 2) and bobby (his file says id 5) listed under one
+  // id: the list gives one of them a new id at load. Deleting bobby removes
+  // bobby, his entry and his log tables, and leaves bob as he was.
+  void deleteRemovesTheShownUserOfARepairedList_data() {
+    QTest::addColumn<int>("listedId");
+    QTest::newRow("both listed under bobby's id") << 5;
+    QTest::newRow("both listed under bob's id") << 2;
+  }
+  void deleteRemovesTheShownUserOfARepairedList() {
+    QFETCH(int, listedId);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1"));
+    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 0, 2));
+    QVERIFY(world.putUser("User/bobby", "b2", nullptr, kUserNormal, 0, 5));
+    QFile list(world.folder("admin") + "/userlist.xml");
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write(
+        QStringLiteral("<Userinfo><GlobalID ID=\"6\" /><User UserID=\"1\" UserName=\"admin\" />"
+                       "<User UserID=\"%1\" UserName=\"bob\" />"
+                       "<User UserID=\"%1\" UserName=\"bobby\" /></Userinfo>")
+            .arg(listedId)
+            .toUtf8());
+    list.close();
+    CDataManager *dm = world.login("admin");
+    QStringList dropped;
+    dm->setDropUserTables([&](const QString &name) { dropped << name; });
+    {
+      CPersonnelManagePage page;
+      QCOMPARE(cardNames(page), (QStringList{"bobby", "bob", "admin"}));
+      page.slot_activeWidger(page.cards().value(0));
+      userstest::Tips tips;
+      page.slot_OnBtdDel();
+      QCOMPARE(tips.texts(), QStringList{text("Tip.Are you sure to delete the user :") + "bobby"});
+      QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+    }
+    QCOMPARE(dropped, QStringList{"bobby"});
+    QVERIFY(!QFileInfo::exists(world.folder("bobby")));
+    QVERIFY(QFileInfo::exists(world.folder("bob") + "/userinfo.xml"));
+    QVERIFY(listedOnDisk(world, "bob"));
+    QVERIFY(!listedOnDisk(world, "bobby"));
+    // The next start lists bob, and deleting him now drops his tables.
+    dm = world.login("admin");
+    dropped.clear();
+    dm->setDropUserTables([&](const QString &name) { dropped << name; });
+    CPersonnelManagePage again;
+    QCOMPARE(cardNames(again), (QStringList{"bob", "admin"}));
+    again.slot_activeWidger(again.cards().value(0));
+    userstest::Tips tips;
+    again.slot_OnBtdDel();
+    QCOMPARE(dropped, QStringList{"bob"});
+    QCOMPARE(cardNames(again), QStringList{"admin"});
+    QVERIFY(!listedOnDisk(world, "bob"));
+  }
+
   void namesThatCannotBeFoldersAreRefused_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("parent") << "..";
