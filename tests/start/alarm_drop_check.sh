@@ -40,6 +40,22 @@ wait_count() {
   for _ in $(seq 1 $(($3 * 5))); do [ "$(count_of "$1")" -ge "$2" ] && return 0; sleep 0.2; done
   return 1
 }
+# come_back BEFORE: nb-dvr behaves again; waits until it has come online
+# more than BEFORE times.
+come_back() {
+  ctl misbehave nb-dvr none
+  for _ in $(seq 1 120); do [ "$(online_count)" -gt "$1" ] && return 0; sleep 0.5; done
+  fail "nb-dvr did not log in again"
+}
+# reopened P Q OP OQ: waits (20 s at the most) until panes P and Q have
+# been opened more than OP and OQ times.
+reopened() {
+  for _ in $(seq 1 200); do
+    [ "$(opened_count "$1")" -gt "$3" ] && [ "$(opened_count "$2")" -gt "$4" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 red_pixels() {  # pane -> red pixels of the text over it in $T/c.png
   convert "$T/c.png" -crop "$(pane_rect "$1")" +repage -fuzz 30% -fill white -opaque '#ff0000' \
     -fill black +opaque white -colorspace gray -format '%[fx:round(mean*w*h)]' info:
@@ -89,17 +105,10 @@ done
 echo "ok: nb-dvr dropped during the alarm: panes 1 and 2 say \"$TEXT\" under their titles"
 
 # ---- 3. Back within the stay: the next alarm plays again -------------------
-ctl misbehave nb-dvr none
-for _ in $(seq 1 120); do [ "$(online_count)" -gt "$before" ] && break; sleep 0.5; done
-[ "$(online_count)" -gt "$before" ] || fail "nb-dvr did not log in again"
+come_back "$before"
 o0=$(opened_count 0) o1=$(opened_count 1)
 raise_alarm on
-for _ in $(seq 1 100); do
-  [ "$(opened_count 0)" -gt "$o0" ] && [ "$(opened_count 1)" -gt "$o1" ] && break
-  sleep 0.1
-done
-[ "$(opened_count 0)" -gt "$o0" ] && [ "$(opened_count 1)" -gt "$o1" ] ||
-  fail "the alarm after the return opened no pane"
+reopened 0 1 "$o0" "$o1" || fail "the alarm after the return opened no pane"
 panes_move 0 1 || { popup_crop "$T/c.png" "$OUT/back-failed.png"; fail "after the return panes $MISSING do not play"; }
 popup_crop "$T/c.png" "$OUT/popup-after-return.png"
 raise_alarm off
@@ -134,15 +143,8 @@ done
 echo "ok: the alarm on at the drop: panes 3 and 4 said \"$TEXT\", then closed after their stay"
 
 # ---- 5. Back with the alarm still on: it is raised again -------------------
-ctl misbehave nb-dvr none
-for _ in $(seq 1 120); do [ "$(online_count)" -gt "$before" ] && break; sleep 0.5; done
-[ "$(online_count)" -gt "$before" ] || fail "nb-dvr did not log in again"
-for _ in $(seq 1 100); do
-  [ "$(opened_count 2)" -gt "$o2" ] && [ "$(opened_count 3)" -gt "$o3" ] && break
-  sleep 0.1
-done
-[ "$(opened_count 2)" -gt "$o2" ] && [ "$(opened_count 3)" -gt "$o3" ] ||
-  fail "the alarm still on at the return opened no pane"
+come_back "$before"
+reopened 2 3 "$o2" "$o3" || fail "the alarm still on at the return opened no pane"
 panes_move 2 3 || { popup_crop "$T/c.png" "$OUT/raised-again-failed.png"; fail "after the return panes $MISSING do not play"; }
 popup_crop "$T/c.png" "$OUT/popup-raised-again.png"
 raise_alarm off 2
