@@ -136,8 +136,10 @@ wait_count "alarm pane [23] closed" $((closed + 2)) $((STAY2 + 30)) ||
 shot "$T/c.png"
 popup_crop "$T/c.png" "$OUT/popup-after-stay.png"
 for p in 2 3; do
+  # The pane's stop button alone gives a few dozen red pixels, the text
+  # several hundred.
   red=$(red_pixels "$p")
-  [ "$red" -lt 10 ] || fail "pane $((p + 1)) still shows its text after the stay (red pixels: $red)"
+  [ "$red" -lt 100 ] || fail "pane $((p + 1)) still shows its text after the stay (red pixels: $red)"
 done
 [ "$(opened_count 2)" = "$o2" ] || fail "pane 3 opened while its device was away"
 echo "ok: the alarm on at the drop: panes 3 and 4 said \"$TEXT\", then closed after their stay"
