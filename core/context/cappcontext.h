@@ -191,7 +191,8 @@ class CAppContext {
   // colour notices).
   std::atomic<int> m_activeLiveWnd{0};
   int m_liveWndsPerPage = 0;
-  int m_activePlaybackWnd = 0;
+  // Written on the GUI thread, read by the reply thread (playback events).
+  std::atomic<int> m_activePlaybackWnd{0};
   int m_ptzSpeed = 8;
   int m_ptzPreset = 0;
   int m_ptzCruise = 0;

@@ -42,14 +42,31 @@ bool CPlayWndInfo::deviceTitle(QString *out) const {
   return true;
 }
 
+class CPlayWndInfo::PairGuard {
+ public:
+  PairGuard(const CPlayWndInfo *a, const CPlayWndInfo *b)
+      : m_first(a < b ? &a->m_lock : &b->m_lock), m_second(a < b ? &b->m_lock : &a->m_lock) {}
+
+ private:
+  QMutexLocker m_first;
+  QMutexLocker m_second;
+};
+
 void CPlayWndInfo::copyFrom(const CPlayWndInfo &other) {
   if (&other == this) return;
-  // Both records locked in address order, so two opposite copies cannot
-  // deadlock.
-  QMutex *first = this < &other ? &m_lock : &other.m_lock;
-  QMutex *second = this < &other ? &other.m_lock : &m_lock;
-  QMutexLocker lockFirst(first);
-  QMutexLocker lockSecond(second);
+  PairGuard guard(this, &other);
+  copyLocked(other);
+}
+
+bool CPlayWndInfo::copyPlaybackFrom(const CPlayWndInfo &other, int playId) {
+  if (&other == this) return false;
+  PairGuard guard(this, &other);
+  if (other.nPlayID != playId || nPlayID != playId) return false;
+  copyLocked(other);
+  return true;
+}
+
+void CPlayWndInfo::copyLocked(const CPlayWndInfo &other) {
   nPlayStatus = other.nPlayStatus;
   nState = other.nState;
   nOpenType = other.nOpenType;
@@ -126,6 +143,20 @@ bool CPlayWndInfo::resetIfPlaying(int playId, CPlayWndInfo **partner) {
   if (nPlayID != playId) return false;
   if (partner) *partner = pPartner;
   resetLocked();
+  return true;
+}
+
+bool CPlayWndInfo::releaseStream(int devId, int32_t now, QString *title) {
+  Guard guard(this);
+  if (nState == 0 || lDevID != devId) return false;
+  if (title) *title = strTitle;
+  const int kind = nOpenType;
+  const int32_t opened = tOpenTime != 0 ? tOpenTime : now;
+  const int keep = nKeepSeconds;
+  resetLocked();
+  nOpenType = kind;
+  tOpenTime = opened;
+  nKeepSeconds = keep;
   return true;
 }
 

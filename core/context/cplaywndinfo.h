@@ -46,6 +46,10 @@ class CPlayWndInfo {
   void bind(QWidget *owner, WId handle);
   bool deviceTitle(QString *out) const;
   void copyFrom(const CPlayWndInfo &other);
+  // copyFrom, done only while both records still carry playback `playId`
+  // (a linked pane follows its pane), in one step under both guards, so a
+  // pane that was freed or took another playback meanwhile is left alone.
+  bool copyPlaybackFrom(const CPlayWndInfo &other, int playId);
   bool sameStream(const CPlayWndInfo &other) const;
   bool isShowing(int devId, int channel) const;
   void keepFrame(const QRgb *frame);
@@ -54,6 +58,13 @@ class CPlayWndInfo {
   // step under the guard, so a playback started in the pane meanwhile is
   // kept. The partner it had goes to *partner; false when not freed.
   bool resetIfPlaying(int playId, CPlayWndInfo **partner = nullptr);
+  // An alarm pane of device `devId` whose stream is gone (device lost, open
+  // failed): in one step under the guard the stream is freed (the device's
+  // next alarm opens the pane again) while the stay is kept, counted from
+  // `now` when the video had not opened yet, so that the pop-up still
+  // closes the pane once the stay is over. The title goes to *title; false
+  // when the pane shows nothing of the device.
+  bool releaseStream(int devId, int32_t now, QString *title);
 
   QString title() const;
   void setTitle(const QString &title);
@@ -100,6 +111,10 @@ class CPlayWndInfo {
 
  private:
   void resetLocked();
+  // Both records' guards, taken in address order, so that two opposite
+  // copies cannot deadlock.
+  class PairGuard;
+  void copyLocked(const CPlayWndInfo &other);
 
   mutable QMutex m_lock;
   QString strTitle;

@@ -123,3 +123,26 @@ void ExpireChannelStates(AlarmChannelState &state, int now, int holdSeconds,
     }
   }
 }
+
+void EndActiveAlarms(AlarmChannelState &state, int now, std::vector<AlarmEvent> *events) {
+  struct Level {
+    const AlarmKindBlock *block;
+    int kind;
+  };
+  const Level levels[] = {{&state.alarmInput, kAlarmTypeInput},
+                          {&state.motion, kAlarmTypeMotion},
+                          {&state.masking, kAlarmTypeMasking},
+                          {&state.videoLoss, kAlarmTypeVideoLoss}};
+  auto endBlock = [&](const Level &level) {
+    // Motion keeps no end-reported flags: its set state is never ended yet.
+    const bool flags = level.kind != kAlarmTypeMotion;
+    for (int i = 0; i < kAlarmBlockChannels; ++i)
+      if (level.block->state[i] && !(flags && level.block->endReported[i]))
+        events->push_back({level.kind, i, now, 0});
+  };
+  for (const Level &level : levels) endBlock(level);
+  if (state.diskFull.state && !state.diskFull.endReported)
+    events->push_back({kAlarmTypeDiskFull, 0, now, 0});
+  endBlock({&state.diskError, kAlarmTypeDiskError});
+  state = MakeAlarmChannelState(state.deviceId);
+}

@@ -87,3 +87,9 @@ void ApplyDeviceMessage(const DeviceMessage &message, AlarmChannelState &state, 
 // it). Disk alarms never expire.
 void ExpireChannelStates(AlarmChannelState &state, int now, int holdSeconds,
                          std::vector<AlarmEvent> *events);
+
+// The device is no longer watched (logged out, or lost and logged out for
+// the next login): every alarm still active ends as the device's own
+// clearing would end it (an end already reported is not sent again), by
+// kind and then channel, and the record is cleared for the next login.
+void EndActiveAlarms(AlarmChannelState &state, int now, std::vector<AlarmEvent> *events);

@@ -119,9 +119,15 @@ void CLoginDeviceMdl::PutAlarmState(int device) {
 }
 
 void CLoginDeviceMdl::ResetAlarmState(int device) {
+  std::vector<AlarmEvent> events;
   ZMutexLocker lock(&m_stateLock);
   auto it = m_alarmStates.find(device);
-  if (it != m_alarmStates.end()) it->second = MakeAlarmChannelState(device);
+  if (it == m_alarmStates.end()) return;
+  // The alarms still on end as the device's clearing would end them, so
+  // that the log, the ticker, the pop-up and the linkage see them end; the
+  // next login starts from a clear record and raises what is still on.
+  EndActiveAlarms(it->second, NowSeconds(), &events);
+  PostAlarms(device, events);
 }
 
 void CLoginDeviceMdl::RemoveAlarmState(int device) {

@@ -247,6 +247,8 @@ void Device::serveSession(int fd, const Message &login, const std::string &reque
       case simwire::MsgAlarmUnsubscribe: {
         std::lock_guard<std::mutex> lock(m_mutex);
         session->alarms = m.type == simwire::MsgAlarmSubscribe;
+        session->replayAt = std::chrono::steady_clock::now() + kAlarmReplayDelay;
+        session->replayPending = session->alarms && m_alarmReplay;
         break;
       }
       case simwire::MsgKeyFrame: {
@@ -407,19 +409,44 @@ int Device::raiseAlarm(int channel, int type, bool active) {
   std::vector<std::shared_ptr<Session>> targets;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (active)
+      m_alarmsOn.insert({channel, type});
+    else
+      m_alarmsOn.erase({channel, type});
     for (auto &s : m_sessions)
       if (s.second->alarms) targets.push_back(s.second);
   }
+  int reached = 0;
+  for (auto &s : targets)
+    if (sendAlarm(*s, channel, type, active)) ++reached;
+  return reached;
+}
+
+void Device::replayAlarms() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::shared_ptr<Session>> due;
+  std::vector<std::pair<int, int>> on;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto &s : m_sessions) {
+      Session &session = *s.second;
+      if (!session.alarms || !session.replayPending || session.replayAt > now) continue;
+      session.replayPending = false;
+      due.push_back(s.second);
+    }
+    on.assign(m_alarmsOn.begin(), m_alarmsOn.end());
+  }
+  for (auto &s : due)
+    for (const auto &alarm : on) sendAlarm(*s, alarm.first, alarm.second, true);
+}
+
+bool Device::sendAlarm(Session &session, int channel, int type, bool active) {
   Fields f;
   f.set("channel", channel);
   f.set("type", type);
   f.set("active", active ? 1 : 0);
-  int reached = 0;
-  for (auto &s : targets) {
-    std::lock_guard<std::mutex> w(s->writeMutex);
-    if (s->fd >= 0 && simwire::sendMessage(s->fd, simwire::MsgAlarmEvent, 0, f)) ++reached;
-  }
-  return reached;
+  std::lock_guard<std::mutex> w(session.writeMutex);
+  return session.fd >= 0 && simwire::sendMessage(session.fd, simwire::MsgAlarmEvent, 0, f);
 }
 
 std::vector<LoginRecord> Device::logins() const {

@@ -3,6 +3,7 @@
 // sessions, live streams and alarm events of the wire protocol (PROTOCOL.md),
 // and obeys the control operations tests use (drop, stall, alarm).
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,8 +67,18 @@ class Device {
   // both) until released.
   void setStall(int channel, int stream, bool on);
   // Sends an alarm event to every session that opened its alarm channel;
-  // the number of sessions reached, -1 for a channel out of range.
+  // the number of sessions reached, -1 for a channel out of range. The
+  // device keeps the alarms that are on.
   int raiseAlarm(int channel, int type, bool active);
+  // From now on a session that opens its alarm channel is told of the
+  // alarms that are on once kAlarmReplayDelay has passed (at the next
+  // replayAlarms), as devices that report their alarm state a moment after
+  // the subscription do (or no longer).
+  void setAlarmReplay(bool on) { m_alarmReplay = on; }
+  // The simulator's once-a-second pass: sends the alarms that are on to the
+  // sessions whose replay is due.
+  void replayAlarms();
+  static constexpr std::chrono::milliseconds kAlarmReplayDelay{1000};
 
   // How the device spoils its replies from now on.
   void setMisbehaviour(Misbehaviour mode) { m_misbehaviour = mode; }
@@ -109,6 +120,8 @@ class Device {
     int fd = -1;
     std::string token;
     bool alarms = false;
+    bool replayPending = false;  // the alarms that are on are still to be told
+    std::chrono::steady_clock::time_point replayAt;
     std::mutex writeMutex;
   };
 
@@ -137,6 +150,8 @@ class Device {
   bool handleHcbridgeRequest(const simwire::Message &m, int *status, std::string *error,
                              simwire::Fields *out);
   void findRecords(const simwire::Message &m, simwire::Fields *out);
+  // One alarm event on a session; false when it is closed or the send fails.
+  static bool sendAlarm(Session &session, int channel, int type, bool active);
   bool trackFd(int fd);
   void releaseFd(int fd);
   void reply(int fd, const simwire::Message &request, int status, const std::string &error,
@@ -162,6 +177,7 @@ class Device {
   std::atomic<long long> m_talkBytes{0};
   std::atomic<Misbehaviour> m_misbehaviour{Misbehaviour::None};
   std::atomic<bool> m_decoderFail{false};
+  std::atomic<bool> m_alarmReplay{false};
   std::vector<RecordDef> m_records;  // sorted by start
 
   mutable std::mutex m_mutex;  // guards everything below
@@ -173,6 +189,7 @@ class Device {
   std::map<int, PtzState> m_ptz;
   std::vector<int> m_lastClick{-1, -1, -1};
   std::map<std::pair<int, int>, std::vector<uint8_t>> m_config;  // (command, channel)
+  std::set<std::pair<int, int>> m_alarmsOn;                        // (channel, type)
 
   ThreadSet m_threads;
 };

@@ -360,7 +360,7 @@ std::string Simulator::control(const std::string &line) {
   const std::string &cmd = w[0];
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
-           "alarm DEV CH TYPE on|off | logins DEV | streams DEV | talk DEV | ptz DEV CH | "
+           "alarm DEV CH TYPE on|off | alarm-replay DEV on|off | logins DEV | streams DEV | talk DEV | ptz DEV CH | "
            "misbehave DEV|directory " +
            misbehaviourNames() + " | decoder DEV [fail on|off] | quit\n";
   if (cmd == "quit") return "BYE\n";
@@ -436,6 +436,12 @@ std::string Simulator::control(const std::string &line) {
     if (w[4] != "on" && w[4] != "off") return "ERR expected on or off\n";
     return "OK sent " + std::to_string(d->raiseAlarm(ch, type, w[4] == "on")) + "\n";
   }
+  if (cmd == "alarm-replay") {
+    if (w.size() != 3 || (w[2] != "on" && w[2] != "off"))
+      return "ERR usage: alarm-replay DEV on|off\n";
+    d->setAlarmReplay(w[2] == "on");
+    return "OK\n";
+  }
   return "ERR unknown command " + cmd.substr(0, 32) + "\n";
 }
 
@@ -466,7 +472,8 @@ std::string Simulator::decoderAnswer(Device &decoder, const std::vector<std::str
 }
 
 void Simulator::alarmTicker() {
-  // Alarms of the world with a period are raised and cleared in turn.
+  // Alarms of the world with a period are raised and cleared in turn; the
+  // devices that replay their alarms to new subscribers do so.
   std::map<std::pair<Device *, size_t>, bool> state;
   std::unique_lock<std::mutex> lock(m_tickMutex);
   while (m_running) {
@@ -485,6 +492,7 @@ void Simulator::alarmTicker() {
           d->raiseAlarm(a.channel, a.type, active);
         }
       }
+    for (const auto &d : m_devices) d->replayAlarms();
     m_tick.wait_for(lock, std::chrono::seconds(1));
   }
 }

@@ -4,15 +4,23 @@
 # first two panes, the simulator's control port, the pop-up's window and
 # its panes, and whether a pane shows a moving picture.
 
-# alarm_linkage DATA STAY: gives the administrator of catalogue DATA (the
-# seed_check one) a
-# motion linkage on nb-dvr's channel 1 (picture, sound, channels 1 and 2 in
-# panes 1 and 2 for STAY s) and the pop-up on alarms; sets NB, nb-dvr's id.
+# alarm_linkage DATA STAY [STAY2]: gives the administrator of catalogue
+# DATA (the seed_check one) a motion linkage on nb-dvr's channel 1
+# (picture, sound, channels 1 and 2 in panes 1 and 2 for STAY s) and the
+# pop-up on alarms; with STAY2 also one on channel 3 (sound, channels 3
+# and 4 in panes 3 and 4 for STAY2 s). Sets NB, nb-dvr's id.
 alarm_linkage() {
-  local data=$1 stay=$2 user
+  local data=$1 stay=$2 stay2=${3:-} user second=
   user=$(dirname "$data")
   NB=$(dev_id nb-dvr)
   [ -n "$NB" ] || fail "seed catalogue changed"
+  [ -z "$stay2" ] || second="
+    <AlarmDevice DevID=\"$NB\" Channel=\"2\" ChannelType=\"0\">
+        <MotionDetecet AlarmRecord=\"0\" TimeBefore=\"10\" TimeAfter=\"60\" Emap=\"0\" Capture=\"0\" Sound=\"1\">
+            <Policy DevID=\"$NB\" Channel=\"2\" window=\"2\" Prepoint=\"0\" stayTime=\"$stay2\" Stream=\"2\" Decoder=\"0\" DecoderChanner=\"-1\" />
+            <Policy DevID=\"$NB\" Channel=\"3\" window=\"3\" Prepoint=\"0\" stayTime=\"$stay2\" Stream=\"2\" Decoder=\"0\" DecoderChanner=\"-1\" />
+        </MotionDetecet>
+    </AlarmDevice>"
   cat > "$user/alarmlink.xml" <<XML
 <?xml version="1.0" encoding="UTF-8" ?>
 <AlarmLink>
@@ -21,7 +29,7 @@ alarm_linkage() {
             <Policy DevID="$NB" Channel="0" window="0" Prepoint="0" stayTime="$stay" Stream="2" Decoder="0" DecoderChanner="-1" />
             <Policy DevID="$NB" Channel="1" window="1" Prepoint="0" stayTime="$stay" Stream="2" Decoder="0" DecoderChanner="-1" />
         </MotionDetecet>
-    </AlarmDevice>
+    </AlarmDevice>$second
 </AlarmLink>
 XML
   printf '[Alarm]\nPopDialog=true\n' > "$user/Config.ini"
@@ -39,11 +47,11 @@ s.sendall((sys.argv[3] + "\n").encode())
 print(s.makefile().readline().strip())
 PY
 }
-# raise_alarm STATE: nb-dvr's motion alarm on channel 1 goes on or off;
-# fails the check unless the simulator sent it.
+# raise_alarm STATE [CHANNEL]: nb-dvr's motion alarm on CHANNEL (0-based,
+# default 0) goes on or off; fails the check unless the simulator sent it.
 raise_alarm() {
   local answer
-  answer=$(control "alarm nb-dvr 0 4 $1")
+  answer=$(control "alarm nb-dvr ${2:-0} 4 $1")
   case "$answer" in "OK sent "[1-9]*) ;; *) fail "the simulator did not send the alarm ($1): $answer" ;; esac
 }
 

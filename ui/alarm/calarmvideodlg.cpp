@@ -250,19 +250,30 @@ int CAlarmVideoDlg::CloseLinkVideo(int pane) {
   CPlayWndInfo *record = CAppContext::instance()->alarmWndInfo(pane);
   if (!record) return 0;
   ModuleMessage close = NewMessage(BUS_LIVE_CLOSE_WINDOW, MESSAGE_REQUEST);
-  QWidget *owner;
+  QWidget *owner = nullptr;
+  bool open, gone;
   {
     CPlayWndInfo::Guard guard(record);
-    if (record->nState != 1) return 0;
-    close.setIntAt(16, record->nChannel);
-    close.setIntAt(kDeviceIdOffset, record->lDevID);
-    owner = record->pOwner;
+    open = record->nState == 1;
+    // A pane whose stream is gone (device lost, open failed) has only its
+    // stay left and the text that says why it is empty.
+    gone = record->nState == 0 && record->nOpenType == kAlarmWndKind && record->tOpenTime != 0;
+    if (open) {
+      close.setIntAt(16, record->nChannel);
+      close.setIntAt(kDeviceIdOffset, record->lDevID);
+      owner = record->pOwner;
+    }
   }
-  close.setIntAt(20, pane);
-  close.setIntAt(24, 1);
-  close.setIntAt(28, kAlarmWndKind);
-  close.setIntAt(32, int32_t(PaneWidgetToken(owner)));
-  Post(&close);
+  if (!open && !gone) return 0;
+  if (open) {
+    close.setIntAt(20, pane);
+    close.setIntAt(24, 1);
+    close.setIntAt(28, kAlarmWndKind);
+    close.setIntAt(32, int32_t(PaneWidgetToken(owner)));
+    Post(&close);
+  } else {
+    m_grid->ResetWnd(pane);
+  }
   record->reset();
   qCInfo(lcAlarmUi, "alarm pane %d closed", pane);
   TraceLog("CAlarmVideoDlg::CloseAlarmLinkVideoInside  %d\n", pane);

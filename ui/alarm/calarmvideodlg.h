@@ -51,7 +51,8 @@ class CAlarmVideoDlg : public CTitleDialog {
   // the device logs in). 0.
   int OpenLinkVideo(int device, int channel, int stayTime, int stream, int pane, bool capture,
                     const QString &text, int pictureCode);
-  // GUI thread. 0.
+  // GUI thread: closes the pane's video, or clears a pane whose stream is
+  // gone (device lost, open failed) but whose stay still ran. 0.
   int CloseLinkVideo(int pane);
   void StopTimer();
 

@@ -416,7 +416,7 @@ bool CPlaybackHandle::PauseWindow(int window) {
   }
   const bool pause = status == kPlaying;
   if (state == kRemote) {
-    if (partner) partner->copyFrom(*wnd);
+    if (partner) partner->copyPlaybackFrom(*wnd, playId);
     ModuleMessage body = NewBody(BUS_PLAYBACK_PAUSE, MESSAGE_REQUEST);
     body.setIntAt(kSessionOffset, playId);
     body.setIntAt(kKindOffset, byTime ? kPlayTime : kPlayFile);
@@ -433,7 +433,7 @@ bool CPlaybackHandle::PauseWindow(int window) {
         if (wnd->nPlayID != playId) return true;
         wnd->nPlayStatus = pause ? kPaused : kPlaying;
       }
-      if (partner) partner->copyFrom(*wnd);
+      if (partner) partner->copyPlaybackFrom(*wnd, playId);
     }
   }
   return true;

@@ -29,6 +29,12 @@ constexpr int kIndexPathBytes = 256;
 
 int32_t Now() { return int32_t(std::time(nullptr)); }
 
+// A window whose open failed is freed; an alarm pane keeps its stay, so
+// that the pop-up closes it, and the text that says why it is empty, then.
+void FreeFailedWindow(CPlayWndInfo *record, int device, bool alarm) {
+  if (!alarm || !record->releaseStream(device, Now(), nullptr)) record->reset();
+}
+
 QString TextAt(const ModuleMessage *body, int offset, int width) {
   const char *field = reinterpret_cast<const char *>(body) + offset;
   return QString::fromUtf8(field, int(qstrnlen(field, uint(width))));
@@ -133,19 +139,14 @@ void CRealPlayHandle::ClearChannelWindows(int device, int channel, const QString
 
 // The lost device's streams are closed by the engine: its alarm panes are
 // freed, so that its next alarm opens them again, and say why they are
-// empty under the camera's title, as a lost stream does.
+// empty under the camera's title, as a lost stream does, until their stay
+// is over and the pop-up closes them.
 void CRealPlayHandle::ClearLostAlarmWindows(int device) {
   const QString text = StreamEventText(kLostStreamError);
   for (int i = 0; i < CAppContext::kAlarmWnds; ++i) {
-    CPlayWndInfo *record = Context()->alarmWndInfo(i);
-    bool match;
-    {
-      CPlayWndInfo::Guard guard(record);
-      match = record->nState != 0 && record->lDevID == device;
-    }
-    if (!match) continue;
-    const QString title = record->title();
-    record->reset();
+    QString title;
+    // One step: the pane may take another camera between a look and a reset.
+    if (!Context()->alarmWndInfo(i)->releaseStream(device, Now(), &title)) continue;
     if (!m_host) continue;
     m_host->EmitResetWnd(i, 1);
     if (!title.isEmpty()) m_host->EmitSetWndTitle(i, 1, title);
@@ -445,7 +446,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
         if (i == window) continue;
         CPlayWndInfo *other = which ? Context()->alarmWndInfo(i) : Context()->liveWndInfo(i);
         if (ContentStateOf(other) != 0 && record->sameStream(*other)) {
-          record->reset();
+          FreeFailedWindow(record, device, which);
           break;
         }
       }
@@ -455,7 +456,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
         CPlayWndInfo::Guard guard(record);
         reopen = record->bReopen;
       }
-      if (!reopen) record->reset();
+      if (!reopen) FreeFailedWindow(record, device, which);
     }
     if (m_host) m_host->EmitSetWndMessage(window, which, text);
     return;

@@ -32,6 +32,9 @@ class TstAlarmChannelState : public QObject {
       return QVariantList{'r', t, kind, length, channel, value};
     };
     auto x = [](int t) { return QVariantList{'x', t, 0, 0, 0, 0}; };
+    // The device is lost: its record is ended and cleared, and the adapter's
+    // next login reports from a clear row.
+    auto l = [](int t) { return QVariantList{'l', t, 0, 0, 0, 0}; };
 
     QTest::newRow("alarm input 0,1,0,0: one start, one end")
         << QList<QVariantList>{r(0, 0, 32, 2, 0), r(1, 0, 32, 2, 1), r(2, 0, 32, 2, 0),
@@ -76,6 +79,16 @@ class TstAlarmChannelState : public QObject {
         << QList<QVariantList>{r(0, 8, 32, 0, 1), r(0, 6, 32, 0, 1), r(0, -1, 32, 0, 1)} << "";
     QTest::newRow("channels past the report's length are not read")
         << QList<QVariantList>{r(0, 0, 3, 3, 1), r(0, 0, 4, 3, 1)} << "+0@3:0";
+    QTest::newRow("a loss ends the young alarms; still on after it, they start again")
+        << QList<QVariantList>{r(0, 1, 32, 0, 1), r(1, 0, 32, 3, 1), l(4), x(11),
+                               r(20, 1, 32, 0, 1), r(20, 0, 32, 3, 1)}
+        << "+1@0:0 +0@3:1 -0@3:4 -1@0:4 +1@0:20 +0@3:20";
+    QTest::newRow("a loss ends every kind once; an end already reported is not repeated")
+        << QList<QVariantList>{r(0, 0, 32, 2, 1),  r(0, 3, 32, 1, 1),  x(10),
+                               r(15, 1, 32, 4, 1), r(16, 5, 32, 6, 1), r(16, 4, 32, 0, 1),
+                               r(17, 2, 32, 9, 1), l(20),              l(21)}
+        << "+0@2:0 +3@1:0 -3@1:10 -0@2:10 +1@4:15 +5@6:16 +4@0:16 +2@9:17 "
+           "-1@4:20 -2@9:20 -4@0:20 -5@6:20";
   }
   void sequences() {
     QFETCH(QList<QVariantList>, steps);
@@ -87,6 +100,11 @@ class TstAlarmChannelState : public QObject {
       const int time = s[1].toInt();
       if (s[0].toInt() == 'x') {
         ExpireChannelStates(state, time, kAlarmHoldSeconds, &got);
+        continue;
+      }
+      if (s[0].toInt() == 'l') {
+        EndActiveAlarms(state, time, &got);
+        rows.clear();
         continue;
       }
       QByteArray &row = rows[s[2].toInt()];

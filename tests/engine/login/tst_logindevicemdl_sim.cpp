@@ -53,6 +53,7 @@ class TstLoginDeviceMdlSim : public QObject {
   void alarmInputZeroOneZeroGivesOneStartOneEnd();
   void motionIsHeldTenSeconds();
   void diskFullReachesTheClientAsTheDevicesAlarm();
+  void lostDeviceEndsItsAlarmsAndRaisesThoseStillOnWhenBack();
 
  private:
   // Puts the device on the retry list and lets one retry pass log it in.
@@ -71,7 +72,7 @@ class TstLoginDeviceMdlSim : public QObject {
 void TstLoginDeviceMdlSim::initTestCase() {
   simdev::World world = SmallWorld();
   for (const char *name : {"plain", "counts", "m0", "m1", "m2", "m3", "m4", "m5", "refuser",
-                           "dropper", "alarms", "motion", "twin", "diskfull"})
+                           "dropper", "alarms", "motion", "twin", "diskfull", "lostalarm"})
     world.devices.push_back(NetbridgeDef(name));
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
@@ -395,6 +396,53 @@ void TstLoginDeviceMdlSim::diskFullReachesTheClientAsTheDevicesAlarm() {
   QVERIFY(control("alarm diskfull 2 12 off").startsWith("OK sent 1"));
   QVERIFY(takeAlarm(device, 4, 0, &m));
   QCOMPARE(m.intAt(24), 0);
+}
+
+// A device lost while its alarms are on: the logout for re-login ends them
+// as the device's clearing would (nothing else would ever end them), and
+// the device, back, reports them still on (it tells a new subscriber of
+// its alarms): they start again.
+void TstLoginDeviceMdlSim::lostDeviceEndsItsAlarmsAndRaisesThoseStillOnWhenBack() {
+  QVERIFY(control("alarm-replay lostalarm on").startsWith("OK"));
+  const int device = m_w.addDevice("lostalarm", kConnectIp);
+  QVERIFY(logIn(device));
+  const int handle = loginHandleOf(m_w.dataManager(), device);
+  // Motion on channel 0 (young, so held) and alarm input on channel 2.
+  QVERIFY(control("alarm lostalarm 0 4 on").startsWith("OK sent 1"));
+  QVERIFY(control("alarm lostalarm 2 1 on").startsWith("OK sent 1"));
+  ModuleMessage m;
+  QVERIFY(takeAlarm(device, 1, 0, &m));
+  QCOMPARE(m.intAt(24), 1);
+  QVERIFY(takeAlarm(device, 0, 2, &m));
+  QCOMPARE(m.intAt(24), 1);
+
+  QVERIFY(control("drop lostalarm").startsWith("OK"));
+  QVERIFY(takeNotice(UI_DEVICE_STATE, device, &m));
+  QVERIFY(!takeAlarm(device, 1, 0, nullptr, false));
+  const int lostAt = int(m_w.clock().nowMs() / 1000);
+  m_w.post(206, MESSAGE_NOTICE, device, handle, CLoginDeviceMdl::kReloginReason);
+  for (const auto &alarm : {std::make_pair(1, 0), std::make_pair(0, 2)}) {
+    QVERIFY2(takeAlarm(device, alarm.first, alarm.second, &m),
+             qPrintable(QStringLiteral("no end of kind %1").arg(alarm.first)));
+    QCOMPARE(m.intAt(24), 0);
+    QCOMPARE(m.intAt(44), lostAt);
+    QCOMPARE(m.source, int(MODULE_LOGIN));
+  }
+
+  QVERIFY(QTest::qWaitFor([&] { return inRetryList(m_w.module(), device); }));
+  bool loggedIn = false;
+  for (int visit = 1; visit <= 3 && !loggedIn; ++visit) {
+    QVERIFY(m_w.tick());
+    loggedIn = m_w.dataManager()->getLoginState(device) == 2;
+  }
+  QVERIFY(loggedIn);
+  for (const auto &alarm : {std::make_pair(1, 0), std::make_pair(0, 2)}) {
+    QVERIFY2(takeAlarm(device, alarm.first, alarm.second, &m),
+             qPrintable(QStringLiteral("kind %1 not raised again").arg(alarm.first)));
+    QCOMPARE(m.intAt(24), 1);
+  }
+  QVERIFY(control("alarm lostalarm 0 4 off").startsWith("OK sent 1"));
+  QVERIFY(control("alarm lostalarm 2 1 off").startsWith("OK sent 1"));
 }
 
 QTEST_GUILESS_MAIN(TstLoginDeviceMdlSim)

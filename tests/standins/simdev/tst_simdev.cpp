@@ -68,6 +68,7 @@ class TestSimdev : public QObject {
   void talkChannelsAreReportedAndTalkBytesCounted();
   void stallHoldsFramesUntilReleased();
   void alarmReachesSubscribedSessionsOnly();
+  void alarmsOnAreReplayedToANewSubscriberWhenAsked();
   void controlPortAnswers_data();
   void controlPortAnswers();
   void directoryResolvesIdsAndMapsRelayPorts();
@@ -469,6 +470,35 @@ void TestSimdev::alarmReachesSubscribedSessionsOnly() {
   QCOMPARE(m_sim->control("alarm dvr 5 4 off"), std::string("OK sent 0\n"));
 }
 
+// A device that reports its alarm state a moment after the subscription:
+// the alarm on before it is told, one cleared meanwhile not at all.
+void TestSimdev::alarmsOnAreReplayedToANewSubscriberWhenAsked() {
+  QCOMPARE(m_sim->control("alarm-replay dvr on"), std::string("OK\n"));
+  QCOMPARE(m_sim->control("alarm dvr 5 4 on"), std::string("OK sent 0\n"));
+  QCOMPARE(m_sim->control("alarm dvr 6 1 on"), std::string("OK sent 0\n"));
+  QCOMPARE(m_sim->control("alarm dvr 6 1 off"), std::string("OK sent 0\n"));
+  int fd = -1;
+  QVERIFY(!loginSession("dvr", "dvr-pass", &fd).empty());
+  m_fds.push_back(fd);
+  Message r;
+  QVERIFY(simtest::roundTrip(fd, simwire::MsgAlarmSubscribe, Fields(), &r));
+  QCOMPARE(r.status(), 0);
+  for (long long channel : {5LL, 40LL}) {
+    Message e;
+    QVERIFY(simwire::readMessage(fd, &e, 5000));
+    QCOMPARE(e.type, uint16_t(simwire::MsgAlarmEvent));
+    QCOMPARE(e.fields.number("channel"), channel);
+    QCOMPARE(e.fields.number("type"), 4LL);
+    QCOMPARE(e.fields.number("active"), 1LL);
+    // The replay is over once it came: a new alarm marks what follows it.
+    if (channel == 5) QCOMPARE(m_sim->control("alarm dvr 40 4 on"), std::string("OK sent 1\n"));
+  }
+  QVERIFY(simtest::roundTrip(fd, simwire::MsgAlarmUnsubscribe, Fields(), &r));
+  QCOMPARE(m_sim->control("alarm-replay dvr off"), std::string("OK\n"));
+  QCOMPARE(m_sim->control("alarm dvr 5 4 off"), std::string("OK sent 0\n"));
+  QCOMPARE(m_sim->control("alarm dvr 40 4 off"), std::string("OK sent 0\n"));
+}
+
 void TestSimdev::controlPortAnswers_data() {
   QTest::addColumn<QByteArray>("line");
   QTest::addColumn<QByteArray>("answer");
@@ -479,6 +509,8 @@ void TestSimdev::controlPortAnswers_data() {
   QTest::newRow("alarm channel out of range")
       << QByteArray("alarm dvr 64 1 on") << QByteArray("ERR bad channel");
   QTest::newRow("alarm without state") << QByteArray("alarm dvr 1 1") << QByteArray("ERR usage");
+  QTest::newRow("alarm replay without state")
+      << QByteArray("alarm-replay dvr") << QByteArray("ERR usage");
   QTest::newRow("stall bad stream")
       << QByteArray("stall dvr 0 third on") << QByteArray("ERR bad stream");
   QTest::newRow("ptz state") << QByteArray("ptz dvr 1")

@@ -4,6 +4,7 @@
 // of a device lost during an alarm, and the window records changed on the
 // GUI thread only.
 #include <QtTest>
+#include <ctime>
 #include <thread>
 
 #include "alarmlinkkind.h"
@@ -81,6 +82,19 @@ class TstAlarmVideoDlg : public QObject {
   Posted m_posted;
   std::unique_ptr<CAlarmVideoDlg> m_dlg;
 
+  // The device's login is lost, as the engine's notice 1 tells the live
+  // handle on the dispatch thread.
+  static void LoseDevice(CRealPlayHandle *handle, int device) {
+    CDataManager::instance()->setLoginState(device, 3);
+    ModuleMessage lost;
+    ClearModuleMessage(&lost);
+    lost.code = UI_DEVICE_STATE;
+    lost.kind = MESSAGE_NOTICE;
+    lost.setIntAt(kDeviceIdOffset, device);
+    lost.setIntAt(44, 5);  // the session that was lost
+    std::thread dispatch([&] { handle->OnNotice(&lost); });
+    dispatch.join();
+  }
   QMyLabel *Label(int pane) const { return static_cast<QMyLabel *>(m_dlg->grid()->GetHWND(pane)); }
   // The texts of the pane's labels: its title bar's and its picture's.
   QStringList Texts(int pane) const {
@@ -259,19 +273,11 @@ class TstAlarmVideoDlg : public QObject {
       Pane(pane)->setTitle(QStringLiteral("cam%1:Channel1").arg(pane));
       m_dlg->slot_SetWindTitle(pane, 1, Pane(pane)->title());
     }
-    CDataManager::instance()->setLoginState(10, 3);
     PopupHost host(m_dlg.get());
     CRealPlayHandle handle;
     handle.SetHost(&host);
-    ModuleMessage lost;
-    ClearModuleMessage(&lost);
-    lost.code = UI_DEVICE_STATE;
-    lost.kind = MESSAGE_NOTICE;
-    lost.setIntAt(kDeviceIdOffset, 10);
-    lost.setIntAt(44, 5);  // the session that was lost
     m_posted.bodies.clear();
-    std::thread dispatch([&] { handle.OnNotice(&lost); });
-    dispatch.join();
+    LoseDevice(&handle, 10);
     QCOMPARE(Pane(0)->nState, 0);
     QCOMPARE(Pane(1)->nState, 1);
     QVERIFY(!host.codes.contains(BUS_LIVE_CLOSE_WINDOW));  // the engine closed the streams
@@ -282,6 +288,50 @@ class TstAlarmVideoDlg : public QObject {
     m_dlg->OnAlarm(10, 1, &kind);
     QCOMPARE(m_posted.codes(), QList<int>{161});
     QCOMPARE(m_posted.bodies[0].intAt(48), 0);
+  }
+
+  // A lost device's pane keeps its stay: it says why it is empty until the
+  // stay is over (counted from the open, or from the loss when the video
+  // had not opened), then the pop-up closes it as it closes a video.
+  void lostDevicePaneClosesAfterItsStay_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("video open at the loss") << true;
+    QTest::newRow("open unanswered at the loss") << false;
+  }
+  void lostDevicePaneClosesAfterItsStay() {
+    QFETCH(bool, opened);
+    AlarmLinkKind kind(1);
+    kind.AddTarget(Target(10, 0, 0, 60));
+    m_dlg->OnAlarm(10, 1, &kind);
+    if (opened) Pane(0)->tOpenTime = int32_t(kStart);
+    m_clock->advance(4000);
+    PopupHost host(m_dlg.get());
+    CRealPlayHandle handle;
+    handle.SetHost(&host);
+    const int64_t lostFrom = std::time(nullptr);
+    LoseDevice(&handle, 10);
+    const int64_t lostTo = std::time(nullptr);
+    QTRY_COMPARE(Label(0)->Message(), QStringLiteral("Tip.Rtsp error!"));
+    QCOMPARE(Pane(0)->nState, 0);
+    const int64_t from = Pane(0)->tOpenTime;
+    if (opened)
+      QCOMPARE(from, kStart);
+    else
+      QVERIFY(from >= lostFrom && from <= lostTo);
+    const int64_t now = m_clock->nowMs() / 1000;
+    QVERIFY(from + 60 > now);
+    m_clock->advance((from + 60 - now) * 1000);
+    m_posted.bodies.clear();
+    m_dlg->slot_timerOut();
+    QCOMPARE(Label(0)->Message(), QStringLiteral("Tip.Rtsp error!"));
+    m_clock->advance(1000);
+    m_dlg->slot_timerOut();
+    QCOMPARE(Label(0)->Message(), QString());
+    QCOMPARE(Pane(0)->tOpenTime, 0);
+    QCOMPARE(Pane(0)->nOpenType, 0);
+    QVERIFY(m_posted.bodies.isEmpty());  // no stream was left to close
+    m_dlg->OnAlarm(10, 1, &kind);
+    QCOMPARE(m_posted.codes(), QList<int>{161});
   }
 
   // The dispatch thread hands the work over: the records change when the

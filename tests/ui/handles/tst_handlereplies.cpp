@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <ctime>
 
 #include "cconfigurehandle.h"
 #include "crealplayhandle.h"
@@ -149,7 +150,8 @@ class TstHandleReplies : public QObject {
 
   // A lost session frees the device's alarm panes (the engine has closed
   // their streams, so no close is sent) and shows the stream-event text
-  // under the camera's title; another device's alarm pane stays.
+  // under the camera's title; the panes keep their stay, after which the
+  // pop-up closes them; another device's alarm pane stays.
   void lostSessionFreesTheDevicesAlarmPanesWithTheStreamText() {
     const int lost = m_f.addDevice("gone", 4, 93);
     CPlayWndInfo *shown = m_f.context->alarmWndInfo(4);
@@ -160,6 +162,7 @@ class TstHandleReplies : public QObject {
       w->nState = 1;
       w->nOpenType = CRealPlayHandle::kAlarmWnd;
       w->tOpenTime = 1000;
+      w->nKeepSeconds = 60;
     }
     shown->setTitle(QStringLiteral("gone:Channel1"));
     m_f.dm->setLoginState(lost, 3);
@@ -167,7 +170,10 @@ class TstHandleReplies : public QObject {
     notice.setIntAt(44, 93);
     m_live.OnNotice(&notice);
     QCOMPARE(shown->nState, 0);
-    QCOMPARE(shown->tOpenTime, 0);
+    QCOMPARE(shown->lDevID, 0);
+    QCOMPARE(shown->title(), QString());
+    QCOMPARE((QList<int>{shown->nOpenType, shown->tOpenTime, shown->nKeepSeconds}),
+             (QList<int>{CRealPlayHandle::kAlarmWnd, 1000, 60}));
     QCOMPARE(other->nState, 1);
     const QStringList expected = {QStringLiteral("reset 4 1"),
                                   QStringLiteral("title 4 1 gone:Channel1"),
@@ -243,6 +249,30 @@ class TstHandleReplies : public QObject {
     ChannelStateValues state;
     QVERIFY(m_f.dm->getChannelState(CDataManager::channelKey(m_device, 0), state));
     QCOMPARE(state.Values[3], 1);  // answered
+  }
+
+  // A failed open frees the alarm pane but keeps its stay, counted from
+  // the failure, so that the pop-up closes the pane and its text then.
+  void failedAlarmOpenKeepsThePanesStay() {
+    CPlayWndInfo *w = m_f.context->alarmWndInfo(6);
+    w->lDevID = m_device;
+    w->nChannel = 0;
+    w->nState = 1;
+    w->nOpenType = CRealPlayHandle::kAlarmWnd;
+    w->nKeepSeconds = 30;
+    ModuleMessage notice = Body(UI_OPEN_RESULT, MESSAGE_NOTICE, m_device);
+    notice.setIntAt(20, -3);
+    notice.setIntAt(28, 6);
+    notice.setIntAt(44, CRealPlayHandle::kAlarmWnd);
+    const int32_t from = int32_t(std::time(nullptr));
+    m_live.OnNotice(&notice);
+    const int32_t to = int32_t(std::time(nullptr));
+    QCOMPARE(w->nState, 0);
+    QCOMPARE(w->lDevID, 0);
+    QCOMPARE((QList<int>{w->nOpenType, w->nKeepSeconds}),
+             (QList<int>{CRealPlayHandle::kAlarmWnd, 30}));
+    QVERIFY(w->tOpenTime >= from && w->tOpenTime <= to);
+    QVERIFY(m_host.calls.contains(QStringLiteral("message 6 1 Tip.The device is not online!")));
   }
 
   void closeDeviceReplySendsTheLogoutOnlyOnSuccess_data() {

@@ -40,6 +40,8 @@ class TstPlaybackHandle : public QObject {
   void speedStepsAndLimits();
   void failedTimeStartFreesWindowAndSession();
   void stopOfAnIdTheWindowNoLongerCarriesIsRefused();
+  void pauseReachesTheLinkedPaneOnlyWhileItCarriesThePlayback_data();
+  void pauseReachesTheLinkedPaneOnlyWhileItCarriesThePlayback();
   void timeline();
   void timelineOfTheShownDay_data();
   void timelineOfTheShownDay();
@@ -246,6 +248,39 @@ void TstPlaybackHandle::stopOfAnIdTheWindowNoLongerCarriesIsRefused() {
   QVERIFY(m_handle.StopFilePlayback(second, false, -1));
   QCOMPARE(m_host.of(403).size(), 0);
   QCOMPARE(m_f.context->playbackWndInfo(kWindow)->nState, 0);
+}
+
+void TstPlaybackHandle::pauseReachesTheLinkedPaneOnlyWhileItCarriesThePlayback_data() {
+  QTest::addColumn<QString>("linked");
+  QTest::newRow("carries the playback: follows the pause") << "same";
+  QTest::newRow("took another playback: left alone") << "other";
+  QTest::newRow("freed: left alone") << "free";
+}
+
+void TstPlaybackHandle::pauseReachesTheLinkedPaneOnlyWhileItCarriesThePlayback() {
+  QFETCH(QString, linked);
+  const int id = startTime();
+  CPlayWndInfo *wnd = m_f.context->playbackWndInfo(kWindow);
+  CPlayWndInfo *partner = m_f.context->playbackWndInfo(kWindow + 1);
+  if (linked == "same") partner->copyFrom(*wnd);
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    wnd->pPartner = partner;
+  }
+  if (linked == "other") {
+    CPlayWndInfo::Guard guard(partner);
+    partner->nState = 2;
+    partner->nPlayID = id + 100;
+    partner->nPlayStatus = 1;
+  }
+  QVERIFY(m_handle.PauseWindow(kWindow));
+  QCOMPARE(wnd->nPlayStatus, 2);
+  QCOMPARE(m_host.of(405).size(), 1);
+  CPlayWndInfo::Guard guard(partner);
+  const QList<int> got{partner->nState, partner->nPlayID, partner->nPlayStatus};
+  if (linked == "same") QCOMPARE(got, (QList<int>{2, id, 2}));
+  if (linked == "other") QCOMPARE(got, (QList<int>{2, id + 100, 1}));
+  if (linked == "free") QCOMPARE(got, (QList<int>{0, 0, 0}));
 }
 
 void TstPlaybackHandle::timeline() {

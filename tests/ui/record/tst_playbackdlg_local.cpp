@@ -88,7 +88,7 @@ QImage TstPlaybackDlgLocal::grab() {
 void TstPlaybackDlgLocal::chosenClipPlaysSnapshotsAndSpeedsUp() {
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
   m_dlg->Panegrid()->SetActiveWnd(kPane);
-  QCOMPARE(CAppContext::instance()->m_activePlaybackWnd, kPane);
+  QCOMPARE(int(CAppContext::instance()->m_activePlaybackWnd), kPane);
   m_dlg->slot_BtnClicked(kPane, BTN_OPEN_FILE);
   QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 3, kWaitMs);
 
