@@ -4,13 +4,17 @@
 // at the end of its first file, and the rules the page decides by.
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "cchanneltree.h"
 #include "cclock.h"
 #include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
@@ -96,6 +100,7 @@ class TstPlaybackDlg : public QObject {
   void seekAnswerFollowsTheEngine();
   void syncPanesStayInStepThroughPauseSeekResumeAndFaster();
   void syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine();
+  void channelBoxTraceFollowsTheScrollBarAnExpansionAdds();
   void playbackShowsInItsPaneAndTheBarReachesIt_data();
   void playbackShowsInItsPaneAndTheBarReachesIt();
   void decodePasswordTextOnlyOnAWindowInUse();
@@ -835,6 +840,63 @@ void TstPlaybackDlg::syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine() {
   QCoreApplication::processEvents();
   QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
   QCOMPARE(dayLine->Bar()->Colors()[atHalfPastEight], recorded);
+}
+
+namespace {
+QStringList g_traced;
+void KeepRecordTraces(QtMsgType, const QMessageLogContext &context, const QString &text) {
+  if (context.category && QByteArray(context.category) == "zorv.ui.record") g_traced << text;
+}
+// The window's debug traces kept in g_traced while it lives.
+struct RecordTraces {
+  RecordTraces() : previous(qInstallMessageHandler(KeepRecordTraces)) {
+    g_traced.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("zorv.ui.record.debug=true"));
+  }
+  ~RecordTraces() {
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+  }
+  QtMessageHandler previous;
+};
+}  // namespace
+
+// The checks click the channel boxes where the window's trace puts them.
+// Expanding a device whose channels overflow the tree brings the scroll bar
+// after the rows are laid out, and the boxes move left by its width: the
+// last trace shows them where they end up.
+void TstPlaybackDlg::channelBoxTraceFollowsTheScrollBarAnExpansionAdds() {
+  RecordTraces traces;
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 1000), false);
+  QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+  QTreeWidget *tree = m_dlg->DevRecordSearch()->Tree();
+  QTreeWidgetItem *wide = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if (CChannelTree::KindOf(*it) == 1 && CChannelTree::IdOf(*it) == m_wide) wide = *it;
+  QVERIFY(wide);
+  QTRY_VERIFY(!g_traced.isEmpty());
+  QVERIFY(!tree->verticalScrollBar()->isVisible());
+  wide->setExpanded(true);
+  QCheckBox *box = m_dlg->DevRecordSearch()->ChannelBox(m_wide, 0);
+  QVERIFY(box);
+  QTRY_VERIFY(tree->verticalScrollBar()->isVisible());
+  const auto traced = [this] {
+    const QRegularExpression at(
+        QStringLiteral("channel box %1 0 at (-?\\d+) (-?\\d+)").arg(m_wide));
+    QPoint point;
+    for (const QString &line : qAsConst(g_traced)) {
+      const QRegularExpressionMatch m = at.match(line);
+      if (m.hasMatch()) point = QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return point;
+  };
+  const auto actual = [box] {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->mapToGlobal(
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+  };
+  QTRY_COMPARE(traced(), actual());
 }
 
 // The operator activates a pane (turning pages to reach it), looks at a
