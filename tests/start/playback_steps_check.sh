@@ -145,14 +145,6 @@ done
 echo "ok: channel 1 of three families searched"
 
 # ---- 2. The three play in step from 08:03 -------------------------------------
-read -r lx ly lw lh < <(grep -E "zorv.ui.record: day line at " "$LOG" | tail -n 1 |
-  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
-[ -n "${lw:-}" ] || fail "no time line traced"
-at_time() { echo $((lx + lw * $1 / 86400)); }
-line_click() {  # a double click on the time line at second $1 of the day
-  xdotool mousemove "$(at_time "$1")" $((ly + lh / 2)); sleep 0.2
-  xdotool click --repeat 2 --delay 80 1
-}
 # The thumb comes to within [$1 - 10 min, $1 + 15 min) of the day (a click
 # on the line hits a pixel's worth of seconds; pictures start at a key frame).
 thumb_near() {

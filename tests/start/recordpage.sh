@@ -45,3 +45,18 @@ tree_top() {
 }
 # How many lines of the client's log match $1.
 count_lines() { grep -c -- "$1" "$LOG" || true; }
+# The last traced rectangle of a target: "X Y W H" of the line matching $1.
+where_rect() {
+  { grep -E "zorv.ui.record: $1 at " "$LOG" || true; } | tail -n 1 |
+    sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'
+}
+# A double click on the time line at second $1 of the day. It goes to the
+# line's colour bar (last traced): the bar's width is the day, and a click
+# x pixels from its left edge picks second x * 86400 / width, so the click
+# is on the first pixel that holds second $1, in the bar's middle row.
+line_click() {
+  local bx by bw bh
+  read -r bx by bw bh < <(where_rect "day bar") || fail "no day bar traced"
+  xdotool mousemove $((bx + (bw * $1 + 86399) / 86400)) $((by + bh / 2)); sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+}
