@@ -847,14 +847,21 @@ QStringList g_traced;
 void KeepRecordTraces(QtMsgType, const QMessageLogContext &context, const QString &text) {
   if (context.category && QByteArray(context.category) == "zorv.ui.record") g_traced << text;
 }
+QLoggingCategory::CategoryFilter g_otherFilter = nullptr;
+// The window's debug traces on, whatever the environment's rules say.
+void RecordDebugOn(QLoggingCategory *category) {
+  if (g_otherFilter) g_otherFilter(category);
+  if (qstrcmp(category->categoryName(), "zorv.ui.record") == 0)
+    category->setEnabled(QtDebugMsg, true);
+}
 // The window's debug traces kept in g_traced while it lives.
 struct RecordTraces {
   RecordTraces() : previous(qInstallMessageHandler(KeepRecordTraces)) {
     g_traced.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("zorv.ui.record.debug=true"));
+    g_otherFilter = QLoggingCategory::installFilter(RecordDebugOn);
   }
   ~RecordTraces() {
-    QLoggingCategory::setFilterRules(QString());
+    QLoggingCategory::installFilter(g_otherFilter);
     qInstallMessageHandler(previous);
   }
   QtMessageHandler previous;
