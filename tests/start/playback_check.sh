@@ -43,11 +43,7 @@ source "$(dirname "$0")/recordpage.sh"
 source "$(dirname "$0")/panes.sh"
 
 # ---- 1. The Playback tab opens the playback window -------------------------
-for _ in 1 2 3; do
-  click_widget tabpage_PlayBack
-  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
-done
-grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+open_playback
 PW=$(xdotool search --onlyvisible --pid "$A" --name '^Playback$' | head -n 1)
 [ -n "$PW" ] || fail "no playback window found"
 PANES_ROOT="-id $PW"

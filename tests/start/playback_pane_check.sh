@@ -41,16 +41,6 @@ wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 30 || fail
 source "$(dirname "$0")/recordpage.sh"
 source "$(dirname "$0")/panes.sh"
 
-# "pane states (sync S): W:state/play/speed/pictures/device ..." every half
-# second; field $2 (1 state, 2 play, 4 pictures) of pane $1 in line $3.
-pane_line() { { grep "zorv.ui.record: pane states (sync" "$LOG" || true; } | tail -n 1; }
-field_of() { tr ' ' '\n' <<< "$3" | sed -n "s/^$1:\([^ ]*\)$/\1/p" | cut -d/ -f"$2"; }
-next_line() {
-  local n
-  n=$(count_lines "pane states (sync")
-  for _ in $(seq 1 60); do [ "$(count_lines "pane states (sync")" -gt "$n" ] && break; sleep 0.1; done
-  pane_line
-}
 # Waits up to 30 s for pane $1 to carry state $2 and play flag $3.
 wait_pane() {
   local line end=$((SECONDS + 30))
@@ -65,11 +55,7 @@ thumb() { { grep -E "zorv.ui.record: thumb of window $1 at " "$LOG" || true; } |
 seconds_of() { echo $((10#${1:0:2} * 3600 + 10#${1:3:2} * 60 + 10#${1:6:2})); }
 
 # ---- 1. The Playback tab at nine panes; pane 6 clicked ------------------------
-for _ in 1 2 3; do
-  click_widget tabpage_PlayBack
-  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
-done
-grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+open_playback
 read -r dx dy < <(wait_where "tree row 1 $NA" 25) || fail "the archive recorder is not in the search tree"
 # Nine panes a page: three rows of three cells, pane 0 (traced) in the
 # first, each pane a cell less a pixel.
