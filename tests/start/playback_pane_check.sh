@@ -3,14 +3,13 @@
 # it: the client against the sample world whose archive recorder
 # (Netbridge, sixteen channels, so that its channels overflow the search
 # tree; the only device of the catalogue) has recorded all day today on
-# channel 1, logged in as admin. On the
-# Playback tab at nine panes, pane 6 is clicked; the archive recorder is
-# opened in the tree (the tree gains its scroll bar) and channel 1 ticked
-# where the trace puts its box; Search; a double click on the day line at
-# 12:00. The grid then shows one pane, and it is pane 6 that shows the
-# recording: its pictures are drawn and move on the screen, the day line
-# keeps the channel's day, the thumb follows the play time, and the bar's
-# pause and stop reach the playback.
+# channel 1, logged in as admin. On the Playback tab at nine panes, pane 6
+# is clicked; the archive recorder is opened in the tree (the tree gains
+# its scroll bar) and channel 1 ticked where the trace puts its box;
+# Search; a double click on the day line at 12:00. The grid then shows one
+# pane, and it is pane 6 that shows the recording: its pictures are drawn
+# and move on the screen, the day line keeps the channel's day, the thumb
+# follows the play time, and the bar's pause and stop reach the playback.
 # The panes' states come from the window's pane trace (zorv.ui.record).
 # Usage: playback_pane_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
