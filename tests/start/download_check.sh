@@ -48,11 +48,7 @@ close_prompt() {
 }
 
 # ---- 1. The Playback tab opens the playback window -------------------------
-for _ in 1 2 3; do
-  click_widget tabpage_PlayBack
-  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
-done
-grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+open_playback
 sleep 1
 
 # ---- 2. Search channel 1 of the archive recorder ---------------------------

@@ -43,11 +43,7 @@ source "$(dirname "$0")/recordpage.sh"
 source "$(dirname "$0")/panes.sh"
 
 # ---- 1. The Playback tab opens the playback window -------------------------
-for _ in 1 2 3; do
-  click_widget tabpage_PlayBack
-  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
-done
-grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+open_playback
 PW=$(xdotool search --onlyvisible --pid "$A" --name '^Playback$' | head -n 1)
 [ -n "$PW" ] || fail "no playback window found"
 PANES_ROOT="-id $PW"
@@ -102,12 +98,9 @@ for _ in $(seq 1 50); do [ -n "$(where "day line")" ] && break; sleep 0.1; done
 echo "ok: the Play link of a listed recording plays it in pane 0"
 
 # ---- 5. Synchronous playback by time ------------------------------------------
-read -r lx ly lw lh < <(grep -E "zorv.ui.record: day line at " "$LOG" | tail -n 1 |
-  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+read -r lx ly lw lh < <(where_rect "day line")
 [ -n "${lw:-}" ] || fail "no time line traced"
-at_time() { echo $((lx + lw * $1 / 86400)); }
-xdotool mousemove "$(at_time $((8 * 3600 + 30 * 60)))" $((ly + lh / 2)); sleep 0.2
-xdotool click --repeat 2 --delay 80 1
+line_click $((8 * 3600 + 30 * 60))
 wait_for_line "$LOG" "synchronous playback of 3 channels" 10 || fail "the double click started no synchronous playback"
 mapfile -t P3 < <(panes 4)
 [ "${#P3[@]}" = 4 ] || fail "expected 4 playback panes, saw ${#P3[@]}"
@@ -151,8 +144,7 @@ echo "ok: pause stops all three pictures, play moves them again"
 
 # ---- 7. Seek with a double click on the time line -------------------------
 # A double click on the line while the panes play by time moves them all.
-xdotool mousemove "$(at_time $((15 * 3600)))" $((ly + lh / 2)); sleep 0.2
-xdotool click --repeat 2 --delay 80 1
+line_click $((15 * 3600))
 wait_for_line "$LOG" "seek to 1[45]:[0-9][0-9]:[0-9][0-9] from window" 10 || fail "a double click on the time line did not seek"
 picture_moves seeked "${P3[0]}" "${P3[1]}" "${P3[2]}" || fail "after the seek: no moving picture in $MISSING"
 # The thumb follows the panes to the new time.
@@ -185,10 +177,7 @@ for dev in "$HV" "$MB"; do
   for _ in $(seq 1 100); do
     [ "$(count_lines 'record query [0-9]* answered: result 0')" -gt "$answered" ] && break; sleep 0.1
   done
-  read -r lx ly lw lh < <(grep -E "zorv.ui.record: day line at " "$LOG" | tail -n 1 |
-    sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
-  xdotool mousemove "$(at_time $((9 * 3600)))" $((ly + lh / 2)); sleep 0.2
-  xdotool click --repeat 2 --delay 80 1
+  line_click $((9 * 3600))
   for _ in $(seq 1 100); do [ "$(count_lines 'time playback from')" -gt "$before" ] && break; sleep 0.1; done
   [ "$(count_lines 'time playback from')" -gt "$before" ] || fail "device $dev: the double click started no playback"
   # One pane a page: the pane takes the whole grid of the four panes before.

@@ -43,21 +43,8 @@ source "$(dirname "$0")/recordpage.sh"
 source "$(dirname "$0")/livepage.sh"
 source "$(dirname "$0")/panes.sh"
 
-# ---- Pane states ------------------------------------------------------------
-# The window traces every half second: "pane states (sync S): W:state/play/
-# speed/pictures/device ..." for its nine panes.
-pane_line() { { grep "zorv.ui.record: pane states (sync" "$LOG" || true; } | tail -n 1; }
-# Field $2 (1 state, 2 play, 3 speed, 4 pictures, 5 device) of pane $1 in
-# trace line $3.
-field_of() { tr ' ' '\n' <<< "$3" | sed -n "s/^$1:\([^ ]*\)$/\1/p" | cut -d/ -f"$2"; }
+# ---- Pane states (recordpage.sh reads the window's pane trace) -------------
 thumb() { { grep -E "zorv.ui.record: thumb of window 0 at " "$LOG" || true; } | tail -n 1 | sed 's/.* at //'; }
-# The next trace line after the current one (the half-second beat).
-next_line() {
-  local n
-  n=$(count_lines "pane states (sync")
-  for _ in $(seq 1 60); do [ "$(count_lines "pane states (sync")" -gt "$n" ] && break; sleep 0.1; done
-  pane_line
-}
 # Succeeds when none of the panes given (indices into RECTS) changes between
 # two grabs 2 s apart.
 panes_still() {
@@ -123,11 +110,7 @@ expect_panes() {
 }
 
 # ---- 1. The Playback tab and a search of three families ---------------------
-for _ in 1 2 3; do
-  click_widget tabpage_PlayBack
-  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
-done
-grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+open_playback
 for dev in "$NA" "$HV" "$MB"; do
   tree_top
   read -r dx dy < <(wait_where "tree row 1 $dev" 25) || fail "device $dev is not in the search tree"
@@ -145,14 +128,6 @@ done
 echo "ok: channel 1 of three families searched"
 
 # ---- 2. The three play in step from 08:03 -------------------------------------
-read -r lx ly lw lh < <(grep -E "zorv.ui.record: day line at " "$LOG" | tail -n 1 |
-  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
-[ -n "${lw:-}" ] || fail "no time line traced"
-at_time() { echo $((lx + lw * $1 / 86400)); }
-line_click() {  # a double click on the time line at second $1 of the day
-  xdotool mousemove "$(at_time "$1")" $((ly + lh / 2)); sleep 0.2
-  xdotool click --repeat 2 --delay 80 1
-}
 # The thumb comes to within [$1 - 10 min, $1 + 15 min) of the day (a click
 # on the line hits a pixel's worth of seconds; pictures start at a key frame).
 thumb_near() {

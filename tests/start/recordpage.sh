@@ -43,5 +43,42 @@ tree_top() {
   xdotool click --repeat 15 --delay 30 4
   sleep 0.3
 }
+# Clicks the Playback tab, up to three times, until the playback window
+# shows.
+open_playback() {
+  for _ in 1 2 3; do
+    click_widget tabpage_PlayBack
+    wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
+  done
+  grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+}
 # How many lines of the client's log match $1.
 count_lines() { grep -c -- "$1" "$LOG" || true; }
+# The window's pane trace, every half second: "pane states (sync S):
+# W:state/play/speed/pictures/device ..." for its nine panes. pane_line
+# prints the last; field_of prints field $2 (1 state, 2 play, 3 speed,
+# 4 pictures, 5 device) of pane $1 in trace line $3; next_line waits for
+# the next beat's line.
+pane_line() { { grep "zorv.ui.record: pane states (sync" "$LOG" || true; } | tail -n 1; }
+field_of() { tr ' ' '\n' <<< "$3" | sed -n "s/^$1:\([^ ]*\)$/\1/p" | cut -d/ -f"$2"; }
+next_line() {
+  local n
+  n=$(count_lines "pane states (sync")
+  for _ in $(seq 1 60); do [ "$(count_lines "pane states (sync")" -gt "$n" ] && break; sleep 0.1; done
+  pane_line
+}
+# The last traced rectangle of a target: "X Y W H" of the line matching $1.
+where_rect() {
+  { grep -E "zorv.ui.record: $1 at " "$LOG" || true; } | tail -n 1 |
+    sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'
+}
+# A double click on the time line at second $1 of the day. It goes to the
+# line's colour bar (last traced): the bar's width is the day, and a click
+# x pixels from its left edge picks second x * 86400 / width, so the click
+# is on the first pixel that holds second $1, in the bar's middle row.
+line_click() {
+  local bx by bw bh
+  read -r bx by bw bh < <(where_rect "day bar") || fail "no day bar traced"
+  xdotool mousemove $((bx + (bw * $1 + 86399) / 86400)) $((by + bh / 2)); sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+}

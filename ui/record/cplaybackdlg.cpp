@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -38,6 +39,8 @@
 namespace {
 
 constexpr int kPageTraceDelayMs = 500;
+// Event-loop turns a trace waits for the search tree's scroll bar.
+constexpr int kTraceWaits = 20;
 constexpr int kPaneTraceMs = 500;  // pane states traced for the checks
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
@@ -535,9 +538,23 @@ void CPlayBackDlg::slot_UpDateDevice(long device) {
 // checks that drive the window as an operator does.
 void CPlayBackDlg::TraceLayout() {
   if (!lcRecord().isDebugEnabled() || !isVisible()) return;
+  QTreeWidget *tree = m_pDevRecordSearch->Tree();
+  // Asking for a row's place lays out what the tree has pending; a scroll
+  // bar that the new rows call for (or no longer need) comes or goes only
+  // after that, queued, and moves the channel boxes by its width: the
+  // trace waits for it.
+  if (QTreeWidgetItem *first = tree->topLevelItem(0)) tree->visualItemRect(first);
+  QScrollBar *bar = tree->verticalScrollBar();
+  const bool barWanted = bar->maximum() > bar->minimum();
+  if (tree->isVisible() && tree->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+      barWanted != bar->isVisible() && m_traceWaits < kTraceWaits) {
+    ++m_traceWaits;
+    QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
+    return;
+  }
+  m_traceWaits = 0;
   // Each trace replaces the one before: what scrolled out is not listed.
   qCDebug(lcRecord, "layout trace begins");
-  QTreeWidget *tree = m_pDevRecordSearch->Tree();
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     QTreeWidgetItem *item = *it;
     const QRect r = tree->visualItemRect(item);
@@ -564,9 +581,15 @@ void CPlayBackDlg::TraceLayout() {
     const QPoint o = w->mapToGlobal(QPoint(0, 0));
     qCDebug(lcRecord, "%s at %d %d size %d %d", what, o.x(), o.y(), w->width(), w->height());
   };
+  trace("search tree scroll bar", bar);
   trace("search button", m_pDevRecordSearch->SearchButton());
   trace("result button", m_pDevRecordSearch->ResultButton());
-  trace("day line", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_dayWidget")));
+  auto *dayLine = m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_dayWidget"));
+  trace("day line", dayLine);
+  // Its colour bar (the line's one frame) takes the double clicks: second t
+  // of the day lies t / 86400 of the bar's width from its left edge.
+  if (dayLine)
+    trace("day bar", dayLine->findChild<QFrame *>(QString(), Qt::FindDirectChildrenOnly));
   trace("play button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_playBtn")));
   trace("stop button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_stopBtn")));
   trace("fast button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_quickBtn")));

@@ -138,6 +138,8 @@ class CPlayBackDlg : public QDialog {
   void OnRecordQueryAnswer(const ModuleMessage *request, const ModuleMessage *reply);
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
+  // Shows the page of pane `wnd` and makes it the active pane.
+  void ShowPlayingPane(int wnd);
   void TraceLayout();
   // Each pane's state, play flag, speed and pictures shown, for the checks
   // that drive the window (debug traces only).
@@ -161,6 +163,7 @@ class CPlayBackDlg : public QDialog {
   bool m_bFullScreen = false;
   FileChooser m_chooser;
   CClock *m_clock = nullptr;
+  int m_traceWaits = 0;
 
   // Form.
   QGridLayout *m_gridLayout = nullptr;

@@ -222,6 +222,7 @@ void CPlayBackDlg::slot_onActiveWnd(int wnd) {
   CAppContext *context = CAppContext::instance();
   const int previous = context->m_activePlaybackWnd;
   context->m_activePlaybackWnd = wnd;
+  qCDebug(lcRecord, "active pane %d", wnd);
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
   CPlayWndInfo *record = Window(wnd);
   if (record) {

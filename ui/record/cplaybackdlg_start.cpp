@@ -75,6 +75,7 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t series) {
     return;
   }
   const bool started = handle->StartFilePlayback(&series);
+  if (started) ShowPlayingPane(active);
   qCInfo(lcRecord, "file playback of %d file(s) %s in window %d", int(series.fileList.size()),
          started ? "started" : "refused", active);
 }
@@ -121,6 +122,7 @@ void CPlayBackDlg::slot_StartTimePlayback() {
     PaneTokens(wnd, &session.widgetToken, &session.hWndToken);
     handle->StartTimePlayback(&session);
     m_pPanegrid->SetShowWndNo(1);
+    ShowPlayingPane(active);
     qCInfo(lcRecord, "time playback from %02d:%02d:%02d in window %d", h, m, s, active);
     return;
   }
@@ -136,6 +138,22 @@ void CPlayBackDlg::slot_StartTimePlayback() {
   handle->StartTimePlaybackAll(list);
   qCInfo(lcRecord, "synchronous playback of %d channels from %02d:%02d:%02d", int(list.size()), h,
          m, s);
+}
+
+// A split change shows the first page and makes pane 0 active, and paging
+// leaves the active pane where it was: the page that holds the pane a
+// playback has just started in is shown, and the pane is made active again,
+// so that the bar's buttons and the thumb follow it.
+void CPlayBackDlg::ShowPlayingPane(int wnd) {
+  CPanegrid *grid = m_pPanegrid;
+  const int perPage = grid->GetWndsPerPage();
+  if (wnd < 0 || perPage < 1) return;
+  const int page = wnd / perPage;
+  // Only full pages exist: a pane past the last one is never shown.
+  if (page >= grid->GetTotalPages()) return;
+  while (grid->GetCurrentPage() < page) grid->OnNextPage();
+  while (grid->GetCurrentPage() > page) grid->OnPreviePage();
+  grid->SetActiveWnd(wnd);
 }
 
 void CPlayBackDlg::slot_SeekTimePlayback(int wnd) {

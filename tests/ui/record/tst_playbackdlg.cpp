@@ -4,13 +4,17 @@
 // at the end of its first file, and the rules the page decides by.
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "cchanneltree.h"
 #include "cclock.h"
 #include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
@@ -96,6 +100,9 @@ class TstPlaybackDlg : public QObject {
   void seekAnswerFollowsTheEngine();
   void syncPanesStayInStepThroughPauseSeekResumeAndFaster();
   void syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine();
+  void channelBoxTraceFollowsTheScrollBarAnExpansionAdds();
+  void playbackShowsInItsPaneAndTheBarReachesIt_data();
+  void playbackShowsInItsPaneAndTheBarReachesIt();
   void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
   void titleBarShowsItsButtonsAtTheRight();
@@ -539,7 +546,7 @@ void TstPlaybackDlg::rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd() {
 
 void TstPlaybackDlg::anotherTabStopsEverythingAndHidesTheWindow() {
   QSignalSpy pages(m_dlg.get(), &CPlayBackDlg::sig_changeMainPage);
-  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 1000), false);
   tick(m_gate, 0);
   search();
   answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 10, 0, 0))});
@@ -560,7 +567,7 @@ void TstPlaybackDlg::anotherTabStopsEverythingAndHidesTheWindow() {
 }
 
 void TstPlaybackDlg::downloadMarkerReplacesTheGridAndBack() {
-  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 1000), false);
   m_dlg->ToolBox()->setCurrentItem(2);
   QVERIFY(!m_dlg->Panegrid()->isVisible());
   m_dlg->ToolBox()->setCurrentItem(0);
@@ -570,7 +577,7 @@ void TstPlaybackDlg::downloadMarkerReplacesTheGridAndBack() {
 // The window's own title bar: its three buttons in the skin's sizes, in
 // view at the top-right corner.
 void TstPlaybackDlg::titleBarShowsItsButtonsAtTheRight() {
-  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 772), false);
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 1000), false);
   QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
   auto *close = m_dlg->findChild<CPictureButton *>(QStringLiteral("closeBtn"));
   auto *max = m_dlg->findChild<CPictureButton *>(QStringLiteral("maxBtn"));
@@ -833,6 +840,153 @@ void TstPlaybackDlg::syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine() {
   QCoreApplication::processEvents();
   QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
   QCOMPARE(dayLine->Bar()->Colors()[atHalfPastEight], recorded);
+}
+
+namespace {
+QStringList g_traced;
+void KeepRecordTraces(QtMsgType, const QMessageLogContext &context, const QString &text) {
+  if (context.category && QByteArray(context.category) == "zorv.ui.record") g_traced << text;
+}
+QLoggingCategory::CategoryFilter g_otherFilter = nullptr;
+// The window's debug traces on, whatever the environment's rules say.
+void RecordDebugOn(QLoggingCategory *category) {
+  if (g_otherFilter) g_otherFilter(category);
+  if (qstrcmp(category->categoryName(), "zorv.ui.record") == 0)
+    category->setEnabled(QtDebugMsg, true);
+}
+// The window's debug traces kept in g_traced while it lives.
+struct RecordTraces {
+  RecordTraces() : previous(qInstallMessageHandler(KeepRecordTraces)) {
+    g_traced.clear();
+    g_otherFilter = QLoggingCategory::installFilter(RecordDebugOn);
+  }
+  ~RecordTraces() {
+    QLoggingCategory::installFilter(g_otherFilter);
+    qInstallMessageHandler(previous);
+  }
+  QtMessageHandler previous;
+};
+}  // namespace
+
+// The checks click the channel boxes where the window's trace puts them.
+// Expanding a device whose channels overflow the tree brings the scroll bar
+// after the rows are laid out, and the boxes move left by its width: the
+// last trace shows them where they end up.
+void TstPlaybackDlg::channelBoxTraceFollowsTheScrollBarAnExpansionAdds() {
+  RecordTraces traces;
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 1000), false);
+  QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+  QTreeWidget *tree = m_dlg->DevRecordSearch()->Tree();
+  QTreeWidgetItem *wide = nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if (CChannelTree::KindOf(*it) == 1 && CChannelTree::IdOf(*it) == m_wide) wide = *it;
+  QVERIFY(wide);
+  QTRY_VERIFY(!g_traced.isEmpty());
+  QVERIFY(!tree->verticalScrollBar()->isVisible());
+  wide->setExpanded(true);
+  QCheckBox *box = m_dlg->DevRecordSearch()->ChannelBox(m_wide, 0);
+  QVERIFY(box);
+  QTRY_VERIFY(tree->verticalScrollBar()->isVisible());
+  const auto traced = [this] {
+    const QRegularExpression at(
+        QStringLiteral("channel box %1 0 at (-?\\d+) (-?\\d+)").arg(m_wide));
+    QPoint point;
+    for (const QString &line : qAsConst(g_traced)) {
+      const QRegularExpressionMatch m = at.match(line);
+      if (m.hasMatch()) point = QPoint(m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return point;
+  };
+  const auto actual = [box] {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    return box->mapToGlobal(
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center());
+  };
+  QTRY_COMPARE(traced(), actual());
+}
+
+// The operator activates a pane (turning pages to reach it), looks at a
+// page, and starts a playback by time (the grid goes to one pane a page) or
+// by file. The pane that plays is the one shown and the active one: its
+// position moves the bar, and the bar's pause and stop reach its playback.
+void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt_data() {
+  QTest::addColumn<bool>("byTime");
+  QTest::addColumn<int>("split");    // panes a page before the start
+  QTest::addColumn<int>("pane");     // the pane activated
+  QTest::addColumn<int>("looking");  // the page shown when the playback starts
+  QTest::newRow("by time, pane 5 of nine") << true << 9 << 5 << 0;
+  QTest::newRow("by time, pane 0 of nine") << true << 9 << 0 << 0;
+  QTest::newRow("by time, pane 3 at one a page, pane 6 shown") << true << 1 << 3 << 6;
+  QTest::newRow("by file, pane 2 at four a page, second page shown") << false << 4 << 2 << 1;
+  QTest::newRow("by file, pane 6 at four a page, first page shown") << false << 4 << 6 << 0;
+}
+
+void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
+  QFETCH(bool, byTime);
+  QFETCH(int, split);
+  QFETCH(int, pane);
+  QFETCH(int, looking);
+  CPanegrid *grid = m_dlg->Panegrid();
+  const auto turnTo = [grid](int page) {
+    while (grid->GetCurrentPage() < page) grid->OnNextPage();
+    while (grid->GetCurrentPage() > page) grid->OnPreviePage();
+  };
+  grid->SetShowWndNo(split);
+  turnTo(pane / split);
+  grid->SetActiveWnd(pane);
+  turnTo(looking);
+  QCOMPARE(int(m_f.context->m_activePlaybackWnd), pane);
+  tick(m_gate, 0);
+  search();
+  answer({File(m_gate, 0, At(13, 8, 0, 0), At(13, 16, 0, 0))});
+  const int atNoon = 12 * 3600;
+  QSignalSpy poses(m_dlg.get(), &CPlayBackDlg::sig_wndPose);
+  m_host.posted.clear();
+  if (byTime) {
+    m_dlg->slot_StartTimePlayback();
+    QCOMPARE(grid->GetWndsPerPage(), 1);
+  } else {
+    Series_Play_Info_t series;
+    series.nDevId = m_gate;
+    series.fileList.push_back(File(m_gate, 0, At(13, 8, 0, 0), At(13, 9, 0, 0)));
+    m_dlg->slot_StartFilePlayback(series);
+  }
+  QCOMPARE(posted(BUS_PLAYBACK_START), 1);
+  ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
+  const int id = start.intAt(16);
+  ModuleMessage started = start;
+  started.kind = MESSAGE_REPLY;
+  started.result = 0;
+  m_dlg->OnPlaybackNotice(&start, &started);
+  QCoreApplication::processEvents();
+
+  QCOMPARE(m_f.context->playbackWndInfo(pane)->nPlayID, id);
+  QCOMPARE(grid->GetCurrentPage(), pane / grid->GetWndsPerPage());
+  QVERIFY(static_cast<QWidget *>(grid->GetHWND(pane))->parentWidget()->isVisibleTo(grid));
+  QCOMPARE(grid->GetCurrentWnd(), pane);
+  QCOMPARE(int(m_f.context->m_activePlaybackWnd), pane);
+  if (byTime) {
+    // The line shows the channel's day, not grey.
+    auto *dayLine = static_cast<CTimerSlider *>(m_dlg->findChild<QWidget *>("m_dayWidget"));
+    QVERIFY(dayLine->Bar()->Colors()[atNoon] != 0x80808080u);
+  }
+  ModuleMessage report =
+      Position(id, byTime ? CPlaybackHandle::kPlayTime : CPlaybackHandle::kPlayFile,
+               byTime ? At(13, 12, 0, 5) : 500);
+  m_dlg->OnPlaybackMessage(&report);
+  QCOMPARE(poses.count(), 1);
+  QCOMPARE(poses.first().at(0).toInt(), pane);
+
+  m_dlg->findChild<QAbstractButton *>("m_playBtn")->click();
+  QCOMPARE(posted(BUS_PLAYBACK_PAUSE), 1);
+  QCOMPARE(m_host.of(BUS_PLAYBACK_PAUSE).last().intAt(16), id);
+  QCOMPARE(m_f.context->playbackWndInfo(pane)->nPlayStatus, 2);
+  m_dlg->findChild<QAbstractButton *>("m_stopBtn")->click();
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 1);
+  QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(16), id);
+  QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(48), pane);
+  QCOMPARE(m_f.context->playbackWndInfo(pane)->nState, 0);
 }
 
 QTEST_MAIN(TstPlaybackDlg)

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# A playback by time in a pane other than the first, as an operator starts
+# it: the client against the sample world whose archive recorder
+# (Netbridge, sixteen channels, so that its channels overflow the search
+# tree; the only device of the catalogue) has recorded all day today on
+# channel 1, logged in as admin. On the Playback tab at nine panes, pane 6
+# is clicked; the archive recorder is opened in the tree (the tree gains
+# its scroll bar) and channel 1 ticked where the trace puts its box;
+# Search; a double click on the day line at 12:00. The grid then shows one
+# pane, and it is pane 6 that shows the recording: its pictures are drawn
+# and move on the screen, the day line keeps the channel's day, the thumb
+# follows the play time, and the bar's pause and stop reach the playback.
+# The panes' states come from the window's pane trace (zorv.ui.record).
+# Usage: playback_pane_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+[ -z "${PB_TRACE:-}" ] || set -x
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
+source "$(dirname "$0")/xwindows.sh"
+seed_check "$3" "$RUN"
+NA=$(dev_id nb-archive)
+[ -n "$NA" ] || fail "seed catalogue changed"
+
+record_world "$T/pane.world" <<PLAN
+channels nb-archive 16
+hourly nb-archive 0 1
+PLAN
+# The archive recorder alone in the catalogue: its group fits the search
+# tree until the recorder is opened.
+sed -i '/<Device /{/DevName="nb-archive"/!d}' "$DATA"
+sed -i '/DevName="nb-archive"/s/TotalChannel="[0-9]*"/TotalChannel="16"/' "$DATA"
+start_world "$T/pane.world" --ephemeral
+point_catalogue_at_world "$DATA"
+export CHECK_LOG_RULES='zorv.ui.record.debug=true'
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 30 || fail "nb-archive not online"
+
+source "$(dirname "$0")/recordpage.sh"
+source "$(dirname "$0")/panes.sh"
+
+# Waits up to 30 s for pane $1 to carry state $2 and play flag $3.
+wait_pane() {
+  local line end=$((SECONDS + 30))
+  while :; do
+    line=$(next_line)
+    [ "$(field_of "$1" 1 "$line")" = "$2" ] && [ "$(field_of "$1" 2 "$line")" = "$3" ] && return 0
+    [ "$SECONDS" -lt "$end" ] || fail "$4: pane $1 is not at state $2, play $3: $line"
+  done
+}
+active_pane() { { grep -o "zorv.ui.record: active pane [0-9-]*" "$LOG" || true; } | tail -n 1 | sed 's/.* //'; }
+thumb() { { grep -E "zorv.ui.record: thumb of window $1 at " "$LOG" || true; } | tail -n 1 | sed 's/.* at //'; }
+seconds_of() { echo $((10#${1:0:2} * 3600 + 10#${1:3:2} * 60 + 10#${1:6:2})); }
+
+# ---- 1. The Playback tab at nine panes; pane 6 clicked ------------------------
+open_playback
+read -r dx dy < <(wait_where "tree row 1 $NA" 25) || fail "the archive recorder is not in the search tree"
+# Nine panes a page: three rows of three cells, pane 0 (traced) in the
+# first, each pane a cell less a pixel.
+read -r px py pw ph < <(where_rect "pane 0")
+[ -n "${pw:-}" ] || fail "pane 0 not traced"
+click_at $((px + 2 * (pw + 1) + pw / 2)) $((py + (ph + 1) + ph / 2))
+for _ in $(seq 1 50); do [ "$(active_pane)" = 5 ] && break; sleep 0.1; done
+[ "$(active_pane)" = 5 ] || fail "clicking pane 6 made pane '$(active_pane)' active"
+echo "ok: pane 6 of nine is active"
+
+# ---- 2. Channel 1 ticked right after the tree gains its scroll bar ------------
+[ -z "$(where "search tree scroll bar")" ] || fail "the search tree scrolls before the recorder is opened"
+xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+read -r bx by < <(wait_where "channel box $NA 0" 10) || fail "channel 1 of the archive recorder not shown"
+click_at "$bx" "$by"
+shot "$OUT/ticked.png"
+read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
+click_at "$sx" "$sy"
+# The click ticked the box it aimed at: channel 1 alone is searched.
+wait_for_line "$LOG" "record query [0-9]* answered: result 0" 20 || fail "no search was answered: the click at the traced box did not tick channel 1"
+[ "$(count_lines "record query [0-9]*: device $NA channel 1\$")" = 1 ] || fail "channel 1 was not searched"
+[ "$(count_lines "record query [0-9]*: device")" = 1 ] || fail "other channels were searched"
+# (The sixteen channels did give the tree its scroll bar.)
+[ -n "$(where "search tree scroll bar")" ] || fail "the tree has no scroll bar with the recorder open"
+echo "ok: the channel box traced after the scroll bar came is where the click ticks it"
+
+# ---- 3. A double click on the day line at 12:00 -----------------------------
+line_click $((12 * 3600))
+wait_for_line "$LOG" "time playback from [0-9:]* in window 5" 10 || fail "the double click started no playback in window 5"
+from=$(grep -o "time playback from [0-9:]* in window 5" "$LOG" | tail -n 1 | awk '{print $4}')
+# A pixel of the bar holds about a minute and a half of the day.
+[ "$(seconds_of "$from")" -ge $((12 * 3600)) ] && [ "$(seconds_of "$from")" -lt $((12 * 3600 + 180)) ] ||
+  fail "a double click aimed at 12:00:00 played from $from"
+echo "ok: the double click at 12:00 plays from $from in window 5"
+
+# ---- 4. Pane 6 is the one shown, active, drawn and followed -----------------
+wait_pane 5 2 1 "the playback"
+for _ in $(seq 1 50); do [ "$(active_pane)" = 5 ] && break; sleep 0.1; done
+[ "$(active_pane)" = 5 ] || fail "after the start pane '$(active_pane)' is active, not pane 6"
+# The one pane takes the whole grid: the area of the nine panes before.
+GRID="$px $py $((3 * (pw + 1) - 1)) $((3 * (ph + 1) - 1))"
+picture_moves one-pane "$GRID" || fail "the grid shows no moving picture"
+first=$(pane_line)
+sleep 2
+line=$(next_line)
+[ $(($(field_of 5 4 "$line") - $(field_of 5 4 "$first"))) -ge 10 ] || fail "pane 6 draws no pictures: $first / $line"
+[ "$(field_of 0 4 "$line")" = 0 ] || fail "pane 1 was drawn into: $line"
+# The thumb follows pane 6's play time, from about noon.
+wait_for_line "$LOG" "thumb of window 5 at" 10 || fail "the thumb does not follow pane 6"
+t1=$(thumb 5)
+[ "$(seconds_of "$t1")" -ge $((12 * 3600)) ] && [ "$(seconds_of "$t1")" -lt $((12 * 3600 + 900)) ] ||
+  fail "the thumb stands at $t1"
+for _ in $(seq 1 100); do [ "$(thumb 5)" != "$t1" ] && break; sleep 0.1; done
+[ "$(thumb 5)" != "$t1" ] || fail "the thumb stays at $t1"
+# The day line keeps the channel's recording: at 12:30 its bar is coloured,
+# not the grey of an unrecorded second.
+shot "$OUT/one-pane.png"
+read -r lbx lby lbw lbh < <(where_rect "day bar")
+colour=$(convert "$OUT/one-pane.png" -format "%[pixel:p{$((lbx + lbw * 45000 / 86400)),$((lby + lbh / 2))}]" info:)
+case "$colour" in *"128,128,128"*|*gray*|*grey*) fail "the day line is grey at 12:30 ($colour)" ;; esac
+echo "ok: the grid shows pane 6 playing: pictures drawn and moving, thumb from $t1 to $(thumb 5), day line $colour"
+
+# ---- 5. The bar's pause, play and stop reach pane 6 --------------------------
+press() {
+  local x y
+  read -r x y < <(where "$1 button")
+  [ -n "${x:-}" ] || fail "no $1 button traced"
+  click_at "$((x + 8))" "$((y + 8))"
+}
+press play
+wait_pane 5 2 2 "pause"
+shot "$OUT/paused.png"
+press play
+wait_pane 5 2 1 "play"
+press stop
+wait_pane 5 0 0 "stop"
+sleep 1
+shot "$OUT/stopped.png"
+echo "ok: pause, play and stop on the bar reach pane 6"
+echo "ok: a playback in pane 6 shows in pane 6 (screenshots in $OUT)"
