@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -564,6 +565,7 @@ void CPlayBackDlg::TraceLayout() {
     const QPoint o = w->mapToGlobal(QPoint(0, 0));
     qCDebug(lcRecord, "%s at %d %d size %d %d", what, o.x(), o.y(), w->width(), w->height());
   };
+  trace("picture choice", m_pDevRecordSearch->PictureChoice());
   trace("search button", m_pDevRecordSearch->SearchButton());
   trace("result button", m_pDevRecordSearch->ResultButton());
   trace("day line", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_dayWidget")));

@@ -272,6 +272,7 @@ void CPlayBackDlg::slot_SetWndPose(int wnd, ulong value, bool byTime) {
 }
 
 void CPlayBackDlg::slot_Messagebox(QString title, QString text) {
+  qCInfo(lcRecord).noquote() << "prompt:" << text;
   TipsDlg tips;
   tips.ShowTips(text, title, true, 0);
 }
