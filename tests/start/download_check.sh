@@ -33,11 +33,7 @@ wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail
 source "$(dirname "$0")/recordpage.sh"
 
 # ---- 1. The Playback tab opens the playback window -------------------------
-for _ in 1 2 3; do
-  click_widget tabpage_PlayBack
-  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
-done
-grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+open_playback_page
 sleep 1
 
 # ---- 2. Search channel 1 of the archive recorder ---------------------------

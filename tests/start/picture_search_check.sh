@@ -99,11 +99,7 @@ results() {
 answered() { grep -o "record query [0-9]* answered: result 0, [0-9-]* entries" "$LOG" | awk '{print $7}'; }
 
 # ---- 1. The Playback tab, Pictures ---------------------------------------------
-for _ in 1 2 3; do
-  click_widget tabpage_PlayBack
-  wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
-done
-grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+open_playback_page
 read -r px py _ ph < <(grep -E "zorv.ui.record: picture choice at " "$LOG" | tail -n 1 |
   sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
 [ -n "${ph:-}" ] || fail "the Pictures choice was not traced"

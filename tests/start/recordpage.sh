@@ -61,3 +61,12 @@ close_prompt() {
   xdotool key --window "$w" Return
   sleep 0.5
 }
+# Opens the playback window with the Playback tab (a click while the client
+# is still busy is tried again).
+open_playback_page() {
+  for _ in 1 2 3; do
+    click_widget tabpage_PlayBack
+    wait_for_line "$LOG" "zorv.ui.record: playback window shown" 5 && break
+  done
+  grep -q "zorv.ui.record: playback window shown" "$LOG" || fail "the Playback tab opened no playback window"
+}
