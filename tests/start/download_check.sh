@@ -31,21 +31,6 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online"
 
 source "$(dirname "$0")/recordpage.sh"
-# The prompt a Download link opens: its OK is the default button.
-close_prompt() {
-  local w
-  for _ in $(seq 1 30); do
-    w=$(xdotool search --onlyvisible --pid "$A" --name 'Prompt' 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || return 1
-  sleep 0.3
-  shot "$T/prompt.png"
-  xdotool windowactivate --sync "$w" 2>/dev/null || true
-  xdotool key --window "$w" Return
-  sleep 0.5
-}
 
 # ---- 1. The Playback tab opens the playback window -------------------------
 open_playback

@@ -57,10 +57,19 @@ class CDevRecordSearchWidget : public QWidget {
   bool BuildMultiQueries();
   bool BuildSingleQuery();
   void StartChannelQuery(unsigned index);  // GUI or reply thread
-  // Moves on from the answer of query `answeredId` when it is still the
-  // current one (compared and moved on under the query lock); false for an
-  // answer of an older search.
-  bool NextChannelQuery(int answeredId);  // reply thread
+  // What an answer means for the search it belongs to.
+  struct AnswerStep {
+    bool current = false;       // it belongs to the running search
+    bool firstFinds = false;    // the search's first answer with entries
+    bool foundNothing = false;  // the search ended and none of its answers had entries
+  };
+  // Counts what the answer of query `answeredId` found (`entries`, -1 for a
+  // failed answer) and moves the search on, when the answer is still the
+  // current one (compared, counted and moved on under the query lock).
+  AnswerStep NextChannelQuery(int answeredId, int entries);  // reply thread
+  // Makes the ticked channel of query `queryId` of a multi-channel search
+  // the current one and shows its result, as a click on its text does.
+  void ShowChannelOf(int queryId);
   void EnableSearch(bool on);             // any thread
   int QueryIdAt(int index, bool multi);   // any thread
   int CurrentQueryId();                   // any thread
@@ -73,6 +82,7 @@ class CDevRecordSearchWidget : public QWidget {
   QTimeEdit *StartEdit() const { return m_timeBeg; }
   QTimeEdit *EndEdit() const { return m_timeEnd; }
   QComboBox *TypeCombo() const { return m_cmbsearchtype; }
+  QRadioButton *PictureChoice() const { return m_radioPicture; }
   CPictureButton *SearchButton() const { return m_btnSearch; }
   CPictureButton *ResultButton() const { return m_btnSearchResult; }
   int RecordTypeCode() const { return m_typeCode; }
@@ -104,7 +114,7 @@ class CDevRecordSearchWidget : public QWidget {
   void AddCheckBox(QTreeWidgetItem *item);
   void ForgetChannel(QTreeWidgetItem *item);
   void EmitListChange(int device, int channel);
-  RecordQueryCond FillQuery(int device, int channel, int deviceFlag, int type) const;
+  RecordQueryCond FillQuery(int device, int channel, int deviceFlag) const;
 
   // Form.
   QWidget *m_backwidget = nullptr;
@@ -145,6 +155,10 @@ class CDevRecordSearchWidget : public QWidget {
   bool m_multi = false;
   int m_current = 0;
   int m_currentQueryId = 0;
+  // What the answers of the running search found: entries, and answers
+  // without any.
+  int m_found = 0;
+  int m_emptyAnswers = 0;
   // Files the query of `index` as the current one; its id, 0 when there is
   // none. Called under m_queryLock.
   int FileQueryLocked(unsigned index);

@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "cappcontext.h"
@@ -18,7 +19,8 @@
 
 namespace {
 constexpr int kConnectModeCloud = 3;
-constexpr int kPictureAllChannels = 9;
+// The adapters know one kind for pictures, whatever picture type was chosen.
+constexpr int kPictureKind = 9;
 constexpr const char *kTimeFormat = "yyyy.MM.dd hh:mm:ss";
 }  // namespace
 
@@ -31,8 +33,8 @@ bool CDevRecordSearchWidget::TakeTimes() {
   return false;
 }
 
-RecordQueryCond CDevRecordSearchWidget::FillQuery(int device, int channel, int deviceFlag,
-                                                  int type) const {
+RecordQueryCond CDevRecordSearchWidget::FillQuery(int device, int channel,
+                                                  int deviceFlag) const {
   RecordQueryCond q;
   std::memset(&q, 0, sizeof q);
   q.pictureFlag = m_searchMode != 0 ? 1 : 0;
@@ -41,7 +43,7 @@ RecordQueryCond CDevRecordSearchWidget::FillQuery(int device, int channel, int d
   q.channel = channel;
   q.startTime = int32_t(m_start.toSecsSinceEpoch());
   q.endTime = int32_t(m_end.toSecsSinceEpoch());
-  q.recordKind = type;
+  q.recordKind = m_searchMode != 0 ? kPictureKind : m_typeCode;
   q.maxEntries = recordrules::kMaxEntries;
   return q;
 }
@@ -57,11 +59,16 @@ bool CDevRecordSearchWidget::BuildSingleQuery() {
   }
   m_cloudView = false;
   const CheckedChannel &first = m_checked.first();
-  m_single = FillQuery(first.device, first.channel, 0, m_typeCode);
+  // The adapter learns from the device's flag how the device is searched
+  // (a picture search, not a file search): a single channel is searched as
+  // one of several is.
+  int deviceFlag = 0;
   if (DEVICE_INFO *record = CDataManager::instance()->getDevice(first.device)) {
+    deviceFlag = record->DevFlag;
     if (record->bIp == kConnectModeCloud) m_cloudView = record->DevFlag == 0;
     ReleaseDevice(record);
   }
+  m_single = FillQuery(first.device, first.channel, deviceFlag);
   return true;
 }
 
@@ -69,13 +76,12 @@ bool CDevRecordSearchWidget::BuildMultiQueries() {
   if (!TakeTimes()) return false;
   QMutexLocker lock(&m_queryLock);
   m_queries.clear();
-  const int type = m_searchMode != 0 ? kPictureAllChannels : m_typeCode;
   m_cloudView = false;
   for (const CheckedChannel &entry : m_checked) {
     DEVICE_INFO *record = CDataManager::instance()->getDevice(entry.device);
     if (!record) continue;
     if (record->bIp == kConnectModeCloud && record->DevFlag == 0) m_cloudView = true;
-    m_queries.append(FillQuery(entry.device, entry.channel, record->DevFlag, type));
+    m_queries.append(FillQuery(entry.device, entry.channel, record->DevFlag));
     m_current = 0;
     ReleaseDevice(record);
   }
@@ -110,21 +116,46 @@ void CDevRecordSearchWidget::StartChannelQuery(unsigned index) {
     CPlaybackHandle::GetInstance()->QueryRecordFile(id, 0);
 }
 
-bool CDevRecordSearchWidget::NextChannelQuery(int answeredId) {
+CDevRecordSearchWidget::AnswerStep CDevRecordSearchWidget::NextChannelQuery(int answeredId,
+                                                                           int entries) {
   int id = 0;
-  bool current = false;
+  AnswerStep step;
   {
     // A new search may have started since the answer was checked: the
-    // compare and the move on are one step.
+    // compare, the count and the move on are one step.
     QMutexLocker lock(&m_queryLock);
-    current = answeredId == m_currentQueryId;
-    if (current && m_current + 1 < m_queries.size()) id = FileQueryLocked(unsigned(m_current + 1));
+    step.current = answeredId == m_currentQueryId;
+    if (step.current) {
+      step.firstFinds = entries > 0 && m_found == 0;
+      if (entries > 0) m_found += entries;
+      if (entries == 0) ++m_emptyAnswers;
+      if (m_current + 1 < m_queries.size()) id = FileQueryLocked(unsigned(m_current + 1));
+      // A search whose every query failed was told so by each failure.
+      step.foundNothing = id == 0 && m_found == 0 && m_emptyAnswers > 0;
+    }
   }
   if (id == 0)
     EnableSearch(true);
   else
     CPlaybackHandle::GetInstance()->QueryRecordFile(id, 0);
-  return current;
+  return step;
+}
+
+void CDevRecordSearchWidget::ShowChannelOf(int queryId) {
+  RecordQueryCond query{};
+  {
+    QMutexLocker lock(&m_queryLock);
+    const auto it = std::find_if(m_queries.cbegin(), m_queries.cend(),
+                                 [queryId](const RecordQueryCond &q) { return q.queryId == queryId; });
+    if (it == m_queries.cend()) return;
+    query = *it;
+  }
+  for (const CheckedChannel &entry : m_checked) {
+    if (entry.device != query.deviceId || entry.channel != query.channel) continue;
+    m_deviceTree->setCurrentItem(entry.item);
+    emit sig_chanelListChange(entry.device, entry.channel, m_start, m_end, queryId);
+    return;
+  }
 }
 
 void CDevRecordSearchWidget::EnableSearch(bool on) { emit sig_EnableSearch(on); }
@@ -162,6 +193,8 @@ void CDevRecordSearchWidget::slot_btnSearch() {
   {
     QMutexLocker lock(&m_queryLock);
     m_multi = m_checked.size() > 1;
+    m_found = 0;
+    m_emptyAnswers = 0;
   }
   const bool built = m_multi ? BuildMultiQueries() : BuildSingleQuery();
   if (!built) return;

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -582,6 +583,7 @@ void CPlayBackDlg::TraceLayout() {
     qCDebug(lcRecord, "%s at %d %d size %d %d", what, o.x(), o.y(), w->width(), w->height());
   };
   trace("search tree scroll bar", bar);
+  trace("picture choice", m_pDevRecordSearch->PictureChoice());
   trace("search button", m_pDevRecordSearch->SearchButton());
   trace("result button", m_pDevRecordSearch->ResultButton());
   auto *dayLine = m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_dayWidget"));

@@ -136,6 +136,7 @@ class CPlayBackDlg : public QDialog {
   void SetTabTexts();
   void Connect();
   void OnRecordQueryAnswer(const ModuleMessage *request, const ModuleMessage *reply);
+  void ShowNothingFound(const char *key);
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
   // Shows the page of pane `wnd` and makes it the active pane.

@@ -116,21 +116,8 @@ void CPlayBackDlg::OnRecordQueryAnswer(const ModuleMessage *request, const Modul
         // The window asks for no further page: a full answer is told, not cut silently.
         if (count >= query.maxEntries && query.maxEntries > 0)
           emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.Too many records"));
-        if (query.localFlag == 0 && id == m_pDevRecordSearch->QueryIdAt(0, false))
-          QMetaObject::invokeMethod(
-              this, [this, id] { ShowDayTimeline(id); }, Qt::QueuedConnection);
       } else {
         count = 0;
-        emit sig_ClearSearchResult();
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-              ResetDayColours();
-              m_pPanegrid->SetTimerPeriod(m_dayColours.get());
-            },
-            Qt::QueuedConnection);
-        emit sig_Messagebox(Tr("System.Prompt"),
-                            Tr(query.pictureFlag ? "Tip.No Picture" : "Tip.No record"));
       }
     }
   }
@@ -140,11 +127,47 @@ void CPlayBackDlg::OnRecordQueryAnswer(const ModuleMessage *request, const Modul
     store->removeQuery(id);
     store->removeQueryResult(id);
   }
-  if (stored && query.localFlag != 0) return;
-  if (stale)
+  const char *none = stored && query.pictureFlag ? "Tip.No Picture" : "Tip.No record";
+  if (stored && query.localFlag != 0) {
+    if (count == 0) ShowNothingFound(none);
+    return;
+  }
+  if (stale) {
     m_pDevRecordSearch->EnableSearch(true);
-  else if (!m_pDevRecordSearch->NextChannelQuery(id))
+    return;
+  }
+  const CDevRecordSearchWidget::AnswerStep step = m_pDevRecordSearch->NextChannelQuery(id, count);
+  if (!step.current) {
     qCInfo(lcRecord, "record query %d: a new search started meanwhile", id);
+    return;
+  }
+  // The list shows the first ticked channel, or, when that found nothing,
+  // the first that found something; the operator is told only when the
+  // whole search found nothing.
+  const bool first = id == m_pDevRecordSearch->QueryIdAt(0, false);
+  if (first && count > 0)
+    QMetaObject::invokeMethod(
+        this, [this, id] { ShowDayTimeline(id); }, Qt::QueuedConnection);
+  else if (step.firstFinds)
+    QMetaObject::invokeMethod(
+        this, [this, id] { m_pDevRecordSearch->ShowChannelOf(id); }, Qt::QueuedConnection);
+  if (step.foundNothing)
+    ShowNothingFound(none);
+  else if (first && count == 0)
+    ShowNothingFound(nullptr);
+}
+
+// An empty list and a grey day line; the message `key` when given.
+void CPlayBackDlg::ShowNothingFound(const char *key) {
+  emit sig_ClearSearchResult();
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        ResetDayColours();
+        m_pPanegrid->SetTimerPeriod(m_dayColours.get());
+      },
+      Qt::QueuedConnection);
+  if (key) emit sig_Messagebox(Tr("System.Prompt"), Tr(key));
 }
 
 void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
@@ -249,6 +272,7 @@ void CPlayBackDlg::slot_SetWndPose(int wnd, ulong value, bool byTime) {
 }
 
 void CPlayBackDlg::slot_Messagebox(QString title, QString text) {
+  qCInfo(lcRecord).noquote() << "prompt:" << text;
   TipsDlg tips;
   tips.ShowTips(text, title, true, 0);
 }

@@ -259,7 +259,10 @@ void CSearchResultFrame::slot_chanelListChange(long device, int channel, QDateTi
       QStringLiteral("%1-%2").arg(start.toString(kTimeFormat), end.toString(kTimeFormat)), -1);
 }
 
-void CSearchResultFrame::slot_ClearResult() { m_tableWidget->setRowCount(0); }
+void CSearchResultFrame::slot_ClearResult() {
+  m_tableWidget->setRowCount(0);
+  qCInfo(lcRecord, "result list: cleared");
+}
 
 void CSearchResultFrame::SetQuerySource(int source) {
   if (source == m_source) return;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -90,6 +91,10 @@ class TstPlaybackDlg : public QObject {
   void lastDeviceOfAGroupTakesTheEmptyGroupsAlong_data();
   void lastDeviceOfAGroupTakesTheEmptyGroupsAlong();
   void threeChannelSearchRunsAnswerByAnswer();
+  void pictureQueriesCarryTheDeviceFlag_data();
+  void pictureQueriesCarryTheDeviceFlag();
+  void nothingFoundIsToldOnceForTheWholeSearch_data();
+  void nothingFoundIsToldOnceForTheWholeSearch();
   void newSearchDropsTheOldAnswer();
   void answerOfAnOldSearchDoesNotMoveTheNewOneOn();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
@@ -410,17 +415,19 @@ void TstPlaybackDlg::threeChannelSearchRunsAnswerByAnswer() {
   QCOMPARE(m_dlg->DayColours()[23 * 3600 + 45 * 60], unsigned(qRgb(0, 255, 0)));
   QVERIFY(m_tips.shown.isEmpty());
 
+  // The second channel found nothing: the first channel's result stays
+  // shown, and the search, which found something, tells nothing.
   answer({});
   QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
-  QCOMPARE(m_tips.shown.size(), 1);
-  QCOMPARE(m_tips.shown.first().second, QStringLiteral("Tip.No record"));
-  QCOMPARE(list->Table()->rowCount(), 0);
-  QCOMPARE(m_dlg->DayColours()[8 * 3600 + 10], 0x80808080u);
+  QVERIFY(m_tips.shown.isEmpty());
+  QCOMPARE(list->Table()->rowCount(), 12);
+  QCOMPARE(m_dlg->DayColours()[8 * 3600 + 10], unsigned(qRgb(0, 255, 0)));
   QVERIFY(!page->SearchButton()->isEnabled());
 
   answer(third);
   QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
-  QCOMPARE(m_tips.shown.size(), 1);
+  QVERIFY(m_tips.shown.isEmpty());
+  QCOMPARE(list->Table()->rowCount(), 12);
   QVERIFY(page->SearchButton()->isEnabled());
   // The third channel's result is kept for when the operator picks it.
   QVERIFY(CPlaybackStore::instance()->hasRecordFile(m_gate, 2));
@@ -429,6 +436,114 @@ void TstPlaybackDlg::threeChannelSearchRunsAnswerByAnswer() {
   QCoreApplication::processEvents();
   QCOMPARE(list->Table()->rowCount(), 5);
   QCOMPARE(list->ChannelText(), QStringLiteral("Gate:3"));
+}
+
+// However many channels are ticked, each query asks for pictures as the
+// adapters know them (kind 9) and carries its device's flag, by which an
+// adapter (Modelbridge) tells a picture search from a file search.
+void TstPlaybackDlg::pictureQueriesCarryTheDeviceFlag_data() {
+  QTest::addColumn<int>("ticked");
+  QTest::addColumn<int>("deviceFlag");
+  QTest::addColumn<int>("type");  // combo index of the picture type
+  for (int ticked : {1, 2})
+    for (int flag : {0, 1})
+      for (int type : {0, 1, 4})
+        QTest::addRow("%d ticked, device flag %d, type %d", ticked, flag, type)
+            << ticked << flag << type;
+}
+
+void TstPlaybackDlg::pictureQueriesCarryTheDeviceFlag() {
+  QFETCH(int, ticked);
+  QFETCH(int, deviceFlag);
+  QFETCH(int, type);
+  DEVICE_INFO *record = m_f.dm->getDevice(m_gate);
+  QVERIFY(record);
+  const uint8_t kept = record->DevFlag;
+  record->DevFlag = uint8_t(deviceFlag);
+  ReleaseDevice(record);
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  page->PictureChoice()->click();
+  page->TypeCombo()->setCurrentIndex(type);
+  for (int c = 0; c < ticked; ++c) tick(m_gate, c);
+  search();
+  for (int c = 0; c < ticked; ++c) {
+    QCOMPARE(posted(BUS_PLAYBACK_QUERY), c + 1);
+    RecordQueryCond cond;
+    const int id = m_host.of(BUS_PLAYBACK_QUERY).last().intAt(kQueryOffset);
+    QCOMPARE(CPlaybackStore::instance()->getQuery(id, &cond), 0);
+    QCOMPARE(int(cond.pictureFlag), 1);
+    QCOMPARE(int(cond.deviceFlag), deviceFlag);
+    QCOMPARE(cond.recordKind, 9);
+    QCOMPARE(cond.channel, c);
+    answer({});
+  }
+  record = m_f.dm->getDevice(m_gate);
+  record->DevFlag = kept;
+  ReleaseDevice(record);
+}
+
+// Each ticked channel's answer in turn: the list shows the first channel
+// that found something (and its text), the message "no picture" comes once
+// and only when the whole search found nothing, and the list shows the same
+// again when the operator asks for it.
+void TstPlaybackDlg::nothingFoundIsToldOnceForTheWholeSearch_data() {
+  QTest::addColumn<QList<int>>("found");  // entries of each ticked channel
+  QTest::addColumn<int>("rows");
+  QTest::addColumn<QString>("channel");
+  QTest::addColumn<int>("tips");
+  QTest::newRow("one channel, 35") << QList<int>{35} << 35 << "Gate:1" << 0;
+  QTest::newRow("one channel, none") << QList<int>{0} << 0 << "Gate:1" << 1;
+  QTest::newRow("35, then none") << QList<int>{35, 0} << 35 << "Gate:1" << 0;
+  QTest::newRow("none, then 35") << QList<int>{0, 35} << 35 << "Gate:2" << 0;
+  QTest::newRow("none, 4, 6") << QList<int>{0, 4, 6} << 4 << "Gate:2" << 0;
+  QTest::newRow("3, 35") << QList<int>{3, 35} << 3 << "Gate:1" << 0;
+  QTest::newRow("none, none") << QList<int>{0, 0} << 0 << "Gate:1" << 1;
+  QTest::newRow("none, none, none") << QList<int>{0, 0, 0} << 0 << "Gate:1" << 1;
+}
+
+void TstPlaybackDlg::nothingFoundIsToldOnceForTheWholeSearch() {
+  QFETCH(QList<int>, found);
+  QFETCH(int, rows);
+  QFETCH(QString, channel);
+  QFETCH(int, tips);
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  CSearchResultFrame *list = m_dlg->SearchResult();
+  page->PictureChoice()->click();
+  for (int c = 0; c < found.size(); ++c) tick(m_gate, c);
+  search();
+  for (int c = 0; c < found.size(); ++c) {
+    QList<RecordFileInfo> pictures;
+    for (int i = 0; i < found[c]; ++i) {
+      // A second long, so that the day line shows it: channel c at 08:00 + c hours.
+      RecordFileInfo e = File(m_gate, c, At(13, 8 + c, 0, 10 * i), At(13, 8 + c, 0, 10 * i + 1));
+      e.pictureFlag = 1;
+      pictures << e;
+    }
+    answer(pictures);
+  }
+  QCoreApplication::processEvents();
+  QVERIFY(page->SearchButton()->isEnabled());
+  QCOMPARE(m_tips.shown.size(), tips);
+  for (const auto &tip : m_tips.shown) QCOMPARE(tip.second, QStringLiteral("Tip.No Picture"));
+  QCOMPARE(list->Table()->rowCount(), rows);
+  QCOMPARE(list->ChannelText(), channel);
+  // The day line shows the listed channel's pictures, and only those.
+  const int listed = channel.section(QLatin1Char(':'), 1).toInt() - 1;
+  for (int c = 0; c < found.size(); ++c) {
+    const bool coloured = m_dlg->DayColours()[(8 + c) * 3600] != 0x80808080u;
+    QCOMPARE(coloured, rows > 0 && c == listed);
+  }
+  // The Results button shows the list as it is; leaving the device source
+  // and coming back asks the search for its result again.
+  page->ResultButton()->click();
+  QCoreApplication::processEvents();
+  QVERIFY(list->isVisible());
+  QCOMPARE(list->Table()->rowCount(), rows);
+  list->SetQuerySource(1);
+  list->SetQuerySource(0);
+  QCoreApplication::processEvents();
+  QCOMPARE(list->Table()->rowCount(), rows);
+  list->hide();
 }
 
 void TstPlaybackDlg::newSearchDropsTheOldAnswer() {
@@ -486,7 +601,7 @@ void TstPlaybackDlg::answerOfAnOldSearchDoesNotMoveTheNewOneOn() {
   QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
   const int fresh = page->CurrentQueryId();
   QVERIFY(fresh != old);
-  const bool movedOn = page->NextChannelQuery(old);
+  const bool movedOn = page->NextChannelQuery(old, 0).current;
   QCOMPARE(posted(BUS_PLAYBACK_QUERY), 2);
   QCOMPARE(page->CurrentQueryId(), fresh);
   QVERIFY(!movedOn);
@@ -494,7 +609,7 @@ void TstPlaybackDlg::answerOfAnOldSearchDoesNotMoveTheNewOneOn() {
   answer({File(m_gate, 0, At(13, 9, 0, 0), At(13, 9, 10, 0))});
   QCOMPARE(m_dlg->SearchResult()->Table()->rowCount(), 1);
   QCOMPARE(posted(BUS_PLAYBACK_QUERY), 3);
-  QVERIFY(page->NextChannelQuery(page->CurrentQueryId()));
+  QVERIFY(page->NextChannelQuery(page->CurrentQueryId(), 0).current);
 }
 
 void TstPlaybackDlg::rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd() {
