@@ -9,8 +9,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QSocketNotifier>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
@@ -51,12 +53,13 @@ QString pathOf(const QWidget *w) {
   return names.join(QLatin1Char('/'));
 }
 
-// What the widget shows as its own text: a window's title, a button's or
-// label's text.
+// What the widget shows as its own text: a window's title, a button's,
+// label's or text box's text.
 QString textOf(const QWidget *w) {
   if (w->isWindow()) return w->windowTitle().simplified();
   if (auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text().simplified();
   if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().simplified();
+  if (auto *e = qobject_cast<const QTextEdit *>(w)) return e->toPlainText().simplified();
   return QString();
 }
 
@@ -133,6 +136,24 @@ void traceWidget(QWidget *w) {
                                          .arg(rect.height())
                                          .arg(bar->tabText(i).simplified());
     }
+  // A menu's entries as the rows of a one-column view.
+  if (auto *menu = qobject_cast<QMenu *>(w); menu) {
+    const QList<QAction *> actions = menu->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+      const QAction *action = actions[i];
+      const QRect rect = menu->actionGeometry(actions[i]);
+      if (action->isSeparator() || !action->isVisible() || !rect.isValid()) continue;
+      const QPoint at = menu->mapToGlobal(rect.topLeft());
+      qCDebug(lcLayout).noquote() << QStringLiteral("item %1 %2 0 %3 %4 %5 %6 %7")
+                                         .arg(path)
+                                         .arg(i)
+                                         .arg(at.x())
+                                         .arg(at.y())
+                                         .arg(rect.width())
+                                         .arg(rect.height())
+                                         .arg(action->text().remove(QLatin1Char('&')).simplified());
+    }
+  }
   auto *view = qobject_cast<QAbstractItemView *>(w);
   if (view && view->model()) ItemTracer(view, path).trace(view->rootIndex());
 }
