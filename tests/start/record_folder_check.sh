@@ -59,7 +59,8 @@ folder_prompt() {
   done
   fail "the prompt did not close"
 }
-no_files() { [ -z "$(find "$T/plain" -type f 2>/dev/null)" ] && [ -f "$T/plain" ]; }
+# Nothing was written: the plain file stays an empty file.
+no_files() { [ -f "$T/plain" ] && [ ! -s "$T/plain" ]; }
 
 # ---- 2. "Start recording" from the window's menu -------------------------
 b=$(menu_entry "Start recording") || { shot "$OUT/menu-failed.png"; fail "no 'Start recording' entry"; }
