@@ -113,6 +113,19 @@ class ItemTracer {
   int m_left = kMaxItemsPerView;
 };
 
+// One line of a part of `owner` (a tab, a menu entry): `head`, then the
+// part's place on the screen and size, then its text.
+void tracePart(const QString &head, const QWidget *owner, const QRect &rect, const QString &text) {
+  const QPoint at = owner->mapToGlobal(rect.topLeft());
+  qCDebug(lcLayout).noquote() << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                     .arg(head)
+                                     .arg(at.x())
+                                     .arg(at.y())
+                                     .arg(rect.width())
+                                     .arg(rect.height())
+                                     .arg(text.simplified());
+}
+
 void traceWidget(QWidget *w) {
   const QString path = pathOf(w);
   const QPoint at = w->mapToGlobal(QPoint(0, 0));
@@ -124,34 +137,17 @@ void traceWidget(QWidget *w) {
                                      .arg(w->height())
                                      .arg(textOf(w));
   if (auto *bar = qobject_cast<QTabBar *>(w); bar)
-    for (int i = 0; i < bar->count(); ++i) {
-      const QRect rect = bar->tabRect(i);
-      const QPoint at = bar->mapToGlobal(rect.topLeft());
-      qCDebug(lcLayout).noquote() << QStringLiteral("tab %1 %2 %3 %4 %5 %6 %7")
-                                         .arg(path)
-                                         .arg(i)
-                                         .arg(at.x())
-                                         .arg(at.y())
-                                         .arg(rect.width())
-                                         .arg(rect.height())
-                                         .arg(bar->tabText(i).simplified());
-    }
+    for (int i = 0; i < bar->count(); ++i)
+      tracePart(QStringLiteral("tab %1 %2").arg(path).arg(i), bar, bar->tabRect(i),
+                bar->tabText(i));
   // A menu's entries as the rows of a one-column view.
   if (auto *menu = qobject_cast<QMenu *>(w); menu) {
     const QList<QAction *> actions = menu->actions();
     for (int i = 0; i < actions.size(); ++i) {
-      const QAction *action = actions[i];
       const QRect rect = menu->actionGeometry(actions[i]);
-      if (action->isSeparator() || !action->isVisible() || !rect.isValid()) continue;
-      const QPoint at = menu->mapToGlobal(rect.topLeft());
-      qCDebug(lcLayout).noquote() << QStringLiteral("item %1 %2 0 %3 %4 %5 %6 %7")
-                                         .arg(path)
-                                         .arg(i)
-                                         .arg(at.x())
-                                         .arg(at.y())
-                                         .arg(rect.width())
-                                         .arg(rect.height())
-                                         .arg(action->text().remove(QLatin1Char('&')).simplified());
+      if (actions[i]->isSeparator() || !actions[i]->isVisible() || !rect.isValid()) continue;
+      tracePart(QStringLiteral("item %1 %2 0").arg(path).arg(i), menu, rect,
+                actions[i]->text().remove(QLatin1Char('&')));
     }
   }
   auto *view = qobject_cast<QAbstractItemView *>(w);
