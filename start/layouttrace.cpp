@@ -9,8 +9,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QSocketNotifier>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
@@ -51,12 +53,13 @@ QString pathOf(const QWidget *w) {
   return names.join(QLatin1Char('/'));
 }
 
-// What the widget shows as its own text: a window's title, a button's or
-// label's text.
+// What the widget shows as its own text: a window's title, a button's,
+// label's or text box's text.
 QString textOf(const QWidget *w) {
   if (w->isWindow()) return w->windowTitle().simplified();
   if (auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text().simplified();
   if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().simplified();
+  if (auto *e = qobject_cast<const QTextEdit *>(w)) return e->toPlainText().simplified();
   return QString();
 }
 
@@ -110,6 +113,19 @@ class ItemTracer {
   int m_left = kMaxItemsPerView;
 };
 
+// One line of a part of `owner` (a tab, a menu entry): `head`, then the
+// part's place on the screen and size, then its text.
+void tracePart(const QString &head, const QWidget *owner, const QRect &rect, const QString &text) {
+  const QPoint at = owner->mapToGlobal(rect.topLeft());
+  qCDebug(lcLayout).noquote() << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                                     .arg(head)
+                                     .arg(at.x())
+                                     .arg(at.y())
+                                     .arg(rect.width())
+                                     .arg(rect.height())
+                                     .arg(text.simplified());
+}
+
 void traceWidget(QWidget *w) {
   const QString path = pathOf(w);
   const QPoint at = w->mapToGlobal(QPoint(0, 0));
@@ -121,18 +137,19 @@ void traceWidget(QWidget *w) {
                                      .arg(w->height())
                                      .arg(textOf(w));
   if (auto *bar = qobject_cast<QTabBar *>(w); bar)
-    for (int i = 0; i < bar->count(); ++i) {
-      const QRect rect = bar->tabRect(i);
-      const QPoint at = bar->mapToGlobal(rect.topLeft());
-      qCDebug(lcLayout).noquote() << QStringLiteral("tab %1 %2 %3 %4 %5 %6 %7")
-                                         .arg(path)
-                                         .arg(i)
-                                         .arg(at.x())
-                                         .arg(at.y())
-                                         .arg(rect.width())
-                                         .arg(rect.height())
-                                         .arg(bar->tabText(i).simplified());
+    for (int i = 0; i < bar->count(); ++i)
+      tracePart(QStringLiteral("tab %1 %2").arg(path).arg(i), bar, bar->tabRect(i),
+                bar->tabText(i));
+  // A menu's entries as the rows of a one-column view.
+  if (auto *menu = qobject_cast<QMenu *>(w); menu) {
+    const QList<QAction *> actions = menu->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+      const QRect rect = menu->actionGeometry(actions[i]);
+      if (actions[i]->isSeparator() || !actions[i]->isVisible() || !rect.isValid()) continue;
+      tracePart(QStringLiteral("item %1 %2 0").arg(path).arg(i), menu, rect,
+                actions[i]->text().remove(QLatin1Char('&')));
     }
+  }
   auto *view = qobject_cast<QAbstractItemView *>(w);
   if (view && view->model()) ItemTracer(view, path).trace(view->rootIndex());
 }

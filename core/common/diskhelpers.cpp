@@ -1,5 +1,7 @@
 #include "diskhelpers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <limits>
 
 #include "zdiskspace.h"
@@ -29,6 +31,24 @@ bool GetDiskSpace(unsigned *out, const QString &path, int unit) {
   else if (unit == kDiskFreeMiB)
     *out = clampUnsigned(space.freeToCaller / kBytesPerMiB);
   return true;
+}
+
+bool FolderWritable(const QString &folder) {
+  if (folder.isEmpty()) return false;
+  QString probe = QDir::cleanPath(QDir(folder).absolutePath());
+  while (!QFileInfo::exists(probe)) {
+    const QString parent = QFileInfo(probe).path();
+    if (parent == probe) return false;
+    probe = parent;
+  }
+  // Qt answers the permission questions with access(2), which also sees a
+  // read-only mount (EROFS) and an immutable folder (EPERM).
+  const QFileInfo info(probe);
+  return info.isDir() && info.isWritable() && info.isExecutable();
+}
+
+QString FolderMessage(const QString &message, const QString &folder) {
+  return message + QLatin1Char('\n') + folder + QLatin1Char('/');
 }
 
 int HasFreeSpace(const QString &path, unsigned minimumMiB) {

@@ -84,6 +84,13 @@ enum UiNoticeCode : int32_t {
   UI_COLOR = 15,
 };
 
+// The result of request 157 and of notice 14 when the recording or the
+// snapshot could not create its file (a folder that cannot be written: a
+// read-only or missing disk, a path through a plain file). The path the
+// file would have had travels at byte 56, so the operator can be told the
+// folder.
+constexpr int32_t kResultFileNotCreated = -102;
+
 constexpr int kModuleBodySize = 572;    // what the user interface handles
 constexpr int kModuleRecordSize = 580;  // body + source + destination
 constexpr int kParamOffset = 16;        // first parameter byte

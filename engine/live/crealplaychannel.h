@@ -49,7 +49,9 @@ class CRealPlayChannel {
   bool Capture(const char *path, int pictureFormat);
 
   // Local recording (crealplaychannel_record.cpp). Kind -1 keeps the kind.
-  bool StartRecord(int recordKind);
+  // When the file cannot be created in the record folder, `notCreated`
+  // (if given) receives the path it would have had.
+  bool StartRecord(int recordKind, QString *notCreated = nullptr);
   void StopRecord();
 
   void Reset();

@@ -14,7 +14,7 @@
 #include "safefilename.h"
 #include "systemconfig.h"
 
-bool CRealPlayChannel::StartRecord(int recordKind) {
+bool CRealPlayChannel::StartRecord(int recordKind, QString *notCreated) {
   if (recordKind != -1) m_recordKind = recordKind;
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_services.clock->nowMs());
 
@@ -34,9 +34,13 @@ bool CRealPlayChannel::StartRecord(int recordKind) {
   if (!decoder) return false;
   // A file of the same name (a second start within the same second) is kept;
   // the name is taken at once and the recorder writes over the empty file.
-  const QString path = UnusedFilePath(m_recordFolder + QLatin1Char('/') +
-                                      ::RecordFileName(fac, name, m_channel, now, m_recordKind));
-  if (path.isEmpty()) return false;
+  const QString wanted = m_recordFolder + QLatin1Char('/') +
+                        ::RecordFileName(fac, name, m_channel, now, m_recordKind);
+  const QString path = UnusedFilePath(wanted);
+  if (path.isEmpty()) {
+    if (notCreated) *notCreated = wanted;
+    return false;
+  }
   m_recording = decoder->StartDataRecord(0, path.toUtf8().constData(), m_recordKind);
   if (!m_recording) QFile::remove(path);
   if (m_recording) {

@@ -270,10 +270,14 @@ void CRealPlayMdl::OpenVideo(const ModuleMessage *m) {
 
   if (result == 0 && m->intAt(44) != 0) {
     unsigned when = 0;
-    const QString path = MakeSnapshotPath(device, channelNo, m->intAt(28), &when);
+    QString notCreated;
+    const QString path = MakeSnapshotPath(device, channelNo, m->intAt(28), &when, -1, &notCreated);
     const QByteArray utf8 = path.toUtf8();
     const bool taken = !path.isEmpty() && channel->Capture(utf8.constData(), StoredPictureFormat());
-    if (taken || path.isEmpty()) {
+    if (!notCreated.isEmpty()) {
+      NotifySnapshot(device, channelNo, m->intAt(28), notCreated.toUtf8().constData(), when,
+                     kResultFileNotCreated);
+    } else if (taken || path.isEmpty()) {
       NotifySnapshot(device, channelNo, m->intAt(28), utf8.constData(), when, taken ? 0 : -1);
     } else {
       // A stream just opened has no picture yet: the snapshot is taken as

@@ -111,8 +111,10 @@ class CRealPlayMdl : public CProcessBase {
 
   // Recording and snapshots (crealplaymdl_record.cpp).
   // The extension follows `pictureFormat`; -1 takes the stored format.
+  // Empty when no file could be made; when the picture folder refused it,
+  // `notCreated` (if given) receives the path it would have had.
   QString MakeSnapshotPath(int device, int channel, int captureKind, unsigned *time,
-                           int pictureFormat = -1);
+                           int pictureFormat = -1, QString *notCreated = nullptr);
   int StoredPictureFormat();
   int CheckFreeSpace();
   void SplitRecords();

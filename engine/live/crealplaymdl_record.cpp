@@ -23,6 +23,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcLive)
 
 namespace {
 constexpr int kTextBytes = 256;
+constexpr int kPathOffset = 56;
 constexpr unsigned kFullDiskMiB = 1;
 constexpr int kDefaultPackMinutes = 30;
 }  // namespace
@@ -30,14 +31,23 @@ constexpr int kDefaultPackMinutes = 30;
 int CRealPlayMdl::StartRecord(ModuleMessage *m) {
   const QByteArray key = ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(16));
   bool started = false;
+  QString notCreated;
   {
     // Under the map lock, as the disk worker splits recordings under it.
     ZRecursiveLocker lock(&m_mapLock);
     const auto it = m_channels.find(key);
     if (it == m_channels.end() || it->second->IsRecording()) return -1;
-    started = it->second->StartRecord(m->intAt(20));
+    started = it->second->StartRecord(m->intAt(20), &notCreated);
   }
   m_services.dataManager->setRecordingFlag(QString::fromLatin1(key), started ? 1 : 0);
+  if (!started && !notCreated.isEmpty()) {
+    // The reply names the file, so the operator learns which folder failed.
+    ModuleMessage reply;
+    MakeReply(m, &reply, kResultFileNotCreated);
+    SetModuleMessageText(&reply, kPathOffset, kTextBytes, notCreated.toUtf8().constData());
+    Send(&reply);
+    return 0;  // replied
+  }
   if (!started) return -1;
   StartDiskWorker();
   Reply(m);
@@ -65,9 +75,14 @@ void CRealPlayMdl::Capture(const ModuleMessage *m) {
   int result = -1;
   if (it != m_channels.end()) {
     // Named by the format the picture is written in.
-    path = MakeSnapshotPath(device, channelNo, kind, &when, m->intAt(44)).toUtf8();
+    QString notCreated;
+    path = MakeSnapshotPath(device, channelNo, kind, &when, m->intAt(44), &notCreated).toUtf8();
     if (!path.isEmpty() && it->second->Capture(path.constData(), m->intAt(44))) result = 0;
     if (result != 0 && !path.isEmpty()) QFile::remove(QString::fromUtf8(path));
+    if (!notCreated.isEmpty()) {
+      path = notCreated.toUtf8();
+      result = kResultFileNotCreated;
+    }
   }
   NotifySnapshot(device, channelNo, kind, path.constData(), when, result);
 }
@@ -77,7 +92,7 @@ int CRealPlayMdl::StoredPictureFormat() {
 }
 
 QString CRealPlayMdl::MakeSnapshotPath(int device, int channel, int captureKind, unsigned *time,
-                                       int pictureFormat) {
+                                       int pictureFormat, QString *notCreated) {
   DEVICE_INFO *record = m_services.dataManager->getDevice(device);
   if (!record) return QString();
   QString name =
@@ -99,10 +114,12 @@ QString CRealPlayMdl::MakeSnapshotPath(int device, int channel, int captureKind,
           : QStringLiteral("[%1]").arg(CInitLanguage::GetInstance()->GetString(labelKey));
   // Two snapshots within one second keep both pictures; the name is taken
   // at once (an empty file) and the picture written over it.
-  return UnusedFilePath(
-      storage.PicturePath + QLatin1Char('/') +
-      SnapshotFileName(label, name, channel, now,
-                       pictureFormat < 0 ? StoredPictureFormat() : pictureFormat));
+  const QString wanted = storage.PicturePath + QLatin1Char('/') +
+                         SnapshotFileName(label, name, channel, now,
+                                          pictureFormat < 0 ? StoredPictureFormat() : pictureFormat);
+  const QString path = UnusedFilePath(wanted);
+  if (path.isEmpty() && notCreated) *notCreated = wanted;
+  return path;
 }
 
 // ---- Notices -------------------------------------------------------------------
@@ -114,7 +131,7 @@ void CRealPlayMdl::NotifyRecordClosed(int device, int channel, int reason, int s
   notice.setIntAt(20, reason);
   notice.setIntAt(44, start);
   notice.setIntAt(48, end);
-  SetModuleMessageText(&notice, 56, kTextBytes, fileName);
+  SetModuleMessageText(&notice, kPathOffset, kTextBytes, fileName);
   SetModuleMessageText(&notice, 312, kTextBytes, folder);
   Send(&notice);
 }
@@ -137,7 +154,7 @@ void CRealPlayMdl::NotifySnapshot(int device, int channel, int captureKind, cons
   notice.setIntAt(16, channel);
   notice.setIntAt(20, captureKind);
   notice.setIntAt(44, int32_t(time));
-  SetModuleMessageText(&notice, 56, kTextBytes, path);
+  SetModuleMessageText(&notice, kPathOffset, kTextBytes, path);
   Send(&notice);
 }
 

@@ -43,6 +43,9 @@ class CHandleHost {
   virtual void EmitFreshRtMonitor(int /*window*/) {}
   virtual void EmitRefreshWndBtnStatus(CPlayWndInfo * /*wnd*/) {}
   virtual void EmitShowEmap() {}
+  // The notice pop-up at the screen's corner (a click into its last line
+  // opens the folder that line names).
+  virtual void EmitShowTipMessage(const QString & /*text*/) {}
   // After every successful login reply (the configuration handle's turn).
   virtual void NotifyDeviceLogined(int /*device*/) {}
   // The translated text of a language key.

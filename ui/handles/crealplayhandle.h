@@ -70,12 +70,15 @@ class CRealPlayHandle {
   // ---- Local recording and snapshots
   void StartRecord(CPlayWndInfo *record);
   void StopRecord(CPlayWndInfo *record);
-  // 0, or -1 (no manual-record folder) / -2 (drive unreadable or full).
+  // 0, or -1 (no manual-record folder) / -2 (drive unreadable or full) /
+  // -3 (the manual-record folder cannot be written).
   int RecordAllWindows();
   int ToggleRecord(int window);
   void StopAllRecords();
   // False when the live window does not play. `path` is UTF-8.
   bool CaptureWindow(int window, const QString &path, int pictureFormat);
+  // What the operator is told when a recording cannot make its file.
+  static const char kRecordNotCreatedKey[];
 
   // ---- Sound and colour
   bool OpenSound(CPlayWndInfo *record);
@@ -124,6 +127,9 @@ class CRealPlayHandle {
   void ClearLostAlarmWindows(int device);
   QString StreamEventText(int error) const;
   void LogOperation(const QString &text);
+  // Tells the operator that a recording or snapshot could not make the file
+  // at `path`: the text of `key` and the file's folder.
+  void TellFileNotCreated(const char *key, const QString &path);
   static bool PtzRequest(int command, int stopFlag, int speed, int cached, ModuleMessage *body);
 
   std::map<int, ModuleMessage> m_parked;

@@ -11,6 +11,7 @@
 #include "chandlehost.h"
 #include "cpanetokens.h"
 #include "crealplayhandle.h"
+#include "diskhelpers.h"
 #include "handleutil.h"
 
 namespace {
@@ -160,6 +161,12 @@ QString CRealPlayHandle::StreamEventText(int error) const {
   return m_host ? m_host->Translate(key) : key;
 }
 
+void CRealPlayHandle::TellFileNotCreated(const char *key, const QString &path) {
+  if (!m_host) return;
+  m_host->EmitShowTipMessage(FolderMessage(m_host->Translate(QLatin1String(key)),
+                                                   QFileInfo(path).path()));
+}
+
 void CRealPlayHandle::LogOperation(const QString &text) {
   if (!m_host) return;
   ModuleMessage entry = NewBody(UI_INFO_NOTICE, MESSAGE_NOTICE);
@@ -223,6 +230,9 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
     }
     case BUS_LIVE_START_RECORD:
     case BUS_LIVE_STOP_RECORD: {
+      if (reply->result == kResultFileNotCreated)
+        TellFileNotCreated(kRecordNotCreatedKey,
+                           TextAt(reply, kPathOffset, kFolderOffset - kPathOffset));
       const int channel = request->intAt(16);
       const int window = request->intAt(kParkNumberOffset);
       const bool recording = CDataManager::instance()->getRecordingFlag(
@@ -553,6 +563,9 @@ void CRealPlayHandle::OnDiskFull(ModuleMessage *) {
 }
 
 void CRealPlayHandle::OnSnapshotResult(ModuleMessage *notice) {
+  if (notice->result == kResultFileNotCreated)
+    TellFileNotCreated("Tip.The snapshot could not be saved. This folder cannot be written:",
+                       TextAt(notice, kPathOffset, kModuleBodySize - kPathOffset));
   if (notice->result != 0) return;
   DeviceRef dev(notice->intAt(kDeviceIdOffset));
   if (!dev || !m_host) return;

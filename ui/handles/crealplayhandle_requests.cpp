@@ -8,6 +8,7 @@
 #include "cpanegrid.h"
 #include "cpanetokens.h"
 #include "crealplayhandle.h"
+#include "diskhelpers.h"
 #include "handleutil.h"
 #include "textconvert.h"
 
@@ -322,10 +323,14 @@ void CRealPlayHandle::StopRecord(CPlayWndInfo *record) {
   Post(&body);
 }
 
+const char CRealPlayHandle::kRecordNotCreatedKey[] =
+    "Tip.The recording could not be started. This folder cannot be written:";
+
 int CRealPlayHandle::CheckedStartRecord(CPlayWndInfo *record) {
   STORAGE_CONFIG storage;
   CDataManager::instance()->getStorageConfig(storage);
   if (storage.HandleRecordPath.isEmpty()) return -1;
+  if (!FolderWritable(storage.HandleRecordPath)) return -3;
   int space = HostFreeSpace(storage.HandleRecordPath);
   if (space == -1) return -2;
   if (space == -2) {

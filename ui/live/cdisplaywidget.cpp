@@ -7,6 +7,7 @@
 #include "cappcontext.h"
 #include "cclock.h"
 #include "cdatamanager.h"
+#include "diskhelpers.h"
 #include "cdecodechannelpool.h"
 #include "cgroupadddialog.h"
 #include "chandlehost.h"
@@ -130,6 +131,17 @@ void CDisplayWidget::ShowRecordResult(int result) {
     ShowTip(QStringLiteral("Tip.The directory is not exist!"), QStringLiteral("System.Prompt"));
   else if (result == -2)
     ShowTip(QStringLiteral("Tip.There is no enough disk space!"), QStringLiteral("System.Prompt"));
+  else if (result == -3)
+    ShowRecordFolderTip();
+}
+
+void CDisplayWidget::ShowRecordFolderTip() {
+  STORAGE_CONFIG storage;
+  CDataManager::instance()->getStorageConfig(storage);
+  TipsDlg tips;
+  tips.ShowTips(FolderMessage(
+                    Text(CRealPlayHandle::kRecordNotCreatedKey), storage.HandleRecordPath),
+                Text("System.Prompt"), true, 0);
 }
 
 // ---- Operations of the main window ----------------------------------------

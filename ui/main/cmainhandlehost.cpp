@@ -55,6 +55,9 @@ void CMainHandleHost::EmitRefreshWndBtnStatus(CPlayWndInfo *wnd) {
   m_window->EmitRefreshWndBtnStatus(wnd);
 }
 void CMainHandleHost::EmitShowEmap() { m_window->EmitShowEmap(); }
+void CMainHandleHost::EmitShowTipMessage(const QString &text) {
+  m_window->EmitShowTipMessage(text, true);
+}
 void CMainHandleHost::NotifyDeviceLogined(int device) {
   CConfigureHandle::GetInstance()->OnDeviceLogined(device);
 }

@@ -31,6 +31,7 @@ class CMainHandleHost : public CHandleHost {
   void EmitFreshRtMonitor(int window) override;
   void EmitRefreshWndBtnStatus(CPlayWndInfo *wnd) override;
   void EmitShowEmap() override;
+  void EmitShowTipMessage(const QString &text) override;
   void NotifyDeviceLogined(int device) override;
   QString Translate(const QString &key) override;
   void DeviceEvent(ModuleMessage *notice) override;

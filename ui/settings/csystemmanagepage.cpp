@@ -22,6 +22,7 @@
 #include "cpicturebutton.h"
 #include "diskhelpers.h"
 #include "settingsrules.h"
+#include "tipsdlg.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ CSystemManagePage::CSystemManagePage(QWidget *parent) : QWidget(parent) {
   m_diskTotal = [](const QString &path, unsigned *gib) {
     return GetDiskSpace(gib, path, kDiskTotalGiB);
   };
+  m_folderWritable = &FolderWritable;
   m_programPath = QCoreApplication::applicationFilePath();
   InitWidget();
   for (QWidget *w :
@@ -282,6 +284,14 @@ void CSystemManagePage::ChooseFolder(QLineEdit *field) {
   if (path.isEmpty()) return;
   path.replace(QLatin1Char('\\'), QLatin1Char('/'));
   field->setText(path);
+  // Kept all the same: a removable disk may come back.
+  if (m_folderWritable && !m_folderWritable(path)) {
+    TipsDlg tips;
+    tips.ShowTips(FolderMessage(Tr("Tip.This folder cannot be written now. It is kept, but nothing "
+                                   "can be saved there until it can be written:"),
+                                path),
+                  Tr("System.Prompt"), true, 0);
+  }
 }
 
 void CSystemManagePage::on_m_btnPicturePreview_clicked() { ChooseFolder(m_lePicturePath); }

@@ -49,6 +49,10 @@ class CSystemManagePage : public QWidget {
   // be measured. The platform's disk query by default.
   using DiskTotal = std::function<bool(const QString &path, unsigned *gib)>;
   void setDiskTotal(DiskTotal total) { m_diskTotal = std::move(total); }
+  // Whether files can be made in a folder now; a chosen folder that fails
+  // is warned of. The platform's answer (FolderWritable) by default.
+  using FolderCheck = std::function<bool(const QString &folder)>;
+  void setFolderCheck(FolderCheck check) { m_folderWritable = std::move(check); }
   // The program the autostart entry starts (the running program by default).
   void setProgramPath(const QString &path) { m_programPath = path; }
 
@@ -105,6 +109,7 @@ class CSystemManagePage : public QWidget {
   bool m_p2pKeyEditing = false;
   FolderChooser m_chooseFolder;
   DiskTotal m_diskTotal;
+  FolderCheck m_folderWritable;
   QString m_programPath;
 
   // The form.

@@ -202,6 +202,27 @@ class CommonHelpersTest : public QObject {
     QCOMPARE(HasFreeSpace(QDir::tempPath(), 0xFFFFFFFFu), -2);
   }
 
+  // Asked of the system without writing: a folder below a plain file can
+  // never be made, whoever asks (the superuser too).
+  void folderWritable() {
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(!FolderWritable(QString()));
+    QVERIFY(FolderWritable(dir.path()));
+    QVERIFY(FolderWritable(dir.filePath("not/made/yet")));
+    QVERIFY(!FolderWritable(dir.filePath("plain")));
+    QVERIFY(!FolderWritable(dir.filePath("plain/rec")));
+    QVERIFY(!FolderWritable(dir.filePath("plain/rec/deeper")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("not")));  // nothing was made
+  }
+
+  void folderMessageEndsWithTheFolder() {
+    QCOMPARE(FolderMessage("Cannot write:", "/media/usb/rec"),
+             QString("Cannot write:\n/media/usb/rec/"));
+  }
+
   void utf8DecodeChar_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("length");

@@ -102,12 +102,14 @@ bool LiveWorld::take(int code, int kind, ModuleMessage *out, int timeoutMs) {
 
 bool LiveWorld::none(int code, int kind) { return !take(code, kind, nullptr, 0); }
 
-int LiveWorld::request(CProcessBase *module, const ModuleMessage &m) {
+int LiveWorld::request(CProcessBase *module, const ModuleMessage &m, ModuleMessage *reply) {
   ModuleMessage copy = m;
   module->Post(&copy);
-  ModuleMessage reply;
+  ModuleMessage taken;
   const auto isReply = [&m](const ModuleMessage &r) {
     return r.kind == MESSAGE_REPLY && r.id == m.id && r.code == m.code;
   };
-  return m_login.sink().take(isReply, &reply, 20000) ? reply.result : 99;
+  if (!m_login.sink().take(isReply, &taken, 20000)) return 99;
+  if (reply) *reply = taken;
+  return taken.result;
 }

@@ -40,8 +40,8 @@ class LiveWorld {
   // The next message of the sink with this code (and kind), taken.
   bool take(int code, int kind, ModuleMessage *out, int timeoutMs = 20000);
   // Posts the request to `module` and waits for its reply; its result, 99
-  // when no reply came.
-  int request(CProcessBase *module, const ModuleMessage &m);
+  // when no reply came. The reply itself goes to `reply` when given.
+  int request(CProcessBase *module, const ModuleMessage &m, ModuleMessage *reply = nullptr);
   // No such message arrived (looked at once, after the module queue ran dry).
   bool none(int code, int kind);
 

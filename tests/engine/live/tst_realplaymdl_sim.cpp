@@ -42,6 +42,8 @@ class TstRealPlayMdlSim : public QObject {
   void recordingDecodesWithFfmpeg();
   void recordingSplitsAtThePackInterval();
   void fullDiskStopsEveryRecording();
+  void unwritableFolderIsReported_data();
+  void unwritableFolderIsReported();
   void staleAlarmPaneClosesNothing();
   void workersRaceTheModuleThread();
 
@@ -49,7 +51,7 @@ class TstRealPlayMdlSim : public QObject {
   // Opens `channel` of `device` in a new pane of `kind`; the result of
   // notice 3.
   int open(int device, int channel, int kind, LiveWorld::Pane **pane = nullptr);
-  int request(ModuleMessage m);
+  int request(ModuleMessage m, ModuleMessage *reply = nullptr);
   // Snapshot (notice 163) of a running stream; the result of notice 14 and
   // the path it names.
   int snapshot(int device, int channel, int captureKind, int format, QString *path);
@@ -140,7 +142,9 @@ int TstRealPlayMdlSim::open(int device, int channel, int kind, LiveWorld::Pane *
   return result.intAt(20);
 }
 
-int TstRealPlayMdlSim::request(ModuleMessage m) { return m_w.request(m_module.get(), m); }
+int TstRealPlayMdlSim::request(ModuleMessage m, ModuleMessage *reply) {
+  return m_w.request(m_module.get(), m, reply);
+}
 
 int TstRealPlayMdlSim::snapshot(int device, int channel, int captureKind, int format,
                                 QString *path) {
@@ -554,6 +558,60 @@ void TstRealPlayMdlSim::fullDiskStopsEveryRecording() {
   QCOMPARE(channels, QSet<int>({0, 1}));
   QTRY_VERIFY(!m_module->DiskWorkerRunning());
   QVERIFY(!m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 0))->IsRecording());
+}
+
+// A record or picture folder that cannot be written (here one below a plain
+// file, which not even the superuser can make) fails the start or the
+// snapshot with the path the file would have had; nothing records, nothing
+// is left behind, and once the folder is good again the same channel
+// records and snaps.
+void TstRealPlayMdlSim::unwritableFolderIsReported_data() {
+  QTest::addColumn<bool>("record");
+  QTest::newRow("recording") << true;
+  QTest::newRow("snapshot") << false;
+}
+
+void TstRealPlayMdlSim::unwritableFolderIsReported() {
+  QFETCH(bool, record);
+  LiveWorld::Pane *pane = nullptr;
+  QCOMPARE(open(m_nb2, 2, CRealPlayMdl::kLiveGrid, &pane), 0);
+  QVERIFY(waitPictures(pane, 1));
+  QTemporaryDir tree;
+  QFile plain(tree.filePath("plain"));
+  QVERIFY(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  const QString blocked = tree.filePath("plain/folder");
+  STORAGE_CONFIG &storage = m_w.dm()->systemConfig().Storage;
+  QString &folder = record ? storage.HandleRecordPath : storage.PicturePath;
+  const QString good = folder;
+  folder = blocked;
+  const QString key = QString::fromLatin1(CRealPlayMdl::ChannelKey(m_nb2, 2));
+  QString path;
+  if (record) {
+    ModuleMessage reply;
+    QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 2), &reply),
+             int(kResultFileNotCreated));
+    path = QString::fromUtf8(reinterpret_cast<const char *>(&reply) + 56);
+    QVERIFY(!m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 2))->IsRecording());
+    QCOMPARE(m_w.dm()->getRecordingFlag(key), 0);
+    QVERIFY(!m_module->DiskWorkerRunning());
+  } else {
+    QCOMPARE(snapshot(m_nb2, 2, 14, 0, &path), int(kResultFileNotCreated));
+  }
+  QVERIFY2(path.startsWith(blocked + "/") && path.size() > blocked.size() + 1, qPrintable(path));
+  QCOMPARE(QFileInfo(plain).size(), 0);
+
+  folder = good;
+  if (record) {
+    QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 2)), 0);
+    QCOMPARE(m_w.dm()->getRecordingFlag(key), 1);
+    QCOMPARE(request(LiveWorld::Body(BUS_LIVE_STOP_RECORD, MESSAGE_REQUEST, m_nb2, 2)), 0);
+    QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, nullptr));
+  } else {
+    QCOMPARE(snapshot(m_nb2, 2, 14, 0, &path), 0);
+    QVERIFY(path.startsWith(good + "/"));
+    QFile::remove(path);
+  }
 }
 
 // The alarm pop-up's panes can be destroyed while a close for them is on

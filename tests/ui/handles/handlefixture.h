@@ -39,6 +39,7 @@ class RecordingHost : public CHandleHost {
     calls << QStringLiteral("button %1 %2 %3").arg(window).arg(button).arg(state);
   }
   void EmitChangeWndNum(int count) override { calls << QStringLiteral("windows %1").arg(count); }
+  void EmitShowTipMessage(const QString &text) override { calls << QStringLiteral("tip ") + text; }
   void NotifyDeviceLogined(int device) override {
     calls << QStringLiteral("logined %1").arg(device);
   }

@@ -303,6 +303,8 @@ class TstHandleBodies : public QObject {
     QCOMPARE(m_host.of(BUS_LIVE_OPEN).first().intAt(48), kShownWindow);
   }
 
+  // Folders: "rec" a folder still to be made in a writable one; "blocked"
+  // one below a plain file, which nobody can make (the superuser neither).
   void recordAllChecksTheDrive_data() {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("reuse");
@@ -311,11 +313,13 @@ class TstHandleBodies : public QObject {
     QTest::addColumn<int>("starts");
     QTest::addColumn<bool>("cleanup");
     QTest::newRow("no folder") << QString() << false << QList<int>{} << -1 << 0 << false;
-    QTest::newRow("unreadable drive") << "/rec" << false << QList<int>{-1} << -2 << 0 << false;
-    QTest::newRow("room") << "/rec" << false << QList<int>{0} << 0 << 1 << false;
-    QTest::newRow("full, no reuse") << "/rec" << false << QList<int>{-2} << 0 << 0 << false;
-    QTest::newRow("full, freed") << "/rec" << true << QList<int>{-2, 0} << 0 << 1 << true;
-    QTest::newRow("full, still full") << "/rec" << true << QList<int>{-2, -2} << -2 << 0 << true;
+    QTest::newRow("unreadable drive") << "rec" << false << QList<int>{-1} << -2 << 0 << false;
+    QTest::newRow("room") << "rec" << false << QList<int>{0} << 0 << 1 << false;
+    QTest::newRow("full, no reuse") << "rec" << false << QList<int>{-2} << 0 << 0 << false;
+    QTest::newRow("full, freed") << "rec" << true << QList<int>{-2, 0} << 0 << 1 << true;
+    QTest::newRow("full, still full") << "rec" << true << QList<int>{-2, -2} << -2 << 0 << true;
+    QTest::newRow("folder cannot be written")
+        << "blocked" << false << QList<int>{0} << -3 << 0 << false;
   }
   void recordAllChecksTheDrive() {
     QFETCH(QString, folder);
@@ -324,6 +328,12 @@ class TstHandleBodies : public QObject {
     QFETCH(int, result);
     QFETCH(int, starts);
     QFETCH(bool, cleanup);
+    QTemporaryDir tree;
+    QFile plain(tree.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    if (folder == "rec") folder = tree.filePath("rec");
+    if (folder == "blocked") folder = tree.filePath("plain/rec");
     STORAGE_CONFIG &storage = m_f.dm->systemConfig().Storage;
     storage.HandleRecordPath = folder;
     storage.isCover = reuse;

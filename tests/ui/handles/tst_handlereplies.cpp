@@ -346,6 +346,55 @@ class TstHandleReplies : public QObject {
     QCOMPARE(file.exists(), fileKept);
   }
 
+  // A recording or snapshot whose file could not be made is told with the
+  // folder, on its own line; the window stays not recording. Any other
+  // failure (no decoder, a refused picture) keeps quiet as before.
+  void fileNotCreatedTellsTheFolder_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("tip");
+    const QString folder = "/media/usb/rec";
+    const QString record = "Tip.The recording could not be started. This folder cannot be written:";
+    const QString snap = "Tip.The snapshot could not be saved. This folder cannot be written:";
+    QTest::newRow("recording") << int(BUS_LIVE_START_RECORD) << int(kResultFileNotCreated)
+                               << "tip " + record + "\n" + folder + "/";
+    QTest::newRow("recording, other failure") << int(BUS_LIVE_START_RECORD) << -1 << QString();
+    QTest::newRow("snapshot") << int(UI_SNAPSHOT) << int(kResultFileNotCreated)
+                              << "tip " + snap + "\n" + folder + "/";
+    QTest::newRow("snapshot, other failure") << int(UI_SNAPSHOT) << -1 << QString();
+  }
+  void fileNotCreatedTellsTheFolder() {
+    QFETCH(int, code);
+    QFETCH(int, result);
+    QFETCH(QString, tip);
+    const char path[] = "/media/usb/rec/03_cam_2_20260101_120000.h264";
+    CPlayWndInfo *w = m_f.context->liveWndInfo(5);
+    w->lDevID = m_device;
+    w->nChannel = 1;
+    w->nState = 1;
+    w->nOpenType = CRealPlayHandle::kLiveWnd;
+    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 1), 0);
+    if (code == BUS_LIVE_START_RECORD) {
+      m_live.StartRecord(w);
+      QCOMPARE(m_host.of(BUS_LIVE_START_RECORD).size(), 1);
+      ModuleMessage request = m_host.of(BUS_LIVE_START_RECORD).first();
+      ModuleMessage reply = Reply(request, result);
+      SetModuleMessageText(&reply, 56, 256, path);
+      m_live.OnResponse(&request, &reply);
+    } else {
+      ModuleMessage notice = Body(UI_SNAPSHOT, MESSAGE_NOTICE, m_device);
+      notice.result = result;
+      notice.setIntAt(16, 1);
+      notice.setIntAt(20, 14);
+      SetModuleMessageText(&notice, 56, 256, path);
+      m_live.OnNotice(&notice);
+    }
+    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")),
+             tip.isEmpty() ? QStringList() : QStringList{tip});
+    QVERIFY(!w->bRecord);
+    QCOMPARE(m_f.dm->getRecordingFlag(CDataManager::channelKey(m_device, 1)), 0);
+  }
+
   // A recording closed because its device was lost resumes with the
   // reconnect: the window waiting for the device keeps its recording flag
   // and its record button; every other close clears both.

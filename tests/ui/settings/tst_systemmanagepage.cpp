@@ -75,7 +75,8 @@ T *child(QWidget *page, const char *name) {
   return w;
 }
 
-// A page with a fake disk (931 GB under /srv) and a fake folder chooser.
+// A page with a fake disk (931 GB under /srv, read-only under
+// /srv/readonly) and a fake folder chooser.
 struct Page {
   CSystemManagePage page;
   QString chosen;
@@ -85,6 +86,7 @@ struct Page {
       *gib = 931;
       return true;
     });
+    page.setFolderCheck([](const QString &path) { return !path.startsWith("/srv/readonly"); });
     page.setFolderChooser([this](QWidget *, const QString &) { return chosen; });
     page.setProgramPath("/opt/zorv 3/bin/Zorv3");
     page.LoadConfig();
@@ -277,6 +279,50 @@ class TestSystemManagePage : public QObject {
     QCOMPARE(backup.first().first().toInt(), 4);
     QCOMPARE(tree.user().value("Storage/BackupRecordPath").toString(),
              QString("/srv/other/backup"));
+  }
+
+  // A chosen folder that cannot be written is warned of by name and kept
+  // all the same (a removable disk may come back); a writable one is taken
+  // without a word.
+  void chosenFolderThatCannotBeWrittenIsWarnedOfAndKept_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("pictures, read-only") << "m_btnPicturePreview" << "m_lePicturePath"
+                                         << "Storage/PicturePath" << "/srv/readonly/pic" << true;
+    QTest::newRow("manual records, read-only")
+        << "m_btnHandlePreview" << "m_leHandleRdPath" << "Storage/HandleRecordPath"
+        << "/srv/readonly/rec" << true;
+    QTest::newRow("device records, read-only")
+        << "m_btnRomotePreview" << "m_leRemoteRdPath" << "Storage/RemoteRecordPath"
+        << "/srv/readonly/dev" << true;
+    QTest::newRow("backup records, read-only")
+        << "m_btnBackupRd" << "m_leBackupRdPath" << "Storage/BackupRecordPath"
+        << "/srv/readonly/bak" << true;
+    QTest::newRow("manual records, writable") << "m_btnHandlePreview" << "m_leHandleRdPath"
+                                              << "Storage/HandleRecordPath" << "/srv/rec" << false;
+  }
+  void chosenFolderThatCannotBeWrittenIsWarnedOfAndKept() {
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QFETCH(QString, chosen);
+    QFETCH(bool, warned);
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(0);
+    Page p;
+    p.chosen = chosen;
+    QVERIFY(QMetaObject::invokeMethod(
+        &p.page, qPrintable("on_" + button + "_clicked"), Qt::DirectConnection));
+    QCOMPARE(p.w<QLineEdit>(qPrintable(field))->text(), chosen);
+    const QStringList expected = {
+        "Tip.This folder cannot be written now. It is kept, but nothing can be saved there "
+        "until it can be written:\n" + chosen + "/"};
+    QCOMPARE(tips.texts(), warned ? expected : QStringList());
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tree.user().value(key).toString(), chosen);
   }
 
   // The main window hands action 4 to the backup link's restart; here the

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Record and picture folders the client cannot write: the client against the
+# sample world, logged in as admin, with both folders below a plain file
+# (no one can make them there, the superuser neither, as on a read-only or
+# unplugged disk). nb-dvr's Channel 1 plays in window 1. "Start recording"
+# from the window's menu and "Record all" on the tool bar each say which
+# folder cannot be written; the window stays not recording (its menu still
+# offers "Start recording") and no file appears. A snapshot says the same of
+# the picture folder in the notice at the screen's corner.
+# Usage: record_folder_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
+source "$(dirname "$0")/xwindows.sh"
+source "$(dirname "$0")/livepage.sh"
+seed_check "$3" "$RUN"
+NB=$(dev_id nb-dvr)
+[ -n "$NB" ] || fail "seed catalogue changed"
+: > "$T/plain"
+RECORDS=$T/plain/records
+PICTURES=$T/plain/pictures
+printf '[Storage]\nHandleRecordPath=%s\nPicturePath=%s\n' "$RECORDS" "$PICTURES" \
+  > "$T/User/admin/Config.ini"
+
+start_world_for_catalogue "$WORLD" "$DATA"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online"
+
+# ---- 1. nb-dvr's Channel 1 plays in window 1 -----------------------------
+tree_geometry
+mapfile -t P4 < <(panes 4)
+[ "${#P4[@]}" = 4 ] || fail "expected 4 panes at start, saw ${#P4[@]}"
+filter_tree nb-dvr
+xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
+sleep 0.2
+xdotool click --repeat 2 --delay 80 1
+wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
+  { shot "$OUT/open-failed.png"; fail "a double click on nb-dvr Channel 1 opened nothing"; }
+picture_moves playing "${P4[0]}" || fail "nb-dvr Channel 1: no moving picture in window 1"
+read -r px py pw ph <<< "${P4[0]}"
+
+# The window's menu; prints the box of its entry $1 (a whole-text pattern).
+menu_entry() {
+  xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 3
+  wait_item QMenu "$1" 5
+}
+# The prompt that names folder $1: shot as $2, then closed with its OK.
+folder_prompt() {
+  wait_widget m_Tips 10 ".*cannot be written: $1/" > /dev/null ||
+    { shot "$OUT/no-prompt.png"; fail "no prompt names $1"; }
+  shot "$2"
+  click_widget m_OKBtn
+  for _ in $(seq 1 25); do
+    layout_trace
+    [ -z "$(widget_box m_Tips)" ] && return 0
+    sleep 0.2
+  done
+  fail "the prompt did not close"
+}
+# Nothing was written: the plain file stays an empty file.
+no_files() { [ -f "$T/plain" ] && [ ! -s "$T/plain" ]; }
+
+# ---- 2. "Start recording" from the window's menu -------------------------
+b=$(menu_entry "Start recording") || { shot "$OUT/menu-failed.png"; fail "no 'Start recording' entry"; }
+shot "$OUT/window-menu.png"
+click_box "$b"
+folder_prompt "$RECORDS" "$OUT/start-recording-refused.png"
+no_files || fail "a record file appeared"
+b=$(menu_entry "Start recording") || { shot "$OUT/menu-after.png"; fail "the menu no longer offers 'Start recording'"; }
+shot "$OUT/window-menu-after.png"
+xdotool key Escape
+echo "ok: Start recording names $RECORDS and the window stays not recording"
+
+# ---- 3. "Record all" on the panes' tool bar -----------------------------
+b=$(wait_widget CPictureIcon 5 "Record all") || fail "no tool bar button 'Record all'"
+click_box "$b"
+folder_prompt "$RECORDS" "$OUT/record-all-refused.png"
+no_files || fail "a record file appeared"
+b=$(menu_entry "Start recording") || fail "after Record all the menu no longer offers 'Start recording'"
+xdotool key Escape
+echo "ok: Record all names $RECORDS and starts nothing"
+
+# ---- 4. A snapshot: the notice at the screen's corner names the folder --
+xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 1
+b=$(wait_widget CPictureIcon 5 "Capture") || fail "no tool bar button 'Capture'"
+click_box "$b"
+wait_widget textEdit 15 ".*cannot be written: $PICTURES/" > /dev/null ||
+  { shot "$OUT/no-notice.png"; fail "no notice names $PICTURES"; }
+# The notice rises out of the corner; shot once it stands still.
+last=
+for _ in $(seq 1 40); do
+  layout_trace
+  now=$(widget_box textEdit)
+  [ -n "$last" ] && [ "$now" = "$last" ] && break
+  last=$now
+  sleep 0.2
+done
+shot "$OUT/snapshot-refused.png"
+no_files || fail "a picture file appeared"
+echo "ok: a snapshot names $PICTURES in the notice"
