@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSocketNotifier>
 #include <QTabBar>
+#include <QTextEdit>
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
@@ -52,11 +53,14 @@ QString pathOf(const QWidget *w) {
 }
 
 // What the widget shows as its own text: a window's title, a button's or
-// label's text.
+// label's text, a read-only text box's text (a notice's; an editable one
+// may hold what the operator types).
 QString textOf(const QWidget *w) {
   if (w->isWindow()) return w->windowTitle().simplified();
   if (auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text().simplified();
   if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().simplified();
+  if (auto *e = qobject_cast<const QTextEdit *>(w))
+    return e->isReadOnly() ? e->toPlainText().simplified() : QString();
   return QString();
 }
 
