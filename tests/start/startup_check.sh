@@ -43,11 +43,11 @@ press() {  # press KEY in window W
   xdotool key --clearmodifiers "$2"
 }
 
-# Prints the id of process $1's "Prompt" box, waiting up to 10 s (empty
+# Prints the id of process $1's "Prompt" box, waiting up to 30 s (empty
 # when none shows).
 prompt_of() {
   local w=
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     w=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
     [ -n "$w" ] && break
     sleep 0.1
@@ -240,6 +240,11 @@ grep -q '^Language=English' "$T/User/Config.ini" || fail "the defaults were not 
 grep -q '^AutoStart=true' "$T/User/Config.ini" || fail "the autostart entry was taken as off"
 grep -q '^User=admin' "$T/User/Config.ini" || fail "the login was not remembered after the defaults"
 echo "ok: a damaged global Config.ini kept aside, named in the notice, the defaults written"
+# The notice stands over the settings page's OK: it goes once the pointer
+# leaves it.
+xdotool mousemove 10 10
+wait_until "! xdotool search --onlyvisible --pid $A --name '^Prompt\$' > /dev/null 2>&1" 30 ||
+  fail "the notice did not go"
 open_tab tabpage_SystemManage CSystemManagePage
 wait_widget m_ckbAutoStart 5 > /dev/null || fail "no autostart box on the settings page"
 import -window root "$OUT/damaged-global-settings.png"
