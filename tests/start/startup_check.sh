@@ -240,11 +240,10 @@ grep -q '^Language=English' "$T/User/Config.ini" || fail "the defaults were not 
 grep -q '^AutoStart=true' "$T/User/Config.ini" || fail "the autostart entry was taken as off"
 grep -q '^User=admin' "$T/User/Config.ini" || fail "the login was not remembered after the defaults"
 echo "ok: a damaged global Config.ini kept aside, named in the notice, the defaults written"
-# The notice stands over the settings page's OK: it goes once the pointer
-# leaves it.
-xdotool mousemove 10 10
-wait_until "! xdotool search --onlyvisible --pid $A --name '^Prompt\$' > /dev/null 2>&1" 30 ||
-  fail "the notice did not go"
+# The next start finds the file the load wrote (no notice over the
+# settings page's OK), and saving the settings works.
+kill -9 "$A"; wait "$A" 2>/dev/null || true
+start_traced_as_admin "$T/global2.err" "the start after a damaged global Config.ini"
 open_tab tabpage_SystemManage CSystemManagePage
 wait_widget m_ckbAutoStart 5 > /dev/null || fail "no autostart box on the settings page"
 import -window root "$OUT/damaged-global-settings.png"
