@@ -48,6 +48,8 @@ bool setAutostart(const QString &name, const QString &program) {
   return file.commit();
 }
 
+bool hasAutostart(const QString &name) { return QFile::exists(entryPath(name)); }
+
 bool removeAutostart(const QString &name) {
   QFile file(entryPath(name));
   return !file.exists() || file.remove();

@@ -12,6 +12,8 @@ QString autostartDir();
 // the path is quoted in Exec, so spaces and quotes in it stay one argument.
 // False when the entry cannot be written.
 bool setAutostart(const QString &name, const QString &program);
+// True when the entry is there.
+bool hasAutostart(const QString &name);
 // Removes the entry; true when none is left.
 bool removeAutostart(const QString &name);
 // The Exec value of a program path: double-quoted, with \, ", ` and $

@@ -53,13 +53,15 @@ QString pathOf(const QWidget *w) {
   return names.join(QLatin1Char('/'));
 }
 
-// What the widget shows as its own text: a window's title, a button's,
-// label's or text box's text.
+// What the widget shows as its own text: a window's title, a button's or
+// label's text, a read-only text box's text (a notice's; an editable one
+// may hold what the operator types).
 QString textOf(const QWidget *w) {
   if (w->isWindow()) return w->windowTitle().simplified();
   if (auto *b = qobject_cast<const QAbstractButton *>(w)) return b->text().simplified();
   if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().simplified();
-  if (auto *e = qobject_cast<const QTextEdit *>(w)) return e->toPlainText().simplified();
+  if (auto *e = qobject_cast<const QTextEdit *>(w))
+    return e->isReadOnly() ? e->toPlainText().simplified() : QString();
   return QString();
 }
 

@@ -269,6 +269,8 @@ class CDataManager {
   // Where the load put an unreadable per-user Config.ini (empty when the
   // file was read).
   QString settingsKeptAside();
+  // The same for the global Config.ini.
+  QString globalSettingsKeptAside();
   // A copy of the storage settings, under the settings lock.
   int getStorageConfig(STORAGE_CONFIG &out);
   // The record itself, unlocked: for the GUI thread (which alone replaces

@@ -40,6 +40,10 @@ QString CDataManager::settingsKeptAside() {
   ZMutexLocker locker(&m_settingsLock);
   return m_userStores.settingsKeptAside();
 }
+QString CDataManager::globalSettingsKeptAside() {
+  ZMutexLocker locker(&m_settingsLock);
+  return m_userStores.globalSettingsKeptAside();
+}
 bool CDataManager::saveSettings() {
   ZMutexLocker locker(&m_settingsLock);
   return userStores().saveSettings();

@@ -7,6 +7,7 @@
 
 #include "cinireader.h"
 #include "corelog.h"
+#include "systemconfig.h"
 #include "zdynlib.h"
 
 CInitLanguage *CInitLanguage::s_instance = nullptr;
@@ -85,15 +86,25 @@ bool CInitLanguage::LoadLanguage(const QString &settingsFile) {
     CIniReader settings(path);
     m_languageName = settings.value(QStringLiteral("Basic/Language"));
   }
-  for (LanguageInfo *info : qAsConst(m_languages)) {
-    if (info->name != m_languageName)
-      continue;
-    m_curLanguage = info;
+  LanguageInfo *chosen = FindLanguage(m_languageName);
+  // A missing, empty or unknown choice (no file, a damaged file, a language
+  // since removed) shows the default language rather than the bare keys.
+  if (!chosen) {
+    chosen = FindLanguage(QLatin1String(kDefaultLanguage));
+    if (chosen) m_languageName = chosen->name;
+  }
+  if (chosen) {
+    m_curLanguage = chosen;
     delete m_curReader;
-    m_curReader = new CIniReader(info->path);
-    break;
+    m_curReader = new CIniReader(chosen->path);
   }
   return m_curLanguage != nullptr;
+}
+
+LanguageInfo *CInitLanguage::FindLanguage(const QString &name) const {
+  for (LanguageInfo *info : m_languages)
+    if (!name.isEmpty() && info->name == name) return info;
+  return nullptr;
 }
 
 QString CInitLanguage::GetString(const QString &key) const {

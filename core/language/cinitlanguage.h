@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide language manager: lists the language files of ../Language,
-// makes the one named by Basic/Language current and translates keys.
+// makes the one named by Basic/Language current (the default language when
+// that names none) and translates keys.
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -53,6 +54,8 @@ class CInitLanguage {
   void ScanSkins();
   void AddLanguageFile(const QString &fileName);
   void AddSkin(const QString &name);
+  // The listed language of that name; null when none (or the name is empty).
+  LanguageInfo *FindLanguage(const QString &name) const;
 
   QString m_appDir;
   QString m_languageName;

@@ -11,6 +11,8 @@
 
 const char kDefaultDdnsServer[] = "127.0.0.1";
 const char kDefaultRelayServer[] = "127.0.0.1";
+const char kAutostartEntryName[] = "ZorvClient";
+const char kDefaultLanguage[] = "English";
 
 namespace {
 constexpr int32_t kDefaultLogDays = 10;
@@ -240,6 +242,11 @@ bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
   const QString global = GlobalConfigPath(programDir);
   const bool globalSaved = global.isEmpty() || saveGlobal(config, global);
   return saveUser(config, UserConfigPath(userFolder)) && globalSaved;
+}
+
+bool SaveGlobalSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir) {
+  const QString global = GlobalConfigPath(programDir);
+  return !global.isEmpty() && saveGlobal(config, global);
 }
 
 bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder) {

@@ -54,8 +54,11 @@ struct STORAGE_CONFIG {
   bool isTimeCover = false;
 };
 
+// The language used when none is chosen or the chosen one is not installed.
+extern const char kDefaultLanguage[];
+
 struct SYSTEM_CONFIG {
-  QString Language = QStringLiteral("English");
+  QString Language = QLatin1String(kDefaultLanguage);
   bool AutoStart = false;
   bool AutoLogin = false;
   bool StartRecordPlan = false;
@@ -76,6 +79,9 @@ struct SYSTEM_CONFIG {
 // overrides them.
 extern const char kDefaultDdnsServer[];
 extern const char kDefaultRelayServer[];
+
+// Name of the start-with-the-desktop-session entry.
+extern const char kAutostartEntryName[];
 
 // Absolute path of the global Config.ini, or the empty text when "../User"
 // cannot be entered from the program folder.
@@ -101,6 +107,10 @@ bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QS
 // every other key is written.
 bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
                       const QString &userFolder);
+// Writes only the global file (owner-only); a missing global file gets its
+// keys this way right after the first load. False when the file cannot be
+// written or "../User" cannot be entered.
+bool SaveGlobalSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir);
 // Writes only the per-user file (owner-only); a fresh user folder gets its
 // per-user keys this way right after the first load. False when the file
 // cannot be written.

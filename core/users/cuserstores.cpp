@@ -8,6 +8,7 @@
 #include "inisave.h"
 #include "userfolders.h"
 #include "xmlsave.h"
+#include "zautostart.h"
 
 namespace {
 constexpr int kAdminExcludedRight = kPowerDecodeCtrl;  // granted by the mask even to admin
@@ -63,22 +64,39 @@ int CUserStores::loadBackupPlans() {
   return 0;
 }
 
+namespace {
+// The atomic save edits a copy of the file, so a file the reader refuses
+// would make every later save fail: it goes aside like a damaged store.
+// Returns where it went (empty when the file was read or is missing).
+QString keepAsideIfUnreadable(const QString &path) {
+  QString aside;
+  if (path.isEmpty() || IsReadableIniFile(path)) return aside;
+  if (MoveAsideBadStore(path, &aside))
+    qCWarning(lcCore) << "settings file unreadable, kept aside as" << aside;
+  else
+    qCWarning(lcCore) << "settings file unreadable and could not be kept aside:" << path;
+  return aside;
+}
+}  // namespace
+
 bool CUserStores::loadSettings() {
   const QString userConfig = UserConfigPath(m_userFolder);
-  m_settingsKeptAside.clear();
-  // The atomic save edits a copy of the file, so a file the reader refuses
-  // would make every later save fail: it goes aside like a damaged store.
-  if (!IsReadableIniFile(userConfig)) {
-    if (MoveAsideBadStore(userConfig, &m_settingsKeptAside))
-      qCWarning(lcCore) << "user settings file unreadable, kept aside as" << m_settingsKeptAside;
-    else
-      qCWarning(lcCore) << "user settings file unreadable and could not be kept aside";
-  }
+  const QString globalConfig = GlobalConfigPath(m_programDir);
+  m_settingsKeptAside = keepAsideIfUnreadable(userConfig);
+  m_globalSettingsKeptAside = keepAsideIfUnreadable(globalConfig);
   const bool fresh = !QFileInfo::exists(userConfig);
+  const bool globalFresh = !globalConfig.isEmpty() && !QFileInfo::exists(globalConfig);
   LoadSystemConfig(&m_config, m_programDir, m_userFolder);
-  // A user folder without its Config.ini gets the per-user keys at once, so
-  // the file shows what the user runs with.
+  // A start-with-the-session switch that could not be read (no file, a
+  // damaged one, no such key) is what the entry itself says, so that no
+  // save removes or adds the entry unasked.
+  if (globalConfig.isEmpty() ||
+      !QSettings(globalConfig, QSettings::IniFormat).contains(QStringLiteral("Login/AutoStart")))
+    m_config.AutoStart = zplatform::hasAutostart(QLatin1String(kAutostartEntryName));
+  // A missing file gets its keys at once, so the file shows what the
+  // program runs with and a later write of single keys keeps the others.
   if (fresh && QFileInfo(m_userFolder).isDir()) SaveUserSystemConfig(m_config, m_userFolder);
+  if (globalFresh) SaveGlobalSystemConfig(m_config, m_programDir);
   return true;
 }
 

@@ -44,13 +44,15 @@ class CUserStores {
   int saveUserList();
   int loadUserInfo();
   int loadBackupPlans();
-  // A per-user Config.ini the settings reader refuses is moved aside first
-  // and the defaults written in its place.
+  // A Config.ini (per-user or global) the settings reader refuses is moved
+  // aside first; a missing or refused file gets the defaults written at once.
   bool loadSettings();
   bool saveSettings();
   // Where the last load put an unreadable per-user Config.ini (empty when
   // it did not); the operator is told once.
   QString settingsKeptAside() const { return m_settingsKeptAside; }
+  // The same for the global Config.ini.
+  QString globalSettingsKeptAside() const { return m_globalSettingsKeptAside; }
   int getStorageConfig(STORAGE_CONFIG *out) const;
 
   bool isAdmin() const;
@@ -80,4 +82,5 @@ class CUserStores {
   XMLMonitorScheme m_monitorScheme;
   SYSTEM_CONFIG m_config;
   QString m_settingsKeptAside;
+  QString m_globalSettingsKeptAside;
 };

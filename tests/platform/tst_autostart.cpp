@@ -34,7 +34,9 @@ class TestAutostart : public QObject {
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
     QCOMPARE(zplatform::autostartDir(), dir.path() + "/autostart");
+    QVERIFY(!zplatform::hasAutostart("ZorvClient"));
     QVERIFY(zplatform::setAutostart("ZorvClient", "/opt/my dir/Zorv3"));
+    QVERIFY(zplatform::hasAutostart("ZorvClient"));
     QFile entry(dir.path() + "/autostart/ZorvClient.desktop");
     QVERIFY(entry.open(QIODevice::ReadOnly));
     const QByteArray text = entry.readAll();
@@ -44,6 +46,7 @@ class TestAutostart : public QObject {
     entry.close();
     QVERIFY(zplatform::removeAutostart("ZorvClient"));
     QVERIFY(!entry.exists());
+    QVERIFY(!zplatform::hasAutostart("ZorvClient"));
     QVERIFY(zplatform::removeAutostart("ZorvClient"));  // nothing left to remove
     qputenv("XDG_CONFIG_HOME", "relative/path");        // ignored: not absolute
     QVERIFY(zplatform::autostartDir().endsWith("/.config/autostart"));

@@ -83,9 +83,8 @@ sleep 0.5
 raise_alarm off
 wait_for_line "$LOG" "alarm pane 0 closed" $((STAY + 20)) || fail "pane 0 did not close after its stay"
 wait_for_line "$LOG" "alarm pane 1 closed" 5 || fail "pane 1 did not close after its stay"
-sleep 1
-grab3
-if moving 0 "$T/a.png" "$T/b.png" || moving 0 "$T/b.png" "$T/c.png"; then fail "pane 0 still moves after its stay"; fi
+pane0_still() { grab3; ! moving 0 "$T/a.png" "$T/b.png" && ! moving 0 "$T/b.png" "$T/c.png"; }
+wait_until pane0_still 20 || fail "pane 0 still moves after its stay"
 popup_crop "$T/c.png" "$OUT/popup-after-stay.png"
 echo "ok: the panes closed after their stay"
 

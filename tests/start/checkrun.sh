@@ -113,6 +113,17 @@ wait_for_line() {
   return 1
 }
 
+# Waits up to $2 s for command $1 (evaluated) to succeed: a check reads a
+# state once it is there, never after a fixed pause.
+wait_until() {
+  local end=$((SECONDS + $2))
+  while :; do
+    eval "$1" && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
 # wait_ready PID LOG WHAT SECONDS: waits for a "ready" line in LOG while
 # process PID runs; fails naming WHAT when it stops or is not ready in time.
 wait_ready() {

@@ -45,19 +45,6 @@ named_window() {
     sleep 0.1
   done
 }
-# Clicks main tab $1 (its button's name) until the log shows page $2 once more.
-open_tab() {
-  local before
-  before=$(lines "page shown: $2")
-  for _ in 1 2 3; do
-    click_widget "$1"
-    for _ in $(seq 1 30); do
-      [ "$(lines "page shown: $2")" -gt "$before" ] && return 0
-      sleep 0.1
-    done
-  done
-  fail "tab $1 did not show $2"
-}
 # Buttons, fields and rows are clicked where the client traces them
 # (xwindows.sh): the main window changes its size with the page shown.
 open_tab tabpage_DevManage CDeviceManagePage

@@ -81,11 +81,6 @@ point_at() {
   sleep 0.2
 }
 click_ctl() { point_at "$1" 50 50; xdotool click 1; sleep 0.3; }
-# Waits up to $2 s for command $1 to succeed.
-wait_until() {
-  for _ in $(seq 1 $(($2 * 5))); do eval "$1" && return 0; sleep 0.2; done
-  return 1
-}
 
 # ---- 1. Channel 1 of nb-dvr into the first window -------------------------
 tree_geometry

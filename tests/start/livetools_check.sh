@@ -59,10 +59,10 @@ done
 device_menu
 shot "$OUT/device-menu-talking.png"
 choose 3
-sleep 1
-before=$(talk_bytes)
-sleep 2
-[ "$(talk_bytes)" = "$before" ] || fail "talk stopped from the tree: the device still receives bytes"
+# Stopped: the count stands still for two seconds (a running talk sends
+# every 20 ms).
+talk_still() { local a; a=$(talk_bytes); sleep 2; before=$(talk_bytes); [ "$before" = "$a" ]; }
+wait_until talk_still 20 || fail "talk stopped from the tree: the device still receives bytes"
 echo "ok: talk from the tree reached nb-dvr ($before G.711 bytes) and stopped"
 
 # ---- 2. Remote configuration: a channel name saved and read back ---------

@@ -127,18 +127,20 @@ done
 echo "ok: the Users tab shows the user page"
 
 # 2. Full screen hides the title strip; the pointer at the top shows it.
+# The window manager and the painting follow the log line in their own time:
+# each reading waits for its state.
+full_screen() { geometry "$WM"; [ "$WX,$WY" = "0,0" ] && [ "$WW" = 1280 ]; }
+strip_at_top() {  # the screenshot $1 has the title strip's colour at the top
+  import -window root "$1"
+  [ "$(pixel "$1" 390 5)" = "srgb(30,38,51)" ]
+}
 fullscreen_button "$WM"
 wait_log "full screen on" 5 || fail "full screen not entered"
-sleep 0.5
-import -window root "$OUT/fullscreen.png"
-geometry "$WM"
-[ "$WX,$WY" = "0,0" ] && [ "$WW" = 1280 ] || fail "full-screen geometry $WX,$WY ${WW}x$WH"
-[ "$(pixel "$OUT/fullscreen.png" 390 5)" != "srgb(30,38,51)" ] || fail "title strip still shown"
+wait_until full_screen 10 || fail "full-screen geometry $WX,$WY ${WW}x$WH"
+wait_until '! strip_at_top "$OUT/fullscreen.png"' 10 || fail "title strip still shown"
 xdotool mousemove 640 1; sleep 0.2; xdotool mousemove 640 2
 wait_log "title strip shown" 5 || fail "pointer at the top did not show the strip"
-sleep 0.5
-import -window root "$OUT/fullscreen-strip.png"
-[ "$(pixel "$OUT/fullscreen-strip.png" 390 5)" = "srgb(30,38,51)" ] || fail "strip not drawn at the top"
+wait_until 'strip_at_top "$OUT/fullscreen-strip.png"' 10 || fail "strip not drawn at the top"
 fullscreen_button "$WM"
 wait_log "full screen off" 5 || fail "full screen not left"
 echo "ok: full screen hides the strip, y < 3 shows it"

@@ -47,10 +47,6 @@ with socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=5) as s:
 print(out.decode().strip())
 PY
 }
-wait_until() {
-  for _ in $(seq 1 $(($2 * 5))); do eval "$1" && return 0; sleep 0.2; done
-  return 1
-}
 
 export ZORV_ARCHIVIST3_LOG=$T/archivist.log
 CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.plans.info=true;zorv.ui.plans.debug=true'

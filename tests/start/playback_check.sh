@@ -73,8 +73,10 @@ echo "ok: three channels searched, one query after another, 24 recordings listed
 
 # ---- 3. The result list ------------------------------------------------------
 read -r rx ry < <(where "result button")
+lists=$(count_lines "zorv.ui.record: result list at ")
 click_at "$rx" "$ry"
-sleep 1
+wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
+  fail "the result list did not show"
 shot "$OUT/result-list.png"
 read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
   sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')

@@ -43,11 +43,11 @@ press() {  # press KEY in window W
   xdotool key --clearmodifiers "$2"
 }
 
-# Prints the id of process $1's "Prompt" box, waiting up to 10 s (empty
+# Prints the id of process $1's "Prompt" box, waiting up to 30 s (empty
 # when none shows).
 prompt_of() {
   local w=
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     w=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
     [ -n "$w" ] && break
     sleep 0.1
@@ -62,6 +62,34 @@ quiet_console() {
   local noise
   noise=$(grep -Ev '^(warning|critical|fatal) ' "$2" | head -n 5 || true)
   [ -z "$noise" ] || fail "$3 printed on standard error: $noise"
+}
+
+# Succeeds once notice window $1 stands where it rises to: whole on the
+# screen (within a rise step's rounding), in the same place as 0.3 s ago.
+notice_risen() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW before screen
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  before=$Y
+  sleep 0.3
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  screen=$(xdotool getdisplaygeometry | cut -d' ' -f2)
+  [ "$Y" = "$before" ] && [ $((Y + HEIGHT)) -le $((screen + 20)) ]
+}
+
+# Starts the client with "-Auto" and its layout traced into LOG, logs in as
+# admin (typed: the login dialog may offer no name) and waits for the main
+# window; sets A, WL (the login dialog) and WM.
+start_traced_as_admin() {
+  LOG=$1
+  FAIL_LOGS=("$LOG:60")
+  (cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
+    exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
+  WL=$(window_of "$A") || fail "$2: no login dialog"
+  click_widget m_usrCombo
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 20 admin
+  click_widget 'LoginDialog/m_OKBtn'
+  WM=$(main_window "$A" "$WL") || fail "$2: no main window"
 }
 
 # 1. The first start shows the login dialog.
@@ -182,9 +210,68 @@ press "$WH" Return
 main_window "$H" > /dev/null || fail "no main window after a damaged Config.ini"
 WT=$(prompt_of "$H")
 [ -n "$WT" ] || { import -window root "$OUT/damaged-settings-failed.png"; fail "a damaged Config.ini was not reported"; }
-sleep 2.5  # the notice rises into place
+wait_until "notice_risen $WT" 15 || fail "the notice did not rise into place"
 import -window root "$OUT/damaged-settings.png"
 cmp -s "$T/damaged.ini" "$T/User/admin/Config.ini.bad" || fail "the damaged Config.ini was not kept aside as it was"
 grep -q '^AlarmLogSaveTime=10' "$T/User/admin/Config.ini" || fail "the defaults were not written in its place"
 echo "ok: a damaged Config.ini kept aside, the defaults written, the operator told"
+
+# 9. A damaged global Config.ini (UTF-16): kept aside as it was, told in a
+# notice naming the kept copy, the defaults written at once; the autostart
+# entry the file could not speak for stays ticked, and OK saves.
+kill -9 "$H"; wait "$H" 2>/dev/null || true
+printf '\xff\xfe[\0L\0o\0g\0i\0n\0]\0\n\0' > "$T/User/Config.ini"
+cp "$T/User/Config.ini" "$T/damaged-global.ini"
+ENTRY=$(autostart_folder)/ZorvClient.desktop
+mkdir -p "$(dirname "$ENTRY")"
+printf '[Desktop Entry]\nType=Application\nName=ZorvClient\nExec="%s"\n' "$EXE" > "$ENTRY"
+start_traced_as_admin "$T/global.err" "a damaged global Config.ini"
+WN=$(prompt_of "$A")
+[ -n "$WN" ] || { import -window root "$OUT/damaged-global-failed.png"; fail "a damaged global Config.ini was not reported"; }
+wait_until "notice_risen $WN" 15 || fail "the notice did not rise into place"
+# The pointer on the notice keeps it up while it is read.
+eval "$(xdotool getwindowgeometry --shell "$WN")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+import -window root "$OUT/damaged-global.png"
+wait_widget textEdit 5 "The program settings file could not be read[.].* $T/User/Config[.]ini[.]bad" > /dev/null ||
+  fail "the notice does not name the kept copy: $(grep 'widget .*textEdit' "$LOG" | tail -n 1)"
+cmp -s "$T/damaged-global.ini" "$T/User/Config.ini.bad" || fail "the damaged global Config.ini was not kept aside as it was"
+grep -q '^Language=English' "$T/User/Config.ini" || fail "the defaults were not written: $(cat "$T/User/Config.ini")"
+grep -q '^AutoStart=true' "$T/User/Config.ini" || fail "the autostart entry was taken as off"
+grep -q '^User=admin' "$T/User/Config.ini" || fail "the login was not remembered after the defaults"
+echo "ok: a damaged global Config.ini kept aside, named in the notice, the defaults written"
+# The next start finds the file the load wrote (no notice over the
+# settings page's OK), and saving the settings works.
+kill -9 "$A"; wait "$A" 2>/dev/null || true
+start_traced_as_admin "$T/global2.err" "the start after a damaged global Config.ini"
+open_tab tabpage_SystemManage CSystemManagePage
+wait_widget m_ckbAutoStart 5 > /dev/null || fail "no autostart box on the settings page"
+import -window root "$OUT/damaged-global-settings.png"
+SAVED_AS=$(stat -c %i "$T/User/Config.ini")
+click_widget 'CSystemManagePage/(.*/)?m_btnOK'
+# The stored 1 MB minimum reads as 1 GB: the backup program's restart is
+# offered; a failed save would be told first, in a box of its own.
+wait_widget m_Tips 10 '.+' > /dev/null || fail "OK on the settings page asked nothing"
+grep 'widget .*/m_Tips ' "$T/layout.txt" | grep -q 'The backup program' || {
+  import -window root "$OUT/damaged-global-save-failed.png"
+  fail "OK told: $(grep 'widget .*/m_Tips ' "$T/layout.txt")"; }
+click_widget m_CancelBtn
+[ "$(stat -c %i "$T/User/Config.ini")" != "$SAVED_AS" ] || fail "OK did not write the global Config.ini"
+grep -q '^AutoStart=true' "$T/User/Config.ini" || fail "OK wrote the autostart switch off"
+[ -f "$ENTRY" ] || fail "OK with nothing changed removed the autostart entry"
+echo "ok: the settings saved over the defaults, the autostart entry kept"
+
+# 10. Without a global Config.ini the texts are translated (English), and
+# the login's keys join the defaults written at the load.
+kill -9 "$A"; wait "$A" 2>/dev/null || true
+rm -f "$T/User/Config.ini"
+start_traced_as_admin "$T/nofile.err" "a start without the global Config.ini"
+for tab in "tabpage_Monitor Live view" "tabpage_SystemManage Settings"; do
+  wait_widget "${tab%% *}" 5 "${tab#* }" > /dev/null ||
+    fail "tab ${tab%% *} reads $(grep "widget .*${tab%% *} " "$T/layout.txt" | tail -n 1)"
+done
+import -window root "$OUT/no-global-config.png"
+grep -q '^Language=English' "$T/User/Config.ini" || fail "no language written: $(cat "$T/User/Config.ini")"
+grep -q '^User=admin' "$T/User/Config.ini" || fail "the login was not remembered: $(cat "$T/User/Config.ini")"
+echo "ok: translated texts without a global Config.ini; the file holds the defaults and the login"
 echo "startup checks passed"

@@ -123,3 +123,14 @@ click_widget() {
 business_entry() {
   grep -- "^debug zorv.ui.plans: entry $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'
 }
+# open_tab BUTTON PAGE: clicks the main window's tab button BUTTON (its
+# name) until the log shows page PAGE once more (zorv.ui.main info lines).
+open_tab() {
+  local page=$2 before
+  before=$(grep -c -- "page shown: $page" "$LOG" || true)
+  for _ in 1 2 3; do
+    click_widget "$1"
+    wait_until '[ "$(grep -c -- "page shown: $page" "$LOG" || true)" -gt "$before" ]' 3 && return 0
+  done
+  fail "tab $1 did not show $page"
+}

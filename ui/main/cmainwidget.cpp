@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPair>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QStringList>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -121,13 +123,22 @@ CMainWidget::CMainWidget(QWidget *parent)
   LogLogin();
 }
 
-// Once per login: the next load finds the file written from the defaults.
+// Once per login: the next load finds the files written from the defaults.
+// Each damaged file is named on the line after what happened to it; the
+// notice's link opens the folder of the last one.
 void CMainWidget::TellSettingsKeptAside() {
-  const QString aside = CDataManager::instance()->settingsKeptAside();
-  if (aside.isEmpty()) return;
-  const QString text = Translate(QStringLiteral("Tip.The user settings could not be read; they are "
-                                                "kept aside and the defaults are used.")) +
-                       QLatin1Char('\n') + aside;
+  CDataManager *dm = CDataManager::instance();
+  const QPair<QString, const char *> files[] = {
+      {dm->globalSettingsKeptAside(),
+       "Tip.The program settings could not be read; they are kept aside and the defaults are "
+       "used."},
+      {dm->settingsKeptAside(),
+       "Tip.The user settings could not be read; they are kept aside and the defaults are used."}};
+  QStringList lines;
+  for (const auto &file : files)
+    if (!file.first.isEmpty()) lines << Translate(QLatin1String(file.second)) << file.first;
+  if (lines.isEmpty()) return;
+  const QString text = lines.join(QLatin1Char('\n'));
   // Shown once the window is up, beside it rather than in its way.
   QMetaObject::invokeMethod(
       this, [this, text] { emit sig_showTipMessage(text); }, Qt::QueuedConnection);

@@ -257,7 +257,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
  private:
   void CreatePlaybackDlg();
   void InitWidget();
-  // Tells the operator that the per-user settings file was unreadable.
+  // Tells the operator that a settings file was unreadable.
   void TellSettingsKeptAside();
   void SetStyle();
   void ApplyRights();

@@ -36,8 +36,6 @@ constexpr int kBarButtonHeight = 26;
 
 }  // namespace
 
-const char CSystemManagePage::kAutostartName[] = "ZorvClient";
-
 CSystemManagePage::CSystemManagePage(QWidget *parent) : QWidget(parent) {
   BuildForm();
   m_chooseFolder = [](QWidget *owner, const QString &caption) {

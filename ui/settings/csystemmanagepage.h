@@ -36,7 +36,7 @@ class CSystemManagePage : public QWidget {
   Q_OBJECT
  public:
   // Name of the autostart entry.
-  static const char kAutostartName[];
+  static constexpr const char *kAutostartName = kAutostartEntryName;
 
   explicit CSystemManagePage(QWidget *parent = nullptr);
   ~CSystemManagePage() override;

@@ -48,27 +48,53 @@ class TstCInitLanguage : public QObject {
     QCOMPARE(lang->GetLocale(), QLocale(QLocale::French, QLocale::France));
   }
 
-  void keyShownWhenTextEmptyOrNoLanguage_data() {
-    QTest::addColumn<QByteArray>("chosen");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("loaded");
-    QTest::newRow("empty text") << QByteArray("English") << "Tip.Empty" << true;
-    QTest::newRow("other letter case") << QByteArray("english") << "Tip.Success!" << false;
-    QTest::newRow("undeclared name") << QByteArray("Chinese") << "Tip.Success!" << false;
-    QTest::newRow("empty Basic/Language") << QByteArray("") << "Tip.Success!" << false;
-  }
-  void keyShownWhenTextEmptyOrNoLanguage() {
-    QFETCH(QByteArray, chosen);
-    QFETCH(QString, key);
-    QFETCH(bool, loaded);
+  void keyShownWhenTextEmpty() {
     LanguageTree tree;
     tree.language("English.ini", "English", "Tip.Success!=Done\nTip.Empty=\n");
-    tree.chooses(chosen);
+    tree.chooses("English");
     CInitLanguage *lang = CInitLanguage::GetInstance();
     lang->Init(tree.appDir());
-    QCOMPARE(lang->LoadLanguage(tree.settings()), loaded);
-    QCOMPARE(lang->GetString(key), key);
-    QCOMPARE(lang->GetCurLanguage().isEmpty(), !loaded);
+    QVERIFY(lang->LoadLanguage(tree.settings()));
+    QCOMPARE(lang->GetString("Tip.Empty"), QString("Tip.Empty"));
+  }
+
+  // Whatever the global Config.ini holds, or when there is none, an
+  // installed default language is used rather than the bare keys.
+  void defaultLanguageWhenNoneIsChosen_data() {
+    QTest::addColumn<bool>("hasConfig");
+    QTest::addColumn<QByteArray>("config");
+    QTest::newRow("no Config.ini") << false << QByteArray();
+    QTest::newRow("no Basic/Language") << true << QByteArray("[Login]\nUser=admin\n");
+    QTest::newRow("empty Basic/Language") << true << QByteArray("[Basic]\nLanguage=\n");
+    QTest::newRow("not installed") << true << QByteArray("[Basic]\nLanguage=Chinese\n");
+    QTest::newRow("other letter case") << true << QByteArray("[Basic]\nLanguage=francais\n");
+    QTest::newRow("random bytes") << true << QByteArray("\x8f\x01[\xfe]\x00=\x93\xff\n\x7f", 11);
+  }
+  void defaultLanguageWhenNoneIsChosen() {
+    QFETCH(bool, hasConfig);
+    QFETCH(QByteArray, config);
+    LanguageTree tree;
+    tree.language("French.ini", "FRANCAIS", "Tip.Success!=Fait\n");
+    tree.language("English.ini", "English", "Tip.Success!=Done\n");
+    if (hasConfig) tree.write("User/Config.ini", config);
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    lang->Init(tree.appDir());
+    QVERIFY(lang->LoadLanguage(tree.settings()));
+    QCOMPARE(lang->GetString("Tip.Success!"), QString("Done"));
+    QVERIFY(lang->GetCurLanguageFile().endsWith("/Language/English.ini"));
+    QCOMPARE(lang->GetLanguageName(lang->GetLanguageIndex()), QString("English"));
+    QCOMPARE(lang->GetLocale(), QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+
+  void keysWhenNeitherChosenNorDefaultIsInstalled() {
+    LanguageTree tree;
+    tree.language("French.ini", "FRANCAIS", "Tip.Success!=Fait\n");
+    tree.chooses("Chinese");
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    lang->Init(tree.appDir());
+    QVERIFY(!lang->LoadLanguage(tree.settings()));
+    QCOMPARE(lang->GetString("Tip.Success!"), QString("Tip.Success!"));
+    QVERIFY(lang->GetCurLanguage().isEmpty());
   }
 
   void listsOnlyFilesThatNameTheirLanguage() {

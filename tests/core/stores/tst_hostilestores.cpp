@@ -3,6 +3,7 @@
 // after any input loads again.
 #include <QDir>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -15,6 +16,7 @@
 #include "storekinds.h"
 #include "userfolders.h"
 #include "xmlload.h"
+#include "zautostart.h"
 
 namespace {
 
@@ -306,6 +308,63 @@ class TestHostileStores : public QObject {
       QVERIFY(second.settingsKeptAside().isEmpty());  // told once
       QCOMPARE(fileText(path + ".bad"), text);
     }
+  }
+
+  // A damaged global Config.ini: kept aside as it was, told once, the
+  // defaults written at once and saves work after; the start-with-the-
+  // session switch it could not give is taken from the entry itself.
+  void damagedGlobalConfigIsKeptAsideAndSaves_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("autostartEntry");
+    const QByteArray settings =
+        "[Login]\nAutoStart=true\nUser=op\n[DDNS]\nServerIP=ddns.example\n";
+    QTest::newRow("random bytes, entry there") << randomBytes(2048) << true;
+    QTest::newRow("random bytes, no entry") << randomBytes(2048) << false;
+    QTest::newRow("UTF-16, entry there") << utf16(settings) << true;
+    QTest::newRow("UTF-16, no entry") << utf16(settings) << false;
+  }
+  void damagedGlobalConfigIsKeptAsideAndSaves() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, autostartEntry);
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("bin");
+    const QString usersRoot = dir.filePath("User");
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(CreateUserFolder(usersRoot, "admin"));
+    const QString path = usersRoot + "/Config.ini";
+    QVERIFY(coretest::writeAll(path, text));
+    qputenv("XDG_CONFIG_HOME", dir.filePath("xdg").toUtf8());
+    const QString entry = dir.filePath("xdg/autostart/") + kAutostartEntryName + ".desktop";
+    if (autostartEntry) QVERIFY(zplatform::setAutostart(kAutostartEntryName, bin + "/Zorv3"));
+    auto loadInto = [&](CUserStores &stores) {
+      stores.setProgramDir(bin);
+      stores.setUserName("admin");
+      stores.setUserFolder(usersRoot + "/admin");
+      stores.loadSettings();
+    };
+    CUserStores first;
+    loadInto(first);
+    QCOMPARE(first.globalSettingsKeptAside(), path + ".bad");
+    QVERIFY(first.settingsKeptAside().isEmpty());
+    QCOMPARE(fileText(path + ".bad"), text);
+    // The defaults were written at once, in place of the damaged file.
+    QVERIFY(IsReadableIniFile(path));
+    const QByteArray written = fileText(path);
+    QVERIFY2(written.contains("Language=English"), written.constData());
+    QCOMPARE(first.systemConfig().AutoStart, autostartEntry);
+    QCOMPARE(QSettings(path, QSettings::IniFormat).value("Login/AutoStart").toBool(),
+             autostartEntry);
+    first.systemConfig().DDNS.ServerIP = "ddns2.example";
+    QVERIFY(first.saveSettings());
+    QCOMPARE(QFile::exists(entry), autostartEntry);
+
+    CUserStores second;
+    loadInto(second);
+    QVERIFY(second.globalSettingsKeptAside().isEmpty());  // told once
+    QCOMPARE(second.systemConfig().DDNS.ServerIP, QString("ddns2.example"));
+    QCOMPARE(second.systemConfig().AutoStart, autostartEntry);
+    QCOMPARE(fileText(path + ".bad"), text);
+    qunsetenv("XDG_CONFIG_HOME");
   }
 
   void earlierBadFileIsNeverOverwritten_data() {

@@ -32,15 +32,23 @@ QString fixture(const QString &name) {
   return QStringLiteral(ZORV_FIXTURE_DIR "/ui/settings/") + name;
 }
 
-// A program tree with both Config.ini files from fixtures, two language
-// files, and a data manager logged in as admin.
+// A program tree with both Config.ini files from fixtures (or a global file
+// of the given bytes), two language files, and a data manager logged in as
+// admin; with `autostart`, the autostart entry is there before the login.
 class Tree {
  public:
-  Tree(const QString &global, const QString &user) {
+  Tree(const QString &global, const QString &user, const QByteArray &globalBytes = QByteArray(),
+       bool autostart = false) {
     QDir().mkpath(bin());
     QDir().mkpath(folder());
     QDir().mkpath(m_dir.path() + "/Language");
-    QFile::copy(fixture(global), m_dir.path() + "/User/Config.ini");
+    if (globalBytes.isEmpty()) {
+      QFile::copy(fixture(global), m_dir.path() + "/User/Config.ini");
+    } else {
+      QFile file(m_dir.path() + "/User/Config.ini");
+      file.open(QIODevice::WriteOnly);
+      file.write(globalBytes);
+    }
     QFile::copy(fixture(user), folder() + "/Config.ini");
     for (const char *name : {"English", "Deutsch"}) {
       QFile f(m_dir.path() + "/Language/" + name + ".ini");
@@ -50,6 +58,7 @@ class Tree {
     CInitLanguage::ReleaseInstance();
     CInitLanguage::GetInstance()->Init(bin());
     qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/xdg").toUtf8());
+    if (autostart) zplatform::setAutostart(kAutostartEntryName, "/opt/zorv/bin/Zorv3");
     CDataManager::destroyInstance();
     CDataManager *dm = CDataManager::instance();
     dm->setProgramDir(bin());
@@ -196,6 +205,36 @@ class TestSystemManagePage : public QObject {
     p.w<QCheckBox>("m_ckbAutoStart")->setChecked(false);
     p.page.on_m_btnOK_clicked();
     QVERIFY(!QFile::exists(zplatform::autostartDir() + "/ZorvClient.desktop"));
+  }
+
+  // An unreadable global file is replaced by the defaults at the load: OK
+  // saves, and the switch it could not give (nor a file without it) shows
+  // the entry's state, so an OK with nothing changed neither removes nor
+  // adds the entry.
+  void unreadGlobalSwitchKeepsTheAutostartEntry_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("entry");
+    const QByteArray utf16("\xff\xfe[\0L\0o\0g\0i\0n\0]\0\n\0", 18);
+    const QByteArray random("\x8f\xa1\x00\x13[\xfe\xff\x00\x7f=\x93\x80", 12);
+    QTest::newRow("UTF-16, entry there") << utf16 << true;
+    QTest::newRow("UTF-16, no entry") << utf16 << false;
+    QTest::newRow("random bytes, entry there") << random << true;
+    QTest::newRow("no switch stored, entry there") << QByteArray("[Basic]\nLanguage=English\n")
+                                                   << true;
+  }
+  void unreadGlobalSwitchKeepsTheAutostartEntry() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, entry);
+    Tree tree("", "user_full.ini", bytes, entry);
+    Tips tips(0);
+    Page p;
+    QCOMPARE(p.w<QCheckBox>("m_ckbAutoStart")->isChecked(), entry);
+    p.page.on_m_btnOK_clicked();
+    QVERIFY2(!tips.texts().contains("Tip.Save the settings failed!"),
+             qPrintable(tips.texts().join('|')));
+    QCOMPARE(QFile::exists(zplatform::autostartDir() + "/ZorvClient.desktop"), entry);
+    QCOMPARE(tree.global().value("Login/AutoStart").toBool(), entry);
+    QCOMPARE(tree.global().status(), QSettings::NoError);
   }
 
   void okWithoutChangesAsksNothing() {

@@ -185,6 +185,48 @@ class TestLoginDialog : public QObject {
     }
   }
 
+  // The login's keys join what the global file holds; a missing or damaged
+  // file first gets the settings' defaults (the damaged one kept aside).
+  void loginKeepsTheGlobalFilesOtherKeys_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("ddns");
+    QTest::newRow("no file") << QByteArray() << "English" << "" << "127.0.0.1";
+    QTest::newRow("other keys")
+        << QByteArray("[Basic]\nTitle=Site A\nLanguage=Deutsch\n[Login]\nUser=alice\n")
+        << "Deutsch"
+        << "Site A"
+        << "";
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfe[\0B\0a\0s\0i\0c\0]\0\n\0", 18)
+                            << "English"
+                            << ""
+                            << "127.0.0.1";
+  }
+  void loginKeepsTheGlobalFilesOtherKeys() {
+    QFETCH(QByteArray, before);
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    if (!before.isEmpty()) {
+      QFile file(tree.config());
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(before);
+    }
+    LoginDialog dialog;
+    QCOMPARE(clickOk(dialog, "bob", "b2"), QString());
+    QSettings ini(tree.config(), QSettings::IniFormat);
+    QCOMPARE(ini.value("Login/User").toString(), QString("bob"));
+    QTEST(ini.value("Basic/Language").toString(), "language");
+    QTEST(ini.value("Basic/Title").toString(), "title");
+    QTEST(ini.value("DDNS/ServerIP").toString(), "ddns");
+    QCOMPARE(ini.status(), QSettings::NoError);
+    if (before.startsWith("\xff\xfe")) {
+      QFile aside(tree.config() + ".bad");
+      QVERIFY(aside.open(QIODevice::ReadOnly));
+      QCOMPARE(aside.readAll(), before);
+    }
+  }
+
   void wrongPasswordKeepsTheDialogAsTyped() {
     Tree tree;
     QVERIFY(tree.putUser("User/bob", "b2"));
