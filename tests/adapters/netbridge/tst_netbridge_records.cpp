@@ -65,6 +65,8 @@ class TstNetbridgeRecords : public QObject {
   void queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns();
   void playbackByTimeStaysInTheSpan();
   void playbackByFileStaysInTheFile();
+  void playbackSpeedFollowsTheAskedSpeed_data();
+  void playbackSpeedFollowsTheAskedSpeed();
   void downloadByTimeIsDecodable();
   void seekChoosesThePosition_data();
   void seekChoosesThePosition();
@@ -262,6 +264,27 @@ void TstNetbridgeRecords::playbackByFileStaysInTheFile() {
   for (int64_t ms : t.videoMs) {
     QVERIFY(ms >= int64_t(file.startTime) * 1000 && ms <= int64_t(file.endTime) * 1000);
   }
+}
+
+void TstNetbridgeRecords::playbackSpeedFollowsTheAskedSpeed_data() { AddSpeedRows(); }
+
+// Vendril takes the speed a playback is to stand at.
+void TstNetbridgeRecords::playbackSpeedFollowsTheAskedSpeed() {
+  QFETCH(QVector<int>, speeds);
+  Timestamps t;
+  const int32_t h =
+      KVAR_CALL(m_h.lib(), Kvar_PlaybackByTime, m_login, int32_t(0), int32_t(kDay),
+                int32_t(kDay + 3600), &onPos, &onPlayData, static_cast<void *>(&t), int32_t(0),
+                int32_t(0));
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] {
+    QMutexLocker lock(&t.mutex);
+    return !t.videoMs.isEmpty();
+  }));
+  QString error;
+  const bool followed = FollowsSpeeds(m_h.lib(), m_h.device("dvr"), h, speeds, &error);
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
+  QVERIFY2(followed, qPrintable(error));
 }
 
 void TstNetbridgeRecords::downloadByTimeIsDecodable() {
