@@ -611,7 +611,6 @@ void TestHcbridgeSim::playbackSpeedFollowsTheAskedSpeed() {
   QVERIFY(WaitFor([&] { return rec.frameCount() >= 1; }));
   QString error;
   const bool followed = FollowsSpeeds(m_lib, *m_sim->device("hc-hvr"), play, speeds, &error);
-  QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, play, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, h);
   QVERIFY2(followed, qPrintable(error));
 }

@@ -1027,7 +1027,6 @@ void TstModelbridgeSim::playbackSpeedFollowsTheAskedSpeed() {
   QVERIFY(WaitFor([&] { return rec.frameCount() >= 1; }));
   QString error;
   const bool followed = FollowsSpeeds(m_lib, *m_sim->device("mb-dvr"), h, speeds, &error);
-  QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, l);
   QVERIFY2(followed, qPrintable(error));
 }

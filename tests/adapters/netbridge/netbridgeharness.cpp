@@ -182,8 +182,10 @@ void AddSpeedRows() {
   QTest::newRow("the same speed twice") << QVector<int>{512, 512, 1024, 1024};
 }
 
-bool FollowsSpeeds(AdapterLib &lib, const simdev::Device &device, int32_t play,
-                   const QVector<int> &speeds, QString *error) {
+namespace {
+
+bool StepsThroughSpeeds(AdapterLib &lib, const simdev::Device &device, int32_t play,
+                        const QVector<int> &speeds, QString *error) {
   for (int i = 0; i < speeds.size(); ++i) {
     int steps = 0;  // doublings (or halvings) of 1024
     for (int v = speeds[i]; v > 1024; v /= 2) ++steps;
@@ -209,6 +211,18 @@ bool FollowsSpeeds(AdapterLib &lib, const simdev::Device &device, int32_t play,
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool FollowsSpeeds(AdapterLib &lib, const simdev::Device &device, int32_t play,
+                   const QVector<int> &speeds, QString *error) {
+  const bool followed = StepsThroughSpeeds(lib, device, play, speeds, error);
+  if (!KVAR_CALL(lib, Kvar_StopPlayback, play, int32_t(0), int32_t(0))) {
+    *error = QStringLiteral("the playback does not stop");
+    return false;
+  }
+  return followed;
 }
 
 namespace {

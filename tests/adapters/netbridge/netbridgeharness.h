@@ -123,6 +123,7 @@ bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);
 void AddSpeedRows();
 // Asks each speed of `speeds` in turn on the playback `play` and waits,
 // after each, until the device's one running playback plays at that speed
-// (the simulator's traced speed state); false with what it saw instead.
+// (the simulator's traced speed state), then stops the playback; false with
+// what it saw instead.
 bool FollowsSpeeds(AdapterLib &lib, const simdev::Device &device, int32_t play,
                    const QVector<int> &speeds, QString *error);

@@ -291,7 +291,6 @@ void TstNetbridgeRecords::playbackSpeedFollowsTheAskedSpeed() {
   }));
   QString error;
   const bool followed = FollowsSpeeds(m_h.lib(), m_h.device("dvr"), h, speeds, &error);
-  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_StopPlayback, h, int32_t(0), int32_t(0)));
   QVERIFY2(followed, qPrintable(error));
 }
 
