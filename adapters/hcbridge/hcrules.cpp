@@ -174,10 +174,4 @@ uint8_t RecordTypeOfFileType(uint32_t fileType) {
   }
 }
 
-int32_t SpeedLevel(int32_t a, int32_t b) { return a * 10 + b; }
-
-int32_t SpeedStep(int32_t lastLevel, int32_t level) {
-  return level > lastLevel ? 1 : level < lastLevel ? -1 : 0;
-}
-
 }  // namespace hcbridge

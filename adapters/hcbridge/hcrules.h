@@ -1,7 +1,7 @@
 #pragma once
 // The Hcbridge adapter's translation rules between the adapter interface and
 // HCNetSDK/Sadp values: device kinds, channel numbering, alarm records, PTZ
-// commands and speeds, record types and playback speed steps.
+// commands and speeds, record types.
 #include <cstdint>
 
 #include "kvarapi.h"
@@ -41,10 +41,5 @@ uint32_t PtzVendorSpeed(int32_t speed);
 // for a vendor file type.
 uint32_t FileTypeOfRecordKind(int32_t recordKind);
 uint8_t RecordTypeOfFileType(uint32_t fileType);
-
-// Playback speed: +1 one step faster, -1 one step slower, 0 unchanged for a
-// new level a·10 + b against the last one.
-int32_t SpeedLevel(int32_t a, int32_t b);
-int32_t SpeedStep(int32_t lastLevel, int32_t level);
 
 }  // namespace hcbridge

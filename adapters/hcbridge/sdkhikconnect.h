@@ -52,7 +52,7 @@ struct PlaybackRecord {
   int64_t total = 0;  // file size, time span in seconds, or 100 for a download
   int64_t start = 0;  // by time: the range's first second since 1970
   int32_t handle = 0;
-  int32_t lastSpeedLevel = 0;  // this playback's own speed level
+  int32_t speedSteps = 0;  // from normal, where HCNetSDK's steps took it
 };
 
 class SDKHIKConnect {

@@ -4,6 +4,7 @@
 
 #include "fixedtext.h"
 #include "hcbridgelog.h"
+#include "playspeed.h"
 #include "recordspan.h"
 #include "sdkhikconnect.h"
 #include "seekposition.h"
@@ -270,18 +271,23 @@ void SDKHIKConnect::RunPoll() {
 bool SDKHIKConnect::PlaybackControl(int32_t handle, int32_t a, int32_t b) {
   int32_t vendor = 0;
   if (!m_pool.ToVendor(handle, &vendor)) return false;
-  const int32_t level = SpeedLevel(a, b);
-  int32_t step = 0;
+  int32_t reached = 0;
   {
     ZMutexLocker lock(&m_streamMutex);
     auto it = m_playbacks.find(vendor);
     if (it == m_playbacks.end()) return false;
-    step = SpeedStep(it->second.lastSpeedLevel, level);
-    it->second.lastSpeedLevel = level;
+    reached = it->second.speedSteps;
   }
-  if (step == 0) return true;
-  return NET_DVR_PlayBackControl(vendor, step > 0 ? HCNET_PLAY_FAST : HCNET_PLAY_SLOW, 0,
-                                 nullptr) != 0;
+  // HCNetSDK steps from where the playback stands; the engine names where it
+  // is to stand.
+  const bool ok = adaptercommon::StepToSpeed(&reached, a, b, [vendor](bool faster) {
+    return NET_DVR_PlayBackControl(vendor, faster ? HCNET_PLAY_FAST : HCNET_PLAY_SLOW, 0,
+                                   nullptr) != 0;
+  });
+  ZMutexLocker lock(&m_streamMutex);
+  auto it = m_playbacks.find(vendor);
+  if (it != m_playbacks.end()) it->second.speedSteps = reached;
+  return ok;
 }
 
 bool SDKHIKConnect::PausePlayback(int32_t handle, bool pause) {

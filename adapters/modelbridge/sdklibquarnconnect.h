@@ -33,6 +33,7 @@ struct StreamRecord {
   uint32_t received = 0;
   // Which seeks the stream takes (live video and downloads none).
   adaptercommon::PlaybackKind kind = adaptercommon::PlaybackKind::None;
+  int32_t speedSteps = 0;  // from normal, where the library's steps took it
 };
 
 constexpr uint32_t kReceivedStalled = 0xFFFFFFFFu;  // reported as -1

@@ -7,6 +7,7 @@
 
 #include "modelbridgelog.h"
 #include "modelbridgemaps.h"
+#include "playspeed.h"
 #include "quarn.h"
 #include "recordspan.h"
 #include "sdklibquarnconnect.h"
@@ -319,9 +320,21 @@ void SDKLibquarnConnect::OnWatchdogPass(int32_t handle, int64_t nowMs) {
 }
 
 bool SDKLibquarnConnect::PlaybackControl(int32_t handle, int32_t direction, int32_t steps) {
-  bool ok = true;
-  for (int32_t i = 0; i < steps; ++i)
-    ok = (direction == 1 ? Quarn_PlayFast(handle) : Quarn_PlaySlow(handle)) != 0;
+  int32_t reached = 0;
+  {
+    QMutexLocker lock(&m_streamMutex);
+    auto it = m_streams.find(handle);
+    if (it == m_streams.end()) return false;
+    reached = it->second->speedSteps;
+  }
+  // The library steps from where the playback stands; the engine names
+  // where it is to stand.
+  const bool ok = adaptercommon::StepToSpeed(&reached, direction, steps, [handle](bool faster) {
+    return (faster ? Quarn_PlayFast(handle) : Quarn_PlaySlow(handle)) != 0;
+  });
+  QMutexLocker lock(&m_streamMutex);
+  auto it = m_streams.find(handle);
+  if (it != m_streams.end()) it->second->speedSteps = reached;
   return ok;
 }
 

@@ -69,20 +69,19 @@ void TakeRecordPage(const VendrilRecordEntry *page, int32_t n, const RecordQuery
   for (int32_t i = 0; i < n && *count < max; ++i) {
     const VendrilRecordEntry &e = page[i];
     const int64_t start = LongTimeToTime(e.start);
-    int64_t end = LongTimeToTime(e.end);
+    const int64_t end = LongTimeToTime(e.end);
     *lastEnd = end;
-    if (TimeOfDay(e.end) < TimeOfDay(e.start)) {
-      // Across midnight: only a later date is believable, and then the
-      // recording is cut at the end of the asked span.
-      if (!DateAfter(e.end, e.start)) continue;
-      end = cond.endTime;
-    }
+    // Across midnight the end's date rolls over and the recording keeps its
+    // real end; an end of day before the start on the same date is no
+    // recording.
+    if (TimeOfDay(e.end) < TimeOfDay(e.start) && !DateAfter(e.end, e.start)) continue;
     if (!adaptercommon::RecordInWindow(start, end, cond.startTime, cond.endTime)) continue;
     RecordFileInfo &r = results[*count];
     memset(&r, 0, sizeof r);
     r.deviceId = cond.deviceId;
     r.pictureFlag = cond.recordKind >= kPictureRecordType ? 1 : 0;
-    r.recordType = static_cast<uint8_t>(cond.recordKind);
+    // The entry's own type; a device that leaves it blank gets the asked one.
+    r.recordType = static_cast<uint8_t>(e.recordType != 0 ? e.recordType : cond.recordKind);
     r.channel = static_cast<uint8_t>(cond.channel & 0xFF);
     r.vendorFileIndex = e.index;
     adaptercommon::CopyText(r.fileName, adaptercommon::FieldText(e.name).c_str());

@@ -24,9 +24,9 @@ VendrilTimeCond MakeTimeCond(int32_t channel, int32_t recordType, int32_t value,
 
 // Takes the entries of one page (`n` of them, bounded by the page size) into
 // `results` from index `*count` while it is below `max`; `*lastEnd` becomes
-// the end of the last entry looked at. A recording across midnight is taken
-// with the condition's end as its end; entries outside the condition's span
-// are left out.
+// the end of the last entry looked at. Entries keep their own start, end
+// (across midnight too) and record type; entries outside the condition's
+// span are left out.
 void TakeRecordPage(const VendrilRecordEntry *page, int32_t n, const RecordQueryCond &cond,
                     RecordFileInfo *results, int32_t max, int32_t *count, int64_t *lastEnd);
 

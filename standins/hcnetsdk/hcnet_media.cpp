@@ -188,13 +188,13 @@ int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
       simCode = 1;
       break;
     case HCNET_PLAY_FAST:
-      simCode = 3;
-      simValue = 1;
-      break;
     case HCNET_PLAY_SLOW:
-      simCode = 4;
-      simValue = 1;
-      break;
+      // One step from where the playback stands, not a speed of its own.
+      if (!m->link.stepSpeed(code == static_cast<int32_t>(HCNET_PLAY_FAST))) {
+        setLastError(HCNET_ERR_SEND);
+        return 0;
+      }
+      return 1;
     case HCNET_PLAY_SET_POS:
       if (value < 0 || value > 100) {
         setLastError(HCNET_ERR_PARAMETER);

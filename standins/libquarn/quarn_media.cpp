@@ -20,8 +20,6 @@ struct Client::Media {
   // frame, handed to the callback once it is set.
   simclient::KeyFrameHold held;
   simclient::FrameProgress progress;
-  std::mutex speedMutex;
-  int speed = 0;           // >0 faster, <0 slower; under speedMutex
   int64_t seconds = 0;     // length of the range played
   int64_t rangeStart = 0;  // its first second since 1970 (by time)
   simclient::MediaLink link;
@@ -171,13 +169,7 @@ int32_t Client::changeSpeed(int32_t handle, int step) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
-  int speed;
-  {
-    std::lock_guard<std::mutex> lock(m->speedMutex);
-    m->speed = std::max(-4, std::min(4, m->speed + step));
-    speed = m->speed;
-  }
-  return speed >= 0 ? playControl(handle, 3, speed) : playControl(handle, 4, -speed);
+  return m->link.stepSpeed(step > 0) ? 1 : 0;
 }
 
 int32_t Client::sendTalk(int32_t handle, const char *buffer, int32_t size) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,14 @@ namespace simclient {
 namespace {
 constexpr size_t kChunkBytes = 64 * 1024;
 constexpr uint16_t kTalkSampleRate = 8000;
+constexpr int kMaxSpeedSteps = 4;  // what a device plays: 16 times faster or slower
+
+bool sendControlMessage(int fd, int32_t code, int32_t value) {
+  simwire::Fields f;
+  f.set("code", code);
+  f.set("value", value);
+  return simwire::sendMessage(fd, simwire::MsgPlaybackControl, 0, f);
+}
 }  // namespace
 
 MediaLink::~MediaLink() {
@@ -100,11 +109,16 @@ void MediaLink::stop() {
 }
 
 bool MediaLink::sendControl(int32_t code, int32_t value) {
-  simwire::Fields f;
-  f.set("code", code);
-  f.set("value", value);
   std::lock_guard<std::mutex> lock(m_writeMutex);
-  return simwire::sendMessage(m_fd, simwire::MsgPlaybackControl, 0, f);
+  return sendControlMessage(m_fd, code, value);
+}
+
+bool MediaLink::stepSpeed(bool faster) {
+  std::lock_guard<std::mutex> lock(m_writeMutex);
+  m_speedSteps =
+      std::max(-kMaxSpeedSteps, std::min(kMaxSpeedSteps, m_speedSteps + (faster ? 1 : -1)));
+  // The device takes the speed as it is to stand: 3 faster or 4 slower by 2^value.
+  return sendControlMessage(m_fd, m_speedSteps >= 0 ? 3 : 4, std::abs(m_speedSteps));
 }
 
 bool MediaLink::sendTalk(const char *data, uint32_t size) {

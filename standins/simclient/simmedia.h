@@ -53,6 +53,10 @@ class MediaLink {
 
   // A playback control (codes of the wire protocol).
   bool sendControl(int32_t code, int32_t value);
+  // One speed step faster (or slower) from where the playback stands, as a
+  // library's fast and slow play do: normal at the start, at most 16 times
+  // either way (a step beyond stays there).
+  bool stepSpeed(bool faster);
   // One block of G.711 A-law talk audio as a framed unit.
   bool sendTalk(const char *data, uint32_t size);
 
@@ -68,6 +72,7 @@ class MediaLink {
   std::thread m_reader;
   std::mutex m_writeMutex;      // one message on the wire at a time
   uint32_t m_talkSequence = 0;  // under m_writeMutex
+  int m_speedSteps = 0;         // from normal; under m_writeMutex
   std::mutex m_callbackMutex;
   bool m_stopped = false;  // under m_callbackMutex
 };

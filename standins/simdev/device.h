@@ -27,6 +27,13 @@ struct LoginRecord {
   int status = 0;    // reply status
 };
 
+// A running playback as its controls left it.
+struct PlaybackState {
+  int channel = 0;
+  int speedSteps = 0;  // from normal: 2^steps times the frame rate
+  bool paused = false;
+};
+
 // Pan/tilt/zoom state of one channel, as the commands left it.
 struct PtzState {
   int pan = 0, tilt = 0, zoom = 0, focus = 0, iris = 0;
@@ -92,6 +99,8 @@ class Device {
   // Last click on the video: action, x, y (-1 when none).
   std::vector<int> lastClick() const;
   int playbackCount() const { return m_playbacks.load(); }
+  // The running playbacks, oldest first.
+  std::vector<PlaybackState> playbacks() const;
   // Stream and playback openings held unanswered now (misbehaviour stall).
   int heldCount() const { return m_held.load(); }
   // Talk audio bytes received from clients.
@@ -187,6 +196,8 @@ class Device {
   std::vector<LoginRecord> m_logins;
   std::map<uint16_t, int> m_relayListeners;  // port -> listener fd
   std::map<int, PtzState> m_ptz;
+  std::map<long long, PlaybackState> m_playbackStates;  // by opening order
+  long long m_playbackSerial = 0;
   std::vector<int> m_lastClick{-1, -1, -1};
   std::map<std::pair<int, int>, std::vector<uint8_t>> m_config;  // (command, channel)
   std::set<std::pair<int, int>> m_alarmsOn;                        // (channel, type)

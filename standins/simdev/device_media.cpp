@@ -89,6 +89,12 @@ void Device::servePlayback(int fd, const Message &open) {
   if (holdUnanswered(fd)) return;
 
   ++m_playbacks;
+  long long serial = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    serial = ++m_playbackSerial;
+    m_playbackStates[serial].channel = static_cast<int>(channel);
+  }
   const size_t gop = static_cast<size_t>(key.gop);
   long long pos = 0;
   bool paused = false;
@@ -111,6 +117,10 @@ void Device::servePlayback(int fd, const Message &open) {
         }
         if (code == 3) speedLevel = static_cast<int>(std::min<long long>(value, kMaxSpeedLevel));
         if (code == 4) speedLevel = -static_cast<int>(std::min<long long>(value, kMaxSpeedLevel));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        PlaybackState &state = m_playbackStates[serial];
+        state.speedSteps = speedLevel;
+        state.paused = paused;
       }
       continue;
     }
@@ -134,8 +144,19 @@ void Device::servePlayback(int fd, const Message &open) {
       std::this_thread::sleep_until(next);
     }
   }
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_playbackStates.erase(serial);
+  }
   --m_playbacks;
   // The end of the range closes the connection.
+}
+
+std::vector<PlaybackState> Device::playbacks() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<PlaybackState> out;
+  for (const auto &p : m_playbackStates) out.push_back(p.second);
+  return out;
 }
 
 void Device::serveTalk(int fd, const Message &open) {

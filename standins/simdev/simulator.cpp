@@ -360,7 +360,8 @@ std::string Simulator::control(const std::string &line) {
   const std::string &cmd = w[0];
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
-           "alarm DEV CH TYPE on|off | alarm-replay DEV on|off | logins DEV | streams DEV | talk DEV | ptz DEV CH | "
+           "alarm DEV CH TYPE on|off | alarm-replay DEV on|off | logins DEV | streams DEV | playbacks DEV | "
+           "talk DEV | ptz DEV CH | "
            "misbehave DEV|directory " +
            misbehaviourNames() + " | decoder DEV [fail on|off] | quit\n";
   if (cmd == "quit") return "BYE\n";
@@ -391,6 +392,15 @@ std::string Simulator::control(const std::string &line) {
   if (cmd == "drop") return "OK dropped " + std::to_string(d->dropConnections()) + "\n";
   if (cmd == "streams") return "OK " + std::to_string(d->streamCount()) + "\n";
   if (cmd == "talk") return "OK " + std::to_string(d->talkBytes()) + "\n";
+  if (cmd == "playbacks") {
+    const auto list = d->playbacks();
+    std::ostringstream out;
+    out << "OK " << list.size() << "\n";
+    for (const auto &p : list)
+      out << "channel=" << p.channel << " speed=" << p.speedSteps << " paused=" << (p.paused ? 1 : 0)
+          << "\n";
+    return out.str();
+  }
   if (cmd == "logins") {
     const auto list = d->logins();
     std::ostringstream out;

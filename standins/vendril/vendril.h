@@ -74,7 +74,7 @@ typedef struct VendrilAlarmRecord {
 typedef struct VendrilRecordEntry {
   int32_t index;          // 0
   int32_t size;           // 4
-  uint8_t reserved8[4];   // 8
+  int32_t recordType;     // 8: as a search condition names it, 0 when the device says none
   char name[108];         // 12
   VendrilLongTime start;  // 120
   VendrilLongTime end;    // 152
@@ -258,6 +258,7 @@ static_assert(offsetof(VendrilDeviceInfo, value400) == 400, "value at 400");
 static_assert(sizeof(VendrilClientInfo) == 16, "client record is 16 bytes");
 static_assert(sizeof(VendrilAlarmRecord) == 12, "alarm record is 12 bytes");
 static_assert(sizeof(VendrilRecordEntry) == 184, "record entry is 184 bytes");
+static_assert(offsetof(VendrilRecordEntry, recordType) == 8, "record type at 8");
 static_assert(offsetof(VendrilRecordEntry, name) == 12, "file name at 12");
 static_assert(offsetof(VendrilRecordEntry, start) == 120, "start at 120");
 static_assert(offsetof(VendrilRecordEntry, end) == 152, "end at 152");

@@ -104,6 +104,7 @@ int32_t Client::findRecord(int32_t login, const VendrilTimeCond *condition,
     std::memset(&e, 0, sizeof e);
     e.index = static_cast<int32_t>(reply.fields.number("index" + k, 0, 0, INT32_MAX));
     e.size = static_cast<int32_t>(reply.fields.number("size" + k, 0, 0, INT32_MAX));
+    e.recordType = static_cast<int32_t>(reply.fields.number("type" + k, 0, 0, 255));
     copyText(e.name, sizeof e.name, reply.fields.text("name" + k));
     toLocalLongTime(reply.fields.number("start" + k, 0, 0, INT32_MAX), &e.start);
     toLocalLongTime(reply.fields.number("end" + k, 0, 0, INT32_MAX), &e.end);

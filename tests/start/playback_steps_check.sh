@@ -7,7 +7,9 @@
 # follow one another. After each step every pane still plays its channel,
 # all three agree on the play flag and the speed, their pictures move (or
 # stand still while paused), the thumb stays inside the day, and the
-# window is still in synchronous play. Then the hybrid recorder drops its
+# window is still in synchronous play. Then slower, slower, faster, faster,
+# faster: 20 s of play after each, the times the three panes show lie within
+# 2 s of one another. Then the hybrid recorder drops its
 # connections mid-play: the synchronous group stops and its panes are
 # cleared; once the device is back, its channel searched again plays in
 # step with the others.
@@ -225,6 +227,68 @@ expect_panes "seek back" 1 1024 1
 thumb_near "$SOUGHT"
 [ "$STEP" -ge 20 ] || fail "only $STEP steps"
 echo "ok: $STEP steps, the three panes in step after each"
+
+# ---- 3b. Speed in step --------------------------------------------------------
+# Each family reaches the asked speed from where its playback stands, so the
+# three panes keep showing the same time: 20 s of play after each press
+# (measured on the shown times: every pane's time moved on by 20 s at its
+# speed) their times lie within 2 s of one another.
+secs_of() { echo $((10#${1:0:2} * 3600 + 10#${1:3:2} * 60 + 10#${1:6:2})); }
+# The panes' shown times (field 6) of trace line $1 in seconds, one a line;
+# nothing for a pane that shows no picture yet.
+shown_secs() {
+  local p t
+  for p in "${PANES[@]}"; do
+    t=$(field_of "$p" 6 "$1")
+    [[ $t =~ ^[0-9]{2}:[0-9]{2}:[0-9]{2}$ ]] && secs_of "$t"
+  done
+}
+spread() { sort -n | sed -n '1p;$p' | paste -sd' ' | awk '{print $2 - $1}'; }
+# in_step NAME SPEED: waits (with a deadline) until every pane plays at SPEED
+# and its shown time moved 20 s of play on from where it stood then; the
+# three shown times of that beat lie within 2 s.
+in_step() {
+  local name=$1 speed=$2 line ok p end=$((SECONDS + 40)) from=() now=() i gap
+  STEP=$((STEP + 1))
+  while :; do
+    line=$(next_line)
+    ok=1
+    for p in "${PANES[@]}"; do
+      [ "$(field_of "$p" 1 "$line")" = 2 ] && [ "$(field_of "$p" 2 "$line")" = 1 ] &&
+        [ "$(field_of "$p" 3 "$line")" = "$speed" ] || ok=0
+    done
+    mapfile -t from < <(shown_secs "$line")
+    [ "$ok" = 1 ] && [ "${#from[@]}" = "${#PANES[@]}" ] && break
+    [ "$SECONDS" -lt "$end" ] || fail "step $STEP ($name): the panes do not all play at speed $speed: $line"
+  done
+  # 20 s of play at SPEED moves the shown time on by 20 * SPEED / 1024 s.
+  local want=$((20 * speed / 1024)) moved
+  end=$((SECONDS + 20 + 60))
+  while :; do
+    line=$(next_line)
+    mapfile -t now < <(shown_secs "$line")
+    moved=1
+    if [ "${#now[@]}" = "${#PANES[@]}" ]; then
+      for i in "${!now[@]}"; do [ $((now[i] - from[i])) -ge "$want" ] || moved=0; done
+    else
+      moved=0
+    fi
+    [ "$moved" = 1 ] && break
+    [ "$SECONDS" -lt "$end" ] || fail "step $STEP ($name): the shown times did not all move on by $want s: $line"
+  done
+  gap=$(printf '%s\n' "${now[@]}" | spread)
+  [ "$gap" -le 2 ] || { shot "$OUT/speed-step$STEP-failed.png"; fail "step $STEP ($name): at speed $speed the shown times lie $gap s apart: $line"; }
+  echo "ok: step $STEP $name: speed $speed, shown times $(for i in "${now[@]}"; do printf '%02d:%02d:%02d ' $((i / 3600)) $((i / 60 % 60)) $((i % 60)); done)within $gap s"
+}
+# The three start together from the seek: in step at normal speed first.
+in_step "in step at normal speed" 1024
+press slow; in_step "slower" 512
+press slow; in_step "slower again" 256
+shot "$OUT/quarter-speed.png"
+press fast; in_step "faster" 512
+press fast; in_step "faster again" 1024
+press fast; in_step "faster than normal" 2048
+echo "ok: the three panes keep the same time through slower, slower, faster, faster, faster"
 
 # ---- 4. A device dropped mid-play ------------------------------------------
 # A device that goes offline leaves the search tree; a synchronous group

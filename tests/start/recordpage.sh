@@ -55,10 +55,10 @@ open_playback() {
 # How many lines of the client's log match $1.
 count_lines() { grep -c -- "$1" "$LOG" || true; }
 # The window's pane trace, every half second: "pane states (sync S):
-# W:state/play/speed/pictures/device ..." for its nine panes. pane_line
-# prints the last; field_of prints field $2 (1 state, 2 play, 3 speed,
-# 4 pictures, 5 device) of pane $1 in trace line $3; next_line waits for
-# the next beat's line.
+# W:state/play/speed/pictures/device/shown time ..." for its nine panes.
+# pane_line prints the last; field_of prints field $2 (1 state, 2 play,
+# 3 speed, 4 pictures, 5 device, 6 shown time) of pane $1 in trace line $3;
+# next_line waits for the next beat's line.
 pane_line() { { grep "zorv.ui.record: pane states (sync" "$LOG" || true; } | tail -n 1; }
 field_of() { tr ' ' '\n' <<< "$3" | sed -n "s/^$1:\([^ ]*\)$/\1/p" | cut -d/ -f"$2"; }
 next_line() {

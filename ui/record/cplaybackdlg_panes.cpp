@@ -44,6 +44,21 @@ CPlayWndInfo *Window(int wnd) {
   return CAppContext::instance()->playbackWndInfo(wnd);
 }
 
+// The device time of the picture a pane shows ("-" without one).
+QString ShownTime(int wnd) {
+  CDecodeChannelPool *pool = CDecodeChannelPool::GetInstance();
+  CDecodeChannel *channel =
+      pool ? pool->GetChannel(CPlaybackHandle::kFirstDecodeChannel + wnd) : nullptr;
+  playapi::FrameTime t{};
+  int size = 0;
+  if (!channel ||
+      !channel->QueryInfo(0, playapi::kInfoFrameTime, reinterpret_cast<char *>(&t), sizeof t,
+                          &size) ||
+      size != int(sizeof t) || t.year <= 1970)
+    return QStringLiteral("-");
+  return QString::asprintf("%02d:%02d:%02d", t.hour, t.minute, t.second);
+}
+
 struct WindowView {
   int state = 0, playStatus = 0, speed = 1024, playId = 0, device = 0, channel = 0, mouse = 0;
   bool byTime = false, clip = false, sound = false, audio = false, timeline = false;
@@ -270,13 +285,14 @@ void CPlayBackDlg::TracePanes() {
   QString line;
   for (int i = 0; i < kPanes; ++i) {
     const WindowView v = Read(Window(i));
-    line += QStringLiteral(" %1:%2/%3/%4/%5/%6")
+    line += QStringLiteral(" %1:%2/%3/%4/%5/%6/%7")
                 .arg(i)
                 .arg(v.state)
                 .arg(v.playStatus)
                 .arg(v.speed)
                 .arg(m_pPanegrid->FramesShown(i))
-                .arg(v.device);
+                .arg(v.device)
+                .arg(v.state == kFree ? QStringLiteral("-") : ShownTime(i));
   }
   qCDebug(lcRecord).noquote() << QStringLiteral("pane states (sync %1):")
                                      .arg(CPlaybackHandle::GetInstance()->SyncMode() ? 1 : 0)

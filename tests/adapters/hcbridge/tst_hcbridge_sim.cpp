@@ -92,6 +92,8 @@ class TestHcbridgeSim : public QObject {
   void recordSearchReachesIpChannel();
   void downloadsReportCompletionOnce();
   void playbackDeliversFrames();
+  void playbackSpeedFollowsTheAskedSpeed_data();
+  void playbackSpeedFollowsTheAskedSpeed();
   void searchListsHcbridgeDevices();
   void searchPasswordComesFromSetting();
 
@@ -599,6 +601,26 @@ void TestHcbridgeSim::playbackDeliversFrames() {
   QVERIFY(byTime >= 1000);
   QVERIFY(KVAR_CALL(m_lib, Kvar_StopPlayback, byTime, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::playbackSpeedFollowsTheAskedSpeed_data() { AddSpeedRows(); }
+
+// HCNetSDK plays one step faster or slower from where a playback stands; the
+// engine names the speed it is to stand at.
+void TestHcbridgeSim::playbackSpeedFollowsTheAskedSpeed() {
+  QFETCH(QVector<int>, speeds);
+  const int32_t h = login("hc-hvr");
+  CallbackRecorder rec;
+  const int32_t play = KVAR_CALL(
+      m_lib, Kvar_PlaybackByTime, h, int32_t(0), int32_t(kRecordDay + 9 * 3600),
+      int32_t(kRecordDay + 10 * 3600), static_cast<DownloadPosCallback>(nullptr),
+      &CallbackRecorder::OnStream, static_cast<void *>(&rec), int32_t(0), int32_t(0));
+  QVERIFY(play >= 1000);
+  QVERIFY(WaitFor([&] { return rec.frameCount() >= 1; }));
+  QString error;
+  const bool followed = FollowsSpeeds(m_lib, *m_sim->device("hc-hvr"), play, speeds, &error);
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+  QVERIFY2(followed, qPrintable(error));
 }
 
 void TestHcbridgeSim::searchListsHcbridgeDevices() {

@@ -1,6 +1,6 @@
 // The Hcbridge translation tables: device kinds, the channel numbering of a
 // hybrid recorder, alarm records, the PTZ command table and speed clamp,
-// record types and playback speed steps.
+// record types.
 #include <QtTest>
 #include <cstring>
 
@@ -28,7 +28,6 @@ class TestHcRules : public QObject {
   void ptzSpeed();
   void recordTypes_data();
   void recordTypes();
-  void speedSteps();
 };
 
 void TestHcRules::loginKind_data() {
@@ -248,18 +247,6 @@ void TestHcRules::recordTypes() {
   QFETCH(int, fileType);
   QCOMPARE(int(FileTypeOfRecordKind(kind)), fileType);
   QTEST(int(RecordTypeOfFileType(static_cast<uint32_t>(fileType))), "back");
-}
-
-void TestHcRules::speedSteps() {
-  // (0,1), (0,3), (0,2), (0,2): faster, faster, slower, unchanged.
-  const int pairs[][2] = {{0, 1}, {0, 3}, {0, 2}, {0, 2}, {1, 0}};
-  const int expected[] = {1, 1, -1, 0, 1};
-  int32_t last = 0;
-  for (int i = 0; i < 5; ++i) {
-    const int32_t level = SpeedLevel(pairs[i][0], pairs[i][1]);
-    QCOMPARE(int(SpeedStep(last, level)), expected[i]);
-    last = level;
-  }
 }
 
 QTEST_GUILESS_MAIN(TestHcRules)

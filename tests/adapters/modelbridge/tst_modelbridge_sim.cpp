@@ -179,6 +179,8 @@ class TstModelbridgeSim : public QObject {
   void alarms_data();
   void alarms();
   void droppedSession();
+  void playbackSpeedFollowsTheAskedSpeed_data();
+  void playbackSpeedFollowsTheAskedSpeed();
   void seek_data();
   void seek();
   void stalledDeviceHoldsOnlyItsOwnStarts_data();
@@ -1006,6 +1008,27 @@ void TstModelbridgeSim::droppedSession() {
   KVAR_CALL(m_lib, Kvar_Logout, l);
   KVAR_CALL(m_lib, Kvar_Logout, kept);
   registerCallbacks(false);
+}
+
+void TstModelbridgeSim::playbackSpeedFollowsTheAskedSpeed_data() { AddSpeedRows(); }
+
+// The library plays one step faster or slower from where a playback stands;
+// the engine names the speed it is to stand at.
+void TstModelbridgeSim::playbackSpeedFollowsTheAskedSpeed() {
+  QFETCH(QVector<int>, speeds);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  CallbackRecorder rec;
+  const int32_t h = KVAR_CALL(m_lib, Kvar_PlaybackByTime, l, int32_t(0), int32_t(kRecordStart),
+                              int32_t(kRecordStart + 3600), static_cast<DownloadPosCallback>(nullptr),
+                              &CallbackRecorder::OnStream, static_cast<void *>(&rec), int32_t(0),
+                              int32_t(0));
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] { return rec.frameCount() >= 1; }));
+  QString error;
+  const bool followed = FollowsSpeeds(m_lib, *m_sim->device("mb-dvr"), h, speeds, &error);
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  QVERIFY2(followed, qPrintable(error));
 }
 
 void TstModelbridgeSim::seek_data() {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QtTest>
 #include <cstring>
 
 #include "zframe.h"
@@ -169,6 +170,59 @@ bool WaitFor(const std::function<bool()> &done, int timeoutMs) {
     QThread::msleep(5);
   }
   return true;
+}
+
+void AddSpeedRows() {
+  QTest::addColumn<QVector<int>>("speeds");
+  QTest::newRow("slower, slower, faster, faster, faster")
+      << QVector<int>{512, 256, 512, 1024, 2048};
+  QTest::newRow("up to 8x and down to 1/8")
+      << QVector<int>{2048, 4096, 8192, 4096, 2048, 1024, 512, 256, 128};
+  QTest::newRow("jumps of several steps") << QVector<int>{4096, 256, 1024, 128, 8192};
+  QTest::newRow("the same speed twice") << QVector<int>{512, 512, 1024, 1024};
+}
+
+namespace {
+
+bool StepsThroughSpeeds(AdapterLib &lib, const simdev::Device &device, int32_t play,
+                        const QVector<int> &speeds, QString *error) {
+  for (int i = 0; i < speeds.size(); ++i) {
+    int steps = 0;  // doublings (or halvings) of 1024
+    for (int v = speeds[i]; v > 1024; v /= 2) ++steps;
+    for (int v = speeds[i]; v < 1024; v *= 2) --steps;
+    const int32_t direction = steps >= 0 ? 1 : 0, level = qAbs(steps);
+    if (!KVAR_CALL(lib, Kvar_PlaybackControl, play, direction, level, int32_t(0), int32_t(0))) {
+      *error = QStringLiteral("speed %1 (%2, %3) refused").arg(speeds[i]).arg(direction).arg(level);
+      return false;
+    }
+    int seen = 99;
+    const bool reached = WaitFor([&] {
+      const std::vector<simdev::PlaybackState> p = device.playbacks();
+      seen = p.size() == 1 ? p[0].speedSteps : 99;
+      return seen == steps;
+    });
+    if (!reached) {
+      *error = QStringLiteral("press %1, speed %2: the device plays at %3 steps from normal, not %4")
+                   .arg(i + 1)
+                   .arg(speeds[i])
+                   .arg(seen)
+                   .arg(steps);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool FollowsSpeeds(AdapterLib &lib, const simdev::Device &device, int32_t play,
+                   const QVector<int> &speeds, QString *error) {
+  const bool followed = StepsThroughSpeeds(lib, device, play, speeds, error);
+  if (!KVAR_CALL(lib, Kvar_StopPlayback, play, int32_t(0), int32_t(0))) {
+    *error = QStringLiteral("the playback does not stop");
+    return false;
+  }
+  return followed;
 }
 
 namespace {

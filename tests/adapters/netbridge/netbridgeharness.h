@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QVector>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -114,3 +115,15 @@ int FramedToAnnexB(const QString &framed, const QString &annexB);
 // Polls `done` until it holds or `timeoutMs` pass; the wait only bounds a
 // broken run, the tests never depend on how long it takes.
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);
+
+// Playback speed in synchronous play: the engine asks every adapter for an
+// absolute speed (1024 normal, 2048 twice, 512 half ...) as the pair
+// (direction, steps from normal). Rows of "speeds" the operator's presses
+// ask in turn from normal speed.
+void AddSpeedRows();
+// Asks each speed of `speeds` in turn on the playback `play` and waits,
+// after each, until the device's one running playback plays at that speed
+// (the simulator's traced speed state), then stops the playback; false with
+// what it saw instead.
+bool FollowsSpeeds(AdapterLib &lib, const simdev::Device &device, int32_t play,
+                   const QVector<int> &speeds, QString *error);

@@ -97,7 +97,8 @@ void TstAdapterProbeCommands::recordsOfTheDayComeOverSeveralPages() {
            0);
   QCOMPARE(lastLine(out), QByteArray("records=") + QByteArray::number(count));
   QCOMPARE(out.count("\nrecord "), count);
-  if (channel == 1) QVERIFY(out.contains("end=" + to.toLatin1()));
+  // The recording across midnight keeps its own end, on the next day.
+  if (channel == 1) QVERIFY2(out.contains("end=2026-12-14T01:00:00"), out.constData());
 }
 
 void TstAdapterProbeCommands::downloadWritesADecodableFile() {

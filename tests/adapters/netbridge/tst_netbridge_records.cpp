@@ -60,11 +60,13 @@ class TstNetbridgeRecords : public QObject {
   void cleanupTestCase();
   void dayIsQueriedOverSeveralPages();
   void maximumEndsTheQuery();
-  void recordingAcrossMidnightEndsAtTheConditionsEnd();
+  void recordingsAcrossMidnightKeepTheirTimesAndTypes();
   void secondQueryWhileOneRunsIsRefused();
   void queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns();
   void playbackByTimeStaysInTheSpan();
   void playbackByFileStaysInTheFile();
+  void playbackSpeedFollowsTheAskedSpeed_data();
+  void playbackSpeedFollowsTheAskedSpeed();
   void downloadByTimeIsDecodable();
   void seekChoosesThePosition_data();
   void seekChoosesThePosition();
@@ -90,6 +92,7 @@ void TstNetbridgeRecords::initTestCase() {
     r.type = 1 + i % 4;
     d.records.push_back(r);
   }
+  d.records.push_back({1, kDay - 1800, kDay + 2400, 3});
   d.records.push_back({1, kDay + 23 * 3600, kDay + 25 * 3600, 1});
   w.devices.push_back(d);
   QString error;
@@ -154,13 +157,20 @@ void TstNetbridgeRecords::maximumEndsTheQuery() {
   QCOMPARE(int64_t(r->entries.last().startTime), kDay + 9 * 660);
 }
 
-void TstNetbridgeRecords::recordingAcrossMidnightEndsAtTheConditionsEnd() {
+// Channel 2 recorded from 23:30 yesterday to 00:40 today (an alarm
+// recording) and from 23:00 today to 01:00 tomorrow (a normal one): the day's
+// search lists both with their own times and types.
+void TstNetbridgeRecords::recordingsAcrossMidnightKeepTheirTimesAndTypes() {
   QueryResult *r = query(1, kDay, kDay + 86400 - 1, 64);
   QVERIFY(r);
   QMutexLocker lock(&r->mutex);
-  QCOMPARE(r->count, 1);
-  QCOMPARE(int64_t(r->entries[0].startTime), kDay + 23 * 3600);
-  QCOMPARE(int64_t(r->entries[0].endTime), kDay + 86400 - 1);
+  QCOMPARE(r->count, 2);
+  QCOMPARE(int64_t(r->entries[0].startTime), kDay - 1800);
+  QCOMPARE(int64_t(r->entries[0].endTime), kDay + 2400);
+  QCOMPARE(int(r->entries[0].recordType), 3);
+  QCOMPARE(int64_t(r->entries[1].startTime), kDay + 23 * 3600);
+  QCOMPARE(int64_t(r->entries[1].endTime), kDay + 25 * 3600);
+  QCOMPARE(int(r->entries[1].recordType), 1);
 }
 
 void TstNetbridgeRecords::secondQueryWhileOneRunsIsRefused() {
@@ -262,6 +272,26 @@ void TstNetbridgeRecords::playbackByFileStaysInTheFile() {
   for (int64_t ms : t.videoMs) {
     QVERIFY(ms >= int64_t(file.startTime) * 1000 && ms <= int64_t(file.endTime) * 1000);
   }
+}
+
+void TstNetbridgeRecords::playbackSpeedFollowsTheAskedSpeed_data() { AddSpeedRows(); }
+
+// Vendril takes the speed a playback is to stand at.
+void TstNetbridgeRecords::playbackSpeedFollowsTheAskedSpeed() {
+  QFETCH(QVector<int>, speeds);
+  Timestamps t;
+  const int32_t h =
+      KVAR_CALL(m_h.lib(), Kvar_PlaybackByTime, m_login, int32_t(0), int32_t(kDay),
+                int32_t(kDay + 3600), &onPos, &onPlayData, static_cast<void *>(&t), int32_t(0),
+                int32_t(0));
+  QVERIFY(h != 0);
+  QVERIFY(WaitFor([&] {
+    QMutexLocker lock(&t.mutex);
+    return !t.videoMs.isEmpty();
+  }));
+  QString error;
+  const bool followed = FollowsSpeeds(m_h.lib(), m_h.device("dvr"), h, speeds, &error);
+  QVERIFY2(followed, qPrintable(error));
 }
 
 void TstNetbridgeRecords::downloadByTimeIsDecodable() {

@@ -92,39 +92,47 @@ class TstNetbridgeTranslation : public QObject {
     QTEST(int(call.value3), "v3");
   }
 
-  // Condition 2026-12-13 08:00 to 2026-12-14 00:00.
+  // A search of all types over the day 2026-12-13, 00:00:00 to 23:59:59.
   void recordPageTakesAndCuts_data() {
     QTest::addColumn<VendrilLongTime>("start");
     QTest::addColumn<VendrilLongTime>("end");
+    QTest::addColumn<int>("type");  // the entry's own
     QTest::addColumn<bool>("taken");
-    QTest::addColumn<bool>("endIsConditionEnd");
-    QTest::newRow("plain") << lt(2026, 12, 13, 8, 0, 0) << lt(2026, 12, 13, 9, 0, 0) << true
-                           << false;
-    QTest::newRow("across midnight")
-        << lt(2026, 12, 13, 23, 0, 0) << lt(2026, 12, 14, 1, 0, 0) << true << true;
+    QTest::addColumn<int>("recordType");  // the engine's entry
+    QTest::newRow("plain") << lt(2026, 12, 13, 8, 0, 0) << lt(2026, 12, 13, 9, 0, 0) << 1 << true
+                           << 1;
+    QTest::newRow("from yesterday across midnight")
+        << lt(2026, 12, 12, 23, 30, 0) << lt(2026, 12, 13, 0, 40, 0) << 1 << true << 1;
+    QTest::newRow("to tomorrow across midnight")
+        << lt(2026, 12, 13, 23, 20, 0) << lt(2026, 12, 14, 0, 10, 0) << 3 << true << 3;
     QTest::newRow("end before start, same date")
-        << lt(2026, 12, 13, 23, 0, 0) << lt(2026, 12, 13, 0, 30, 0) << false << false;
+        << lt(2026, 12, 13, 23, 0, 0) << lt(2026, 12, 13, 0, 30, 0) << 1 << false << 0;
     QTest::newRow("ends at the condition's start")
-        << lt(2026, 12, 13, 7, 0, 0) << lt(2026, 12, 13, 8, 0, 0) << false << false;
+        << lt(2026, 12, 12, 23, 0, 0) << lt(2026, 12, 13, 0, 0, 0) << 1 << false << 0;
     QTest::newRow("ends a second after the start")
-        << lt(2026, 12, 13, 7, 0, 0) << lt(2026, 12, 13, 8, 0, 1) << true << false;
+        << lt(2026, 12, 12, 23, 0, 0) << lt(2026, 12, 13, 0, 0, 1) << 4 << true << 4;
+    QTest::newRow("starts after the condition's end")
+        << lt(2026, 12, 14, 0, 10, 0) << lt(2026, 12, 14, 0, 20, 0) << 1 << false << 0;
+    QTest::newRow("no type of its own: the asked one")
+        << lt(2026, 12, 13, 10, 0, 0) << lt(2026, 12, 13, 11, 0, 0) << 0 << true << 0;
   }
   void recordPageTakesAndCuts() {
     QFETCH(VendrilLongTime, start);
     QFETCH(VendrilLongTime, end);
+    QFETCH(int, type);
     QFETCH(bool, taken);
-    QFETCH(bool, endIsConditionEnd);
     RecordQueryCond cond;
     memset(&cond, 0, sizeof cond);
     cond.deviceId = 42;
     cond.channel = 5;
-    cond.recordKind = 3;
-    cond.startTime = int32_t(LongTimeToTime(lt(2026, 12, 13, 8, 0, 0)));
-    cond.endTime = int32_t(LongTimeToTime(lt(2026, 12, 14, 0, 0, 0)));
+    cond.recordKind = 0;
+    cond.startTime = int32_t(LongTimeToTime(lt(2026, 12, 13, 0, 0, 0)));
+    cond.endTime = int32_t(LongTimeToTime(lt(2026, 12, 13, 23, 59, 59)));
     VendrilRecordEntry e;
     memset(&e, 0, sizeof e);
     e.index = 0x1234;
     e.size = 777;
+    e.recordType = type;
     memset(e.name, 'n', sizeof e.name);  // no terminator
     e.start = start;
     e.end = end;
@@ -136,14 +144,15 @@ class TstNetbridgeTranslation : public QObject {
     QCOMPARE(count, taken ? 1 : 0);
     if (!taken) return;
     QCOMPARE(out[0].deviceId, 42);
-    QCOMPARE(int(out[0].recordType), 3);
+    QTEST(int(out[0].recordType), "recordType");
+    QCOMPARE(int(out[0].pictureFlag), 0);
     // The page groups by the asked channel; the device's file number is kept whole.
     QCOMPARE(int(out[0].channel), 5);
     QCOMPARE(out[0].vendorFileIndex, 0x1234);
     QCOMPARE(out[0].fileSize, 777);
+    // Its own times, the date rolled over where it crosses midnight.
     QCOMPARE(int64_t(out[0].startTime), LongTimeToTime(start));
-    QCOMPARE(int64_t(out[0].endTime),
-             endIsConditionEnd ? int64_t(cond.endTime) : LongTimeToTime(end));
+    QCOMPARE(int64_t(out[0].endTime), LongTimeToTime(end));
     // The name is cut to its field, terminator included.
     QCOMPARE(int(strnlen(out[0].fileName, sizeof out[0].fileName)), 107);
   }

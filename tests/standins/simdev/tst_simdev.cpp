@@ -69,6 +69,7 @@ class TestSimdev : public QObject {
   void stallHoldsFramesUntilReleased();
   void alarmReachesSubscribedSessionsOnly();
   void alarmsOnAreReplayedToANewSubscriberWhenAsked();
+  void playbackControlsAreTraced();
   void controlPortAnswers_data();
   void controlPortAnswers();
   void directoryResolvesIdsAndMapsRelayPorts();
@@ -497,6 +498,47 @@ void TestSimdev::alarmsOnAreReplayedToANewSubscriberWhenAsked() {
   QCOMPARE(m_sim->control("alarm-replay dvr off"), std::string("OK\n"));
   QCOMPARE(m_sim->control("alarm dvr 5 4 off"), std::string("OK sent 0\n"));
   QCOMPARE(m_sim->control("alarm dvr 40 4 off"), std::string("OK sent 0\n"));
+}
+
+// The control port shows each running playback as its controls left it:
+// speed steps from normal (bounded to 16 times either way) and pause.
+void TestSimdev::playbackControlsAreTraced() {
+  QCOMPARE(m_sim->control("playbacks dvr"), std::string("OK 0\n"));
+  int sfd = -1;
+  const std::string token = loginSession("dvr", "dvr-pass", &sfd);
+  m_fds.push_back(sfd);
+  const int fd = simtest::connectTo(m_sim->device("dvr"));
+  m_fds.push_back(fd);
+  Fields open;
+  open.set("session", token);
+  open.set("channel", 1);
+  open.set("start", 1796342400);
+  open.set("end", 1796342400 + 3600);
+  Message r;
+  QVERIFY(simtest::roundTrip(fd, simwire::MsgPlaybackOpen, open, &r));
+  QCOMPARE(r.status(), 0);
+  QTRY_COMPARE(m_sim->control("playbacks dvr"),
+               std::string("OK 1\nchannel=1 speed=0 paused=0\n"));
+  auto control = [&](int code, int value) {
+    Fields f;
+    f.set("code", code);
+    f.set("value", value);
+    return simwire::sendMessage(fd, simwire::MsgPlaybackControl, 0, f);
+  };
+  QVERIFY(control(3, 2));
+  QTRY_COMPARE(m_sim->control("playbacks dvr"),
+               std::string("OK 1\nchannel=1 speed=2 paused=0\n"));
+  QVERIFY(control(0, 0));
+  QVERIFY(control(4, 9));
+  QTRY_COMPARE(m_sim->control("playbacks dvr"),
+               std::string("OK 1\nchannel=1 speed=-4 paused=1\n"));
+  QVERIFY(control(1, 0));
+  QVERIFY(control(3, 0));
+  QTRY_COMPARE(m_sim->control("playbacks dvr"),
+               std::string("OK 1\nchannel=1 speed=0 paused=0\n"));
+  simwire::closeSocket(fd);
+  m_fds.pop_back();
+  QTRY_COMPARE(m_sim->control("playbacks dvr"), std::string("OK 0\n"));
 }
 
 void TestSimdev::controlPortAnswers_data() {

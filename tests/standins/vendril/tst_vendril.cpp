@@ -523,6 +523,7 @@ void TestVendril::recordSearchPagesThroughADay() {
   QCOMPARE(page[0].start.minute, 0);
   QCOMPARE(page[0].end.minute, 5);
   QCOMPARE(page[0].size, 300 * 64000);
+  QCOMPARE(page[0].recordType, 1);  // the world's normal recording
   QCOMPARE(QString(page[0].name), QString("rec_ch01_20261213000000.264"));
   int total = 64;
   for (int expected : {64, 2}) {
