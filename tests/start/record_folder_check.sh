@@ -89,14 +89,9 @@ click_box "$b"
 wait_widget textEdit 15 ".*cannot be written: $PICTURES/" > /dev/null ||
   { shot "$OUT/no-notice.png"; fail "no notice names $PICTURES"; }
 # The notice rises out of the corner; shot once it stands still.
-last=
-for _ in $(seq 1 40); do
-  layout_trace
-  now=$(widget_box textEdit)
-  [ -n "$last" ] && [ "$now" = "$last" ] && break
-  last=$now
-  sleep 0.2
-done
+n=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | tail -n 1 || true)
+[ -n "$n" ] || fail "the notice has no window"
+wait_until "notice_risen $n" 15 || fail "the notice did not rise into place"
 shot "$OUT/snapshot-refused.png"
 no_files || fail "a picture file appeared"
 echo "ok: a snapshot names $PICTURES in the notice"

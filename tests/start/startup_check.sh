@@ -64,18 +64,6 @@ quiet_console() {
   [ -z "$noise" ] || fail "$3 printed on standard error: $noise"
 }
 
-# Succeeds once notice window $1 stands where it rises to: whole on the
-# screen (within a rise step's rounding), in the same place as 0.3 s ago.
-notice_risen() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW before screen
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
-  before=$Y
-  sleep 0.3
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
-  screen=$(xdotool getdisplaygeometry | cut -d' ' -f2)
-  [ "$Y" = "$before" ] && [ $((Y + HEIGHT)) -le $((screen + 20)) ]
-}
-
 # Starts the client with "-Auto" and its layout traced into LOG, logs in as
 # admin (typed: the login dialog may offer no name) and waits for the main
 # window; sets A, WL (the login dialog) and WM.

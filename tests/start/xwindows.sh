@@ -134,3 +134,14 @@ open_tab() {
   done
   fail "tab $1 did not show $page"
 }
+# Succeeds once notice window $1 stands where it rises to: whole on the
+# screen (within a rise step's rounding), in the same place as 0.3 s ago.
+notice_risen() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW before screen
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  before=$Y
+  sleep 0.3
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  screen=$(xdotool getdisplaygeometry | cut -d' ' -f2)
+  [ "$Y" = "$before" ] && [ $((Y + HEIGHT)) -le $((screen + 20)) ]
+}
