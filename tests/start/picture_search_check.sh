@@ -43,14 +43,21 @@ wait_more() {
     sleep 0.1
   done
 }
+# Succeeds when the search tree took no device's channels for 1.5 s: each
+# device coming online rebuilds its rows and moves those below it.
+tree_settled() {
+  local n
+  n=$(count_lines "channel tree: device")
+  sleep 1.5
+  [ "$(count_lines "channel tree: device")" = "$n" ]
+}
 # Expands device $1's row of the search tree.
 expand() {
   local dx dy
   read -r dx dy < <(wait_where "tree row 1 $1" 20) || fail "device $1 is not in the search tree"
   xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-  wait_where "channel box $1 0" 10 > /dev/null || fail "the channels of device $1 are not shown"
-  # The scroll bar an expansion brings moves the boxes after the trace that
-  # followed the expansion: a step down and back up traces them where they are.
+  wait_where "channel box $1 0" 10 > /dev/null || { shot "$OUT/expand-failed.png"; fail "the channels of device $1 are not shown"; }
+  # A step down and back up traces the rows where the expansion left them.
   local n
   n=$(count_lines "layout trace begins")
   xdotool click 5; sleep 0.2; xdotool click 4
@@ -106,6 +113,7 @@ read -r px py _ ph < <(grep -E "zorv.ui.record: picture choice at " "$LOG" | tai
 click_at $((px + 8)) $((py + ph / 2))
 
 # ---- 2. A channel without pictures: the operator is told ------------------------
+wait_until tree_settled 60 || fail "the search tree kept changing"
 expand "$MB"
 toggle "$MB" 2
 search 1

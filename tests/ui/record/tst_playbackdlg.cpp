@@ -4,6 +4,7 @@
 // at the end of its first file, and the rules the page decides by.
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QRadioButton>
