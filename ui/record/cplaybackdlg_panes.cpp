@@ -281,7 +281,8 @@ void CPlayBackDlg::UpdateViewType() {
 }
 
 void CPlayBackDlg::TracePanes() {
-  if (!isVisible()) return;
+  // Reads every pane twice a second: only for a trace that is switched on.
+  if (!isVisible() || !lcRecord().isDebugEnabled()) return;
   QString line;
   for (int i = 0; i < kPanes; ++i) {
     const WindowView v = Read(Window(i));
