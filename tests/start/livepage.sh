@@ -36,6 +36,16 @@ side_panel() {
   done
   [ "$best" -gt 0 ]
 }
+# True once the side panel is mapped and reads the same twice: right after
+# the login its windows may not exist yet, or the main window may still be
+# taking its saved size.
+side_panel_settled() {
+  local before
+  side_panel 2>/dev/null || return 1
+  before="$SPX $SPY $SPW $SPH"
+  sleep 0.3
+  side_panel 2>/dev/null && [ "$before" = "$SPX $SPY $SPW $SPH" ]
+}
 # Prints "top-bottom" for each band of dark (text) lines in the panel's
 # text column of screenshot $1, top down, relative to the panel. The column
 # keeps clear of the panel's frame and of the filter's search button.
@@ -87,7 +97,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/panes.sh"
 # name filter), PITCH the row height; both from the unfiltered tree. The
 # tree may still be filling or painting right after the login.
 tree_geometry() {
-  side_panel || fail "no side panel"
+  wait_until side_panel_settled 20 || { shot "$OUT/no-side-panel.png"; fail "no side panel"; }
   for _ in $(seq 1 25); do
     shot "$T/tree.png"
     tree_rows_in "$T/tree.png" && return 0
