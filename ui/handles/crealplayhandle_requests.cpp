@@ -308,10 +308,11 @@ ModuleMessage CRealPlayHandle::RecordBody(int code, CPlayWndInfo *record) {
 
 void CRealPlayHandle::StartRecord(CPlayWndInfo *record) {
   if (!record) return;
-  STORAGE_CONFIG storage;
-  CDataManager::instance()->getStorageConfig(storage);
+  // The record format is not part of the storage copy: it is read from the
+  // settings themselves.
+  const int recordType = CDataManager::instance()->settingsSnapshot().Storage.RecordType;
   ModuleMessage body = RecordBody(BUS_LIVE_START_RECORD, record);
-  body.setIntAt(20, storage.RecordType);
+  body.setIntAt(20, recordType);
   body.setIntAt(kParkNumberOffset, record->nWndNo);
   Post(&body);
 }

@@ -333,7 +333,9 @@ QString CDisplayWidget::captureFileName(int window, int *pictureFormat) {
   // Without a picture folder the name would land in the file system's root.
   if (folder.isEmpty()) return QString();
   if (!QDir(folder).exists()) QDir().mkpath(folder);
-  const int format = storage.PicBMP;
+  // The copy above leaves the picture format as constructed: it is read
+  // from the settings themselves.
+  const int format = dm->settingsSnapshot().Storage.PicBMP;
   if (pictureFormat) *pictureFormat = format;
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_clock->nowMs());
   return LiveSnapshotName(folder, name, address, Text("Dev.Channel"), channel, now, format);

@@ -349,6 +349,29 @@ class TstHandleReplies : public QObject {
   // A recording or snapshot whose file could not be made is told with the
   // folder, on its own line; the window stays not recording. Any other
   // failure (no decoder, a refused picture) keeps quiet as before.
+  // The record format chosen on the settings page reaches the engine.
+  void startRecordCarriesTheRecordFormat_data() {
+    QTest::addColumn<int>("setting");
+    QTest::newRow("H.264") << 0;
+    QTest::newRow("AVI") << 1;
+  }
+  void startRecordCarriesTheRecordFormat() {
+    QFETCH(int, setting);
+    SYSTEM_CONFIG settings = m_f.dm->settingsSnapshot();
+    settings.Storage.RecordType = setting;
+    m_f.dm->replaceSettings(settings);
+    CPlayWndInfo *w = m_f.context->liveWndInfo(4);
+    w->lDevID = m_device;
+    w->nChannel = 2;
+    w->nState = 1;
+    w->nOpenType = CRealPlayHandle::kLiveWnd;
+    m_live.StartRecord(w);
+    QCOMPARE(m_host.of(BUS_LIVE_START_RECORD).size(), 1);
+    const ModuleMessage request = m_host.of(BUS_LIVE_START_RECORD).first();
+    QCOMPARE(request.intAt(16), 2);
+    QCOMPARE(request.intAt(20), setting);
+  }
+
   void fileNotCreatedTellsTheFolder_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("result");

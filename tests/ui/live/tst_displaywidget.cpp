@@ -63,6 +63,7 @@ class TstDisplayWidget : public QObject {
   void swapRefusesAlarmWindows();
   void reconnectShowsConnectingTextThenReopensOnce_data();
   void reconnectShowsConnectingTextThenReopensOnce();
+  void snapshotNameFollowsTheInjectedClock_data();
   void snapshotNameFollowsTheInjectedClock();
   void savedVideoGroupHangsUnderTheRootAndIsShownOnce();
 
@@ -257,16 +258,29 @@ void TstDisplayWidget::reconnectShowsConnectingTextThenReopensOnce() {
   QVERIFY(!m_display->IsReconnectTimerActive());
 }
 
+// The picture format is the one set on the settings page.
+void TstDisplayWidget::snapshotNameFollowsTheInjectedClock_data() {
+  QTest::addColumn<int>("setting");
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("JPEG") << 0 << ".jpg";
+  QTest::newRow("BMP") << 1 << ".bmp";
+}
+
 void TstDisplayWidget::snapshotNameFollowsTheInjectedClock() {
+  QFETCH(int, setting);
+  QFETCH(QString, suffix);
+  SYSTEM_CONFIG settings = CDataManager::instance()->settingsSnapshot();
+  settings.Storage.PicBMP = setting;
+  CDataManager::instance()->replaceSettings(settings);
   makeLive(1, kGate, 0);
   const QDateTime when(QDate(2024, 1, 31), QTime(23, 59, 59));
   m_clock.advance(when.toMSecsSinceEpoch() - m_clock.nowMs());
   int format = -1;
   const QString name = m_display->captureFileName(1, &format);
-  QVERIFY2(name.endsWith(QStringLiteral("/Gate_Channel_1-20240131_235959.jpg")), qPrintable(name));
+  QVERIFY2(name.endsWith("/Gate_Channel_1-20240131_235959" + suffix), qPrintable(name));
   QVERIFY(name.startsWith(m_tree.path() + "/pictures/"));
   QVERIFY(QDir(m_tree.path() + "/pictures").exists());
-  QCOMPARE(format, 0);
+  QCOMPARE(format, setting);
   // A window that shows nothing has no snapshot name.
   QVERIFY(m_display->captureFileName(9, &format).isEmpty());
 }
