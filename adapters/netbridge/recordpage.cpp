@@ -11,7 +11,13 @@ namespace netbridge {
 
 namespace {
 
-constexpr int32_t kPictureRecordType = 10;
+// Vendor picture types start here; the interface asks for pictures as
+// RECORD_KIND_PICTURE.
+constexpr int32_t kVendorPictureType = 10;
+
+bool PictureQuery(const RecordQueryCond &cond) {
+  return cond.recordKind == RECORD_KIND_PICTURE || cond.recordKind >= kVendorPictureType;
+}
 
 int TimeOfDay(const VendrilLongTime &t) { return (t.hour * 60 + t.minute) * 60 + t.second; }
 
@@ -79,7 +85,7 @@ void TakeRecordPage(const VendrilRecordEntry *page, int32_t n, const RecordQuery
     RecordFileInfo &r = results[*count];
     memset(&r, 0, sizeof r);
     r.deviceId = cond.deviceId;
-    r.pictureFlag = cond.recordKind >= kPictureRecordType ? 1 : 0;
+    r.pictureFlag = PictureQuery(cond) ? 1 : 0;
     // The entry's own type; a device that leaves it blank gets the asked one.
     r.recordType = static_cast<uint8_t>(e.recordType != 0 ? e.recordType : cond.recordKind);
     r.channel = static_cast<uint8_t>(cond.channel & 0xFF);

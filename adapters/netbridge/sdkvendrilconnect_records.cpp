@@ -68,8 +68,11 @@ void SDKVendrilConnect::RunQuery(RecordQueryCond *cond) {
     int32_t returned = 0;
     const int32_t n = Vendril_FindRecord(cond->loginHandle, &vc, page.data(), kRecordPageBytes,
                                          &returned, kRecordSearchWaitMs);
-    if (n <= 0) break;
+    // Vendril answers -1 when the search failed and 0 when the device holds
+    // nothing more: an empty first page is an answer, not a failure.
+    if (n < 0) break;
     if (count == -1) count = 0;
+    if (n == 0) break;
     TakeRecordPage(page.data(), n, *cond, results.data(), max, &count, &lastEnd);
     if (n < kRecordPageEntries) break;
     if (lastEnd > cond->endTime) break;

@@ -61,6 +61,8 @@ class TstNetbridgeRecords : public QObject {
   void dayIsQueriedOverSeveralPages();
   void maximumEndsTheQuery();
   void recordingsAcrossMidnightKeepTheirTimesAndTypes();
+  void searchTellsNothingFoundFromFailure_data();
+  void searchTellsNothingFoundFromFailure();
   void secondQueryWhileOneRunsIsRefused();
   void queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns();
   void playbackByTimeStaysInTheSpan();
@@ -72,7 +74,8 @@ class TstNetbridgeRecords : public QObject {
   void seekChoosesThePosition();
 
  private:
-  QueryResult *query(int channel, int64_t from, int64_t to, int max);
+  QueryResult *query(int channel, int64_t from, int64_t to, int max, int kind = 0,
+                     int32_t login = 0);
   NetbridgeHarness m_h;
   int32_t m_login = 0;
   QTemporaryDir m_dir;
@@ -95,6 +98,8 @@ void TstNetbridgeRecords::initTestCase() {
   d.records.push_back({1, kDay - 1800, kDay + 2400, 3});
   d.records.push_back({1, kDay + 23 * 3600, kDay + 25 * 3600, 1});
   w.devices.push_back(d);
+  // A device that goes away while logged in.
+  w.devices.push_back(NetbridgeDevice("gone", 1));
   QString error;
   QVERIFY2(m_h.start(w, &error), qPrintable(error));
   QVERIFY(KVAR_CALL(m_h.lib(), Kvar_InitSDK, int32_t(7)));
@@ -107,10 +112,13 @@ void TstNetbridgeRecords::cleanupTestCase() {
   m_h.stop();
 }
 
-QueryResult *TstNetbridgeRecords::query(int channel, int64_t from, int64_t to, int max) {
+QueryResult *TstNetbridgeRecords::query(int channel, int64_t from, int64_t to, int max, int kind,
+                                        int32_t login) {
   RecordQueryCond c;
   memset(&c, 0, sizeof c);
-  c.loginHandle = m_login;
+  c.loginHandle = login != 0 ? login : m_login;
+  c.recordKind = kind;
+  c.pictureFlag = kind == RECORD_KIND_PICTURE ? 1 : 0;
   c.deviceId = 5;
   c.channel = channel;
   c.startTime = int32_t(from);
@@ -171,6 +179,46 @@ void TstNetbridgeRecords::recordingsAcrossMidnightKeepTheirTimesAndTypes() {
   QCOMPARE(int64_t(r->entries[1].startTime), kDay + 23 * 3600);
   QCOMPARE(int64_t(r->entries[1].endTime), kDay + 25 * 3600);
   QCOMPARE(int(r->entries[1].recordType), 1);
+}
+
+// A search that finds nothing answers 0 entries, as every family does, so
+// that the page says nothing was found; only a search the device could not
+// carry out answers -1.
+void TstNetbridgeRecords::searchTellsNothingFoundFromFailure_data() {
+  QTest::addColumn<QString>("device");  // "dvr", "gone" (dropped first), "none" (no login)
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<int>("day");  // days after the recorded one
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("count");
+  QTest::newRow("a day without recordings") << "dvr" << 0 << 10 << 0 << 0;
+  QTest::newRow("a type without recordings") << "dvr" << 1 << 0 << int(RECORD_KIND_MOTION) << 0;
+  QTest::newRow("pictures on a device that holds none")
+      << "dvr" << 0 << 0 << int(RECORD_KIND_PICTURE) << 0;
+  QTest::newRow("a channel the device lacks") << "dvr" << 7 << 0 << 0 << -1;
+  QTest::newRow("an unknown login") << "none" << 0 << 0 << 0 << -1;
+  QTest::newRow("a device that went away") << "gone" << 0 << 0 << 0 << -1;
+}
+
+void TstNetbridgeRecords::searchTellsNothingFoundFromFailure() {
+  QFETCH(QString, device);
+  QFETCH(int, channel);
+  QFETCH(int, day);
+  QFETCH(int, kind);
+  int32_t login = m_login;
+  if (device == QLatin1String("none")) {
+    login = 99999;
+  } else if (device == QLatin1String("gone")) {
+    login = m_h.login("gone");
+    QVERIFY(login != 0);
+    QVERIFY(m_h.sim().control("drop gone").rfind("OK dropped", 0) == 0);
+  }
+  const int64_t from = kDay + int64_t(day) * 86400;
+  QueryResult *r = query(channel, from, from + 86400 - 1, 320, kind, login);
+  QVERIFY(r);
+  QMutexLocker lock(&r->mutex);
+  QCOMPARE(r->calls, 1);
+  QTEST(r->count, "count");
+  if (device == QLatin1String("gone")) KVAR_CALL(m_h.lib(), Kvar_Logout, login);
 }
 
 void TstNetbridgeRecords::secondQueryWhileOneRunsIsRefused() {

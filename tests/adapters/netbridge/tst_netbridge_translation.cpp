@@ -96,36 +96,53 @@ class TstNetbridgeTranslation : public QObject {
   void recordPageTakesAndCuts_data() {
     QTest::addColumn<VendrilLongTime>("start");
     QTest::addColumn<VendrilLongTime>("end");
-    QTest::addColumn<int>("type");  // the entry's own
+    QTest::addColumn<int>("asked");  // the condition's record kind
+    QTest::addColumn<int>("type");   // the entry's own
     QTest::addColumn<bool>("taken");
     QTest::addColumn<int>("recordType");  // the engine's entry
-    QTest::newRow("plain") << lt(2026, 12, 13, 8, 0, 0) << lt(2026, 12, 13, 9, 0, 0) << 1 << true
-                           << 1;
+    QTest::addColumn<int>("picture");     // its picture flag
+    QTest::newRow("plain") << lt(2026, 12, 13, 8, 0, 0) << lt(2026, 12, 13, 9, 0, 0) << 0 << 1 << true
+                           << 1 << 0;
     QTest::newRow("from yesterday across midnight")
-        << lt(2026, 12, 12, 23, 30, 0) << lt(2026, 12, 13, 0, 40, 0) << 1 << true << 1;
+        << lt(2026, 12, 12, 23, 30, 0) << lt(2026, 12, 13, 0, 40, 0) << 0 << 1 << true << 1 << 0;
     QTest::newRow("to tomorrow across midnight")
-        << lt(2026, 12, 13, 23, 20, 0) << lt(2026, 12, 14, 0, 10, 0) << 3 << true << 3;
+        << lt(2026, 12, 13, 23, 20, 0) << lt(2026, 12, 14, 0, 10, 0) << 0 << 3 << true << 3 << 0;
     QTest::newRow("end before start, same date")
-        << lt(2026, 12, 13, 23, 0, 0) << lt(2026, 12, 13, 0, 30, 0) << 1 << false << 0;
+        << lt(2026, 12, 13, 23, 0, 0) << lt(2026, 12, 13, 0, 30, 0) << 0 << 1 << false << 0 << 0;
     QTest::newRow("ends at the condition's start")
-        << lt(2026, 12, 12, 23, 0, 0) << lt(2026, 12, 13, 0, 0, 0) << 1 << false << 0;
+        << lt(2026, 12, 12, 23, 0, 0) << lt(2026, 12, 13, 0, 0, 0) << 0 << 1 << false << 0 << 0;
     QTest::newRow("ends a second after the start")
-        << lt(2026, 12, 12, 23, 0, 0) << lt(2026, 12, 13, 0, 0, 1) << 4 << true << 4;
+        << lt(2026, 12, 12, 23, 0, 0) << lt(2026, 12, 13, 0, 0, 1) << 0 << 4 << true << 4 << 0;
     QTest::newRow("starts after the condition's end")
-        << lt(2026, 12, 14, 0, 10, 0) << lt(2026, 12, 14, 0, 20, 0) << 1 << false << 0;
+        << lt(2026, 12, 14, 0, 10, 0) << lt(2026, 12, 14, 0, 20, 0) << 0 << 1 << false << 0 << 0;
     QTest::newRow("no type of its own: the asked one")
-        << lt(2026, 12, 13, 10, 0, 0) << lt(2026, 12, 13, 11, 0, 0) << 0 << true << 0;
+        << lt(2026, 12, 13, 10, 0, 0) << lt(2026, 12, 13, 11, 0, 0) << 0 << 0 << true << 0 << 0;
+    // A picture search: its entries are pictures, as the page and the
+    // result list tell them by the flag.
+    QTest::newRow("picture search")
+        << lt(2026, 12, 13, 10, 0, 0) << lt(2026, 12, 13, 10, 0, 0) << int(RECORD_KIND_PICTURE)
+        << int(RECORD_KIND_PICTURE) << true << int(RECORD_KIND_PICTURE) << 1;
+    QTest::newRow("picture search, no type of its own")
+        << lt(2026, 12, 13, 10, 0, 0) << lt(2026, 12, 13, 10, 0, 0) << int(RECORD_KIND_PICTURE)
+        << 0 << true << int(RECORD_KIND_PICTURE) << 1;
+    QTest::newRow("vendor picture type")
+        << lt(2026, 12, 13, 10, 0, 0) << lt(2026, 12, 13, 10, 0, 0) << 10 << 10 << true << 10
+        << 1;
+    QTest::newRow("motion search")
+        << lt(2026, 12, 13, 10, 0, 0) << lt(2026, 12, 13, 11, 0, 0) << int(RECORD_KIND_MOTION)
+        << 0 << true << int(RECORD_KIND_MOTION) << 0;
   }
   void recordPageTakesAndCuts() {
     QFETCH(VendrilLongTime, start);
     QFETCH(VendrilLongTime, end);
+    QFETCH(int, asked);
     QFETCH(int, type);
     QFETCH(bool, taken);
     RecordQueryCond cond;
     memset(&cond, 0, sizeof cond);
     cond.deviceId = 42;
     cond.channel = 5;
-    cond.recordKind = 0;
+    cond.recordKind = asked;
     cond.startTime = int32_t(LongTimeToTime(lt(2026, 12, 13, 0, 0, 0)));
     cond.endTime = int32_t(LongTimeToTime(lt(2026, 12, 13, 23, 59, 59)));
     VendrilRecordEntry e;
@@ -145,7 +162,7 @@ class TstNetbridgeTranslation : public QObject {
     if (!taken) return;
     QCOMPARE(out[0].deviceId, 42);
     QTEST(int(out[0].recordType), "recordType");
-    QCOMPARE(int(out[0].pictureFlag), 0);
+    QTEST(int(out[0].pictureFlag), "picture");
     // The page groups by the asked channel; the device's file number is kept whole.
     QCOMPARE(int(out[0].channel), 5);
     QCOMPARE(out[0].vendorFileIndex, 0x1234);
