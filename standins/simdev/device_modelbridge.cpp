@@ -48,7 +48,9 @@ bool Device::familyConfigBlock(int command, int /*channel*/, std::vector<uint8_t
   }
   if (command == kCapabilityCommand) {
     block->assign(16, 0);
-    (*block)[0] = m_def.audio ? 1 : 0;  // bit 0: the device carries audio
+    // Bit 0: the device answers picture searches, which every device of the
+    // family does (each channel holds its pictures, with or without sound).
+    (*block)[0] = 1;
     return true;
   }
   return false;

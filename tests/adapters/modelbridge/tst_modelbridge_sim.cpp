@@ -195,7 +195,8 @@ class TstModelbridgeSim : public QObject {
   RecordFileInfo findRecording();
   // The pictures of channel 0 from `from` on (device id 77); false when the
   // search did not start or end.
-  bool searchPictures(int32_t login, int64_t from, int max, QueryResult *q);
+  bool searchPictures(int32_t login, int64_t from, int max, QueryResult *q,
+                      uint8_t deviceFlag = 1);
 
   AdapterLib m_lib;
   std::unique_ptr<simdev::Simulator> m_sim;
@@ -207,6 +208,11 @@ void TstModelbridgeSim::initTestCase() {
   dvr.records.push_back({0, kRecordStart, kRecordStart + kRecordSeconds, 1});
   w.devices.push_back(dvr);
   w.devices.push_back(MbDevice("mb-ipc", "IPC", 1, 0));
+  // A camera without sound still holds pictures.
+  simdev::DeviceDef mute = MbDevice("mb-mute", "IPC", 1, 0);
+  mute.audio = false;
+  mute.records.push_back({0, kRecordStart, kRecordStart + kRecordSeconds, 1});
+  w.devices.push_back(mute);
   w.devices.push_back(MbDevice("mb-zud", "ZUD", 4, 4));
   w.devices.push_back(MbDevice("mb-hvr", "HVR", 4, 4));
   w.devices.push_back(NetbridgeDevice("nb-other", 1));
@@ -263,6 +269,7 @@ void TstModelbridgeSim::loginKinds_data() {
   QTest::addColumn<int>("channels");
   QTest::newRow("recorder") << "mb-dvr" << int(DEVICE_KIND_DVR) << 4;
   QTest::newRow("camera") << "mb-ipc" << int(DEVICE_KIND_IPC) << 1;
+  QTest::newRow("camera without audio") << "mb-mute" << int(DEVICE_KIND_IPC) << 1;
   QTest::newRow("type 103, IP record byte 8 = 1") << "mb-zud" << int(DEVICE_KIND_ZUD) << 8;
   QTest::newRow("type 103, IP record byte 8 = 0") << "mb-hvr" << int(DEVICE_KIND_HVR) << 8;
 }
@@ -278,7 +285,7 @@ void TstModelbridgeSim::loginKinds() {
   QCOMPARE(info.audioCount, info.channelCount);
   QCOMPARE(info.alarmInCount, 2);
   QCOMPARE(info.alarmOutCount, 1);
-  QCOMPARE(int(info.capabilityFlag), 1);  // the devices carry audio
+  QCOMPARE(int(info.capabilityFlag), 1);  // every device answers picture searches
   QCOMPARE(KVAR_CALL(m_lib, Kvar_Logout, handle), 1);
 }
 
@@ -696,23 +703,30 @@ void TstModelbridgeSim::ptz() {
 }
 
 void TstModelbridgeSim::pictureSearch_data() {
+  QTest::addColumn<QString>("device");
   QTest::addColumn<int>("max");
   QTest::addColumn<int>("fromOffset");
   QTest::addColumn<int>("expected");
-  QTest::newRow("16 + 16 + 3") << 100 << -10 << 35;
-  QTest::newRow("maximum 20") << 20 << -10 << 20;
-  QTest::newRow("from the 6th picture") << 100 << 50 << 30;
-  QTest::newRow("exactly 16") << 100 << 190 << 16;
+  QTest::newRow("16 + 16 + 3") << "mb-dvr" << 100 << -10 << 35;
+  QTest::newRow("maximum 20") << "mb-dvr" << 20 << -10 << 20;
+  QTest::newRow("from the 6th picture") << "mb-dvr" << 100 << 50 << 30;
+  QTest::newRow("exactly 16") << "mb-dvr" << 100 << 190 << 16;
+  QTest::newRow("a device without audio") << "mb-mute" << 100 << -10 << 35;
 }
 
+// The search carries the device flag the login reported, as the engine
+// copies it into every query of the device.
 void TstModelbridgeSim::pictureSearch() {
+  QFETCH(QString, device);
   QFETCH(int, max);
   QFETCH(int, fromOffset);
   QFETCH(int, expected);
-  const int32_t l = login("mb-dvr");
+  LoginDeviceInfo info;
+  std::memset(&info, 0, sizeof info);
+  const int32_t l = login(device.toStdString(), &info);
   QVERIFY(l);
   QueryResult q;
-  QVERIFY(searchPictures(l, kRecordStart + fromOffset, max, &q));
+  QVERIFY(searchPictures(l, kRecordStart + fromOffset, max, &q, info.capabilityFlag));
   QCOMPARE(q.count, expected);
   // Pictures come one every 10 s from the recording's start; the pages join
   // without a gap or a repeat.
@@ -750,11 +764,12 @@ void TstModelbridgeSim::queryAfterAnAnswerIsAcceptedWhileItsWorkerReturns() {
   QCOMPARE(second.count.load(), first.count.load());
 }
 
-bool TstModelbridgeSim::searchPictures(int32_t login, int64_t from, int max, QueryResult *q) {
+bool TstModelbridgeSim::searchPictures(int32_t login, int64_t from, int max, QueryResult *q,
+                                       uint8_t deviceFlag) {
   RecordQueryCond c;
   std::memset(&c, 0, sizeof c);
   c.pictureFlag = 1;
-  c.deviceFlag = 1;
+  c.deviceFlag = deviceFlag;
   c.loginHandle = login;
   c.deviceId = 77;
   c.channel = 0;
@@ -919,7 +934,7 @@ void TstModelbridgeSim::searchDevices() {
   std::memset(found.data(), 0x33, found.size() * sizeof(SearchDeviceInfo));
   int32_t count = -1;
   QVERIFY(KVAR_CALL(m_lib, Kvar_SearchDevice, found.data(), &count, int32_t(0)));
-  QCOMPARE(count, 4);  // the Modelbridge devices of the world
+  QCOMPARE(count, 5);  // the Modelbridge devices of the world
   QMap<QByteArray, int> kinds;
   for (int i = 0; i < count; ++i) {
     const SearchDeviceInfo &d = found[size_t(i)];
@@ -930,6 +945,7 @@ void TstModelbridgeSim::searchDevices() {
     kinds[QByteArray(d.serial)] = d.deviceKind;
   }
   QCOMPARE(kinds.value("mb-ipc-serial"), int(DEVICE_KIND_IPC));
+  QCOMPARE(kinds.value("mb-mute-serial"), int(DEVICE_KIND_IPC));
   QCOMPARE(kinds.value("mb-dvr-serial"), int(DEVICE_KIND_DVR));
   QCOMPARE(kinds.value("mb-zud-serial"), int(DEVICE_KIND_ZUD));
 }
