@@ -39,6 +39,18 @@ class TstHandleReplies : public QObject {
   int m_device = 0;
   int m_idle = 0;
 
+  // Live window `window` plays the camera's `channel`, recording or not.
+  CPlayWndInfo *liveWindow(int window, int channel, bool recording) {
+    CPlayWndInfo *w = m_f.context->liveWndInfo(window);
+    w->lDevID = m_device;
+    w->nChannel = channel;
+    w->nState = 1;
+    w->nOpenType = CRealPlayHandle::kLiveWnd;
+    w->bRecord = recording;
+    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, channel), recording ? 1 : 0);
+    return w;
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(m_f.start());
@@ -368,12 +380,7 @@ class TstHandleReplies : public QObject {
     QFETCH(int, result);
     QFETCH(QString, tip);
     const char path[] = "/media/usb/rec/03_cam_2_20260101_120000.h264";
-    CPlayWndInfo *w = m_f.context->liveWndInfo(5);
-    w->lDevID = m_device;
-    w->nChannel = 1;
-    w->nState = 1;
-    w->nOpenType = CRealPlayHandle::kLiveWnd;
-    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 1), 0);
+    CPlayWndInfo *w = liveWindow(5, 1, false);
     if (code == BUS_LIVE_START_RECORD) {
       m_live.StartRecord(w);
       QCOMPARE(m_host.of(BUS_LIVE_START_RECORD).size(), 1);
@@ -415,13 +422,7 @@ class TstHandleReplies : public QObject {
       taken.write(QByteArray(100, 'x'));
       taken.close();
     }
-    CPlayWndInfo *w = m_f.context->liveWndInfo(5);
-    w->lDevID = m_device;
-    w->nChannel = 2;
-    w->nState = 1;
-    w->nOpenType = CRealPlayHandle::kLiveWnd;
-    w->bRecord = true;
-    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 2), 1);
+    CPlayWndInfo *w = liveWindow(5, 2, true);
     ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
     notice.result = kResultFileNotCreated;
     notice.setIntAt(16, 2);
@@ -456,14 +457,8 @@ class TstHandleReplies : public QObject {
     QFETCH(int, reason);
     QFETCH(bool, waiting);
     QFETCH(bool, kept);
-    CPlayWndInfo *w = m_f.context->liveWndInfo(5);
-    w->lDevID = m_device;
-    w->nChannel = 2;
-    w->nState = 1;
-    w->nOpenType = CRealPlayHandle::kLiveWnd;
-    w->bRecord = true;
+    CPlayWndInfo *w = liveWindow(5, 2, true);
     w->bReopen = waiting;
-    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 2), 1);
     ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
     notice.setIntAt(16, 2);
     notice.setIntAt(20, reason);
