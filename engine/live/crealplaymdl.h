@@ -105,6 +105,10 @@ class CRealPlayMdl : public CProcessBase {
   void NotifyRecordClosed(int device, int channel, int reason, int start, int end,
                           const char *fileName, const char *folder);
   void NotifyRecordClosed(const CRealPlayChannel &channel, int reason);
+  // A recording ended because its next file could not be created: notice
+  // 10 with result -102 and, at byte 56, the path that file would have had
+  // (no file is named: the last one was told with reason 0 before).
+  void NotifyRecordNotCreated(int device, int channel, const QString &path);
   void NotifyDiskFull();
   void NotifySnapshot(int device, int channel, int captureKind, const char *path, unsigned time,
                       int result);

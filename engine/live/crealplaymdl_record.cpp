@@ -142,6 +142,15 @@ void CRealPlayMdl::NotifyRecordClosed(const CRealPlayChannel &channel, int reaso
                      channel.RecordFolder().toUtf8().constData());
 }
 
+void CRealPlayMdl::NotifyRecordNotCreated(int device, int channel, const QString &path) {
+  ModuleMessage notice = MakeNotice(UI_RECORD_CLOSED, device);
+  notice.result = kResultFileNotCreated;
+  notice.setIntAt(16, channel);
+  notice.setIntAt(20, 0);
+  SetModuleMessageText(&notice, kPathOffset, kTextBytes, path.toUtf8().constData());
+  Send(&notice);
+}
+
 void CRealPlayMdl::NotifyDiskFull() {
   ModuleMessage notice = MakeNotice(UI_RECORD_DISK_FULL, 0);
   Send(&notice);
@@ -191,8 +200,18 @@ void CRealPlayMdl::SplitRecords() {
     CRealPlayChannel *channel = entry.second;
     if (!channel->IsRecording() || channel->RecordStart() > now - qint64(minutes) * 60) continue;
     channel->StopRecord();
-    NotifyRecordClosed(*channel, 1);
-    channel->StartRecord(-1);
+    // The closed file is told once the next one is known: when the next
+    // cannot be made (the disk went away or turned read-only) the recording
+    // ends with the file written so far, and the operator learns the folder.
+    const QByteArray name = channel->RecordFileName().toUtf8();
+    const QByteArray folder = channel->RecordFolder().toUtf8();
+    const int start = channel->RecordStart(), end = channel->RecordEnd();
+    QString notCreated;
+    const bool goesOn = channel->StartRecord(-1, &notCreated);
+    NotifyRecordClosed(channel->DeviceId(), channel->ChannelNo(), goesOn ? 1 : 0, start, end,
+                       name.constData(), folder.constData());
+    if (!goesOn && !notCreated.isEmpty())
+      NotifyRecordNotCreated(channel->DeviceId(), channel->ChannelNo(), notCreated);
   }
 }
 

@@ -79,6 +79,7 @@ class CRealPlayHandle {
   bool CaptureWindow(int window, const QString &path, int pictureFormat);
   // What the operator is told when a recording cannot make its file.
   static const char kRecordNotCreatedKey[];
+  static const char kRecordStoppedKey[];  // a split's next file not created
 
   // ---- Sound and colour
   bool OpenSound(CPlayWndInfo *record);

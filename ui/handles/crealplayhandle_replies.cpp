@@ -512,6 +512,12 @@ void CRealPlayHandle::OnStreamEvent(ModuleMessage *notice) {
 }
 
 void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
+  // The recording ended because its next file could not be created: the
+  // path is that file's, which was never written, so only the state below
+  // follows (the last file came with its own notice).
+  const bool notCreated = notice->result == kResultFileNotCreated;
+  if (notCreated)
+    TellFileNotCreated(kRecordStoppedKey, TextAt(notice, kPathOffset, kFolderOffset - kPathOffset));
   const int device = notice->intAt(kDeviceIdOffset);
   DeviceRef dev(device);
   if (!dev) return;
@@ -540,7 +546,7 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
   const QString path = TextAt(notice, kFolderOffset, kModuleBodySize - kFolderOffset) +
                        QLatin1Char('/') + TextAt(notice, kPathOffset, kFolderOffset - kPathOffset);
   const QFileInfo file(path);
-  if (file.exists()) {
+  if (!notCreated && file.exists()) {
     if (file.size() < kSmallestKeptRecordBytes) {
       QFile::remove(path);
     } else if (m_host) {

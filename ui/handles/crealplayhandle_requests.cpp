@@ -326,6 +326,8 @@ void CRealPlayHandle::StopRecord(CPlayWndInfo *record) {
 
 const char CRealPlayHandle::kRecordNotCreatedKey[] =
     "Tip.The recording could not be started. This folder cannot be written:";
+const char CRealPlayHandle::kRecordStoppedKey[] =
+    "Tip.The recording stopped. This folder cannot be written:";
 
 int CRealPlayHandle::CheckedStartRecord(CPlayWndInfo *record) {
   STORAGE_CONFIG storage;

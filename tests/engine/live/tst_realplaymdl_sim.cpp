@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <thread>
 
@@ -44,6 +45,8 @@ class TstRealPlayMdlSim : public QObject {
   void fullDiskStopsEveryRecording();
   void unwritableFolderIsReported_data();
   void unwritableFolderIsReported();
+  void rolloverIntoUnwritableFolderEndsTheRecording_data();
+  void rolloverIntoUnwritableFolderEndsTheRecording();
   void staleAlarmPaneClosesNothing();
   void workersRaceTheModuleThread();
 
@@ -612,6 +615,88 @@ void TstRealPlayMdlSim::unwritableFolderIsReported() {
     QVERIFY(path.startsWith(good + "/"));
     QFile::remove(path);
   }
+}
+
+// A long recording whose next file cannot be created (the disk went away
+// and left a dead end where the folder was, or the folder setting now
+// names one) ends at the split: the file written so far is closed whole
+// and reported as the recording's last, a second notice names the path the
+// next file would have had, and nothing records until a new start.
+void TstRealPlayMdlSim::rolloverIntoUnwritableFolderEndsTheRecording_data() {
+  QTest::addColumn<bool>("diskGone");
+  QTest::newRow("folder became a dead end") << true;
+  QTest::newRow("setting moved to a dead end") << false;
+}
+
+void TstRealPlayMdlSim::rolloverIntoUnwritableFolderEndsTheRecording() {
+  QFETCH(bool, diskGone);
+  constexpr int kGop = 25;  // the small world's
+  QTemporaryDir tree;
+  const QString disk = tree.filePath("disk"), folder = disk + "/rec";
+  QVERIFY(QDir().mkpath(folder));
+  QString &setting = m_w.dm()->systemConfig().Storage.HandleRecordPath;
+  const QString good = setting;
+  const auto restore = qScopeGuard([&setting, good] { setting = good; });
+  setting = folder;
+  const QString key = QString::fromLatin1(CRealPlayMdl::ChannelKey(m_nb2, 0));
+
+  LiveWorld::Pane *pane = nullptr;
+  QCOMPARE(open(m_nb2, 0, CRealPlayMdl::kLiveGrid, &pane), 0);
+  QVERIFY(waitPictures(pane, 1));
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
+  CRealPlayChannel *channel = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 0));
+  const QString first = channel->RecordFileName();
+  QVERIFY(m_w.clock().waitForWaiters(4));  // the login module's three and the disk worker
+  QVERIFY(waitPictures(pane, 2 * kGop));
+
+  // A path through a plain file cannot be made, not even by the superuser.
+  const QString dead = diskGone ? folder : tree.filePath("plain/rec");
+  QString kept = folder + "/" + first;
+  if (diskGone) {
+    QVERIFY(QDir().rename(disk, tree.filePath("gone")));
+    kept = tree.filePath("gone/rec/") + first;
+  }
+  QFile plain(diskGone ? disk : tree.filePath("plain"));
+  QVERIFY(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  if (!diskGone) setting = dead;
+
+  QVERIFY(m_w.clock().advanceAndSettle(5 * 60 * 1000));
+  ModuleMessage closed, notCreated;
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &closed));
+  QCOMPARE(closed.result, 0);
+  QCOMPARE(closed.intAt(20), 0);  // the recording's last file
+  QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&closed) + 56), first);
+  QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&closed) + 312), folder);
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &notCreated));
+  QCOMPARE(notCreated.result, int(kResultFileNotCreated));
+  QCOMPARE(notCreated.intAt(kDeviceIdOffset), m_nb2);
+  QCOMPARE(notCreated.intAt(16), 0);
+  QCOMPARE(notCreated.intAt(20), 0);
+  const QString path = QString::fromUtf8(reinterpret_cast<const char *>(&notCreated) + 56);
+  QVERIFY2(path.startsWith(dead + "/00_nb2_1_") && path.endsWith(".h264"), qPrintable(path));
+  QVERIFY(!channel->IsRecording());
+  QCOMPARE(QFileInfo(plain).size(), 0);
+
+  // The kept file is closed and whole.
+  const ProbedMedia media = ProbeMedia(kept, "h264");
+  QVERIFY2(media.opened, qPrintable(kept));
+  QVERIFY(media.clean);
+  QVERIFY(media.firstIsKey);
+  QVERIFY(media.frames >= kGop);
+  QCOMPARE(media.frames, media.packets);
+
+  // Nothing is tried again at the next passes; a new start records again.
+  QVERIFY(m_w.clock().advanceAndSettle(5000));
+  sync();
+  QVERIFY(m_w.none(UI_RECORD_CLOSED, MESSAGE_NOTICE));
+  setting = tree.filePath("back");  // a writable disk again
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
+  QCOMPARE(m_w.dm()->getRecordingFlag(key), 1);
+  QVERIFY(channel->IsRecording());
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_STOP_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &closed));
+  QCOMPARE(closed.intAt(20), 0);
 }
 
 // The alarm pop-up's panes can be destroyed while a close for them is on

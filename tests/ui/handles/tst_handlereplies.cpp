@@ -39,6 +39,18 @@ class TstHandleReplies : public QObject {
   int m_device = 0;
   int m_idle = 0;
 
+  // Live window `window` plays the camera's `channel`, recording or not.
+  CPlayWndInfo *liveWindow(int window, int channel, bool recording) {
+    CPlayWndInfo *w = m_f.context->liveWndInfo(window);
+    w->lDevID = m_device;
+    w->nChannel = channel;
+    w->nState = 1;
+    w->nOpenType = CRealPlayHandle::kLiveWnd;
+    w->bRecord = recording;
+    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, channel), recording ? 1 : 0);
+    return w;
+  }
+
  private slots:
   void initTestCase() {
     QVERIFY(m_f.start());
@@ -391,12 +403,7 @@ class TstHandleReplies : public QObject {
     QFETCH(int, result);
     QFETCH(QString, tip);
     const char path[] = "/media/usb/rec/03_cam_2_20260101_120000.h264";
-    CPlayWndInfo *w = m_f.context->liveWndInfo(5);
-    w->lDevID = m_device;
-    w->nChannel = 1;
-    w->nState = 1;
-    w->nOpenType = CRealPlayHandle::kLiveWnd;
-    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 1), 0);
+    CPlayWndInfo *w = liveWindow(5, 1, false);
     if (code == BUS_LIVE_START_RECORD) {
       m_live.StartRecord(w);
       QCOMPARE(m_host.of(BUS_LIVE_START_RECORD).size(), 1);
@@ -418,6 +425,44 @@ class TstHandleReplies : public QObject {
     QCOMPARE(m_f.dm->getRecordingFlag(CDataManager::channelKey(m_device, 1)), 0);
   }
 
+  // A long recording whose next file could not be created ends: the notice
+  // naming that file's path tells the folder, and the window, its record
+  // button and the channel's flag (which the pane's menu reads) go back to
+  // not recording. The path names no written file: one that happens to
+  // exist under that name is left alone.
+  void rolloverNotCreatedEndsTheRecording_data() {
+    QTest::addColumn<bool>("nameTaken");
+    QTest::newRow("no file of that name") << false;
+    QTest::newRow("a small file of that name") << true;
+  }
+  void rolloverNotCreatedEndsTheRecording() {
+    QFETCH(bool, nameTaken);
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/03_cam_3_20260101_123000.h264";
+    QFile taken(path);
+    if (nameTaken) {
+      QVERIFY(taken.open(QIODevice::WriteOnly));
+      taken.write(QByteArray(100, 'x'));
+      taken.close();
+    }
+    CPlayWndInfo *w = liveWindow(5, 2, true);
+    ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
+    notice.result = kResultFileNotCreated;
+    notice.setIntAt(16, 2);
+    notice.setIntAt(20, 0);
+    SetModuleMessageText(&notice, 56, 256, path.toUtf8().constData());
+    m_live.OnNotice(&notice);
+    QCOMPARE(taken.exists(), nameTaken);
+    if (nameTaken) QCOMPARE(taken.size(), 100);
+    const QString tip =
+        "tip Tip.The recording stopped. This folder cannot be written:\n" + folder.path() + "/";
+    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), QStringList{tip});
+    QVERIFY(!w->bRecord);
+    QVERIFY2(m_host.calls.contains(QStringLiteral("button 5 1 0")),
+             qPrintable(m_host.calls.join('|')));
+    QCOMPARE(m_f.dm->getRecordingFlag(CDataManager::channelKey(m_device, 2)), 0);
+  }
+
   // A recording closed because its device was lost resumes with the
   // reconnect: the window waiting for the device keeps its recording flag
   // and its record button; every other close clears both.
@@ -435,14 +480,8 @@ class TstHandleReplies : public QObject {
     QFETCH(int, reason);
     QFETCH(bool, waiting);
     QFETCH(bool, kept);
-    CPlayWndInfo *w = m_f.context->liveWndInfo(5);
-    w->lDevID = m_device;
-    w->nChannel = 2;
-    w->nState = 1;
-    w->nOpenType = CRealPlayHandle::kLiveWnd;
-    w->bRecord = true;
+    CPlayWndInfo *w = liveWindow(5, 2, true);
     w->bReopen = waiting;
-    m_f.dm->setRecordingFlag(CDataManager::channelKey(m_device, 2), 1);
     ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
     notice.setIntAt(16, 2);
     notice.setIntAt(20, reason);
