@@ -1,15 +1,21 @@
 // The device page offscreen on a fixture catalogue: the managed-device
-// table, the device dialog's defaults, checks and saves, and delete.
+// table, the device dialog's defaults, checks and saves, delete, and the
+// group editor's rename.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "cdeviceaddpage.h"
 #include "cdevicemanagepage.h"
+#include "cgroupadddialog.h"
+#include "cgroupmanagerwidget.h"
 #include "deviceinfopage.h"
 #include "devicepagerules.h"
 #include "devicestestworld.h"
+#include "qmytreewidget.h"
 #include "textconvert.h"
 
 using devicestest::takeOperatorLog;
@@ -287,6 +293,57 @@ class TestDeviceAddPage : public QObject {
     page.addPage()->slot_Ondel();
     QCOMPARE(table->rowCount(), 5);
     QVERIFY(takeOperatorLog().isEmpty());
+  }
+
+  // The group editor's "Edit Group" opens the name dialog on the group's
+  // name, selected; what the operator makes of it names the group, and a
+  // cancel leaves the name as it was.
+  void editGroupStartsFromItsName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("nested group") << "East gate" << true;
+    QTest::newRow("root group") << "Root" << true;
+    QTest::newRow("cancelled") << "West" << false;
+  }
+  void editGroupStartsFromItsName() {
+    QFETCH(QString, name);
+    QFETCH(bool, accept);
+    devicestest::World world;
+    CDeviceManagePage page;
+    CGroupManagerWidget *groups = page.groupWidget();
+    CGroupRelays relays;
+    relays.edit = [](GROUP_INFO g) { return CDataManager::instance()->modifyGroup(g); };
+    groups->setRelays(relays);
+    const auto found = groups->groupTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    groups->groupTree()->setCurrentItem(found.first());
+
+    QString shown;
+    bool selected = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      auto *dialog = qobject_cast<CGroupAddDialog *>(QApplication::activeModalWidget());
+      if (!dialog) return;  // not open yet
+      answer.stop();
+      shown = dialog->nameEdit()->text();
+      selected = dialog->nameEdit()->selectedText() == shown;
+      if (!accept) {
+        dialog->slot_btnCancel();
+        return;
+      }
+      dialog->nameEdit()->end(false);
+      QTest::keyClicks(dialog->nameEdit(), QStringLiteral(" 2"));
+      dialog->slot_btnOk();
+    });
+    answer.start(5);
+    groups->slot_EditGroup();
+    answer.stop();
+    QCOMPARE(shown, name);
+    QVERIFY(selected);
+    const QString now = accept ? name + " 2" : name;
+    QCOMPARE(found.first()->text(0), now);
+    QCOMPARE(world.dm()->groupNameExists(now), 1);
+    QCOMPARE(world.dm()->groupNameExists(name), accept ? 0 : 1);
   }
 };
 
