@@ -1,20 +1,18 @@
 // The device page offscreen on a fixture catalogue: the managed-device
 // table, the device dialog's defaults, checks and saves, delete, and the
 // group editor's rename.
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTimer>
 #include <QtTest>
 
 #include "cdeviceaddpage.h"
 #include "cdevicemanagepage.h"
-#include "cgroupadddialog.h"
 #include "cgroupmanagerwidget.h"
 #include "deviceinfopage.h"
 #include "devicepagerules.h"
 #include "devicestestworld.h"
+#include "groupnameanswer.h"
 #include "qmytreewidget.h"
 #include "textconvert.h"
 
@@ -318,28 +316,10 @@ class TestDeviceAddPage : public QObject {
     QCOMPARE(found.size(), 1);
     groups->groupTree()->setCurrentItem(found.first());
 
-    QString shown;
-    bool selected = false;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-      auto *dialog = qobject_cast<CGroupAddDialog *>(QApplication::activeModalWidget());
-      if (!dialog) return;  // not open yet
-      answer.stop();
-      shown = dialog->nameEdit()->text();
-      selected = dialog->nameEdit()->selectedText() == shown;
-      if (!accept) {
-        dialog->slot_btnCancel();
-        return;
-      }
-      dialog->nameEdit()->end(false);
-      QTest::keyClicks(dialog->nameEdit(), QStringLiteral(" 2"));
-      dialog->slot_btnOk();
-    });
-    answer.start(5);
+    GroupNameAnswer answer(QStringLiteral(" 2"), accept);
     groups->slot_EditGroup();
-    answer.stop();
-    QCOMPARE(shown, name);
-    QVERIFY(selected);
+    QCOMPARE(answer.shown, name);
+    QVERIFY(answer.selected);
     const QString now = accept ? name + " 2" : name;
     QCOMPARE(found.first()->text(0), now);
     QCOMPARE(world.dm()->groupNameExists(now), 1);
