@@ -62,6 +62,9 @@ int CDataManager::addGroup(GROUP_INFO &record) {
     if (parent != m_groups.end()) parent->ChildIDs.append(record.ID);
   }
   m_groups.insert(record.ID, record);
+  // Group changes are on disk as promptly as device changes: a crash
+  // moments later must not undo them.
+  m_deviceStore->SaveSoon();
   return record.ID;
 }
 
@@ -73,6 +76,7 @@ int CDataManager::modifyGroup(GROUP_INFO record) {
     std::memcpy(it->OrgName, record.OrgName, sizeof it->OrgName);
     it->OrgName[sizeof it->OrgName - 1] = 0;
     m_deviceStore->ModifyOrg(record);
+    m_deviceStore->SaveSoon();
   }
   it->TreeItem = record.TreeItem;
   return 0;
@@ -80,7 +84,10 @@ int CDataManager::modifyGroup(GROUP_INFO record) {
 
 void CDataManager::deleteGroup(int id, bool fromFile) {
   ZRecursiveLocker locker(&m_deviceLock);
-  if (fromFile) m_deviceStore->DeleteOrg(id, id != 0);
+  if (fromFile) {
+    m_deviceStore->DeleteOrg(id, id != 0);
+    m_deviceStore->SaveSoon();
+  }
   auto it = m_groups.find(id);
   if (it != m_groups.end()) {
     const QList<int32_t> children = it->ChildIDs;

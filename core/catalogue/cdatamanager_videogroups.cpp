@@ -63,7 +63,9 @@ int CDataManager::removeGroupChannel(int device, int group, int channel) {
       }
     }
   }
-  return m_deviceStore->DeleteVideo(device, group, channel);
+  const int result = m_deviceStore->DeleteVideo(device, group, channel);
+  if (result == 0) m_deviceStore->SaveSoon();  // as prompt as an add
+  return result;
 }
 
 int CDataManager::removeDeviceGroupChannels(int device) {

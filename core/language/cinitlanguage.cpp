@@ -120,6 +120,10 @@ QString CInitLanguage::GetCurLanguage() const {
 
 QString CInitLanguage::GetCurLanguageFile() const { return GetCurLanguage(); }
 
+QString CInitLanguage::GetCurLanguageName() const {
+  return m_curLanguage ? m_curLanguage->name : QString();
+}
+
 QLocale CInitLanguage::localeForLanguage(const QString &name) {
   if (name == QLatin1String("Chinese"))
     return QLocale(QLocale::Chinese, QLocale::China);

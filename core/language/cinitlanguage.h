@@ -31,6 +31,9 @@ class CInitLanguage {
 
   QString GetCurLanguage() const;
   QString GetCurLanguageFile() const;
+  // The name of the language the texts come from (empty when none loaded):
+  // the default language when the setting names none that is installed.
+  QString GetCurLanguageName() const;
   QLocale GetLocale() const;
 
   void TranslateWindowTitle(QObject *widget) const;

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
@@ -35,14 +34,7 @@ CDeviceTreeHandlers::CDeviceTreeHandlers(CDeviceTreeWidget *tree, Calls calls)
       m_actions(CAppContext::instance(), CDataManager::instance(),
                 [tree](int count) { emit tree->sig_ChangeWndNum(count); }) {
   if (!m_calls.askGroupName)
-    m_calls.askGroupName = [](QString *name) {
-      CGroupAddDialog dialog;
-      dialog.nameEdit()->setText(*name);
-      dialog.nameEdit()->selectAll();
-      if (dialog.exec() != QDialog::Accepted) return false;
-      *name = dialog.name();
-      return true;
-    };
+    m_calls.askGroupName = [](QString *name) { return CGroupAddDialog::AskName(nullptr, name); };
   connect(tree, &CDeviceTreeWidget::sig_ItemLeftClicked, this,
           &CDeviceTreeHandlers::OnLeftClickTreeItem);
   connect(tree, &CDeviceTreeWidget::sig_ItemDoubleClicked, this,

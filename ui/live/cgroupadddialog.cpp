@@ -82,6 +82,15 @@ CGroupAddDialog::CGroupAddDialog(QWidget *parent) : CTitleDialog(parent) {
   connect(m_edGroupName, &QLineEdit::returnPressed, this, &CGroupAddDialog::slot_btnOk);
 }
 
+bool CGroupAddDialog::AskName(QWidget *parent, QString *name) {
+  CGroupAddDialog dialog(parent);
+  dialog.m_edGroupName->setText(*name);
+  dialog.m_edGroupName->selectAll();
+  if (dialog.exec() != QDialog::Accepted) return false;
+  *name = dialog.name();
+  return true;
+}
+
 void CGroupAddDialog::slot_btnOk() {
   m_name = m_edGroupName->text();
   accept();

@@ -16,6 +16,9 @@ class CGroupAddDialog : public CTitleDialog {
   Q_OBJECT
  public:
   explicit CGroupAddDialog(QWidget *parent = nullptr);
+  // Runs the dialog modally starting from *name (selected, so typing
+  // replaces it); true, and *name the name given, after OK.
+  static bool AskName(QWidget *parent, QString *name);
   QString name() const { return m_name; }
   QLineEdit *nameEdit() const { return m_edGroupName; }
 

@@ -134,11 +134,7 @@ int CGroupManagerWidget::tips(const char *textKey, const char *titleKey, bool wi
 }
 
 bool CGroupManagerWidget::askName(QString *name) {
-  if (m_askName) return m_askName(name);
-  CGroupAddDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  *name = dialog.name();
-  return true;
+  return m_askName ? m_askName(name) : CGroupAddDialog::AskName(this, name);
 }
 
 void CGroupManagerWidget::slot_EditBtn() { runMenu(); }
@@ -181,15 +177,17 @@ void CGroupManagerWidget::slot_TreeItemChanged(QTreeWidgetItem *item, int) {
 }
 
 const Tree_Item_Node *CGroupManagerWidget::selectedAndNamed(QTreeWidgetItem **selected,
-                                                            QString *name) {
+                                                            QString *name, bool fromItsName) {
   *selected = m_groupTree->currentItem();
   if (!*selected) {
     tips("Tip.Please select the father group!", "Prompt", false);
     return nullptr;
   }
-  if (!askName(name)) return nullptr;
   const Tree_Item_Node *node = TreeNodeFrom((*selected)->data(0, kTreeNodeRole));
-  if (!node) return nullptr;
+  GROUP_INFO group;
+  if (fromItsName && node && CDataManager::instance()->getGroup(node->ID, group) == 0)
+    *name = GroupText(group);
+  if (!askName(name) || !node) return nullptr;
   if (name->isEmpty()) {
     tips("Tip.Group name should not be empty!", "Dev.Dev manage", false);
     return nullptr;
@@ -218,8 +216,9 @@ void CGroupManagerWidget::slot_AddGroup() {
 void CGroupManagerWidget::slot_EditGroup() {
   QTreeWidgetItem *selected = nullptr;
   QString name;
-  const Tree_Item_Node *node = selectedAndNamed(&selected, &name);
+  const Tree_Item_Node *node = selectedAndNamed(&selected, &name, true);
   GROUP_INFO group;
+  // Read again: the group may have gone while the dialog ran.
   if (!node || CDataManager::instance()->getGroup(node->ID, group) != 0) return;
   CopyText(group.OrgName, sizeof group.OrgName, name);
   // The item shows the name as stored (cut to the field).

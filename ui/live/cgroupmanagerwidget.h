@@ -63,8 +63,10 @@ class CGroupManagerWidget : public QWidget {
   void runMenu();
   bool askName(QString *name);
   // The selected group's record after the operator named a group: null
-  // (and the refusal shown) without a selection, a name or a record.
-  const Tree_Item_Node *selectedAndNamed(QTreeWidgetItem **selected, QString *name);
+  // (and the refusal shown) without a selection, a name or a record. With
+  // `fromItsName` the name asked starts from the selected group's own.
+  const Tree_Item_Node *selectedAndNamed(QTreeWidgetItem **selected, QString *name,
+                                         bool fromItsName = false);
   int tips(const char *textKey, const char *titleKey, bool withCancel);
 
   QVBoxLayout *verticalLayout_2 = nullptr;

@@ -199,7 +199,11 @@ void CSystemManagePage::RetranslateTexts() {
 }
 
 void CSystemManagePage::SelectConfiguredLanguage(const QString &name) {
-  const int index = m_cmblanguage->findData(name);
+  int index = m_cmblanguage->findData(name);
+  // A name no language file gives runs the program in the default language:
+  // the list shows that one, so OK stores what is in effect.
+  if (index < 0)
+    index = m_cmblanguage->findData(CInitLanguage::GetInstance()->GetCurLanguageName());
   if (index < 0) return;
   m_cmblanguage->setCurrentIndex(index);
   m_languageIndex = index;

@@ -87,6 +87,8 @@ class CSystemManagePage : public QWidget {
   void BuildForm();
   void InitWidget();
   void RetranslateTexts();
+  // The item of `name`, else of the language in effect; with neither the
+  // list stays as it is.
   void SelectConfiguredLanguage(const QString &name);
   // Writes the form into `config`; false when nothing needs saving beyond
   // what the record held.

@@ -369,12 +369,9 @@ void CPersonnelManagePage::slot_OnBtdDel() {
   const QString name = QString::fromUtf8(user.UserName);
   if (ShowUserTip(UserText("Tip.Are you sure to delete the user :") + name, false) != 1) return;
   CDataManager *dm = CDataManager::instance();
-  // The folder is the one the card was read from: the list entry's name,
-  // whatever name the user's own file holds.
-  UserListItem entry;
-  const QString folder =
-      dm->userList().GetUser(user.UserID, &entry) == 0 ? QString::fromUtf8(entry.UserName) : name;
-  RemoveUserFolder(UsersRoot(dm->programDir()) + QLatin1Char('/') + folder);
+  // The folder is the one the card was read from, whatever name the user's
+  // own file holds.
+  RemoveUserFolder(UsersRoot(dm->programDir()) + QLatin1Char('/') + m_selectedCard->folderName());
   dm->deleteUser(user.UserID);
   CUserInfoWidget *card = m_selectedCard;
   m_selectedCard = nullptr;

@@ -213,10 +213,20 @@ void CUserInfoWidget::slot_SingleDevice(long deviceId, bool remove) {
   }
 }
 
+QString CUserInfoWidget::folderName() const {
+  // The card is its list entry's user: a record naming someone else (edited
+  // by hand, or copied with another user's folder) must not be written over
+  // that user's files.
+  UserListItem entry;
+  if (CDataManager::instance()->userList().GetUser(m_userInfo.UserID, &entry) == 0)
+    return QString::fromUtf8(entry.UserName);
+  return QString::fromUtf8(m_userInfo.UserName);
+}
+
 QString CUserInfoWidget::userFolder() const {
   // The folder the user list finds for the name, whatever its case.
   const QString root = UsersRoot(CDataManager::instance()->programDir());
-  const QString name = QString::fromUtf8(m_userInfo.UserName);
+  const QString name = folderName();
   const QString found = FindUserFolder(root, name);
   return root + QLatin1Char('/') + (found.isEmpty() ? name : found);
 }
@@ -224,8 +234,7 @@ QString CUserInfoWidget::userFolder() const {
 bool CUserInfoWidget::SaveUserInfo() {
   const QString programDir = CDataManager::instance()->programDir();
   QString folder;
-  if (!CreateUserFolder(UsersRoot(programDir), QString::fromUtf8(m_userInfo.UserName), &folder))
-    return false;
+  if (!CreateUserFolder(UsersRoot(programDir), folderName(), &folder)) return false;
   if (m_userInfo.SaveFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData()) != 0)
     return false;
   if (m_userInfo.UserType == kUserSystemManager) {

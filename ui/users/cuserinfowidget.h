@@ -29,6 +29,9 @@ class CUserInfoWidget : public QFrame {
   void RefreshCard();
   void AddDeviceRow(DEVICE_INFO device);
   void RemoveDeviceRow(long deviceId);
+  // The name of the user's folder: his list entry's name (by the record's
+  // id), else the record's own name when the list does not hold him.
+  QString folderName() const;
   // False when the user's folder or userinfo.xml could not be written (an
   // invalid name is refused before it becomes a folder).
   bool SaveUserInfo();

@@ -413,6 +413,51 @@ class DataManagerTest : public QObject {
     QVERIFY(file.contains("SN0001"));  // the other devices stay
   }
 
+  // Group changes reach the file at the next tick as device changes do: a
+  // crash seconds later must not undo them (a deleted group coming back).
+  void groupChangeReachesTheFileSoon_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("group added") << "add" << QStringList{"OrgName=\"Annex\""} << QStringList();
+    QTest::newRow("video group added")
+        << "add video" << QStringList{"OrgName=\"Night watch\" OrgType=\"1\""} << QStringList();
+    QTest::newRow("group renamed")
+        << "rename" << QStringList{"OrgName=\"West wing\""} << QStringList{"OrgName=\"West\""};
+    QTest::newRow("group deleted")
+        << "delete" << QStringList{"OrgName=\"West\"", "SN0001"}
+        << QStringList{"OrgName=\"East\"", "OrgName=\"Lobby\"", "10.0.0.6", "cam.example.test"};
+    QTest::newRow("channel taken out of a video group")
+        << "remove channel" << QStringList{"<Video ID=\"7\""} << QStringList{"<Video ID=\"6\""};
+  }
+  void groupChangeReachesTheFileSoon() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    GROUP_INFO group;
+    if (change.startsWith("add")) {
+      group.OrgID = 1;
+      const bool video = change == "add video";
+      group.OrgType = video ? 1 : 0;
+      CopyText(group.OrgName, sizeof group.OrgName, video ? "Night watch" : "Annex");
+      QVERIFY(m->addGroup(group) > 0);
+    } else if (change == "rename") {
+      QCOMPARE(m->getGroup(3, group), 0);
+      CopyText(group.OrgName, sizeof group.OrgName, "West wing");
+      QCOMPARE(m->modifyGroup(group), 0);
+    } else if (change == "delete") {
+      m->deleteGroup(2, true);
+    } else {
+      QCOMPARE(m->removeGroupChannel(6, 5, 0), 0);
+    }
+    QVERIFY(m_clock.waitForWaiters(1));
+    QVERIFY(m_clock.advanceAndSettle(XMLDeviceInfo::kTickMs));
+    const QByteArray file = coretest::readAll(m_tree->dataFile(QStringLiteral("admin")));
+    for (const QString &text : present) QVERIFY2(file.contains(text.toUtf8()), qPrintable(text));
+    for (const QString &text : absent) QVERIFY2(!file.contains(text.toUtf8()), qPrintable(text));
+  }
+
   void iterationSurvivesADeleteUnderTheCursor() {
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
     DEVICE_INFO *d = m->firstDevice();

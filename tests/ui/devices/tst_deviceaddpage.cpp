@@ -1,5 +1,6 @@
 // The device page offscreen on a fixture catalogue: the managed-device
-// table, the device dialog's defaults, checks and saves, and delete.
+// table, the device dialog's defaults, checks and saves, delete, and the
+// group editor's rename.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -7,9 +8,12 @@
 
 #include "cdeviceaddpage.h"
 #include "cdevicemanagepage.h"
+#include "cgroupmanagerwidget.h"
 #include "deviceinfopage.h"
 #include "devicepagerules.h"
 #include "devicestestworld.h"
+#include "groupnameanswer.h"
+#include "qmytreewidget.h"
 #include "textconvert.h"
 
 using devicestest::takeOperatorLog;
@@ -287,6 +291,39 @@ class TestDeviceAddPage : public QObject {
     page.addPage()->slot_Ondel();
     QCOMPARE(table->rowCount(), 5);
     QVERIFY(takeOperatorLog().isEmpty());
+  }
+
+  // The group editor's "Edit Group" opens the name dialog on the group's
+  // name, selected; what the operator makes of it names the group, and a
+  // cancel leaves the name as it was.
+  void editGroupStartsFromItsName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("nested group") << "East gate" << true;
+    QTest::newRow("root group") << "Root" << true;
+    QTest::newRow("cancelled") << "West" << false;
+  }
+  void editGroupStartsFromItsName() {
+    QFETCH(QString, name);
+    QFETCH(bool, accept);
+    devicestest::World world;
+    CDeviceManagePage page;
+    CGroupManagerWidget *groups = page.groupWidget();
+    CGroupRelays relays;
+    relays.edit = [](GROUP_INFO g) { return CDataManager::instance()->modifyGroup(g); };
+    groups->setRelays(relays);
+    const auto found = groups->groupTree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    groups->groupTree()->setCurrentItem(found.first());
+
+    GroupNameAnswer answer(QStringLiteral(" 2"), accept);
+    groups->slot_EditGroup();
+    QCOMPARE(answer.shown, name);
+    QVERIFY(answer.selected);
+    const QString now = accept ? name + " 2" : name;
+    QCOMPARE(found.first()->text(0), now);
+    QCOMPARE(world.dm()->groupNameExists(now), 1);
+    QCOMPARE(world.dm()->groupNameExists(name), accept ? 0 : 1);
   }
 };
 

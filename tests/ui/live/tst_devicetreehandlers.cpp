@@ -2,9 +2,7 @@
 // renaming a group from it, dropping devices and entries on video groups,
 // and the removal of a deleted device's entries.
 #include <QAction>
-#include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -13,9 +11,9 @@
 #include "cdatamanager.h"
 #include "cdevicetreehandlers.h"
 #include "cdevicetreewidget.h"
-#include "cgroupadddialog.h"
 #include "coretestsupport.h"
 #include "devicetreerules.h"
+#include "groupnameanswer.h"
 #include "livetestworld.h"
 
 namespace {
@@ -123,23 +121,10 @@ void TstDeviceTreeHandlers::editGroupStartsFromItsName() {
     if (a->data().toInt() == TREE_EDIT_GROUP) edit = a;
   QVERIFY(edit);
 
-  QString shown;
-  bool selected = false;
-  QTimer answer;
-  connect(&answer, &QTimer::timeout, [&] {
-    auto *dialog = qobject_cast<CGroupAddDialog *>(QApplication::activeModalWidget());
-    if (!dialog) return;  // not open yet
-    answer.stop();
-    shown = dialog->nameEdit()->text();
-    selected = dialog->nameEdit()->selectedText() == shown;
-    dialog->nameEdit()->end(false);
-    QTest::keyClicks(dialog->nameEdit(), QStringLiteral(" 2"));
-    dialog->slot_btnOk();
-  });
-  answer.start(5);
+  GroupNameAnswer answer(QStringLiteral(" 2"));
   m_handlers->Onmenutriggered(edit);
-  QCOMPARE(shown, name);
-  QVERIFY(selected);  // typing replaces it
+  QCOMPARE(answer.shown, name);
+  QVERIFY(answer.selected);  // typing replaces it
   QCOMPARE(item->text(0), name + QStringLiteral(" 2"));
 }
 

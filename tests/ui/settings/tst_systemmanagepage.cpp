@@ -272,6 +272,36 @@ class TestSystemManagePage : public QObject {
     QCOMPARE(tree.global().value("Basic/Language").toString(), QString("Deutsch"));
   }
 
+  // A language the program-wide file names but no language file gives (or
+  // none at all) runs the program in English: the list shows English, also
+  // after an edit left another entry chosen, and OK with nothing changed
+  // stores the language in effect without asking for a restart.
+  void languageNotInstalledShowsTheOneInEffect_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not installed") << QByteArray("[Basic]\nLanguage=Klingon\n");
+    QTest::newRow("installed name in another case") << QByteArray("[Basic]\nLanguage=deutsch\n");
+    QTest::newRow("empty") << QByteArray("[Basic]\nLanguage=\n");
+    QTest::newRow("key missing") << QByteArray("[Login]\nAutoLogin=false\n");
+  }
+  void languageNotInstalledShowsTheOneInEffect() {
+    QFETCH(QByteArray, bytes);
+    Tree tree("", "user_full.ini", bytes);
+    QVERIFY(CInitLanguage::GetInstance()->LoadLanguage(tree.root() + "/User/Config.ini"));
+    Tips tips(1);
+    Page p;
+    QSignalSpy restart(&p.page, &CSystemManagePage::sig_restartApp);
+    QComboBox *language = p.w<QComboBox>("m_cmblanguage");
+    QCOMPARE(language->currentData().toString(), QString("English"));
+    language->setCurrentIndex(language->findData("Deutsch"));
+    p.page.LoadConfig();  // left without OK and shown again
+    QCOMPARE(language->currentData().toString(), QString("English"));
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts(), QStringList());
+    QCOMPARE(restart.count(), 0);
+    QCOMPARE(tree.global().value("Basic/Language").toString(), QString("English"));
+    QCOMPARE(CDataManager::instance()->settingsSnapshot().Language, QString("English"));
+  }
+
   void serverChangeIsListedUntilTheRestart() {
     Tree tree("global_full.ini", "user_full.ini");
     Tips tips(0);

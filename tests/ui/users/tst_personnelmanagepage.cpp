@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "cappcontext.h"
+#include "coretestsupport.h"
 #include "cpersonnelmanagepage.h"
 #include "cuserdevicemodel.h"
 #include "cuserinfowidget.h"
@@ -267,6 +268,51 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(dropped, QStringList{"bob"});
     QCOMPARE(cardNames(again), QStringList{"admin"});
     QVERIFY(!listedOnDisk(world, "bob"));
+  }
+
+  // A record whose name is not its list entry's (hand-edited, or a folder
+  // copied from another user): the edit lands in the folder of the entry
+  // whose card was edited, and no other user's folder is written or made.
+  void editSavesIntoTheListEntrysFolder_data() {
+    QTest::addColumn<QString>("nameInFile");
+    QTest::newRow("another user's name") << "alice";
+    QTest::newRow("a name nobody has") << "carol";
+    QTest::newRow("no name") << "";
+    QTest::newRow("own name in another case") << "Bob";
+  }
+  void editSavesIntoTheListEntrysFolder() {
+    QFETCH(QString, nameInFile);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"alice", "bob"}));
+    QVERIFY(world.putUser("User/alice", "a2", nullptr, kUserNormal, 0, 2));
+    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 0, 3));
+    const QByteArray bobFile = (world.folder("bob") + "/userinfo.xml").toUtf8();
+    UserInfo record;
+    QCOMPARE(record.LoadFile(bobFile.constData()), 0);
+    record.SetUserName(nameInFile.toUtf8().constData());
+    QCOMPARE(record.SaveFile(bobFile.constData()), 0);
+    const QString aliceFile = world.folder("alice") + "/userinfo.xml";
+    const QByteArray alice = coretest::readAll(aliceFile);
+    world.login("admin");
+    CPersonnelManagePage page;
+    CUserInfoWidget *bob = page.cards().value(0);
+    QVERIFY(bob);
+    QCOMPARE(bob->userInfo().UserID, 3);
+    page.slot_activeWidger(bob);
+    userstest::Tips tips;
+    page.slot_OnBtnEdit();
+    fillForm(page, nameInFile, "b2", "b2");
+    child<QAbstractButton>(&page, "m_btnPtz")->setChecked(true);
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList());
+    UserInfo saved;
+    QCOMPARE(saved.LoadFile(bobFile.constData()), 0);
+    QVERIFY(PasswordMatches(saved.UserPassword, "b2"));
+    QCOMPARE(saved.UserPower, kPtzBit);
+    QCOMPARE(saved.UserID, 3);
+    QCOMPARE(coretest::readAll(aliceFile), alice);
+    QCOMPARE(QDir(world.users()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"admin", "alice", "bob"}));
   }
 
   void namesThatCannotBeFoldersAreRefused_data() {
