@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -1024,18 +1024,26 @@ void TstPlaybackDlg::channelBoxTraceFollowsTheScrollBarAnExpansionAdds() {
 
 // The operator activates a pane (turning pages to reach it), looks at a
 // page, and starts a playback by time (the grid goes to one pane a page) or
-// by file. The pane that plays is the one shown and the active one: its
-// position moves the bar, and the bar's pause and stop reach its playback.
+// by file, and may then choose four or eight panes on the bar. The pane that
+// plays is the one shown and the active one: its position moves the bar,
+// and the bar's pause and stop reach its playback.
 void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt_data() {
   QTest::addColumn<bool>("byTime");
   QTest::addColumn<int>("split");    // panes a page before the start
   QTest::addColumn<int>("pane");     // the pane activated
   QTest::addColumn<int>("looking");  // the page shown when the playback starts
-  QTest::newRow("by time, pane 5 of nine") << true << 9 << 5 << 0;
-  QTest::newRow("by time, pane 0 of nine") << true << 9 << 0 << 0;
-  QTest::newRow("by time, pane 3 at one a page, pane 6 shown") << true << 1 << 3 << 6;
-  QTest::newRow("by file, pane 2 at four a page, second page shown") << false << 4 << 2 << 1;
-  QTest::newRow("by file, pane 6 at four a page, first page shown") << false << 4 << 6 << 0;
+  QTest::addColumn<int>("then");     // panes a page chosen on the bar after it (0 none)
+  QTest::newRow("by time, pane 5 of nine") << true << 9 << 5 << 0 << 0;
+  QTest::newRow("by time, pane 0 of nine") << true << 9 << 0 << 0 << 0;
+  QTest::newRow("by time, pane 3 at one a page, pane 6 shown") << true << 1 << 3 << 6 << 0;
+  QTest::newRow("by file, pane 2 at four a page, second page shown") << false << 4 << 2 << 1 << 0;
+  QTest::newRow("by file, pane 6 at four a page, first page shown") << false << 4 << 6 << 0 << 0;
+  QTest::newRow("by time, pane 5 of nine, then four") << true << 9 << 5 << 0 << 4;
+  QTest::newRow("by time, pane 5 of nine, then eight") << true << 9 << 5 << 0 << 8;
+  QTest::newRow("by time, pane 7 of nine, then four") << true << 9 << 7 << 0 << 4;
+  QTest::newRow("by time, pane 2 of nine, then four") << true << 9 << 2 << 0 << 4;
+  QTest::newRow("by time, pane 3 at one a page, then eight") << true << 1 << 3 << 6 << 8;
+  QTest::newRow("by file, pane 6 at four a page, then eight") << false << 4 << 6 << 1 << 8;
 }
 
 void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
@@ -1043,6 +1051,7 @@ void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
   QFETCH(int, split);
   QFETCH(int, pane);
   QFETCH(int, looking);
+  QFETCH(int, then);
   CPanegrid *grid = m_dlg->Panegrid();
   const auto turnTo = [grid](int page) {
     while (grid->GetCurrentPage() < page) grid->OnNextPage();
@@ -1076,6 +1085,14 @@ void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
   started.result = 0;
   m_dlg->OnPlaybackNotice(&start, &started);
   QCoreApplication::processEvents();
+  if (then != 0) {
+    // The pane keeps the activation throughout (a pane that gives it up
+    // gives up its sound).
+    QSignalSpy activations(grid, &CPanegrid::sig_activeWnd);
+    m_dlg->findChild<QAbstractButton *>(then == 4 ? "m_btn4" : "m_btn8")->click();
+    QCOMPARE(grid->GetWndsPerPage(), then);
+    for (const QList<QVariant> &activation : activations) QCOMPARE(activation.at(0).toInt(), pane);
+  }
 
   QCOMPARE(m_f.context->playbackWndInfo(pane)->nPlayID, id);
   QCOMPARE(grid->GetCurrentPage(), pane / grid->GetWndsPerPage());
