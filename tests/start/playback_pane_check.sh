@@ -9,9 +9,7 @@
 # Search; a double click on the day line at 12:00. The grid then shows one
 # pane, and it is pane 6 that shows the recording: its pictures are drawn
 # and move on the screen, the day line keeps the channel's day, the thumb
-# follows the play time. Four panes are then chosen on the bar: pane 6 is
-# still shown (on the second page), active and drawn, and the bar's pause
-# and stop reach the playback.
+# follows the play time, and the bar's pause and stop reach the playback.
 # The panes' states come from the window's pane trace (zorv.ui.record).
 # Usage: playback_pane_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -119,29 +117,7 @@ colour=$(convert "$OUT/one-pane.png" -format "%[pixel:p{$((lbx + lbw * 45000 / 8
 case "$colour" in *"128,128,128"*|*gray*|*grey*) fail "the day line is grey at 12:30 ($colour)" ;; esac
 echo "ok: the grid shows pane 6 playing: pictures drawn and moving, thumb from $t1 to $(thumb 5), day line $colour"
 
-# ---- 5. Four panes chosen on the bar: pane 6 stays in sight -----------------
-# At four a page pane 6 is the second of the second page: that page shows
-# (panes 5 to 8), pane 6 stays active, drawn, and under the bar.
-read -r fx fy fw fh < <(where_rect "four panes button")
-[ -n "${fh:-}" ] || fail "no four panes button traced"
-traces=$(count_lines "layout trace begins")
-click_at $((fx + fw / 2)) $((fy + fh / 2))
-shown() { latest_trace | grep -oE "zorv.ui.record: pane [0-9] at" | awk '{print $3}' | tr '\n' ' '; }
-end=$((SECONDS + 10))
-until [ "$(count_lines "layout trace begins")" -gt "$traces" ] && [ "$(shown)" = "4 5 6 7 " ]; do
-  [ "$SECONDS" -lt "$end" ] || fail "after four panes were chosen the grid shows panes '$(shown)', not 5 to 8"
-  sleep 0.1
-done
-[ "$(active_pane)" = 5 ] || fail "after four panes were chosen pane '$(active_pane)' is active, not pane 6"
-read -r qx qy qw qh < <(where_rect "pane 5")
-picture_moves four-panes "$qx $qy $qw $qh" || fail "pane 6 shows no moving picture at four panes"
-first=$(pane_line)
-sleep 2
-line=$(next_line)
-[ $(($(field_of 5 4 "$line") - $(field_of 5 4 "$first"))) -ge 10 ] || fail "pane 6 draws no pictures at four panes: $first / $line"
-echo "ok: at four panes pane 6 is still shown, active and drawn ($qw x $qh at $qx,$qy)"
-
-# ---- 6. The bar's pause, play and stop reach pane 6 --------------------------
+# ---- 5. The bar's pause, play and stop reach pane 6 --------------------------
 press() {
   local x y
   read -r x y < <(where "$1 button")

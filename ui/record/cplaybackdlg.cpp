@@ -596,10 +596,6 @@ void CPlayBackDlg::TraceLayout() {
   trace("stop button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_stopBtn")));
   trace("fast button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_quickBtn")));
   trace("slow button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_slowBtn")));
-  trace("four panes button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_btn4")));
-  trace("eight panes button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_btn8")));
-  for (int i = 0; i < kPanes; ++i)
-    trace(qPrintable(QStringLiteral("pane %1").arg(i)),
-          static_cast<QWidget *>(m_pPanegrid->GetHWND(i)));
+  trace("pane 0", static_cast<QWidget *>(m_pPanegrid->GetHWND(0)));
   TraceLocalLayout();
 }

@@ -105,7 +105,6 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
   if (type == BTN_PLAYBACK4 || type == BTN_PLAYBACK8) {
     SetSplitKeepingPane(type == BTN_PLAYBACK4 ? 4 : 8,
                         CAppContext::instance()->m_activePlaybackWnd);
-    QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
     return;
   }
   CPlayWndInfo *record = Window(wnd);

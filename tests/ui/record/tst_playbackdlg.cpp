@@ -1090,9 +1090,10 @@ void TstPlaybackDlg::channelBoxTraceFollowsTheScrollBarAnExpansionAdds() {
 
 // The operator activates a pane (turning pages to reach it), looks at a
 // page, and starts a playback by time (the grid goes to one pane a page) or
-// by file, and may then choose four or eight panes on the bar. The pane that
-// plays is the one shown and the active one: its position moves the bar,
-// and the bar's pause and stop reach its playback.
+// by file; the grid may then go to four or eight panes a page (the bar's
+// buttons for it, which the window keeps hidden). The pane that plays is the
+// one shown and the active one: its position moves the bar, and the bar's
+// pause and stop reach its playback.
 void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt_data() {
   QTest::addColumn<bool>("byTime");
   QTest::addColumn<int>("split");    // panes a page before the start
