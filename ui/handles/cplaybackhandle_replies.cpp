@@ -43,7 +43,10 @@ void CPlaybackHandle::FillTimeline(QRgb *colors, const QD_Record_Result_Info *re
     // into the next day paints to the day's end.
     if (end.date() < day || start.date() > day) continue;
     const int s = start.date() < day ? 0 : SecondOfDay(start);
-    const int e = end.date() > day ? kLastSecond : SecondOfDay(end);
+    // A picture is taken at one second (its end is its start): that second.
+    const int e = end.date() > day                   ? kLastSecond
+                  : entry.endTime == entry.startTime ? s + 1
+                                                     : SecondOfDay(end);
     const QRgb color = TypeColor(entry.recordType);
     for (int k = s; k < e && k < kLastSecond; ++k) colors[k] = color;
   }

@@ -139,8 +139,12 @@ class CPlayBackDlg : public QDialog {
   void ShowNothingFound(const char *key);
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
-  // Shows the page of pane `wnd` and makes it the active pane.
-  void ShowPlayingPane(int wnd);
+  // Shows the page of pane `wnd` and makes it the active pane; false when
+  // the split shows no page that holds it.
+  bool ShowPlayingPane(int wnd);
+  // Shows `split` panes a page, keeping pane `wnd` on the page shown and
+  // active (the pane a playback plays in stays in sight and under the bar).
+  void SetSplitKeepingPane(int split, int wnd);
   void TraceLayout();
   // Each pane's state, play flag, speed and pictures shown, for the checks
   // that drive the window (debug traces only).

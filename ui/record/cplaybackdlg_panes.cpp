@@ -103,7 +103,8 @@ void CPlayBackDlg::SetButton(int wnd, Btn_type_EX type, int state) {
 
 void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
   if (type == BTN_PLAYBACK4 || type == BTN_PLAYBACK8) {
-    m_pPanegrid->SetShowWndNo(type == BTN_PLAYBACK4 ? 4 : 8);
+    SetSplitKeepingPane(type == BTN_PLAYBACK4 ? 4 : 8,
+                        CAppContext::instance()->m_activePlaybackWnd);
     return;
   }
   CPlayWndInfo *record = Window(wnd);

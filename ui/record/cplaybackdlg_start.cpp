@@ -2,6 +2,7 @@
 // time line), seeking a by-time playback, and the day's time line.
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <cstring>
 
@@ -121,8 +122,7 @@ void CPlayBackDlg::slot_StartTimePlayback() {
     session.nWndIndex = active;
     PaneTokens(wnd, &session.widgetToken, &session.hWndToken);
     handle->StartTimePlayback(&session);
-    m_pPanegrid->SetShowWndNo(1);
-    ShowPlayingPane(active);
+    SetSplitKeepingPane(1, active);
     qCInfo(lcRecord, "time playback from %02d:%02d:%02d in window %d", h, m, s, active);
     return;
   }
@@ -144,16 +144,30 @@ void CPlayBackDlg::slot_StartTimePlayback() {
 // leaves the active pane where it was: the page that holds the pane a
 // playback has just started in is shown, and the pane is made active again,
 // so that the bar's buttons and the thumb follow it.
-void CPlayBackDlg::ShowPlayingPane(int wnd) {
+bool CPlayBackDlg::ShowPlayingPane(int wnd) {
   CPanegrid *grid = m_pPanegrid;
   const int perPage = grid->GetWndsPerPage();
-  if (wnd < 0 || perPage < 1) return;
+  if (wnd < 0 || perPage < 1) return false;
   const int page = wnd / perPage;
   // Only full pages exist: a pane past the last one is never shown.
-  if (page >= grid->GetTotalPages()) return;
+  if (page >= grid->GetTotalPages()) return false;
   while (grid->GetCurrentPage() < page) grid->OnNextPage();
   while (grid->GetCurrentPage() > page) grid->OnPreviePage();
   grid->SetActiveWnd(wnd);
+  return true;
+}
+
+void CPlayBackDlg::SetSplitKeepingPane(int split, int wnd) {
+  {
+    // On its own the grid would make pane 0 active on the way, and the pane
+    // that gives up the activation gives up its sound: the pane is made
+    // active once the page that holds it shows.
+    const QSignalBlocker quiet(m_pPanegrid);
+    m_pPanegrid->SetShowWndNo(split);
+  }
+  // A pane the new split cannot show leaves the grid's own choice active.
+  if (!ShowPlayingPane(wnd) && m_pPanegrid->GetCurrentWnd() != wnd)
+    slot_onActiveWnd(m_pPanegrid->GetCurrentWnd());
 }
 
 void CPlayBackDlg::slot_SeekTimePlayback(int wnd) {

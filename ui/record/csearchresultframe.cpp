@@ -162,6 +162,7 @@ void CSearchResultFrame::BuildForm() {
   no->setMinimumWidth(65);
   no->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   QLabel *file = Label(m_splitter, "m_headerFile", Tr("Playback.File"));
+  m_headerFile = file;
   file->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   QLabel *play = Label(m_splitter, "m_headerPlay", Tr("Playback.Play"));
   play->setMinimumWidth(200);
@@ -214,6 +215,11 @@ void CSearchResultFrame::slot_InsertRecords(RecordList result) {
 
 void CSearchResultFrame::FillResultTable() {
   m_tableWidget->setRowCount(0);
+  // A search finds recordings or pictures, never both: the column is named
+  // after what it lists.
+  if (!m_rows.isEmpty())
+    m_headerFile->setText(
+        Tr(m_rows.front().pictureFlag != 0 ? "Playback.Picture File" : "Playback.File"));
   for (int i = 0; i < m_rows.size(); ++i) {
     const RecordFileInfo &entry = m_rows[i];
     m_tableWidget->insertRow(i);

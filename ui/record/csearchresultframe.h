@@ -115,5 +115,6 @@ class CSearchResultFrame : public CTitleDialog {
   QScrollArea *m_scrollArea = nullptr;
   QWidget *m_bottom = nullptr;
   CSplitter *m_splitter = nullptr;
+  QLabel *m_headerFile = nullptr;
   QTableWidget *m_tableWidget = nullptr;
 };

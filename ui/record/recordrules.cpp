@@ -61,6 +61,7 @@ QString ShownPicturePath(const QString &userFolder) {
 
 QString ResultRowText(const RecordFileInfo &entry) {
   const QString start = QDateTime::fromSecsSinceEpoch(entry.startTime).toString("hh:mm:ss");
+  if (entry.pictureFlag != 0) return start;
   const QString end = QDateTime::fromSecsSinceEpoch(entry.endTime).toString("hh:mm:ss");
   return QStringLiteral("%1---%2(%3)").arg(start, end).arg(entry.fileSize);
 }

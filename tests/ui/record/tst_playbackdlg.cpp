@@ -5,9 +5,10 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,6 +21,7 @@
 #include "cclock.h"
 #include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
+#include "cinitlanguage.h"
 #include "clocalrecordsearch.h"
 #include "cmytoolbox.h"
 #include "cpanegrid.h"
@@ -96,6 +98,8 @@ class TstPlaybackDlg : public QObject {
   void pictureQueriesCarryTheDeviceFlag();
   void nothingFoundIsToldOnceForTheWholeSearch_data();
   void nothingFoundIsToldOnceForTheWholeSearch();
+  void picturesAreListedAndMarkedAtTheirSecond_data();
+  void picturesAreListedAndMarkedAtTheirSecond();
   void newSearchDropsTheOldAnswer();
   void answerOfAnOldSearchDoesNotMoveTheNewOneOn();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
@@ -545,6 +549,68 @@ void TstPlaybackDlg::nothingFoundIsToldOnceForTheWholeSearch() {
   QCoreApplication::processEvents();
   QCOMPARE(list->Table()->rowCount(), rows);
   list->hide();
+}
+
+// Pictures as the devices report them, each taken at one second (its end
+// is its start), then a search for recordings. The list names its column
+// after what it lists; a picture row gives the time it was taken, a
+// recording row its span and size; the day line marks each picture's
+// second and leaves the seconds between them grey.
+void TstPlaybackDlg::picturesAreListedAndMarkedAtTheirSecond_data() {
+  QTest::addColumn<bool>("pictures");
+  QTest::addColumn<QString>("header");  // the language key of the column
+  QTest::addColumn<QString>("row");
+  QTest::addColumn<QList<int>>("marked");  // seconds after 08:00:00 coloured
+  QTest::addColumn<QList<int>>("grey");    // and left grey
+  QTest::newRow("pictures") << true << "Playback.Picture File"
+                            << "08:00:00" << QList<int>{0, 10, 20} << QList<int>{-1, 1, 5, 11, 21};
+  QTest::newRow("recordings after pictures")
+      << false << "Playback.File"
+      << "08:00:00---08:00:20(20000)" << QList<int>{0, 5, 19} << QList<int>{-1, 20};
+}
+
+void TstPlaybackDlg::picturesAreListedAndMarkedAtTheirSecond() {
+  QFETCH(bool, pictures);
+  QFETCH(QString, header);
+  QFETCH(QString, row);
+  QFETCH(QList<int>, marked);
+  QFETCH(QList<int>, grey);
+  CDevRecordSearchWidget *page = m_dlg->DevRecordSearch();
+  CSearchResultFrame *list = m_dlg->SearchResult();
+  auto *column = list->findChild<QLabel *>("m_headerFile");
+  QVERIFY(column);
+  // Three pictures 10 s apart, or one recording of 20 s, from 08:00:00.
+  const auto found = [this](bool picture) {
+    QList<RecordFileInfo> entries;
+    for (int i = 0; i < (picture ? 3 : 1); ++i) {
+      const int32_t t = At(13, 8, 0, 10 * i);
+      RecordFileInfo e = File(m_gate, 0, t, picture ? t : t + 20);
+      e.pictureFlag = picture ? 1 : 0;
+      e.recordType = picture ? 9 : 0;
+      e.fileSize = 20000 + i;
+      entries << e;
+    }
+    return entries;
+  };
+  tick(m_gate, 0);
+  if (!pictures) {
+    // The operator searched pictures first.
+    page->PictureChoice()->click();
+    search();
+    answer(found(true));
+    page->findChild<QRadioButton *>("m_radioRecord")->click();
+  } else {
+    page->PictureChoice()->click();
+  }
+  search();
+  answer(found(pictures));
+  QCOMPARE(column->text(), CInitLanguage::GetInstance()->GetString(header));
+  QVERIFY(column->text() != CInitLanguage::GetInstance()->GetString(
+                                pictures ? "Playback.File" : "Playback.Picture File"));
+  QCOMPARE(list->Table()->item(0, 1)->text(), row);
+  const int eight = 8 * 3600;
+  for (int s : marked) QCOMPARE(m_dlg->DayColours()[eight + s], unsigned(qRgb(0, 255, 0)));
+  for (int s : grey) QCOMPARE(m_dlg->DayColours()[eight + s], 0x80808080u);
 }
 
 void TstPlaybackDlg::newSearchDropsTheOldAnswer() {
@@ -1024,18 +1090,27 @@ void TstPlaybackDlg::channelBoxTraceFollowsTheScrollBarAnExpansionAdds() {
 
 // The operator activates a pane (turning pages to reach it), looks at a
 // page, and starts a playback by time (the grid goes to one pane a page) or
-// by file. The pane that plays is the one shown and the active one: its
-// position moves the bar, and the bar's pause and stop reach its playback.
+// by file; the grid may then go to four or eight panes a page (the bar's
+// buttons for it, which the window keeps hidden). The pane that plays is the
+// one shown and the active one: its position moves the bar, and the bar's
+// pause and stop reach its playback.
 void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt_data() {
   QTest::addColumn<bool>("byTime");
   QTest::addColumn<int>("split");    // panes a page before the start
   QTest::addColumn<int>("pane");     // the pane activated
   QTest::addColumn<int>("looking");  // the page shown when the playback starts
-  QTest::newRow("by time, pane 5 of nine") << true << 9 << 5 << 0;
-  QTest::newRow("by time, pane 0 of nine") << true << 9 << 0 << 0;
-  QTest::newRow("by time, pane 3 at one a page, pane 6 shown") << true << 1 << 3 << 6;
-  QTest::newRow("by file, pane 2 at four a page, second page shown") << false << 4 << 2 << 1;
-  QTest::newRow("by file, pane 6 at four a page, first page shown") << false << 4 << 6 << 0;
+  QTest::addColumn<int>("then");     // panes a page chosen on the bar after it (0 none)
+  QTest::newRow("by time, pane 5 of nine") << true << 9 << 5 << 0 << 0;
+  QTest::newRow("by time, pane 0 of nine") << true << 9 << 0 << 0 << 0;
+  QTest::newRow("by time, pane 3 at one a page, pane 6 shown") << true << 1 << 3 << 6 << 0;
+  QTest::newRow("by file, pane 2 at four a page, second page shown") << false << 4 << 2 << 1 << 0;
+  QTest::newRow("by file, pane 6 at four a page, first page shown") << false << 4 << 6 << 0 << 0;
+  QTest::newRow("by time, pane 5 of nine, then four") << true << 9 << 5 << 0 << 4;
+  QTest::newRow("by time, pane 5 of nine, then eight") << true << 9 << 5 << 0 << 8;
+  QTest::newRow("by time, pane 7 of nine, then four") << true << 9 << 7 << 0 << 4;
+  QTest::newRow("by time, pane 2 of nine, then four") << true << 9 << 2 << 0 << 4;
+  QTest::newRow("by time, pane 3 at one a page, then eight") << true << 1 << 3 << 6 << 8;
+  QTest::newRow("by file, pane 6 at four a page, then eight") << false << 4 << 6 << 1 << 8;
 }
 
 void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
@@ -1043,6 +1118,7 @@ void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
   QFETCH(int, split);
   QFETCH(int, pane);
   QFETCH(int, looking);
+  QFETCH(int, then);
   CPanegrid *grid = m_dlg->Panegrid();
   const auto turnTo = [grid](int page) {
     while (grid->GetCurrentPage() < page) grid->OnNextPage();
@@ -1076,6 +1152,14 @@ void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
   started.result = 0;
   m_dlg->OnPlaybackNotice(&start, &started);
   QCoreApplication::processEvents();
+  if (then != 0) {
+    // The pane keeps the activation throughout (a pane that gives it up
+    // gives up its sound).
+    QSignalSpy activations(grid, &CPanegrid::sig_activeWnd);
+    m_dlg->findChild<QAbstractButton *>(then == 4 ? "m_btn4" : "m_btn8")->click();
+    QCOMPARE(grid->GetWndsPerPage(), then);
+    for (const QList<QVariant> &activation : activations) QCOMPARE(activation.at(0).toInt(), pane);
+  }
 
   QCOMPARE(m_f.context->playbackWndInfo(pane)->nPlayID, id);
   QCOMPARE(grid->GetCurrentPage(), pane / grid->GetWndsPerPage());
