@@ -6,7 +6,9 @@
 # from the window's menu and "Record all" on the tool bar each say which
 # folder cannot be written; the window stays not recording (its menu still
 # offers "Start recording") and no file appears. A snapshot says the same of
-# the picture folder in the notice at the screen's corner.
+# the picture folder in the notice at the screen's corner. Then, with folders
+# it can write and the formats set to BMP (per user) and AVI (program-wide),
+# a snapshot is a BMP picture and a recording an AVI file.
 # Usage: record_folder_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -29,17 +31,20 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online"
 
 # ---- 1. nb-dvr's Channel 1 plays in window 1 -----------------------------
-tree_geometry
-mapfile -t P4 < <(panes 4)
-[ "${#P4[@]}" = 4 ] || fail "expected 4 panes at start, saw ${#P4[@]}"
-filter_tree nb-dvr
-xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
-sleep 0.2
-xdotool click --repeat 2 --delay 80 1
-wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
-  { shot "$OUT/open-failed.png"; fail "a double click on nb-dvr Channel 1 opened nothing"; }
-picture_moves playing "${P4[0]}" || fail "nb-dvr Channel 1: no moving picture in window 1"
-read -r px py pw ph <<< "${P4[0]}"
+play_channel_one() {
+  tree_geometry
+  mapfile -t P4 < <(panes 4)
+  [ "${#P4[@]}" = 4 ] || fail "expected 4 panes at start, saw ${#P4[@]}"
+  filter_tree nb-dvr
+  xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
+  sleep 0.2
+  xdotool click --repeat 2 --delay 80 1
+  wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
+    { shot "$OUT/open-failed.png"; fail "a double click on nb-dvr Channel 1 opened nothing"; }
+  picture_moves playing "${P4[0]}" || fail "nb-dvr Channel 1: no moving picture in window 1"
+  read -r px py pw ph <<< "${P4[0]}"
+}
+play_channel_one
 
 # The window's menu; prints the box of its entry $1 (a whole-text pattern).
 menu_entry() {
@@ -95,3 +100,38 @@ wait_until "notice_risen $n" 15 || fail "the notice did not rise into place"
 shot "$OUT/snapshot-refused.png"
 no_files || fail "a picture file appeared"
 echo "ok: a snapshot names $PICTURES in the notice"
+
+# ---- 5. Writable folders, BMP pictures and AVI recordings ----------------
+kill "$A"
+wait_exit "$A" 30
+[ "$RC" != timeout ] || fail "the client did not end"
+RECORDS=$T/records
+PICTURES=$T/pictures
+printf '[Storage]\nHandleRecordPath=%s\nPicturePath=%s\nPicBMP=1\n' "$RECORDS" "$PICTURES" \
+  > "$T/User/admin/Config.ini"
+printf '\n[Storyage]\nRecordType=1\n' >> "$T/User/Config.ini"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online again"
+play_channel_one
+# The first file of $1 (a folder) whose name matches $2 and whose first
+# bytes are $3, once it holds more than $4 bytes.
+formatted_file() {
+  local f
+  f=$(find "$1" -maxdepth 1 -type f -name "$2" -size +"$4"c 2>/dev/null | head -n 1)
+  [ -n "$f" ] && [ "$(head -c ${#3} "$f")" = "$3" ] && echo "$f"
+}
+xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 1
+b=$(wait_widget CPictureIcon 5 "Capture") || fail "no tool bar button 'Capture'"
+click_box "$b"
+wait_until "formatted_file '$PICTURES' '*.bmp' BM 1000 > /dev/null" 15 ||
+  fail "the snapshot is no BMP picture: $(ls "$PICTURES" 2>/dev/null | tr '\n' ' ')"
+echo "ok: with BMP chosen the snapshot is a BMP picture"
+b=$(menu_entry "Start recording") || fail "no 'Start recording' entry with a writable folder"
+click_box "$b"
+wait_until "formatted_file '$RECORDS' '*.avi' RIFF 200000 > /dev/null" 30 ||
+  { shot "$OUT/no-avi.png"; fail "no AVI recording grows: $(ls -l "$RECORDS" 2>/dev/null | tr '\n' ' ')"; }
+b=$(menu_entry "Stop recording") || { shot "$OUT/no-stop.png"; fail "the menu offers no 'Stop recording' while recording"; }
+shot "$OUT/recording-menu.png"
+click_box "$b"
+[ -n "$(formatted_file "$RECORDS" '*.avi' RIFF 200000)" ] || fail "the stopped AVI recording is gone"
+echo "ok: with AVI chosen the recording is an AVI file, kept after the stop"
