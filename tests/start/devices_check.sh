@@ -212,3 +212,21 @@ done
 sleep 0.5
 shot "$OUT/devices-select-all-added.png"
 echo "ok: with no code-0 adapter, select all of every manufacturer adds the 5 found devices (screenshots in $OUT)"
+
+# ---- 5. A group renamed in the group editor ---------------------------------
+# The name dialog starts from the group's name (End, then "2", gives
+# "Root2"), and the new name reaches data.xml within seconds, as a device's
+# change does.
+b=$(wait_item m_groupTree Root 5) || { shot "$OUT/no-group-tree.png"; fail "no Root group in the group editor"; }
+click_box "$b" 3
+b=$(wait_item QMenu "Edit group" 5) || { shot "$OUT/no-group-menu.png"; fail "no 'Edit group' entry"; }
+click_box "$b"
+wait_widget m_lbGroupName 5 > /dev/null || { shot "$OUT/no-group-dialog.png"; fail "no group name dialog"; }
+sleep 0.3
+shot "$OUT/group-rename.png"
+xdotool key --clearmodifiers End
+xdotool type --delay 30 2
+xdotool key Return
+wait_until "grep -q 'OrgName=\"Root2\"' '$T/User/admin/data.xml'" 8 ||
+  fail "the renamed group is not in data.xml as Root2: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
+echo "ok: the group editor's rename starts from the group's name and reaches data.xml at once"
