@@ -25,17 +25,7 @@ wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb
 online_count() { grep -c "^info zorv.ui.live: device $1 online\$" "$LOG" || true; }
 
 # ---- 1. nb-dvr's Channel 1 plays in window 1 and is recorded --------------
-tree_geometry
-mapfile -t P4 < <(panes 4)
-[ "${#P4[@]}" = 4 ] || fail "expected 4 panes at start, saw ${#P4[@]}"
-# Under the filter: Root, the Netbridge group, nb-dvr, its channels.
-filter_tree nb-dvr
-xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
-sleep 0.2
-xdotool click --repeat 2 --delay 80 1
-wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
-  { shot "$OUT/open-failed.png"; fail "a double click on nb-dvr Channel 1 opened nothing"; }
-picture_moves playing "${P4[0]}" || fail "nb-dvr Channel 1: no moving picture in window 1"
+play_nb_dvr_channel_one
 
 # The record files, oldest first, and the size of one.
 records() { find "$RECORDS" -type f 2>/dev/null | sort; }

@@ -31,20 +31,7 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online"
 
 # ---- 1. nb-dvr's Channel 1 plays in window 1 -----------------------------
-play_channel_one() {
-  tree_geometry
-  mapfile -t P4 < <(panes 4)
-  [ "${#P4[@]}" = 4 ] || fail "expected 4 panes at start, saw ${#P4[@]}"
-  filter_tree nb-dvr
-  xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
-  sleep 0.2
-  xdotool click --repeat 2 --delay 80 1
-  wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
-    { shot "$OUT/open-failed.png"; fail "a double click on nb-dvr Channel 1 opened nothing"; }
-  picture_moves playing "${P4[0]}" || fail "nb-dvr Channel 1: no moving picture in window 1"
-  read -r px py pw ph <<< "${P4[0]}"
-}
-play_channel_one
+play_nb_dvr_channel_one
 
 # The window's menu; prints the box of its entry $1 (a whole-text pattern).
 menu_entry() {
@@ -112,7 +99,7 @@ printf '[Storage]\nHandleRecordPath=%s\nPicturePath=%s\nPicBMP=1\n' "$RECORDS" "
 printf '\n[Storyage]\nRecordType=1\n' >> "$T/User/Config.ini"
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online again"
-play_channel_one
+play_nb_dvr_channel_one
 # The first file of $1 (a folder) whose name matches $2 and whose first
 # bytes are $3, once it holds more than $4 bytes.
 formatted_file() {
