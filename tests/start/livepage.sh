@@ -125,17 +125,22 @@ tree_rows_in() {
 
 # Double-clicks nb-dvr's Channel 1 (under the name filter: Root, the
 # Netbridge group, nb-dvr, its channels; NB is nb-dvr's id) and waits until
-# it plays in window 1: P4 holds the four panes' boxes, px py pw ph window 1's.
-play_nb_dvr_channel_one() {
+# the client opens it into window 1.
+open_nb_dvr_channel_one() {
   tree_geometry
-  mapfile -t P4 < <(panes 4)
-  [ "${#P4[@]}" = 4 ] || fail "expected 4 panes at start, saw ${#P4[@]}"
   filter_tree nb-dvr
   xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
   sleep 0.2
   xdotool click --repeat 2 --delay 80 1
   wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
     { shot "$OUT/open-failed.png"; fail "a double click on nb-dvr Channel 1 opened nothing"; }
+}
+# The same, then waits until it plays there: P4 holds the four panes' boxes,
+# px py pw ph window 1's.
+play_nb_dvr_channel_one() {
+  open_nb_dvr_channel_one
+  mapfile -t P4 < <(panes 4)
+  [ "${#P4[@]}" = 4 ] || fail "expected 4 panes at start, saw ${#P4[@]}"
   picture_moves playing "${P4[0]}" || fail "nb-dvr Channel 1: no moving picture in window 1"
   read -r px py pw ph <<< "${P4[0]}"
 }

@@ -83,13 +83,7 @@ point_at() {
 click_ctl() { point_at "$1" 50 50; xdotool click 1; sleep 0.3; }
 
 # ---- 1. Channel 1 of nb-dvr into the first window -------------------------
-tree_geometry
-filter_tree nb-dvr
-xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
-sleep 0.2
-xdotool click --repeat 2 --delay 80 1
-wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
-  { shot "$OUT/open-failed.png"; fail "nb-dvr Channel 1 did not open"; }
+open_nb_dvr_channel_one
 wait_until '[ "$(streams nb-dvr)" -ge 1 ]' 20 || fail "nb-dvr sends no stream"
 mapfile -t P4 < <(panes 4)
 read -r px py pw ph <<< "${P4[0]}"
