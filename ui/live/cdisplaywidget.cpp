@@ -327,15 +327,14 @@ QString CDisplayWidget::captureFileName(int window, int *pictureFormat) {
   const QString address = QString::fromUtf8(device->Adress, int(qstrnlen(device->Adress, 256)));
   ReleaseDevice(device);
 
-  STORAGE_CONFIG storage;
-  dm->getStorageConfig(storage);
+  // The settings themselves: the storage copy leaves the picture format
+  // as constructed.
+  const STORAGE_CONFIG storage = dm->settingsSnapshot().Storage;
   const QString folder = storage.PicturePath;
   // Without a picture folder the name would land in the file system's root.
   if (folder.isEmpty()) return QString();
   if (!QDir(folder).exists()) QDir().mkpath(folder);
-  // The copy above leaves the picture format as constructed: it is read
-  // from the settings themselves.
-  const int format = dm->settingsSnapshot().Storage.PicBMP;
+  const int format = storage.PicBMP;
   if (pictureFormat) *pictureFormat = format;
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_clock->nowMs());
   return LiveSnapshotName(folder, name, address, Text("Dev.Channel"), channel, now, format);
