@@ -237,18 +237,18 @@ bool SDKLibquarnConnect::MakeKeyFrame(int32_t login, int32_t channel, int32_t st
 
 bool SDKLibquarnConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t command,
                                      PtzParam *param, void *result, int32_t flag) {
+  if (!param) return false;
   if (flag == 1) {
-    if (!param) return false;
     // Byte 21 of the engine's record tells a read (set) from a write.
     const uint8_t readFlag = param->reserved21[0];
     if ((command == 3 || command == 4) && readFlag != 0)
       return ReadConfig(login, command, channel, result, 0);
     if (command >= 11 && command <= 15 && readFlag == 0)
       return WriteConfig(login, command, channel, result);
-    return false;
-  }
-  if (!param) return false;
-  if (command == PTZ_RUN_CRUISE) {
+    // Cruise points are the library's PTZ operations, as the run of the
+    // cruise they build is; no configuration block holds them.
+    if (command < PTZ_ADD_CRUISE_POINT || command > PTZ_CLEAR_CRUISE) return false;
+  } else if (command == PTZ_RUN_CRUISE) {
     param->dwellTime = (param->stop & 0xFF) ? 96 : 76;
     return Quarn_PtzControl(login, channel, PTZ_RUN_CRUISE, static_cast<uint8_t>(param->route),
                             static_cast<uint8_t>(param->speed),

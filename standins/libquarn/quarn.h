@@ -73,6 +73,16 @@ typedef struct QuarnPictureRecord {
   char name[96];  // 68: channel_start_end_v1_v3_v2_v4_x_type_size
 } QuarnPictureRecord;
 
+// Preset record of the preset configuration writes (QUARN_CFG_*_PRESET).
+typedef struct QuarnPresetRecord {
+  uint8_t channel;
+  uint8_t reserved1;
+  uint8_t number;  // 1-based
+  uint8_t value1;
+  uint8_t value2;
+  char name[31];  // UTF-8; zero-terminated when shorter
+} QuarnPresetRecord;
+
 typedef struct QuarnTalkParam {
   int32_t format;
   int32_t sampleRate;
@@ -110,6 +120,9 @@ static_assert(offsetof(QuarnPictureCond, endYear) == 36, "picture condition");
 static_assert(sizeof(QuarnPictureRecord) == 164, "picture record");
 static_assert(offsetof(QuarnPictureRecord, time) == 36, "picture record");
 static_assert(offsetof(QuarnPictureRecord, name) == 68, "picture record");
+static_assert(sizeof(QuarnPresetRecord) == 36, "preset record");
+static_assert(offsetof(QuarnPresetRecord, number) == 2, "preset record");
+static_assert(offsetof(QuarnPresetRecord, name) == 5, "preset record");
 static_assert(sizeof(QuarnTalkParam) == 76, "talk parameters");
 static_assert(sizeof(QuarnSearchEntry) == 156, "search entry");
 static_assert(offsetof(QuarnSearchEntry, serial) == 52, "search entry");
@@ -122,6 +135,13 @@ static_assert(offsetof(QuarnSearchEntry, typeText) == 92, "search entry");
 #define QUARN_PICTURE_PAGE 16
 // File type of picture entries; their file record names no file.
 #define QUARN_FILE_PICTURE 9
+
+// Configuration writes that are preset operations, each with a
+// QuarnPresetRecord (the clear's record may be longer): the camera goes to,
+// keeps or forgets the preset of the record's number. They change no block.
+#define QUARN_CFG_GOTO_PRESET 92
+#define QUARN_CFG_SET_PRESET 93
+#define QUARN_CFG_CLEAR_PRESET 94
 
 // Data types of the data function.
 #define QUARN_DATA_VIDEO 1

@@ -307,11 +307,26 @@ int32_t Client::writeConfig(int32_t login, int32_t command, int32_t channel, con
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
+  Message reply;
+  PtzRequest p;
+  switch (ptzOfConfig(command, buffer, size, &p)) {
+    case ConfigWrite::BadRecord:
+      setLastError(QUARN_ERR_ARGUMENT);
+      return 0;
+    case ConfigWrite::Ptz:
+      return call(login, simwire::MsgPtz,
+                  simclient::ptzFields(channel, p.command, p.value1, p.value2, p.value3, p.stop,
+                                       p.name),
+                  waitMs, &reply)
+                 ? 1
+                 : 0;
+    case ConfigWrite::Block:
+      break;
+  }
   Fields f;
   f.set("command", deviceCommand(command));
   f.set("channel", channel < -1 ? -1 : channel);
   f.set("data", simwire::toHex(buffer, static_cast<size_t>(size)));
-  Message reply;
   return call(login, simwire::MsgConfigSet, f, waitMs, &reply) ? 1 : 0;
 }
 

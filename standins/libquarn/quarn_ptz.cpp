@@ -1,6 +1,9 @@
-// PTZ codes of this library (the adapter interface's command numbers) as
-// the simulated device's PTZ commands.
+// PTZ codes of this library (the adapter interface's command numbers) and
+// its preset configuration writes as the simulated device's PTZ commands.
+#include <cstring>
+
 #include "quarn_client.h"
+#include "simrequests.h"
 
 namespace quarn {
 
@@ -9,6 +12,14 @@ namespace {
 // Cruise runs when the dwell byte of code 14 reads 76 and stops at 96.
 constexpr uint8_t kCruiseRun = 76;
 constexpr uint8_t kCruiseStop = 96;
+// Cruises are numbered from 1 here and from 0 on the device.
+constexpr uint8_t kCruises = 32;
+
+bool routeOf(uint8_t cruise, int *route) {
+  if (cruise < 1 || cruise > kCruises) return false;
+  *route = cruise - 1;
+  return true;
+}
 
 struct Move {
   int32_t code;
@@ -57,22 +68,53 @@ bool ptzOfCode(int32_t code, uint8_t route, uint8_t speed, uint8_t dwell, uint8_
     case 13:  // clear preset
       *out = PtzRequest{18, speed, 0, 0, false};
       return true;
+    default:
+      break;
+  }
+  int r = 0;
+  if (!routeOf(route, &r)) return false;
+  switch (code) {
     case 14:  // run or stop cruise
       if (dwell != kCruiseRun && dwell != kCruiseStop) return false;
-      *out = PtzRequest{dwell == kCruiseStop ? 29 : 28, route, 0, 0, false};
+      *out = PtzRequest{dwell == kCruiseStop ? 29 : 28, r, 0, 0, false};
       return true;
-    case 37:  // add a cruise point
-      *out = PtzRequest{26, route, speed, dwell, false};
+    case 37:  // add a cruise point: preset and dwell
+      *out = PtzRequest{26, r, speed, dwell, false};
       return true;
-    case 38:  // delete a cruise point
-      *out = PtzRequest{27, route, speed, 0, false};
+    case 38:  // delete a cruise point by its preset
+      *out = PtzRequest{27, r, speed, 0, false};
       return true;
     case 39:  // clear a cruise
-      *out = PtzRequest{30, route, 0, 0, false};
+      *out = PtzRequest{30, r, 0, 0, false};
       return true;
     default:
       return false;
   }
+}
+
+ConfigWrite ptzOfConfig(int32_t command, const void *buffer, int32_t size, PtzRequest *out) {
+  int device;
+  switch (command) {
+    case QUARN_CFG_GOTO_PRESET:
+      device = 19;
+      break;
+    case QUARN_CFG_SET_PRESET:
+      device = 17;
+      break;
+    case QUARN_CFG_CLEAR_PRESET:
+      device = 18;
+      break;
+    default:
+      return ConfigWrite::Block;
+  }
+  QuarnPresetRecord record;
+  if (!buffer || size < static_cast<int32_t>(sizeof record)) return ConfigWrite::BadRecord;
+  std::memcpy(&record, buffer, sizeof record);
+  if (record.number == 0) return ConfigWrite::BadRecord;
+  *out = PtzRequest{device, record.number, 0, 0, false};
+  if (command == QUARN_CFG_SET_PRESET)
+    out->name = simclient::fieldText(record.name, sizeof record.name);
+  return ConfigWrite::Ptz;
 }
 
 }  // namespace quarn

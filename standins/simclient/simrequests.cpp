@@ -24,7 +24,7 @@ Outcome askDirectory(uint16_t type, const simwire::Fields &fields, int waitMs,
 }
 
 simwire::Fields ptzFields(int32_t channel, int32_t command, int32_t value1, int32_t value2,
-                          int32_t value3, bool stop) {
+                          int32_t value3, bool stop, const std::string &name) {
   simwire::Fields f;
   f.set("channel", channel);
   f.set("command", command);
@@ -32,7 +32,25 @@ simwire::Fields ptzFields(int32_t channel, int32_t command, int32_t value1, int3
   f.set("value2", value2);
   f.set("value3", value3);
   f.set("stop", stop ? 1 : 0);
+  if (!name.empty()) f.set("name", name);
   return f;
+}
+
+std::string fieldText(const char *bytes, size_t size) {
+  std::string text;
+  for (size_t i = 0; i < size && bytes[i] != '\0'; ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x20 && bytes[i] != 0x7F) text += bytes[i];
+  // A lead byte at the end whose continuation bytes the field had no room for.
+  size_t tail = 0;
+  while (tail < text.size() && tail < 4 &&
+         (static_cast<unsigned char>(text[text.size() - 1 - tail]) & 0xC0) == 0x80)
+    ++tail;
+  if (tail < text.size()) {
+    const unsigned char lead = static_cast<unsigned char>(text[text.size() - 1 - tail]);
+    const size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (need > tail) text.resize(text.size() - 1 - tail);
+  }
+  return text;
 }
 
 simwire::Fields recordFindFields(int32_t channel, int32_t type, long long start, long long end,

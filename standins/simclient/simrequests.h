@@ -18,8 +18,13 @@ void directoryEndpoint(std::string *host, uint16_t *port);
 Outcome askDirectory(uint16_t type, const simwire::Fields &fields, int waitMs,
                      simwire::Message *reply);
 
+// `name`, when not empty, names the preset a "set" command keeps.
 simwire::Fields ptzFields(int32_t channel, int32_t command, int32_t value1, int32_t value2,
-                          int32_t value3, bool stop);
+                          int32_t value3, bool stop, const std::string &name = std::string());
+// The text of an SDK record's fixed field, fit for a field value: up to its
+// first NUL, without control characters (a line break would end the field)
+// and without a UTF-8 character cut at the field's end.
+std::string fieldText(const char *bytes, size_t size);
 simwire::Fields recordFindFields(int32_t channel, int32_t type, long long start, long long end,
                                  int32_t max);
 

@@ -34,6 +34,13 @@ struct PlaybackState {
   bool paused = false;
 };
 
+// A preset a channel holds: its name and the place the camera had when the
+// preset was set, to which a call of the preset brings it back.
+struct PtzPreset {
+  std::string name;
+  int pan = 0, tilt = 0, zoom = 0;
+};
+
 // Pan/tilt/zoom state of one channel, as the commands left it.
 struct PtzState {
   int pan = 0, tilt = 0, zoom = 0, focus = 0, iris = 0;
@@ -41,8 +48,9 @@ struct PtzState {
   int commands = 0;
   bool stopped = true;
   bool cruising = false;
-  std::set<int> presets;
+  std::map<int, PtzPreset> presets;                         // by number
   int position = -1;                                        // preset last gone to
+  int route = -1;                                           // cruise last run
   std::map<int, std::vector<std::pair<int, int>>> cruises;  // route -> (preset, dwell)
   std::map<int, std::map<int, int>> cruiseSpeeds;           // route -> point -> speed
   int track = 0;  // 0 idle, 1 recording, 2 recorded, 3 running
@@ -154,7 +162,8 @@ class Device {
   bool netbridgeConfigBlock(int command, std::vector<uint8_t> *block) const;
   bool familyConfigBlock(int command, int channel, std::vector<uint8_t> *block, int *status,
                          std::string *error) const;
-  void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop);
+  void applyPtz(int channel, int command, int v1, int v2, int v3, bool stop,
+                const std::string &name);
   // Requests only Hcbridge-family devices serve (device_hcbridge.cpp).
   bool handleHcbridgeRequest(const simwire::Message &m, int *status, std::string *error,
                              simwire::Fields *out);

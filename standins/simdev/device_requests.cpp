@@ -23,6 +23,7 @@ std::string recordName(const std::string &device, const RecordDef &r) {
 namespace {
 
 constexpr int kMaxPtzCommand = 63;
+constexpr size_t kMaxPresetName = 31;  // bytes, as the SDKs' preset records hold them
 constexpr int kMaxConfigCommand = 1 << 20;
 constexpr size_t kMaxConfigBlocks = 4096;
 constexpr int kMaxRecordPage = 64;
@@ -52,7 +53,8 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
       } else {
         applyPtz(static_cast<int>(ch), static_cast<int>(cmd),
                  static_cast<int>(in.number("value1", 0)), static_cast<int>(in.number("value2", 0)),
-                 static_cast<int>(in.number("value3", 0)), in.number("stop", 0, 0, 1) == 1);
+                 static_cast<int>(in.number("value3", 0)), in.number("stop", 0, 0, 1) == 1,
+                 in.text("name").substr(0, kMaxPresetName));
       }
       return true;
     }
@@ -148,7 +150,8 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
   }
 }
 
-void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool stop) {
+void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool stop,
+                      const std::string &name) {
   std::lock_guard<std::mutex> lock(m_mutex);
   PtzState &p = m_ptz[channel];
   p.lastCommand = command;
@@ -199,14 +202,18 @@ void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool sto
       p.iris -= step;
       break;
     case 17:
-      if (v1 >= 0 && v1 < 256) p.presets.insert(v1);
+      if (v1 >= 0 && v1 < 256) p.presets[v1] = PtzPreset{name, p.pan, p.tilt, p.zoom};
       break;
     case 18:
       p.presets.erase(v1);
       break;
-    case 19:
-      if (p.presets.count(v1)) p.position = v1;
+    case 19: {
+      auto it = p.presets.find(v1);
+      if (it == p.presets.end()) break;
+      p.position = v1;
+      p.pan = it->second.pan, p.tilt = it->second.tilt, p.zoom = it->second.zoom;
       break;
+    }
     case 26:  // add a cruise point: route v1, preset v2, dwell v3
       if (v1 >= 0 && v1 < 32 && p.cruises[v1].size() < 64) p.cruises[v1].push_back({v2, v3});
       break;
@@ -219,6 +226,7 @@ void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool sto
     }
     case 28:
       p.cruising = true;
+      p.route = v1;
       break;
     case 29:
       p.cruising = false;

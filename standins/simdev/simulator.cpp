@@ -419,8 +419,10 @@ std::string Simulator::control(const std::string &line) {
         << " iris=" << p.iris << " last=" << p.lastCommand << " preset=" << p.position
         << " cruising=" << (p.cruising ? 1 : 0) << " presets=";
     bool first = true;
-    for (int preset : p.presets) out << (first ? "" : ",") << preset, first = false;
-    out << "\n";
+    for (const auto &preset : p.presets) out << (first ? "" : ",") << preset.first, first = false;
+    const auto route = p.cruises.find(p.route);
+    out << " route=" << p.route
+        << " points=" << (route == p.cruises.end() ? 0 : route->second.size()) << "\n";
     return out.str();
   }
   if (cmd == "stall") {

@@ -690,11 +690,29 @@ void TstModelbridgeSim::ptz() {
   QCOMPARE(p.dwellTime, 96);  // left in the caller's record
   QVERIFY(!m_sim->device("mb-dvr")->ptz(0).cruising);
   // Preset management goes to the configuration: code 12 is written as
-  // command 93 while byte 21 of the record is 0, whatever the stop byte.
+  // command 93 while byte 21 of the record is 0, whatever the stop byte;
+  // the library keeps it as the preset of the record's number and name.
   std::vector<uint8_t> preset(36, 0x21);
+  preset[2] = 6;
   QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(1), int32_t(PTZ_SET_PRESET), &p,
                     static_cast<void *>(preset.data()), int32_t(1), int32_t(0)));
-  QCOMPARE(m_sim->device("mb-dvr")->configBlock(93, 1), preset);
+  simdev::PtzState held = m_sim->device("mb-dvr")->ptz(1);
+  QCOMPARE(held.presets.count(6), size_t(1));
+  QCOMPARE(held.presets[6].name, std::string(31, '!'));
+  QVERIFY(m_sim->device("mb-dvr")->configBlock(93, 1).empty());
+  preset[2] = 0;  // a record of no preset
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(1), int32_t(PTZ_SET_PRESET), &p,
+                     static_cast<void *>(preset.data()), int32_t(1), int32_t(0)));
+  // Cruise points are the library's PTZ calls, on the device's cruise
+  // counted from 0.
+  p.route = 2;
+  p.speed = 6;
+  p.dwellTime = 9;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(1), int32_t(PTZ_ADD_CRUISE_POINT), &p,
+                    static_cast<void *>(nullptr), int32_t(1), int32_t(0)));
+  const std::vector<std::pair<int, int>> points = {{6, 9}};
+  QCOMPARE(m_sim->device("mb-dvr")->ptz(1).cruises[1], points);
+  preset[2] = 6;
   p.stop = 0;
   p.reserved21[0] = 1;  // byte 21 set: no write
   QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, l, int32_t(1), int32_t(PTZ_SET_PRESET), &p,

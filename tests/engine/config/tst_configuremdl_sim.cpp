@@ -1,6 +1,7 @@
 // The configuration module against the adapters and the simulated world,
 // with the login module behind it: PTZ presets reach the camera, cruises
-// read back from an Hcbridge device fill the PTZ cache, a logged-out device
+// read back from an Hcbridge device fill the PTZ cache, Modelbridge presets
+// and cruises are kept on the camera, a logged-out device
 // is logged in before its request goes on, and the LAN search reports once
 // per adapter that will search.
 #include <QtTest>
@@ -44,6 +45,7 @@ class TstConfigureMdlSim : public QObject {
 
   void presetSetThenCalledMovesTheCamera();
   void hcbridgeCruisesReadBackIntoTheCacheInOrder();
+  void modelbridgePresetsAndCruisesAreKeptOnTheCamera();
   void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked_data();
   void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked();
   void loggedOutDeviceIsLoggedInFirstAndContinues();
@@ -58,6 +60,7 @@ class TstConfigureMdlSim : public QObject {
   bool logIn(int device);
   int loginHandle(int device);
   int addCruisePoint(int device, int channel, int cruise, const CruisePoint &point, int index);
+  int result(ModuleMessage *request);
 
   LoginWorld m_w;
   std::unique_ptr<CConfigureMdl> m_configure;
@@ -70,6 +73,7 @@ void TstConfigureMdlSim::initTestCase() {
     world.devices.push_back(NetbridgeDef(name));
   world.devices.push_back(OtherFamily("hc-ptz", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("mb-ptz", simdev::Family::Modelbridge));
+  world.devices.push_back(OtherFamily("mb-cam", simdev::Family::Modelbridge));
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
   QVERIFY(m_w.createModule());
@@ -236,6 +240,71 @@ void TstConfigureMdlSim::hcbridgeCruisesReadBackIntoTheCacheInOrder() {
   onDevice.push_back({16, 8});
   QCOMPARE(m_w.device("hc-ptz").ptz(channel).cruises[2 - 1], onDevice);
   adapter->StopRealPlay(live, loginHandle(device), channel);
+}
+
+int TstConfigureMdlSim::result(ModuleMessage *request) {
+  const int code = request->code;
+  m_configure->Post(request);
+  ModuleMessage r;
+  return reply(code, &r) ? r.result : -2;
+}
+
+// The Modelbridge library keeps a preset written to it by its number, with
+// its name and the camera's place at the time, and takes cruise points as
+// PTZ operations: presets 1 to 3 set at three places are held, a call of
+// preset 2 brings the camera back to its place, and a cruise of three
+// points runs with its points. Removing a preset, which the adapter writes
+// without a record, is refused and answered so.
+void TstConfigureMdlSim::modelbridgePresetsAndCruisesAreKeptOnTheCamera() {
+  const int device = m_w.addDevice("mb-cam", kConnectIp, kModelbridgeFac);
+  QVERIFY(logIn(device));
+  const int channel = 1;
+  const QStringList names = {"Gate", "Yard", "Door"};
+  for (int preset = 1; preset <= 3; ++preset) {
+    ModuleMessage pan = request(259, device, channel);
+    pan.setIntAt(20, PTZ_PAN_RIGHT);
+    pan.setIntAt(24, 4);
+    QCOMPARE(result(&pan), 0);
+    ModuleMessage set = request(253, device, channel);
+    set.setIntAt(20, 5);
+    set.setIntAt(24, 5);
+    set.setIntAt(44, preset);
+    SetModuleMessageText(&set, 56, 64, names[preset - 1].toUtf8().constData());
+    QCOMPARE(result(&set), 0);
+  }
+  simdev::PtzState held = m_w.device("mb-cam").ptz(channel);
+  QCOMPARE(int(held.presets.size()), 3);
+  for (int preset = 1; preset <= 3; ++preset) {
+    QCOMPARE(QString::fromStdString(held.presets[preset].name), names[preset - 1]);
+    QCOMPARE(held.presets[preset].pan, 4 * preset);
+  }
+
+  ModuleMessage call = request(261, device, channel);
+  call.setIntAt(20, PTZ_GOTO_PRESET);
+  call.setIntAt(24, 2);
+  QCOMPARE(result(&call), 0);
+  held = m_w.device("mb-cam").ptz(channel);
+  QCOMPARE(held.position, 2);
+  QCOMPARE(held.pan, 8);
+
+  const int cruise = 1;
+  for (int i = 0; i < 3; ++i)
+    QCOMPARE(addCruisePoint(device, channel, cruise, {i + 1, 6, 1}, i), 0);
+  ModuleMessage run = request(261, device, channel);
+  run.setIntAt(20, PTZ_RUN_CRUISE);
+  run.setIntAt(24, cruise);
+  QCOMPARE(result(&run), 0);
+  held = m_w.device("mb-cam").ptz(channel);
+  QVERIFY(held.cruising);
+  const std::vector<std::pair<int, int>> points = {{1, 6}, {2, 6}, {3, 6}};
+  QCOMPARE(held.cruises[held.route], points);
+  QCOMPARE(held.route, cruise - 1);  // the device counts its cruises from 0
+
+  ModuleMessage remove = request(254, device, channel);
+  remove.setIntAt(44, 3);
+  QCOMPARE(result(&remove), -1);
+  QVERIFY(m_w.device("mb-cam").ptz(channel).presets.count(3));
+  QVERIFY(m_w.dataManager()->findPreset(CDataManager::channelKey(device, channel), 3));
 }
 
 // Families whose adapters cannot read cruises answer the read with a
