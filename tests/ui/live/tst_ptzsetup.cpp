@@ -1,16 +1,19 @@
-// The two PTZ set-up dialogs: the requests they post for their window and
-// the replies that change their lists.
+// The two PTZ set-up dialogs: the requests they post for their window, the
+// replies that change their lists, and the refusals they tell.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 #include "celadtictitle.h"
 #include "cpicturebutton.h"
 #include "cptzfuncsetwidgetex.h"
 #include "cptzfunctionsetwidget.h"
 #include "ptztestworld.h"
+#include "tipsdlg.h"
 
 using ptztest::World;
 
@@ -241,6 +244,60 @@ class TestPtzSetup : public QObject {
     QVERIFY(!dialog.presetSectionOpen());
     QTest::mouseClick(dialog.m_lbPreset, Qt::LeftButton);
     QVERIFY(dialog.presetSectionOpen());
+  }
+
+  // A change the device refused is told while the dialog is open, not
+  // passed over as if it had been made.
+  void refusedChangeIsTold_data() {
+    QTest::addColumn<int>("fac");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("code");
+    QTest::newRow("set preset") << 13 << "m_btnAddPoint" << 253;
+    QTest::newRow("delete preset") << 13 << "m_btnDelPoint" << 254;
+    QTest::newRow("add cruise point") << 13 << "m_btnAddPoint_2" << 256;
+    QTest::newRow("clear cruise") << 13 << "m_btnClear" << 258;
+    QTest::newRow("set preset, code 2") << 2 << "m_btnAddPoint" << 253;
+  }
+
+  void refusedChangeIsTold() {
+    QFETCH(int, fac);
+    QFETCH(QString, button);
+    QFETCH(int, code);
+    World w;
+    const int dev = w.device(fac);
+    w.showLive(kWindow, dev, kChannel);
+    std::unique_ptr<CPtzSetupDialogBase> dialog;
+    std::function<void(const ModuleMessage &, const ModuleMessage &)> apply;
+    if (fac == 2) {
+      auto *d = new CPtzFunctionSetWidget;
+      d->SetChannelInfo(kWindow, dev, kChannel);
+      apply = [d](const ModuleMessage &q, const ModuleMessage &r) { d->OnCommandResult(&q, &r); };
+      dialog.reset(d);
+    } else {
+      auto *d = new CPtzFuncSetWidgetEx;
+      d->SetChannelInfo(kWindow, dev, kChannel);
+      apply = [d](const ModuleMessage &q, const ModuleMessage &r) { d->OnCommandResult(&q, &r); };
+      dialog.reset(d);
+    }
+    dialog->show();
+    QTest::mouseClick(dialog->findChild<CPictureButton *>(button), Qt::LeftButton);
+    QCOMPARE(w.posted(code).size(), 1);
+    const ModuleMessage request = w.posted(code).at(0);
+
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    apply(request, ptztest::Reply(request));
+    ModuleMessage otherWindow = request;
+    otherWindow.setIntAt(568, kWindow + 1);
+    apply(otherWindow, ptztest::Reply(otherWindow, -1));
+    QCOMPARE(seam.shown.size(), 0);
+    apply(request, ptztest::Reply(request, -1));
+    QCOMPARE(seam.shown.size(), 1);
+    QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.The device refused the PTZ setting!"));
+    dialog->hide();
+    apply(request, ptztest::Reply(request, -1));  // a closed dialog tells nothing
+    TipsDlg::setTestSeam(nullptr);
+    QCOMPARE(seam.shown.size(), 1);
   }
 };
 

@@ -206,6 +206,7 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint() {
 
 void CPtzFuncSetWidgetEx::OnCommandResult(const ModuleMessage *request,
                                           const ModuleMessage *reply) {
+  if (TellRefusal(request, reply)) return;
   if (!AcceptsReply(request, reply)) return;
   switch (request->code) {
     case PTZ_SETUP_READ_CRUISES:

@@ -269,6 +269,7 @@ void CPtzFunctionSetWidget::slot_OnBtnDelTracepoint() {
 
 void CPtzFunctionSetWidget::OnCommandResult(const ModuleMessage *request,
                                             const ModuleMessage *reply) {
+  if (TellRefusal(request, reply)) return;
   if (!AcceptsReply(request, reply)) return;
   switch (request->code) {
     case PTZ_SETUP_READ_PRESETS:

@@ -15,6 +15,7 @@
 #include "crealplayhandle.h"
 #include "panellayouttrace.h"
 #include "ptzpadcodes.h"
+#include "tipsdlg.h"
 
 namespace {
 constexpr int kButtonWidth = 76;
@@ -94,6 +95,15 @@ void CPtzSetupDialogBase::slot_OnBtnClearTrace() {
 bool CPtzSetupDialogBase::AcceptsReply(const ModuleMessage *request,
                                        const ModuleMessage *reply) const {
   return request && reply && PtzReplyIsFor(*request, *reply, m_target, m_spinTrace->value());
+}
+
+bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply) {
+  if (!request || !reply || !PtzReplyIsRefusalFor(*request, *reply, m_target)) return false;
+  if (isVisible()) {
+    TipsDlg tips(this);
+    tips.ShowTips(PtzTr("Tip.The device refused the PTZ setting!"), PtzTr("Prompt"), true, 0);
+  }
+  return true;
 }
 
 CPictureButton *CPtzSetupDialogBase::OperateButton(const char *name, const char *textKey) {

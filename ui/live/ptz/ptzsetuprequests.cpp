@@ -53,6 +53,18 @@ bool PtzReplyIsFor(const ModuleMessage &request, const ModuleMessage &reply,
   return true;
 }
 
+bool PtzReplyIsRefusalFor(const ModuleMessage &request, const ModuleMessage &reply,
+                          const PtzSetupTarget &target) {
+  const int code = request.code;
+  // The reads the dialogs send on opening are no change of the operator's.
+  if (reply.result == 0 || code < PTZ_SETUP_SET_PRESET || code > PTZ_SETUP_CLEAR_CRUISE ||
+      code == PTZ_SETUP_READ_CRUISES)
+    return false;
+  return request.intAt(kSetupWindow) == target.window &&
+         request.intAt(kDeviceIdOffset) == target.device &&
+         request.intAt(kSetupChannel) == target.channel;
+}
+
 bool PtzTargetIsLive(const PtzSetupTarget &target) {
   const LiveWndView wnd = ReadLiveWnd(target.window);
   return wnd.live && wnd.device == target.device && wnd.channel == target.channel;

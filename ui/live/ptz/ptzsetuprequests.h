@@ -51,5 +51,10 @@ int EditNumber(const QString &text);
 bool PtzReplyIsFor(const ModuleMessage &request, const ModuleMessage &reply,
                    const PtzSetupTarget &target, int cruiseNo);
 
+// True when the reply refuses a change the operator asked of `target`
+// (253, 254, 256-258): the device would not do it.
+bool PtzReplyIsRefusalFor(const ModuleMessage &request, const ModuleMessage &reply,
+                          const PtzSetupTarget &target);
+
 // Whether the window still shows the target's device and channel live.
 bool PtzTargetIsLive(const PtzSetupTarget &target);
