@@ -300,6 +300,33 @@ void TstConfigureMdlSim::modelbridgePresetsAndCruisesAreKeptOnTheCamera() {
   QCOMPARE(held.cruises[held.route], points);
   QCOMPARE(held.route, cruise - 1);  // the device counts its cruises from 0
 
+  run.setIntAt(48, 1);  // stop
+  QCOMPARE(result(&run), 0);
+  QVERIFY(!m_w.device("mb-cam").ptz(channel).cruising);
+
+  // A point taken out, then the whole cruise cleared.
+  ModuleMessage drop = request(257, device, channel);
+  drop.setIntAt(20, cruise);
+  drop.setIntAt(24, 2);
+  drop.setIntAt(52, 1);
+  QCOMPARE(result(&drop), 0);
+  const std::vector<std::pair<int, int>> left = {{1, 6}, {3, 6}};
+  QCOMPARE(m_w.device("mb-cam").ptz(channel).cruises[cruise - 1], left);
+  ModuleMessage clear = request(258, device, channel);
+  clear.setIntAt(20, cruise);
+  QCOMPARE(result(&clear), 0);
+  QVERIFY(!m_w.device("mb-cam").ptz(channel).cruises.count(cruise - 1));
+
+  // A preset set again takes its new name and place; the others stay.
+  ModuleMessage again = request(253, device, channel);
+  again.setIntAt(44, 1);
+  SetModuleMessageText(&again, 56, 64, "Gate, closer");
+  QCOMPARE(result(&again), 0);
+  held = m_w.device("mb-cam").ptz(channel);
+  QCOMPARE(int(held.presets.size()), 3);
+  QCOMPARE(held.presets[1].name, std::string("Gate, closer"));
+  QCOMPARE(held.presets[1].pan, 8);
+
   ModuleMessage remove = request(254, device, channel);
   remove.setIntAt(44, 3);
   QCOMPARE(result(&remove), -1);
