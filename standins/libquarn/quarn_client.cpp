@@ -309,14 +309,15 @@ int32_t Client::writeConfig(int32_t login, int32_t command, int32_t channel, con
   }
   Message reply;
   PtzRequest p;
-  switch (ptzOfConfig(command, buffer, size, &p)) {
+  std::string name;
+  switch (ptzOfConfig(command, buffer, size, &p, &name)) {
     case ConfigWrite::BadRecord:
       setLastError(QUARN_ERR_ARGUMENT);
       return 0;
     case ConfigWrite::Ptz:
       return call(login, simwire::MsgPtz,
                   simclient::ptzFields(channel, p.command, p.value1, p.value2, p.value3, p.stop,
-                                       p.name),
+                                       name),
                   waitMs, &reply)
                  ? 1
                  : 0;

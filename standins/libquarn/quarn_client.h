@@ -124,7 +124,6 @@ struct PtzRequest {
   int command = 0;
   int value1 = 0, value2 = 0, value3 = 0;
   bool stop = false;
-  std::string name;  // of a preset set
 };
 // Translates one of this library's PTZ calls (code, route, speed or preset,
 // dwell, stop bytes); false for a code it does not know.
@@ -132,10 +131,11 @@ bool ptzOfCode(int32_t code, uint8_t route, uint8_t speed, uint8_t dwell, uint8_
                PtzRequest *out);
 
 // What a configuration write is: a block to keep, or one of the preset
-// operations (QUARN_CFG_*_PRESET), translated into `*out`, or a preset
-// operation whose record names no preset.
+// operations (QUARN_CFG_*_PRESET), translated into `*out` and, for a preset
+// set, its `*name`, or a preset operation whose record names no preset.
 enum class ConfigWrite { Block, Ptz, BadRecord };
-ConfigWrite ptzOfConfig(int32_t command, const void *buffer, int32_t size, PtzRequest *out);
+ConfigWrite ptzOfConfig(int32_t command, const void *buffer, int32_t size, PtzRequest *out,
+                        std::string *name);
 
 // Configuration commands outside the simulator's range are carried in a
 // reserved band above 0x80000.

@@ -92,7 +92,8 @@ bool ptzOfCode(int32_t code, uint8_t route, uint8_t speed, uint8_t dwell, uint8_
   }
 }
 
-ConfigWrite ptzOfConfig(int32_t command, const void *buffer, int32_t size, PtzRequest *out) {
+ConfigWrite ptzOfConfig(int32_t command, const void *buffer, int32_t size, PtzRequest *out,
+                        std::string *name) {
   int device;
   switch (command) {
     case QUARN_CFG_GOTO_PRESET:
@@ -112,8 +113,9 @@ ConfigWrite ptzOfConfig(int32_t command, const void *buffer, int32_t size, PtzRe
   std::memcpy(&record, buffer, sizeof record);
   if (record.number == 0) return ConfigWrite::BadRecord;
   *out = PtzRequest{device, record.number, 0, 0, false};
+  name->clear();
   if (command == QUARN_CFG_SET_PRESET)
-    out->name = simclient::fieldText(record.name, sizeof record.name);
+    *name = simclient::fieldText(record.name, sizeof record.name);
   return ConfigWrite::Ptz;
 }
 
