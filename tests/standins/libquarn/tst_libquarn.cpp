@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,8 @@ class TstLibquarn : public QObject {
   void configReplyOfTheWrongLength_data();
   void configReplyOfTheWrongLength();
   void outOfRangeCommands();
+  void presetNamesReachTheCameraAsText_data();
+  void presetNamesReachTheCameraAsText();
   void picturePages();
   void fileSearchPages();
   void lateCallbackGetsTheFirstKeyFrame();
@@ -172,6 +175,42 @@ void TstLibquarn::configRoundTrip() {
   QCOMPARE(int(back[5500]), 0);  // zero-padded to the size asked
   QCOMPARE(Quarn_GetConfig(l + 1000, 87, -1, back.data(), 10, &returned, 1000, nullptr, 0), 0);
   QCOMPARE(Quarn_GetLastError(), QUARN_ERR_NOT_LOGGED_IN);
+  Quarn_Logout(l);
+}
+
+// A preset record's name is a fixed field of any bytes: the camera keeps
+// it as one line of whole UTF-8 characters, and the session goes on.
+void TstLibquarn::presetNamesReachTheCameraAsText_data() {
+  QTest::addColumn<QByteArray>("field");
+  QTest::addColumn<QByteArray>("kept");
+  QTest::newRow("short") << QByteArray("Gate") << QByteArray("Gate");
+  QTest::newRow("whole field, no terminator") << QByteArray(31, 'x') << QByteArray(31, 'x');
+  QTest::newRow("line break and tab")
+      << QByteArray("Gate\nstatus=9\tYard") << QByteArray("Gatestatus=9Yard");
+  // 15 two-byte characters and the lead byte of a sixteenth.
+  QTest::newRow("character cut at the end")
+      << QByteArray("\xc3\xa9").repeated(15) + QByteArray("\xc3")
+      << QByteArray("\xc3\xa9").repeated(15);
+}
+
+void TstLibquarn::presetNamesReachTheCameraAsText() {
+  QFETCH(QByteArray, field);
+  QFETCH(QByteArray, kept);
+  const int32_t l = login("q-ipc");
+  QVERIFY(l);
+  QuarnPresetRecord record;
+  std::memset(&record, 0, sizeof record);
+  record.number = 4;
+  std::memcpy(record.name, field.constData(), std::min(size_t(field.size()), sizeof record.name));
+  QVERIFY(Quarn_SetConfig(l, QUARN_CFG_SET_PRESET, 0, &record, int32_t(sizeof record), 1000));
+  const simdev::PtzState held = m_sim->device("q-ipc")->ptz(0);
+  QCOMPARE(held.presets.count(4), size_t(1));
+  QCOMPARE(QByteArray::fromStdString(held.presets.at(4).name), kept);
+  QVERIFY(m_sim->device("q-ipc")->configBlock(QUARN_CFG_SET_PRESET, 0).empty());
+  // A record of no preset number is refused.
+  record.number = 0;
+  QCOMPARE(Quarn_SetConfig(l, QUARN_CFG_SET_PRESET, 0, &record, int32_t(sizeof record), 1000), 0);
+  QCOMPARE(Quarn_GetLastError(), QUARN_ERR_ARGUMENT);
   Quarn_Logout(l);
 }
 
