@@ -164,6 +164,11 @@ echo "ok: channel 1 with a channel without pictures lists channel 1's"
 # ---- 6. A DVR whose channel holds recordings and no picture -----------------------
 toggle "$MB" 0
 toggle "$MB" 2
+# From the tree's top, where the search for a row begins its steps down.
+read -r tx ty < <(where "channel box $MB 2") || fail "mb-zud's channel 3 not traced"
+n=$(count_lines "layout trace begins")
+xdotool mousemove "$tx" "$ty"; sleep 0.2; xdotool click --repeat 15 --delay 30 4
+wait_more "layout trace begins" "$n" 2 || true
 expand "$HC"
 toggle "$HC" 0
 c=$(count_lines "result list: cleared")
