@@ -174,4 +174,10 @@ uint8_t RecordTypeOfFileType(uint32_t fileType) {
   }
 }
 
+bool PictureQuery(const RecordQueryCond &cond) {
+  constexpr int32_t kFirstPictureCode = 10;
+  return cond.pictureFlag != 0 || cond.recordKind == RECORD_KIND_PICTURE ||
+         cond.recordKind >= kFirstPictureCode;
+}
+
 }  // namespace hcbridge

@@ -41,5 +41,9 @@ uint32_t PtzVendorSpeed(int32_t speed);
 // for a vendor file type.
 uint32_t FileTypeOfRecordKind(int32_t recordKind);
 uint8_t RecordTypeOfFileType(uint32_t fileType);
+// True when a search asks for pictures: by its picture flag or by a picture
+// kind (RECORD_KIND_PICTURE, or the pages' picture codes from 10 on).
+// HCNetSDK's file search lists recordings only, so such a search finds none.
+bool PictureQuery(const RecordQueryCond &cond);
 
 }  // namespace hcbridge

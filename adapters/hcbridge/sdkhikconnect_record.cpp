@@ -67,6 +67,12 @@ void SDKHIKConnect::RunQuery() {
     m_queryCallback(entries, -1, m_queryUser);
     return;
   }
+  if (PictureQuery(q)) {
+    // Asked of the file search, a picture search would list the recordings.
+    m_queryAnswered.store(true);
+    m_queryCallback(entries, 0, m_queryUser);
+    return;
+  }
   bool known = false;
   int32_t vendorChannel = q.channel;
   if (!VendorChannelOf(vendorLogin, q.channel, &vendorChannel, &known))

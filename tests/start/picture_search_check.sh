@@ -8,6 +8,9 @@
 # told "No picture was found."; channel 1 alone lists its 35 pictures; with
 # channel 2 both find theirs and the list shows channel 1's; with channel 3
 # beside it, which finds none, nothing is said and the list keeps the 35.
+# The DVR hc-dvr (Hcbridge) recorded all day on channel 1 and holds no
+# picture: its channel 1 finds none, the list is emptied and the operator is
+# told, rather than shown the day's recordings as pictures.
 # Each time the Results button shows what was found at the first click.
 # Usage: picture_search_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -18,20 +21,23 @@ source "$(dirname "$0")/checkrun.sh"
 source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
 seed_check "$3" "$RUN"
-MB=$(dev_id mb-zud)
-[ -n "$MB" ] || fail "seed catalogue changed"
+MB=$(dev_id mb-zud) HC=$(dev_id hc-dvr)
+[ -n "$MB" ] && [ -n "$HC" ] || fail "seed catalogue changed"
 
 # A channel's pictures follow its first recording, one every 10 s: midday
 # recordings keep them inside today whatever the time zone.
 record_world "$T/pictures.world" <<PLAN
 record mb-zud 0 12:00:00 12:30:00 1
 record mb-zud 1 15:00:00 15:30:00 1
+hourly hc-dvr 0 1
 PLAN
 start_world "$T/pictures.world" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'
 start_client_and_login
-wait_for_line "$LOG" "^info zorv.ui.live: device mb-zud online\$" 20 || fail "mb-zud not online"
+for d in mb-zud hc-dvr; do
+  wait_for_line "$LOG" "^info zorv.ui.live: device $d online\$" 20 || fail "$d not online"
+done
 
 source "$(dirname "$0")/recordpage.sh"
 
@@ -153,4 +159,24 @@ wait_more "result list: 35 rows" "$n" 5 || fail "the list did not get channel 1'
 [ "$(count_lines 'result list: cleared')" = "$c" ] || fail "the empty channel cleared the list"
 results with-empty-channel
 [ "$(count_lines 'zorv.ui.record: prompt:')" = 1 ] || fail "a search that found pictures said: $(grep 'prompt:' "$LOG" | tail -n 1)"
+echo "ok: channel 1 with a channel without pictures lists channel 1's"
+
+# ---- 6. A DVR whose channel holds recordings and no picture -----------------------
+toggle "$MB" 0
+toggle "$MB" 2
+# From the tree's top, where the search for a row begins its steps down.
+read -r tx ty < <(where "channel box $MB 2") || fail "mb-zud's channel 3 not traced"
+n=$(count_lines "layout trace begins")
+xdotool mousemove "$tx" "$ty"; sleep 0.2; xdotool click --repeat 15 --delay 30 4
+wait_more "layout trace begins" "$n" 2 || true
+expand "$HC"
+toggle "$HC" 0
+c=$(count_lines "result list: cleared")
+search 1
+[ "$(answered | tail -n 1)" = 0 ] || fail "hc-dvr's channel 1 found $(answered | tail -n 1) pictures"
+wait_more "zorv.ui.record: prompt: No picture was found." 1 5 || fail "hc-dvr's search said nothing"
+close_prompt || fail "no message box"
+cp "$T/prompt.png" "$OUT/hcbridge-nothing-found.png"
+[ "$(count_lines 'zorv.ui.record: prompt:')" = 2 ] || fail "more than one message: $(grep 'prompt:' "$LOG" | tail -n 2)"
+[ "$(count_lines 'result list: cleared')" -gt "$c" ] || fail "the list kept mb-zud's pictures"
 echo "ok: picture search end to end (screenshots in $OUT)"

@@ -60,10 +60,17 @@ QString ShownPicturePath(const QString &userFolder) {
 }
 
 QString ResultRowText(const RecordFileInfo &entry) {
-  const QString start = QDateTime::fromSecsSinceEpoch(entry.startTime).toString("hh:mm:ss");
-  if (entry.pictureFlag != 0) return start;
-  const QString end = QDateTime::fromSecsSinceEpoch(entry.endTime).toString("hh:mm:ss");
-  return QStringLiteral("%1---%2(%3)").arg(start, end).arg(entry.fileSize);
+  const QDateTime start = QDateTime::fromSecsSinceEpoch(entry.startTime);
+  if (entry.pictureFlag != 0) return start.toString(QStringLiteral("hh:mm:ss"));
+  const QDateTime end = QDateTime::fromSecsSinceEpoch(entry.endTime);
+  // Times alone would make a recording across midnight seem to end before
+  // it starts. The year is left to the query condition above the rows, so
+  // that the row still fits its column.
+  const QString format =
+      start.date() == end.date() ? QStringLiteral("hh:mm:ss") : QStringLiteral("MM.dd hh:mm:ss");
+  return QStringLiteral("%1---%2(%3)")
+      .arg(start.toString(format), end.toString(format))
+      .arg(entry.fileSize);
 }
 
 ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurrent) {

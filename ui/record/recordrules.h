@@ -40,8 +40,10 @@ QString CaptureFileName(const CaptureName &c);
 // opening it do not depend on the current directory.
 QString ShownPicturePath(const QString &userFolder);
 
-// "hh:mm:ss---hh:mm:ss(size)" of a recording, in local time; of a picture
-// the time it was taken, "hh:mm:ss" (its size says nothing to an operator).
+// "hh:mm:ss---hh:mm:ss(size)" of a recording, in local time, both times
+// with their date ("MM.dd hh:mm:ss") when they fall on different days; of a
+// picture the time it was taken, "hh:mm:ss" (its size says nothing to an
+// operator).
 QString ResultRowText(const RecordFileInfo &entry);
 
 // The pane bar's view (1 time line, 0 progress slider) and the result

@@ -90,6 +90,8 @@ class TestHcbridgeSim : public QObject {
   void ptzWithoutLiveGoesNowhere();
   void recordSearchReportsSixty();
   void recordSearchReachesIpChannel();
+  void pictureSearchListsNoRecordings_data();
+  void pictureSearchListsNoRecordings();
   void downloadsReportCompletionOnce();
   void playbackDeliversFrames();
   void playbackSpeedFollowsTheAskedSpeed_data();
@@ -99,7 +101,8 @@ class TestHcbridgeSim : public QObject {
 
  private:
   int32_t login(const std::string &name, LoginDeviceInfo *info = nullptr);
-  QueryResult *query(int32_t login, int channel);
+  QueryResult *query(int32_t login, int channel, int32_t kind = RECORD_KIND_ALL,
+                     uint8_t pictureFlag = 0);
 
   AdapterLib m_lib;
   std::unique_ptr<simdev::Simulator> m_sim;
@@ -449,7 +452,7 @@ void TestHcbridgeSim::ptzWithoutLiveGoesNowhere() {
   KVAR_CALL(m_lib, Kvar_Logout, h);
 }
 
-QueryResult *TestHcbridgeSim::query(int32_t h, int channel) {
+QueryResult *TestHcbridgeSim::query(int32_t h, int channel, int32_t kind, uint8_t pictureFlag) {
   auto *result = new QueryResult;
   RecordQueryCond c;
   std::memset(&c, 0, sizeof c);
@@ -458,7 +461,8 @@ QueryResult *TestHcbridgeSim::query(int32_t h, int channel) {
   c.channel = channel;
   c.startTime = static_cast<int32_t>(kRecordDay);
   c.endTime = static_cast<int32_t>(kRecordDay + 86399);
-  c.recordKind = RECORD_KIND_ALL;
+  c.recordKind = kind;
+  c.pictureFlag = pictureFlag;
   // The adapter answers -1 while its previous search still runs.
   if (!WaitFor([&] {
         return KVAR_CALL(m_lib, Kvar_QueryRecrodFile, &c, &onQuery, static_cast<void *>(result)) ==
@@ -534,6 +538,33 @@ void TestHcbridgeSim::recordSearchReachesIpChannel() {
   std::unique_ptr<QueryResult> gone(query(h, 0));
   QVERIFY(gone);
   QCOMPARE(gone->count, -1);
+}
+
+// The recorder's channel 1 holds recordings and no picture: a picture
+// search, however the page asks for it, finds nothing, where a search for
+// recordings finds them.
+void TestHcbridgeSim::pictureSearchListsNoRecordings_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("pictureFlag");
+  QTest::addColumn<int>("count");
+  QTest::newRow("recordings") << int(RECORD_KIND_ALL) << 0 << 60;
+  QTest::newRow("pictures of one channel, all types") << 10 << 1 << 0;
+  QTest::newRow("pictures of one channel, normal") << 13 << 1 << 0;
+  QTest::newRow("pictures of one channel, motion") << 12 << 1 << 0;
+  QTest::newRow("pictures of several channels") << int(RECORD_KIND_PICTURE) << 1 << 0;
+  QTest::newRow("picture kind without the flag") << int(RECORD_KIND_PICTURE) << 0 << 0;
+  QTest::newRow("picture flag with kind all") << int(RECORD_KIND_ALL) << 1 << 0;
+}
+
+void TestHcbridgeSim::pictureSearchListsNoRecordings() {
+  QFETCH(int, kind);
+  QFETCH(int, pictureFlag);
+  const int32_t h = login("hc-hvr");
+  std::unique_ptr<QueryResult> r(query(h, 0, kind, uint8_t(pictureFlag)));
+  QVERIFY(r);
+  QCOMPARE(r->calls, 1);
+  QTEST(r->count, "count");
+  KVAR_CALL(m_lib, Kvar_Logout, h);
 }
 
 void TestHcbridgeSim::downloadsReportCompletionOnce() {

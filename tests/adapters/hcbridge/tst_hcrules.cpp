@@ -28,6 +28,8 @@ class TestHcRules : public QObject {
   void ptzSpeed();
   void recordTypes_data();
   void recordTypes();
+  void pictureQueries_data();
+  void pictureQueries();
 };
 
 void TestHcRules::loginKind_data() {
@@ -247,6 +249,27 @@ void TestHcRules::recordTypes() {
   QFETCH(int, fileType);
   QCOMPARE(int(FileTypeOfRecordKind(kind)), fileType);
   QTEST(int(RecordTypeOfFileType(static_cast<uint32_t>(fileType))), "back");
+}
+
+void TestHcRules::pictureQueries_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("pictureFlag");
+  QTest::addColumn<bool>("pictures");
+  for (int kind : {0, 1, 2, 3, 4})
+    QTest::addRow("recordings of kind %d", kind) << kind << 0 << false;
+  QTest::newRow("kind 9") << 9 << 0 << true;
+  for (int code : {10, 11, 12, 13, 14}) QTest::addRow("picture code %d", code) << code << 1 << true;
+  QTest::newRow("flag alone") << 0 << 1 << true;
+}
+
+void TestHcRules::pictureQueries() {
+  QFETCH(int, kind);
+  QFETCH(int, pictureFlag);
+  RecordQueryCond cond;
+  std::memset(&cond, 0, sizeof cond);
+  cond.recordKind = kind;
+  cond.pictureFlag = uint8_t(pictureFlag);
+  QTEST(PictureQuery(cond), "pictures");
 }
 
 QTEST_GUILESS_MAIN(TestHcRules)

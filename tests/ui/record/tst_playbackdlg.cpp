@@ -31,6 +31,7 @@
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
 #include "csearchresultframe.h"
+#include "cstylesheet.h"
 #include "ctimerline.h"
 #include "ctimerslider.h"
 #include "handlefixture.h"
@@ -100,6 +101,8 @@ class TstPlaybackDlg : public QObject {
   void nothingFoundIsToldOnceForTheWholeSearch();
   void picturesAreListedAndMarkedAtTheirSecond_data();
   void picturesAreListedAndMarkedAtTheirSecond();
+  void rowsOfRecordingsOverMidnightCarryTheirDates_data();
+  void rowsOfRecordingsOverMidnightCarryTheirDates();
   void newSearchDropsTheOldAnswer();
   void answerOfAnOldSearchDoesNotMoveTheNewOneOn();
   void rowsTwoAndFourPlayAsOneSeriesMovedOnAtItsEnd();
@@ -611,6 +614,53 @@ void TstPlaybackDlg::picturesAreListedAndMarkedAtTheirSecond() {
   const int eight = 8 * 3600;
   for (int s : marked) QCOMPARE(m_dlg->DayColours()[eight + s], unsigned(qRgb(0, 255, 0)));
   for (int s : grey) QCOMPARE(m_dlg->DayColours()[eight + s], 0x80808080u);
+}
+
+// A search of the 13th lists a recording by its times; one that runs into
+// another day gives both times with their dates (the year is in the query
+// condition), so that it does not seem to end before it starts. The row's
+// text fits its column.
+void TstPlaybackDlg::rowsOfRecordingsOverMidnightCarryTheirDates_data() {
+  QTest::addColumn<int>("start");
+  QTest::addColumn<int>("end");
+  QTest::addColumn<QString>("row");
+  QTest::newRow("within the day") << At(13, 8, 0, 0) << At(13, 8, 30, 0)
+                                  << "08:00:00---08:30:00(230400000)";
+  QTest::newRow("to the day's last second")
+      << At(13, 23, 0, 0) << At(13, 23, 59, 59) << "23:00:00---23:59:59(230400000)";
+  QTest::newRow("into the next day")
+      << At(13, 23, 30, 0) << At(14, 0, 40, 0) << "12.13 23:30:00---12.14 00:40:00(230400000)";
+  QTest::newRow("to midnight") << At(13, 23, 0, 0) << At(14, 0, 0, 0)
+                               << "12.13 23:00:00---12.14 00:00:00(230400000)";
+  QTest::newRow("from the day before")
+      << At(12, 23, 30, 0) << At(13, 0, 40, 0) << "12.12 23:30:00---12.13 00:40:00(230400000)";
+}
+
+void TstPlaybackDlg::rowsOfRecordingsOverMidnightCarryTheirDates() {
+  QFETCH(int, start);
+  QFETCH(int, end);
+  QFETCH(QString, row);
+  CSearchResultFrame *list = m_dlg->SearchResult();
+  tick(m_gate, 0);
+  search();
+  RecordFileInfo e = File(m_gate, 0, start, end);
+  e.fileSize = 230400000;
+  answer({e});
+  QCOMPARE(list->Table()->rowCount(), 1);
+  QTableWidgetItem *item = list->Table()->item(0, 1);
+  QCOMPARE(item->text(), row);
+  // In the client's font, which its style sheet sets.
+  const QString style = LoadGlobalStyleSheet(QCoreApplication::applicationDirPath());
+  QVERIFY(!style.isEmpty());
+  list->setStyleSheet(style);
+  list->show();
+  QVERIFY(QTest::qWaitForWindowExposed(list));
+  QCoreApplication::processEvents();
+  const int needed = list->Table()->fontMetrics().horizontalAdvance(row);
+  const int width = list->Table()->visualItemRect(item).width();
+  QVERIFY2(width > needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+  list->hide();
+  list->setStyleSheet(QString());
 }
 
 void TstPlaybackDlg::newSearchDropsTheOldAnswer() {
