@@ -130,6 +130,9 @@ class TstPlaybackDlg : public QObject {
   void tick(int device, int channel);
   int posted(int code) const { return m_host.of(code).size(); }
   void search();
+  // Starts Gate's `channel` in the active pane: by time from the line's
+  // thumb, or its 08:00 recording by file.
+  void startInActivePane(bool byTime, int channel = 0);
   // Plays a file of Gate's `channel` in `pane` (made active), answered.
   int playFileIn(int pane, int channel);
 
@@ -1131,14 +1134,22 @@ void TstPlaybackDlg::splitKeepingInView() {
   QCOMPARE(recordrules::SplitKeepingInView(wanted, current, active, bits), split);
 }
 
-int TstPlaybackDlg::playFileIn(int pane, int channel) {
-  m_dlg->Panegrid()->SetActiveWnd(pane);
+void TstPlaybackDlg::startInActivePane(bool byTime, int channel) {
+  m_host.posted.clear();
+  if (byTime) {
+    m_dlg->slot_StartTimePlayback();
+    return;
+  }
   Series_Play_Info_t series;
   series.nDevId = m_gate;
   series.nChannel = channel;
   series.fileList.push_back(File(m_gate, channel, At(13, 8, 0, 0), At(13, 9, 0, 0)));
-  m_host.posted.clear();
   m_dlg->slot_StartFilePlayback(series);
+}
+
+int TstPlaybackDlg::playFileIn(int pane, int channel) {
+  m_dlg->Panegrid()->SetActiveWnd(pane);
+  startInActivePane(false, channel);
   if (posted(BUS_PLAYBACK_START) != 1) return 0;
   ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
   ModuleMessage started = start;
@@ -1224,15 +1235,7 @@ void TstPlaybackDlg::busyChannelIsToldAndLogged() {
   search();
   answer({File(m_gate, 0, At(13, 8, 0, 0), At(13, 16, 0, 0))});
   m_dlg->Panegrid()->SetActiveWnd(0);
-  m_host.posted.clear();
-  if (byTime) {
-    m_dlg->slot_StartTimePlayback();
-  } else {
-    Series_Play_Info_t series;
-    series.nDevId = m_gate;
-    series.fileList.push_back(File(m_gate, 0, At(13, 8, 0, 0), At(13, 9, 0, 0)));
-    m_dlg->slot_StartFilePlayback(series);
-  }
+  startInActivePane(byTime);
   QCOMPARE(posted(BUS_PLAYBACK_START), 1);
   m_tips.shown.clear();
   ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
@@ -1292,16 +1295,8 @@ void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
   answer({File(m_gate, 0, At(13, 8, 0, 0), At(13, 16, 0, 0))});
   const int atNoon = 12 * 3600;
   QSignalSpy poses(m_dlg.get(), &CPlayBackDlg::sig_wndPose);
-  m_host.posted.clear();
-  if (byTime) {
-    m_dlg->slot_StartTimePlayback();
-    QCOMPARE(grid->GetWndsPerPage(), 1);
-  } else {
-    Series_Play_Info_t series;
-    series.nDevId = m_gate;
-    series.fileList.push_back(File(m_gate, 0, At(13, 8, 0, 0), At(13, 9, 0, 0)));
-    m_dlg->slot_StartFilePlayback(series);
-  }
+  startInActivePane(byTime);
+  if (byTime) QCOMPARE(grid->GetWndsPerPage(), 1);
   QCOMPARE(posted(BUS_PLAYBACK_START), 1);
   ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
   const int id = start.intAt(16);
