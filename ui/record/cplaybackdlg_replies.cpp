@@ -194,6 +194,8 @@ void CPlayBackDlg::TellChannelBusy(int wnd, int kind, const ModuleMessage *reply
   else
     qCInfo(lcRecord, "%s playback in window %d refused: its channel is being downloaded", what,
            wnd);
+  // The free pane shows the searched day again, to pick another time from.
+  PostResetWndBtnStatus(wnd);
   emit sig_Messagebox(Tr("System.Prompt"),
                       playing ? Tr("Tip.The channel is playing in window %1!").arg(holderWindow + 1)
                               : Tr("Tip.The channel is being downloaded!"));

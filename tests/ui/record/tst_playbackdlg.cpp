@@ -1250,6 +1250,10 @@ void TstPlaybackDlg::busyChannelIsToldAndLogged() {
   QCoreApplication::processEvents();
 
   QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+  // The line still shows the searched day, to pick another time from.
+  auto *dayLine = static_cast<CTimerSlider *>(m_dlg->findChild<QWidget *>("m_dayWidget"));
+  QVERIFY(dayLine->isVisibleTo(m_dlg->Panegrid()));
+  QVERIFY(dayLine->Bar()->Colors()[12 * 3600] != 0x80808080u);
   QCOMPARE(m_tips.shown.size(), 1);
   QCOMPARE(m_tips.shown.first().first, QStringLiteral("System.Prompt"));
   QCOMPARE(m_tips.shown.first().second, text);
