@@ -61,6 +61,9 @@ class CPlaybackChannel {
   int PlayHandle() const { return m_playHandle.load(); }
   int Kind() const { return m_kind.load(); }
   int SessionId() const { return m_sessionId.load(); }
+  // The playback window whose decode channel a playback feeds; -1 for a
+  // download or an idle channel.
+  int Window() const { return m_window.load(); }
   bool IsPaused() const { return m_paused.load(); }
 
  private:

@@ -135,7 +135,8 @@ void CPlayBackMdl::OnQueryResult(const RecordFileInfo *entries, int count, int p
 
 // ---- Start and stop ------------------------------------------------------------
 
-CPlaybackChannel *CPlayBackMdl::ChannelForStart(int device, int channelNo, int *refused) {
+CPlaybackChannel *CPlayBackMdl::ChannelForStart(int device, int channelNo, int *refused,
+                                                CPlaybackChannel **holder) {
   CDeviceRef record(m_services.dataManager, device);
   if (!record.get()) {
     *refused = kDeviceGone;
@@ -145,6 +146,7 @@ CPlaybackChannel *CPlayBackMdl::ChannelForStart(int device, int channelNo, int *
   if (CPlaybackChannel *found = FindChannel(key)) {
     if (found->PlayHandle() == 0) return found;
     *refused = kChannelBusy;
+    *holder = found;
     return nullptr;
   }
   auto *channel = new CPlaybackChannel(this, m_services);
@@ -156,6 +158,21 @@ bool CPlayBackMdl::TakeTarget(const ModuleMessage *m, CPlaybackChannel *channel)
   const char *text = reinterpret_cast<const char *>(m) + kTargetPathOffset;
   const size_t width = size_t(kModuleBodySize - kTargetPathOffset);
   return channel->SetTargetPath(QByteArray(text, int(strnlen(text, width))), false);
+}
+
+int CPlayBackMdl::RefuseBusy(const ModuleMessage *request, const CPlaybackChannel *holder) {
+  ModuleMessage reply;
+  MakeReply(request, &reply, kChannelBusy);
+  reply.setIntAt(kHolderKindOffset, holder->Kind());
+  reply.setIntAt(kHolderWindowOffset, holder->Window());
+  reply.setIntAt(kHolderSessionOffset, holder->SessionId());
+  qCInfo(lcPlayback,
+         "start of session %d (kind %d) refused: its device channel serves session %d "
+         "(kind %d, window %d)",
+         request->intAt(kSessionOffset), request->intAt(kKindOffset), holder->SessionId(),
+         holder->Kind(), holder->Window());
+  Send(&reply);
+  return 0;
 }
 
 int CPlayBackMdl::StartPlay(ModuleMessage *m) {
@@ -170,7 +187,10 @@ int CPlayBackMdl::StartFilePlay(ModuleMessage *m, int kind) {
   if (!m_store->copyFileSession(m->intAt(kSessionOffset), &copy)) return Reply(m, 0);
   Series_Play_Info_t *session = &copy;
   int refused = 0;
-  CPlaybackChannel *channel = ChannelForStart(session->nDevId, session->nChannel, &refused);
+  CPlaybackChannel *holder = nullptr;
+  CPlaybackChannel *channel =
+      ChannelForStart(session->nDevId, session->nChannel, &refused, &holder);
+  if (holder) return RefuseBusy(m, holder);
   if (!channel) return refused;
   const bool download = kind == CPlaybackChannel::kDownloadFile;
   if (download) {
@@ -186,7 +206,10 @@ int CPlayBackMdl::StartTimePlay(ModuleMessage *m, int kind) {
   if (!m_store->copyTimeSession(m->intAt(kSessionOffset), &copy)) return Reply(m, 0);
   Time_Play_Info_t *session = &copy;
   int refused = 0;
-  CPlaybackChannel *channel = ChannelForStart(session->nDevId, session->nChannel, &refused);
+  CPlaybackChannel *holder = nullptr;
+  CPlaybackChannel *channel =
+      ChannelForStart(session->nDevId, session->nChannel, &refused, &holder);
+  if (holder) return RefuseBusy(m, holder);
   if (!channel) return refused;
   const bool download = kind != CPlaybackChannel::kPlayTime;
   if (download && !TakeTarget(m, channel)) return -1;

@@ -27,6 +27,14 @@ class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
   static constexpr int kChannelBusy = -10;
   static constexpr int kDeviceGone = -7;
   static constexpr int kTargetPathOffset = 56;
+  // A start refused as busy tells in its reply what holds the device
+  // channel: its play kind, its playback window (-1 for a download) and its
+  // session id, in words that no start request uses.
+  static constexpr int kHolderKindOffset = 44;
+  static constexpr int kHolderWindowOffset = 48;
+  static constexpr int kHolderSessionOffset = 52;
+  static_assert(kHolderSessionOffset + 4 <= kTargetPathOffset,
+                "the holder words end before a download's target path");
 
   explicit CPlayBackMdl(CProcessBase *parent);
   CPlayBackMdl(CProcessBase *parent, const MediaServices &services,
@@ -64,8 +72,12 @@ class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
   // chosen by `fileKind`); null when either is missing.
   CPlaybackChannel *SessionChannel(const ModuleMessage *m, bool fileKind, QByteArray *key);
   // The found or new channel of a start; null with the answer in *refused
-  // when the device is gone or the channel plays.
-  CPlaybackChannel *ChannelForStart(int device, int channelNo, int *refused);
+  // when the device is gone or the channel plays (whose holder is then in
+  // *holder).
+  CPlaybackChannel *ChannelForStart(int device, int channelNo, int *refused,
+                                    CPlaybackChannel **holder);
+  // Answers a start of `request` that `holder` keeps from its device channel.
+  int RefuseBusy(const ModuleMessage *request, const CPlaybackChannel *holder);
   // Takes the download target from the request; false when it is too long.
   bool TakeTarget(const ModuleMessage *m, CPlaybackChannel *channel);
   int Reply(const ModuleMessage *request, int result);

@@ -10,7 +10,13 @@
 # pane, and it is pane 6 that shows the recording: its pictures are drawn
 # and move on the screen, the day line keeps the channel's day, the thumb
 # follows the play time, and the bar's pause and stop reach the playback.
-# The panes' states come from the window's pane trace (zorv.ui.record).
+# Then four panes, as the window lays them out for two channels played in
+# step; pane 4 plays a listed recording of channel 1 by file while pane 1
+# plays channel 2 by time: the grid keeps its four panes, so pane 4 plays
+# on in sight and the bar stops it. With pane 4 playing channel 2 by file,
+# pane 1 cannot play channel 2 by time as well: the operator is told where
+# it plays. The panes' states come from the window's pane trace
+# (zorv.ui.record).
 # Usage: playback_pane_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -26,6 +32,7 @@ NA=$(dev_id nb-archive)
 record_world "$T/pane.world" <<PLAN
 channels nb-archive 16
 hourly nb-archive 0 1
+hourly nb-archive 1 1
 PLAN
 # The archive recorder alone in the catalogue: its group fits the search
 # tree until the recorder is opened.
@@ -134,4 +141,110 @@ wait_pane 5 0 0 "stop"
 sleep 1
 shot "$OUT/stopped.png"
 echo "ok: pause, play and stop on the bar reach pane 6"
+
+# ---- 6. Four panes: two channels played in step, then stopped -----------------
+# The bar offers no pane counts: two channels played by time lay out four.
+answered() { count_lines "record query [0-9]* answered: result 0"; }
+search_now() {
+  local before x y
+  before=$(answered)
+  read -r x y < <(wait_where "search button" 5) || fail "no search button"
+  click_at "$x" "$y"
+  for _ in $(seq 1 200); do [ "$(answered)" -ge $((before + $1)) ] && break; sleep 0.1; done
+  [ "$(answered)" -ge $((before + $1)) ] || fail "the search of $1 channel(s) was not answered"
+}
+read -r bx by < <(wait_where "channel box $NA 1" 10) || fail "channel 2 of the archive recorder not shown"
+click_at "$bx" "$by"
+search_now 2
+line_click $((12 * 3600))
+wait_for_line "$LOG" "synchronous playback of 2 channels" 10 || fail "the double click played no two channels in step"
+wait_pane 1 2 1 "the second channel in step"
+press stop
+wait_pane 0 0 0 "the stop of the two channels"
+wait_pane 1 0 0 "the stop of the two channels"
+# Four panes a page: two rows of two cells.
+sleep 1
+NINE_W=$pw
+read -r px py pw ph < <(where_rect "pane 0")
+[ $((2 * pw)) -le $((3 * (NINE_W + 1))) ] || fail "pane 1 is $pw wide: not four panes a page"
+cell() { echo "$((px + ($1 % 2) * (pw + 1) + pw / 2)) $((py + ($1 / 2) * (ph + 1) + ph / 2))"; }
+rect() { echo "$((px + ($1 % 2) * (pw + 1))) $((py + ($1 / 2) * (ph + 1))) $pw $ph"; }
+activate() {
+  local x y
+  read -r x y < <(cell "$1")
+  click_at "$x" "$y"
+  for _ in $(seq 1 50); do [ "$(active_pane)" = "$1" ] && break; sleep 0.1; done
+  [ "$(active_pane)" = "$1" ] || fail "clicking pane $(($1 + 1)) made pane '$(active_pane)' active"
+}
+echo "ok: two channels in step lay out four panes; the stop ends both"
+
+# ---- 7. Pane 4 plays a listed recording by file -------------------------------
+play_row_in_pane_4() {
+  local lists x y
+  activate 3
+  read -r x y < <(where "result button")
+  lists=$(count_lines "zorv.ui.record: result list at ")
+  click_at "$x" "$y"
+  wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
+    fail "the result list did not show"
+  read -r x y < <(wait_where "play link 1" 5) || fail "no Play link on the first row"
+  click_at "$x" "$y"
+  wait_for_line "$LOG" "file playback of 1 file(s) started in window 3" 10 || fail "the Play link started no playback in pane 4"
+  wait_pane 3 2 1 "the file in pane 4"
+}
+play_row_in_pane_4
+echo "ok: pane 4 plays channel 1 by file"
+
+# ---- 8. Pane 1 plays channel 2 by time: pane 4 stays in sight -----------------
+read -r bx by < <(wait_where "channel box $NA 0" 10) || fail "channel 1 no longer shown"
+click_at "$bx" "$by"  # channel 2 alone stays ticked
+search_now 1
+[ "$(count_lines "record query [0-9]*: device $NA channel 2\$")" -ge 2 ] || fail "channel 2 was not searched alone"
+activate 0
+starts=$(count_lines "time playback from")
+line_click $((15 * 3600))
+for _ in $(seq 1 100); do [ "$(count_lines "time playback from")" -gt "$starts" ] && break; sleep 0.1; done
+[ "$(count_lines "time playback from")" -gt "$starts" ] || fail "the double click started no playback in pane 1"
+wait_pane 0 2 1 "channel 2 in pane 1"
+line=$(next_line)
+[ "$(field_of 3 1 "$line")/$(field_of 3 2 "$line")" = 2/1 ] || fail "pane 4's playback did not go on: $line"
+first=$line
+sleep 2
+line=$(next_line)
+[ $(($(field_of 3 4 "$line") - $(field_of 3 4 "$first"))) -ge 10 ] || fail "pane 4 plays out of sight (no pictures drawn): $first / $line"
+picture_moves four-panes "$(rect 0)" "$(rect 3)" || fail "the four panes show no moving picture in $MISSING"
+echo "ok: pane 1 plays channel 2 by time beside pane 4's file, both in sight"
+activate 3
+press stop
+wait_pane 3 0 0 "the stop of pane 4"
+line=$(next_line)
+[ "$(field_of 0 1 "$line")" = 2 ] || fail "the stop of pane 4 reached pane 1: $line"
+echo "ok: the bar's stop reaches pane 4"
+
+# ---- 9. A channel already playing in pane 4 is not played in pane 1 -----------
+activate 0
+press stop
+wait_pane 0 0 0 "the stop of pane 1"
+play_row_in_pane_4  # the list shows channel 2 now
+echo "ok: pane 4 plays channel 2 by file"
+activate 0
+line_click $((15 * 3600))
+wait_for_line "$LOG" "time playback in window 0 refused: its channel plays in window 3" 10 ||
+  fail "the refused start in pane 1 is not logged"
+close_prompt || fail "the operator is not told why pane 1 plays nothing"
+cp "$T/prompt.png" "$OUT/busy-prompt.png"
+grep -q "prompt: This channel is already playing in window 4" "$LOG" || fail "the prompt does not name window 4"
+line=$(next_line)
+[ "$(field_of 0 1 "$line")" = 0 ] || fail "pane 1 is not free after the refusal: $line"
+[ "$(field_of 3 1 "$line")/$(field_of 3 2 "$line")" = 2/1 ] || fail "pane 4's playback did not go on: $line"
+sleep 1
+shot "$OUT/refused.png"
+# The day line still shows channel 2's day, to pick another time from.
+read -r lbx lby lbw lbh < <(where_rect "day bar")
+colour=$(convert "$OUT/refused.png" -format "%[pixel:p{$((lbx + lbw * 55800 / 86400)),$((lby + lbh / 2))}]" info:)
+case "$colour" in *"128,128,128"*|*gray*|*grey*) fail "after the refusal the day line is grey at 15:30 ($colour)" ;; esac
+activate 3
+press stop
+wait_pane 3 0 0 "the last stop"
+echo "ok: pane 1 does not play channel 2 while pane 4 does, and the operator is told why"
 echo "ok: a playback in pane 6 shows in pane 6 (screenshots in $OUT)"

@@ -137,6 +137,8 @@ class CPlayBackDlg : public QDialog {
   void Connect();
   void OnRecordQueryAnswer(const ModuleMessage *request, const ModuleMessage *reply);
   void ShowNothingFound(const char *key);
+  int StartWindow(const ModuleMessage *request);
+  void TellChannelBusy(int wnd, int kind, const ModuleMessage *reply);
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
   // Shows the page of pane `wnd` and makes it the active pane; false when

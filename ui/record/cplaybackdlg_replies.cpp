@@ -14,6 +14,7 @@
 #include "cpanegrid.h"
 #include "cplaybackdlg.h"
 #include "cplaybackhandle.h"
+#include "cplaybackmdl.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
 #include "errortexts.h"
@@ -50,7 +51,13 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
     case BUS_PLAYBACK_QUERY:
       OnRecordQueryAnswer(request, reply);
       break;
-    case BUS_PLAYBACK_START:
+    case BUS_PLAYBACK_START: {
+      // The window is read before the handle frees the refused session.
+      const int wnd = reply->result == CPlayBackMdl::kChannelBusy ? StartWindow(request) : -1;
+      CPlaybackHandle::GetInstance()->OnResponse(request, reply);
+      if (wnd >= 0) TellChannelBusy(wnd, request->intAt(kKindOffset), reply);
+      break;
+    }
     case BUS_PLAYBACK_STOP:
       CPlaybackHandle::GetInstance()->OnResponse(request, reply);
       break;
@@ -155,6 +162,43 @@ void CPlayBackDlg::OnRecordQueryAnswer(const ModuleMessage *request, const Modul
     ShowNothingFound(none);
   else if (first && count == 0)
     ShowNothingFound(nullptr);
+}
+
+// The playback window of a start request's session; -1 for a download or
+// a session gone.
+int CPlayBackDlg::StartWindow(const ModuleMessage *request) {
+  CPlaybackStore *store = CPlaybackStore::instance();
+  const int id = request->intAt(kSessionOffset);
+  const int kind = request->intAt(kKindOffset);
+  Series_Play_Info_t file;
+  Time_Play_Info_t time;
+  if (kind == CPlaybackHandle::kPlayFile && store->copyFileSession(id, &file))
+    return file.nWndIndex;
+  if (kind == CPlaybackHandle::kPlayTime && store->copyTimeSession(id, &time))
+    return time.nWndIndex;
+  return -1;
+}
+
+// A start refused because its device channel already plays or downloads
+// leaves its pane empty: the operator is told what holds the channel.
+void CPlayBackDlg::TellChannelBusy(int wnd, int kind, const ModuleMessage *reply) {
+  const int holderKind = reply->intAt(CPlayBackMdl::kHolderKindOffset);
+  const int holderWindow = reply->intAt(CPlayBackMdl::kHolderWindowOffset);
+  const bool playing =
+      (holderKind == CPlaybackHandle::kPlayFile || holderKind == CPlaybackHandle::kPlayTime) &&
+      holderWindow >= 0 && holderWindow < kPanes;
+  const char *what = kind == CPlaybackHandle::kPlayTime ? "time" : "file";
+  if (playing)
+    qCInfo(lcRecord, "%s playback in window %d refused: its channel plays in window %d", what, wnd,
+           holderWindow);
+  else
+    qCInfo(lcRecord, "%s playback in window %d refused: its channel is being downloaded", what,
+           wnd);
+  // The free pane shows the searched day again, to pick another time from.
+  PostResetWndBtnStatus(wnd);
+  emit sig_Messagebox(Tr("System.Prompt"),
+                      playing ? Tr("Tip.The channel is playing in window %1!").arg(holderWindow + 1)
+                              : Tr("Tip.The channel is being downloaded!"));
 }
 
 // An empty list and a grey day line; the message `key` when given.

@@ -38,6 +38,18 @@ void NoWindowTip() {
   tips.ShowTips(Tr("Tip.Please select one Window!"), Tr("System.Prompt"), true, 0);
 }
 
+// Bit i set for each pane i that plays.
+unsigned PanesInUse() {
+  unsigned inUse = 0;
+  for (int i = 0; i < CPlayBackDlg::kPanes; ++i) {
+    CPlayWndInfo *wnd = Window(i);
+    if (!wnd) continue;
+    CPlayWndInfo::Guard guard(wnd);
+    if (wnd->nState != 0) inUse |= 1u << i;
+  }
+  return inUse;
+}
+
 // The pane of a window record as registry tokens.
 void PaneTokens(CPlayWndInfo *wnd, uint32_t *widget, uint32_t *handle) {
   CPlayWndInfo::Guard guard(wnd);
@@ -122,8 +134,13 @@ void CPlayBackDlg::slot_StartTimePlayback() {
     session.nWndIndex = active;
     PaneTokens(wnd, &session.widgetToken, &session.hWndToken);
     handle->StartTimePlayback(&session);
-    SetSplitKeepingPane(1, active);
-    qCInfo(lcRecord, "time playback from %02d:%02d:%02d in window %d", h, m, s, active);
+    // One channel takes the whole grid, unless that would hide another
+    // pane's playback.
+    const int split =
+        recordrules::SplitKeepingInView(1, m_pPanegrid->GetWndsPerPage(), active, PanesInUse());
+    SetSplitKeepingPane(split, active);
+    qCInfo(lcRecord, "time playback from %02d:%02d:%02d in window %d, %d pane(s) a page", h, m, s,
+           active, split);
     return;
   }
   QList<Time_Play_Info_t> list;

@@ -33,6 +33,24 @@ int SyncLayout(int count) {
   return count;
 }
 
+// The grid shows only full pages, and the page that holds the active pane
+// (the first page when no full page holds it).
+static bool ShowsAllInUse(int split, int active, unsigned inUse) {
+  constexpr int kPanes = 9;
+  if (split < 1 || split > kPanes) return false;
+  int page = active >= 0 ? active / split : 0;
+  if (page >= kPanes / split) page = 0;
+  for (int i = 0; i < kPanes; ++i)
+    if ((inUse >> i & 1u) != 0 && i / split != page) return false;
+  return true;
+}
+
+int SplitKeepingInView(int wanted, int current, int active, unsigned inUse) {
+  if (ShowsAllInUse(wanted, active, inUse)) return wanted;
+  if (ShowsAllInUse(current, active, inUse)) return current;
+  return 9;
+}
+
 QString CaptureFileName(const CaptureName &c) {
   const bool local = c.state == 3;
   const QString window = QString::number(c.window);

@@ -19,6 +19,12 @@ int TypeCode(int comboIndex, int mode);
 int CodeForMode(int code, int mode);
 // Panes per page of a synchronous start of `count` channels.
 int SyncLayout(int count);
+// Panes per page for a start that asks for `wanted` with pane `active`
+// made active, bit i of `inUse` marking pane i as playing: `wanted` when
+// the page it shows holds every pane in use, else `current` when that
+// does, else nine. No playback goes out of the operator's sight, where the
+// bar could no longer reach it.
+int SplitKeepingInView(int wanted, int current, int active, unsigned inUse);
 
 struct CaptureName {
   int kind = 1;   // 1 snapshot, 2 clip

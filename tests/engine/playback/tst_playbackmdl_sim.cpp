@@ -110,6 +110,8 @@ class TstPlaybackMdlSim : public QObject {
   void queryMergesBatchesAndPagesPastTheFirst_data();
   void queryMergesBatchesAndPagesPastTheFirst();
   void startOnABusyChannelAnswersMinusTen();
+  void busyRefusalNamesWhatHoldsTheChannel_data();
+  void busyRefusalNamesWhatHoldsTheChannel();
   void filePlaybackEndsAt10000ExactlyOnce();
   void stalledDownloadIsReportedOnceAsAFailure();
   void filePlaybackOfAPaneGoneBeforeItsStartDrawsNowhere();
@@ -376,6 +378,52 @@ void TstPlaybackMdlSim::startOnABusyChannelAnswersMinusTen() {
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, playing, CPlaybackChannel::kPlayTime)), -1);
 }
 
+void TstPlaybackMdlSim::busyRefusalNamesWhatHoldsTheChannel_data() {
+  QTest::addColumn<int>("holderKind");
+  QTest::addColumn<int>("holderWindow");  // the window its session names
+  QTest::addColumn<int>("refusedKind");
+  QTest::addColumn<int>("namedWindow");  // the window the refusal names
+  QTest::newRow("a file playback in window 3 keeps a time playback out")
+      << int(CPlaybackChannel::kPlayFile) << 3 << int(CPlaybackChannel::kPlayTime) << 3;
+  QTest::newRow("a time playback in window 5 keeps a file playback out")
+      << int(CPlaybackChannel::kPlayTime) << 5 << int(CPlaybackChannel::kPlayFile) << 5;
+  QTest::newRow("a time download keeps a time playback out")
+      << int(CPlaybackChannel::kDownloadTime) << 0 << int(CPlaybackChannel::kPlayTime) << -1;
+}
+
+// The operator is told why a start plays nothing: its refusal names the
+// session that holds the device channel and the window that shows it.
+void TstPlaybackMdlSim::busyRefusalNamesWhatHoldsTheChannel() {
+  QFETCH(int, holderKind);
+  QFETCH(int, holderWindow);
+  QFETCH(int, refusedKind);
+  QFETCH(int, namedWindow);
+  const RecordFileInfo entry = recording(m_nb, kLongStart);
+  QCOMPARE(entry.startTime, kLongStart);
+  const bool holderByFile = holderKind == CPlaybackChannel::kPlayFile;
+  const int holder = holderByFile ? fileSession(m_nb, entry, holderWindow)
+                                  : timeSession(m_nb, kLongStart, kLongStart + 60, holderWindow);
+  ModuleMessage start = Body(BUS_PLAYBACK_START, holder, holderKind);
+  if (holderKind == CPlaybackChannel::kDownloadTime)
+    SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256,
+                         qPrintable(m_files.filePath("holder.zfr")));
+  QCOMPARE(request(start), 0);
+
+  const int refused = refusedKind == CPlaybackChannel::kPlayFile
+                          ? fileSession(m_nb, entry, 0)
+                          : timeSession(m_nb, kLongStart + 120, kLongStart + 180, 0);
+  ModuleMessage reply;
+  QCOMPARE(m_w.request(m_module.get(), Body(BUS_PLAYBACK_START, refused, refusedKind), &reply),
+           CPlayBackMdl::kChannelBusy);
+  QCOMPARE(reply.result, CPlayBackMdl::kChannelBusy);
+  QCOMPARE(reply.intAt(16), refused);
+  QCOMPARE(reply.intAt(CPlayBackMdl::kHolderKindOffset), holderKind);
+  QCOMPARE(reply.intAt(CPlayBackMdl::kHolderWindowOffset), namedWindow);
+  QCOMPARE(reply.intAt(CPlayBackMdl::kHolderSessionOffset), holder);
+  QCOMPARE(m_module->ChannelCount(), 1);  // the holder goes on
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, holder, holderKind)), 0);
+}
+
 void TstPlaybackMdlSim::filePlaybackEndsAt10000ExactlyOnce() {
   const RecordFileInfo entry = recording(m_nb, kShortStart);
   QCOMPARE(entry.startTime, kShortStart);
@@ -587,7 +635,8 @@ void TstPlaybackMdlSim::timeSeekLandsAtTheTimeAsked() {
 // take the pause for the end of the record.
 void TstPlaybackMdlSim::resumeAfterALongPauseGoesOnFromWhereItStood_data() {
   QTest::addColumn<QString>("device");
-  for (const char *family : {"nb", "hc", "mb"}) QTest::newRow(family) << QString::fromLatin1(family);
+  for (const char *family : {"nb", "hc", "mb"})
+    QTest::newRow(family) << QString::fromLatin1(family);
 }
 
 void TstPlaybackMdlSim::resumeAfterALongPauseGoesOnFromWhereItStood() {

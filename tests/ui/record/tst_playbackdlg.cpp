@@ -116,6 +116,12 @@ class TstPlaybackDlg : public QObject {
   void channelBoxTraceFollowsTheScrollBarAnExpansionAdds();
   void playbackShowsInItsPaneAndTheBarReachesIt_data();
   void playbackShowsInItsPaneAndTheBarReachesIt();
+  void splitKeepingInView_data();
+  void splitKeepingInView();
+  void oneChannelHidesNoOtherPlayback_data();
+  void oneChannelHidesNoOtherPlayback();
+  void busyChannelIsToldAndLogged_data();
+  void busyChannelIsToldAndLogged();
   void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
   void titleBarShowsItsButtonsAtTheRight();
@@ -127,6 +133,11 @@ class TstPlaybackDlg : public QObject {
   void tick(int device, int channel);
   int posted(int code) const { return m_host.of(code).size(); }
   void search();
+  // Starts Gate's `channel` in the active pane: by time from the line's
+  // thumb, or its 08:00 recording by file.
+  void startInActivePane(bool byTime, int channel = 0);
+  // Plays a file of Gate's `channel` in `pane` (made active), answered.
+  int playFileIn(int pane, int channel);
 
   HandleFixture m_f;
   RecordingHost m_host;
@@ -1144,6 +1155,160 @@ void TstPlaybackDlg::channelBoxTraceFollowsTheScrollBarAnExpansionAdds() {
 // buttons for it, which the window keeps hidden). The pane that plays is the
 // one shown and the active one: its position moves the bar, and the bar's
 // pause and stop reach its playback.
+void TstPlaybackDlg::splitKeepingInView_data() {
+  QTest::addColumn<int>("wanted");
+  QTest::addColumn<int>("current");
+  QTest::addColumn<int>("active");
+  QTest::addColumn<QList<int>>("inUse");
+  QTest::addColumn<int>("split");
+  QTest::newRow("one pane, nothing else plays") << 1 << 9 << 0 << QList<int>{0} << 1;
+  QTest::newRow("one pane for pane 7, nothing else plays") << 1 << 9 << 6 << QList<int>{6} << 1;
+  QTest::newRow("one pane would hide pane 4: four stay") << 1 << 4 << 0 << QList<int>{0, 3} << 4;
+  QTest::newRow("one pane would hide pane 6: nine stay") << 1 << 9 << 0 << QList<int>{0, 5} << 9;
+  QTest::newRow("four on the second page would hide pane 1: nine")
+      << 1 << 4 << 5 << QList<int>{0, 5} << 9;
+  QTest::newRow("at one a page pane 2 plays: nine") << 1 << 1 << 0 << QList<int>{0, 1} << 9;
+  QTest::newRow("four hold panes 1 to 4") << 4 << 9 << 0 << QList<int>{0, 1, 2, 3} << 4;
+  QTest::newRow("four never show pane 9") << 4 << 4 << 0 << QList<int>{0, 8} << 9;
+  QTest::newRow("nothing plays") << 1 << 9 << 2 << QList<int>{} << 1;
+}
+
+void TstPlaybackDlg::splitKeepingInView() {
+  QFETCH(int, wanted);
+  QFETCH(int, current);
+  QFETCH(int, active);
+  QFETCH(QList<int>, inUse);
+  QFETCH(int, split);
+  unsigned bits = 0;
+  for (int pane : inUse) bits |= 1u << pane;
+  QCOMPARE(recordrules::SplitKeepingInView(wanted, current, active, bits), split);
+}
+
+void TstPlaybackDlg::startInActivePane(bool byTime, int channel) {
+  m_host.posted.clear();
+  if (byTime) {
+    m_dlg->slot_StartTimePlayback();
+    return;
+  }
+  Series_Play_Info_t series;
+  series.nDevId = m_gate;
+  series.nChannel = channel;
+  series.fileList.push_back(File(m_gate, channel, At(13, 8, 0, 0), At(13, 9, 0, 0)));
+  m_dlg->slot_StartFilePlayback(series);
+}
+
+int TstPlaybackDlg::playFileIn(int pane, int channel) {
+  m_dlg->Panegrid()->SetActiveWnd(pane);
+  startInActivePane(false, channel);
+  if (posted(BUS_PLAYBACK_START) != 1) return 0;
+  ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
+  ModuleMessage started = start;
+  started.kind = MESSAGE_REPLY;
+  started.result = 0;
+  m_dlg->OnPlaybackNotice(&start, &started);
+  QCoreApplication::processEvents();
+  return start.intAt(16);
+}
+
+void TstPlaybackDlg::oneChannelHidesNoOtherPlayback_data() {
+  QTest::addColumn<int>("split");  // panes a page before
+  QTest::addColumn<int>("other");  // the pane that plays a file, -1 none
+  QTest::addColumn<int>("pane");   // the pane the channel is played in by time
+  QTest::addColumn<int>("after");  // panes a page after
+  QTest::newRow("pane 1 at four while pane 4 plays: four stay") << 4 << 3 << 0 << 4;
+  QTest::newRow("pane 1 at nine while pane 6 plays: nine stay") << 9 << 5 << 0 << 9;
+  QTest::newRow("pane 3 at four while pane 1 plays: four stay") << 4 << 0 << 2 << 4;
+  QTest::newRow("pane 1 at four, no other playback: one") << 4 << -1 << 0 << 1;
+}
+
+// A start by time in one pane takes the whole grid only when that hides no
+// other pane's playback: a hidden one could neither be seen nor stopped.
+void TstPlaybackDlg::oneChannelHidesNoOtherPlayback() {
+  QFETCH(int, split);
+  QFETCH(int, other);
+  QFETCH(int, pane);
+  QFETCH(int, after);
+  CPanegrid *grid = m_dlg->Panegrid();
+  grid->SetShowWndNo(split);
+  const int otherId = other >= 0 ? playFileIn(other, 1) : 0;
+  QVERIFY(other < 0 || otherId != 0);
+  grid->SetActiveWnd(pane);
+  tick(m_gate, 0);
+  search();
+  answer({File(m_gate, 0, At(13, 8, 0, 0), At(13, 16, 0, 0))});
+  m_host.posted.clear();
+  m_dlg->slot_StartTimePlayback();
+  QCoreApplication::processEvents();
+
+  QCOMPARE(posted(BUS_PLAYBACK_START), 1);
+  QCOMPARE(grid->GetWndsPerPage(), after);
+  QCOMPARE(grid->GetCurrentWnd(), pane);
+  QVERIFY(static_cast<QWidget *>(grid->GetHWND(pane))->parentWidget()->isVisibleTo(grid));
+  if (other < 0) return;
+  // The other playback goes on in sight, and the bar stops it there.
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 0);
+  QCOMPARE(m_f.context->playbackWndInfo(other)->nPlayID, otherId);
+  QVERIFY(static_cast<QWidget *>(grid->GetHWND(other))->parentWidget()->isVisibleTo(grid));
+  grid->SetActiveWnd(other);
+  m_dlg->findChild<QAbstractButton *>("m_stopBtn")->click();
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 1);
+  QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(16), otherId);
+  QCOMPARE(m_f.context->playbackWndInfo(other)->nState, 0);
+}
+
+void TstPlaybackDlg::busyChannelIsToldAndLogged_data() {
+  QTest::addColumn<int>("holderKind");
+  QTest::addColumn<int>("holderWindow");
+  QTest::addColumn<bool>("byTime");  // the refused start
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("log");
+  QTest::newRow("by time while pane 4 plays the channel")
+      << int(CPlaybackHandle::kPlayFile) << 3 << true << "Tip.The channel is playing in window 4!"
+      << "time playback in window 0 refused: its channel plays in window 3";
+  QTest::newRow("by file while pane 7 plays the channel by time")
+      << int(CPlaybackHandle::kPlayTime) << 6 << false << "Tip.The channel is playing in window 7!"
+      << "file playback in window 0 refused: its channel plays in window 6";
+  QTest::newRow("by time while the channel is downloaded")
+      << int(CPlaybackHandle::kDownloadTime) << -1 << true << "Tip.The channel is being downloaded!"
+      << "time playback in window 0 refused: its channel is being downloaded";
+}
+
+// The engine refuses a start on a device channel that already plays or
+// downloads; the operator is told why the pane stays empty.
+void TstPlaybackDlg::busyChannelIsToldAndLogged() {
+  QFETCH(int, holderKind);
+  QFETCH(int, holderWindow);
+  QFETCH(bool, byTime);
+  QFETCH(QString, text);
+  QFETCH(QString, log);
+  tick(m_gate, 0);
+  search();
+  answer({File(m_gate, 0, At(13, 8, 0, 0), At(13, 16, 0, 0))});
+  m_dlg->Panegrid()->SetActiveWnd(0);
+  startInActivePane(byTime);
+  QCOMPARE(posted(BUS_PLAYBACK_START), 1);
+  m_tips.shown.clear();
+  ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
+  ModuleMessage refused = start;
+  refused.kind = MESSAGE_REPLY;
+  refused.result = -10;
+  refused.setIntAt(44, holderKind);
+  refused.setIntAt(48, holderWindow);
+  refused.setIntAt(52, 4242);
+  QTest::ignoreMessage(QtInfoMsg, qPrintable(log));
+  m_dlg->OnPlaybackNotice(&start, &refused);
+  QCoreApplication::processEvents();
+
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+  // The line still shows the searched day, to pick another time from.
+  auto *dayLine = static_cast<CTimerSlider *>(m_dlg->findChild<QWidget *>("m_dayWidget"));
+  QVERIFY(dayLine->isVisibleTo(m_dlg->Panegrid()));
+  QVERIFY(dayLine->Bar()->Colors()[12 * 3600] != 0x80808080u);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown.first().first, QStringLiteral("System.Prompt"));
+  QCOMPARE(m_tips.shown.first().second, text);
+}
+
 void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt_data() {
   QTest::addColumn<bool>("byTime");
   QTest::addColumn<int>("split");    // panes a page before the start
@@ -1184,16 +1349,8 @@ void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
   answer({File(m_gate, 0, At(13, 8, 0, 0), At(13, 16, 0, 0))});
   const int atNoon = 12 * 3600;
   QSignalSpy poses(m_dlg.get(), &CPlayBackDlg::sig_wndPose);
-  m_host.posted.clear();
-  if (byTime) {
-    m_dlg->slot_StartTimePlayback();
-    QCOMPARE(grid->GetWndsPerPage(), 1);
-  } else {
-    Series_Play_Info_t series;
-    series.nDevId = m_gate;
-    series.fileList.push_back(File(m_gate, 0, At(13, 8, 0, 0), At(13, 9, 0, 0)));
-    m_dlg->slot_StartFilePlayback(series);
-  }
+  startInActivePane(byTime);
+  if (byTime) QCOMPARE(grid->GetWndsPerPage(), 1);
   QCOMPARE(posted(BUS_PLAYBACK_START), 1);
   ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
   const int id = start.intAt(16);
