@@ -20,7 +20,6 @@ namespace {
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 20;
 constexpr int kRowHeight = 20;
-constexpr int kTitleArrowRoom = 22;
 }  // namespace
 
 QString PtzTr(const char *key) {
@@ -114,9 +113,8 @@ QLabel *CPtzSetupDialogBase::Caption(const char *name, const char *textKey) {
 
 CEladticTitle *CPtzSetupDialogBase::SectionTitle(QWidget *parent, const char *textKey) {
   auto *title = new CEladticTitle(parent);
+  // Fitted to its text with the arrow right after it.
   title->setTitleText(PtzTr(textKey));
-  // Room for the open/closed arrow right of the text.
-  title->setFixedWidth(title->width() + kTitleArrowRoom);
   return title;
 }
 
@@ -153,6 +151,12 @@ void CPtzSetupDialogBase::SetTarget(int window, long device, int channel) {
   m_target.device = int(device);
   m_target.channel = channel;
   for (QWidget *w : RequestControls()) w->setEnabled(true);
+  setTitle(QStringLiteral("%1 - %2").arg(PtzTr("PTZ.Setup"),
+                                         CDataManager::instance()->channelTitle(device, channel)));
+}
+
+bool CPtzSetupDialogBase::RequestIsMine(const ModuleMessage *request) const {
+  return request && PtzRequestIsFor(*request, m_target, m_spinTrace->value());
 }
 
 QString CPtzSetupDialogBase::Key() const {

@@ -64,6 +64,9 @@ class CPtzSetupDialogBase : public CTitleDialog {
   // A successful reply to a request of this dialog's window, device and
   // channel (and, for 256-258, of the cruise shown).
   bool AcceptsReply(const ModuleMessage *request, const ModuleMessage *reply) const;
+  // A request of this dialog's window, device and channel (and, for
+  // 256-258, of the cruise shown), whether or not its reply succeeded.
+  bool RequestIsMine(const ModuleMessage *request) const;
 
   CPictureButton *OperateButton(const char *name, const char *textKey);
   QSpinBox *Spin(const char *name, int maximum);
