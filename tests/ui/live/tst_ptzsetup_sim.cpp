@@ -6,7 +6,6 @@
 // clear the camera's points (read over the simulator's control port), the
 // PTZ cache and the dialog's rows are the same points in the same order.
 #include <QLineEdit>
-#include <QMutex>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTcpSocket>
@@ -20,6 +19,7 @@
 #include "cdatamanager.h"
 #include "cdeviceref.h"
 #include "cnetsdkinterface.h"
+#include "configurehost.h"
 #include "cpicturebutton.h"
 #include "cptzfuncsetwidgetex.h"
 #include "crealplayhandle.h"
@@ -56,35 +56,6 @@ QString Text(const QList<Point> &points) {
 const QList<Point> kSeeded = {{1, 11, 1}, {2, 12, 2}, {3, 13, 3},
                               {4, 14, 4}, {5, 15, 5}, {3, 16, 6}};
 
-// Carries the dialog's set-up requests to the module; the module's replies
-// come back through the sink's route.
-class Host : public RecordingHost {
- public:
-  CConfigureMdl *module = nullptr;
-  int PostModuleMessage(void *body) override {
-    RecordingHost::PostModuleMessage(body);
-    auto *m = static_cast<ModuleMessage *>(body);
-    if (!module || m->code < 252 || m->code > 258) return 0;
-    {
-      QMutexLocker lock(&mutex);
-      requests.insert(m->id, *m);
-    }
-    ModuleMessage copy = *m;
-    copy.source = MODULE_UI;
-    copy.destination = MODULE_CONFIGURE;
-    module->Post(&copy);
-    return 0;
-  }
-  bool take(int id, ModuleMessage *out) {
-    QMutexLocker lock(&mutex);
-    if (!requests.contains(id)) return false;
-    *out = requests.take(id);
-    return true;
-  }
-  QMutex mutex;
-  QMap<int, ModuleMessage> requests;
-};
-
 void IgnoreStream(int32_t, int32_t, const char *, int32_t, void *) {}
 
 }  // namespace
@@ -116,7 +87,7 @@ class TestPtzSetupSim : public QObject {
   int loginHandle();
 
   LoginWorld m_world;
-  Host m_host;
+  ConfigureModuleHost m_host{252, 258};
   std::unique_ptr<CConfigureMdl> m_configure;
   std::unique_ptr<PTZContralWidget> m_pad;
   std::atomic<int> m_replies{0};
@@ -146,7 +117,7 @@ void TestPtzSetupSim::initTestCase() {
   m_host.module = m_configure.get();
   CRealPlayHandle::GetInstance()->SetHost(&m_host);
   m_pad = std::make_unique<PTZContralWidget>();
-  Host *host = &m_host;
+  ConfigureModuleHost *host = &m_host;
   PTZContralWidget *pad = m_pad.get();
   CLoginDeviceMdl *login = m_world.module();
   std::atomic<int> *replies = &m_replies;
