@@ -74,6 +74,22 @@ bool SDKHIKConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t command,
     return true;
   }
   if (!param) return false;
+  if (command == PTZ_CLEAR_CRUISE) {
+    // The vendor has no "clear route": its points are deleted one by one,
+    // the last first, so that none moves up to a place already cleared.
+    if (param->route < 1 || param->route > kMaxCruises) return false;
+    const uint8_t route = static_cast<uint8_t>(param->route);
+    HcCruiseRoute read;
+    std::memset(&read, 0, sizeof read);
+    if (!NET_DVR_GetPTZCruise(live, vendorChannel, route, &read)) return false;
+    int last = kRoutePoints;
+    while (last > 0 && read.points[last - 1].preset == 0) --last;
+    for (int point = last; point >= 1; --point)
+      if (!NET_DVR_PTZCruise(live, HCNET_CLE_PRE_SEQ, route, static_cast<uint8_t>(point),
+                             read.points[point - 1].preset))
+        return false;
+    return true;
+  }
   const int32_t vendor = PtzVendorCommand(command, param->route, &param->stop);
   if (vendor < 0) return false;
   const uint32_t cmd = static_cast<uint32_t>(vendor);

@@ -64,6 +64,9 @@ class CConfigureMdl : public CProcessBase {
 
   // PTZ (cconfiguremdl_ptz.cpp).
   int HandlePtzSetup(ModuleMessage *message);
+  // Reads the channel's cruises from the device into the PTZ cache; false
+  // (the cache left as it was) when the adapter cannot read them.
+  bool ReadCruises(CNetSdkInterface *adapter, int login, int channel, const QString &key);
   int HandlePtzMove(ModuleMessage *message);
   int HandlePtzOther(ModuleMessage *message, bool afterLogin);
 

@@ -48,22 +48,21 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       m_dataManager->removePresetFromCruises(key, point);
       break;
     }
-    case 255: {
-      std::vector<uint8_t> block(kCruiseBlockBytes, 0);
-      param.reserved21[0] = 1;
-      if (!adapter->SendPtzCtrl(login, channel, PTZ_READ_CRUISE, &param, block.data(), 1, 0))
-        return -1;
-      m_dataManager->setCruiseList(key, block.data(), block.size());
+    case 255:
+      if (!ReadCruises(adapter, login, channel, key)) return -1;
       break;
-    }
     case 256: {
       param.route = message->intAt(20);
       param.speed = message->intAt(24);
       param.dwellTime = message->intAt(44);
       param.cruiseSpeed = message->intAt(48);
       param.pointIndex = message->intAt(52);
-      if (!adapter->SendPtzCtrl(login, channel, PTZ_ADD_CRUISE_POINT, &param, nullptr, 1, 0))
-        return -1;
+      const bool done =
+          adapter->SendPtzCtrl(login, channel, PTZ_ADD_CRUISE_POINT, &param, nullptr, 1, 0);
+      // What the device holds now, accepted or not, is what the cache shows:
+      // its numbering, and a point it took only in part.
+      if (ReadCruises(adapter, login, channel, key)) return done ? Reply(message, 0) : -1;
+      if (!done) return -1;
       PTZ_CRUISE_POINT_REQ req = CruisePointRequest(channel, param.route);
       req.point.byReserved = uint8_t(param.pointIndex);
       req.point.byPresetNo = uint8_t(param.speed);
@@ -76,8 +75,12 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       param.route = message->intAt(20);
       param.speed = message->intAt(24);
       param.pointIndex = message->intAt(52);
-      if (!adapter->SendPtzCtrl(login, channel, PTZ_DEL_CRUISE_POINT, &param, nullptr, 1, 0))
-        return -1;
+      const bool done =
+          adapter->SendPtzCtrl(login, channel, PTZ_DEL_CRUISE_POINT, &param, nullptr, 1, 0);
+      // A device that can be read back decides which point went and how the
+      // others are numbered now.
+      if (ReadCruises(adapter, login, channel, key)) return done ? Reply(message, 0) : -1;
+      if (!done) return -1;
       PTZ_CRUISE_POINT_REQ req = CruisePointRequest(channel, param.route);
       if (const PTZ_POINT *cached = m_dataManager->findPreset(key, param.speed))
         req.point = *cached;
@@ -86,15 +89,31 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       m_dataManager->removeCruisePoint(key, req, -1);
       break;
     }
-    case 258:
+    case 258: {
       param.route = message->intAt(20);
-      if (!adapter->SendPtzCtrl(login, channel, PTZ_CLEAR_CRUISE, &param, nullptr, 1, 0)) return -1;
+      const bool done =
+          adapter->SendPtzCtrl(login, channel, PTZ_CLEAR_CRUISE, &param, nullptr, 1, 0);
+      if (ReadCruises(adapter, login, channel, key)) return done ? Reply(message, 0) : -1;
+      if (!done) return -1;
       m_dataManager->deleteCruise(key, param.route);
       break;
+    }
     default:
       return -1;
   }
   return Reply(message, 0);
+}
+
+bool CConfigureMdl::ReadCruises(CNetSdkInterface *adapter, int login, int channel,
+                                const QString &key) {
+  std::vector<uint8_t> block(kCruiseBlockBytes, 0);
+  PtzParam param;
+  std::memset(&param, 0, sizeof param);
+  param.reserved21[0] = 1;
+  if (!adapter->SendPtzCtrl(login, channel, PTZ_READ_CRUISE, &param, block.data(), 1, 0))
+    return false;
+  m_dataManager->setCruiseList(key, block.data(), block.size());
+  return true;
 }
 
 int CConfigureMdl::HandlePtzMove(ModuleMessage *message) {

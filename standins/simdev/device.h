@@ -2,6 +2,7 @@
 // One simulated device: listens on its own address and port, serves login
 // sessions, live streams and alarm events of the wire protocol (PROTOCOL.md),
 // and obeys the control operations tests use (drop, stall, alarm).
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -101,6 +102,9 @@ class Device {
 
   std::vector<LoginRecord> logins() const;
   PtzState ptz(int channel) const;
+  // The points of a channel's cruise `cruiseNo` (1-based, as clients number
+  // them) in order: preset, dwell, speed (0 where the family keeps none).
+  std::vector<std::array<int, 3>> cruisePoints(int channel, int cruiseNo) const;
   // The stored configuration block (empty when never written).
   std::vector<uint8_t> configBlock(int command, int channel) const;
   int lastControl() const { return m_lastControl.load(); }
@@ -209,7 +213,7 @@ class Device {
   long long m_playbackSerial = 0;
   std::vector<int> m_lastClick{-1, -1, -1};
   std::map<std::pair<int, int>, std::vector<uint8_t>> m_config;  // (command, channel)
-  std::set<std::pair<int, int>> m_alarmsOn;                        // (channel, type)
+  std::set<std::pair<int, int>> m_alarmsOn;                      // (channel, type)
 
   ThreadSet m_threads;
 };

@@ -306,6 +306,25 @@ PtzState Device::ptz(int channel) const {
   return it == m_ptz.end() ? PtzState() : it->second;
 }
 
+std::vector<std::array<int, 3>> Device::cruisePoints(int channel, int cruiseNo) const {
+  // Hcbridge-family devices keep route n under n - 1; the others under n.
+  const int route = m_def.family == Family::Hcbridge ? cruiseNo - 1 : cruiseNo;
+  const PtzState p = ptz(channel);
+  std::vector<std::array<int, 3>> out;
+  auto points = p.cruises.find(route);
+  if (points == p.cruises.end()) return out;
+  auto speeds = p.cruiseSpeeds.find(route);
+  for (size_t i = 0; i < points->second.size(); ++i) {
+    int speed = 0;
+    if (speeds != p.cruiseSpeeds.end()) {
+      auto s = speeds->second.find(static_cast<int>(i));
+      if (s != speeds->second.end()) speed = s->second;
+    }
+    out.push_back({points->second[i].first, points->second[i].second, speed});
+  }
+  return out;
+}
+
 std::vector<DecoderOutput> Device::decoderOutputs() const {
   if (m_def.decoderOutputs <= 0) return {};
   const bool newer = newerDecoderFirmware(m_def.buildTime);

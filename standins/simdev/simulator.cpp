@@ -360,8 +360,8 @@ std::string Simulator::control(const std::string &line) {
   const std::string &cmd = w[0];
   if (cmd == "help")
     return "OK commands: list | drop DEV | stall DEV CH|all main|sub|all on|off | "
-           "alarm DEV CH TYPE on|off | alarm-replay DEV on|off | logins DEV | streams DEV | playbacks DEV | "
-           "talk DEV | ptz DEV CH | "
+           "alarm DEV CH TYPE on|off | alarm-replay DEV on|off | logins DEV | streams DEV | "
+           "playbacks DEV | talk DEV | ptz DEV CH | cruise DEV CH N | "
            "misbehave DEV|directory " +
            misbehaviourNames() + " | decoder DEV [fail on|off] | quit\n";
   if (cmd == "quit") return "BYE\n";
@@ -397,8 +397,8 @@ std::string Simulator::control(const std::string &line) {
     std::ostringstream out;
     out << "OK " << list.size() << "\n";
     for (const auto &p : list)
-      out << "channel=" << p.channel << " speed=" << p.speedSteps << " paused=" << (p.paused ? 1 : 0)
-          << "\n";
+      out << "channel=" << p.channel << " speed=" << p.speedSteps
+          << " paused=" << (p.paused ? 1 : 0) << "\n";
     return out.str();
   }
   if (cmd == "logins") {
@@ -423,6 +423,18 @@ std::string Simulator::control(const std::string &line) {
     const auto route = p.cruises.find(p.route);
     out << " route=" << p.route
         << " points=" << (route == p.cruises.end() ? 0 : route->second.size()) << "\n";
+    return out.str();
+  }
+  if (cmd == "cruise") {
+    int ch = 0, cruise = 0;
+    if (w.size() != 4 || !toInt(w[2], 0, kMaxChannels - 1, &ch) || !toInt(w[3], 1, 255, &cruise))
+      return "ERR usage: cruise DEV CH N\n";
+    std::ostringstream out;
+    out << "OK points=";
+    bool first = true;
+    for (const auto &p : d->cruisePoints(ch, cruise))
+      out << (first ? "" : ",") << p[0] << '/' << p[1] << '/' << p[2], first = false;
+    out << "\n";
     return out.str();
   }
   if (cmd == "stall") {

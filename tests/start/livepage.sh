@@ -123,18 +123,23 @@ tree_rows_in() {
   FILTER_Y=$(((title_end + ${b0%-*}) / 2))
 }
 
-# Double-clicks nb-dvr's Channel 1 (under the name filter: Root, the
-# Netbridge group, nb-dvr, its channels; NB is nb-dvr's id) and waits until
-# the client opens it into window 1.
-open_nb_dvr_channel_one() {
+# open_channel_one NAME ID ROW [WINDOW]: double-clicks Channel 1 of device
+# NAME (ID its id) in row ROW (from 0) of the tree under the name filter
+# NAME (Root, the family groups before the device's, the device, its
+# channels), and waits until the client opens it into WINDOW (0-based, the
+# active window; 0 when not given).
+open_channel_one() {
   tree_geometry
-  filter_tree nb-dvr
-  xdotool mousemove $((SPX + SPW / 2)) "$(row_y 3)"
+  filter_tree "$1"
+  xdotool mousemove $((SPX + SPW / 2)) "$(row_y "$3")"
   sleep 0.2
   xdotool click --repeat 2 --delay 80 1
-  wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
-    { shot "$OUT/open-failed.png"; fail "a double click on nb-dvr Channel 1 opened nothing"; }
+  wait_for_line "$LOG" "open device $2 channel 0 stream [12] into window ${4:-0}\$" 10 ||
+    { shot "$OUT/open-failed.png"; fail "a double click on $1 Channel 1 opened nothing"; }
 }
+# Double-clicks nb-dvr's Channel 1 (NB is nb-dvr's id; Root, Netbridge,
+# nb-dvr, its channels) and waits until the client opens it into window 1.
+open_nb_dvr_channel_one() { open_channel_one nb-dvr "$NB" 3; }
 # The same, then waits until it plays there: P4 holds the four panes' boxes,
 # px py pw ph window 1's.
 play_nb_dvr_channel_one() {

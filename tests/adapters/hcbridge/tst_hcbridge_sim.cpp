@@ -425,9 +425,19 @@ void TestHcbridgeSim::ptzPresetsAndCruise() {
   QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_AUTO_PAN_STOP), &p,
                     static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
   QCOMPARE(int(p.stop), 1);
+  // Clearing a route deletes its points on the device, the last first.
+  p.route = 2;
+  p.pointIndex = 1;
+  p.speed = 6;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_ADD_CRUISE_POINT), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QCOMPARE(m_sim->device("hc-hvr")->cruisePoints(channel, 2).size(), size_t(2));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_CLEAR_CRUISE), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  QCOMPARE(m_sim->device("hc-hvr")->cruisePoints(channel, 2).size(), size_t(0));
   // Commands without a vendor command send nothing.
   const int before = m_sim->device("hc-hvr")->ptz(channel).commands;
-  QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_CLEAR_CRUISE), &p,
+  QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_VENDOR_42), &p,
                      static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
   QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(50), &p,
                      static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
@@ -642,10 +652,10 @@ void TestHcbridgeSim::playbackSpeedFollowsTheAskedSpeed() {
   QFETCH(QVector<int>, speeds);
   const int32_t h = login("hc-hvr");
   CallbackRecorder rec;
-  const int32_t play = KVAR_CALL(
-      m_lib, Kvar_PlaybackByTime, h, int32_t(0), int32_t(kRecordDay + 9 * 3600),
-      int32_t(kRecordDay + 10 * 3600), static_cast<DownloadPosCallback>(nullptr),
-      &CallbackRecorder::OnStream, static_cast<void *>(&rec), int32_t(0), int32_t(0));
+  const int32_t play =
+      KVAR_CALL(m_lib, Kvar_PlaybackByTime, h, int32_t(0), int32_t(kRecordDay + 9 * 3600),
+                int32_t(kRecordDay + 10 * 3600), static_cast<DownloadPosCallback>(nullptr),
+                &CallbackRecorder::OnStream, static_cast<void *>(&rec), int32_t(0), int32_t(0));
   QVERIFY(play >= 1000);
   QVERIFY(WaitFor([&] { return rec.frameCount() >= 1; }));
   QString error;

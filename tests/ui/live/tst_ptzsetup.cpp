@@ -120,33 +120,111 @@ class TestPtzSetup : public QObject {
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].intAt(52), 2);
     QCOMPARE(sent[0].intAt(24), 12);
+    // The module leaves what the device holds in the cache before it replies.
+    PTZ_CRUISE_POINT_REQ gone;
+    std::memset(&gone, 0, sizeof gone);
+    gone.wCruiseNo = 1;
+    CDataManager::instance()->removeCruisePoint(key, gone, 2);
     const ModuleMessage reply = ptztest::Reply(sent[0]);
     dialog.OnCommandResult(&sent[0], &reply);
     QCOMPARE(dialog.m_tableTrace->rowCount(), 2);
     QCOMPARE(dialog.selectedPoint(), 1);
   }
 
+  // The list shows the cache, which the module fills from the device: a
+  // refused change is told and lists what the device holds; a reply for
+  // another cruise leaves the list.
   void repliesForAnotherCruiseOrAFailureChangeNothing() {
     World w;
     const int dev = w.device(4);
     w.showLive(kWindow, dev, kChannel);
+    const QString key = CDataManager::channelKey(dev, kChannel);
     CPtzFuncSetWidgetEx dialog;
     dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.show();  // a refusal is told while the dialog is open
     dialog.m_spinTrace->setValue(3);
     QTest::mouseClick(dialog.m_btnAddPoint_2, Qt::LeftButton);
     ModuleMessage request = w.posted(256).at(0);
     QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
     const ModuleMessage failed = ptztest::Reply(request, 1);
     dialog.OnCommandResult(&request, &failed);
     QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+    QCOMPARE(seam.shown.size(), 1);
+    QCOMPARE(seam.shown[0].second,
+             QStringLiteral("Tip.The camera did not take the cruise change!"));
+    ptztest::AddCruisePoint(key, 2, ptztest::Point(9, "", 1, 1, 0));
     request.setIntAt(20, 2);
     const ModuleMessage other = ptztest::Reply(request);
     dialog.OnCommandResult(&request, &other);
     QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+    ptztest::AddCruisePoint(key, 3, ptztest::Point(1, "", 1, 1, 0));
     request.setIntAt(20, 3);
     const ModuleMessage ok = ptztest::Reply(request);
     dialog.OnCommandResult(&request, &ok);
+    TipsDlg::setTestSeam(nullptr);
     QCOMPARE(dialog.m_tableTrace->rowCount(), 1);
+    QCOMPARE(seam.shown.size(), 1);
+  }
+
+  // One dialog serves camera after camera: an opening for a Netbridge camera
+  // after an Hcbridge one sends none of the values typed for the Hcbridge
+  // camera, names its camera in the title, and keeps each section's arrow
+  // right after its title.
+  void openingStartsFromTheCameraItIsOpenedFor() {
+    World w;
+    const int hc = w.device(4, "hc-cam");
+    const int nb = w.device(0, "nb-cam");
+    const QString hcKey = CDataManager::channelKey(hc, kChannel);
+    ptztest::AddCruisePoint(hcKey, 2, ptztest::Point(4, "", 3, 9, 0));
+    w.showLive(kWindow, hc, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, hc, kChannel);
+    dialog.m_spinTrace->setValue(2);
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 1);
+    dialog.m_spinPoint->setValue(8);
+    dialog.m_editName->setText(QStringLiteral("Gate"));
+    dialog.m_spinPoint2->setValue(2);
+    dialog.m_editName_2->setText(QStringLiteral("17"));
+    dialog.m_editSpeed->setText(QStringLiteral("7"));
+
+    w.showLive(kWindow, nb, kChannel);
+    dialog.SetChannelInfo(kWindow, nb, kChannel);
+    QVERIFY(dialog.windowTitle().contains(QStringLiteral("nb-cam")));
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+    QCOMPARE(dialog.selectedPoint(), 0);
+    QCOMPARE(dialog.m_editName->text(), QString());
+    QTest::mouseClick(dialog.m_btnAddPoint_2, Qt::LeftButton);
+    QTest::mouseClick(dialog.m_btnAddPoint, Qt::LeftButton);
+    const ModuleMessage add = w.posted(256).at(0);
+    QCOMPARE(add.intAt(20), 1);  // cruise
+    QCOMPARE(add.intAt(24), 1);  // preset
+    QCOMPARE(add.intAt(44), 1);  // stay time
+    QCOMPARE(add.intAt(48), 1);  // speed
+    QCOMPARE(add.intAt(52), 0);  // point index
+    QCOMPARE(w.posted(253).at(0).intAt(44), 1);
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&w.posted(253).at(0)) + 56),
+             QStringLiteral("1"));
+
+    // Back on the Hcbridge camera: its cruise 1, not the one chosen before.
+    w.showLive(kWindow, hc, kChannel);
+    dialog.SetChannelInfo(kWindow, hc, kChannel);
+    QVERIFY(dialog.windowTitle().contains(QStringLiteral("hc-cam")));
+    QCOMPARE(dialog.m_spinTrace->value(), 1);
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+
+    for (CEladticTitle *title : dialog.findChildren<CEladticTitle *>()) {
+      QLabel *text = title->findChild<QLabel *>();
+      QVERIFY(text);
+      const int ink = text->fontMetrics().horizontalAdvance(text->text());
+      // The arrow is drawn 9 to 16 pixels before the title's right end.
+      QVERIFY2(title->width() - ink <= 20,
+               qPrintable(QStringLiteral("%1: %2 pixels wide for %3 pixels of text")
+                              .arg(text->text())
+                              .arg(title->width())
+                              .arg(ink)));
+    }
   }
 
   void closedChannelDisablesTheDialog() {
@@ -252,17 +330,21 @@ class TestPtzSetup : public QObject {
     QTest::addColumn<int>("fac");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("code");
-    QTest::newRow("set preset") << 13 << "m_btnAddPoint" << 253;
-    QTest::newRow("delete preset") << 13 << "m_btnDelPoint" << 254;
-    QTest::newRow("add cruise point") << 13 << "m_btnAddPoint_2" << 256;
-    QTest::newRow("clear cruise") << 13 << "m_btnClear" << 258;
-    QTest::newRow("set preset, code 2") << 2 << "m_btnAddPoint" << 253;
+    QTest::addColumn<QString>("told");
+    const QString preset = QStringLiteral("Tip.The device refused the PTZ setting!");
+    const QString cruise = QStringLiteral("Tip.The camera did not take the cruise change!");
+    QTest::newRow("set preset") << 13 << "m_btnAddPoint" << 253 << preset;
+    QTest::newRow("delete preset") << 13 << "m_btnDelPoint" << 254 << preset;
+    QTest::newRow("add cruise point") << 13 << "m_btnAddPoint_2" << 256 << cruise;
+    QTest::newRow("clear cruise") << 13 << "m_btnClear" << 258 << cruise;
+    QTest::newRow("set preset, code 2") << 2 << "m_btnAddPoint" << 253 << preset;
   }
 
   void refusedChangeIsTold() {
     QFETCH(int, fac);
     QFETCH(QString, button);
     QFETCH(int, code);
+    QFETCH(QString, told);
     World w;
     const int dev = w.device(fac);
     w.showLive(kWindow, dev, kChannel);
@@ -293,7 +375,7 @@ class TestPtzSetup : public QObject {
     QCOMPARE(seam.shown.size(), 0);
     apply(request, ptztest::Reply(request, -1));
     QCOMPARE(seam.shown.size(), 1);
-    QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.The device refused the PTZ setting!"));
+    QCOMPARE(seam.shown[0].second, told);
     dialog->hide();
     apply(request, ptztest::Reply(request, -1));  // a closed dialog tells nothing
     TipsDlg::setTestSeam(nullptr);

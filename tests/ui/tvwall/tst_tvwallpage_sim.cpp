@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMutex>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -19,6 +18,7 @@
 #include "cgridpanelitem.h"
 #include "cmylabel.h"
 #include "cmytreeforchtour.h"
+#include "configurehost.h"
 #include "cpicturebutton.h"
 #include "crealplayhandle.h"
 #include "csdkmanager.h"
@@ -41,35 +41,6 @@ void putText(Bytes *b, size_t at, const std::string &t) {
   std::memcpy(b->data() + at, t.data(), t.size());
 }
 
-// Carries the page's configuration requests to the module; the module's
-// replies come back through the sink's route.
-class Host : public RecordingHost {
- public:
-  CConfigureMdl *module = nullptr;
-  int PostModuleMessage(void *body) override {
-    RecordingHost::PostModuleMessage(body);
-    auto *m = static_cast<ModuleMessage *>(body);
-    if (!module || m->code < 267 || m->code > 271) return 0;
-    {
-      QMutexLocker lock(&mutex);
-      requests.insert(m->id, *m);
-    }
-    ModuleMessage copy = *m;
-    copy.source = MODULE_UI;
-    copy.destination = MODULE_CONFIGURE;
-    module->Post(&copy);
-    return 0;
-  }
-  bool take(int id, ModuleMessage *out) {
-    QMutexLocker lock(&mutex);
-    if (!requests.contains(id)) return false;
-    *out = requests.take(id);
-    return true;
-  }
-  QMutex mutex;
-  QMap<int, ModuleMessage> requests;
-};
-
 }  // namespace
 
 class TestTvWallPageSim : public QObject {
@@ -89,7 +60,7 @@ class TestTvWallPageSim : public QObject {
   CGridPanelItem *monitor() const { return m_page->wall()->canvas()->items().firstKey(); }
 
   LoginWorld m_world;
-  Host m_host;
+  ConfigureModuleHost m_host{267, 271};
   CConfigureHandle m_handle;
   std::unique_ptr<CConfigureMdl> m_configure;
   std::unique_ptr<CTVWallPage> m_page;
@@ -166,7 +137,7 @@ void TestTvWallPageSim::initTestCase() {
   m_configure = std::make_unique<CConfigureMdl>(&m_world.sink(), services);
   m_configure->Start(QThread::InheritPriority);
   m_host.module = m_configure.get();
-  Host *host = &m_host;
+  ConfigureModuleHost *host = &m_host;
   CConfigureHandle *handle = &m_handle;
   m_world.sink().setRoute([host, handle](ModuleMessage *m) {
     ModuleMessage request;

@@ -124,6 +124,7 @@ void CPtzFuncSetWidgetEx::BuildForm() {
 
 void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
   SetTarget(window, device, channel);
+  ResetInputs();
   const bool cached = CDataManager::instance()->hasCruiseList(Key());
   {
     DeviceRef dev{int(device)};
@@ -146,6 +147,38 @@ void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
   adjustSize();
 }
 
+// The dialog serves one camera after another: nothing typed or listed for
+// the last one (hidden stay time and speed included) may reach the next.
+void CPtzFuncSetWidgetEx::ResetInputs() {
+  const QSignalBlocker blockCruise(m_spinTrace);
+  m_spinPoint->setValue(1);
+  m_editName->clear();
+  m_spinTrace->setValue(1);
+  m_spinPoint2->setValue(1);
+  m_editName_2->setText(QStringLiteral("1"));
+  m_editSpeed->setText(QStringLiteral("1"));
+  m_tableTrace->setRowCount(0);
+  m_selectedPoint = 0;
+}
+
+void CPtzFuncSetWidgetEx::SelectPoint(int index) {
+  m_selectedPoint = index;
+  const int row = RowOfPoint(index);
+  if (row >= 0)
+    m_tableTrace->selectRow(row);
+  else
+    m_tableTrace->clearSelection();
+}
+
+int CPtzFuncSetWidgetEx::RowOfPoint(int index) const {
+  const QString text = QString::number(index);
+  for (int r = 0; r < m_tableTrace->rowCount(); ++r) {
+    QTableWidgetItem *item = m_tableTrace->item(r, kColIndex);
+    if (item && item->text() == text) return r;
+  }
+  return -1;
+}
+
 void CPtzFuncSetWidgetEx::AppendPoint(int preset, int stay, int speed, int index) {
   const int row = m_tableTrace->rowCount();
   m_tableTrace->insertRow(row);
@@ -160,6 +193,7 @@ void CPtzFuncSetWidgetEx::LoadPoints() {
   std::list<PTZ_POINT> points;
   CDataManager::instance()->getCruisePoints(Key(), m_spinTrace->value(), points);
   for (const PTZ_POINT &p : points) AppendPoint(p.byPresetNo, p.byParam2, p.byParam1, p.byReserved);
+  SelectPoint(m_selectedPoint);
 }
 
 void CPtzFuncSetWidgetEx::slot_OnTraceValueChanged(int) { LoadPoints(); }
@@ -199,41 +233,33 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint() {
   if (!CheckTarget()) return;
   ModuleMessage body = PtzSetupRequest(PTZ_SETUP_DELETE_CRUISE_POINT, m_target);
   body.setIntAt(kSetupWord20, m_spinTrace->value());
-  body.setIntAt(kSetupWord24, m_spinPoint2->value());
+  // The preset of the point that goes: the listed one, when it is listed.
+  const int row = RowOfPoint(m_selectedPoint);
+  QTableWidgetItem *listed = row >= 0 ? m_tableTrace->item(row, kColPreset) : nullptr;
+  body.setIntAt(kSetupWord24, listed ? listed->text().toInt() : m_spinPoint2->value());
   body.setIntAt(kSetupPointIndex, m_selectedPoint);
   Post(&body);
 }
 
 void CPtzFuncSetWidgetEx::OnCommandResult(const ModuleMessage *request,
                                           const ModuleMessage *reply) {
+  if (!request || !reply) return;
+  const int code = request->code;
+  if (code >= PTZ_SETUP_ADD_CRUISE_POINT && code <= PTZ_SETUP_CLEAR_CRUISE) {
+    if (!RequestIsMine(request)) return;
+    // Taken or not, the module has left in the cache what the device holds
+    // (when the device can be read back): the list shows that, numbered as
+    // the device numbers its points.
+    if (ShowsCruiseDetails()) {
+      LoadPoints();
+      if (code == PTZ_SETUP_DELETE_CRUISE_POINT && reply->result == 0)
+        SelectPoint(
+            qBound(0, request->intAt(kSetupPointIndex) - 1, qMax(0, m_tableTrace->rowCount() - 1)));
+    }
+    TellRefusal(request, reply, "Tip.The camera did not take the cruise change!");
+    return;
+  }
   if (TellRefusal(request, reply)) return;
   if (!AcceptsReply(request, reply)) return;
-  switch (request->code) {
-    case PTZ_SETUP_READ_CRUISES:
-      LoadPoints();
-      break;
-    case PTZ_SETUP_ADD_CRUISE_POINT:
-      AppendPoint(uint8_t(request->intAt(kSetupWord24)), uint8_t(request->intAt(kSetupPreset)),
-                  uint8_t(request->intAt(kSetupWord48)), uint8_t(request->intAt(kSetupPointIndex)));
-      break;
-    case PTZ_SETUP_DELETE_CRUISE_POINT: {
-      const QString preset = QString::number(request->intAt(kSetupWord24));
-      const QString index = QString::number(request->intAt(kSetupPointIndex));
-      for (int r = 0; r < m_tableTrace->rowCount(); ++r) {
-        QTableWidgetItem *p = m_tableTrace->item(r, kColPreset);
-        QTableWidgetItem *i = m_tableTrace->item(r, kColIndex);
-        if (p && i && p->text() == preset && i->text() == index) {
-          m_tableTrace->removeRow(r);
-          m_selectedPoint = request->intAt(kSetupPointIndex) - 1;
-          break;
-        }
-      }
-      break;
-    }
-    case PTZ_SETUP_CLEAR_CRUISE:
-      m_tableTrace->setRowCount(0);
-      break;
-    default:
-      break;
-  }
+  if (code == PTZ_SETUP_READ_CRUISES) LoadPoints();
 }

@@ -35,6 +35,11 @@ class CPtzFuncSetWidgetEx : public CPtzSetupDialogBase {
  private:
   void BuildForm();
   void LoadPoints();
+  void ResetInputs();
+  // Marks the row of point `index` (none listed: no row) as the one a
+  // delete removes.
+  void SelectPoint(int index);
+  int RowOfPoint(int index) const;
   void AppendPoint(int preset, int stay, int speed, int index);
   bool ShowsCruiseDetails() const { return m_manufacturer == 4 || m_manufacturer == 6; }
 

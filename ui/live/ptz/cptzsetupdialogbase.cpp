@@ -21,7 +21,6 @@ namespace {
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 20;
 constexpr int kRowHeight = 20;
-constexpr int kTitleArrowRoom = 22;
 }  // namespace
 
 QString PtzTr(const char *key) {
@@ -97,11 +96,12 @@ bool CPtzSetupDialogBase::AcceptsReply(const ModuleMessage *request,
   return request && reply && PtzReplyIsFor(*request, *reply, m_target, m_spinTrace->value());
 }
 
-bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply) {
+bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
+                                      const char *textKey) {
   if (!request || !reply || !PtzReplyIsRefusalFor(*request, *reply, m_target)) return false;
   if (isVisible()) {
     TipsDlg tips(this);
-    tips.ShowTips(PtzTr("Tip.The device refused the PTZ setting!"), PtzTr("Prompt"), true, 0);
+    tips.ShowTips(PtzTr(textKey), PtzTr("Prompt"), true, 0);
   }
   return true;
 }
@@ -124,9 +124,8 @@ QLabel *CPtzSetupDialogBase::Caption(const char *name, const char *textKey) {
 
 CEladticTitle *CPtzSetupDialogBase::SectionTitle(QWidget *parent, const char *textKey) {
   auto *title = new CEladticTitle(parent);
+  // Fitted to its text with the arrow right after it.
   title->setTitleText(PtzTr(textKey));
-  // Room for the open/closed arrow right of the text.
-  title->setFixedWidth(title->width() + kTitleArrowRoom);
   return title;
 }
 
@@ -163,6 +162,12 @@ void CPtzSetupDialogBase::SetTarget(int window, long device, int channel) {
   m_target.device = int(device);
   m_target.channel = channel;
   for (QWidget *w : RequestControls()) w->setEnabled(true);
+  setTitle(QStringLiteral("%1 - %2").arg(PtzTr("PTZ.Setup"),
+                                         CDataManager::instance()->channelTitle(device, channel)));
+}
+
+bool CPtzSetupDialogBase::RequestIsMine(const ModuleMessage *request) const {
+  return request && PtzRequestIsFor(*request, m_target, m_spinTrace->value());
 }
 
 QString CPtzSetupDialogBase::Key() const {

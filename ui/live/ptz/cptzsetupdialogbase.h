@@ -66,7 +66,11 @@ class CPtzSetupDialogBase : public CTitleDialog {
   bool AcceptsReply(const ModuleMessage *request, const ModuleMessage *reply) const;
   // A refused change of this dialog's channel is told to the operator while
   // the dialog is open; true when the reply was one.
-  bool TellRefusal(const ModuleMessage *request, const ModuleMessage *reply);
+  bool TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
+                   const char *textKey = "Tip.The device refused the PTZ setting!");
+  // A request of this dialog's window, device and channel (and, for
+  // 256-258, of the cruise shown), whether or not its reply succeeded.
+  bool RequestIsMine(const ModuleMessage *request) const;
 
   CPictureButton *OperateButton(const char *name, const char *textKey);
   QSpinBox *Spin(const char *name, int maximum);

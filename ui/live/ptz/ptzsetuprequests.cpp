@@ -43,7 +43,10 @@ int EditNumber(const QString &text) {
 
 bool PtzReplyIsFor(const ModuleMessage &request, const ModuleMessage &reply,
                    const PtzSetupTarget &target, int cruiseNo) {
-  if (reply.result != 0) return false;
+  return reply.result == 0 && PtzRequestIsFor(request, target, cruiseNo);
+}
+
+bool PtzRequestIsFor(const ModuleMessage &request, const PtzSetupTarget &target, int cruiseNo) {
   if (request.intAt(kSetupWindow) != target.window ||
       request.intAt(kDeviceIdOffset) != target.device ||
       request.intAt(kSetupChannel) != target.channel)

@@ -46,6 +46,9 @@ QString PresetNameOf(const ModuleMessage &body);
 // A stay-time or speed edit: empty counts as 1, text that is no number as 0.
 int EditNumber(const QString &text);
 
+// True when the request was made for `target` (and, for 256-258, for the
+// cruise `cruiseNo`), whatever its reply says.
+bool PtzRequestIsFor(const ModuleMessage &request, const PtzSetupTarget &target, int cruiseNo);
 // True when the reply succeeded and answers a request of `target` (and,
 // for 256-258, of the cruise `cruiseNo`).
 bool PtzReplyIsFor(const ModuleMessage &request, const ModuleMessage &reply,

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The PTZ set-up dialog end to end: the client against the sample world,
+# logged in as admin.
+# - on hc-hvr's Channel 1 two presets and a cruise of four points are set
+#   through the set-up dialog and reach the simulated camera; the dialog
+#   names its camera in its title;
+# - a middle point, then the last one, are deleted: after each the camera
+#   and the dialog's list hold the same points in the same order;
+# - after a restart of the client the dialog lists the points the camera
+#   holds.
+# The camera's presets and cruise points are read from the simulator's
+# control port, the dialog's controls and rows from the client's layout
+# trace. A camera goes through the set_up_cruise and check_cruise_again
+# rounds by name, so further cameras can be added as further rounds.
+# Usage: ptzsetup_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+source "$(dirname "$0")/livepage.sh"
+source "$(dirname "$0")/seedcheck.sh"
+seed_check "$3" "$RUN"
+start_world_for_catalogue "$WORLD" "$DATA"
+
+# The set-up dialog's window (named as every dialog of the kind).
+DIALOG=CTitleDialog
+
+# The camera's points of cruise 1 of its channel 0: "P/S/V,..." (preset,
+# stay time, speed).
+camera_points() {
+  ctl "cruise $1 0 1"
+  echo "${CTL_ANSWER#OK points=}"
+}
+# The presets the camera holds: "1,2,...".
+camera_presets() {
+  ctl "ptz $1 0"
+  tr ' ' '\n' <<< "$CTL_ANSWER" | sed -n 's/^presets=//p'
+}
+# The dialog's cruise rows from a new layout trace, in the same form.
+dialog_points() {
+  layout_trace
+  awk '$3 == "item" && $4 ~ /(^|\/)m_tableTrace$/ && $6 <= 2 {
+      c[$5, $6] = $11; if ($5 + 1 > n) n = $5 + 1 }
+    END {for (r = 0; r < n; r++) printf "%s%s/%s/%s", (r ? "," : ""), c[r, 0], c[r, 1], c[r, 2]}' \
+    "$T/layout.txt"
+}
+# Waits until camera $1 and the dialog both hold points $2; fails naming $3.
+expect_points() {
+  local cam=$1 want=$2
+  wait_until '[ "$(camera_points "$cam")" = "$want" ] && [ "$(dialog_points)" = "$want" ]' 15 || {
+    shot "$OUT/points-failed.png"
+    fail "$3: camera $(camera_points "$cam"), list $(dialog_points), expected $want"
+  }
+  echo "ok: $3: camera and list hold $want"
+}
+# Types $2 into input $1 of the dialog, replacing what it held.
+fill() {
+  click_widget "$DIALOG/.*$1"
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 20 "$2"
+}
+# Makes window $1 (0-based, of the four) the active one.
+activate_window() {
+  local panes
+  mapfile -t panes < <(panes 4)
+  [ "${#panes[@]}" = 4 ] || fail "expected 4 panes, saw ${#panes[@]}"
+  click_box "${panes[$1]}"
+}
+# Opens the set-up dialog for window $1 from the PTZ pad.
+open_setup() {
+  activate_window "$1"
+  click_widget "m_btnConfig"
+  wait_widget "$DIALOG/.*m_btnAddPoint_2" 10 > /dev/null || {
+    shot "$OUT/no-setup.png"
+    fail "the set-up dialog did not open"
+  }
+}
+# Closes the set-up dialog with its title bar's close button.
+close_setup() {
+  click_widget "$DIALOG/titlebar/QToolButton"
+  wait_until 'layout_trace; [ -z "$(widget_box "$DIALOG/.*m_btnAddPoint_2")" ]' 10 ||
+    fail "the set-up dialog did not close"
+}
+
+# set_up_cruise NAME WINDOW: on camera NAME, shown in window WINDOW, sets
+# presets 1 and 2 and cruise 1 of four points, then deletes a middle
+# point and the last one; the camera and the list are compared after each.
+set_up_cruise() {
+  local cam=$1
+  open_setup "$2"
+  [ -n "$(widget_box "$DIALOG/titlebar/QLabel" ".*$cam.*")" ] ||
+    { shot "$OUT/$cam-untitled.png"; fail "the set-up dialog does not name $cam in its title"; }
+  for p in 1 2; do
+    fill m_spinPoint "$p"
+    fill m_editName "Point $p"
+    click_widget "$DIALOG/.*m_btnAddPoint"
+    wait_until '[[ ",$(camera_presets "$cam")," == *",$p,"* ]]' 10 ||
+      fail "preset $p did not reach $cam ($CTL_ANSWER)"
+  done
+  echo "ok: presets 1 and 2 reached $cam"
+  local want=
+  for point in 1/11/1 2/12/2 1/13/3 2/14/4; do
+    IFS=/ read -r preset stay speed <<< "$point"
+    fill m_spinPoint2 "$preset"
+    fill m_editName_2 "$stay"
+    fill m_editSpeed "$speed"
+    click_widget "$DIALOG/.*m_btnAddPoint_2"
+    want=${want:+$want,}$point
+    expect_points "$cam" "$want" "$cam: point $point added"
+  done
+  shot "$OUT/$cam-cruise.png"
+  click_box "$(wait_traced 5 cell_box m_tableTrace 1 0)"
+  click_widget "$DIALOG/.*m_btnDelPoint_2"
+  expect_points "$cam" 1/11/1,1/13/3,2/14/4 "$cam: the middle point 2/12/2 deleted"
+  click_box "$(wait_traced 5 cell_box m_tableTrace 2 0)"
+  click_widget "$DIALOG/.*m_btnDelPoint_2"
+  expect_points "$cam" 1/11/1,1/13/3 "$cam: the last point 2/14/4 deleted"
+  shot "$OUT/$cam-deleted.png"
+  close_setup
+}
+
+# check_cruise_again NAME WINDOW: after a restart, the set-up of camera
+# NAME, shown in window WINDOW, lists the points the camera holds.
+check_cruise_again() {
+  open_setup "$2"
+  expect_points "$1" 1/11/1,1/13/3 "$1: after a restart"
+  shot "$OUT/$1-restarted.png"
+  close_setup
+}
+
+# Under the filter hc-hvr: Root, Netbridge, Hcbridge, hc-hvr, Channel 1.
+HC=$(dev_id hc-hvr)
+[ -n "$HC" ] || fail "seed catalogue changed"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online"
+open_channel_one hc-hvr "$HC" 4 0
+set_up_cruise hc-hvr 0
+
+kill "$A"
+wait_exit "$A" 30
+[ "$RC" != timeout ] || fail "the client did not end"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online again"
+open_channel_one hc-hvr "$HC" 4 0
+check_cruise_again hc-hvr 0
+echo "ok: the set-up dialog and the camera agree on every point (screenshots in $OUT)"
