@@ -190,6 +190,9 @@ QString UserConfigPath(const QString &userFolder) {
   return userFolder + QStringLiteral("/Config.ini");
 }
 
+// Judged on the file as it now is on disk: the settings library answers a
+// second reader of an unchanged file from what it parsed before, without
+// the error it met then.
 bool IsReadableIniFile(const QString &path) { return IniFileReadsCleanly(path); }
 
 bool MakeOwnerOnlyFile(const QString &path) {

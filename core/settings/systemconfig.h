@@ -90,8 +90,7 @@ QString UserConfigPath(const QString &userFolder);
 
 // Applies the password key of the global file (`Security/PasswordKey`);
 // every secret of the stores and settings is deciphered with it, so it is
-// read before any of them. The key is taken from a damaged file too, as long
-// as its line still reads. False (the key unchanged) when the file has no
+// read before any of them. False (the key unchanged) when the file has no
 // usable key.
 bool LoadPasswordKey(const QString &programDir);
 
@@ -120,10 +119,9 @@ bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder
 // caller constructed them.
 int GetStorageConfig(const SYSTEM_CONFIG &config, STORAGE_CONFIG *out);
 
-// True when the settings reader takes the file as it now is on disk,
-// whatever was read of it before (a missing file counts as readable).
-// Random bytes, a UTF-16 text or a section name without its "]" are not:
-// every later save of such a file would fail while it stayed as it was.
+// True when the settings reader takes the file (a missing file counts as
+// readable). Random bytes or a UTF-16 text are not: every later save of
+// such a file would fail while it stayed as it was.
 bool IsReadableIniFile(const QString &path);
 
 // Makes an INI file readable and writable by its owner only, creating it

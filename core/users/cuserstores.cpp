@@ -89,6 +89,8 @@ QString keepAsideIfUnreadable(const QString &path) {
 }
 }  // namespace
 
+// The files are judged as they stand on disk; what still reads of a file
+// kept aside goes on in the new one, whose other keys get the defaults.
 bool CUserStores::loadSettings() {
   const QString userConfig = UserConfigPath(m_userFolder);
   const QString globalConfig = GlobalConfigPath(m_programDir);

@@ -44,10 +44,8 @@ class CUserStores {
   int saveUserList();
   int loadUserInfo();
   int loadBackupPlans();
-  // A Config.ini (per-user or global) the settings reader refuses, as it
-  // stands on disk, is moved aside first and the keys that still read go on
-  // in a new file; a missing or refused file gets the defaults of the other
-  // keys written at once. The global file's password key is then applied.
+  // A Config.ini (per-user or global) the settings reader refuses is moved
+  // aside first; a missing or refused file gets the defaults written at once.
   bool loadSettings();
   bool saveSettings();
   // Where the last load put an unreadable per-user Config.ini (empty when
