@@ -287,6 +287,11 @@ wait_until "notice_risen $WN" 15 || fail "the notice did not rise into place"
 import -window root "$OUT/keyed-main.png"
 cmp -s "$T/keyed-global.ini" "$T/User/Config.ini.bad" || fail "the file with a slip was not kept aside as it was"
 grep -q "^PasswordKey=$KEY\$" "$T/User/Config.ini" || fail "the password key was not handed on: $(cat "$T/User/Config.ini")"
+# The notice stands over the settings page's OK until it closes itself
+# (not while the pointer rests on it).
+xdotool mousemove 10 10
+wait_until "! xdotool search --onlyvisible --pid $A --name '^Prompt\$' 2> /dev/null | grep -qx $WN" 20 ||
+  { import -window root "$OUT/keyed-notice-stays.png"; fail "the notice did not close by itself"; }
 open_tab tabpage_SystemManage CSystemManagePage
 GLOBAL_AS=$(stat -c %i "$T/User/Config.ini")
 USER_AS=$(stat -c %i "$T/User/admin/Config.ini")
