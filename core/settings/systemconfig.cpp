@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
 
@@ -191,12 +190,10 @@ QString UserConfigPath(const QString &userFolder) {
   return userFolder + QStringLiteral("/Config.ini");
 }
 
-bool IsReadableIniFile(const QString &path) {
-  if (!QFileInfo::exists(path)) return true;
-  const QSettings ini(path, QSettings::IniFormat);
-  ini.allKeys();  // the reader parses on first use; only then is the status known
-  return ini.status() == QSettings::NoError;
-}
+// Judged on the file as it now is on disk: the settings library answers a
+// second reader of an unchanged file from what it parsed before, without
+// the error it met then.
+bool IsReadableIniFile(const QString &path) { return IniFileReadsCleanly(path); }
 
 bool MakeOwnerOnlyFile(const QString &path) {
   QFile file(path);
@@ -208,7 +205,9 @@ bool MakeOwnerOnlyFile(const QString &path) {
 bool LoadPasswordKey(const QString &programDir) {
   const QString global = GlobalConfigPath(programDir);
   if (global.isEmpty()) return false;
-  const QString key = QSettings(global, QSettings::IniFormat).value(kPasswordKeySetting).toString();
+  // Read from the file as it stands, even one the settings reader refuses,
+  // so that a hand-made slip elsewhere in it does not lock everyone out.
+  const QString key = ReadIniKeys(global).value(QLatin1String(kPasswordKeySetting)).toString();
   return !key.isEmpty() && SetPasswordKeyText(key);
 }
 

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTextCodec>
 
 #include "savemark.h"
 
@@ -15,6 +17,7 @@ namespace {
 // The same lock QSettings' own writers take, so our saves and theirs
 // follow one another.
 const int kLockWaitMs = 5000;
+const int kUtf8Mib = 106;  // the IANA number of UTF-8
 
 bool writeAll(int fd, const QByteArray &bytes) {
   qint64 done = 0;
@@ -24,6 +27,35 @@ bool writeAll(int fd, const QByteArray &bytes) {
     done += n;
   }
   return true;
+}
+
+// A copy of `bytes` beside `target` (mode 0600), marked like every copy of
+// ours so that the clean-up at start clears it should we be killed; the
+// empty text when none can be made.
+QString markedCopy(const QString &target, const QByteArray &bytes) {
+  QByteArray temp = QFile::encodeName(target) + kSaveTempMark + "XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return QString();
+  const bool copied = writeAll(fd, bytes);
+  if (::close(fd) != 0 || !copied) {
+    ::unlink(temp.constData());
+    return QString();
+  }
+  return QFile::decodeName(temp);
+}
+
+// Runs `read` on what the library makes of `bytes` as the file `path`: on a
+// copy, whose new name the library has never parsed; on `path` itself when
+// no copy can be made beside it.
+void readAsOnDisk(const QString &path, const QByteArray &bytes, const char *codec,
+                  const std::function<void(QSettings &)> &read) {
+  const QString copy = markedCopy(path, bytes);
+  {
+    QSettings ini(copy.isEmpty() ? path : copy, QSettings::IniFormat);
+    if (codec) ini.setIniCodec(codec);
+    read(ini);
+  }
+  if (!copy.isEmpty()) QFile::remove(copy);
 }
 
 }  // namespace
@@ -40,16 +72,10 @@ bool SaveIniAtomic(const QString &path, const std::function<void(QSettings &)> &
     before = current.readAll();
     current.close();
   }
+  const QString tempPath = markedCopy(path, before);
+  if (tempPath.isEmpty()) return false;
   const QByteArray target = QFile::encodeName(path);
-  QByteArray temp = target + kSaveTempMark + "XXXXXX";
-  const int fd = ::mkstemp(temp.data());  // mode 0600
-  if (fd < 0) return false;
-  const bool copied = writeAll(fd, before);
-  if (::close(fd) != 0 || !copied) {
-    ::unlink(temp.constData());
-    return false;
-  }
-  const QString tempPath = QFile::decodeName(temp);
+  const QByteArray temp = QFile::encodeName(tempPath);
   bool ok;
   {
     QSettings ini(tempPath, QSettings::IniFormat);
@@ -67,4 +93,39 @@ bool SaveIniAtomic(const QString &path, const std::function<void(QSettings &)> &
     return false;
   }
   return true;
+}
+
+bool IniFileReadsCleanly(const QString &path) {
+  QFile file(path);
+  if (!file.exists()) return true;
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  bool clean = false;
+  readAsOnDisk(path, file.readAll(), nullptr, [&clean](QSettings &ini) {
+    ini.allKeys();  // the status is known once the file is parsed
+    clean = ini.status() == QSettings::NoError;
+  });
+  return clean;
+}
+
+QVariantMap ReadIniKeys(const QString &path) {
+  QVariantMap keys;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return keys;
+  QByteArray bytes = file.readAll();
+  // The library knows a UTF-8 mark itself; a wider text is handed to it as
+  // UTF-8, without its mark.
+  const char *codec = nullptr;
+  const QTextCodec *unicode = QTextCodec::codecForUtfText(bytes, nullptr);
+  if (unicode && unicode->mibEnum() != kUtf8Mib) {
+    QString text = unicode->toUnicode(bytes);
+    if (text.startsWith(QChar(QChar::ByteOrderMark))) text.remove(0, 1);
+    bytes = text.toUtf8();
+    codec = "UTF-8";
+  }
+  static const QRegularExpression printable(QStringLiteral("^[\\x20-\\x7e]+$"));
+  readAsOnDisk(path, bytes, codec, [&keys](QSettings &ini) {
+    for (const QString &key : ini.allKeys())
+      if (printable.match(key).hasMatch()) keys.insert(key, ini.value(key));
+  });
+  return keys;
 }

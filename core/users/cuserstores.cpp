@@ -66,35 +66,51 @@ int CUserStores::loadBackupPlans() {
 
 namespace {
 // The atomic save edits a copy of the file, so a file the reader refuses
-// would make every later save fail: it goes aside like a damaged store.
-// Returns where it went (empty when the file was read or is missing).
+// would make every later save fail: it goes aside like a damaged store, and
+// the keys that still read go on in a new file (in the global file the
+// password key, without which every stored secret would read with the
+// built-in key). Returns where it went (empty when the file was read or is
+// missing).
 QString keepAsideIfUnreadable(const QString &path) {
   QString aside;
   if (path.isEmpty() || IsReadableIniFile(path)) return aside;
-  if (MoveAsideBadStore(path, &aside))
-    qCWarning(lcCore) << "settings file unreadable, kept aside as" << aside;
-  else
+  if (!MoveAsideBadStore(path, &aside)) {
     qCWarning(lcCore) << "settings file unreadable and could not be kept aside:" << path;
+    return aside;
+  }
+  qCWarning(lcCore) << "settings file unreadable, kept aside as" << aside;
+  const QVariantMap keys = ReadIniKeys(aside);
+  if (keys.isEmpty()) return aside;
+  const bool handed = SaveIniAtomic(path, [&keys](QSettings &ini) {
+    for (auto key = keys.cbegin(); key != keys.cend(); ++key) ini.setValue(key.key(), key.value());
+  });
+  if (!handed) qCWarning(lcCore) << "the keys that still read could not be written to" << path;
   return aside;
 }
 }  // namespace
 
+// The files are judged as they stand on disk; what still reads of a file
+// kept aside goes on in the new one, whose other keys get the defaults.
 bool CUserStores::loadSettings() {
   const QString userConfig = UserConfigPath(m_userFolder);
   const QString globalConfig = GlobalConfigPath(m_programDir);
   m_settingsKeptAside = keepAsideIfUnreadable(userConfig);
   m_globalSettingsKeptAside = keepAsideIfUnreadable(globalConfig);
-  const bool fresh = !QFileInfo::exists(userConfig);
-  const bool globalFresh = !globalConfig.isEmpty() && !QFileInfo::exists(globalConfig);
+  const bool fresh = !QFileInfo::exists(userConfig) || !m_settingsKeptAside.isEmpty();
+  const bool globalFresh = !globalConfig.isEmpty() && (!QFileInfo::exists(globalConfig) ||
+                                                       !m_globalSettingsKeptAside.isEmpty());
+  // The key of the file as it now stands deciphers the secrets read below.
+  LoadPasswordKey(m_programDir);
   LoadSystemConfig(&m_config, m_programDir, m_userFolder);
   // A start-with-the-session switch that could not be read (no file, a
   // damaged one, no such key) is what the entry itself says, so that no
   // save removes or adds the entry unasked.
-  if (globalConfig.isEmpty() ||
+  if (globalConfig.isEmpty() || !m_globalSettingsKeptAside.isEmpty() ||
       !QSettings(globalConfig, QSettings::IniFormat).contains(QStringLiteral("Login/AutoStart")))
     m_config.AutoStart = zplatform::hasAutostart(QLatin1String(kAutostartEntryName));
-  // A missing file gets its keys at once, so the file shows what the
-  // program runs with and a later write of single keys keeps the others.
+  // A missing or kept-aside file gets its keys at once, so the file shows
+  // what the program runs with and a later write of single keys keeps the
+  // others.
   if (fresh && QFileInfo(m_userFolder).isDir()) SaveUserSystemConfig(m_config, m_userFolder);
   if (globalFresh) SaveGlobalSystemConfig(m_config, m_programDir);
   return true;

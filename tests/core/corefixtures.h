@@ -3,8 +3,11 @@
 // and copying a fixture into a temporary folder before a store touches it.
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 inline QString coreFixture(const QString &relative) {
   return QStringLiteral(ZORV_FIXTURE_DIR "/core/") + relative;
@@ -30,3 +33,27 @@ inline QStringList brokenCopies(const QString &folder) {
 }
 
 inline QStringList brokenCopies(const QTemporaryDir &dir) { return brokenCopies(dir.path()); }
+
+// Bytes of no format, the same on every run.
+inline QByteArray randomBytes(int count) {
+  QByteArray bytes;
+  quint32 x = 2024;
+  for (int i = 0; i < count; ++i)
+    bytes.append(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+  return bytes;
+}
+
+// A text as an editor saves it in UTF-16, with its byte-order mark.
+inline QByteArray utf16(const QByteArray &text) {
+  QTextCodec *codec = QTextCodec::codecForName("UTF-16LE");
+  return QByteArray("\xff\xfe", 2) + codec->fromUnicode(QString::fromUtf8(text));
+}
+
+// An INI text `keys` as a slip of the hand or an editor leaves it, each
+// named: the keys all still stand in it, but the settings reader refuses it.
+inline QList<QPair<QByteArray, QByteArray>> damagedIniTexts(const QByteArray &keys) {
+  return {{"section without its ]", keys + "[Basic\nLanguage=English\n"},
+          {"line without =", keys + "[Basic]\nLanguage English\n"},
+          {"UTF-16", utf16(keys + "[Basic]\nLanguage=English\n")},
+          {"random bytes after them", keys + randomBytes(256)}};
+}

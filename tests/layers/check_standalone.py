@@ -117,17 +117,23 @@ def main():
         return source, key, r.returncode, r.stderr
 
     failures = []
-    with concurrent.futures.ThreadPoolExecutor(max(1, jobs)) as pool:
-        for source, key, code, err in pool.map(run, work):
+    os.makedirs(os.path.dirname(os.path.abspath(cache_path)), exist_ok=True)
+    # Each pass is noted as it comes: a run cut short (a time limit on a
+    # busy machine) leaves its progress to the next one.
+    with open(cache_path, "a") as notes, \
+            concurrent.futures.ThreadPoolExecutor(max(1, jobs)) as pool:
+        for done in concurrent.futures.as_completed([pool.submit(run, w) for w in work]):
+            source, key, code, err = done.result()
             if code == 0:
                 passed.add(key)
+                notes.write(key + "\n")
+                notes.flush()
             else:
                 failures.append((source, err))
-    os.makedirs(os.path.dirname(os.path.abspath(cache_path)), exist_ok=True)
     with open(cache_path, "w") as f:
         f.write("\n".join(sorted(passed)) + "\n")
 
-    for source, err in failures:
+    for source, err in sorted(failures):
         first = next((l for l in err.splitlines() if "error" in l), err.strip()[:200])
         print(f"{source}: does not compile without the precompiled header: {first}")
     print(f"{len(work)} checked, {len(failures)} leaning on the precompiled header")

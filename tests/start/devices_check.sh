@@ -131,8 +131,6 @@ echo "ok: Channel 1 of the added device plays in window 0"
 
 # ---- 3. A setting saved, kept over the restart ---------------------------
 open_tab tabpage_SystemManage CSystemManagePage
-sleep 0.5
-shot "$OUT/settings.png"
 # The mean grey of the "Pop up the e-map" box's indicator, at its left.
 box() {
   local b x y h
@@ -141,7 +139,20 @@ box() {
   shot "$T/box.png"
   convert "$T/box.png" -crop "16x16+$x+$((y + h / 2 - 8))" +repage -colorspace gray -format '%[fx:mean]' info:
 }
-before=$(box)
+# The box as painted: two readings alike, a moment apart.
+settled_box() {
+  local a b
+  a=$(box)
+  for _ in $(seq 1 20); do
+    sleep 0.3
+    b=$(box)
+    [ "$a" = "$b" ] && { echo "$b"; return 0; }
+    a=$b
+  done
+  return 1
+}
+before=$(settled_box) || fail "the e-map box did not settle on the settings page"
+shot "$OUT/settings.png"
 click_widget m_ckEmap
 click_widget 'CSystemManagePage/(.*/)?m_btnOK'
 # The stored 1 MB minimum reads as 1 GB: a storage change, so the backup
@@ -172,13 +183,11 @@ xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
 sleep 0.3
 xdotool key --clearmodifiers Return
 WM=$(main_window "$NEW" "$wl") || fail "no main window after the restart"
-sleep 1
 open_tab tabpage_SystemManage CSystemManagePage
-sleep 0.5
-after=$(box)
-shot "$OUT/settings-after-restart.png"
-awk -v b="$before" -v a="$after" 'BEGIN { exit !(a < b - 0.03) }' ||
+# Read until the box shows checked, or give up after the deadline.
+wait_until 'after=$(box); awk -v b="$before" -v a="$after" "BEGIN { exit !(a < b - 0.03) }"' 15 ||
   fail "the e-map box is not checked after the restart ($before before, $after after)"
+shot "$OUT/settings-after-restart.png"
 echo "ok: the saved setting is shown again after the restart"
 
 # ---- 4. Select all of every manufacturer, with no adapter of code 0 ----------

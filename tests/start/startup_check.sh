@@ -65,8 +65,9 @@ quiet_console() {
 }
 
 # Starts the client with "-Auto" and its layout traced into LOG, logs in as
-# admin (typed: the login dialog may offer no name) and waits for the main
-# window; sets A, WL (the login dialog) and WM.
+# admin (typed: the login dialog may offer no name) with PASSWORD ($3, empty
+# when not given) and waits for the main window; sets A, WL (the login
+# dialog) and WM.
 start_traced_as_admin() {
   LOG=$1
   FAIL_LOGS=("$LOG:60")
@@ -76,8 +77,13 @@ start_traced_as_admin() {
   click_widget m_usrCombo
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 admin
+  if [ -n "${3:-}" ]; then
+    click_widget m_PswEdit
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$3"
+  fi
   click_widget 'LoginDialog/m_OKBtn'
-  WM=$(main_window "$A" "$WL") || fail "$2: no main window"
+  WM=$(main_window "$A" "$WL") || { import -window root "$OUT/${4:-login}-failed.png"; fail "$2: no main window"; }
 }
 
 # 1. The first start shows the login dialog.
@@ -112,8 +118,7 @@ echo "ok: -Auto reaches its login dialog, -auto is refused"
 
 # 4. Log in, log out: the loop ends with 773 and one "-Auto" process starts.
 press "$WA" Return
-sleep 1
-WM=$(main_window "$A") || fail "no main window"
+WM=$(main_window "$A" "$WA") || fail "no main window"
 import -window root "$OUT/main.png"
 LOOSE=$(find "$T/User" \( -perm /077 \) -print | head -n 5)
 [ -z "$LOOSE" ] || fail "left readable by others: $LOOSE"
@@ -262,4 +267,47 @@ import -window root "$OUT/no-global-config.png"
 grep -q '^Language=English' "$T/User/Config.ini" || fail "no language written: $(cat "$T/User/Config.ini")"
 grep -q '^User=admin' "$T/User/Config.ini" || fail "the login was not remembered: $(cat "$T/User/Config.ini")"
 echo "ok: translated texts without a global Config.ini; the file holds the defaults and the login"
+
+# 11. A global Config.ini with a hand-made slip (a section name without its
+# "]") and a password key of its own, under which the administrator's
+# password is stored: the login takes the key, the file is kept aside once
+# with its keys handed on, the settings save, and the next start logs in
+# with the same key.
+kill -9 "$A"; wait "$A" 2>/dev/null || true
+KEY=00112233445566778899AABBCCDDEEFF
+printf '[Security]\nPasswordKey=%s\n[Login]\nUser=admin\n[Basic\nLanguage=English\n' "$KEY" > "$T/User/Config.ini"
+cp "$T/User/Config.ini" "$T/keyed-global.ini"
+rm -f "$T/User/Config.ini.bad"
+# "Keyed-2026" enciphered under that key.
+sed -i 's/UserPassword="[0-9A-F]*"/UserPassword="5832ED5ABF862466588D3775F6F34EBF"/' "$T/User/admin/userinfo.xml"
+start_traced_as_admin "$T/keyed.err" "a global Config.ini with its own key and a slip" Keyed-2026 keyed-login
+WN=$(prompt_of "$A")
+[ -n "$WN" ] || { import -window root "$OUT/keyed-failed.png"; fail "the file with a slip was not reported"; }
+wait_until "notice_risen $WN" 15 || fail "the notice did not rise into place"
+import -window root "$OUT/keyed-main.png"
+cmp -s "$T/keyed-global.ini" "$T/User/Config.ini.bad" || fail "the file with a slip was not kept aside as it was"
+grep -q "^PasswordKey=$KEY\$" "$T/User/Config.ini" || fail "the password key was not handed on: $(cat "$T/User/Config.ini")"
+# The notice stands over the settings page's OK until it closes itself
+# (not while the pointer rests on it).
+xdotool mousemove 10 10
+wait_until "! xdotool search --onlyvisible --pid $A --name '^Prompt\$' 2> /dev/null | grep -qx $WN" 20 ||
+  { import -window root "$OUT/keyed-notice-stays.png"; fail "the notice did not close by itself"; }
+open_tab tabpage_SystemManage CSystemManagePage
+GLOBAL_AS=$(stat -c %i "$T/User/Config.ini")
+USER_AS=$(stat -c %i "$T/User/admin/Config.ini")
+click_widget 'CSystemManagePage/(.*/)?m_btnOK'
+# Each file that reaches the disk is a new one put in place.
+wait_until '[ "$(stat -c %i "$T/User/Config.ini")" != "$GLOBAL_AS" ] &&
+  [ "$(stat -c %i "$T/User/admin/Config.ini")" != "$USER_AS" ]' 15 || {
+  import -window root "$OUT/keyed-save-failed.png"
+  fail "OK did not write both Config.ini files"; }
+import -window root "$OUT/keyed-saved.png"
+grep -q "^PasswordKey=$KEY\$" "$T/User/Config.ini" || fail "the save lost the password key"
+echo "ok: logged in under the file's own key, the file kept aside with its keys handed on, the settings saved"
+kill -9 "$A"; wait "$A" 2>/dev/null || true
+start_traced_as_admin "$T/keyed2.err" "the start after the settings were saved" Keyed-2026 keyed-relogin
+import -window root "$OUT/keyed-relogin.png"
+[ ! -e "$T/User/Config.ini.1.bad" ] || fail "the saved file was kept aside again"
+grep -q "^PasswordKey=$KEY\$" "$T/User/Config.ini" || fail "the password key is gone after the second login"
+echo "ok: the next start logs in again under the file's key"
 echo "startup checks passed"

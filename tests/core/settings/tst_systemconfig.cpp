@@ -372,6 +372,37 @@ class TestSystemConfig : public QObject {
     QCOMPARE(PasswordKey().toHex(), QByteArray("0102030405060708"));
   }
 
+  // The readability check and the password key answer for the file as it
+  // stands on disk, even after the settings library parsed it once and
+  // kept what it read; a damaged file still gives its key, and reading it
+  // leaves nothing behind.
+  void damagedFileAsItStands_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("readBefore");
+    QTest::addColumn<bool>("readable");
+    const QByteArray keys = "[Security]\nPasswordKey=0102030405060708\n[Login]\nUser=admin\n";
+    for (const bool readBefore : {true, false}) {
+      const char *read = readBefore ? "read before" : "not read before";
+      QTest::addRow("as written, %s", read) << keys << readBefore << true;
+      for (const auto &shape : damagedIniTexts(keys))
+        QTest::addRow("%s, %s", shape.first.constData(), read)
+            << shape.second << readBefore << false;
+    }
+  }
+  void damagedFileAsItStands() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, readBefore);
+    QFETCH(bool, readable);
+    Tree t;
+    t.writeGlobal(text);
+    const QString path = t.users + "/Config.ini";
+    if (readBefore) QSettings(path, QSettings::IniFormat).allKeys();
+    QCOMPARE(IsReadableIniFile(path), readable);
+    QVERIFY(LoadPasswordKey(t.bin));
+    QCOMPARE(PasswordKey().toHex(), QByteArray("0102030405060708"));
+    QCOMPARE(QDir(t.users).entryList(QDir::Files | QDir::Hidden), QStringList({"Config.ini"}));
+  }
+
   // A server password too long to be read back is refused, the caller is
   // told, and the earlier password stays in the file.
   void tooLongServerPasswordIsRefusedAndKept_data() {

@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <QtTest>
 #include <climits>
 #include <cstring>
@@ -42,27 +41,11 @@ QByteArray hostile(const QString &shape, const QByteArray &good) {
       bytes.append(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
     return bytes;
   }
-  if (shape == QLatin1String("utf16")) {
-    QTextCodec *codec = QTextCodec::codecForName("UTF-16LE");
-    return QByteArray("\xff\xfe", 2) + codec->fromUnicode(QString::fromUtf8(good));
-  }
+  if (shape == QLatin1String("utf16")) return utf16(good);
   if (shape == QLatin1String("deep nesting")) return nested(50000);
   if (shape == QLatin1String("huge counts")) return numbersSetTo(good, "999999999");
   if (shape == QLatin1String("INT_MAX ids")) return numbersSetTo(good, "2147483647");
   return good;
-}
-
-QByteArray randomBytes(int count) {
-  QByteArray bytes;
-  quint32 x = 2024;
-  for (int i = 0; i < count; ++i)
-    bytes.append(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
-  return bytes;
-}
-
-QByteArray utf16(const QByteArray &text) {
-  QTextCodec *codec = QTextCodec::codecForName("UTF-16LE");
-  return QByteArray("\xff\xfe", 2) + codec->fromUnicode(QString::fromUtf8(text));
 }
 
 QStringList userNames(XMLUserList &list) {
@@ -206,8 +189,9 @@ class TestHostileStores : public QObject {
         << QStringList({"admin", "bob", "bobby"}) << QStringList({"bob=5", "bobby=damaged"});
     QTest::newRow("Config.ini random bytes")
         << "Config.ini" << randomBytes(2048) << QStringList() << QStringList();
+    // For a settings file, "records" holds what still reads of it.
     QTest::newRow("Config.ini UTF-16") << "Config.ini" << utf16("[Others]\nAlarmLogSaveTime=20\n")
-                                       << QStringList() << QStringList();
+                                       << QStringList() << QStringList({"AlarmLogSaveTime=20"});
   }
   void damagedUserStoreKeepsEveryoneAndSaves() {
     QFETCH(QString, store);
@@ -292,14 +276,16 @@ class TestHostileStores : public QObject {
       CUserStores first;
       loadInto(first);
       const QByteArray written = fileText(path);
-      QCOMPARE(first.systemConfig().AlarmLogSaveTime, 10);
+      const QByteArray kept = records.isEmpty() ? "AlarmLogSaveTime=10" : records.first().toUtf8();
+      QCOMPARE(first.systemConfig().AlarmLogSaveTime, kept.split('=').last().toInt());
       first.systemConfig().AlarmLogSaveTime = 30;
       QVERIFY(first.saveSettings());
       QCOMPARE(first.settingsKeptAside(), path + ".bad");
       QCOMPARE(fileText(path + ".bad"), text);
       QVERIFY(IsReadableIniFile(path));
-      // The defaults were written at once, in place of the damaged file.
-      QVERIFY2(written.contains("AlarmLogSaveTime=10"), written.constData());
+      // What still read, or else the default, was written at once in place
+      // of the damaged file.
+      QVERIFY2(written.contains(kept), written.constData());
 
       CUserStores second;
       loadInto(second);
@@ -316,8 +302,7 @@ class TestHostileStores : public QObject {
   void damagedGlobalConfigIsKeptAsideAndSaves_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("autostartEntry");
-    const QByteArray settings =
-        "[Login]\nAutoStart=true\nUser=op\n[DDNS]\nServerIP=ddns.example\n";
+    const QByteArray settings = "[Login]\nAutoStart=true\nUser=op\n[DDNS]\nServerIP=ddns.example\n";
     QTest::newRow("random bytes, entry there") << randomBytes(2048) << true;
     QTest::newRow("random bytes, no entry") << randomBytes(2048) << false;
     QTest::newRow("UTF-16, entry there") << utf16(settings) << true;

@@ -1,8 +1,11 @@
+#include <QSettings>
 #include <QtTest>
 #include <cstring>
 
 #include "corefixtures.h"
+#include "coretestsupport.h"
 #include "cuserstores.h"
+#include "inisave.h"
 #include "passwordcipher.h"
 #include "userfolders.h"
 
@@ -29,6 +32,8 @@ struct Tree {
   }
 };
 
+const char kFileKey[] = "00112233445566778899AABBCCDDEEFF";
+
 const auto kGroupOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 }  // namespace
@@ -36,6 +41,8 @@ const auto kGroupOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFil
 class TestUserStores : public QObject {
   Q_OBJECT
  private slots:
+  void cleanup() { SetPasswordKey(DefaultPasswordKey()); }
+
   void loginNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("valid");
@@ -288,6 +295,73 @@ class TestUserStores : public QObject {
     t.login(&again, "bob");
     QCOMPARE(fileText(path), QByteArray("[Alarm]\nPopDialog=true\n"));
     QVERIFY(again.systemConfig().Alarm.PopDialog);
+  }
+
+  // A Config.ini damaged by a hand edit goes aside as it was, whether or not
+  // it was read before the load (the start reads the password key from it
+  // first); what still reads goes on in the new file, above all the global
+  // file's password key, under which the stored passwords were written; and
+  // every save works after.
+  void damagedConfigGoesAsideWithWhatStillReads_data() {
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("readBefore");
+    const QByteArray globalKeys =
+        QByteArray("[Security]\nPasswordKey=") + kFileKey + "\n[Login]\nUser=admin\n";
+    const QByteArray userKeys = "[Others]\nAlarmLogSaveTime=20\n[Alarm]\nPopEmap=true\n";
+    for (const bool global : {true, false})
+      for (const auto &shape : damagedIniTexts(global ? globalKeys : userKeys))
+        for (const bool readBefore : {true, false})
+          QTest::addRow("%s, %s, %s", global ? "program-wide" : "per-user", shape.first.constData(),
+                        readBefore ? "read before" : "not read before")
+              << global << shape.second << readBefore;
+  }
+  void damagedConfigGoesAsideWithWhatStillReads() {
+    QFETCH(bool, global);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, readBefore);
+    Tree t;
+    const QString globalPath = t.users + "/Config.ini";
+    const QString path = global ? globalPath : t.users + "/admin/Config.ini";
+    QVERIFY(coretest::writeAll(path, text));
+    if (readBefore) {
+      // What the start and the login dialog read before the load.
+      LoadPasswordKey(t.bin);
+      QSettings(path, QSettings::IniFormat).allKeys();
+    }
+    CUserStores first;
+    t.login(&first, "admin");
+    QCOMPARE(global ? first.globalSettingsKeptAside() : first.settingsKeptAside(), path + ".bad");
+    QCOMPARE(fileText(path + ".bad"), text);
+    if (global) {
+      QCOMPARE(PasswordKey().toHex().toUpper(), QByteArray(kFileKey));
+    } else {
+      QCOMPARE(first.systemConfig().AlarmLogSaveTime, 20);
+      QVERIFY(first.systemConfig().Alarm.PopEmap);
+    }
+    // The settings page's save and the login's remembered name.
+    QVERIFY(first.saveSettings());
+    QVERIFY(SaveIniAtomic(globalPath, [](QSettings &ini) { ini.setValue("Login/User", "admin"); }));
+    {
+      const QSettings disk(path, QSettings::IniFormat);
+      QCOMPARE(disk.status(), QSettings::NoError);
+      if (global) {
+        QCOMPARE(disk.value(kPasswordKeySetting).toString(), QString(kFileKey));
+        QCOMPARE(disk.value("Login/User").toString(), QString("admin"));
+      } else {
+        QCOMPARE(disk.value("Others/AlarmLogSaveTime").toInt(), 20);
+        QVERIFY(disk.value("Alarm/PopEmap").toBool());
+      }
+    }
+    // The next start reads the file's key; nothing is put aside again.
+    SetPasswordKey(DefaultPasswordKey());
+    LoadPasswordKey(t.bin);
+    CUserStores second;
+    t.login(&second, "admin");
+    if (global) QCOMPARE(PasswordKey().toHex().toUpper(), QByteArray(kFileKey));
+    QVERIFY(second.globalSettingsKeptAside().isEmpty());
+    QVERIFY(second.settingsKeptAside().isEmpty());
+    QCOMPARE(fileText(path + ".bad"), text);
   }
 
   void monitorSchemeAndPlansLoadFromTheUserFolder() {
