@@ -61,6 +61,9 @@ class CPlaybackChannel {
   int PlayHandle() const { return m_playHandle.load(); }
   int Kind() const { return m_kind.load(); }
   int SessionId() const { return m_sessionId.load(); }
+  int DeviceId() const { return m_device.load(); }
+  // The device went away: a running download is reported failed (once).
+  void OnDeviceLost();
   bool IsPaused() const { return m_paused.load(); }
 
  private:
@@ -87,6 +90,9 @@ class CPlaybackChannel {
   void ReportEnd(int value);
   void Report(int type, int value);
   void RecordSession(int kind, int sessionId, int device, int channel, int fac);
+  // A download that was not complete when it stopped leaves no file under
+  // its target name: a failed one is kept as partial, any other removed.
+  void SettleUnfinishedTarget();
 
   IPlaybackListener *m_listener;
   MediaServices m_services;
@@ -96,7 +102,7 @@ class CPlaybackChannel {
   std::atomic<int> m_sessionId{0};
   std::atomic<int> m_playHandle{0};
   std::atomic<bool> m_download{false};
-  int m_device = 0;
+  std::atomic<int> m_device{0};
   int m_channel = 0;
   std::atomic<int> m_window{-1};
   std::atomic<bool> m_paused{false};
@@ -111,7 +117,7 @@ class CPlaybackChannel {
   std::atomic<unsigned> m_spanEnd{0};
   std::atomic<unsigned> m_lastCallback{0};
   std::atomic<bool> m_endReported{false};
-  std::atomic<bool> m_stallReported{false};
+  std::atomic<bool> m_stallReported{false};  // the download was reported failed
   bool m_openAfterStop = false;
 
   CMyThread *m_worker = nullptr;

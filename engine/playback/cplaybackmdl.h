@@ -27,6 +27,9 @@ class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
   static constexpr int kChannelBusy = -10;
   static constexpr int kDeviceGone = -7;
   static constexpr int kTargetPathOffset = 56;
+  // Notice of the router when the user interface reports a device lost
+  // (device id at kDeviceIdOffset): the device's downloads have failed.
+  static constexpr int kDeviceLostNotice = 472;
 
   explicit CPlayBackMdl(CProcessBase *parent);
   CPlayBackMdl(CProcessBase *parent, const MediaServices &services,
