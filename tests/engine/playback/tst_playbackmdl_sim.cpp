@@ -817,20 +817,15 @@ void TstPlaybackMdlSim::stoppedDownloadLeavesNoFile() {
   QCOMPARE(QDir(m_files.path()).entryList({"stopped-" + device + "*"}, QDir::Files), QStringList());
 }
 
+// Every family, on a device of its own that the case drops ("nb-lost" ...).
 void TstPlaybackMdlSim::downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial_data() {
-  QTest::addColumn<QString>("device");
-  QTest::addColumn<QString>("suffix");
-  QTest::newRow("Netbridge") << "nb-lost"
-                             << "zfr";
-  QTest::newRow("Hcbridge") << "hc-lost"
-                            << "h264";
-  QTest::newRow("Modelbridge") << "mb-lost"
-                               << "avi";
+  familiesQueryPlayAndDownload_data();
 }
 
 void TstPlaybackMdlSim::downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial() {
   QFETCH(QString, device);
   QFETCH(QString, suffix);
+  device += "-lost";
   const int id = deviceOf(device);
   const QString target = m_files.filePath("lost-" + device + "." + suffix);
   const int session = runningDownload(device, target);
