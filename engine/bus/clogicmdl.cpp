@@ -138,5 +138,9 @@ int CLogicMdl::OnNotice(ModuleMessage *message) {
   notice.code = BUS_TALK_DEVICE_LOST;
   notice.destination = MODULE_TALK;
   m_talk->Post(&notice);
+
+  notice.code = CPlayBackMdl::kDeviceLostNotice;
+  notice.destination = MODULE_PLAYBACK;
+  m_playback->Post(&notice);
   return 0;
 }

@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <cstdio>
 #include <cstring>
 
 #include "cclock.h"
@@ -16,6 +19,7 @@
 #include "ctokenregistry.h"
 #include "iplaybacklistener.h"
 #include "playbackprogress.h"
+#include "safefilename.h"
 #include "seriesplayinfo.h"
 #include "timeplayinfo.h"
 #include "zsync.h"
@@ -29,6 +33,8 @@ constexpr int kDisplayTextParam = 11;
 constexpr int kDisplayTextBytes = 256;
 constexpr int kDisplayTextBlockBytes = 1032;
 constexpr int kDefaultFac = 2;
+// Put before the extension of a download that failed part way.
+constexpr char kPartialMark[] = ".partial";
 
 int ClampThousandths(int position) { return position < 0 ? 0 : position > 1000 ? 1000 : position; }
 
@@ -270,7 +276,9 @@ bool CPlaybackChannel::Stop() {
       adapter->StopDownLoad(handle, 0, 0);
       // Only a whole picture is shown: a stopped or failed fetch would show
       // what an earlier one left in the file.
-      if (m_openAfterStop && m_progress.load() == kProgressComplete)
+      if (!m_endReported.load())
+        SettleUnfinishedTarget();
+      else if (m_openAfterStop)
         OpenOnGuiThread(m_services.openFile, m_targetPath);
     }
   }
@@ -308,7 +316,8 @@ void CPlaybackChannel::StreamDataCallback(int32_t, int32_t type, const char *buf
 }
 
 void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
-  if (!m_listener) return;
+  // Nothing follows the end: a late count would read as a download going on.
+  if (!m_listener || m_endReported.load()) return;
   const int progress = DownloadProgress(total, done);
   m_total.store(total);
   if (done == kDownloadEndMarker) {
@@ -334,6 +343,42 @@ int CPlaybackChannel::OnStreamData(int type, const char *buffer, int size) {
   if (m_download.load()) return 0;
   CDecodeChannel *decoder = OpenDecoder();
   return decoder && decoder->InputData(0, buffer, size, type) ? 1 : 0;
+}
+
+void CPlaybackChannel::OnDeviceLost() {
+  if (m_playHandle.load() == 0 || !m_download.load() || m_endReported.load()) return;
+  if (!m_stallReported.exchange(true)) {
+    qCInfo(lcPlaybackChannel, "download %d: its device is lost", m_sessionId.load());
+    Report(PLAYBACK_EVENT_STALLED, 0);
+  }
+}
+
+void CPlaybackChannel::SettleUnfinishedTarget() {
+  if (m_targetPath.isEmpty()) return;
+  const QString target = QFile::decodeName(m_targetPath);
+  if (!QFileInfo::exists(target)) return;
+  if (!m_stallReported.load()) {
+    // The operator stopped it: a resumed task fetches it from the start.
+    if (!QFile::remove(target)) qCWarning(lcPlaybackChannel) << "cannot remove" << target;
+    return;
+  }
+  // A failed transfer keeps what came, under a name that says so.
+  const QFileInfo info(target);
+  const QString suffix = info.suffix();
+  const QString stem =
+      suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);
+  const QString partial = UnusedFilePath(
+      info.dir().filePath(stem + QLatin1String(kPartialMark) +
+                          (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix)));
+  // The empty file made for the name is replaced in one step.
+  if (partial.isEmpty() || std::rename(QFile::encodeName(target).constData(),
+                                       QFile::encodeName(partial).constData()) != 0) {
+    qCWarning(lcPlaybackChannel) << "cannot keep" << target << "as partial";
+    if (!partial.isEmpty()) QFile::remove(partial);
+    return;
+  }
+  qCInfo(lcPlaybackChannel).noquote()
+      << "download" << m_sessionId.load() << "kept as" << QFileInfo(partial).fileName();
 }
 
 // ---- Positions -----------------------------------------------------------------

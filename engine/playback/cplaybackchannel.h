@@ -64,6 +64,9 @@ class CPlaybackChannel {
   // The playback window whose decode channel a playback feeds; -1 for a
   // download or an idle channel.
   int Window() const { return m_window.load(); }
+  int DeviceId() const { return m_device.load(); }
+  // The device went away: a running download is reported failed (once).
+  void OnDeviceLost();
   bool IsPaused() const { return m_paused.load(); }
 
  private:
@@ -90,6 +93,9 @@ class CPlaybackChannel {
   void ReportEnd(int value);
   void Report(int type, int value);
   void RecordSession(int kind, int sessionId, int device, int channel, int fac);
+  // A download that was not complete when it stopped leaves no file under
+  // its target name: a failed one is kept as partial, any other removed.
+  void SettleUnfinishedTarget();
 
   IPlaybackListener *m_listener;
   MediaServices m_services;
@@ -99,7 +105,7 @@ class CPlaybackChannel {
   std::atomic<int> m_sessionId{0};
   std::atomic<int> m_playHandle{0};
   std::atomic<bool> m_download{false};
-  int m_device = 0;
+  std::atomic<int> m_device{0};
   int m_channel = 0;
   std::atomic<int> m_window{-1};
   std::atomic<bool> m_paused{false};
@@ -114,7 +120,7 @@ class CPlaybackChannel {
   std::atomic<unsigned> m_spanEnd{0};
   std::atomic<unsigned> m_lastCallback{0};
   std::atomic<bool> m_endReported{false};
-  std::atomic<bool> m_stallReported{false};
+  std::atomic<bool> m_stallReported{false};  // the download was reported failed
   bool m_openAfterStop = false;
 
   CMyThread *m_worker = nullptr;

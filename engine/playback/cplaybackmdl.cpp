@@ -74,7 +74,16 @@ int CPlayBackMdl::OnRequest(ModuleMessage *m) {
   }
 }
 
-int CPlayBackMdl::OnNotice(ModuleMessage *) { return -1; }
+int CPlayBackMdl::OnNotice(ModuleMessage *m) {
+  if (m->code != kDeviceLostNotice) return -1;
+  // A lost device ends its downloads at once: waiting for the stall rule
+  // would show the transfer running for half a minute more.
+  const int device = m->intAt(kDeviceIdOffset);
+  ZMutexLocker lock(&m_mapLock);
+  for (auto &entry : m_channels)
+    if (entry.second->DeviceId() == device) entry.second->OnDeviceLost();
+  return 0;
+}
 
 int CPlayBackMdl::OnResponse(ModuleMessage *, ModuleMessage *) { return -1; }
 

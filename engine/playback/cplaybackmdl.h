@@ -35,6 +35,9 @@ class CPlayBackMdl : public CProcessBase, public IPlaybackListener {
   static constexpr int kHolderSessionOffset = 52;
   static_assert(kHolderSessionOffset + 4 <= kTargetPathOffset,
                 "the holder words end before a download's target path");
+  // Notice of the router when the user interface reports a device lost
+  // (device id at kDeviceIdOffset): the device's downloads have failed.
+  static constexpr int kDeviceLostNotice = 472;
 
   explicit CPlayBackMdl(CProcessBase *parent);
   CPlayBackMdl(CProcessBase *parent, const MediaServices &services,

@@ -2,6 +2,7 @@
 // downloads written by the library, and talk. Each runs a reader thread that
 // cuts the device's byte stream into framed units and hands them on.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "quarn_client.h"
@@ -11,6 +12,10 @@ namespace quarn {
 
 using simwire::Fields;
 using simwire::Message;
+
+namespace {
+constexpr int32_t kSeekCode = 2;  // playback-control code of the wire protocol
+}  // namespace
 
 struct Client::Media {
   int32_t handle = 0;
@@ -22,6 +27,8 @@ struct Client::Media {
   simclient::FrameProgress progress;
   int64_t seconds = 0;     // length of the range played
   int64_t rangeStart = 0;  // its first second since 1970 (by time)
+  // Sought once: the frames counted no longer tell where the range ends.
+  std::atomic<bool> sought{false};
   simclient::MediaLink link;
 };
 
@@ -106,6 +113,10 @@ void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *uni
 }
 
 void Client::onMediaEnd(Media *m) {
+  // A connection the device broke off before the range's last frame is no
+  // end: a download cut short must not read as complete.
+  const simclient::FrameProgress &p = m->progress;
+  if (!m->sought && p.total() > 0 && p.frames() < p.total()) return;
   if (m->want.end)
     m->want.end(m->handle, 1, static_cast<int32_t>(m->progress.frames()), m->want.endUser);
 }
@@ -139,6 +150,7 @@ int32_t Client::playControl(int32_t handle, int32_t code, int32_t value) {
     setLastError(QUARN_ERR_ARGUMENT);
     return 0;
   }
+  if (code == kSeekCode) m->sought = true;
   return m->link.sendControl(code, value) ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cconfiguremdl.h"
 #include "clogicmdl.h"
+#include "cplaybackmdl.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ class TstCLogicMdl : public QObject {
     QCOMPARE(queued.destination, int(MODULE_PLAYBACK));
   }
 
-  void deviceLostBecomesOneLiveAndOneTalkNotice() {
+  void deviceLostBecomesOneLiveTalkAndPlaybackNotice() {
     CLogicMdl router(false);
     Inbox inbox;
     router.SetUiCallback(CollectUiMessage, &inbox);
@@ -125,7 +126,9 @@ class TstCLogicMdl : public QObject {
     const struct {
       int module;
       int code;
-    } expected[] = {{MODULE_REALPLAY, BUS_LIVE_DEVICE_LOST}, {MODULE_TALK, BUS_TALK_DEVICE_LOST}};
+    } expected[] = {{MODULE_REALPLAY, BUS_LIVE_DEVICE_LOST},
+                    {MODULE_TALK, BUS_TALK_DEVICE_LOST},
+                    {MODULE_PLAYBACK, CPlayBackMdl::kDeviceLostNotice}};
     for (const auto &e : expected) {
       CProcessBase *module = router.Module(e.module);
       QCOMPARE(module->QueueSize(), 1);
@@ -140,7 +143,7 @@ class TstCLogicMdl : public QObject {
       SetModuleMessageInt(&want, kDeviceIdOffset, 5150);
       QCOMPARE(std::memcmp(&notice, &want, sizeof want), 0);
     }
-    QCOMPARE(QueuedInModules(router), 2);
+    QCOMPARE(QueuedInModules(router), 3);
   }
 
   void otherRouterNoticesAreIgnored() {

@@ -4,7 +4,10 @@
 # the Playback tab one channel is searched, two listed recordings are queued
 # with their Download links, the download page shows both rows and their bars
 # reach 100 % one after the other, and the files are in the download folder;
-# then the local search page searches a channel (nothing recorded locally).
+# a download deleted on its way leaves no file under the finished name (and
+# the next one of that recording takes the freed name), and one whose device
+# drops turns Failed within seconds and is kept under a partial name; then
+# the local search page searches a channel (nothing recorded locally).
 # Usage: download_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -13,6 +16,7 @@ WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
 source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
+source "$(dirname "$0")/livepage.sh"
 seed_check "$3" "$RUN"
 NA=$(dev_id nb-archive)
 [ -n "$NA" ] || fail "seed catalogue changed"
@@ -84,6 +88,76 @@ FILES=$(find "$T/User" -name "*_nb-archive_1_${TODAY//-/}_*" -printf '%f %s\n' |
 n=$(find "$T/User" -name "*_nb-archive_1_${TODAY//-/}_*" -size +0 | wc -l)
 [ "$n" = 2 ] || fail "expected two downloaded files with data, found: $FILES"
 echo "ok: two recordings downloaded one after the other ($(find "$T/User" -name '*_nb-archive_1_*' -printf '%f ' ))"
+
+# ---- 4b. A download deleted on its way leaves no file ----------------------
+# The fifty-minute recording once more, from the result list; its new row is
+# the third, and its file the first's name with "(1)".
+queue_first_recording() {
+  read -r hx hy < <(wait_where "page header 0" 5) || fail "no search page header"
+  click_at "$hx" "$hy"
+  read -r rx ry < <(wait_where "result button" 5) || fail "no result button"
+  click_at "$rx" "$ry"
+  read -r l1x l1y < <(wait_where "download link 1" 5) || fail "no Download link on row 1"
+  read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
+  click_at "$hx" "$hy"
+  click_at "$l1x" "$l1y"
+  close_prompt || fail "queuing row 1 again showed no prompt"
+  read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
+    sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
+  click_at $((qx + qw - 12)) $((qy + 12))
+}
+# The file name the n-th start of row 2 went into.
+started_name() {
+  grep -E "zorv.ui.record: download [0-9]* of row 2 started into " "$LOG" | sed -n "$1p" |
+    sed -E 's/.* started into //'
+}
+# The recording comes faster than an operator clicks: the device holds its
+# frames back but for a moment, so that the n-th start of row 2 has bytes on
+# disk and is still on its way (NAME its file).
+start_held_download() {
+  ctl stall nb-archive 0 all on
+  queue_first_recording
+  wait_until "[ -n \"\$(started_name $1)\" ]" 15 || fail "start $1 of row 2 did not come"
+  NAME=$(started_name "$1")
+  [ "$NAME" = "$(basename "${FIRST%.h264}")(1).h264" ] || fail "start $1 of row 2 went into $NAME"
+  ctl stall nb-archive 0 all off
+  for _ in $(seq 1 200); do [ -s "$FOLDER/$NAME" ] && break; sleep 0.02; done
+  ctl stall nb-archive 0 all on
+  [ -s "$FOLDER/$NAME" ] || fail "nothing reached $NAME"
+  sleep 0.5
+  local id
+  id=$(grep -E "download [0-9]* of row 2 started into" "$LOG" | sed -n "$1p" | sed -E 's/.*download ([0-9]*) of.*/\1/')
+  grep -q "download $id complete" "$LOG" && fail "download $id ended before the case could act"
+  return 0
+}
+FIRST=$(find "$T/User" -name "*_nb-archive_1_${TODAY//-/}_000000.h264" | head -n 1)
+[ -n "$FIRST" ] || fail "the first download is not in the folder under its name"
+FOLDER=$(dirname "$FIRST")
+start_held_download 1
+shot "$OUT/cancel-before.png"
+read -r ex ey < <(wait_where "download delete 2" 5) || fail "no delete control on row 2"
+click_at "$ex" "$ey"
+wait_until '[ ! -e "$FOLDER/$NAME" ]' 10 ||
+  fail "the deleted download stays as $NAME ($(stat -c %s "$FOLDER/$NAME") bytes)"
+ls "$FOLDER" | grep -q -- "(1)" && fail "the deleted download left: $(ls "$FOLDER")"
+shot "$OUT/cancel-after.png"
+echo "ok: a download deleted on its way leaves no file"
+
+# ---- 4c. A device that drops turns its download Failed within seconds -------
+# The next download of the recording takes the freed name.
+start_held_download 2
+ctl drop nb-archive
+DROPPED=$SECONDS
+wait_for_line "$LOG" "download [0-9]* of row 2 now in state 4" 10 ||
+  fail "the row of the dropped device did not turn Failed within 10 s"
+echo "ok: the dropped device's download failed after $((SECONDS - DROPPED)) s"
+PARTIAL="$(basename "${FIRST%.h264}")(1).partial.h264"
+wait_until '[ ! -e "$FOLDER/$NAME" ] && [ -s "$FOLDER/$PARTIAL" ]' 10 ||
+  fail "the failed download is not kept as $PARTIAL: $(ls "$FOLDER")"
+ctl stall nb-archive 0 all off
+sleep 0.5
+shot "$OUT/failed-row.png"
+echo "ok: the failed download is kept as $PARTIAL"
 
 # ---- 5. The local search page ------------------------------------------------
 read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"

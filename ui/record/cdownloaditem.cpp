@@ -133,11 +133,14 @@ void CDownloadListItem::SetStartTime(const QString &text) { m_lbSartTime->setTex
 void CDownloadListItem::SetEndTime(const QString &text) { m_lbEndTime->setText(text); }
 
 void CDownloadListItem::SetProgress(int thousandths) {
+  m_lbComplete->show();
   m_lbPercentage->setText(QString::number(thousandths / 10.0, 'g', 6) + QLatin1Char('%'));
   if (thousandths >= 0 && thousandths <= kProgressMax) m_ProgressBar->setValue(thousandths);
 }
 
 void CDownloadListItem::SetStatusText(const QString &text) {
+  // "Done:" goes with a share only: "Done: Failed" or "Done: Waiting..." reads wrong.
+  m_lbComplete->setVisible(text.endsWith(QLatin1Char('%')));
   m_lbPercentage->setText(text);
   if (text == QLatin1String("100%")) m_ProgressBar->setValue(m_ProgressBar->maximum());
 }
@@ -154,6 +157,7 @@ int CDownloadListItem::Progress() const { return m_ProgressBar->value(); }
 QString CDownloadListItem::CameraText() const { return m_lbCamera->text(); }
 QString CDownloadListItem::StartText() const { return m_lbSartTime->text(); }
 QString CDownloadListItem::CompleteLabelText() const { return m_lbComplete->text(); }
+bool CDownloadListItem::CompleteLabelShown() const { return !m_lbComplete->isHidden(); }
 
 void CDownloadListItem::on_m_btnStop_clicked(bool checked) {
   SetStopIcon(checked);

@@ -33,6 +33,8 @@ class CDownloadListItem : public CMyListItem {
   QString CameraText() const;
   QString StartText() const;
   QString CompleteLabelText() const;
+  // False while the row shows a word ("Waiting...", "Failed") instead of a share.
+  bool CompleteLabelShown() const;
 
  signals:
   void pause(bool stop, CDownloadListItem *row);

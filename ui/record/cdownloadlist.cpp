@@ -197,6 +197,13 @@ void CDownloadList::UpdateDownloadState(ulong handle, int state, const QString &
   for (int i = 0; i < count(); ++i) {
     DownloadTask *task = TaskAt(i);
     if (!task || ulong(task->handle) != handle) continue;
+    // Reports are of the running download: a start's answer that comes
+    // after the download's end or the operator's stop takes no row back.
+    if (task->state != kTaskLoading) {
+      qCInfo(lcRecord, "download %lu of row %d: state %d after %d ignored", handle, i, state,
+             task->state);
+      return;
+    }
     if (state != kTaskLoading) ClearActive();
     SetRowState(i, task, state);
     if (state == kTaskWaiting)

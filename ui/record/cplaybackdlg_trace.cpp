@@ -32,6 +32,8 @@ void CPlayBackDlg::TraceLocalLayout() {
       qCDebug(lcRecord, "local row %d %d %d at %d %d", kind, device, id, c.x(), c.y());
     }
   }
-  for (int i = 0; i < m_pDownloadList->count(); ++i)
+  for (int i = 0; i < m_pDownloadList->count(); ++i) {
     trace(QStringLiteral("download row %1").arg(i), m_pDownloadList->Row(i));
+    trace(QStringLiteral("download delete %1").arg(i), m_pDownloadList->Row(i)->DeleteButton());
+  }
 }

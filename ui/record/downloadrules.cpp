@@ -32,7 +32,7 @@ QString FileName(int fac, const QString &title, int channel, int32_t start, bool
 
 QString RowTimeText(int32_t when) {
   const QDateTime t = QDateTime::fromSecsSinceEpoch(when, Qt::LocalTime);
-  return t.toString(QStringLiteral("yyyy.M.d H:m:s"));
+  return t.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
 }
 
 QString CameraText(const QString &title, int channel) {

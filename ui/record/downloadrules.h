@@ -14,7 +14,7 @@ namespace downloadrules {
 QString FileName(int fac, const QString &title, int channel, int32_t start, bool picture,
                  int recordType);
 
-// "2024.3.5 9:7:3": local time without leading zeros.
+// "2024.03.05 09:07:03": local time, padded like the result list's.
 QString RowTimeText(int32_t when);
 
 // The camera text of a row: "title:channel + 1".

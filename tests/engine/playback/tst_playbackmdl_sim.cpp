@@ -6,9 +6,12 @@
 // its record for every family, and record entries naming the channel they
 // were found on, whose files play and download that channel's pictures;
 // a download to be shown handed to the opener on the GUI thread by an
-// absolute path once it is complete and stopped, and never before.
+// absolute path once it is complete and stopped, and never before; a
+// download the operator stops leaves no file, and one whose device is lost
+// is reported failed at once and kept under a name that says it is partial.
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <vector>
@@ -129,6 +132,10 @@ class TstPlaybackMdlSim : public QObject {
   void shownDownloadOpensOnTheGuiThreadOnceComplete_data();
   void shownDownloadOpensOnTheGuiThreadOnceComplete();
   void shownDownloadStoppedEarlyIsNotOpened();
+  void stoppedDownloadLeavesNoFile_data();
+  void stoppedDownloadLeavesNoFile();
+  void downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial_data();
+  void downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial();
 
  private:
   struct Opened {
@@ -166,6 +173,11 @@ class TstPlaybackMdlSim : public QObject {
   // Moves the clock a second at a time until a position of `session` falls
   // in [from, to]; false when none did. The last position seen in *last.
   bool positionLands(int session, int from, int to, int *last);
+  // Starts a by-file download of device `name`'s long recording into
+  // `target`, waits for its first progress and holds the rest back; the
+  // session, -1 when no progress came.
+  int runningDownload(const QString &name, const QString &target);
+  int deviceOf(const QString &name);
 
   LiveWorld m_w;
   CPlaybackStore m_store;
@@ -173,6 +185,7 @@ class TstPlaybackMdlSim : public QObject {
   std::unique_ptr<CPlayBackMdl> m_module;
   int m_nextId = 100;
   int m_nb = -1, m_hc = -1, m_mb = -1;
+  QMap<QString, int> m_lost;
   QList<Opened> m_opened;  // what the module handed to the opener
 };
 
@@ -181,6 +194,10 @@ void TstPlaybackMdlSim::initTestCase() {
   world.devices.push_back(WithRecords(NetbridgeDef("nb")));
   world.devices.push_back(WithRecords(HcbridgeDef("hc")));
   world.devices.push_back(WithRecords(ModelbridgeDef("mb")));
+  // Dropped by the lost-device case, one of every family.
+  world.devices.push_back(WithRecords(NetbridgeDef("nb-lost")));
+  world.devices.push_back(WithRecords(HcbridgeDef("hc-lost")));
+  world.devices.push_back(WithRecords(ModelbridgeDef("mb-lost")));
   world.channelPictures = true;  // the pictures tell which channel plays
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
@@ -188,6 +205,10 @@ void TstPlaybackMdlSim::initTestCase() {
   m_hc = m_w.addLoggedIn("hc", kHcbridgeFac);
   m_mb = m_w.addLoggedIn("mb", kModelbridgeFac);
   QVERIFY(m_nb > 0 && m_hc > 0 && m_mb > 0);
+  m_lost["nb-lost"] = m_w.addLoggedIn("nb-lost", kNetbridgeFac);
+  m_lost["hc-lost"] = m_w.addLoggedIn("hc-lost", kHcbridgeFac);
+  m_lost["mb-lost"] = m_w.addLoggedIn("mb-lost", kModelbridgeFac);
+  for (int id : m_lost) QVERIFY(id > 0);
 }
 
 void TstPlaybackMdlSim::init() {
@@ -808,6 +829,79 @@ void TstPlaybackMdlSim::shownDownloadStoppedEarlyIsNotOpened() {
   // An opening would have been queued before the stop's reply.
   QCoreApplication::processEvents();
   QVERIFY(m_opened.isEmpty());
+}
+
+int TstPlaybackMdlSim::deviceOf(const QString &name) {
+  return name == "nb" ? m_nb : name == "hc" ? m_hc : name == "mb" ? m_mb : m_lost.value(name, -1);
+}
+
+int TstPlaybackMdlSim::runningDownload(const QString &name, const QString &target) {
+  const int device = deviceOf(name);
+  const RecordFileInfo entry = recording(device, kLongStart);
+  if (entry.startTime != kLongStart) return -1;
+  const int session = fileSession(device, entry, 6, nullptr, 0, entry.channel);
+  ModuleMessage start = Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kDownloadFile);
+  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
+  if (request(start) != 0) return -1;
+  int type = 0, value = 0;
+  if (!event(session, &type, &value) || type != PLAYBACK_EVENT_POSITION || value >= 1000) return -1;
+  // Held there, so that it cannot finish before the case acts.
+  m_w.login().device(name.toStdString()).setStall(-1, -1, true);
+  return session;
+}
+
+void TstPlaybackMdlSim::stoppedDownloadLeavesNoFile_data() { familiesQueryPlayAndDownload_data(); }
+
+void TstPlaybackMdlSim::stoppedDownloadLeavesNoFile() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  const QString target = m_files.filePath("stopped-" + device + "." + suffix);
+  const int session = runningDownload(device, target);
+  QVERIFY(session > 0);
+  QVERIFY(QFileInfo::exists(target));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+  // Neither under its name nor as partial: a resumed task starts afresh.
+  QVERIFY(!QFileInfo::exists(target));
+  QCOMPARE(QDir(m_files.path()).entryList({"stopped-" + device + "*"}, QDir::Files), QStringList());
+}
+
+// Every family, on a device of its own that the case drops ("nb-lost" ...).
+void TstPlaybackMdlSim::downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial_data() {
+  familiesQueryPlayAndDownload_data();
+}
+
+void TstPlaybackMdlSim::downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  device += "-lost";
+  const int id = deviceOf(device);
+  const QString target = m_files.filePath("lost-" + device + "." + suffix);
+  const int session = runningDownload(device, target);
+  QVERIFY(session > 0);
+  m_w.login().device(device.toStdString()).dropConnections();
+  // What the router makes of the user interface's device-lost notice.
+  ModuleMessage lost;
+  ClearModuleMessage(&lost);
+  lost.code = CPlayBackMdl::kDeviceLostNotice;
+  lost.kind = MESSAGE_NOTICE;
+  lost.source = MODULE_LOGIC;
+  lost.destination = MODULE_PLAYBACK;
+  lost.setIntAt(kDeviceIdOffset, id);
+  m_module->Post(&lost);
+  // No stall time passes on the clock: the loss alone fails the download.
+  int type = 0, value = 0;
+  bool failed = false;
+  while (!failed && event(session, &type, &value, 5000)) {
+    failed = type == PLAYBACK_EVENT_STALLED;
+    if (!failed) QVERIFY2(value < 1000, "a lost download reported complete");
+  }
+  QVERIFY(failed);
+  QVERIFY(!event(session, &type, &value, 300) || type != PLAYBACK_EVENT_STALLED);  // said once
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+  QVERIFY(!QFileInfo::exists(target));
+  const QFileInfo partial(m_files.filePath("lost-" + device + ".partial." + suffix));
+  QVERIFY2(partial.exists(), qPrintable(partial.filePath()));
+  QVERIFY(partial.size() > 0);
 }
 
 void TstPlaybackMdlSim::channelSearchNamesTheChannelAndItsFilesPlayIt_data() {

@@ -50,7 +50,8 @@ class TstDownloadList : public QObject {
   void cleanup();
   void fileNames_data();
   void fileNames();
-  void rowTimeTextHasNoLeadingZeros();
+  void rowTimeTextIsPadded_data();
+  void rowTimeTextIsPadded();
   void sameNameTwiceKeepsTheFirstFile();
   void folderThatCannotBeMadeIsRefused();
   void waitingRowOfALoggedOutDeviceLetsTheNextStart();
@@ -59,11 +60,15 @@ class TstDownloadList : public QObject {
   void stopAndResumeMakesANewRequestIntoTheSameFile();
   void refusedStartWaitsAgainAndBusyChannelIsRetried();
   void stallShowsFailed();
+  void lateReportLeavesAFinishedOrStoppedRow_data();
+  void lateReportLeavesAFinishedOrStoppedRow();
   void channelPlayedFromTheDeviceHoldsTheDownloadBack();
   void removingTheLoadingRowStopsIt();
   void removingARowBeforeTheActiveOneMovesTheIndex();
   void rowToggleEmitsPauseThenStart();
   void rightPressOnDeleteDoesNothing();
+  void doneLabelGoesWithAShareOnly_data();
+  void doneLabelGoesWithAShareOnly();
 
  private:
   DownloadTask *task(int device, int channel, int32_t start);
@@ -146,8 +151,18 @@ void TstDownloadList::fileNames() {
   QCOMPARE(downloadrules::FileName(fac, title, 1, At(2024, 3, 5, 9, 7, 3), picture, format), name);
 }
 
-void TstDownloadList::rowTimeTextHasNoLeadingZeros() {
-  QCOMPARE(downloadrules::RowTimeText(At(2024, 3, 5, 9, 7, 3)), QStringLiteral("2024.3.5 9:7:3"));
+void TstDownloadList::rowTimeTextIsPadded_data() {
+  QTest::addColumn<int32_t>("when");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("morning") << At(2024, 3, 5, 9, 7, 3) << "2024.03.05 09:07:03";
+  QTest::newRow("ten seconds past midnight") << At(2026, 12, 15, 0, 0, 10) << "2026.12.15 00:00:10";
+  QTest::newRow("on the hour") << At(2026, 12, 15, 11, 0, 0) << "2026.12.15 11:00:00";
+}
+
+void TstDownloadList::rowTimeTextIsPadded() {
+  QFETCH(int32_t, when);
+  QFETCH(QString, text);
+  QCOMPARE(downloadrules::RowTimeText(when), text);
   QCOMPARE(downloadrules::CameraText(QStringLiteral("Gate %1"), 1), QStringLiteral("Gate %1:2"));
 }
 
@@ -195,7 +210,7 @@ void TstDownloadList::waitingRowOfALoggedOutDeviceLetsTheNextStart() {
   QCOMPARE(m_list->TaskOfRow(1)->state, int(kTaskLoading));
   QCOMPARE(m_list->ActiveRow(), 1);
   QVERIFY(m_list->Row(1)->StopButton()->isEnabled());
-  QCOMPARE(m_list->Row(1)->StartText(), QStringLiteral("2024.3.5 9:7:3"));
+  QCOMPARE(m_list->Row(1)->StartText(), QStringLiteral("2024.03.05 09:07:03"));
   QCOMPARE(m_list->Row(1)->CameraText(), QStringLiteral("Gate:2"));
   // The device logs in; its task starts once the running one has ended.
   DEVICE_INFO *d = m_f.dm->getDevice(m_yard);
@@ -306,6 +321,52 @@ void TstDownloadList::stallShowsFailed() {
   QCOMPARE(posted(BUS_PLAYBACK_START).size(), 1);
 }
 
+// The start's answer travels apart from the progress notices and may come
+// after the download's end, its failure or the operator's stop.
+void TstDownloadList::lateReportLeavesAFinishedOrStoppedRow_data() {
+  QTest::addColumn<QString>("end");
+  QTest::addColumn<int>("report");
+  QTest::addColumn<int>("state");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("stopUsable");
+  QTest::newRow("started after complete")
+      << "complete" << int(kTaskLoading) << int(kTaskComplete) << "100%" << false;
+  QTest::newRow("refused after complete")
+      << "complete" << int(kTaskWaiting) << int(kTaskComplete) << "100%" << false;
+  QTest::newRow("started after failed")
+      << "failed" << int(kTaskLoading) << int(kTaskFailed) << "Playback.Failed" << false;
+  QTest::newRow("started after stop")
+      << "stop" << int(kTaskLoading) << int(kTaskStopped) << "30%" << true;
+  QTest::newRow("refused after stop")
+      << "stop" << int(kTaskWaiting) << int(kTaskStopped) << "30%" << true;
+}
+
+void TstDownloadList::lateReportLeavesAFinishedOrStoppedRow() {
+  QFETCH(QString, end);
+  QFETCH(int, report);
+  QFETCH(int, state);
+  QFETCH(QString, text);
+  QFETCH(bool, stopUsable);
+  m_list->AddTask(task(m_gate, 1, At(2024, 3, 5, 9, 7, 3)));
+  m_list->StartNextDownload();
+  const ulong h = ulong(m_list->TaskOfRow(0)->handle);
+  m_list->slot_DownLoadPose(h, 300);
+  if (end == "complete")
+    m_list->slot_DownLoadPose(h, CDownloadList::kComplete);
+  else if (end == "failed")
+    m_list->UpdateDownloadState(h, kTaskFailed, QString());
+  else
+    m_list->Row(0)->StopButton()->click();
+  m_list->UpdateDownloadState(h, report, QStringLiteral("late"));
+  QCOMPARE(m_list->TaskOfRow(0)->state, state);
+  QCOMPARE(m_list->Row(0)->itemData(CDownloadListItem::kStateRole).toInt(), state);
+  QCOMPARE(m_list->Row(0)->StatusText(), text);
+  QCOMPARE(m_list->Row(0)->StopButton()->isEnabled(), stopUsable);
+  QVERIFY(!m_list->IsActive());
+  m_list->StartNextDownload();  // nothing is started again on its own
+  QCOMPARE(posted(BUS_PLAYBACK_START).size(), 1);
+}
+
 void TstDownloadList::channelPlayedFromTheDeviceHoldsTheDownloadBack() {
   CPlayWndInfo *wnd = m_f.context->playbackWndInfo(6);  // not the first window
   wnd->nState = 3;  // a local file of the same channel does not hold it back
@@ -380,6 +441,28 @@ void TstDownloadList::rightPressOnDeleteDoesNothing() {
   QCOMPARE(removed.size(), 0);
   QTest::mousePress(row.DeleteButton(), Qt::LeftButton);
   QCOMPARE(removed.size(), 1);
+}
+
+void TstDownloadList::doneLabelGoesWithAShareOnly_data() {
+  QTest::addColumn<int>("progress");    // -1: none set
+  QTest::addColumn<QString>("status");  // empty: none set after the progress
+  QTest::addColumn<bool>("shown");
+  QTest::newRow("waiting") << -1 << "Playback.Waiting" << false;
+  QTest::newRow("a share") << 680 << "" << true;
+  QTest::newRow("complete") << 1000 << "100%" << true;
+  QTest::newRow("failed on its way") << 680 << "Playback.Failed" << false;
+}
+
+void TstDownloadList::doneLabelGoesWithAShareOnly() {
+  QFETCH(int, progress);
+  QFETCH(QString, status);
+  QFETCH(bool, shown);
+  CDownloadListItem row;
+  row.SetStatusText(QStringLiteral("Playback.Waiting"));  // as a new row is filled
+  if (progress >= 0) row.SetProgress(progress);
+  if (!status.isEmpty()) row.SetStatusText(status);
+  QCOMPARE(row.CompleteLabelShown(), shown);
+  QCOMPARE(row.CompleteLabelText(), QStringLiteral("Playback.Has Completed:"));
 }
 
 QTEST_MAIN(TstDownloadList)

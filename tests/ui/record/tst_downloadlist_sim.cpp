@@ -3,7 +3,8 @@
 // "Gate". Two recordings queued one after the other reach "100%" and decode
 // with FFmpeg; a stopped download resumes under a new request into the same
 // file; a device that is not logged in keeps its task waiting; a stalled
-// transfer shows the failed text.
+// transfer shows the failed text; a download removed on its way leaves no
+// file, and the next download of that recording takes the name it had.
 #include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -85,6 +86,7 @@ class TstDownloadListSim : public QObject {
   void stopAndResumeMakesANewRequest();
   void loggedOutDeviceStaysWaiting();
   void stallShowsFailed();
+  void removedDownloadLeavesNoFileAndFreesItsName();
 
  private:
   RecordFileInfo recording(int32_t start);
@@ -275,6 +277,22 @@ void TstDownloadListSim::stallShowsFailed() {
   QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskFailed));
   QVERIFY(m_host.stops.contains(list()->TaskOfRow(0)->handle));
   QVERIFY(!list()->IsActive());
+}
+
+void TstDownloadListSim::removedDownloadLeavesNoFileAndFreesItsName() {
+  queue(kLong);
+  list()->StartNextDownload();
+  const QString target = list()->TaskOfRow(0)->target;
+  QTRY_VERIFY_WITH_TIMEOUT(list()->Row(0)->Progress() > 0, kWaitMs);
+  QVERIFY(QFileInfo::exists(target));
+  list()->slot_itemRemoved(list()->Row(0));
+  QTRY_COMPARE(list()->count(), 0);
+  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("Gate").playbackCount(), 0, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), kWaitMs);
+
+  queue(kLong);
+  list()->StartNextDownload();
+  QCOMPARE(list()->TaskOfRow(0)->target, target);
 }
 
 QTEST_MAIN(TstDownloadListSim)
