@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "cclock.h"
+#include "cinitlanguage.h"
 #include "corelog.h"
 #include "cplaywndinfo.h"
 #include "cstorageinfodb.h"
@@ -188,10 +189,27 @@ void CDataManager::loadGroups() {
   }
   if (loadDataFile() != 0) return;
   ZRecursiveLocker locker(&m_deviceLock);
-  if (admin)
-    readRootGroup(m_deviceStore, m_groups);
-  else
+  if (!admin)
     m_groups = m_adminGroups;
+  else if (!readRootGroup(m_deviceStore, m_groups))
+    makeRootGroup();
+}
+
+void CDataManager::makeRootGroup() {
+  // A catalogue read without its root Org (a hand edit, a crash of an
+  // older version) gets a new, empty root, so that groups and devices can
+  // be added again. Nothing else in the file changes.
+  m_deviceStore->ReadGlobalID(nullptr);
+  GROUP_INFO root;
+  root.OrgID = 0;
+  root.ID = 0;
+  root.OrgType = kOrganisationGroup;
+  CopyText(root.OrgName, sizeof root.OrgName,
+           CInitLanguage::GetInstance()->GetString(QStringLiteral("Dev.Root group")));
+  if (!m_deviceStore->AddOrg(root)) return;
+  root.ChildIDs.clear();
+  m_groups.insert(root.ID, root);
+  qCWarning(lcCore) << "data.xml holds no root group: an empty one was made with id" << root.ID;
 }
 
 void CDataManager::loadDevices() {

@@ -85,6 +85,12 @@ class CDataManager {
   DEVICE_INFO *getDeviceByDomain(const QString &cloudId);
   DEVICE_INFO *firstDevice();
   DEVICE_INFO *nextDevice();
+  // The new id (above 0), or why the catalogue refused the device.
+  enum AddDeviceRefusal {
+    kAddDeviceInUse = 0,      // its address and port, serial or MAC is stored
+    kAddDeviceNoGroup = -1,   // its group does not exist
+    kAddDeviceNotStored = -2  // data.xml has no id left for it
+  };
   int addDevice(DEVICE_INFO *record);
   int modifyDevice(int id, DEVICE_INFO *record);
   static int compareDevice(DEVICE_INFO edited, DEVICE_INFO stored);
@@ -102,7 +108,10 @@ class CDataManager {
   int firstGroup(GROUP_INFO &out);
   int nextGroup(GROUP_INFO &out);
   int getGroup(int id, GROUP_INFO &out);
-  int groupNameExists(const QString &name);
+  // 1 when a group of any type other than `exceptId` has exactly that
+  // name (case included), else 0.
+  static const int kNoGroupId = -1;
+  int groupNameExists(const QString &name, int exceptId = kNoGroupId);
   // The root group's id: the lowest id of the table (the first group);
   // -1 when there is none. Leaves the group cursor alone.
   int rootGroupId();
@@ -111,6 +120,8 @@ class CDataManager {
   bool isRootGroup(const GROUP_INFO &group);
   int addGroup(GROUP_INFO &record);
   int modifyGroup(GROUP_INFO record);
+  // Removes the group, its sub-groups, their devices and their video-group
+  // channels. The root group itself stays, emptied: every add needs it.
   void deleteGroup(int id, bool fromFile);
 
   // Video-group channels.
@@ -190,6 +201,8 @@ class CDataManager {
   void readGroupTree(XMLDeviceInfo *store, GROUP_INFO &parent, QMap<int, GROUP_INFO> &table,
                      QSet<int> &seen);
   bool readRootGroup(XMLDeviceInfo *store, QMap<int, GROUP_INFO> &table);
+  void makeRootGroup();
+  void dropGroupLocked(int id, bool keepItself);
   int addGroupChannelTo(const Video_Channel &entry, const Video_Channel *reference);
 
   QString m_userName;

@@ -128,22 +128,22 @@ DEVICE_INFO *CDataManager::nextDevice() {
 }
 
 int CDataManager::addDevice(DEVICE_INFO *record) {
-  if (!record) return -1;
+  if (!record) return kAddDeviceNoGroup;
   {
     ZRecursiveLocker locker(&m_deviceLock);
-    if (!m_groups.contains(record->OrgID)) return -1;
+    if (!m_groups.contains(record->OrgID)) return kAddDeviceNoGroup;
   }
   if (record->bIp == kConnectSerial) {
-    if (m_deviceStore->HasMAC(record->MAC)) return 0;
+    if (m_deviceStore->HasMAC(record->MAC)) return kAddDeviceInUse;
   } else if (m_deviceStore->HasAddress(record->Adress, record->Port) ||
              (isHostMode(record->bIp) && hostInUse(*record, 0))) {
-    return 0;
+    return kAddDeviceInUse;
   }
-  if (record->MAC[0] != 0 && m_deviceStore->HasMAC(record->MAC)) return 0;
+  if (record->MAC[0] != 0 && m_deviceStore->HasMAC(record->MAC)) return kAddDeviceInUse;
 
   DEVICE_INFO copy;
   copy.assign(*record);
-  if (!m_deviceStore->AddDevice(copy)) return -1;
+  if (!m_deviceStore->AddDevice(copy)) return kAddDeviceNotStored;
   record->ID = copy.ID;
   {
     ZRecursiveLocker locker(&m_deviceLock);

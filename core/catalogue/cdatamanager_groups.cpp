@@ -45,11 +45,11 @@ bool CDataManager::isRootGroup(const GROUP_INFO &group) {
   return group.OrgID == group.ID || group.ID == rootGroupId();
 }
 
-int CDataManager::groupNameExists(const QString &name) {
+int CDataManager::groupNameExists(const QString &name, int exceptId) {
   // Under the lock: the table may change on another thread meanwhile.
   ZRecursiveLocker locker(&m_deviceLock);
   for (const GROUP_INFO &group : qAsConst(m_groups)) {
-    if (FieldText(group.OrgName, sizeof group.OrgName) == name) return 1;
+    if (group.ID != exceptId && FieldText(group.OrgName, sizeof group.OrgName) == name) return 1;
   }
   return 0;
 }
@@ -84,15 +84,23 @@ int CDataManager::modifyGroup(GROUP_INFO record) {
 
 void CDataManager::deleteGroup(int id, bool fromFile) {
   ZRecursiveLocker locker(&m_deviceLock);
+  // The root group stays (its element and its record) with nothing below
+  // it: without a root no group or device could be added again.
+  const auto it = m_groups.constFind(id);
+  const bool root = it != m_groups.constEnd() && isRootGroup(*it);
   if (fromFile) {
-    m_deviceStore->DeleteOrg(id, id != 0);
+    m_deviceStore->DeleteOrg(id, !root && id != 0);
     m_deviceStore->SaveSoon();
   }
+  dropGroupLocked(id, root);
+}
+
+void CDataManager::dropGroupLocked(int id, bool keepItself) {
   auto it = m_groups.find(id);
   if (it != m_groups.end()) {
     const QList<int32_t> children = it->ChildIDs;
     for (int child : children) {
-      if (child != id) deleteGroup(child, false);
+      if (child != id) dropGroupLocked(child, false);
     }
     QList<int> devices;
     for (const DEVICE_INFO *device : qAsConst(m_devices)) {
@@ -102,7 +110,10 @@ void CDataManager::deleteGroup(int id, bool fromFile) {
       dropDeviceLocked(device);
       removeDeviceEntries(device);
     }
-    if (id != 0) m_groups.remove(id);
+    if (keepItself)
+      m_groups[id].ChildIDs.clear();
+    else
+      m_groups.remove(id);
   }
   removeGroupChannelsOfGroup(id);
 }

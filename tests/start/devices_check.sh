@@ -239,3 +239,80 @@ xdotool key Return
 wait_until "grep -q 'OrgName=\"Root2\"' '$T/User/admin/data.xml'" 8 ||
   fail "the renamed group is not in data.xml as Root2: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
 echo "ok: the group editor's rename starts from the group's name and reaches data.xml at once"
+
+# ---- 6. A group name in use is refused, and the reason told ---------------
+# "Yard" is added below the root; a second "Yard", and renaming Yard to the
+# root's name, are each refused with the reason, and data.xml keeps one
+# group of each name.
+# group_action ROW ENTRY SHOT: the group editor's menu on row ROW (a path of
+# tree texts), entry ENTRY chosen; SHOT names the picture of a failure.
+group_action() {
+  local b
+  b=$(wait_item m_groupTree "$1" 5) || { shot "$OUT/no-group-$3.png"; fail "no group row $1"; }
+  click_box "$b" 3
+  b=$(wait_item QMenu "$2" 5) || { shot "$OUT/no-group-menu-$3.png"; fail "no '$2' entry"; }
+  click_box "$b"
+}
+# names_in_file NAME: how many groups data.xml names NAME.
+names_in_file() { grep -o "OrgName=\"$1\"" "$T/User/admin/data.xml" | wc -l; }
+# refusal_told SHOT: the prompt tells that the name is in use; shot, then OK.
+refusal_told() {
+  wait_widget m_Tips 10 "Another group already has this name\." > /dev/null ||
+    { shot "$OUT/$1-untold.png"; fail "no prompt telling the name is in use: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+  shot "$OUT/$1.png"
+  click_widget m_OKBtn
+  wait_until '[ -z "$(layout_trace; widget_box m_Tips)" ]' 5 || fail "the prompt did not close"
+}
+group_action Root2 "Add group" add
+wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the add"
+xdotool type --delay 30 Yard
+xdotool key Return
+wait_until "grep -q 'OrgName=\"Yard\"' '$T/User/admin/data.xml'" 8 || fail "the group Yard is not in data.xml"
+group_action Root2 "Add group" add-again
+wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the second add"
+xdotool type --delay 30 Yard
+xdotool key Return
+refusal_told group-add-name-in-use
+group_action Root2/Yard "Edit group" rename
+wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the rename"
+xdotool type --delay 30 Root2
+xdotool key Return
+refusal_told group-rename-name-in-use
+wait_item m_groupTree Root2/Yard 5 > /dev/null || fail "the refused rename changed the tree"
+[ "$(names_in_file Yard)" = 1 ] && [ "$(names_in_file Root2)" = 1 ] ||
+  fail "data.xml: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
+echo "ok: a group name in use is refused on add and on rename, with the reason"
+
+# ---- 7. The root group deleted, then a device added -------------------------
+# Deleting the root empties it (its sub-groups and devices go) and keeps it,
+# in the tree and in data.xml; a device added by hand afterwards goes into it.
+group_action Root2 "Delete group" delete-root
+wait_widget m_Tips 10 ".*sub-groups and devices.*" > /dev/null || { shot "$OUT/no-delete-question.png"; fail "no delete question"; }
+click_widget m_OKBtn
+wait_until "! grep -q '<Device ' '$T/User/admin/data.xml'" 8 ||
+  fail "the root's devices are still in data.xml: $(grep -c '<Device ' "$T/User/admin/data.xml")"
+grep -q '<Org ID="1" OrgID="0" OrgName="Root2" OrgType="0" />' "$T/User/admin/data.xml" ||
+  fail "data.xml keeps no empty root group: $(cat "$T/User/admin/data.xml")"
+wait_item m_groupTree Root2 5 > /dev/null || fail "the group editor lost the root"
+wait_item m_groupTree Root2/Yard 1 > /dev/null && fail "Yard is still in the group editor"
+shot "$OUT/group-root-deleted.png"
+click_widget 'CDeviceAddPage/(.*/)?m_btnAdd'
+WD=$(named_window '^Add a device$')
+[ -n "$WD" ] || { shot "$OUT/no-add-dialog.png"; fail "no device dialog after the root was deleted"; }
+# Field $1 of the device dialog emptied, then given text $2.
+device_field() {
+  click_widget "DeviceInfoPage/(.*/)?$1"
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 30 "$2"
+}
+device_field m_devName hc-dvr
+device_field m_devIp 127.0.1.11
+device_field m_devPort 8000
+sleep 0.3
+shot "$OUT/device-add-after-root-delete.png"
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+wait_until "grep -q 'Adress=\"127.0.1.11\".*OrgID=\"1\"' '$T/User/admin/data.xml'" 8 ||
+  { shot "$OUT/device-add-after-root-delete-failed.png"; fail "the device was not added into the root: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+wait_item m_tableWidget 'hc-dvr' 5 > /dev/null || fail "the device table does not list the added device"
+shot "$OUT/device-added-after-root-delete.png"
+echo "ok: the root group deleted stays, emptied, and takes the next device (screenshots in $OUT)"

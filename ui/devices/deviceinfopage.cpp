@@ -337,16 +337,13 @@ void DeviceInfoPage::onOkClicked() {
       if (m_relays.UpdateDevice(d) != 0)
         return void(ShowTip("Tip.The device name has been used by other device!"));
       break;
-    case kModeAddNew:
+    default: {
       d.ID = 0;
-      if (m_relays.AddDevice(d) != 0)
-        return void(ShowTip("Tip.The device name or the devIp or the devmac has already exist!"));
+      // Each refusal is told by its own reason.
+      const int result = m_relays.AddDevice(d);
+      if (result != kDeviceAdded) return void(ShowTip(AddRefusalKey(result, m_mode)));
       break;
-    default:
-      d.ID = 0;
-      if (m_relays.AddDevice(d) != 0)
-        return void(ShowTip("Tip.The device name or the devIp has already exist!"));
-      break;
+    }
   }
   PostDeviceLog(AddEditLogText(m_mode, savedMode, address, cloudId));
   accept();

@@ -111,6 +111,33 @@ QList<QPair<QString, int>> OfferedLoginTypes(int p2pFlag, bool disableV1Cloud,
   return types;
 }
 
+DeviceAddResult DeviceAddResultOf(int added) {
+  if (added > 0) return kDeviceAdded;
+  switch (added) {
+    case CDataManager::kAddDeviceInUse:
+      return kDeviceAddInUse;
+    case CDataManager::kAddDeviceNoGroup:
+      return kDeviceAddNoGroup;
+    default:
+      return kDeviceAddRefused;
+  }
+}
+
+const char *AddRefusalKey(int result, int dialogMode) {
+  switch (result) {
+    case kDeviceAddInUse:
+      // A found device is added by its address and port; a new one may
+      // also clash by its MAC.
+      return dialogMode == kModeAddNew
+                 ? "Tip.The device name or the devIp or the devmac has already exist!"
+                 : "Tip.The device name or the devIp has already exist!";
+    case kDeviceAddNoGroup:
+      return "Tip.The group of the device does not exist!";
+    default:
+      return "Tip.Add device error!";
+  }
+}
+
 QString AddEditLogText(int dialogMode, int connectMode, const QString &address,
                        const QString &cloudId) {
   if (dialogMode == kModeAddSearched) return DevText("Tip.Add device,Ip:") + address;

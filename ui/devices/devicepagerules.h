@@ -42,6 +42,19 @@ inline bool IsCloudMode(int mode) { return mode >= kConnectCloud1 && mode <= kCo
 
 // Operator-log texts (translated key + value). Modes of the device dialog.
 enum DeviceDialogMode { kModeEdit = 0, kModeAddNew = 1, kModeAddSearched = 2 };
+
+// What CMainWidget::AddDevice answers: added, or why not.
+enum DeviceAddResult {
+  kDeviceAdded = 0,
+  kDeviceAddRefused = -1,  // no right, or the catalogue could not store it
+  kDeviceAddInUse = -2,    // its address and port, serial or MAC is managed already
+  kDeviceAddNoGroup = -3,  // its group does not exist
+};
+// The answer for a result of CDataManager::addDevice.
+DeviceAddResult DeviceAddResultOf(int added);
+// The language key that tells the operator why the device dialog's add
+// was refused.
+const char *AddRefusalKey(int result, int dialogMode);
 QString AddEditLogText(int dialogMode, int connectMode, const QString &address,
                        const QString &cloudId);
 QString DeleteLogText(const DEVICE_INFO &device);

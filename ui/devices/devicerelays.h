@@ -12,7 +12,8 @@
 class QString;
 
 struct CDeviceRelays {
-  // CMainWidget::AddDevice and UpdateDevice: 0 when the catalogue took it.
+  // CMainWidget::AddDevice and UpdateDevice: 0 when the catalogue took it;
+  // AddDevice tells why not (DeviceAddResult).
   std::function<int(DEVICE_INFO device)> addDevice;
   std::function<int(DEVICE_INFO device)> updateDevice;
   // CMainWidget::DelDevice.

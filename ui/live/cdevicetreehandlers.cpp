@@ -188,9 +188,14 @@ void CDeviceTreeHandlers::EditGroup(const Tree_Item_Node &node, QTreeWidgetItem 
     name.chop(1);
     bytes = name.toUtf8();
   }
-  item->setText(0, name);
   qstrncpy(group.OrgName, bytes.constData(), kGroupNameBytes);
-  if (m_calls.editGroup) m_calls.editGroup(group);
+  if (m_calls.editGroup && m_calls.editGroup(group) == kGroupNameInUse) {
+    TipsDlg tips;
+    tips.ShowTips(Tr(QLatin1String(kGroupNameInUseKey)), Tr(QStringLiteral("Dev.Dev manage")), true,
+                  0);
+    return;
+  }
+  item->setText(0, name);
 }
 
 void CDeviceTreeHandlers::slot_DragNode(Tree_Item_Node *source, Tree_Item_Node *target) {

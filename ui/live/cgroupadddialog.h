@@ -7,6 +7,15 @@
 
 #include "ctitledialog.h"
 
+// What the main window's group relays (AddGroup, EditGroup) answer.
+enum GroupChangeResult {
+  kGroupChanged = 0,
+  kGroupRefused = -1,    // the catalogue did not take it
+  kGroupNameInUse = -2,  // another group (of any type) has the name
+};
+// The language key of the refusal of a name in use.
+extern const char kGroupNameInUseKey[];
+
 class CPictureButton;
 class QComboBox;
 class QLabel;

@@ -205,8 +205,10 @@ void CGroupManagerWidget::slot_AddGroup() {
   group.ID = 0;
   CopyText(group.OrgName, sizeof group.OrgName, name);
   group.OrgType = kOrganisationGroup;
-  if (!m_relays.add || m_relays.add(&group) != 0) {
-    tips("Tip.Add Group error!", "Dev.Dev manage", false);
+  const int result = m_relays.add ? m_relays.add(&group) : kGroupRefused;
+  if (result != kGroupChanged) {
+    tips(result == kGroupNameInUse ? kGroupNameInUseKey : "Tip.Add Group error!", "Dev.Dev manage",
+         false);
     return;
   }
   selected->addChild(newGroupItem(group));
@@ -221,9 +223,12 @@ void CGroupManagerWidget::slot_EditGroup() {
   // Read again: the group may have gone while the dialog ran.
   if (!node || CDataManager::instance()->getGroup(node->ID, group) != 0) return;
   CopyText(group.OrgName, sizeof group.OrgName, name);
+  if (m_relays.edit && m_relays.edit(group) == kGroupNameInUse) {
+    tips(kGroupNameInUseKey, "Dev.Dev manage", false);
+    return;
+  }
   // The item shows the name as stored (cut to the field).
   selected->setText(0, GroupText(group));
-  if (m_relays.edit) m_relays.edit(group);
 }
 
 void CGroupManagerWidget::slot_DelGroup() {

@@ -85,6 +85,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   }
 
   // ---- Relays (cmainwidget_relays.cpp), GUI thread
+  // AddDevice answers a DeviceAddResult, AddGroup and EditGroup a
+  // GroupChangeResult: 0, or why the catalogue refused.
   int AddDevice(DEVICE_INFO device);
   int UpdateDevice(DEVICE_INFO device);
   void DelDevice(DEVICE_INFO device);

@@ -5,8 +5,11 @@
 #include "calarminfo.h"
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "cgroupadddialog.h"
 #include "cmainwidget.h"
+#include "devicepagerules.h"
 #include "mainlog.h"
+#include "textconvert.h"
 
 namespace {
 
@@ -27,9 +30,9 @@ int CMainWidget::AddDevice(DEVICE_INFO device) {
   CDataManager *dm = CDataManager::instance();
   // The device pages are behind this right; a caller that skipped the page
   // is refused here as well.
-  if (!dm->hasRight(kRightDeviceManage)) return -1;
+  if (!dm->hasRight(kRightDeviceManage)) return kDeviceAddRefused;
   const int id = dm->addDevice(&device);
-  if (id <= 0) return -1;
+  if (id <= 0) return DeviceAddResultOf(id);
   emit sig_AddDevice(id);
   EmitInsertDeviceToPlaybackDlg(id, 1);
   if (m_liveCalls.addAutoLogin) m_liveCalls.addAutoLogin(id);
@@ -69,19 +72,21 @@ void CMainWidget::DelDevice(DEVICE_INFO device) {
 }
 
 int CMainWidget::AddGroup(GROUP_INFO *group) {
-  if (!group) return -1;
+  if (!group) return kGroupRefused;
   CDataManager *dm = CDataManager::instance();
-  if (dm->groupNameExists(
-          QString::fromUtf8(group->OrgName, qstrnlen(group->OrgName, sizeof group->OrgName))))
-    return -1;
+  if (dm->groupNameExists(FieldText(group->OrgName, sizeof group->OrgName))) return kGroupNameInUse;
   const int id = dm->addGroup(*group);
-  if (id <= 0) return -1;
+  if (id <= 0) return kGroupRefused;
   emit sig_AddGroupOrg(id);
-  return 0;
+  return kGroupChanged;
 }
 
 int CMainWidget::EditGroup(GROUP_INFO group) {
-  const int result = CDataManager::instance()->modifyGroup(group);
+  CDataManager *dm = CDataManager::instance();
+  // Group names are unique as on an add; the group's own name is no clash.
+  if (dm->groupNameExists(FieldText(group.OrgName, sizeof group.OrgName), group.ID))
+    return kGroupNameInUse;
+  const int result = dm->modifyGroup(group);
   if (result == 0) {
     emit sig_EditGroupOrg(group.ID);
     emit sig_EditGroupDevFromPlaybackDlg(group.ID, kPlaybackAllFlags);

@@ -1,6 +1,7 @@
 // The data manager's catalogue: load after login, devices, groups, video
 // groups.
 #include <QtTest>
+#include <climits>
 
 #include "cdatamanager.h"
 #include "coretestsupport.h"
@@ -183,12 +184,15 @@ class DataManagerTest : public QObject {
     QTest::addColumn<QString>("mac");
     QTest::addColumn<int>("group");
     QTest::addColumn<int>("result");  // 1: a new id
-    QTest::newRow("no such group") << 0 << "10.9.9.9" << 80 << "" << 77 << -1;
-    QTest::newRow("address in use") << 0 << "10.0.0.6" << 8000 << "" << 2 << 0;
-    QTest::newRow("same address other port") << 0 << "10.0.0.6" << 8001 << "" << 2 << 1;
-    QTest::newRow("serial in use") << 2 << "10.7.7.7" << 1 << "SN0001" << 3 << 0;
-    QTest::newRow("mac in use") << 0 << "10.7.7.8" << 1 << "SN0001" << 3 << 0;
-    QTest::newRow("new serial") << 2 << "10.0.0.6" << 8000 << "SN0002" << 3 << 1;
+    QTest::addColumn<bool>("idsUsedUp");
+    QTest::newRow("no such group") << 0 << "10.9.9.9" << 80 << "" << 77 << -1 << false;
+    QTest::newRow("address in use") << 0 << "10.0.0.6" << 8000 << "" << 2 << 0 << false;
+    QTest::newRow("same address other port") << 0 << "10.0.0.6" << 8001 << "" << 2 << 1 << false;
+    QTest::newRow("serial in use") << 2 << "10.7.7.7" << 1 << "SN0001" << 3 << 0 << false;
+    QTest::newRow("mac in use") << 0 << "10.7.7.8" << 1 << "SN0001" << 3 << 0 << false;
+    QTest::newRow("new serial") << 2 << "10.0.0.6" << 8000 << "SN0002" << 3 << 1 << false;
+    // Neither a missing group nor a duplicate: the file has no id left.
+    QTest::newRow("no id left") << 0 << "10.9.9.9" << 80 << "" << 3 << -2 << true;
   }
 
   void addDeviceResults() {
@@ -198,7 +202,9 @@ class DataManagerTest : public QObject {
     QFETCH(QString, mac);
     QFETCH(int, group);
     QFETCH(int, result);
+    QFETCH(bool, idsUsedUp);
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    if (idsUsedUp) m->deviceStore()->setNextId(INT_MAX);
     DEVICE_INFO d =
         device(mode, address.toUtf8().constData(), port, mac.toUtf8().constData(), group);
     const int id = m->addDevice(&d);
@@ -389,6 +395,110 @@ class DataManagerTest : public QObject {
     QVERIFY(file.contains("SN0001"));
   }
 
+  // The root group outlives its delete, element and record, with nothing
+  // below it; what is added next goes below it and is there after a new
+  // start.
+  void deletedRootStaysAndTakesAdds_data() {
+    QTest::addColumn<QString>("added");
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a group") << "group";
+  }
+  void deletedRootStaysAndTakesAdds() {
+    QFETCH(QString, added);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    m->deleteGroup(1, true);
+    QCOMPARE(groupIds(m), QList<int>{1});
+    QCOMPARE(m->rootGroupId(), 1);
+    GROUP_INFO root;
+    QCOMPARE(m->getGroup(1, root), 0);
+    QVERIFY(root.ChildIDs.isEmpty());
+    QVERIFY(deviceIds(m).isEmpty());
+    if (added == QLatin1String("device")) {
+      DEVICE_INFO d = device(0, "10.3.0.1", 80, "", 1);
+      QCOMPARE(m->addDevice(&d), 20);
+    } else {
+      GROUP_INFO g;
+      g.OrgID = 1;
+      CopyText(g.OrgName, sizeof g.OrgName, "Annex");
+      QCOMPARE(m->addGroup(g), 20);
+    }
+    QCOMPARE(m->saveDeviceFile(), 0);
+    const QByteArray file = coretest::readAll(m_tree->dataFile(QStringLiteral("admin")));
+    QVERIFY2(file.contains("<Org ID=\"1\" OrgID=\"0\" OrgName=\"Root\""), file.constData());
+    for (const char *gone : {"East", "Lobby", "Watch", "10.0.0.6", "SN0001", "CLOUD-9"})
+      QVERIFY2(!file.contains(gone), gone);
+
+    m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QCOMPARE(m->rootGroupId(), 1);
+    QCOMPARE(m->getGroup(1, root), 0);
+    if (added == QLatin1String("device")) {
+      QCOMPARE(groupIds(m), QList<int>{1});
+      QCOMPARE(deviceIds(m), QList<int>{20});
+    } else {
+      QCOMPARE(groupIds(m), (QList<int>{1, 20}));
+      QCOMPARE(root.ChildIDs, QList<int32_t>{20});
+    }
+  }
+
+  // A data.xml read without its root Org (a hand edit, an older fault) gets
+  // a new, empty root, so that adds work; the rest of the file stays. A
+  // file that cannot be read is left alone.
+  void catalogueWithoutItsRootGetsOne_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<int>("root");  // the new root's id; 0: none
+    QTest::addColumn<QByteArray>("kept");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    QTest::newRow("empty OrgInfo") << head + "<GlobalID ID=\"5\" />\n<OrgInfo />\n<DeviceInfo />\n"
+                                   << 5 << QByteArray("<GlobalID");
+    QTest::newRow("no OrgInfo") << head + "<GlobalID ID=\"5\" />\n<DeviceInfo />\n"
+                                << 5 << QByteArray("<DeviceInfo");
+    QTest::newRow("a device of a lost group")
+        << head +
+               "<OrgInfo />\n<DeviceInfo>\n<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"Kept\" "
+               "Adress=\"10.5.0.1\" Port=\"80\" UserName=\"admin\" PassWord=\"\" "
+               "TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" "
+               "DevType=\"0\" OrgID=\"1\" />\n</DeviceInfo>\n"
+        << 2 << QByteArray("DevName=\"Kept\"");
+    QTest::newRow("unreadable") << head + "<OrgInfo>\n<Org ID=\"1\"" << 0 << QByteArray();
+  }
+  void catalogueWithoutItsRootGetsOne() {
+    QFETCH(QByteArray, xml);
+    QFETCH(int, root);
+    QFETCH(QByteArray, kept);
+    const QString path = m_tree->dataFile(QStringLiteral("admin"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(xml);
+    out.close();
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    if (root == 0) {
+      QVERIFY(groupIds(m).isEmpty());
+      CDataManager::destroyInstance();
+      QCOMPARE(coretest::readAll(path), xml);
+      return;
+    }
+    QCOMPARE(groupIds(m), QList<int>{root});
+    QCOMPARE(m->rootGroupId(), root);
+    GROUP_INFO group;
+    QCOMPARE(m->getGroup(root, group), 0);
+    QCOMPARE(group.OrgID, 0);
+    QCOMPARE(group.OrgType, int(kOrganisationGroup));
+    QVERIFY(group.ChildIDs.isEmpty());
+    QVERIFY(!FieldText(group.OrgName, sizeof group.OrgName).isEmpty());
+    DEVICE_INFO d = device(0, "10.6.0.1", 80, "", root);
+    QVERIFY(m->addDevice(&d) > root);
+    QCOMPARE(m->saveDeviceFile(), 0);
+    const QByteArray file = coretest::readAll(path);
+    QVERIFY2(file.contains(QStringLiteral("<Org ID=\"%1\" OrgID=\"0\"").arg(root).toUtf8()),
+             file.constData());
+    QVERIFY2(file.contains("10.6.0.1"), file.constData());
+    QVERIFY2(file.contains(kept), file.constData());
+
+    m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QCOMPARE(groupIds(m), QList<int>{root});
+    QVERIFY(deviceIds(m).contains(d.ID));
+  }
+
   void deletedDeviceStaysReadableForItsHolder() {
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
     DEVICE_INFO *held = m->getDevice(6);
@@ -525,6 +635,25 @@ class DataManagerTest : public QObject {
     GROUP_INFO east;
     CopyText(east.OrgName, sizeof east.OrgName, "East");
     QVERIFY(!m->findVideoGroupByName(east));
+  }
+
+  // Names compare exactly (case included), leaving out the group asked
+  // about: a group renamed to its own name is no clash.
+  void groupNameLeavesOutTheGroupAsked_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("except");
+    QTest::addColumn<int>("exists");
+    QTest::newRow("any group") << "Watch" << int(CDataManager::kNoGroupId) << 1;
+    QTest::newRow("the group itself") << "Watch" << 5 << 0;
+    QTest::newRow("another group") << "Watch" << 3 << 1;
+    QTest::newRow("other case") << "watch" << int(CDataManager::kNoGroupId) << 0;
+    QTest::newRow("a name nobody has") << "North" << 3 << 0;
+  }
+  void groupNameLeavesOutTheGroupAsked() {
+    QFETCH(QString, name);
+    QFETCH(int, except);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    QTEST(m->groupNameExists(name, except), "exists");
   }
 
   void videoGroupChannels() {

@@ -10,6 +10,7 @@
 #include "cappcontext.h"
 #include "cclock.h"
 #include "cdatamanager.h"
+#include "devicepagerules.h"
 #include "devicerelays.h"
 #include "modulemessage.h"
 #include "runtimetables.h"
@@ -57,7 +58,7 @@ class World {
   static CDeviceRelays relays() {
     CDeviceRelays r;
     r.addDevice = [](DEVICE_INFO d) {
-      return CDataManager::instance()->addDevice(&d) > 0 ? 0 : -1;
+      return DeviceAddResultOf(CDataManager::instance()->addDevice(&d));
     };
     r.updateDevice = [](DEVICE_INFO d) { return CDataManager::instance()->modifyDevice(d.ID, &d); };
     r.delDevice = [](DEVICE_INFO d) { CDataManager::instance()->deleteDevice(d.ID); };

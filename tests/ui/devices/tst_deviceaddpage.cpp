@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
+#include <climits>
 
+#include "baremainwidget.h"
 #include "cdeviceaddpage.h"
 #include "cdevicemanagepage.h"
 #include "cgroupmanagerwidget.h"
@@ -15,6 +17,7 @@
 #include "groupnameanswer.h"
 #include "qmytreewidget.h"
 #include "textconvert.h"
+#include "xmldeviceinfo.h"
 
 using devicestest::takeOperatorLog;
 
@@ -45,6 +48,25 @@ void chooseModel(DeviceInfoPage &dialog, int fac) {
 
 void fill(DeviceInfoPage &dialog, const char *field, const QString &text) {
   child<QLineEdit>(&dialog, field)->setText(text);
+}
+
+QByteArray readFile(const QString &path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The device and group relays of a main window, as the client sets them.
+CDeviceRelays WindowRelays(BareMainWidget &window) {
+  CDeviceRelays relays = devicestest::World::relays();
+  relays.addDevice = [&window](DEVICE_INFO d) { return window.AddDevice(d); };
+  return relays;
+}
+CGroupRelays WindowGroupRelays(BareMainWidget &window) {
+  CGroupRelays relays;
+  relays.add = [&window](GROUP_INFO *g) { return window.AddGroup(g); };
+  relays.edit = [&window](GROUP_INFO g) { return window.EditGroup(g); };
+  relays.del = [&window](GROUP_INFO g) { return window.DelGroup(g); };
+  return relays;
 }
 
 }  // namespace
@@ -148,6 +170,113 @@ class TestDeviceAddPage : public QObject {
     QVERIFY(dialog.result() != QDialog::Accepted);
     QCOMPARE(child<QLineEdit>(&dialog, "m_devName")->text(), QString("Twin"));
     QVERIFY(takeOperatorLog().isEmpty());
+  }
+
+  // Every refused add says its own reason, and the dialog stays open with
+  // what was typed.
+  void refusedAddSaysWhy_data() {
+    QTest::addColumn<bool>("found");  // the dialog of a found device
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("address in use")
+        << false << "127.0.9.1"
+        << ""
+        << "Tip.The device name or the devIp or the devmac has already exist!";
+    QTest::newRow("found device's address in use")
+        << true << "127.0.9.1"
+        << ""
+        << "Tip.The device name or the devIp has already exist!";
+    QTest::newRow("group deleted while the dialog was open")
+        << false << "127.0.9.50"
+        << "group gone"
+        << "Tip.The group of the device does not exist!";
+    QTest::newRow("found device's group deleted") << true << "127.0.9.50"
+                                                  << "group gone"
+                                                  << "Tip.The group of the device does not exist!";
+    QTest::newRow("no id left") << false << "127.0.9.51"
+                                << "no id"
+                                << "Tip.Add device error!";
+  }
+  void refusedAddSaysWhy() {
+    QFETCH(bool, found);
+    QFETCH(QString, address);
+    QFETCH(QString, cause);
+    QFETCH(QString, tip);
+    devicestest::World world;
+    devicestest::Tips tips;
+    BareMainWidget window;
+    DeviceInfoPage dialog;
+    dialog.setRelays(WindowRelays(window));
+    DEVICE_INFO record;
+    CopyText(record.Adress, sizeof record.Adress, address);
+    CopyText(record.DevName, sizeof record.DevName, "Twin");
+    record.Port = 6001;
+    dialog.SetDeviceInfo(1, found ? &record : nullptr, found);
+    fill(dialog, "m_devName", "Twin");
+    fill(dialog, "m_devIp", address);
+    fill(dialog, "m_devPort", "6001");
+    QComboBox *group = child<QComboBox>(&dialog, "m_cmbGroupName");
+    group->setCurrentIndex(group->findData(4LL));  // West
+    QCOMPARE(group->currentText(), QString("West"));
+    if (cause == QLatin1String("group gone")) world.dm()->deleteGroup(4, true);
+    if (cause == QLatin1String("no id")) world.dm()->deviceStore()->setNextId(INT_MAX);
+    dialog.show();
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts(), QStringList{tip});
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(child<QLineEdit>(&dialog, "m_devName")->text(), QString("Twin"));
+    QVERIFY(takeOperatorLog().isEmpty());
+    DEVICE_INFO *added = world.dm()->getDeviceByAddress(address + QStringLiteral(":6001"));
+    QCOMPARE(added && added->OrgID == 4, false);
+    if (added) ReleaseDevice(added);
+  }
+
+  // Deleting the root group on the device page keeps it, in the tree and
+  // in data.xml, with nothing below it; a device added next goes into it.
+  void deletedRootStaysAndTakesTheNextDevice() {
+    devicestest::World world;
+    devicestest::Tips tips;  // OK to the delete question
+    BareMainWidget window;
+    CDeviceManagePage page;
+    CGroupManagerWidget *groups = page.groupWidget();
+    groups->setRelays(WindowGroupRelays(window));
+    const auto root = groups->groupTree()->findItems(QStringLiteral("Root"), Qt::MatchExactly);
+    QCOMPARE(root.size(), 1);
+    groups->groupTree()->setCurrentItem(root.first());
+    groups->slot_DelGroup();
+    QCOMPARE(groups->groupTree()->topLevelItemCount(), 1);
+    QCOMPARE(groups->groupTree()->topLevelItem(0)->text(0), QString("Root"));
+    QCOMPARE(groups->groupTree()->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(page.addPage()->deviceTable()->rowCount(), 0);
+    QCOMPARE(world.dm()->saveDeviceFile(), 0);
+    const QByteArray file = readFile(world.data());
+    QVERIFY2(file.contains("<Org ID=\"1\" OrgID=\"0\" OrgName=\"Root\""), file.constData());
+    QVERIFY2(!file.contains("<Device ") && !file.contains("East"), file.constData());
+
+    tips.clear();
+    {
+      DeviceInfoPage dialog;
+      dialog.setRelays(WindowRelays(window));
+      dialog.SetDeviceInfo(world.dm()->rootGroupId(), nullptr, false);
+      QCOMPARE(child<QComboBox>(&dialog, "m_cmbGroupName")->currentText(), QString("Root"));
+      // The deleted Yard's address is free again.
+      fill(dialog, "m_devName", "Yard again");
+      fill(dialog, "m_devIp", "127.0.9.1");
+      fill(dialog, "m_devPort", "6001");
+      dialog.onOkClicked();
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(tips.texts(), QStringList());
+    page.addPage()->FillDeviceTable();
+    QCOMPARE(column(page.addPage()->deviceTable(), 0), QStringList{"Yard again"});
+    QCOMPARE(column(page.addPage()->deviceTable(), 6), QStringList{"Root"});
+    world.load();
+    DEVICE_INFO *added = world.dm()->getDeviceByAddress(QStringLiteral("127.0.9.1:6001"));
+    QVERIFY(added);
+    QCOMPARE(added->OrgID, 1);
+    ReleaseDevice(added);
   }
 
   void checksInOrder_data() {
@@ -324,6 +453,64 @@ class TestDeviceAddPage : public QObject {
     QCOMPARE(found.first()->text(0), now);
     QCOMPARE(world.dm()->groupNameExists(now), 1);
     QCOMPARE(world.dm()->groupNameExists(name), accept ? 0 : 1);
+  }
+
+  // The group editor's add and rename refuse a name another group has, and
+  // say so; a group keeps its own name.
+  void groupNameInUseIsRefusedWithTheReason_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("typed");  // replaces the name shown
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("rename to another group's name") << "edit"
+                                                    << "West"
+                                                    << "East"
+                                                    << "Tip.The group name is already used!";
+    QTest::newRow("rename to its own name") << "edit"
+                                            << "West"
+                                            << "West" << QString();
+    QTest::newRow("add with another group's name") << "add"
+                                                   << "West"
+                                                   << "East gate"
+                                                   << "Tip.The group name is already used!";
+    QTest::newRow("add with a new name") << "add"
+                                         << "West"
+                                         << "West annex" << QString();
+  }
+  void groupNameInUseIsRefusedWithTheReason() {
+    QFETCH(QString, action);
+    QFETCH(QString, group);
+    QFETCH(QString, typed);
+    QFETCH(QString, tip);
+    devicestest::World world;
+    devicestest::Tips tips;
+    BareMainWidget window;
+    CDeviceManagePage page;
+    CGroupManagerWidget *groups = page.groupWidget();
+    groups->setRelays(WindowGroupRelays(window));
+    const auto found = groups->groupTree()->findItems(group, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    groups->groupTree()->setCurrentItem(found.first());
+    const int before = found.first()->childCount();
+    groups->setNameAsker([typed](QString *name) {
+      *name = typed;
+      return true;
+    });
+    if (action == QLatin1String("edit"))
+      groups->slot_EditGroup();
+    else
+      groups->slot_AddGroup();
+    QCOMPARE(tips.texts(), tip.isEmpty() ? QStringList() : QStringList{tip});
+    QCOMPARE(world.dm()->saveDeviceFile(), 0);
+    const QByteArray file = readFile(world.data());
+    const int named = file.count(QStringLiteral("OrgName=\"%1\"").arg(typed).toUtf8().constData());
+    if (action == QLatin1String("edit")) {
+      QCOMPARE(found.first()->text(0), group);  // unchanged or renamed to itself
+      QCOMPARE(named, 1);
+    } else {
+      QCOMPARE(found.first()->childCount(), before + (tip.isEmpty() ? 1 : 0));
+      QCOMPARE(named, 1);
+    }
   }
 };
 

@@ -8,13 +8,17 @@
 #include <QTreeWidgetItem>
 #include <QtTest>
 
+#include "baremainwidget.h"
 #include "cdatamanager.h"
 #include "cdevicetreehandlers.h"
 #include "cdevicetreewidget.h"
+#include "cinitlanguage.h"
 #include "coretestsupport.h"
 #include "devicetreerules.h"
 #include "groupnameanswer.h"
 #include "livetestworld.h"
+#include "textconvert.h"
+#include "tipsdlg.h"
 
 namespace {
 
@@ -61,6 +65,8 @@ class TstDeviceTreeHandlers : public QObject {
   void videoGroupMenu();
   void editGroupStartsFromItsName_data();
   void editGroupStartsFromItsName();
+  void renameToANameInUseIsRefused_data();
+  void renameToANameInUseIsRefused();
   void dropOfAChannelAlreadyInTheGroupChangesNothing();
   void dropOnAnEntryInsertsRightAfterIt();
   void entryDroppedOnItsOwnGroupMovesFirst();
@@ -126,6 +132,63 @@ void TstDeviceTreeHandlers::editGroupStartsFromItsName() {
   QCOMPARE(answer.shown, name);
   QVERIFY(answer.selected);  // typing replaces it
   QCOMPARE(item->text(0), name + QStringLiteral(" 2"));
+}
+
+void TstDeviceTreeHandlers::renameToANameInUseIsRefused_data() {
+  QTest::addColumn<int>("nodeType");
+  QTest::addColumn<int>("group");
+  QTest::addColumn<QString>("typed");  // replaces the name shown
+  QTest::addColumn<bool>("refused");
+  QTest::newRow("organisation group to another's name")
+      << int(NODE_GROUP) << 2 << QStringLiteral("West") << true;
+  QTest::newRow("video group to an organisation group's name")
+      << int(NODE_VIDEO_GROUP) << kWatch << QStringLiteral("Lobby") << true;
+  QTest::newRow("organisation group to its own name")
+      << int(NODE_GROUP) << 2 << QStringLiteral("East") << false;
+}
+
+// The tree's "Edit Group" goes through the main window's rename, which
+// refuses a name another group has as the add does; the operator is told,
+// and neither the item nor the catalogue changes.
+void TstDeviceTreeHandlers::renameToANameInUseIsRefused() {
+  QFETCH(int, nodeType);
+  QFETCH(int, group);
+  QFETCH(QString, typed);
+  QFETCH(bool, refused);
+  BareMainWidget window;
+  CDeviceTreeHandlers::Calls calls;
+  calls.editGroup = [&window](GROUP_INFO g) { return window.EditGroup(g); };
+  calls.askGroupName = [typed](QString *name) {
+    *name = typed;
+    return true;
+  };
+  CDeviceTreeHandlers handlers(m_widget.get(), calls);
+  const Tree_Item_Node *node = m_widget->findNode(nodeType, group, 0);
+  QVERIFY(node);
+  auto *item = static_cast<QTreeWidgetItem *>(node->Item);
+  const QString before = item->text(0);
+  std::unique_ptr<QMenu> menu(handlers.BuildMenu(item));
+  QVERIFY(menu);
+  QAction *edit = nullptr;
+  for (QAction *a : menu->actions())
+    if (a->data().toInt() == TREE_EDIT_GROUP) edit = a;
+  QVERIFY(edit);
+  TipsDlg::TestSeam seam;
+  TipsDlg::setTestSeam(&seam);
+  handlers.Onmenutriggered(edit);
+  TipsDlg::setTestSeam(nullptr);
+  GROUP_INFO stored;
+  QCOMPARE(CDataManager::instance()->getGroup(group, stored), 0);
+  if (refused) {
+    QCOMPARE(seam.shown.size(), 1);
+    QCOMPARE(seam.shown[0].second, CInitLanguage::GetInstance()->GetString(
+                                       QStringLiteral("Tip.The group name is already used!")));
+    QCOMPARE(item->text(0), before);
+    QCOMPARE(FieldText(stored.OrgName, sizeof stored.OrgName), before);
+  } else {
+    QVERIFY(seam.shown.isEmpty());
+    QCOMPARE(FieldText(stored.OrgName, sizeof stored.OrgName), typed);
+  }
 }
 
 void TstDeviceTreeHandlers::dropOfAChannelAlreadyInTheGroupChangesNothing() {

@@ -1,24 +1,20 @@
-// The organisation-group editor: its tree, adding through the main
-// window's relay (duplicate names refused), renaming, deleting.
+// The organisation-group editor: its tree, adding and renaming through
+// the main window's relays (names in use refused, with the reason),
+// deleting.
 #include <QComboBox>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
+#include "baremainwidget.h"
 #include "cdatamanager.h"
 #include "cgroupadddialog.h"
 #include "cgroupmanagerwidget.h"
-#include "cmainwidget.h"
 #include "livetestworld.h"
 #include "qmytreewidget.h"
 #include "textconvert.h"
 #include "tipsdlg.h"
 
 namespace {
-
-class BareMainWidget : public CMainWidget {
- public:
-  BareMainWidget() : CMainWidget(SignalsOnly{}) {}
-};
 
 QStringList Lines(const QString &dump) { return dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
@@ -63,13 +59,17 @@ class TestGroupManager : public QObject {
                           "    B [0:2:0:0] icon=0.0", "  Empty [0:3:0:0] icon=0.0"}));
   }
 
+  // A refused add says why: the name is in use (by a group of any type),
+  // or it is empty.
   void addingChecksTheNameAgainstEveryGroup_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("tip");
     QTest::newRow("organisation group's name") << "B"
-                                               << "Tip.Add Group error!";
+                                               << "Tip.The group name is already used!";
     QTest::newRow("video group's name") << "Watch"
-                                        << "Tip.Add Group error!";
+                                        << "Tip.The group name is already used!";
+    QTest::newRow("the parent's own name") << "A"
+                                           << "Tip.The group name is already used!";
     QTest::newRow("empty") << ""
                            << "Tip.Group name should not be empty!";
   }
@@ -111,27 +111,86 @@ class TestGroupManager : public QObject {
         qMakePair(QStringLiteral("Prompt"), QStringLiteral("Tip.Please select the father group!")));
   }
 
-  void renamingMayRepeatAName() {
+  // A rename checks the name as an add does (exactly, case included), but
+  // a group keeps its own name without a clash. A refused rename changes
+  // neither the tree nor the catalogue.
+  void renamingChecksTheNameAsAddingDoes_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("another group's name") << "Empty"
+                                          << "A" << true;
+    QTest::newRow("a video group's name") << "Empty"
+                                          << "Watch" << true;
+    QTest::newRow("the root's name") << "B"
+                                     << "Root" << true;
+    QTest::newRow("its own name") << "Empty"
+                                  << "Empty" << false;
+    QTest::newRow("another group's name in other case") << "Empty"
+                                                        << "a" << false;
+    QTest::newRow("a new name") << "Empty"
+                                << "Stairs" << false;
+  }
+  void renamingChecksTheNameAsAddingDoes() {
+    QFETCH(QString, group);
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
     livetest::World world;
     Editor editor;
-    editor.select(QStringLiteral("Empty"));
-    editor.answer = QStringLiteral("A");
+    editor.select(group);
+    const int id =
+        TreeNodeFrom(editor.widget.groupTree()->currentItem()->data(0, kTreeNodeRole))->ID;
+    const QString before = editor.widget.dump();
+    QSignalSpy edited(&editor.window, &CMainWidget::sig_EditGroupOrg);
+    editor.answer = name;
     editor.widget.slot_EditGroup();
-    QVERIFY(editor.seam.shown.isEmpty());
-    GROUP_INFO group;
-    QCOMPARE(CDataManager::instance()->getGroup(3, group), 0);
-    QCOMPARE(FieldText(group.OrgName, sizeof group.OrgName), QStringLiteral("A"));
+    GROUP_INFO stored;
+    QCOMPARE(CDataManager::instance()->getGroup(id, stored), 0);
+    if (refused) {
+      QCOMPARE(editor.seam.shown.size(), 1);
+      QCOMPARE(editor.seam.shown[0],
+               qMakePair(QStringLiteral("Dev.Dev manage"),
+                         QStringLiteral("Tip.The group name is already used!")));
+      QCOMPARE(editor.widget.dump(), before);
+      QCOMPARE(FieldText(stored.OrgName, sizeof stored.OrgName), group);
+      QCOMPARE(edited.count(), 0);
+    } else {
+      QVERIFY(editor.seam.shown.isEmpty());
+      QCOMPARE(editor.widget.groupTree()->currentItem()->text(0), name);
+      QCOMPARE(FieldText(stored.OrgName, sizeof stored.OrgName), name);
+    }
   }
 
+  // The root group outlives its delete whatever its id: its item stays,
+  // emptied, as does its record, so a group added next goes below it.
+  void deletingTheRootKeepsItsItem_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("root");
+    QTest::newRow("root of id 0") << "tree_data.xml" << 0;
+    QTest::newRow("root of id 1") << "../devices/devices_data.xml" << 1;
+  }
   void deletingTheRootKeepsItsItem() {
-    livetest::World world;
+    QFETCH(QString, fixture);
+    QFETCH(int, root);
+    livetest::World world(fixture.toUtf8().constData());
     Editor editor;
     QSignalSpy selected(&editor.widget, &CGroupManagerWidget::sig_selOrg);
     editor.select(QStringLiteral("Root"));
     editor.widget.slot_DelGroup();
-    QCOMPARE(Lines(editor.widget.dump()), QStringList{"Root [0:0:0:0] icon=0.0"});
+    const QString rootLine = QStringLiteral("Root [0:%1:0:0] icon=0.0").arg(root);
+    QCOMPARE(Lines(editor.widget.dump()), QStringList{rootLine});
     QCOMPARE(selected.count(), 1);
-    QCOMPARE(selected[0][0].value<ulong>(), 0ul);
+    QCOMPARE(selected[0][0].value<ulong>(), ulong(root));
+    GROUP_INFO group;
+    QCOMPARE(CDataManager::instance()->getGroup(root, group), 0);
+    QVERIFY(group.ChildIDs.isEmpty());
+
+    editor.seam.shown.clear();
+    editor.answer = QStringLiteral("Annex");
+    editor.widget.slot_AddGroup();
+    QVERIFY(editor.seam.shown.isEmpty());
+    QCOMPARE(Lines(editor.widget.dump()).size(), 2);
+    QVERIFY(Lines(editor.widget.dump()).at(1).startsWith(QStringLiteral("  Annex [0:")));
   }
 
   void videoGroupDialogOffersVideoGroups() {
