@@ -32,7 +32,8 @@ bool RecordOf(const QString &address, int group, DEVICE_INFO *device) {
 
 // Whether the found device of `device` (built from a search result) is
 // managed already; fills `refused` with why.
-bool IsManaged(const DEVICE_INFO &device, const QString &rowName, RefusedDevice *refused) {
+bool IsManaged(const DEVICE_INFO &device, const QString &rowName, RefusedDevice *refused,
+               QString *groupName) {
   CDataManager *dm = CDataManager::instance();
   CDataManager::ManagedMatch how = CDataManager::kNotManaged;
   const int id = dm->findManagedDevice(FieldText(device.Adress, sizeof device.Adress), device.Port,
@@ -44,6 +45,9 @@ bool IsManaged(const DEVICE_INFO &device, const QString &rowName, RefusedDevice 
   if (DEVICE_INFO *managed = dm->getDevice(id)) {
     refused->managedName = RowNameText(FieldText(managed->DevName, sizeof managed->DevName),
                                        FieldText(managed->Adress, sizeof managed->Adress));
+    GROUP_INFO group;
+    if (dm->getGroup(managed->OrgID, group) == 0)
+      *groupName = FieldText(group.OrgName, sizeof group.OrgName);
     ReleaseDevice(managed);
   }
   return true;
@@ -80,9 +84,14 @@ void CDeviceAddPage::slot_OnaddSelected() {
   // some of its identities); its row is marked as managed.
   auto refuseManaged = [&](int i) {
     RefusedDevice r;
+    QString groupName;
     QTableWidgetItem *name = m_searchtableWidget->item(rows[i], 0);
-    if (!IsManaged(device, name ? name->text() : addresses[i], &r)) return false;
+    if (!IsManaged(device, name ? name->text() : addresses[i], &r, &groupName)) return false;
     refused << r;
+    // The row reads as one marked when the table was filled: in red, with
+    // the managed device's group.
+    if (QTableWidgetItem *group = m_searchtableWidget->item(rows[i], kColumns - 1))
+      group->setText(groupName);
     MarkRowAdded(rows[i]);
     qCInfo(lcDevicePage) << "found device" << addresses[i] << "managed already:" << r.reasonKey;
     return true;

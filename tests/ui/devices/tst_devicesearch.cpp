@@ -320,6 +320,9 @@ class TestDeviceSearch : public QObject {
       QCOMPARE(p.table()->item(r, 0)->flags(), Qt::NoItemFlags);
       QCOMPARE(tick(p.table(), r), Qt::Unchecked);
     }
+    // The refused rows name the managed devices' group.
+    QCOMPARE(p.table()->item(0, 6)->text(), QString("West"));
+    QCOMPARE(p.table()->item(2, 6)->text(), QString("West"));
     QCOMPARE(p.tips.size(), 1);
     const QString notice = p.tips.first();
     QVERIFY2(
