@@ -164,6 +164,24 @@ class CDataManager {
   void removeDeviceEntries(int device);
   static QString channelKey(int device, int channel);
 
+  // What a logged-in device told about itself: the address and port its
+  // login reached ("host:port", the name of a domain-name device resolved)
+  // and the serial number it reported; empty texts for what is not known.
+  // Kept until the device is deleted.
+  void setReportedIdentity(int device, const QString &reachedAt, const QString &serial);
+  // How a found device (a LAN-search result) matches a managed one.
+  enum ManagedMatch {
+    kNotManaged = 0,
+    kSameAddress,   // the managed device's host and port
+    kSameSerial,    // the managed device's serial number or MAC
+    kSameReported,  // where a logged-in device was reached, or its serial
+  };
+  // The id of the first managed device (ascending id) that the found
+  // device matches by any identity the client holds, 0 for none; the kind
+  // of the match in `how`. Empty texts never match.
+  int findManagedDevice(const QString &address, int port, const QString &serial,
+                        ManagedMatch *how = nullptr);
+
   // Alarm linkage store (alarmlink.xml of the user folder). The engine
   // installs the store once (false when one is there already); until then
   // the load and save do nothing and no source is found. The alarm pages
@@ -255,6 +273,12 @@ class CDataManager {
   bool m_deviceTypeCursorValid = false;
   QMutex m_screenDivisionLock;
   QMap<int, int> m_screenDivisions;
+  struct ReportedIdentity {
+    QString reachedAt;
+    QString serial;
+  };
+  QMutex m_reportedLock;
+  QMap<int, ReportedIdentity> m_reported;
 
   QMutex m_alarmLinkLock;
   // Set once, before the threads that use it run; deleted with the manager.

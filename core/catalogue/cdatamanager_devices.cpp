@@ -254,6 +254,36 @@ void *CDataManager::deviceTreeItem(int id) {
   return it == m_devices.end() ? nullptr : it.value()->TreeItem;
 }
 
+int CDataManager::findManagedDevice(const QString &address, int port, const QString &serial,
+                                    ManagedMatch *how) {
+  const QString key = QStringLiteral("%1:%2").arg(address).arg(port);
+  // The device lock, then the run-time table's lock: the documented order.
+  ZRecursiveLocker locker(&m_deviceLock);
+  for (const DEVICE_INFO *device : qAsConst(m_devices)) {
+    ManagedMatch match = kNotManaged;
+    // Any mode: a serial-number device's login also fills in the address
+    // and port its look-up found.
+    if (!address.isEmpty() && device->Port == port &&
+        FieldText(device->Adress, sizeof device->Adress).compare(address, Qt::CaseInsensitive) == 0)
+      match = kSameAddress;
+    else if (!serial.isEmpty() && FieldText(device->MAC, sizeof device->MAC) == serial)
+      match = kSameSerial;
+    if (match == kNotManaged) {
+      ZMutexLocker reported(&m_reportedLock);
+      const auto it = m_reported.constFind(device->ID);
+      if (it != m_reported.constEnd() &&
+          ((!it->reachedAt.isEmpty() && it->reachedAt.compare(key, Qt::CaseInsensitive) == 0) ||
+           (!serial.isEmpty() && it->serial == serial)))
+        match = kSameReported;
+    }
+    if (match == kNotManaged) continue;
+    if (how) *how = match;
+    return device->ID;
+  }
+  if (how) *how = kNotManaged;
+  return 0;
+}
+
 int CDataManager::getGroupDevices(int groupId, QList<int> &ids) {
   ZRecursiveLocker locker(&m_deviceLock);
   bool found = false;

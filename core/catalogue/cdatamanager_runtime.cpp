@@ -230,8 +230,18 @@ int CDataManager::getScreenDivision(int device) {
   return m_screenDivisions.value(device, 0);
 }
 
+void CDataManager::setReportedIdentity(int device, const QString &reachedAt,
+                                       const QString &serial) {
+  ZMutexLocker locker(&m_reportedLock);
+  m_reported.insert(device, {reachedAt, serial});
+}
+
 void CDataManager::removeDeviceEntries(int device) {
   removeLoginState(device);
+  {
+    ZMutexLocker locker(&m_reportedLock);
+    m_reported.remove(device);
+  }
   {
     ZMutexLocker locker(&m_talkFormatLock);
     m_talkFormats.remove(device);

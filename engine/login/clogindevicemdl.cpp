@@ -4,14 +4,15 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <cstring>
+#include <vector>
 
 #include "cclock.h"
 #include "cdatamanager.h"
 #include "cddnsclient.h"
 #include "cmythread.h"
-#include "hostlookup.h"
 #include "cnetsdkinterface.h"
 #include "csdkmanager.h"
+#include "hostlookup.h"
 #include "loginstates.h"
 #include "skinvalues.h"
 #include "xmldevicerecords.h"
@@ -35,6 +36,13 @@ constexpr int kVideoSizeBlockBytes = 520;
 constexpr int kVideoSizeIndexOffset = 516;
 constexpr int kChannelNamesWaitMs = -1;
 constexpr int kConfigWaitMs = 1000;
+// Configuration code 130, the device's own texts: name, location, contact,
+// model and serial number, 64 bytes each from byte 0, in a block of this
+// size. Families without it refuse the read.
+constexpr int kSystemTextsCode = 130;
+constexpr int kSystemTextsBytes = 466708;
+constexpr int kSerialTextOffset = 256;
+constexpr int kSystemTextBytes = 64;
 
 // Counts from a device, bounded as the catalogue stores them.
 int32_t deviceCount(int32_t value) {
@@ -296,6 +304,7 @@ int CLoginDeviceMdl::LoginDevice(int device, bool *infoChanged) {
     }
   }
 
+  RecordReportedIdentity(device, *record, address, adapter, handle);
   record->LoginHandle = handle;
   m_dataManager->setLoginState(device, kLoggedIn);
   PutAlarmState(device);
@@ -306,6 +315,29 @@ int CLoginDeviceMdl::LoginDevice(int device, bool *infoChanged) {
     Send(&notice);
   }
   return 0;
+}
+
+void CLoginDeviceMdl::RecordReportedIdentity(int device, const DEVICE_INFO &record,
+                                             const char *address, CNetSdkInterface *adapter,
+                                             int handle) {
+  // Where the login reached the device, for the modes that name a host (a
+  // domain name resolved, a serial number's look-up): a LAN search finds
+  // it there.
+  QString reachedAt;
+  if (record.bIp == kConnectIp || record.bIp == kConnectDomain || record.bIp == kConnectSerial)
+    reachedAt = QStringLiteral("%1:%2").arg(QString::fromUtf8(address)).arg(record.Port);
+  // The serial number of a device managed by name or cloud id, the one
+  // identity a LAN search shares with it.
+  QString serial;
+  if (record.bIp == kConnectDomain || record.bIp >= kConnectCloud1) {
+    std::vector<char> texts(kSystemTextsBytes, 0);
+    if (adapter->GetDevConfig(handle, kSystemTextsCode, -1, kSystemTextsBytes, texts.data(),
+                              kConfigWaitMs, 0, false))
+      serial = QString::fromUtf8(texts.data() + kSerialTextOffset,
+                                 int(strnlen(texts.data() + kSerialTextOffset, kSystemTextBytes)))
+                   .trimmed();
+  }
+  m_dataManager->setReportedIdentity(device, reachedAt, serial);
 }
 
 int CLoginDeviceMdl::HandelLoginDevice(ModuleMessage *request) {

@@ -27,6 +27,7 @@ class CDataManager;
 class CDdnsClient;
 class CMyThread;
 class CNetSdkInterface;
+struct DEVICE_INFO;
 class CSdkManager;
 
 class CLoginDeviceMdl : public CProcessBase {
@@ -61,6 +62,10 @@ class CLoginDeviceMdl : public CProcessBase {
   // -2 DDNS look-up or adapter login failed. *infoChanged is set when the
   // channel or alarm-input count changed.
   int LoginDevice(int device, bool *infoChanged);
+  // Files what the device's login told about it (see
+  // CDataManager::setReportedIdentity).
+  void RecordReportedIdentity(int device, const DEVICE_INFO &record, const char *address,
+                              CNetSdkInterface *adapter, int handle);
   // Notice 206: handle 0 a normal logout, reason 15 a logout for re-login,
   // another reason (the manufacturer code) the logout of a deleted device.
   int LogoutDevice(int device, int handle, int reason);

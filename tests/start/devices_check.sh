@@ -316,3 +316,48 @@ wait_until "grep -q 'Adress=\"127.0.1.11\".*OrgID=\"1\"' '$T/User/admin/data.xml
 wait_item m_tableWidget 'hc-dvr' 5 > /dev/null || fail "the device table does not list the added device"
 shot "$OUT/device-added-after-root-delete.png"
 echo "ok: the root group deleted stays, emptied, and takes the next device (screenshots in $OUT)"
+
+# ---- 8. LAN search against the managed sample catalogue ---------------------
+# The sample catalogue manages every device of the sample world, nb-nvr by
+# its serial number, nb-ipc as "localhost" and nb-p2p by its cloud id. While
+# the search runs, nb-ipc and nb-p2p answer no login, so only their own
+# reports could tell them: their rows come unmarked, every other row as
+# managed. Once both have logged in (and reported where they were reached
+# and their serial numbers), select all and Add add nothing, mark their rows
+# and name them in the notice.
+source "$(dirname "$0")/livepage.sh"
+kill -9 "$A"
+wait_exit "$A" 10
+cp "$RUN/bin/SDK/SDKInfo.xml" "$T/bin/SDK/SDKInfo.xml"
+cp "$RUN/User/admin/data.xml" "$T/User/admin/data.xml"
+point_catalogue_at_world "$T/User/admin/data.xml"
+MANAGED=$(grep -c '<Device ' "$T/User/admin/data.xml")
+ctl misbehave nb-ipc garbage
+ctl misbehave nb-p2p garbage
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-nvr online\$" 30 || fail "nb-nvr did not come online"
+open_tab tabpage_DevManage CDeviceManagePage
+click_widget 'CDeviceAddPage/(.*/)?radio_All'
+click_widget 'CDeviceAddPage/(.*/)?m_btnsearch'
+wait_for_line "$LOG" "search ended: [0-9]* rows" 30 || fail "the search of the sample world did not end"
+grep -q "search ended: 11 rows, 9 managed" "$LOG" ||
+  { shot "$OUT/devices-managed-search-failed.png"; fail "expected 11 rows, 9 of them managed: $(grep 'search ended' "$LOG" | tail -n 1)"; }
+shot "$OUT/devices-managed-search.png"
+ctl misbehave nb-ipc none
+ctl misbehave nb-p2p none
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-ipc online\$" 60 || fail "nb-ipc did not come online"
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-p2p online\$" 60 || fail "nb-p2p did not come online"
+click_widget 'CDeviceAddPage/(.*/)?m_ckAll'
+click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
+wait_for_line "$LOG" "found devices added: 0 of 2 refused: 2" 20 ||
+  { shot "$OUT/devices-managed-add-failed.png"; fail "select all of the sample world added or refused otherwise: $(grep 'found devices added' "$LOG" | tail -n 1)"; }
+wait_widget textEdit 15 ".*Not added:.*managed as nb-ipc.*" > /dev/null &&
+  wait_widget textEdit 1 ".*Not added:.*managed as nb-p2p.*" > /dev/null ||
+  { shot "$OUT/devices-managed-no-notice.png"; fail "the notice does not name nb-ipc and nb-p2p as managed"; }
+n=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | tail -n 1 || true)
+[ -n "$n" ] || fail "the notice has no window"
+wait_until "notice_risen $n" 15 || fail "the notice did not rise into place"
+shot "$OUT/devices-managed-refused.png"
+[ "$(grep -c '<Device ' "$T/User/admin/data.xml")" = "$MANAGED" ] ||
+  fail "select all of the sample world added devices: $(grep -o 'Adress="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
+echo "ok: against the sample catalogue, select all and Add add no managed device and the notice names nb-ipc and nb-p2p"

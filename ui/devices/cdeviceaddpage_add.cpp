@@ -30,6 +30,29 @@ bool RecordOf(const QString &address, int group, DEVICE_INFO *device) {
   return true;
 }
 
+// Whether the found device of `device` (built from a search result) is
+// managed already; fills `refused` with why.
+bool IsManaged(const DEVICE_INFO &device, const QString &rowName, RefusedDevice *refused,
+               QString *groupName) {
+  CDataManager *dm = CDataManager::instance();
+  CDataManager::ManagedMatch how = CDataManager::kNotManaged;
+  const int id = dm->findManagedDevice(FieldText(device.Adress, sizeof device.Adress), device.Port,
+                                       FieldText(device.MAC, sizeof device.MAC), &how);
+  if (id == 0) return false;
+  refused->name = rowName;
+  refused->address = FieldText(device.Adress, sizeof device.Adress);
+  refused->reasonKey = ManagedReasonKey(how);
+  if (DEVICE_INFO *managed = dm->getDevice(id)) {
+    refused->managedName = RowNameText(FieldText(managed->DevName, sizeof managed->DevName),
+                                       FieldText(managed->Adress, sizeof managed->Adress));
+    GROUP_INFO group;
+    if (dm->getGroup(managed->OrgID, group) == 0)
+      *groupName = FieldText(group.OrgName, sizeof group.OrgName);
+    ReleaseDevice(managed);
+  }
+  return true;
+}
+
 }  // namespace
 
 void CDeviceAddPage::MarkRowAdded(int row) {
@@ -55,10 +78,31 @@ void CDeviceAddPage::slot_OnaddSelected() {
   }
   if (rows.isEmpty()) return;
   int added = 0;
+  QList<RefusedDevice> refused;
   DEVICE_INFO device;
+  // A device managed already is not added again (the catalogue knows only
+  // some of its identities); its row is marked as managed.
+  auto refuseManaged = [&](int i) {
+    RefusedDevice r;
+    QString groupName;
+    QTableWidgetItem *name = m_searchtableWidget->item(rows[i], 0);
+    if (!IsManaged(device, name ? name->text() : addresses[i], &r, &groupName)) return false;
+    refused << r;
+    // The row reads as one marked when the table was filled: in red, with
+    // the managed device's group.
+    if (QTableWidgetItem *group = m_searchtableWidget->item(rows[i], kColumns - 1))
+      group->setText(groupName);
+    MarkRowAdded(rows[i]);
+    qCInfo(lcDevicePage) << "found device" << addresses[i] << "managed already:" << r.reasonKey;
+    return true;
+  };
 
   if (rows.size() == 1) {
     if (!RecordOf(addresses.first(), RootGroup(), &device)) return;
+    if (refuseManaged(0)) {
+      if (m_relays.showTip) m_relays.showTip(AddedDevicesNotice(0, refused));
+      return;
+    }
     DeviceInfoPage dialog;
     dialog.setRelays(m_relays);
     dialog.SetDeviceInfo(RootGroup(), &device, true);
@@ -84,19 +128,25 @@ void CDeviceAddPage::slot_OnaddSelected() {
     }
     for (int i = 0; i < addresses.size(); ++i) {
       if (!RecordOf(addresses[i], groupId, &device)) continue;
+      if (refuseManaged(i)) continue;
       if (ask) {
         CopyText(device.UserName, sizeof device.UserName, user);
         CopyText(device.PassWord, sizeof device.PassWord, password);
       }
-      if (m_relays.AddDevice(device) != 0) continue;
+      if (m_relays.AddDevice(device) != 0) {
+        QTableWidgetItem *name = m_searchtableWidget->item(rows[i], 0);
+        refused << RefusedDevice{name ? name->text() : addresses[i], addresses[i],
+                                 ManagedReasonKey(CDataManager::kNotManaged), QString()};
+        continue;
+      }
       ++added;
       PostDeviceLog(DevText("Tip.Add device,Ip:") + addresses[i]);
       MarkRowAdded(rows[i]);
     }
   }
-  qCInfo(lcDevicePage) << "found devices added:" << added << "of" << rows.size();
-  if (added == 0) return;
-  FillDeviceTable();
-  if (m_relays.showTip)
-    m_relays.showTip(DevText("Tip.The selected devices have been added successfully"));
+  qCInfo(lcDevicePage) << "found devices added:" << added << "of" << rows.size()
+                       << "refused:" << refused.size();
+  if (added > 0) FillDeviceTable();
+  const QString notice = AddedDevicesNotice(added, refused);
+  if (!notice.isEmpty() && m_relays.showTip) m_relays.showTip(notice);
 }

@@ -136,7 +136,13 @@ void CDeviceAddPage::slot_searchResult(int a, int b, int c) {
   }
   m_searchTimer->stop();
   SetSearchControlsEnabled(true);
-  qCInfo(lcDevicePage) << "search ended:" << m_searchtableWidget->rowCount() << "rows";
+  int managed = 0;
+  for (int r = 0; r < m_searchtableWidget->rowCount(); ++r) {
+    const QTableWidgetItem *cell = m_searchtableWidget->item(r, 0);
+    if (cell && cell->flags() == Qt::NoItemFlags) ++managed;
+  }
+  qCInfo(lcDevicePage).nospace() << "search ended: " << m_searchtableWidget->rowCount() << " rows, "
+                                 << managed << " managed";
 }
 
 void CDeviceAddPage::ClearSearchTable() {
@@ -177,8 +183,9 @@ void CDeviceAddPage::AddSearchRows(int code) {
     QString groupText = defaultGroup;
     qlonglong groupId = m_selectedGroup;
     bool catalogued = false;
-    const QString key = QStringLiteral("%1:%2").arg(address).arg(found.port);
-    if (DEVICE_INFO *device = dm->getDeviceByAddress(key)) {
+    // Managed by any identity the client holds, not only by address.
+    const int managedId = dm->findManagedDevice(address, found.port, mac);
+    if (DEVICE_INFO *device = managedId != 0 ? dm->getDevice(managedId) : nullptr) {
       catalogued = true;
       GROUP_INFO group;
       if (device->OrgID != 0 && dm->getGroup(device->OrgID, group) == 0) {

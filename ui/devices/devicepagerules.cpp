@@ -158,6 +158,35 @@ QString DeleteLogText(const DEVICE_INFO &device) {
   return QString();
 }
 
+QString ManagedReasonKey(int match) {
+  switch (match) {
+    case CDataManager::kSameAddress:
+      return QStringLiteral("Tip.It has the address and port of the managed device %1.");
+    case CDataManager::kSameSerial:
+      return QStringLiteral("Tip.It has the serial number of the managed device %1.");
+    case CDataManager::kSameReported:
+      return QStringLiteral("Tip.It is the managed device %1.");
+    default:
+      return QStringLiteral("Tip.The device list refused it.");
+  }
+}
+
+QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused) {
+  if (refused.isEmpty())
+    return added > 0 ? DevText("Tip.The selected devices have been added successfully") : QString();
+  QString text = added > 0 ? DevText("Tip.%1 of the ticked devices have been added.").arg(added)
+                           : DevText("Tip.None of the ticked devices has been added.");
+  text += QLatin1Char('\n') + DevText("Tip.Not added:");
+  for (const RefusedDevice &r : refused) {
+    const QString who =
+        r.name == r.address ? r.address : QStringLiteral("%1 (%2)").arg(r.name, r.address);
+    QString why = CInitLanguage::GetInstance()->GetString(r.reasonKey);
+    if (why.contains(QLatin1String("%1"))) why = why.arg(r.managedName);
+    text += QLatin1Char('\n') + who + QStringLiteral(": ") + why;
+  }
+  return text;
+}
+
 void PostDeviceLog(const QString &text) { PostOperatorLog(text); }
 
 QString CheckNetworkSetup(const QString &address, const QString &mask, const QString &gateway,

@@ -59,6 +59,22 @@ QString AddEditLogText(int dialogMode, int connectMode, const QString &address,
                        const QString &cloudId);
 QString DeleteLogText(const DEVICE_INFO &device);
 
+// A ticked found device that was not added: the row's name and address,
+// and why, as a language key with %1 for the managed device's name.
+struct RefusedDevice {
+  QString name;
+  QString address;
+  QString reasonKey;
+  QString managedName;
+};
+// Why a found device that matches a managed one (CDataManager::ManagedMatch)
+// is not added, as a language key with %1 for the managed device's name.
+QString ManagedReasonKey(int match);
+// The notice after adding ticked found devices: how many were added, and
+// each one refused with its reason. Empty when nothing was added or
+// refused.
+QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused);
+
 // Posts an operator-log entry (notice 5, entry kind 10, the time, the text)
 // to the user-interface inbox, as the user pages do. An empty text is
 // posted as it is.

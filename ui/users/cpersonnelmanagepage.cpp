@@ -103,9 +103,13 @@ void CPersonnelManagePage::LoadUserList() {
       auto *card = new CUserInfoWidget(false, m_userList);
       UserInfo info;
       info.LoadFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
-      // The card is this list entry's user whatever id his file holds (a
-      // repaired list may have renumbered him): edits and the delete use it.
+      // The card is this list entry's user whatever id or name his file
+      // holds (a repaired list may have renumbered him, a hand edit may name
+      // someone else): the card, the edits, the delete and the log use them.
+      // His own name in another case is still his.
       info.UserID = entry.UserID;
+      if (QString::fromUtf8(info.UserName).compare(name, Qt::CaseInsensitive) != 0)
+        info.SetUserName(entry.UserName);
       card->SetCardUserInfo(info);
       card->LoadDeviceList(folder + QStringLiteral("/data.xml"));
       AddUserCard(card);

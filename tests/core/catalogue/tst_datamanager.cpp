@@ -611,6 +611,47 @@ class DataManagerTest : public QObject {
     ReleaseDevice(found);
   }
 
+  // A found device is managed when it matches a catalogued one by its host
+  // and port, by its serial or MAC, or by what a logged-in device told
+  // about itself (where its login reached it, its serial).
+  void foundDevicesMatchManagedOnes_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("how");
+    const int address = CDataManager::kSameAddress, serial = CDataManager::kSameSerial,
+              reported = CDataManager::kSameReported, none = CDataManager::kNotManaged;
+    QTest::newRow("host and port") << "10.0.0.6" << 8000 << "" << 6 << address;
+    QTest::newRow("host in another case") << "CAM.example.test" << 37777 << "" << 7 << address;
+    QTest::newRow("host, other port") << "10.0.0.6" << 8001 << "" << 0 << none;
+    QTest::newRow("serial of a serial device") << "10.0.0.99" << 6003 << "SN0001" << 8 << serial;
+    QTest::newRow("domain device reached there") << "10.0.0.7" << 37777 << "" << 7 << reported;
+    QTest::newRow("reached there, other port") << "10.0.0.7" << 37778 << "" << 0 << none;
+    QTest::newRow("serial a cloud device reported")
+        << "10.0.0.9" << 6004 << "HVR0009" << 9 << reported;
+    QTest::newRow("an empty serial is no identity") << "10.0.0.99" << 1 << "" << 0 << none;
+    QTest::newRow("unknown serial") << "10.0.0.99" << 1 << "SN0002" << 0 << none;
+  }
+  void foundDevicesMatchManagedOnes() {
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QFETCH(QString, serial);
+    QFETCH(int, id);
+    QFETCH(int, how);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    m->setReportedIdentity(7, QStringLiteral("10.0.0.7:37777"), QString());
+    m->setReportedIdentity(9, QString(), QStringLiteral("HVR0009"));
+    CDataManager::ManagedMatch match = CDataManager::kSameAddress;
+    QCOMPARE(m->findManagedDevice(address, port, serial, &match), id);
+    QCOMPARE(int(match), how);
+    // A deleted device's identities go with it.
+    if (id != 0) {
+      QCOMPARE(m->deleteDevice(id), 0);
+      QCOMPARE(m->findManagedDevice(address, port, serial), 0);
+    }
+  }
+
   void groupsAddModifyAndNames() {
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
     QCOMPARE(m->groupNameExists(QStringLiteral("Watch")), 1);

@@ -200,7 +200,28 @@ void TstLoginDeviceMdlSim::connectModesReachTheDevice() {
     CopyTextField(record->Adress, sizeof record->Adress, m_w.device(n).boundAddress().c_str());
     ReleaseDevice(record);
   }
+  const bool namedOrCloud = mode == kConnectDomain || mode >= kConnectCloud1;
+  if (namedOrCloud) {
+    // Such a device's record holds no serial number: only its login tells.
+    DEVICE_INFO *record = m_w.dataManager()->getDevice(device);
+    CopyTextField(record->MAC, sizeof record->MAC, "");
+    ReleaseDevice(record);
+  }
   QVERIFY(logIn(device));
+  // What the login told about the device identifies it: its serial number
+  // (a domain-name or cloud device) and where a domain name reached it.
+  CDataManager::ManagedMatch how = CDataManager::kNotManaged;
+  const QString serial = QString::fromStdString(m_w.device(n).def().serial);
+  QCOMPARE(m_w.dataManager()->findManagedDevice(QStringLiteral("10.255.0.1"), 1, serial, &how),
+           device);
+  QCOMPARE(int(how), int(namedOrCloud ? CDataManager::kSameReported : CDataManager::kSameSerial));
+  if (mode == kConnectDomain) {
+    QCOMPARE(
+        m_w.dataManager()->findManagedDevice(QString::fromStdString(m_w.device(n).boundAddress()),
+                                             int(m_w.device(n).boundPort()), QString(), &how),
+        device);
+    QCOMPARE(int(how), int(CDataManager::kSameReported));
+  }
   const std::vector<simdev::LoginRecord> logins = m_w.device(n).logins();
   QCOMPARE(int(logins.size()), 1);
   QCOMPARE(QString::fromStdString(logins.back().via), via);

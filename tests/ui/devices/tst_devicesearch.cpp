@@ -1,8 +1,8 @@
 // The search side of the device page offscreen, on results stored in the
 // data manager as the adapters' search threads store them: the rows, the
 // duplicate test, select all per manufacturer, the job counting with its
-// time-out, the network button and dialog by manufacturer, and adding several ticked rows through
-// the group question.
+// time-out, the network button and dialog by manufacturer, adding several ticked rows through
+// the group question, and found devices that are managed already.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +50,7 @@ Qt::CheckState tick(QTableWidget *table, int row) { return table->item(row, 0)->
 struct SearchPage {
   CDeviceManagePage page;
   QList<ModuleMessage> posted;
+  QStringList tips;
   int storedAtPost = -1;
   CManualClock clock;
   SearchPage() {
@@ -61,6 +62,7 @@ struct SearchPage {
       for (int fac = 0; fac <= 15; ++fac)
         if (CDataManager::instance()->firstSearchResult(any, fac) == 0) ++storedAtPost;
     };
+    relays.showTip = [this](const QString &text) { tips << text; };
     page.setRelays(relays);
     devices()->setClock(&clock);
   }
@@ -240,6 +242,98 @@ class TestDeviceSearch : public QObject {
       QCOMPARE(d->OrgID, 4);
       ReleaseDevice(d);
     }
+  }
+
+  // Managed devices beside the fixture's: one by serial number, one by
+  // domain name whose login reached it at 127.0.0.1, and the fixture's
+  // cloud device, which reported serial P2P-S at its login.
+  static void addManagedDevices(CDataManager *dm) {
+    DEVICE_INFO bySerial;
+    bySerial.bIp = kConnectSerial;
+    CopyText(bySerial.DevName, sizeof bySerial.DevName, "Recorder");
+    CopyText(bySerial.MAC, sizeof bySerial.MAC, "NVR-S");
+    bySerial.OrgID = 4;
+    QCOMPARE(dm->addDevice(&bySerial), 20);
+    DEVICE_INFO byName;
+    byName.bIp = kConnectDomain;
+    CopyText(byName.DevName, sizeof byName.DevName, "Porch");
+    CopyText(byName.Adress, sizeof byName.Adress, "localhost");
+    byName.Port = 6002;
+    byName.OrgID = 4;
+    QCOMPARE(dm->addDevice(&byName), 21);
+    dm->setReportedIdentity(21, QStringLiteral("127.0.0.1:6002"), QString());
+    dm->setReportedIdentity(13, QString(), QStringLiteral("P2P-S"));
+  }
+
+  // A found device that matches a managed one by any identity the client
+  // holds is shown as managed: red and not tickable, so select all leaves
+  // it out.
+  void foundDevicesManagedByAnyIdentityAreMarked_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<bool>("managed");
+    QTest::newRow("address and port") << "127.0.9.1" << 6001 << "" << true;
+    QTest::newRow("serial of a serial-number device") << "127.0.9.30" << 6003 << "NVR-S" << true;
+    QTest::newRow("serial a cloud device reported") << "127.0.9.31" << 6004 << "P2P-S" << true;
+    QTest::newRow("where a domain-name device was reached") << "127.0.0.1" << 6002 << "" << true;
+    QTest::newRow("a new device") << "127.0.9.40" << 6001 << "NEW" << false;
+  }
+  void foundDevicesManagedByAnyIdentityAreMarked() {
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QFETCH(QString, serial);
+    QFETCH(bool, managed);
+    devicestest::World world;
+    addManagedDevices(world.dm());
+    addResult(0, address.toUtf8().constData(), port, serial.toUtf8().constData());
+    SearchPage p;
+    QCOMPARE(p.table()->rowCount(), 1);
+    QCOMPARE(p.table()->item(0, 0)->flags() == Qt::NoItemFlags, managed);
+    p.w<QRadioButton>("radio_All")->click();
+    p.w<QCheckBox>("m_ckAll")->click();
+    QCOMPARE(tick(p.table(), 0), managed ? Qt::Unchecked : Qt::Checked);
+  }
+
+  // What a device reports at its login may arrive after the rows were
+  // shown: select all and Add then refuse the managed ones, mark their rows
+  // and name them, with the reason, in the notice.
+  void addRefusesDevicesFoundManagedAfterTheRowsShowed() {
+    devicestest::World world;
+    addResult(0, "127.0.9.31", 6004, "P2P-S", "p2p");
+    addResult(0, "127.0.9.40", 6001, "NEW");
+    addResult(4, "127.0.9.30", 6003, "NVR-S");
+    SearchPage p;
+    QCOMPARE(p.table()->rowCount(), 3);
+    addManagedDevices(world.dm());
+    p.w<QRadioButton>("radio_All")->click();
+    p.w<QCheckBox>("m_ckAll")->click();
+    for (int r = 0; r < 3; ++r) QCOMPARE(tick(p.table(), r), Qt::Checked);
+    p.devices()->slot_OnaddSelected();
+    QCOMPARE(takeOperatorLog(), QStringList{"Tip.Add device,Ip:127.0.9.40"});
+    DEVICE_INFO *added = world.dm()->getDeviceByAddress(QStringLiteral("127.0.9.40:6001"));
+    QVERIFY(added);
+    ReleaseDevice(added);
+    for (const char *key : {"127.0.9.31:6004", "127.0.9.30:6003"})
+      QCOMPARE(world.dm()->getDeviceByAddress(QLatin1String(key)), nullptr);
+    for (int r = 0; r < 3; ++r) {
+      QCOMPARE(p.table()->item(r, 0)->flags(), Qt::NoItemFlags);
+      QCOMPARE(tick(p.table(), r), Qt::Unchecked);
+    }
+    // The refused rows name the managed devices' group.
+    QCOMPARE(p.table()->item(0, 6)->text(), QString("West"));
+    QCOMPARE(p.table()->item(2, 6)->text(), QString("West"));
+    QCOMPARE(p.tips.size(), 1);
+    const QString notice = p.tips.first();
+    QVERIFY2(
+        notice.startsWith(QStringLiteral("Tip.%1 of the ticked devices have been added.").arg(1)),
+        qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("p2p (127.0.9.31): Tip.It is the managed device "
+                                            "Cloud cam.")),
+             qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("127.0.9.30: Tip.It has the serial number of the "
+                                            "managed device Recorder.")),
+             qPrintable(notice));
   }
 
   void networkButtonFollowsTheManufacturer() {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStandardItem>
@@ -90,6 +91,22 @@ void fillForm(CPersonnelManagePage &page, const QString &name, const QString &pa
   child<QLineEdit>(&page, "m_editUserName")->setText(name);
   child<QLineEdit>(&page, "m_edPassword")->setText(password);
   child<QLineEdit>(&page, "m_edPasswordCheck")->setText(check);
+}
+
+// Users `other` (id 2) and `edited` (id 3) listed after the administrator,
+// and a hand edit that puts `nameInFile` into the edited one's
+// userinfo.xml.
+bool putHandEditedPair(userstest::World &world, const QString &other, const QString &edited,
+                       const QString &nameInFile) {
+  if (!world.putAdmin("a1", {other, edited}) ||
+      !world.putUser("User/" + other, "o1", nullptr, kUserNormal, 0, 2) ||
+      !world.putUser("User/" + edited, "e1", nullptr, kUserNormal, 0, 3))
+    return false;
+  const QByteArray file = (world.folder(edited) + "/userinfo.xml").toUtf8();
+  UserInfo record;
+  if (record.LoadFile(file.constData()) != 0) return false;
+  record.SetUserName(nameInFile.toUtf8().constData());
+  return record.SaveFile(file.constData()) == 0;
 }
 
 }  // namespace
@@ -283,14 +300,8 @@ class TestPersonnelManagePage : public QObject {
   void editSavesIntoTheListEntrysFolder() {
     QFETCH(QString, nameInFile);
     userstest::World world;
-    QVERIFY(world.putAdmin("a1", {"alice", "bob"}));
-    QVERIFY(world.putUser("User/alice", "a2", nullptr, kUserNormal, 0, 2));
-    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 0, 3));
+    QVERIFY(putHandEditedPair(world, "alice", "bob", nameInFile));
     const QByteArray bobFile = (world.folder("bob") + "/userinfo.xml").toUtf8();
-    UserInfo record;
-    QCOMPARE(record.LoadFile(bobFile.constData()), 0);
-    record.SetUserName(nameInFile.toUtf8().constData());
-    QCOMPARE(record.SaveFile(bobFile.constData()), 0);
     const QString aliceFile = world.folder("alice") + "/userinfo.xml";
     const QByteArray alice = coretest::readAll(aliceFile);
     world.login("admin");
@@ -313,6 +324,47 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(coretest::readAll(aliceFile), alice);
     QCOMPARE(QDir(world.users()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"admin", "alice", "bob"}));
+  }
+
+  // A hand edit that puts another name into bobby's userinfo.xml: his
+  // card, the edit field, the edit's and the delete's log entries and the
+  // delete prompt name bobby, the list entry's user, and the delete takes
+  // his folder alone.
+  void cardAndLogNameTheListEntrysUser_data() {
+    QTest::addColumn<QString>("nameInFile");
+    QTest::newRow("another user's name") << "bob";
+    QTest::newRow("a name nobody has") << "carol";
+    QTest::newRow("no name") << "";
+  }
+  void cardAndLogNameTheListEntrysUser() {
+    QFETCH(QString, nameInFile);
+    userstest::World world;
+    QVERIFY(putHandEditedPair(world, "bob", "bobby", nameInFile));
+    const QByteArray bob = coretest::readAll(world.folder("bob") + "/userinfo.xml");
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"bobby", "bob", "admin"}));
+    CUserInfoWidget *bobby = page.cards().value(0);
+    QCOMPARE(child<QLabel>(bobby, "m_lbUserName")->text(), QString("bobby"));
+    takeOperatorLog();
+
+    page.slot_activeWidger(bobby);
+    userstest::Tips tips;
+    page.slot_OnBtnEdit();
+    QCOMPARE(child<QLineEdit>(&page, "m_editUserName")->text(), QString("bobby"));
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList());
+    QCOMPARE(takeOperatorLog().value(0).second, text("User.Edit user") + "bobby");
+    QCOMPARE(child<QLabel>(bobby, "m_lbUserName")->text(), QString("bobby"));
+
+    page.slot_OnBtdDel();
+    QCOMPARE(tips.texts(), QStringList{text("Tip.Are you sure to delete the user :") + "bobby"});
+    QCOMPARE(takeOperatorLog().value(0).second, text("User.Del user") + "bobby");
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+    QVERIFY(!QFileInfo::exists(world.folder("bobby")));
+    QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
+    QVERIFY(listedOnDisk(world, "bob"));
+    QVERIFY(!listedOnDisk(world, "bobby"));
   }
 
   void namesThatCannotBeFoldersAreRefused_data() {
