@@ -30,6 +30,8 @@ ADJACENT = re.compile(r'"\s*\n\s*"')
 # "<Section>.<text>"; file names ("Config.ini", "OEMStyle.conf") are not keys.
 KEY_FORM = re.compile(r'^[A-Z][A-Za-z0-9]*\.\S.*$')
 FILE_NAME = re.compile(r'\.(?:[a-z0-9]{1,4}|Conf|dll)(?:\.lock)?$')
+# Date and time formats ("MM.dd hh:mm:ss") are not keys either.
+DATE_FORMAT = re.compile(r'^[yMdhHmsz]+(?:[.:\- ][yMdhHmsz]+)*$')
 
 
 def read_language(path):
@@ -96,7 +98,7 @@ def used_keys(root):
         for m in LITERAL.finditer(text):
             value = m.group(1)
             if KEY_FORM.match(value) and not FILE_NAME.search(value) and "%" not in value \
-                    and "\\" not in value:
+                    and "\\" not in value and not DATE_FORMAT.match(value):
                 used.setdefault(value, "%s:%d" % (place, text.count("\n", 0, m.start()) + 1))
     return used
 
