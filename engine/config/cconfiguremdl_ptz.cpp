@@ -1,6 +1,8 @@
 // PTZ set-up (252-258), movement (259, 260) and the other PTZ commands (261).
 #include <QLoggingCategory>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <vector>
 
 #include "cconfiguremdl.h"
@@ -9,6 +11,17 @@
 #include "ptzrecords.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcConfigure)
+
+namespace {
+
+// Whether the cached point at `place` (from 0) of the cruise visits `preset`.
+bool HoldsPresetAt(CDataManager *cache, const QString &key, int cruise, int place, int preset) {
+  std::list<PTZ_POINT> points;
+  if (place < 0 || place >= cache->getCruisePoints(key, cruise, points)) return false;
+  return std::next(points.begin(), place)->byPresetNo == uint8_t(preset);
+}
+
+}  // namespace
 
 int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
   DeviceRef device(m_dataManager, message->intAt(kDeviceIdOffset));
@@ -75,6 +88,10 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       param.route = message->intAt(20);
       param.speed = message->intAt(24);
       param.pointIndex = message->intAt(52);
+      // The point's place (from 1) rides in the dwell field, which a delete
+      // leaves unused otherwise: a camera that deletes by preset tells by it
+      // which of two points visiting the same preset goes.
+      param.dwellTime = param.pointIndex + 1;
       const bool done =
           adapter->SendPtzCtrl(login, channel, PTZ_DEL_CRUISE_POINT, &param, nullptr, 1, 0);
       // A device that can be read back decides which point went and how the
@@ -86,7 +103,13 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
         req.point = *cached;
       else
         req.point.byPresetNo = uint8_t(param.speed);
-      m_dataManager->removeCruisePoint(key, req, -1);
+      // The cache drops the point the camera dropped: the one at that place
+      // when it holds the preset, otherwise the first one that does.
+      m_dataManager->removeCruisePoint(
+          key, req,
+          HoldsPresetAt(m_dataManager, key, param.route, param.pointIndex, param.speed)
+              ? param.pointIndex
+              : -1);
       break;
     }
     case 258: {

@@ -81,8 +81,8 @@ bool ptzOfCode(int32_t code, uint8_t route, uint8_t speed, uint8_t dwell, uint8_
     case 37:  // add a cruise point: preset and dwell
       *out = PtzRequest{26, r, speed, dwell, false};
       return true;
-    case 38:  // delete a cruise point by its preset
-      *out = PtzRequest{27, r, speed, 0, false};
+    case 38:  // delete a cruise point by its preset; the dwell byte is its place (from 1, 0 none)
+      *out = PtzRequest{27, r, speed, dwell, false};
       return true;
     case 39:  // clear a cruise
       *out = PtzRequest{30, r, 0, 0, false};

@@ -217,11 +217,16 @@ void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool sto
     case 26:  // add a cruise point: route v1, preset v2, dwell v3
       if (v1 >= 0 && v1 < 32 && p.cruises[v1].size() < 64) p.cruises[v1].push_back({v2, v3});
       break;
-    case 27: {
+    case 27: {  // delete one cruise point: route v1, preset v2, its place v3 (from 1, 0 none)
       auto &points = p.cruises[v1];
-      points.erase(std::remove_if(points.begin(), points.end(),
-                                  [&](const std::pair<int, int> &pt) { return pt.first == v2; }),
-                   points.end());
+      // The point at the place given, when it holds the preset; otherwise
+      // the first point that does. A cruise may visit a preset twice.
+      auto it = v3 >= 1 && v3 <= static_cast<int>(points.size()) &&
+                        points[static_cast<size_t>(v3 - 1)].first == v2
+                    ? points.begin() + (v3 - 1)
+                    : std::find_if(points.begin(), points.end(),
+                                   [&](const std::pair<int, int> &pt) { return pt.first == v2; });
+      if (it != points.end()) points.erase(it);
       break;
     }
     case 28:
@@ -307,8 +312,10 @@ PtzState Device::ptz(int channel) const {
 }
 
 std::vector<std::array<int, 3>> Device::cruisePoints(int channel, int cruiseNo) const {
-  // Hcbridge-family devices keep route n under n - 1; the others under n.
-  const int route = m_def.family == Family::Hcbridge ? cruiseNo - 1 : cruiseNo;
+  // Hcbridge- and Modelbridge-family devices keep route n under n - 1
+  // (their libraries count from 1); Netbridge ones under n.
+  const bool fromOne = m_def.family == Family::Hcbridge || m_def.family == Family::Modelbridge;
+  const int route = fromOne ? cruiseNo - 1 : cruiseNo;
   const PtzState p = ptz(channel);
   std::vector<std::array<int, 3>> out;
   auto points = p.cruises.find(route);

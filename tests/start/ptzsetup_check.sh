@@ -7,7 +7,12 @@
 # - a middle point, then the last one, are deleted: after each the camera
 #   and the dialog's list hold the same points in the same order;
 # - after a restart of the client the dialog lists the points the camera
-#   holds.
+#   holds;
+# - on mb-ipc's Channel 1 (a Modelbridge camera, whose set-up dialog shows
+#   neither a cruise list nor stay times and speeds) the same is done with
+#   the inputs it shows: the camera holds what was chosen after each step,
+#   before and after the restart, and the dialog shows no list, none of
+#   hc-hvr's points either.
 # The camera's presets and cruise points are read from the simulator's
 # control port, the dialog's controls and rows from the client's layout
 # trace. A camera goes through the set_up_cruise and check_cruise_again
@@ -83,10 +88,9 @@ close_setup() {
     fail "the set-up dialog did not close"
 }
 
-# set_up_cruise NAME WINDOW: on camera NAME, shown in window WINDOW, sets
-# presets 1 and 2 and cruise 1 of four points, then deletes a middle
-# point and the last one; the camera and the list are compared after each.
-set_up_cruise() {
+# set_presets NAME WINDOW: opens the set-up of camera NAME, shown in window
+# WINDOW, checks that its title names the camera and sets presets 1 and 2.
+set_presets() {
   local cam=$1
   open_setup "$2"
   [ -n "$(widget_box "$DIALOG/titlebar/QLabel" ".*$cam.*")" ] ||
@@ -99,6 +103,14 @@ set_up_cruise() {
       fail "preset $p did not reach $cam ($CTL_ANSWER)"
   done
   echo "ok: presets 1 and 2 reached $cam"
+}
+
+# set_up_cruise NAME WINDOW: on camera NAME, shown in window WINDOW, sets
+# presets 1 and 2 and cruise 1 of four points, then deletes a middle
+# point and the last one; the camera and the list are compared after each.
+set_up_cruise() {
+  local cam=$1
+  set_presets "$cam" "$2"
   local want=
   for point in 1/11/1 2/12/2 1/13/3 2/14/4; do
     IFS=/ read -r preset stay speed <<< "$point"
@@ -129,6 +141,61 @@ check_cruise_again() {
   close_setup
 }
 
+# The dialog of a camera that keeps no cruise list for it: no list, no
+# stay time, no speed is shown.
+expect_no_list() {
+  layout_trace
+  for w in m_tableTrace m_editName_2 m_editSpeed; do
+    [ -z "$(widget_box "$DIALOG/.*$w")" ] ||
+      { shot "$OUT/$1-listed.png"; fail "$1: the set-up dialog shows $w"; }
+  done
+}
+# Waits until camera $1 holds points $2 while the dialog shows no list;
+# fails naming $3.
+expect_unlisted_points() {
+  local cam=$1 want=$2
+  wait_until '[ "$(camera_points "$cam")" = "$want" ]' 15 || {
+    shot "$OUT/points-failed.png"
+    fail "$3: camera $(camera_points "$cam"), expected $want"
+  }
+  expect_no_list "$cam"
+  echo "ok: $3: camera holds $want, the dialog lists none"
+}
+
+# set_up_unlisted_cruise NAME WINDOW: as set_up_cruise, for a camera whose
+# dialog shows only the preset of a point (stay time 1, no speed kept):
+# cruise 1 visits presets 1, 2, 1, 2; Delete with preset 2 chosen takes the
+# first point visiting 2 (a middle one), then the last one.
+set_up_unlisted_cruise() {
+  local cam=$1
+  set_presets "$cam" "$2"
+  expect_no_list "$cam"
+  local want=
+  for preset in 1 2 1 2; do
+    fill m_spinPoint2 "$preset"
+    click_widget "$DIALOG/.*m_btnAddPoint_2"
+    want=${want:+$want,}$preset/1/0
+    expect_unlisted_points "$cam" "$want" "$cam: a point at preset $preset added"
+  done
+  shot "$OUT/$cam-cruise.png"
+  fill m_spinPoint2 2
+  click_widget "$DIALOG/.*m_btnDelPoint_2"
+  expect_unlisted_points "$cam" 1/1/0,1/1/0,2/1/0 "$cam: the middle point at preset 2 deleted"
+  click_widget "$DIALOG/.*m_btnDelPoint_2"
+  expect_unlisted_points "$cam" 1/1/0,1/1/0 "$cam: the last point at preset 2 deleted"
+  shot "$OUT/$cam-deleted.png"
+  close_setup
+}
+
+# check_unlisted_cruise_again NAME WINDOW: after a restart the camera still
+# holds its points and its dialog shows no list.
+check_unlisted_cruise_again() {
+  open_setup "$2"
+  expect_unlisted_points "$1" 1/1/0,1/1/0 "$1: after a restart"
+  shot "$OUT/$1-restarted.png"
+  close_setup
+}
+
 # Under the filter hc-hvr: Root, Netbridge, Hcbridge, hc-hvr, Channel 1.
 HC=$(dev_id hc-hvr)
 [ -n "$HC" ] || fail "seed catalogue changed"
@@ -136,6 +203,13 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online"
 open_channel_one hc-hvr "$HC" 4 0
 set_up_cruise hc-hvr 0
+# Under the filter mb-ipc: Root, the three family groups, mb-ipc, Channel 1.
+MB=$(dev_id mb-ipc)
+[ -n "$MB" ] || fail "seed catalogue changed"
+wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb-ipc not online"
+activate_window 1
+open_channel_one mb-ipc "$MB" 5 1
+set_up_unlisted_cruise mb-ipc 1
 
 kill "$A"
 wait_exit "$A" 30
@@ -144,4 +218,8 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online again"
 open_channel_one hc-hvr "$HC" 4 0
 check_cruise_again hc-hvr 0
+wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb-ipc not online again"
+activate_window 1
+open_channel_one mb-ipc "$MB" 5 1
+check_unlisted_cruise_again mb-ipc 1
 echo "ok: the set-up dialog and the camera agree on every point (screenshots in $OUT)"

@@ -48,6 +48,8 @@ class TstConfigureMdlSim : public QObject {
   void modelbridgePresetsAndCruisesAreKeptOnTheCamera();
   void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked_data();
   void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked();
+  void cruisePointDeleteTakesTheChosenPointOnly_data();
+  void cruisePointDeleteTakesTheChosenPointOnly();
   void loggedOutDeviceIsLoggedInFirstAndContinues();
   void failedLoginAnswersMinusOne();
   void unservedCodeIsAnsweredMinusOne();
@@ -69,11 +71,12 @@ class TstConfigureMdlSim : public QObject {
 
 void TstConfigureMdlSim::initTestCase() {
   simdev::World world = SmallWorld();
-  for (const char *name : {"ptz", "later", "unlisted", "nb-ptz"})
+  for (const char *name : {"ptz", "later", "unlisted", "nb-ptz", "nb-cruise"})
     world.devices.push_back(NetbridgeDef(name));
   world.devices.push_back(OtherFamily("hc-ptz", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("mb-ptz", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cam", simdev::Family::Modelbridge));
+  world.devices.push_back(OtherFamily("mb-cruise", simdev::Family::Modelbridge));
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
   QVERIFY(m_w.createModule());
@@ -356,6 +359,69 @@ void TstConfigureMdlSim::cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked() {
   QVERIFY(reply(255, &r));
   QCOMPARE(r.result, -1);
   QVERIFY(!m_w.dataManager()->hasCruiseList(CDataManager::channelKey(device, channel)));
+}
+
+// Cameras that cannot be read back delete a point by its preset: a cruise
+// visiting a preset twice loses only the chosen visit, on the camera and in
+// the cache alike. The dwell times tell the visits apart.
+void TstConfigureMdlSim::cruisePointDeleteTakesTheChosenPointOnly_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("fac");
+  QTest::addColumn<int>("preset");
+  QTest::addColumn<int>("place");
+  QTest::addColumn<QList<int>>("left");  // the dwell times of the points left
+  const struct {
+    const char *family, *name;
+    int fac;
+  } families[] = {{"Modelbridge", "mb-cruise", kModelbridgeFac},
+                  {"Netbridge", "nb-cruise", kNetbridgeFac}};
+  // The cruise visits presets 1, 2, 1, 3, with dwell times 11 to 14.
+  for (const auto &f : families) {
+    auto row = [&](const char *what) -> QTestData & {
+      return QTest::addRow("%s, %s", f.family, what) << QString::fromUtf8(f.name) << f.fac;
+    };
+    row("the second visit of a preset") << 1 << 2 << QList<int>{11, 12, 14};
+    row("the first visit of a preset") << 1 << 0 << QList<int>{12, 13, 14};
+    row("the last point") << 3 << 3 << QList<int>{11, 12, 13};
+    row("a place visiting another preset") << 1 << 1 << QList<int>{12, 13, 14};
+  }
+}
+
+void TstConfigureMdlSim::cruisePointDeleteTakesTheChosenPointOnly() {
+  QFETCH(QString, name);
+  QFETCH(int, fac);
+  QFETCH(int, preset);
+  QFETCH(int, place);
+  QFETCH(QList<int>, left);
+  // One catalogue entry per camera, logged in at its first row.
+  static QHash<QString, int> devices;
+  if (!devices.contains(name)) {
+    devices[name] = m_w.addDevice(name.toStdString(), kConnectIp, fac);
+    QVERIFY(logIn(devices[name]));
+  }
+  const int device = devices[name];
+  const int channel = 0, cruise = 3;
+  ModuleMessage clear = request(258, device, channel);
+  clear.setIntAt(20, cruise);
+  QCOMPARE(result(&clear), 0);
+  const int presets[] = {1, 2, 1, 3};
+  for (int i = 0; i < 4; ++i)
+    QCOMPARE(addCruisePoint(device, channel, cruise, {presets[i], 11 + i, 1}, i), 0);
+
+  ModuleMessage drop = request(257, device, channel);
+  drop.setIntAt(20, cruise);
+  drop.setIntAt(24, preset);
+  drop.setIntAt(52, place);
+  QCOMPARE(result(&drop), 0);
+  QList<int> camera;
+  for (const auto &point : m_w.device(name.toStdString()).cruisePoints(channel, cruise))
+    camera << point[1];
+  QCOMPARE(camera, left);
+  std::list<PTZ_POINT> points;
+  m_w.dataManager()->getCruisePoints(CDataManager::channelKey(device, channel), cruise, points);
+  QList<int> cached;
+  for (const PTZ_POINT &point : points) cached << point.byParam2;
+  QCOMPARE(cached, left);
 }
 
 void TstConfigureMdlSim::loggedOutDeviceIsLoggedInFirstAndContinues() {

@@ -28,6 +28,8 @@ class TstLibquarn : public QObject {
   void outOfRangeCommands();
   void presetNamesReachTheCameraAsText_data();
   void presetNamesReachTheCameraAsText();
+  void cruisePointDeleteTakesOnePoint_data();
+  void cruisePointDeleteTakesOnePoint();
   void picturePages();
   void fileSearchPages();
   void lateCallbackGetsTheFirstKeyFrame();
@@ -240,6 +242,38 @@ void TstLibquarn::configReplyOfTheWrongLength() {
   if (!result) QCOMPARE(Quarn_GetLastError(), QUARN_ERR_DEVICE);
   for (size_t i = size_t(std::max(returned, 0)); i < buffer.size(); ++i)
     QCOMPARE(int(buffer[i]), 0xEE);
+  Quarn_Logout(l);
+}
+
+// A cruise point is deleted by its preset and, in the dwell byte, its place
+// (from 1; 0 for none): of a cruise visiting a preset twice only one point
+// goes. The control port numbers the cruise as the library does.
+void TstLibquarn::cruisePointDeleteTakesOnePoint_data() {
+  QTest::addColumn<int>("preset");
+  QTest::addColumn<int>("place");
+  QTest::addColumn<QList<int>>("left");  // the dwell times of the points left
+  // The cruise visits presets 1, 2, 1, 3, with dwell times 11 to 14.
+  QTest::newRow("the second visit") << 1 << 3 << QList<int>{11, 12, 14};
+  QTest::newRow("no place") << 1 << 0 << QList<int>{12, 13, 14};
+  QTest::newRow("a place visiting another preset") << 1 << 2 << QList<int>{12, 13, 14};
+  QTest::newRow("a place past the end") << 3 << 9 << QList<int>{11, 12, 13};
+}
+
+void TstLibquarn::cruisePointDeleteTakesOnePoint() {
+  QFETCH(int, preset);
+  QFETCH(int, place);
+  QFETCH(QList<int>, left);
+  const int32_t l = login("q-ipc");
+  QVERIFY(l);
+  const uint8_t cruise = 2;
+  QVERIFY(Quarn_PtzControl(l, 0, 39, cruise, 0, 0, 0));
+  const uint8_t presets[] = {1, 2, 1, 3};
+  for (uint8_t i = 0; i < 4; ++i)
+    QVERIFY(Quarn_PtzControl(l, 0, 37, cruise, presets[i], uint8_t(11 + i), 0));
+  QVERIFY(Quarn_PtzControl(l, 0, 38, cruise, uint8_t(preset), uint8_t(place), 0));
+  QList<int> held;
+  for (const auto &point : m_sim->device("q-ipc")->cruisePoints(0, cruise)) held << point[1];
+  QCOMPARE(held, left);
   Quarn_Logout(l);
 }
 
