@@ -131,6 +131,7 @@ int main(int argc, char *argv[]) {
   dm->loadAll();
   const int code2 = addCamera("dome-2", 2, 1);
   const int code4 = addCamera("dome-4", 4, 2);
+  const int code13 = addCamera("dome-13", 13, 3);
   fillCaches(code2, code4);
   showLive(0, code2);
   showLive(1, code4);
@@ -174,6 +175,11 @@ int main(int argc, char *argv[]) {
   setup->SetChannelInfo(1, code4, kChannel);
   setup->show();
   ok = SaveSettled(setup, dir, "live-setup-code4.png", "live-gallery") && ok;
+  setup->hide();
+  // The same dialog opened next on a camera whose cruise list it hides.
+  setup->SetChannelInfo(1, code13, kChannel);
+  setup->show();
+  ok = SaveSettled(setup, dir, "live-setup-code13.png", "live-gallery") && ok;
   setup->hide();
   return ok ? 0 : 1;
 }

@@ -136,7 +136,11 @@ void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
                      static_cast<QWidget *>(m_tableTrace)})
     w->setVisible(details);
   if (!details) {
-    adjustSize();
+    // Without the list nothing needs room to grow: the window is as high as
+    // its rows, not as the list's window was.
+    for (QLayout *l : findChildren<QLayout *>()) l->invalidate();
+    if (layout()) layout()->activate();
+    resize(sizeHint().width(), minimumSizeHint().height());
     return;
   }
   LoadPoints();

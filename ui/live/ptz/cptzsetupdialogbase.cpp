@@ -20,6 +20,9 @@
 namespace {
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 20;
+// A section title is one line high: a taller one, given the room a window
+// has left over, leaves its arrow above its text.
+constexpr int kSectionTitleHeight = 20;
 constexpr int kRowHeight = 20;
 }  // namespace
 
@@ -126,6 +129,7 @@ CEladticTitle *CPtzSetupDialogBase::SectionTitle(QWidget *parent, const char *te
   auto *title = new CEladticTitle(parent);
   // Fitted to its text with the arrow right after it.
   title->setTitleText(PtzTr(textKey));
+  title->setFixedHeight(kSectionTitleHeight);
   return title;
 }
 
