@@ -52,7 +52,7 @@ QString Text(const QList<Point> &points) {
   return out.join(QLatin1Char(' '));
 }
 
-// The points of the cruise 1.
+// Cruise 1 as an operator left it: six points, preset 3 visited twice.
 const QList<Point> kSeeded = {{1, 11, 1}, {2, 12, 2}, {3, 13, 3},
                               {4, 14, 4}, {5, 15, 5}, {3, 16, 6}};
 
@@ -174,7 +174,7 @@ void TestPtzSetupSim::cleanupTestCase() {
   CAppContext::instance()->liveWndInfo(kWindow)->reset();
 }
 
-// Each case starts from the cruise 1 on the camera and, as after a
+// Each case starts from that cruise 1 on the camera and, as after a
 // restart, nothing of it cached.
 void TestPtzSetupSim::init() {
   m_tips.shown.clear();
