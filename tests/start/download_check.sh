@@ -48,14 +48,11 @@ click_at "$bx" "$by"
 read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
 click_at "$sx" "$sy"
 wait_for_line "$LOG" "result list: 24 rows" 15 || fail "the result list did not get the channel's 24 recordings"
-read -r rx ry < <(where "result button")
-click_at "$rx" "$ry"
-sleep 1
+open_result_list || fail "the Results button showed no result list"
 
 # ---- 3. Two recordings into the download queue -----------------------------
-# Both links are read first: queuing a row traces the window anew.
-read -r l1x l1y < <(wait_where "download link 1" 5) || fail "no Download link on row 1"
-read -r l2x l2y < <(wait_where "download link 2" 5) || fail "no Download link on row 2"
+read -r l1x l1y < <(result_link "download link 1") || fail "no Download link on row 1"
+read -r l2x l2y < <(result_link "download link 2") || fail "no Download link on row 2"
 # The download page first (the result list stays on top of it), so that the
 # bars are seen while they move.
 read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
@@ -67,11 +64,7 @@ click_at "$l2x" "$l2y"
 close_prompt || fail "queuing row 2 showed no prompt"
 cp "$T/prompt.png" "$OUT/queued-prompt.png"
 # The result list stays on top: it is closed with its title bar's close box.
-read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
-  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
-[ -n "${qw:-}" ] || fail "the result list was not traced"
-click_at $((qx + qw - 12)) $((qy + 12))
-[ "$(count_lines 'download link 1 at')" -ge 1 ] || fail "no Download link traced"
+close_result_list || fail "the result list was not traced"
 
 # ---- 4. The download page: both bars reach 100 % ---------------------------
 wait_for_line "$LOG" "download [0-9]* of row 0 started" 15 || fail "the first download did not start"
@@ -92,19 +85,19 @@ echo "ok: two recordings downloaded one after the other ($(find "$T/User" -name 
 # ---- 4b. A download deleted on its way leaves no file ----------------------
 # The fifty-minute recording once more, from the result list; its new row is
 # the third, and its file the first's name with "(1)".
+# The Results button shows once the search page has opened and been traced
+# (the download page's trace has none).
 queue_first_recording() {
   read -r hx hy < <(wait_where "page header 0" 5) || fail "no search page header"
   click_at "$hx" "$hy"
-  read -r rx ry < <(wait_where "result button" 5) || fail "no result button"
-  click_at "$rx" "$ry"
-  read -r l1x l1y < <(wait_where "download link 1" 5) || fail "no Download link on row 1"
+  wait_until '[ -n "$(where "result button")" ]' 10 || fail "the search page did not open"
+  open_result_list || fail "the Results button showed no result list again"
+  read -r l1x l1y < <(result_link "download link 1") || fail "no Download link on row 1"
   read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
   click_at "$hx" "$hy"
   click_at "$l1x" "$l1y"
   close_prompt || fail "queuing row 1 again showed no prompt"
-  read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
-    sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
-  click_at $((qx + qw - 12)) $((qy + 12))
+  close_result_list || fail "the result list was not traced"
 }
 # The file name the n-th start of row 2 went into.
 started_name() {

@@ -90,23 +90,10 @@ search() {
 # fails unless its first rows are shown at this first click. A message box
 # that the search opened would stand in the way of the click.
 results() {
-  local rx ry n lines qx qy qw qh
-  n=$(count_lines "result list at ")
-  lines=$(wc -l < "$LOG")
-  read -r rx ry < <(where "result button")
-  click_at "$rx" "$ry"
-  wait_more "result list at " "$n" 5 || fail "the Results button showed no list (a message box in the way?)"
-  # The rows in view are traced right after the list's place.
-  for _ in $(seq 1 20); do
-    tail -n +"$((lines + 1))" "$LOG" | grep -q "zorv.ui.record: play link 1 at" && break
-    sleep 0.1
-  done
-  tail -n +"$((lines + 1))" "$LOG" | grep -q "zorv.ui.record: play link 1 at" ||
-    fail "the list showed no row at the first click"
+  open_result_list 5 || fail "the Results button showed no list (a message box in the way?)"
+  result_link "play link 1" 2 > /dev/null || fail "the list showed no row at the first click"
   shot "$OUT/$1.png"
-  read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
-    sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
-  click_at $((qx + qw - 12)) $((qy + 12))
+  close_result_list || fail "the result list was not traced"
 }
 # The pictures the answers so far reported, one number a line.
 answered() { grep -o "record query [0-9]* answered: result 0, [0-9-]* entries" "$LOG" | awk '{print $7}'; }

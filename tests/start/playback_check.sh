@@ -72,18 +72,11 @@ shot "$OUT/search-panel.png"
 echo "ok: three channels searched, one query after another, 24 recordings listed"
 
 # ---- 3. The result list ------------------------------------------------------
-read -r rx ry < <(where "result button")
-lists=$(count_lines "zorv.ui.record: result list at ")
-click_at "$rx" "$ry"
-wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
-  fail "the result list did not show"
+open_result_list || fail "the result list did not show"
 shot "$OUT/result-list.png"
-read -r qx qy qw qh < <(grep -E "zorv.ui.record: result list at " "$LOG" | tail -n 1 |
-  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
-[ -n "${qw:-}" ] || fail "the result list did not show"
 # ---- 4. Playback by file: the Play link of the second recording -------------
 # The list hides itself and the recording plays in the active pane, pane 0.
-read -r plx ply < <(wait_where "play link 2" 5) || fail "no Play link on the second row"
+read -r plx ply < <(result_link "play link 2") || fail "no Play link on the second row"
 click_at "$plx" "$ply"
 wait_for_line "$LOG" "file playback of 1 file(s) started in window 0" 10 || fail "the Play link started no playback"
 sleep 1

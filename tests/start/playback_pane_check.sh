@@ -180,14 +180,10 @@ echo "ok: two channels in step lay out four panes; the stop ends both"
 
 # ---- 7. Pane 4 plays a listed recording by file -------------------------------
 play_row_in_pane_4() {
-  local lists x y
+  local x y
   activate 3
-  read -r x y < <(where "result button")
-  lists=$(count_lines "zorv.ui.record: result list at ")
-  click_at "$x" "$y"
-  wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
-    fail "the result list did not show"
-  read -r x y < <(wait_where "play link 1" 5) || fail "no Play link on the first row"
+  open_result_list || fail "the result list did not show"
+  read -r x y < <(result_link "play link 1") || fail "no Play link on the first row"
   click_at "$x" "$y"
   wait_for_line "$LOG" "file playback of 1 file(s) started in window 3" 10 || fail "the Play link started no playback in pane 4"
   wait_pane 3 2 1 "the file in pane 4"

@@ -67,6 +67,41 @@ next_line() {
   for _ in $(seq 1 60); do [ "$(count_lines "pane states (sync")" -gt "$n" ] && break; sleep 0.1; done
   pane_line
 }
+# The result list is a window of its own over the page. Its links are traced
+# with its place each time it shows, and the page's own traces that follow
+# (a page settling, a tree scroll) do not list them again: they are read
+# from the list's last showing, not from the page's last trace.
+# open_result_list clicks the Results button of the page's last trace and
+# waits up to $1 s (10) for the list to show; result_link waits up to $2 s
+# (5) for "X Y" of link $1 ("play link 2", "download link 1") in the list as
+# last shown; close_result_list clicks the close box in its title bar.
+open_result_list() {
+  local x y lists
+  read -r x y < <(where "result button")
+  [ -n "${y:-}" ] || return 1
+  lists=$(count_lines "zorv.ui.record: result list at ")
+  click_at "$x" "$y"
+  wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' "${1:-10}"
+}
+result_trace() {
+  awk '/zorv.ui.record: result list at / {n = 0; delete l} {l[++n] = $0} END {for (i = 1; i <= n; i++) print l[i]}' "$LOG"
+}
+result_link() {
+  local p end=$((SECONDS + ${2:-5}))
+  while :; do
+    p=$({ result_trace | grep -E "zorv.ui.record: $1 at " || true; } | head -n 1 |
+      sed -E 's/.* at ([0-9-]+) ([0-9-]+).*/\1 \2/')
+    if [ -n "$p" ]; then echo "$p"; return 0; fi
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+close_result_list() {
+  local qx qy qw qh
+  read -r qx qy qw qh < <(where_rect "result list")
+  [ -n "${qh:-}" ] || return 1
+  click_at $((qx + qw - 12)) $((qy + 12))
+}
 # The last traced rectangle of a target: "X Y W H" of the line matching $1.
 where_rect() {
   { grep -E "zorv.ui.record: $1 at " "$LOG" || true; } | tail -n 1 |
