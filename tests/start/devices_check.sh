@@ -354,9 +354,7 @@ wait_for_line "$LOG" "found devices added: 0 of 2 refused: 2" 20 ||
 wait_widget textEdit 15 ".*Not added:.*managed as nb-ipc.*" > /dev/null &&
   wait_widget textEdit 1 ".*Not added:.*managed as nb-p2p.*" > /dev/null ||
   { shot "$OUT/devices-managed-no-notice.png"; fail "the notice does not name nb-ipc and nb-p2p as managed"; }
-n=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | tail -n 1 || true)
-[ -n "$n" ] || fail "the notice has no window"
-wait_until "notice_risen $n" 15 || fail "the notice did not rise into place"
+risen_notice "$A" > /dev/null || fail "the notice has no window or did not rise into place"
 shot "$OUT/devices-managed-refused.png"
 [ "$(grep -c '<Device ' "$T/User/admin/data.xml")" = "$MANAGED" ] ||
   fail "select all of the sample world added devices: $(grep -o 'Adress="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"

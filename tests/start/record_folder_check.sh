@@ -81,9 +81,7 @@ click_box "$b"
 wait_widget textEdit 15 ".*cannot be written: $PICTURES/" > /dev/null ||
   { shot "$OUT/no-notice.png"; fail "no notice names $PICTURES"; }
 # The notice rises out of the corner; shot once it stands still.
-n=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | tail -n 1 || true)
-[ -n "$n" ] || fail "the notice has no window"
-wait_until "notice_risen $n" 15 || fail "the notice did not rise into place"
+risen_notice "$A" > /dev/null || fail "the notice has no window or did not rise into place"
 shot "$OUT/snapshot-refused.png"
 no_files || fail "a picture file appeared"
 echo "ok: a snapshot names $PICTURES in the notice"

@@ -145,3 +145,12 @@ notice_risen() {
   screen=$(xdotool getdisplaygeometry | cut -d' ' -f2)
   [ "$Y" = "$before" ] && [ $((Y + HEIGHT)) -le $((screen + 20)) ]
 }
+# Waits up to 15 s for the notice of program $1 (a window titled "Prompt")
+# to stand where it rises to; prints its window id.
+risen_notice() {
+  local n
+  n=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | tail -n 1 || true)
+  [ -n "$n" ] || return 1
+  wait_until "notice_risen $n" 15 || return 1
+  echo "$n"
+}
