@@ -1,6 +1,6 @@
 #pragma once
-// Detects a stalled recording download: a download that received nothing new
-// for kStallLimitMs is declared ended. All times are milliseconds.
+// Detects a stalled recording download: one that received nothing new for
+// kStallLimitMs. All times are milliseconds.
 #include <QMutex>
 #include <QThread>
 #include <QWaitCondition>

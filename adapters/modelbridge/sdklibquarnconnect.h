@@ -31,12 +31,12 @@ struct StreamRecord {
   WatchdogMark mark;
   uint32_t total = 0;
   uint32_t received = 0;
+  bool stalled = false;  // the watchdog saw no bytes for its limit; bytes clear it
   // Which seeks the stream takes (live video and downloads none).
   adaptercommon::PlaybackKind kind = adaptercommon::PlaybackKind::None;
   int32_t speedSteps = 0;  // from normal, where the library's steps took it
 };
 
-constexpr uint32_t kReceivedStalled = 0xFFFFFFFFu;  // reported as -1
 constexpr int32_t kErrorDataFunction = -10009;
 
 class SDKLibquarnConnect {

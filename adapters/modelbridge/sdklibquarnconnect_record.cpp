@@ -271,17 +271,18 @@ bool SDKLibquarnConnect::DeliverData(int32_t handle, int32_t dataType, const cha
     s.dataCallback(handle, dataType, buffer, size, s.user);
     return true;
   }
-  if (size > 0 && s.received != kReceivedStalled)
+  if (size > 0) {
     s.received = static_cast<uint32_t>(
         std::min<uint64_t>(uint64_t(s.received) + uint64_t(size), uint64_t(s.total)));
+    s.stalled = false;
+  }
   if (s.recording && s.recorder && buffer && size > 0) {
     int consumed = 0;
     s.recorder->InputData(reinterpret_cast<const uint8_t *>(buffer), size, &consumed);
   }
   if (s.dataCallback) s.dataCallback(handle, dataType, buffer, size, s.user);
   if (s.posCallback)
-    s.posCallback(handle, static_cast<int32_t>(s.total),
-                  s.received == kReceivedStalled ? -1 : static_cast<int32_t>(s.received), s.user);
+    s.posCallback(handle, static_cast<int32_t>(s.total), static_cast<int32_t>(s.received), s.user);
   return true;
 }
 
@@ -312,10 +313,14 @@ void SDKLibquarnConnect::OnWatchdogPass(int32_t handle, int64_t nowMs) {
   auto it = m_streams.find(handle);
   if (it == m_streams.end()) return;
   StreamRecord &s = *it->second;
-  if (!s.recording || s.received == kReceivedStalled) return;
+  if (!s.recording || s.stalled) return;
+  // A device that holds its recording back has not finished it: the end
+  // marker would pass the bytes so far off as the whole file. The engine
+  // judges a quiet download failed for every family; this only tells.
   if (WatchdogPass(nowMs, s.received, &s.mark)) {
-    s.received = kReceivedStalled;
-    if (s.posCallback) s.posCallback(handle, static_cast<int32_t>(s.total), -1, s.user);
+    s.stalled = true;
+    qCInfo(lcModelbridge, "download %d: nothing received for %lld s at %u of %u bytes", handle,
+           static_cast<long long>(kStallLimitMs / 1000), s.received, s.total);
   }
 }
 

@@ -68,6 +68,7 @@ CPlaybackChannel::~CPlaybackChannel() {
 
 bool CPlaybackChannel::SetTargetPath(const QByteArray &path, bool /*picture*/) {
   if (path.size() >= kTargetPathBytes) return false;
+  QMutexLocker lock(&m_targetLock);
   m_targetPath = path;
   return true;
 }
@@ -324,8 +325,11 @@ void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
     m_done.store(total);
     m_lastCallback.store(0);
   } else {
+    // A download lives while its count moves: an adapter that reports on a
+    // timer repeats the count of a download that its device holds back.
+    if (!m_download.load() || done != m_done.load() || m_lastCallback.load() == 0)
+      m_lastCallback.store(NowSeconds());
     m_done.store(done);
-    m_lastCallback.store(NowSeconds());
   }
   qCDebug(lcPlaybackChannel, "-----download-pose callback---- %d downsize %d totalsize %d",
           progress, done, total);
@@ -379,6 +383,18 @@ void CPlaybackChannel::SettleUnfinishedTarget() {
   }
   qCInfo(lcPlaybackChannel).noquote()
       << "download" << m_sessionId.load() << "kept as" << QFileInfo(partial).fileName();
+}
+
+bool CPlaybackChannel::TargetGrewThisSecond(unsigned now) {
+  if (m_targetLookedAt.exchange(now) == now) return false;
+  QByteArray path;
+  {
+    QMutexLocker lock(&m_targetLock);
+    path = m_targetPath;
+  }
+  if (path.isEmpty()) return false;
+  const qint64 size = QFileInfo(QFile::decodeName(path)).size();
+  return m_targetBytes.exchange(size) < size;
 }
 
 // ---- Positions -----------------------------------------------------------------
@@ -436,9 +452,11 @@ void CPlaybackChannel::CheckOnce() {
   if (m_playHandle.load() == 0 || !m_listener) return;
   const unsigned now = NowSeconds();
   if (m_download.load()) {
+    if (m_endReported.load() || m_stallReported.load()) return;
+    if (m_lastCallback.load() != 0 && TargetGrewThisSecond(now)) m_lastCallback.store(now);
     // A stall is a failure however far the bytes got: only the end marker
     // or all the bytes make a download complete. It is said once.
-    if (!m_endReported.load() && DownloadStalled(now, m_lastCallback.load(), m_total.load()) &&
+    if (DownloadStalled(now, m_lastCallback.load(), m_total.load()) &&
         !m_stallReported.exchange(true))
       Report(PLAYBACK_EVENT_STALLED, 0);
     return;
@@ -508,5 +526,7 @@ void CPlaybackChannel::Reset() {
   m_lastCallback.store(0);
   m_endReported.store(false);
   m_stallReported.store(false);
+  m_targetBytes.store(0);
+  m_targetLookedAt.store(0);
   m_openAfterStop = false;
 }

@@ -96,10 +96,17 @@ class CPlaybackChannel {
   // A download that was not complete when it stopped leaves no file under
   // its target name: a failed one is kept as partial, any other removed.
   void SettleUnfinishedTarget();
+  // Once a second of the clock, on the worker: true when a download's file
+  // grew since the last look (a sign of life when its count moves in steps
+  // too coarse to show it).
+  bool TargetGrewThisSecond(unsigned now);
 
   IPlaybackListener *m_listener;
   MediaServices m_services;
   QByteArray m_targetPath;
+  QMutex m_targetLock;  // m_targetPath's writes against the worker's reads
+  std::atomic<qint64> m_targetBytes{0};
+  std::atomic<unsigned> m_targetLookedAt{0};
 
   std::atomic<int> m_kind{0};
   std::atomic<int> m_sessionId{0};

@@ -116,6 +116,7 @@ class TstPlaybackMdlSim : public QObject {
   void busyRefusalNamesWhatHoldsTheChannel_data();
   void busyRefusalNamesWhatHoldsTheChannel();
   void filePlaybackEndsAt10000ExactlyOnce();
+  void stalledDownloadIsReportedOnceAsAFailure_data();
   void stalledDownloadIsReportedOnceAsAFailure();
   void filePlaybackOfAPaneGoneBeforeItsStartDrawsNowhere();
   void familiesQueryPlayAndDownload_data();
@@ -503,15 +504,24 @@ void TstPlaybackMdlSim::filePlaybackOfAPaneGoneBeforeItsStartDrawsNowhere() {
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, orphan, CPlaybackChannel::kPlayFile)), 0);
 }
 
+// Every family: a device that holds its recording back is a failure, never
+// a finished download, and what came is kept under a partial name.
+void TstPlaybackMdlSim::stalledDownloadIsReportedOnceAsAFailure_data() {
+  familiesQueryPlayAndDownload_data();
+}
+
 void TstPlaybackMdlSim::stalledDownloadIsReportedOnceAsAFailure() {
-  const RecordFileInfo entry = recording(m_nb, kLongStart);
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  const int id = device == "nb" ? m_nb : device == "hc" ? m_hc : m_mb;
+  const RecordFileInfo entry = recording(id, kLongStart);
   QCOMPARE(entry.startTime, kLongStart);
-  simdev::Device &dev = m_w.login().device("nb");
+  simdev::Device &dev = m_w.login().device(device.toStdString());
   dev.setStall(0, 0, true);
-  const int session = fileSession(m_nb, entry, 2);
+  const int session = fileSession(id, entry, 2);
   ModuleMessage start = Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kDownloadFile);
-  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256,
-                       qPrintable(m_files.filePath("stalled.zfr")));
+  const QString target = m_files.filePath("stalled-" + device + "." + suffix);
+  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
   QCOMPARE(request(start), 0);
   // Let some bytes through, then hold the rest back for good.
   dev.setStall(0, 0, false);
@@ -521,15 +531,34 @@ void TstPlaybackMdlSim::stalledDownloadIsReportedOnceAsAFailure() {
   QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
   QVERIFY(value > 0 && value < 1000);
   while (event(session, &type, &value, 200)) QVERIFY(value < 1000);
+  // The Modelbridge adapter watches its downloads on the real clock, every
+  // second, with a 15 s limit: nothing is to come of it while the bytes
+  // are held back.
+  if (device == "mb")
+    QVERIFY2(!event(session, &type, &value, 18000),
+             qPrintable(QStringLiteral("event %1 value %2 during the hold").arg(type).arg(value)));
 
-  m_w.clock().advance(31000);
-  QVERIFY(event(session, &type, &value));
-  QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
+  // The clock moves a second at a time with a moment between the steps, so
+  // that an adapter that reports its count on a timer (Hcbridge polls) is
+  // heard in between: the same count again is no sign of life.
+  bool stalled = false;
+  for (int step = 0; step < 90 && !stalled; ++step) {
+    m_w.clock().advance(1000);
+    while (!stalled && event(session, &type, &value, 60)) {
+      stalled = type == PLAYBACK_EVENT_STALLED;
+      if (!stalled) QVERIFY2(value < 1000, "a held download reported complete");
+    }
+  }
+  QVERIFY(stalled);
   QCOMPARE(value, 0);
   // Said once, and never turned into a success.
   m_w.clock().advance(31000);
   QVERIFY(!event(session, &type, &value, 300));
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+  QVERIFY(!QFileInfo::exists(target));
+  const QFileInfo partial(m_files.filePath("stalled-" + device + ".partial." + suffix));
+  QVERIFY2(partial.exists(), qPrintable(partial.filePath()));
+  QVERIFY(partial.size() > 0);
 }
 
 void TstPlaybackMdlSim::familiesQueryPlayAndDownload_data() {
