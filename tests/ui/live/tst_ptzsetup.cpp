@@ -227,6 +227,33 @@ class TestPtzSetup : public QObject {
     }
   }
 
+  // The cruise list shows preset, stay and speed; the point's place on the
+  // device is kept in a column of its own that the operator does not see
+  // (the header stretched it into view with 0-based numbers).
+  void cruiseListShowsNoPointPlace() {
+    World w;
+    const int hc = w.device(4, "hc-cam");
+    const QString key = CDataManager::channelKey(hc, kChannel);
+    for (int p = 1; p <= 3; ++p) ptztest::AddCruisePoint(key, 1, ptztest::Point(p, "", p, p + 10, p - 1));
+    w.showLive(kWindow, hc, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, hc, kChannel);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget *table = dialog.m_tableTrace;
+    QCOMPARE(table->rowCount(), 3);
+    QStringList shown;
+    for (int c = 0; c < table->columnCount(); ++c)
+      if (!table->isColumnHidden(c) && table->columnWidth(c) > 0)
+        shown << table->horizontalHeaderItem(c)->text();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(Column(table, 0), QStringList({"1", "2", "3"}));
+    // The place still travels with the row: a delete names the chosen point.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualItemRect(table->item(2, 0)).center());
+    QCOMPARE(dialog.selectedPoint(), 2);
+  }
+
   void closedChannelDisablesTheDialog() {
     World w;
     const int dev = w.device(0);

@@ -111,7 +111,9 @@ void CPtzFuncSetWidgetEx::BuildForm() {
                              QStringLiteral("PTZ.Speed"), QStringLiteral("PTZ.Point_No")});
   m_tableTrace->setMaximumSize(650, 220);
   for (int c = kColPreset; c <= kColSpeed; ++c) m_tableTrace->setColumnWidth(c, 100);
-  m_tableTrace->setColumnWidth(kColIndex, 0);
+  // The point's place on the device travels with its row, unseen: the
+  // stretched header would widen a zero-width last column into view.
+  m_tableTrace->setColumnHidden(kColIndex, true);
   trace->addWidget(m_tableTrace, 2, 0, 1, 4);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch(1);
