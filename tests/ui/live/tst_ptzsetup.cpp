@@ -1,6 +1,7 @@
 // The two PTZ set-up dialogs: the requests they post for their window, the
 // replies that change their lists, and the refusals they tell.
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -252,6 +253,37 @@ class TestPtzSetup : public QObject {
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
                       table->visualItemRect(table->item(2, 0)).center());
     QCOMPARE(dialog.selectedPoint(), 2);
+  }
+
+  // Opened on a camera whose cruise list it hides, after one whose list it
+  // showed, while the dialog is hidden: its rows stand at their own height
+  // (the list's window height, left over, pushed them apart).
+  void unlistedDialogIsAsHighAsItsRows() {
+    World w;
+    const int hc = w.device(4, "hc-cam");
+    const int mb = w.device(13, "mb-cam");
+    w.showLive(kWindow, hc, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, hc, kChannel);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    dialog.hide();
+    w.showLive(kWindow, mb, kChannel);
+    dialog.SetChannelInfo(kWindow, mb, kChannel);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!dialog.m_tableTrace->isVisible());
+    auto *frame = dialog.findChild<QFrame *>(QStringLiteral("frame"));
+    QVERIFY(frame);
+    for (QWidget *row : frame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!row->isVisible()) continue;
+      QVERIFY2(row->height() <= row->sizeHint().height() + 2,
+               qPrintable(QStringLiteral("%1 %2 is %3 high for %4")
+                              .arg(row->metaObject()->className(), row->objectName())
+                              .arg(row->height())
+                              .arg(row->sizeHint().height())));
+    }
   }
 
   void closedChannelDisablesTheDialog() {

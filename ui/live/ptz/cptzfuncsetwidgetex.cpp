@@ -139,9 +139,17 @@ void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
     w->setVisible(details);
   if (!details) {
     // Without the list nothing needs room to grow: the window is as high as
-    // its rows, not as the list's window was.
-    for (QLayout *l : findChildren<QLayout *>()) l->invalidate();
-    if (layout()) layout()->activate();
+    // its rows, not as the list's window was. A hidden window lays itself
+    // out again only once shown, so each container is laid out here,
+    // innermost first, for the sizes to count only what shows.
+    QList<QWidget *> containers = findChildren<QWidget *>();
+    containers.prepend(this);
+    for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
+      if (!(*it)->layout()) continue;
+      (*it)->layout()->invalidate();
+      (*it)->layout()->activate();
+      (*it)->updateGeometry();
+    }
     resize(sizeHint().width(), minimumSizeHint().height());
     return;
   }
