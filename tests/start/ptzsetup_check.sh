@@ -15,8 +15,9 @@
 #   hc-hvr's points either.
 # The camera's presets and cruise points are read from the simulator's
 # control port, the dialog's controls and rows from the client's layout
-# trace. A camera goes through the set_up_cruise and check_cruise_again
-# rounds by name, so further cameras can be added as further rounds.
+# trace. A camera goes through the set_up_cruise (or set_up_unlisted_cruise)
+# and check_again rounds by name, so further cameras can be added as further
+# rounds.
 # Usage: ptzsetup_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -132,11 +133,12 @@ set_up_cruise() {
   close_setup
 }
 
-# check_cruise_again NAME WINDOW: after a restart, the set-up of camera
-# NAME, shown in window WINDOW, lists the points the camera holds.
-check_cruise_again() {
+# check_again NAME WINDOW EXPECT POINTS: after a restart, the set-up of
+# camera NAME, shown in window WINDOW, opens and EXPECT (expect_points or
+# expect_unlisted_points) finds the POINTS the camera kept.
+check_again() {
   open_setup "$2"
-  expect_points "$1" 1/11/1,1/13/3 "$1: after a restart"
+  "$3" "$1" "$4" "$1: after a restart"
   shot "$OUT/$1-restarted.png"
   close_setup
 }
@@ -187,15 +189,6 @@ set_up_unlisted_cruise() {
   close_setup
 }
 
-# check_unlisted_cruise_again NAME WINDOW: after a restart the camera still
-# holds its points and its dialog shows no list.
-check_unlisted_cruise_again() {
-  open_setup "$2"
-  expect_unlisted_points "$1" 1/1/0,1/1/0 "$1: after a restart"
-  shot "$OUT/$1-restarted.png"
-  close_setup
-}
-
 # Under the filter hc-hvr: Root, Netbridge, Hcbridge, hc-hvr, Channel 1.
 HC=$(dev_id hc-hvr)
 [ -n "$HC" ] || fail "seed catalogue changed"
@@ -217,9 +210,9 @@ wait_exit "$A" 30
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online again"
 open_channel_one hc-hvr "$HC" 4 0
-check_cruise_again hc-hvr 0
+check_again hc-hvr 0 expect_points 1/11/1,1/13/3
 wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb-ipc not online again"
 activate_window 1
 open_channel_one mb-ipc "$MB" 5 1
-check_unlisted_cruise_again mb-ipc 1
+check_again mb-ipc 1 expect_unlisted_points 1/1/0,1/1/0
 echo "ok: the set-up dialog and the camera agree on every point (screenshots in $OUT)"
