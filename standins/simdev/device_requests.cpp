@@ -158,6 +158,9 @@ void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool sto
   ++p.commands;
   p.stopped = stop;
   const int step = stop ? 0 : std::max(1, std::min(v1, 64));
+  // A movement or lens command, its stop too, ends a pattern that runs
+  // (it stays recorded).
+  if (command <= 13 && p.track == 3) p.track = 2;
   switch (command) {
     case 0:
       p.tilt += step;

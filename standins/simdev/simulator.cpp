@@ -422,7 +422,8 @@ std::string Simulator::control(const std::string &line) {
     for (const auto &preset : p.presets) out << (first ? "" : ",") << preset.first, first = false;
     const auto route = p.cruises.find(p.route);
     out << " route=" << p.route
-        << " points=" << (route == p.cruises.end() ? 0 : route->second.size()) << "\n";
+        << " points=" << (route == p.cruises.end() ? 0 : route->second.size())
+        << " track=" << p.track << "\n";
     return out.str();
   }
   if (cmd == "cruise") {

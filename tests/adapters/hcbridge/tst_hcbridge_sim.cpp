@@ -88,6 +88,7 @@ class TestHcbridgeSim : public QObject {
   void unknownHandlesAnswerZero();
   void ptzPresetsAndCruise();
   void ptzWithoutLiveGoesNowhere();
+  void patternRunsOnceRecordedAndStops();
   void recordSearchReportsSixty();
   void recordSearchReachesIpChannel();
   void pictureSearchListsNoRecordings_data();
@@ -459,6 +460,44 @@ void TestHcbridgeSim::ptzWithoutLiveGoesNowhere() {
   std::vector<uint8_t> block(kCruiseBlockBytes, 0);
   QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(6), int32_t(PTZ_READ_CRUISE), &p,
                      static_cast<void *>(block.data()), int32_t(1), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+// The pattern (the vendor's track) runs only once one was recorded; its
+// stop, a stopped movement, ends the run on the camera; line scan has no
+// vendor command and reaches nothing.
+void TestHcbridgeSim::patternRunsOnceRecordedAndStops() {
+  const int32_t h = login("hc-hvr");
+  CallbackRecorder rec;
+  int32_t error = 0;
+  const int channel = 7;
+  const int32_t live =
+      KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(channel), int32_t(0), int32_t(0),
+                &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error);
+  QVERIFY(live);
+  simdev::Device &camera = *m_sim->device("hc-hvr");
+  auto send = [&](int32_t command) {
+    PtzParam p;
+    std::memset(&p, 0, sizeof p);
+    p.route = 1;
+    return KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), command, &p,
+                     static_cast<void *>(nullptr), int32_t(0), int32_t(0));
+  };
+  QVERIFY(!send(PTZ_TRACK_RUN));  // nothing recorded yet
+  QCOMPARE(camera.ptz(channel).track, 0);
+  const int before = camera.ptz(channel).commands;
+  QVERIFY(!send(PTZ_VENDOR_44));
+  QCOMPARE(camera.ptz(channel).commands, before);
+  QVERIFY(send(PTZ_TRACK_RECORD_START));
+  QVERIFY(send(PTZ_TRACK_RECORD_STOP));
+  QVERIFY(send(PTZ_TRACK_RUN));
+  QCOMPARE(camera.ptz(channel).track, 3);
+  QVERIFY(send(PTZ_TRACK_STOP));
+  QCOMPARE(camera.ptz(channel).track, 2);  // still recorded, no longer running
+  QVERIFY(send(PTZ_TRACK_RUN));
+  QCOMPARE(camera.ptz(channel).track, 3);
+  QVERIFY(send(PTZ_TRACK_STOP));
+  KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(channel));
   KVAR_CALL(m_lib, Kvar_Logout, h);
 }
 

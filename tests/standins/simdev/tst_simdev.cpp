@@ -558,7 +558,7 @@ void TestSimdev::controlPortAnswers_data() {
   QTest::newRow("ptz state") << QByteArray("ptz dvr 1")
                              << QByteArray(
                                     "OK pan=0 tilt=0 zoom=0 focus=0 iris=0 last=-1 preset=-1 "
-                                    "cruising=0 presets= route=-1 points=0\n");
+                                    "cruising=0 presets= route=-1 points=0 track=0\n");
   QTest::newRow("ptz bad channel") << QByteArray("ptz dvr 99") << QByteArray("ERR usage");
   QTest::newRow("overlong line") << QByteArray(2000, 'x') << QByteArray("ERR line too long");
 }
