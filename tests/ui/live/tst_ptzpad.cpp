@@ -13,6 +13,7 @@
 #include "ctoolswidget.h"
 #include "ptzcontralwidget.h"
 #include "ptztestworld.h"
+#include "tipsdlg.h"
 
 using ptztest::World;
 
@@ -244,6 +245,96 @@ class TestPtzPad : public QObject {
     ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &reply); });
     QTRY_VERIFY(pad.button(PadControl::Scan)->isChecked());
     QVERIFY(!pad.button(PadControl::Pattern)->isChecked());
+  }
+
+  // A command the camera refused, or that never reached it, is told; the
+  // run toggles go back to the last state the camera took, a light or
+  // wiper toggle to the state it had.
+  void refusedCommandIsTold_data() {
+    QTest::addColumn<int>("fac");
+    QTest::addColumn<PadControl>("control");
+    QTest::addColumn<int>("mode");  // the cached run mode before the click
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("checkedAfter");
+    QTest::newRow("scan, code 4") << 4 << PadControl::Scan << 0 << 44 << false;
+    QTest::newRow("pattern, code 4") << 4 << PadControl::Pattern << 0 << 48 << false;
+    QTest::newRow("scan, code 13") << 13 << PadControl::Scan << 0 << 44 << false;
+    QTest::newRow("pattern, code 13") << 13 << PadControl::Pattern << 0 << 48 << false;
+    QTest::newRow("pattern stop") << 4 << PadControl::Pattern << 2 << 49 << true;
+    QTest::newRow("light on") << 13 << PadControl::Light << 0 << 53 << false;
+  }
+  void refusedCommandIsTold() {
+    QFETCH(int, fac);
+    QFETCH(PadControl, control);
+    QFETCH(int, mode);
+    QFETCH(int, code);
+    QFETCH(bool, checkedAfter);
+    World w;
+    const int dev = w.device(fac);
+    w.showLive(kWindow, dev, kChannel);
+    const int32_t state[4] = {mode, 0, dev, 0};
+    w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), state);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    Click(pad.button(control));
+    QCOMPARE(pad.button(control)->isChecked(), !checkedAfter);  // as the operator left it
+    QCOMPARE(w.posted(261).size(), 1);
+    const ModuleMessage request = w.posted(261).at(0);
+    QCOMPARE(request.intAt(20), code);
+
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    const ModuleMessage refused = ptztest::Reply(request, -1);
+    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &refused); });
+    QTRY_COMPARE(seam.shown.size(), 1);
+    TipsDlg::setTestSeam(nullptr);
+    QCOMPARE(seam.shown[0].first, QStringLiteral("Prompt"));
+    QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.The camera did not carry out the PTZ command!"));
+    QCOMPARE(pad.button(control)->isChecked(), checkedAfter);
+  }
+
+  // A command the camera carried out is not told.
+  void acceptedCommandIsNotTold() {
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    Click(pad.button(PadControl::Pattern));
+    const ModuleMessage request = w.posted(261).at(0);
+    const int32_t running[4] = {2, 0, dev, 0};  // what the engine caches on success
+    w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), running);
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    const ModuleMessage accepted = ptztest::Reply(request);
+    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &accepted); });
+    QTRY_VERIFY(pad.button(PadControl::Pattern)->isChecked());
+    QCoreApplication::processEvents();
+    TipsDlg::setTestSeam(nullptr);
+    QCOMPARE(seam.shown.size(), 0);
+  }
+
+  // The set-up dialog's line-scan and pattern-recording buttons go out
+  // through the pad: their refusal is told as well.
+  void refusedSetupCommandIsTold() {
+    World w;
+    const int dev = w.device(13);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QTest::mouseClick(pad.configButton(), Qt::LeftButton);
+    QVERIFY(pad.setupDialog()->isVisible());
+    pad.setupDialog()->slot_OnBtnStartSet();
+    QCOMPARE(w.posted(261).size(), 1);
+    const ModuleMessage request = w.posted(261).at(0);
+    QCOMPARE(request.intAt(20), 46);
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    const ModuleMessage refused = ptztest::Reply(request, -1);
+    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &refused); });
+    QTRY_COMPARE(seam.shown.size(), 1);
+    TipsDlg::setTestSeam(nullptr);
+    QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.The camera did not carry out the PTZ command!"));
   }
 
   void setupButtonOpensTheDialogOfTheDevice() {

@@ -30,6 +30,11 @@ QString PtzTr(const char *key) {
   return CInitLanguage::GetInstance()->GetString(QLatin1String(key));
 }
 
+void TellPtzRefusal(QWidget *parent, const char *textKey) {
+  TipsDlg tips(parent);
+  tips.ShowTips(PtzTr(textKey), PtzTr("Prompt"), true, 0);
+}
+
 CPtzSetupDialogBase::CPtzSetupDialogBase(QWidget *parent) : CTitleDialog(parent) {
   setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint);
   m_lbScanPattern = Caption("m_lbScanPattern", "PTZ.LineScan/Pattern");
@@ -102,10 +107,7 @@ bool CPtzSetupDialogBase::AcceptsReply(const ModuleMessage *request,
 bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
                                       const char *textKey) {
   if (!request || !reply || !PtzReplyIsRefusalFor(*request, *reply, m_target)) return false;
-  if (isVisible()) {
-    TipsDlg tips(this);
-    tips.ShowTips(PtzTr(textKey), PtzTr("Prompt"), true, 0);
-  }
+  if (isVisible()) TellPtzRefusal(this, textKey);
   return true;
 }
 

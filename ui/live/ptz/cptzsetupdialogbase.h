@@ -91,3 +91,6 @@ class CPtzSetupDialogBase : public CTitleDialog {
 };
 
 QString PtzTr(const char *key);
+// Tells the operator, in the prompt over `parent`, that the camera did not
+// do what was asked.
+void TellPtzRefusal(QWidget *parent, const char *textKey);

@@ -404,7 +404,8 @@ void PTZContralWidget::ApplyCommandResult(const ModuleMessage &request,
     return;
   }
   if (code != kPtzOtherRequest) return;
-  // The run commands whose outcome the cached mode records.
+  // The run commands whose outcome the cached mode records: a refused one
+  // leaves the mode the camera last took.
   switch (request.intAt(20)) {
     case PTZ_RUN_CRUISE:
     case PTZ_AUTO_PAN_START:
@@ -424,4 +425,21 @@ void PTZContralWidget::ApplyCommandResult(const ModuleMessage &request,
     default:
       break;
   }
+  if (reply.result != 0) TellCommandRefused(request);
+}
+
+void PTZContralWidget::TellCommandRefused(const ModuleMessage &request) {
+  const int command = request.intAt(20);
+  if (command == PTZ_AUX_ON || command == PTZ_AUX_OFF) {
+    const LiveWndView wnd = ReadLiveWnd(CAppContext::instance()->m_activeLiveWnd);
+    if (wnd.live && wnd.device == request.intAt(kDeviceIdOffset) &&
+        wnd.channel == request.intAt(16))
+      button(PadSwitchOf(request.intAt(24)))->emitChecked(command == PTZ_AUX_OFF);
+  }
+  // The set-up dialogs stay on top: their line-scan and pattern buttons'
+  // refusals are told over them.
+  QWidget *over = m_setupEx->isVisible() ? static_cast<QWidget *>(m_setupEx)
+                  : m_setup2->isVisible() ? static_cast<QWidget *>(m_setup2)
+                                          : this;
+  TellPtzRefusal(over, "Tip.The camera did not carry out the PTZ command!");
 }

@@ -58,6 +58,10 @@ class PTZContralWidget : public QFrame {
   void MakeNumberCombo(QComboBox *combo);
   void ApplyCommandResult(const ModuleMessage &request, const ModuleMessage &reply);
   void ShowRunToggles(const PtzRunToggles &toggles);
+  // A 261 the camera refused or that did not reach it: a light or wiper
+  // toggle of the active channel shows its state again, and the operator
+  // is told.
+  void TellCommandRefused(const ModuleMessage &request);
   void ResetPresetTexts();
 
   CPTZButtons *m_pad = nullptr;

@@ -16,6 +16,10 @@ constexpr int kCodes[kPadControls] = {
 
 int PadControlCode(PadControl control) { return kCodes[int(control)]; }
 
+PadControl PadSwitchOf(int parameter) {
+  return parameter == 1 ? PadControl::Wiper : PadControl::Light;
+}
+
 bool IsPadToggle(PadControl control) { return int(control) >= int(PadControl::Cruise); }
 
 PtzRunToggles RunTogglesOf(bool hasState, int mode) {

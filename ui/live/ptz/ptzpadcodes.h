@@ -40,6 +40,9 @@ enum class PadControl {
 constexpr int kPadControls = int(PadControl::Pattern) + 1;
 
 int PadControlCode(PadControl control);
+// The light or wiper toggle a switch request's parameter (1 wiper, 2 light)
+// names.
+PadControl PadSwitchOf(int parameter);
 // Toggles report only their release, with the state the click left.
 bool IsPadToggle(PadControl control);
 
