@@ -137,6 +137,14 @@ open_channel_one() {
   wait_for_line "$LOG" "open device $2 channel 0 stream [12] into window ${4:-0}\$" 10 ||
     { shot "$OUT/open-failed.png"; fail "a double click on $1 Channel 1 opened nothing"; }
 }
+# Makes window $1 (0-based, of the four) the active one: an open moves the
+# active window on to the next one.
+activate_window() {
+  local panes
+  mapfile -t panes < <(panes 4)
+  [ "${#panes[@]}" = 4 ] || fail "expected 4 panes, saw ${#panes[@]}"
+  click_box "${panes[$1]}"
+}
 # Double-clicks nb-dvr's Channel 1 (NB is nb-dvr's id; Root, Netbridge,
 # nb-dvr, its channels) and waits until the client opens it into window 1.
 open_nb_dvr_channel_one() { open_channel_one nb-dvr "$NB" 3; }
