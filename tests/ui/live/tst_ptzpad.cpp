@@ -26,6 +26,21 @@ void Press(CPushButton *b) { QTest::mousePress(b, Qt::LeftButton, {}, QPoint(2, 
 void Release(CPushButton *b) { QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(2, 2)); }
 void Click(CPushButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(2, 2)); }
 
+const QString kRefusal = QStringLiteral("Tip.The camera did not carry out the PTZ command!");
+
+// The prompts (title, text) the pad shows when the reply with `result`
+// to `request` comes back through the dispatch thread.
+QList<QPair<QString, QString>> ToldAfterReply(PTZContralWidget &pad, const ModuleMessage &request,
+                                              int result) {
+  TipsDlg::TestSeam seam;
+  TipsDlg::setTestSeam(&seam);
+  const ModuleMessage reply = ptztest::Reply(request, result);
+  ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &reply); });
+  QCoreApplication::processEvents();  // the reply handed to the GUI thread
+  TipsDlg::setTestSeam(nullptr);
+  return seam.shown;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(PadControl)
@@ -282,14 +297,10 @@ class TestPtzPad : public QObject {
     const ModuleMessage request = w.posted(261).at(0);
     QCOMPARE(request.intAt(20), code);
 
-    TipsDlg::TestSeam seam;
-    TipsDlg::setTestSeam(&seam);
-    const ModuleMessage refused = ptztest::Reply(request, -1);
-    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &refused); });
-    QTRY_COMPARE(seam.shown.size(), 1);
-    TipsDlg::setTestSeam(nullptr);
-    QCOMPARE(seam.shown[0].first, QStringLiteral("Prompt"));
-    QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.The camera did not carry out the PTZ command!"));
+    const auto told = ToldAfterReply(pad, request, -1);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].first, QStringLiteral("Prompt"));
+    QCOMPARE(told[0].second, kRefusal);
     QCOMPARE(pad.button(control)->isChecked(), checkedAfter);
   }
 
@@ -304,14 +315,8 @@ class TestPtzPad : public QObject {
     const ModuleMessage request = w.posted(261).at(0);
     const int32_t running[4] = {2, 0, dev, 0};  // what the engine caches on success
     w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), running);
-    TipsDlg::TestSeam seam;
-    TipsDlg::setTestSeam(&seam);
-    const ModuleMessage accepted = ptztest::Reply(request);
-    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &accepted); });
-    QTRY_VERIFY(pad.button(PadControl::Pattern)->isChecked());
-    QCoreApplication::processEvents();
-    TipsDlg::setTestSeam(nullptr);
-    QCOMPARE(seam.shown.size(), 0);
+    QCOMPARE(ToldAfterReply(pad, request, 0).size(), 0);
+    QVERIFY(pad.button(PadControl::Pattern)->isChecked());
   }
 
   // The set-up dialog's line-scan and pattern-recording buttons go out
@@ -328,13 +333,9 @@ class TestPtzPad : public QObject {
     QCOMPARE(w.posted(261).size(), 1);
     const ModuleMessage request = w.posted(261).at(0);
     QCOMPARE(request.intAt(20), 46);
-    TipsDlg::TestSeam seam;
-    TipsDlg::setTestSeam(&seam);
-    const ModuleMessage refused = ptztest::Reply(request, -1);
-    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &refused); });
-    QTRY_COMPARE(seam.shown.size(), 1);
-    TipsDlg::setTestSeam(nullptr);
-    QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.The camera did not carry out the PTZ command!"));
+    const auto told = ToldAfterReply(pad, request, -1);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].second, kRefusal);
   }
 
   void setupButtonOpensTheDialogOfTheDevice() {
