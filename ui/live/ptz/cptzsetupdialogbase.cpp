@@ -102,11 +102,13 @@ bool CPtzSetupDialogBase::AcceptsReply(const ModuleMessage *request,
 bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
                                       const char *textKey) {
   if (!request || !reply || !PtzReplyIsRefusalFor(*request, *reply, m_target)) return false;
-  if (isVisible()) {
-    TipsDlg tips(this);
-    tips.ShowTips(PtzTr(textKey), PtzTr("Prompt"), true, 0);
-  }
+  if (isVisible()) Tell(textKey);
   return true;
+}
+
+void CPtzSetupDialogBase::Tell(const char *textKey) {
+  TipsDlg tips(this);
+  tips.ShowTips(PtzTr(textKey), PtzTr("Prompt"), true, 0);
 }
 
 CPictureButton *CPtzSetupDialogBase::OperateButton(const char *name, const char *textKey) {
