@@ -12,6 +12,8 @@ namespace {
 constexpr int kRoutePoints = 32;  // points of a vendor cruise route
 static_assert(kRoutePoints <= kMaxCruisePoints, "a route fits one cruise record");
 
+bool FitsRouteByte(int32_t value) { return value >= 0 && value <= 255; }
+
 // Appends a route that has points to the engine's cruise block as its next
 // record and counts it in the head. A route's points end at the first unused
 // one: a point after a gap could not be kept at its index by the next "add".
@@ -110,6 +112,9 @@ bool SDKHIKConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t command,
   const uint8_t point = static_cast<uint8_t>(param->pointIndex + 1);
   const uint16_t preset = static_cast<uint16_t>(param->speed);
   if (cmd == HCNET_FILL_PRE_SEQ) {
+    // A route keeps a point's dwell time and speed in a byte each: a point
+    // asking for more is refused whole, not kept with another value.
+    if (!FitsRouteByte(param->dwellTime) || !FitsRouteByte(param->cruiseSpeed)) return false;
     if (!NET_DVR_PTZCruise(live, HCNET_FILL_PRE_SEQ, route, point, preset)) return false;
     NET_DVR_PTZCruise(live, HCNET_SET_SEQ_DWELL, route, point,
                       static_cast<uint16_t>(param->dwellTime));

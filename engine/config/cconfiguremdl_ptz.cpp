@@ -70,6 +70,14 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       param.dwellTime = message->intAt(44);
       param.cruiseSpeed = message->intAt(48);
       param.pointIndex = message->intAt(52);
+      // The point goes after the last one the camera holds, not after the
+      // last one the dialog listed: another client may have changed the
+      // cruise since, and a place past the end leaves empty points before
+      // it, one inside it overwrites a point.
+      if (ReadCruises(adapter, login, channel, key)) {
+        std::list<PTZ_POINT> held;
+        param.pointIndex = m_dataManager->getCruisePoints(key, param.route, held);
+      }
       const bool done =
           adapter->SendPtzCtrl(login, channel, PTZ_ADD_CRUISE_POINT, &param, nullptr, 1, 0);
       // What the device holds now, accepted or not, is what the cache shows:

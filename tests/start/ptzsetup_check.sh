@@ -6,6 +6,10 @@
 #   names its camera in its title;
 # - a middle point, then the last one, are deleted: after each the camera
 #   and the dialog's list hold the same points in the same order;
+# - another client (adapter-probe) deletes the camera's first point while
+#   the dialog is closed: the dialog opened again lists what the camera
+#   holds, and a point added then goes after the camera's last one; its
+#   stay time, typed as 300, stops at what the camera keeps (30);
 # - after a restart of the client the dialog lists the points the camera
 #   holds;
 # - on mb-ipc's Channel 1 (a Modelbridge camera, whose set-up dialog shows
@@ -133,6 +137,41 @@ set_up_cruise() {
   close_setup
 }
 
+# delete_elsewhere NAME PRESET: another client, adapter-probe logged in to
+# Hcbridge camera NAME of the sample world on its own, deletes the first
+# point of cruise 1 on its channel 0, which visits PRESET.
+delete_elsewhere() {
+  local address port
+  read -r address port < <(awk -v d="$1" '$1 == "device" && $2 == d {print $4, $5}' "$T/simdev.out")
+  [ -n "$port" ] || fail "the simulator does not list $1"
+  "$T/bin/adapter-probe" --adapter "$T/bin/SDK/Hcbridge/libHcbridge.so" --sdk-id 4 \
+    --address "$address" --port "$port" --user admin --password hvr-pass \
+    ptz --channel 0 --command 38 --value "$2" --route 1 > "$T/probe.out" 2>&1 ||
+    fail "adapter-probe did not delete the first point of $1: $(tr '\n' ' ' < "$T/probe.out")"
+}
+
+# changed_elsewhere NAME WINDOW BEFORE AFTER: another client deletes the
+# first point of camera NAME's cruise 1, which holds BEFORE, leaving AFTER;
+# the set-up opened again lists AFTER, and preset 2 added with stay time
+# 300 typed and speed 5 goes after it, its stay time kept as 30.
+changed_elsewhere() {
+  local cam=$1 after=$4
+  [ "$(camera_points "$cam")" = "$3" ] || fail "$cam holds $(camera_points "$cam"), not $3"
+  delete_elsewhere "$cam" "${3%%/*}"
+  [ "$(camera_points "$cam")" = "$after" ] ||
+    fail "another client's delete left $cam with $(camera_points "$cam"), not $after"
+  open_setup "$2"
+  expect_points "$cam" "$after" "$cam: opened again after another client deleted its first point"
+  shot "$OUT/$cam-changed-elsewhere.png"
+  fill m_spinPoint2 2
+  fill m_editName_2 300
+  fill m_editSpeed 5
+  click_widget "$DIALOG/.*m_btnAddPoint_2"
+  expect_points "$cam" "$after,2/30/5" "$cam: a point added after the change elsewhere"
+  shot "$OUT/$cam-added-after-change.png"
+  close_setup
+}
+
 # check_again NAME WINDOW EXPECT POINTS: after a restart, the set-up of
 # camera NAME, shown in window WINDOW, opens and EXPECT (expect_points or
 # expect_unlisted_points) finds the POINTS the camera kept.
@@ -196,6 +235,7 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online"
 open_channel_one hc-hvr "$HC" 4 0
 set_up_cruise hc-hvr 0
+changed_elsewhere hc-hvr 0 1/11/1,1/13/3 1/13/3
 # Under the filter mb-ipc: Root, the three family groups, mb-ipc, Channel 1.
 MB=$(dev_id mb-ipc)
 [ -n "$MB" ] || fail "seed catalogue changed"
@@ -210,7 +250,7 @@ wait_exit "$A" 30
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online again"
 open_channel_one hc-hvr "$HC" 4 0
-check_again hc-hvr 0 expect_points 1/11/1,1/13/3
+check_again hc-hvr 0 expect_points 1/13/3,2/30/5
 wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb-ipc not online again"
 activate_window 1
 open_channel_one mb-ipc "$MB" 5 1

@@ -89,6 +89,8 @@ class TestHcbridgeSim : public QObject {
   void ptzPresetsAndCruise();
   void ptzWithoutLiveGoesNowhere();
   void patternRunsOnceRecordedAndStops();
+  void cruisePointBeyondWhatARouteKeepsIsRefused_data();
+  void cruisePointBeyondWhatARouteKeepsIsRefused();
   void recordSearchReportsSixty();
   void recordSearchReachesIpChannel();
   void pictureSearchListsNoRecordings_data();
@@ -443,6 +445,52 @@ void TestHcbridgeSim::ptzPresetsAndCruise() {
   QVERIFY(!KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(50), &p,
                      static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
   QCOMPARE(m_sim->device("hc-hvr")->ptz(channel).commands, before);
+  KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(channel));
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+// A route keeps a point's dwell time and speed in a byte each: a point
+// asking for more is refused before anything reaches the camera, rather
+// than kept with another value.
+void TestHcbridgeSim::cruisePointBeyondWhatARouteKeepsIsRefused_data() {
+  QTest::addColumn<int>("dwell");
+  QTest::addColumn<int>("speed");
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("dwell 300") << 300 << 4 << false;
+  QTest::newRow("speed 256") << 5 << 256 << false;
+  QTest::newRow("negative dwell") << -1 << 4 << false;
+  QTest::newRow("both 255") << 255 << 255 << true;
+}
+
+void TestHcbridgeSim::cruisePointBeyondWhatARouteKeepsIsRefused() {
+  QFETCH(int, dwell);
+  QFETCH(int, speed);
+  QFETCH(bool, taken);
+  const int32_t h = login("hc-hvr");
+  CallbackRecorder rec;
+  int32_t error = 0;
+  const int channel = 3;
+  const int32_t live =
+      KVAR_CALL(m_lib, Kvar_StartRealPlay, h, int32_t(channel), int32_t(0), int32_t(0),
+                &CallbackRecorder::OnStream, static_cast<void *>(&rec), &error);
+  QVERIFY(live);
+  PtzParam p;
+  std::memset(&p, 0, sizeof p);
+  p.route = 5;
+  QVERIFY(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel), int32_t(PTZ_CLEAR_CRUISE), &p,
+                    static_cast<void *>(nullptr), int32_t(0), int32_t(0)));
+  p.speed = 7;  // the preset
+  p.dwellTime = dwell;
+  p.cruiseSpeed = speed;
+  QCOMPARE(bool(KVAR_CALL(m_lib, Kvar_SendPtzCtrl, h, int32_t(channel),
+                          int32_t(PTZ_ADD_CRUISE_POINT), &p, static_cast<void *>(nullptr),
+                          int32_t(0), int32_t(0))),
+           taken);
+  const simdev::PtzState s = m_sim->device("hc-hvr")->ptz(channel);
+  using Points = std::vector<std::pair<int, int>>;
+  const Points none;
+  const Points want = taken ? Points{{7, dwell}} : none;
+  QCOMPARE(s.cruises.count(5 - 1) ? s.cruises.at(5 - 1) : none, want);
   KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(channel));
   KVAR_CALL(m_lib, Kvar_Logout, h);
 }

@@ -1,12 +1,14 @@
 // The configuration module against the adapters and the simulated world,
 // with the login module behind it: PTZ presets reach the camera, cruises
-// read back from an Hcbridge device fill the PTZ cache, Modelbridge presets
+// read back from an Hcbridge device fill the PTZ cache and place an added
+// point after those the camera holds, Modelbridge presets
 // and cruises are kept on the camera, a logged-out device
 // is logged in before its request goes on, and the LAN search reports once
 // per adapter that will search.
 #include <QtTest>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "cconfiguremdl.h"
 #include "cdatamanager.h"
@@ -45,6 +47,8 @@ class TstConfigureMdlSim : public QObject {
 
   void presetSetThenCalledMovesTheCamera();
   void hcbridgeCruisesReadBackIntoTheCacheInOrder();
+  void hcbridgeAddGoesAfterThePointsTheCameraHolds_data();
+  void hcbridgeAddGoesAfterThePointsTheCameraHolds();
   void modelbridgePresetsAndCruisesAreKeptOnTheCamera();
   void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked_data();
   void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked();
@@ -74,6 +78,7 @@ void TstConfigureMdlSim::initTestCase() {
   for (const char *name : {"ptz", "later", "unlisted", "nb-ptz", "nb-cruise"})
     world.devices.push_back(NetbridgeDef(name));
   world.devices.push_back(OtherFamily("hc-ptz", simdev::Family::Hcbridge));
+  world.devices.push_back(OtherFamily("hc-add", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("mb-ptz", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cam", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cruise", simdev::Family::Modelbridge));
@@ -242,6 +247,51 @@ void TstConfigureMdlSim::hcbridgeCruisesReadBackIntoTheCacheInOrder() {
   for (const CruisePoint &p : cruises.at(2)) onDevice.push_back({p.preset, p.dwell});
   onDevice.push_back({16, 8});
   QCOMPARE(m_w.device("hc-ptz").ptz(channel).cruises[2 - 1], onDevice);
+  adapter->StopRealPlay(live, loginHandle(device), channel);
+}
+
+// The place an add asks for comes from a list that another client may have
+// made stale: the camera's points, not the list's, say where the new one
+// goes, so no empty point is made before it and none is overwritten.
+void TstConfigureMdlSim::hcbridgeAddGoesAfterThePointsTheCameraHolds_data() {
+  QTest::addColumn<int>("index");
+  QTest::newRow("past the camera's end") << 5;
+  QTest::newRow("onto the camera's first point") << 0;
+  QTest::newRow("onto its last point") << 2;
+  QTest::newRow("right after its last point") << 3;
+}
+
+void TstConfigureMdlSim::hcbridgeAddGoesAfterThePointsTheCameraHolds() {
+  QFETCH(int, index);
+  static int device = 0;
+  const int channel = 1, cruise = 4;
+  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
+  QVERIFY(adapter);
+  if (!device) {
+    device = m_w.addDevice("hc-add", kConnectIp, kHcbridgeFac);
+    QVERIFY(logIn(device));
+  }
+  int32_t error = 0;
+  const int32_t live =
+      adapter->StartRealPlay(loginHandle(device), channel, 0, 0, &IgnoreStream, nullptr, &error);
+  QVERIFY(live);
+  ModuleMessage clear = request(258, device, channel);
+  clear.setIntAt(20, cruise);
+  QCOMPARE(result(&clear), 0);
+  std::vector<std::pair<int, int>> want;
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(addCruisePoint(device, channel, cruise, {i + 1, 10 + i, 1}, i), 0);
+    want.push_back({i + 1, 10 + i});
+  }
+  QCOMPARE(addCruisePoint(device, channel, cruise, {9, 19, 2}, index), 0);
+  want.push_back({9, 19});
+  QCOMPARE(m_w.device("hc-add").ptz(channel).cruises[cruise - 1], want);
+  std::list<PTZ_POINT> cached;
+  QCOMPARE(m_w.dataManager()->getCruisePoints(CDataManager::channelKey(device, channel), cruise,
+                                              cached),
+           4);
+  QCOMPARE(int(cached.back().byPresetNo), 9);
+  QCOMPARE(int(cached.back().byReserved), 3);
   adapter->StopRealPlay(live, loginHandle(device), channel);
 }
 

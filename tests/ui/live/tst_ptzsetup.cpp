@@ -102,7 +102,9 @@ class TestPtzSetup : public QObject {
       ptztest::AddCruisePoint(key, 1, ptztest::Point(10 + i, "", 3, 4, i));
     CPtzFuncSetWidgetEx dialog;
     dialog.SetChannelInfo(kWindow, dev, kChannel);
-    QCOMPARE(w.posted(255).size(), 0);  // cached: nothing asked
+    // The cache is shown at once; what the camera holds now is asked for all
+    // the same, as another client may have changed it since.
+    QCOMPARE(w.posted(255).size(), 1);
     QCOMPARE(Column(dialog.m_tableTrace, 0), QStringList({"10", "11", "12"}));
     QCOMPARE(Column(dialog.m_tableTrace, 3), QStringList({"0", "1", "2"}));
 
@@ -130,6 +132,59 @@ class TestPtzSetup : public QObject {
     dialog.OnCommandResult(&sent[0], &reply);
     QCOMPARE(dialog.m_tableTrace->rowCount(), 2);
     QCOMPARE(dialog.selectedPoint(), 1);
+  }
+
+  // A camera keeps a cruise point's stay time and speed in a byte each: a
+  // value beyond it is refused in words, and nothing goes out.
+  void cruisePointValuesBeyondTheCameraAreRefused_data() {
+    QTest::addColumn<QString>("stay");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("stay time 300") << "300" << "1" << false;
+    QTest::newRow("speed 256") << "1" << "256" << false;
+    QTest::newRow("negative stay time") << "-1" << "1" << false;
+    QTest::newRow("both at the top") << "255" << "255" << true;
+    QTest::newRow("both at the bottom") << "0" << "0" << true;
+  }
+
+  void cruisePointValuesBeyondTheCameraAreRefused() {
+    QFETCH(QString, stay);
+    QFETCH(QString, speed);
+    QFETCH(bool, sent);
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.m_editName_2->setText(stay);
+    dialog.m_editSpeed->setText(speed);
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    QTest::mouseClick(dialog.m_btnAddPoint_2, Qt::LeftButton);
+    TipsDlg::setTestSeam(nullptr);
+    QCOMPARE(w.posted(256).size(), sent ? 1 : 0);
+    QCOMPARE(seam.shown.size(), sent ? 0 : 1);
+    if (sent) {
+      QCOMPARE(w.posted(256)[0].intAt(44), stay.toInt());
+      QCOMPARE(w.posted(256)[0].intAt(48), speed.toInt());
+    } else {
+      QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.Stay time and speed are 0 to 255!"));
+    }
+  }
+
+  // What the operator types stops at what the camera keeps.
+  void typedCruisePointValuesStayWithinTheCamera() {
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.m_editName_2->clear();
+    QTest::keyClicks(dialog.m_editName_2, QStringLiteral("300"));
+    QCOMPARE(dialog.m_editName_2->text(), QStringLiteral("30"));
+    dialog.m_editSpeed->clear();
+    QTest::keyClicks(dialog.m_editSpeed, QStringLiteral("-999"));
+    QCOMPARE(dialog.m_editSpeed->text(), QStringLiteral("99"));
   }
 
   // The list shows the cache, which the module fills from the device: a

@@ -4,13 +4,15 @@
 // configuration module and its replies handed back to the pad from another
 // thread, as the main window's dispatch does. After every add, delete and
 // clear the camera's points (read over the simulator's control port), the
-// PTZ cache and the dialog's rows are the same points in the same order.
+// PTZ cache and the dialog's rows are the same points in the same order,
+// also when another client changed the camera's cruise meanwhile.
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTcpSocket>
 #include <QtTest>
 #include <atomic>
+#include <cstring>
 #include <list>
 #include <memory>
 
@@ -79,6 +81,8 @@ class TestPtzSetupSim : public QObject {
   void press(CPictureButton *button);
   void add(const Point &p);
   void removeRow(int row);
+  // Another client deletes the camera's point at `place` (from 0).
+  void removeElsewhere(int place, int preset);
   QList<Point> camera();
   QList<Point> cache();
   QList<Point> rows();
@@ -198,11 +202,11 @@ int TestPtzSetupSim::loginHandle() {
 
 void TestPtzSetupSim::open() {
   const int before = m_replies;
-  const bool cached =
-      m_world.dataManager()->hasCruiseList(CDataManager::channelKey(m_device, kChannel));
+  const int reads = m_host.of(255).size();
   m_pad->slot_btnConfig();
   QVERIFY(dialog()->isVisible());
-  if (!cached) QVERIFY(QTest::qWaitFor([&] { return m_replies > before; }, 15000));
+  if (m_host.of(255).size() > reads)
+    QVERIFY(QTest::qWaitFor([&] { return m_replies > before; }, 15000));
   QCoreApplication::processEvents();
 }
 
@@ -230,6 +234,17 @@ void TestPtzSetupSim::removeRow(int row) {
                     table->visualItemRect(item).center());
   QCOMPARE(table->currentRow(), row);
   press(dialog()->m_btnDelPoint_2);
+}
+
+void TestPtzSetupSim::removeElsewhere(int place, int preset) {
+  PtzParam param;
+  std::memset(&param, 0, sizeof param);
+  param.route = kCruise;
+  param.speed = preset;
+  param.pointIndex = place;
+  param.dwellTime = place + 1;
+  QVERIFY(m_world.sdk()->GetNetSdk(kHcbridgeFac)->SendPtzCtrl(
+      loginHandle(), kChannel, PTZ_DEL_CRUISE_POINT, &param, nullptr, 1, 0));
 }
 
 QList<Point> TestPtzSetupSim::camera() {
@@ -284,7 +299,8 @@ void TestPtzSetupSim::compare(const QList<Point> &want, const QString &step) {
 
 // Steps: "del N" selects row N and deletes it, "add P/S/V" adds preset P
 // with stay time S and speed V, "clear" clears the cruise, "reopen" closes
-// and opens the set-up.
+// and opens the set-up, "away N" deletes the camera's point N from another
+// client, behind the dialog's back (only the camera is compared after it).
 void TestPtzSetupSim::cruiseEditsKeepCameraCacheAndListInStep_data() {
   QTest::addColumn<QStringList>("steps");
   QTest::newRow("first") << QStringList{"del 0", "del 0", "reopen"};
@@ -297,6 +313,11 @@ void TestPtzSetupSim::cruiseEditsKeepCameraCacheAndListInStep_data() {
   QTest::newRow("clear, then add") << QStringList{"clear", "reopen", "add 7/9/3", "add 7/8/4"};
   QTest::newRow("every point from the front")
       << QStringList{"del 0", "del 0", "del 0", "del 0", "del 0", "del 0", "add 1/5/5"};
+  QTest::newRow("changed elsewhere, reopened")
+      << QStringList{"away 0", "reopen", "add 7/9/3", "reopen"};
+  QTest::newRow("changed elsewhere, added to at once") << QStringList{"away 0", "add 7/9/3"};
+  QTest::newRow("changed elsewhere twice, added to at once")
+      << QStringList{"away 5", "away 1", "add 7/9/3", "del 3"};
 }
 
 void TestPtzSetupSim::cruiseEditsKeepCameraCacheAndListInStep() {
@@ -308,6 +329,12 @@ void TestPtzSetupSim::cruiseEditsKeepCameraCacheAndListInStep() {
       const int row = w[1].toInt();
       removeRow(row);
       want.removeAt(row);
+    } else if (w[0] == QLatin1String("away")) {
+      const int place = w[1].toInt();
+      removeElsewhere(place, want[place].preset);
+      want.removeAt(place);
+      QCOMPARE(Text(camera()), Text(want));
+      continue;
     } else if (w[0] == QLatin1String("add")) {
       const QStringList v = w[1].split(QLatin1Char('/'));
       const Point p{v[0].toInt(), v[1].toInt(), v[2].toInt()};

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -15,7 +16,6 @@
 #include "celadtictitle.h"
 #include "cpicturebutton.h"
 #include "handleutil.h"
-#include "tipsdlg.h"
 
 namespace {
 constexpr int kLastPointOnly = 6;
@@ -23,6 +23,12 @@ constexpr int kLastPointOnly = 6;
 constexpr int kPresetSpeed = 5;
 constexpr int kPresetStay = 5;  // this manufacturer deletes only a cruise's last point
 enum { kColPreset, kColStay, kColSpeed, kColIndex };
+// A camera that lists its cruise points keeps each point's stay time and
+// speed in a byte, as the cache does: more would be kept as something else.
+constexpr int kMinPointValue = 0;
+constexpr int kMaxPointValue = 255;
+
+bool IsPointValue(int value) { return value >= kMinPointValue && value <= kMaxPointValue; }
 
 }  // namespace
 
@@ -96,6 +102,13 @@ void CPtzFuncSetWidgetEx::BuildForm() {
   m_editName_2->setObjectName(QStringLiteral("m_editName_2"));
   m_editSpeed = new QLineEdit(QStringLiteral("1"), m_widgetTrace);
   m_editSpeed->setObjectName(QStringLiteral("m_editSpeed"));
+  // Typing stops at 255 (an integer validator would let "300" stand as a
+  // number still being typed); empty stays allowed and counts as 1.
+  static const QRegularExpression kPointValue(
+      QStringLiteral("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?"));
+  static_assert(kMinPointValue == 0 && kMaxPointValue == 255, "the pattern spells 0 to 255");
+  for (QLineEdit *edit : {m_editName_2, m_editSpeed})
+    edit->setValidator(new QRegularExpressionValidator(kPointValue, edit));
   m_lbTime = Caption("m_lbTime", "PTZ.StayTime");
   m_lbSpeed = Caption("m_lbSpeed", "PTZ.Speed");
   trace->addWidget(Caption("m_lbTraceNm", "PTZ.Tour NO."), 0, 0);
@@ -127,7 +140,6 @@ void CPtzFuncSetWidgetEx::BuildForm() {
 void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
   SetTarget(window, device, channel);
   ResetInputs();
-  const bool cached = CDataManager::instance()->hasCruiseList(Key());
   {
     DeviceRef dev{int(device)};
     if (dev) m_manufacturer = dev->DevFac;
@@ -153,11 +165,11 @@ void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
     resize(sizeHint().width(), minimumSizeHint().height());
     return;
   }
+  // The cache shows what was read before; another client may have changed
+  // the camera since, so its cruises are read again on every opening.
   LoadPoints();
-  if (!cached) {
-    ModuleMessage body = PtzSetupRequest(PTZ_SETUP_READ_CRUISES, m_target);
-    Post(&body);
-  }
+  ModuleMessage body = PtzSetupRequest(PTZ_SETUP_READ_CRUISES, m_target);
+  Post(&body);
   adjustSize();
 }
 
@@ -228,20 +240,25 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddpoint() {
 }
 
 void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint() {
+  const int stay = EditNumber(m_editName_2->text());
+  const int speed = EditNumber(m_editSpeed->text());
+  if (!IsPointValue(stay) || !IsPointValue(speed)) {
+    Tell("Tip.Stay time and speed are 0 to 255!");
+    return;
+  }
   if (!CheckTarget()) return;
   ModuleMessage body = PtzSetupRequest(PTZ_SETUP_ADD_CRUISE_POINT, m_target);
   body.setIntAt(kSetupWord20, m_spinTrace->value());
   body.setIntAt(kSetupWord24, m_spinPoint2->value());
-  body.setIntAt(kSetupPreset, EditNumber(m_editName_2->text()));
-  body.setIntAt(kSetupWord48, EditNumber(m_editSpeed->text()));
+  body.setIntAt(kSetupPreset, stay);
+  body.setIntAt(kSetupWord48, speed);
   body.setIntAt(kSetupPointIndex, m_tableTrace->rowCount());
   Post(&body);
 }
 
 void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint() {
   if (m_manufacturer == kLastPointOnly && m_selectedPoint != m_tableTrace->rowCount() - 1) {
-    TipsDlg tips(this);
-    tips.ShowTips(PtzTr("Tip.Error,You can only delete the last point!"), PtzTr("Prompt"), true, 0);
+    Tell("Tip.Error,You can only delete the last point!");
     return;
   }
   if (!CheckTarget()) return;

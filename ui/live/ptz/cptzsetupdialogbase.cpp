@@ -107,9 +107,11 @@ bool CPtzSetupDialogBase::AcceptsReply(const ModuleMessage *request,
 bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
                                       const char *textKey) {
   if (!request || !reply || !PtzReplyIsRefusalFor(*request, *reply, m_target)) return false;
-  if (isVisible()) TellPtzRefusal(this, textKey);
+  if (isVisible()) Tell(textKey);
   return true;
 }
+
+void CPtzSetupDialogBase::Tell(const char *textKey) { TellPtzRefusal(this, textKey); }
 
 CPictureButton *CPtzSetupDialogBase::OperateButton(const char *name, const char *textKey) {
   auto *b = new CPictureButton(this);

@@ -68,6 +68,8 @@ class CPtzSetupDialogBase : public CTitleDialog {
   // the dialog is open; true when the reply was one.
   bool TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
                    const char *textKey = "Tip.The device refused the PTZ setting!");
+  // Shows the translation of `textKey` in a prompt box above the dialog.
+  void Tell(const char *textKey);
   // A request of this dialog's window, device and channel (and, for
   // 256-258, of the cruise shown), whether or not its reply succeeded.
   bool RequestIsMine(const ModuleMessage *request) const;
