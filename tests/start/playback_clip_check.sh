@@ -16,9 +16,10 @@ source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
 seed_check "$3" "$RUN"
 
-# Twenty seconds of moving test picture, a key picture a second.
+# Two minutes of moving test picture, a key picture a second: it plays on
+# through both clips.
 SOURCE=$T/gate.h264
-ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=704x576:rate=25 -t 20 -c:v libx264 \
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 120 -c:v libx264 \
   -pix_fmt yuv420p -g 25 -bf 0 -f h264 "$T/plain.h264" || fail "ffmpeg made no test file"
 { printf '264DV'; cat "$T/plain.h264"; } > "$SOURCE"
 
@@ -43,14 +44,24 @@ press_clip() {
 # ---- 1. The record file plays in pane 0 --------------------------------------
 open_playback
 read -r ox oy < <(wait_where "open button" 10) || fail "no open button traced"
+# The file's path typed into the dialog's name field (clicked first, some
+# 54 pixels above the dialog's bottom edge, so that it has the keyboard);
+# typed again while the dialog stays open.
+choose_file() {
+  local fd X Y WIDTH HEIGHT SCREEN WINDOW
+  wait_until 'fd=$(xdotool search --onlyvisible --pid "$A" --name "^Select a record file$" 2>/dev/null | head -n 1); [ -n "$fd" ]' 10 ||
+    return 1
+  eval "$(xdotool getwindowgeometry --shell "$fd")"
+  click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 54))
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$SOURCE"
+  shot "$OUT/file-dialog.png"
+  xdotool key Return
+  wait_for_line "$LOG" "local file plays in window 0" 5
+}
 click_at "$((ox + 8))" "$((oy + 8))"
-FD=
-wait_until 'FD=$(xdotool search --onlyvisible --pid "$A" --name "^Select a record file$" 2>/dev/null | head -n 1); [ -n "$FD" ]' 10 ||
-  fail "the open button showed no file dialog"
-xdotool windowfocus --sync "$FD" 2>/dev/null || xdotool windowfocus "$FD"
-xdotool type --delay 20 "$SOURCE"
-xdotool key Return
-wait_for_line "$LOG" "local file plays in window 0" 10 || fail "the chosen file did not play"
+for _ in 1 2 3; do choose_file && break; done
+wait_for_line "$LOG" "local file plays in window 0" 1 || fail "the chosen file did not play"
 wait_until '[ "$(pictures)" -gt 25 ] 2>/dev/null' 20 || fail "pane 0 shows no pictures ($(pane_line))"
 echo "ok: the record file plays in pane 0"
 
