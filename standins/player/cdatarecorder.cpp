@@ -63,9 +63,10 @@ void CDataRecorder::write(const uint8_t *data, size_t size, bool key, int width,
     fwrite(data, 1, size, m_raw);
   } else {
     if (m_aviPending) {
+      // Without the picture size yet, the next key frame starts the file.
+      if (width <= 0 || height <= 0) return;
       m_aviPending = false;
-      if (width <= 0 || height <= 0 ||
-          !openAvi(width, height, m_fps = fps > 0 && fps <= 240 ? fps : CMediaFile::kDefaultFps))
+      if (!openAvi(width, height, m_fps = fps > 0 && fps <= 240 ? fps : CMediaFile::kDefaultFps))
         return;
     }
     if (!m_avi || av_new_packet(m_packet, static_cast<int>(size)) < 0) return;

@@ -17,6 +17,9 @@ class CDataRecorder {
   bool start(const std::string &path, bool avi);
   void write(const uint8_t *data, size_t size, bool key, int width, int height, int fps);
   void stop();
+  // The next unit written must be a key frame again (the units given after
+  // a jump refer to pictures the file does not hold).
+  void resumeAtKey() { m_started = false; }
   bool isRecording() const { return m_raw || m_aviPending || m_avi; }
   int64_t unitsWritten() const { return m_units; }
 

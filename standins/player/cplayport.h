@@ -89,6 +89,9 @@ class CPlayPort {
   void clearInputLocked();
   // Decodes unit `index` of the file; how many pictures came out.
   int decodeFileUnit(int index, bool show);
+  // Hands unit `index` of the file to a running record; `afterJump` when
+  // the unit before it was not the one played last.
+  void recordFileUnit(int index, bool afterJump);
   void redeliver();
   void reportFileEnd(std::unique_lock<std::mutex> &lock);
   void releaseLocked();
@@ -173,6 +176,8 @@ class CPlayPort {
   CVideoDecoder m_decoder;
   CSoundOut m_sound;
   int m_streamFps = 0;
+  int m_fileWidth = 0;  // of the last decoded picture, for an AVI record
+  int m_fileHeight = 0;
   bool m_soundActive = false;
   int m_appliedVolume = -1;
   std::chrono::steady_clock::time_point m_nextDue;

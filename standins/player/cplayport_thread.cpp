@@ -119,6 +119,9 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
     // Decode from the key unit before the target; only the target is shown.
     m_decoder.flush(nullptr);
     for (int i = key; i <= target && !m_stop; ++i) decodeFileUnit(i, i == target);
+    // A record goes on from a key picture (the target's, or the next one):
+    // the units after a jump refer to pictures it does not hold.
+    recordFileUnit(target, true);
     lock.lock();
     m_next = target + 1;
     m_nextDue = std::chrono::steady_clock::now();
@@ -162,6 +165,9 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
   const double speed = std::pow(2.0, m_speedStep);
   lock.unlock();
   const int pictures = decodeFileUnit(index, true);
+  // Recorded as played, as a stream's frames are: a clip of a file holds
+  // what was shown between its start and its stop.
+  recordFileUnit(index, false);
   lock.lock();
   // Pacing is per picture shown: a unit that decodes to none (damage, or a
   // decoder still filling its delay) costs no time, so a file of thousands
@@ -187,6 +193,17 @@ int CPlayPort::decodeFileUnit(int index, bool show) {
   size_t size = 0;
   const uint8_t *data = m_file->unitData(index, &size);
   return data ? decodeUnit(data, size, index, show) : 0;
+}
+
+void CPlayPort::recordFileUnit(int index, bool afterJump) {
+  std::lock_guard<std::mutex> guard(m_recordLock);
+  if (!m_recorder.isRecording()) return;
+  if (afterJump) m_recorder.resumeAtKey();
+  size_t size = 0;
+  const uint8_t *data = m_file->unitData(index, &size);
+  if (!data) return;
+  const bool key = m_file->isKey(index) || hasIdrSlice(data, size);
+  m_recorder.write(data, size, key, m_fileWidth, m_fileHeight, m_file->fps());
 }
 
 int CPlayPort::decodeUnit(const uint8_t *data, size_t size, int64_t stamp, bool show) {
@@ -215,6 +232,8 @@ void CPlayPort::showPicture(const PxFrame &frame, bool show) {
     }
     m_keptFrame = frame;
     m_keptInDecoder = true;
+    m_fileWidth = frame.width;
+    m_fileHeight = frame.height;
     m_keptCopy.reset();
   }
   if (show) deliver(frame, display);

@@ -596,6 +596,8 @@ void CPlayBackDlg::TraceLayout() {
   trace("stop button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_stopBtn")));
   trace("fast button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_quickBtn")));
   trace("slow button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_slowBtn")));
+  trace("open button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_openBtn")));
+  trace("clip button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_saveBtn")));
   trace("pane 0", static_cast<QWidget *>(m_pPanegrid->GetHWND(0)));
   TraceLocalLayout();
 }

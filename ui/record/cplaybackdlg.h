@@ -141,6 +141,9 @@ class CPlayBackDlg : public QDialog {
   void TellChannelBusy(int wnd, int kind, const ModuleMessage *reply);
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
+  // After the clip of pane `wnd` has been stopped: a clip that caught no
+  // picture is removed and the operator told.
+  void FinishClip(int wnd);
   // Shows the page of pane `wnd` and makes it the active pane; false when
   // the split shows no page that holds it.
   bool ShowPlayingPane(int wnd);
@@ -171,6 +174,7 @@ class CPlayBackDlg : public QDialog {
   FileChooser m_chooser;
   CClock *m_clock = nullptr;
   int m_traceWaits = 0;
+  QString m_clipPaths[kPanes];  // the clip each pane cuts, empty when none
 
   // Form.
   QGridLayout *m_gridLayout = nullptr;

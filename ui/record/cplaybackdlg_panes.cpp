@@ -150,10 +150,16 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
   switch (type) {
     case BTN_STOP:
       if (sync) {
+        bool clipping[kPanes];
+        for (int i = 0; i < kPanes; ++i) clipping[i] = Read(Window(i)).clip;
         handle->StopAllWindows();
-        for (int i = 0; i < kPanes; ++i) PostResetWndBtnStatus(i);
+        for (int i = 0; i < kPanes; ++i) {
+          if (clipping[i]) FinishClip(i);
+          PostResetWndBtnStatus(i);
+        }
       } else {
         handle->StopWindow(wnd);
+        if (v.clip) FinishClip(wnd);
         PostResetWndBtnStatus(wnd);
       }
       break;
@@ -181,12 +187,16 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
       if (v.clip) {
         handle->RecordClip(wnd, QString(), 0, false);
         SetButton(wnd, BTN_RECORD, 0);
+        FinishClip(wnd);
         break;
       }
       const int format = CDataManager::instance()->systemConfig().Storage.RecordType;
       QString path;
-      if (MakeCaptureFileName(2, wnd, path, format) && handle->RecordClip(wnd, path, format, true))
+      if (MakeCaptureFileName(2, wnd, path, format) && handle->RecordClip(wnd, path, format, true)) {
+        m_clipPaths[wnd] = path;
+        qCInfo(lcRecord).noquote() << "clip of window" << wnd << "started:" << path;
         SetButton(wnd, BTN_RECORD, 1);
+      }
       break;
     }
     case BTN_CAPTURE: {
@@ -208,6 +218,19 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
     default:
       break;
   }
+}
+
+void CPlayBackDlg::FinishClip(int wnd) {
+  if (wnd < 0 || wnd >= kPanes || m_clipPaths[wnd].isEmpty()) return;
+  const QString path = m_clipPaths[wnd];
+  m_clipPaths[wnd].clear();
+  if (recordrules::ClipHoldsPicture(path)) {
+    qCInfo(lcRecord).noquote() << "clip saved:" << path;
+    return;
+  }
+  QFile::remove(path);
+  qCInfo(lcRecord).noquote() << "clip caught no picture, removed:" << path;
+  emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.The clip caught no picture and was not kept!"));
 }
 
 bool CPlayBackDlg::MakeCaptureFileName(int kind, int wnd, QString &path, int format) {

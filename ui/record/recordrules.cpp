@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <cstring>
 
 #include "recordlog.h"
@@ -71,6 +72,13 @@ QString CaptureFileName(const CaptureName &c) {
     pieces << QStringLiteral("Net") << c.deviceTitle << channel << window;
   pieces << QStringLiteral("StartTime") << c.timeText;
   return JoinedFileName(pieces, ext);
+}
+
+bool ClipHoldsPicture(const QString &path) {
+  // A raw clip is its header at once, pictures follow; an AVI clip is
+  // written from its first picture on.
+  constexpr qint64 kRawHeaderBytes = 5;  // "264DV"
+  return QFileInfo(path).size() > kRawHeaderBytes;
 }
 
 QString ShownPicturePath(const QString &userFolder) {

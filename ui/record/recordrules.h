@@ -41,6 +41,11 @@ struct CaptureName {
 // joined as it stands; empty for an unknown kind.
 QString CaptureFileName(const CaptureName &c);
 
+// True when the finished clip at `path` holds a picture: more than the
+// "264DV" header of a raw clip (an AVI clip stays empty until its first
+// picture).
+bool ClipHoldsPicture(const QString &path);
+
 // Where a device picture fetched to be shown is written: "tmp.jpg" in the
 // operator's folder, absolute, so the adapter writing it and the viewer
 // opening it do not depend on the current directory.

@@ -296,6 +296,102 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().StopPlay(12));
     QVERIFY(sdk().CloseFile(12));
   }
+
+  // A record of a played file holds the pictures played while it ran, from
+  // the first key picture on, and plays back as they were shown.
+  void recordOfAPlayedFileHoldsWhatWasPlayed_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("stepsBefore");  // pictures shown before the record starts
+    QTest::addColumn<int>("first");        // the record's first picture
+    QTest::newRow("raw file to raw record") << "header.h264" << 0 << 0 << 0;
+    QTest::newRow("raw file to AVI record") << "plain.h264" << 1 << 0 << 0;
+    QTest::newRow("AVI file to raw record") << "clip.avi" << 0 << 0 << 0;
+    QTest::newRow("AVI file to AVI record") << "clip.avi" << 1 << 0 << 0;
+    QTest::newRow("started mid-group, raw") << "plain.h264" << 0 << 13 << 20;
+    QTest::newRow("started mid-group, AVI") << "clip.avi" << 1 << 13 << 20;
+  }
+  void recordOfAPlayedFileHoldsWhatWasPlayed() {
+    QFETCH(QString, source);
+    QFETCH(int, fileType);
+    QFETCH(int, stepsBefore);
+    QFETCH(int, first);
+    const QString record =
+        m_dir.filePath(QStringLiteral("cut%1.%2").arg(QTest::currentDataTag()).arg(fileType));
+    Collector c;
+    QVERIFY(sdk().OpenFileEx(15, m_dir.filePath(source).toUtf8().constData(), nullptr,
+                             playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(15, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().PlayPause(15, 1));
+    QVERIFY(sdk().StartPlay(15, 0));
+    for (int i = 1; i <= stepsBefore; ++i) {
+      QVERIFY(sdk().PlayOneByOneForhead(15));
+      QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), i, kWaitMs);
+    }
+    QVERIFY(sdk().StartDataRecord(15, record.toUtf8().constData(), fileType));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(15));
+    QVERIFY(sdk().PlayPause(15, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopDataRecord(15));
+    QVERIFY(sdk().StopPlay(15));
+    QVERIFY(sdk().CloseFile(15));
+    QCOMPARE(c.checksums, m_reference);
+
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(12);
+    QVERIFY2(fileType == 1 ? head.startsWith("RIFF") && head.mid(8, 4) == "AVI "
+                           : head.startsWith("264DV"),
+             head.toHex().constData());
+    QVERIFY2(file.size() > 5, qPrintable(QStringLiteral("%1 bytes").arg(file.size())));
+    file.close();
+    Collector played;
+    QVERIFY(sdk().OpenFileEx(16, record.toUtf8().constData(), nullptr,
+                             playertest::displayCallback, &played));
+    QVERIFY(sdk().SetFileEndCallBack(16, playertest::fileEndCallback, &played));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(16));
+    QVERIFY(sdk().StartPlay(16, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(played.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(16));
+    QVERIFY(sdk().CloseFile(16));
+    QCOMPARE(played.checksums, m_reference.mid(first));
+  }
+
+  // After a jump the record goes on from the next key picture, so that
+  // every picture it holds decodes.
+  void recordGoesOnFromAKeyPictureAfterAJump() {
+    const QString record = m_dir.filePath(QStringLiteral("jump.h264"));
+    Collector c;
+    QVERIFY(sdk().OpenFileEx(15, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &c));
+    QVERIFY(sdk().PlayPause(15, 1));
+    QVERIFY(sdk().StartPlay(15, 0));
+    QVERIFY(sdk().StartDataRecord(15, record.toUtf8().constData(), 0));
+    for (int i = 1; i <= 3; ++i) {
+      QVERIFY(sdk().PlayOneByOneForhead(15));
+      QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), i, kWaitMs);
+    }
+    // To picture 15, decoded from the key picture 10; then 16 to 22 played.
+    QVERIFY(sdk().SetPlayPos(15, 0.5f));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), 4, kWaitMs);
+    for (int i = 5; i <= 11; ++i) {
+      QVERIFY(sdk().PlayOneByOneForhead(15));
+      QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), i, kWaitMs);
+    }
+    QVERIFY(sdk().StopDataRecord(15));
+    QVERIFY(sdk().StopPlay(15));
+    QVERIFY(sdk().CloseFile(15));
+
+    Collector played;
+    QVERIFY(sdk().OpenFileEx(16, record.toUtf8().constData(), nullptr,
+                             playertest::displayCallback, &played));
+    QVERIFY(sdk().SetFileEndCallBack(16, playertest::fileEndCallback, &played));
+    QVERIFY(sdk().StartPlay(16, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(played.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(16));
+    QVERIFY(sdk().CloseFile(16));
+    QCOMPARE(played.checksums, m_reference.mid(0, 3) + m_reference.mid(20, 3));
+  }
 };
 
 QTEST_GUILESS_MAIN(TstPlayerFile)

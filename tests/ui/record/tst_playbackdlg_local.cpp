@@ -2,14 +2,17 @@
 // player stand-in and decode channels: a clip made at test time with
 // libavcodec is chosen for pane 2 and plays there, a snapshot of it lands
 // in the picture folder under the pane's name at the clip's size, and two
-// presses of "faster" show speed 4096.
+// presses of "faster" show speed 4096. A clip cut from the playing file
+// holds its pictures; one cut while it is paused is not kept, and said so.
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "cinitlanguage.h"
 #include "cpanegrid.h"
 #include "cplaybackdlg.h"
 #include "cplaybackhandle.h"
@@ -17,6 +20,7 @@
 #include "liveworld.h"
 #include "netbridgeharness.h"
 #include "testmedia.h"
+#include "tipsdlg.h"
 
 namespace {
 
@@ -34,6 +38,28 @@ bool Shaded(const QImage &image) {
   return false;
 }
 
+// Video frames ffprobe counts in the clip at `path`, -1 when it cannot read
+// it; `errors` gets what a full decode of it complains of.
+int DecodedFrames(const QString &path, QString *errors) {
+  const QStringList form = path.endsWith(QLatin1String(".avi"))
+                               ? QStringList()
+                               : QStringList{QStringLiteral("-f"), QStringLiteral("h264")};
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"),
+              QStringList{"-v", "error"} + form +
+                  QStringList{"-count_frames", "-select_streams", "v:0", "-show_entries",
+                              "stream=nb_read_frames", "-of", "csv=p=0", path});
+  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return -1;
+  QProcess decode;
+  decode.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error"} + form +
+                                             QStringList{"-i", path, "-f", "null", "-"});
+  if (!decode.waitForFinished(60000)) return -1;
+  *errors = QString::fromUtf8(decode.readAllStandardError());
+  bool ok = false;
+  const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
+  return ok ? frames : -1;
+}
+
 }  // namespace
 
 class TstPlaybackDlgLocal : public QObject {
@@ -41,12 +67,20 @@ class TstPlaybackDlgLocal : public QObject {
  private slots:
   void initTestCase();
   void cleanupTestCase();
+  void clipOfThePlayingFileHoldsItsPictures_data();
+  void clipOfThePlayingFileHoldsItsPictures();
+  void clipCutWhilePausedIsNotKeptAndSaid();
   void chosenClipPlaysSnapshotsAndSpeedsUp();
 
  private:
   QImage grab();
+  // The file plays anew in the pane, showing pictures.
+  void playInPane();
+  // The clip files in the clip folder.
+  QStringList clips() const;
 
   LiveWorld m_w;
+  TipsDlg::TestSeam m_tips;
   QTemporaryDir m_dir;
   QString m_clip;
   std::unique_ptr<CPlayBackDlg> m_dlg;
@@ -67,6 +101,8 @@ void TstPlaybackDlgLocal::initTestCase() {
   STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
   storage.PicturePath = m_dir.filePath(QStringLiteral("pictures"));
   storage.PicBMP = 0;
+  storage.HandleRecordPath = m_dir.filePath(QStringLiteral("clips"));
+  TipsDlg::setTestSeam(&m_tips);
   m_dlg.reset(new CPlayBackDlg(nullptr));
   m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
   m_dlg->resize(1046, 772);
@@ -78,6 +114,89 @@ void TstPlaybackDlgLocal::cleanupTestCase() {
   CPlaybackHandle::GetInstance()->StopAllWindows();
   m_dlg.reset();
   CPlaybackHandle::GetInstance()->SetDecodePool(nullptr);
+  TipsDlg::setTestSeam(nullptr);
+}
+
+void TstPlaybackDlgLocal::playInPane() {
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  m_dlg->Panegrid()->SetActiveWnd(kPane);
+  m_dlg->slot_BtnClicked(kPane, BTN_OPEN_FILE);
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 3, kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nPlayStatus, 1, kWaitMs);
+  const unsigned from = m_dlg->Panegrid()->FramesShown(kPane);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kPane) > from, kWaitMs);
+}
+
+QStringList TstPlaybackDlgLocal::clips() const {
+  const QDir folder(CDataManager::instance()->systemConfig().Storage.HandleRecordPath);
+  QStringList names = folder.entryList(QDir::Files);
+  for (QString &name : names) name = folder.filePath(name);
+  return names;
+}
+
+void TstPlaybackDlgLocal::clipOfThePlayingFileHoldsItsPictures_data() {
+  QTest::addColumn<int>("format");  // the record format setting: 1 AVI
+  QTest::addColumn<QString>("suffix");
+  QTest::newRow("raw") << 0 << "h264";
+  QTest::newRow("AVI") << 1 << "avi";
+}
+
+void TstPlaybackDlgLocal::clipOfThePlayingFileHoldsItsPictures() {
+  QFETCH(int, format);
+  QFETCH(QString, suffix);
+  CDataManager::instance()->systemConfig().Storage.RecordType = format;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  playInPane();
+  if (QTest::currentTestFailed()) return;
+  const QStringList before = clips();
+  m_tips.shown.clear();
+  m_dlg->slot_BtnClicked(kPane, BTN_RECORD);
+  QVERIFY(wnd->bRecord);
+  QStringList cut = clips();
+  for (const QString &old : before) cut.removeAll(old);
+  QCOMPARE(cut.size(), 1);
+  const QString clip = cut.first();
+  QVERIFY2(QRegularExpression(QStringLiteral("/\\d+_Local_WndNo_2_StartTime_\\d{8}_\\d{6}\\.") +
+                              suffix + QLatin1Char('$'))
+               .match(clip)
+               .hasMatch(),
+           qPrintable(clip));
+  // Two seconds of pictures, at least one key picture among them.
+  const unsigned from = m_dlg->Panegrid()->FramesShown(kPane);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kPane) >= from + 50, kWaitMs);
+  m_dlg->slot_BtnClicked(kPane, BTN_RECORD);
+  QVERIFY(!wnd->bRecord);
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  QVERIFY2(QFileInfo::exists(clip), qPrintable(clip));
+  QString errors;
+  const int frames = DecodedFrames(clip, &errors);
+  QVERIFY2(frames > 0, qPrintable(QStringLiteral("%1 frames in %2 bytes")
+                                      .arg(frames)
+                                      .arg(QFileInfo(clip).size())));
+  QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TstPlaybackDlgLocal::clipCutWhilePausedIsNotKeptAndSaid() {
+  CDataManager::instance()->systemConfig().Storage.RecordType = 0;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  playInPane();
+  if (QTest::currentTestFailed()) return;
+  m_dlg->slot_BtnClicked(kPane, BTN_PLAY_PAUSE);
+  QTRY_VERIFY_WITH_TIMEOUT(wnd->nPlayStatus != 1, kWaitMs);
+  const QStringList before = clips();
+  m_tips.shown.clear();
+  m_dlg->slot_BtnClicked(kPane, BTN_RECORD);
+  QVERIFY(wnd->bRecord);
+  QCOMPARE(clips().size(), before.size() + 1);
+  m_dlg->slot_BtnClicked(kPane, BTN_RECORD);
+  QVERIFY(!wnd->bRecord);
+  QCOMPARE(clips(), before);
+  QCOMPARE(m_tips.shown.size(), 1);
+  const QString said = CInitLanguage::GetInstance()->GetString(
+      QStringLiteral("Tip.The clip caught no picture and was not kept!"));
+  QCOMPARE(m_tips.shown.first().second, said);
+  m_dlg->slot_BtnClicked(kPane, BTN_PLAY_PAUSE);
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nPlayStatus, 1, kWaitMs);
 }
 
 QImage TstPlaybackDlgLocal::grab() {
