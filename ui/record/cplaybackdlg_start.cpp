@@ -149,8 +149,10 @@ void CPlayBackDlg::slot_StartTimePlayback() {
     list << sessions[i];
     group |= 1u << i;
   }
-  const int split = SetSplitForStart(recordrules::SyncLayout(count), group, active);
+  // Started first, as one channel is: the pane made active below is then
+  // already in use, and the bar offers it at once.
   handle->StartTimePlaybackAll(list);
+  const int split = SetSplitForStart(recordrules::SyncLayout(count), group, active);
   qCInfo(lcRecord, "synchronous playback of %d channels from %02d:%02d:%02d, %d pane(s) a page",
          int(list.size()), h, m, s, split);
 }
@@ -191,7 +193,10 @@ void CPlayBackDlg::SetSplitKeepingPane(int split, int wnd) {
     m_pPanegrid->SetShowWndNo(split);
   }
   // A pane the new split cannot show leaves the grid's own choice active.
-  if (!ShowPlayingPane(wnd) && m_pPanegrid->GetCurrentWnd() != wnd)
+  // Either way the window follows the grid's active pane, also when the
+  // grid made it active while quiet.
+  ShowPlayingPane(wnd);
+  if (CAppContext::instance()->m_activePlaybackWnd != m_pPanegrid->GetCurrentWnd())
     slot_onActiveWnd(m_pPanegrid->GetCurrentWnd());
 }
 

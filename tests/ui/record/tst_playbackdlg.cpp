@@ -1336,6 +1336,7 @@ void TstPlaybackDlg::channelsInStepHideNoOtherPlayback_data() {
   QTest::newRow("at four, second page shown: the first page of four") << 4 << 5 << -1 << 4;
   QTest::newRow("at four, pane 5 selected, pane 6 plays: nine") << 4 << 4 << 5 << 9;
   QTest::newRow("at one a page, pane 4 shown, pane 3 plays: four") << 1 << 3 << 2 << 4;
+  QTest::newRow("at one a page, pane 6 shown: four, pane 1 selected") << 1 << 5 << -1 << 4;
 }
 
 // Two channels played in step take the first panes; the grid shows them
