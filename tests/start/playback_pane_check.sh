@@ -159,6 +159,10 @@ press play
 wait_pane 1 2 2 "pause from the empty pane 1"
 wait_pane 8 2 2 "pause from the empty pane 1"
 shot "$OUT/step-paused.png"
+# The day line keeps the searched day: at 12:30 its bar is not grey.
+read -r lbx lby lbw lbh < <(where_rect "day bar")
+colour=$(convert "$OUT/step-paused.png" -format "%[pixel:p{$((lbx + lbw * 45000 / 86400)),$((lby + lbh / 2))}]" info:)
+case "$colour" in *"128,128,128"*|*gray*|*grey*) fail "after the pause from the empty pane 1 the day line is grey at 12:30 ($colour)" ;; esac
 press play
 wait_pane 1 2 1 "play from the empty pane 1"
 wait_pane 8 2 1 "play from the empty pane 1"

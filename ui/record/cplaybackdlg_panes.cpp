@@ -236,6 +236,8 @@ void CPlayBackDlg::ResetPane(int wnd) {
   SetButton(wnd, BTN_RECORD, -1);
   SetButton(wnd, BTN_CAPTURE, -1);
   SetButton(wnd, BTN_PLAY_PAUSE, GroupPaused() ? 1 : 0);
+  // The reset greyed the line: it keeps the searched day to seek in.
+  m_pPanegrid->SetTimerPeriod(m_dayColours.get());
 }
 
 bool CPlayBackDlg::MakeCaptureFileName(int kind, int wnd, QString &path, int format) {
