@@ -241,6 +241,10 @@ void CPlaybackToolBar::setWndBtnState(Btn_type_EX type, int state) {
       m_audioBtn->setChecked(state != 0);
       m_audioSlider->setEnabled(state != 0);
       break;
+    case BTN_CAPTURE:
+      // -1: no picture to take (the button comes back with the bar).
+      if (state == -1) m_screenshotBtn->setBtnEnabled(false);
+      break;
     case BTN_PLAY_PAUSE:
       m_playBtn->setChecked(state != 0);
       break;

@@ -15,8 +15,12 @@
 # plays channel 2 by time: the grid keeps its four panes, so pane 4 plays
 # on in sight and the bar stops it. With pane 4 playing channel 2 by file,
 # pane 1 cannot play channel 2 by time as well: the operator is told where
-# it plays. The panes' states come from the window's pane trace
-# (zorv.ui.record).
+# it plays. Before all that, at nine panes, pane 9 plays channel 1 by file
+# while channels 1 and 2 are started in step from pane 1: the grid keeps
+# nine panes, so pane 9, which the refusal of channel 1 in pane 1 names,
+# stays in sight, and with the empty pane 1 selected the bar pauses, plays
+# and stops pane 2 and pane 9. The panes' states come from the window's
+# pane trace (zorv.ui.record).
 # Usage: playback_pane_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -59,6 +63,42 @@ wait_pane() {
 active_pane() { { grep -o "zorv.ui.record: active pane [0-9-]*" "$LOG" || true; } | tail -n 1 | sed 's/.* //'; }
 thumb() { { grep -E "zorv.ui.record: thumb of window $1 at " "$LOG" || true; } | tail -n 1 | sed 's/.* at //'; }
 seconds_of() { echo $((10#${1:0:2} * 3600 + 10#${1:3:2} * 60 + 10#${1:6:2})); }
+press() {
+  local x y
+  read -r x y < <(where "$1 button")
+  [ -n "${x:-}" ] || fail "no $1 button traced"
+  click_at "$((x + 8))" "$((y + 8))"
+}
+answered() { count_lines "record query [0-9]* answered: result 0"; }
+search_now() {
+  local before x y
+  before=$(answered)
+  read -r x y < <(wait_where "search button" 5) || fail "no search button"
+  click_at "$x" "$y"
+  for _ in $(seq 1 200); do [ "$(answered)" -ge $((before + $1)) ] && break; sleep 0.1; done
+  [ "$(answered)" -ge $((before + $1)) ] || fail "the search of $1 channel(s) was not answered"
+}
+# Pane $1's centre and rectangle in a grid of $COLS columns whose pane 0 is
+# the rectangle px py pw ph.
+cell() { echo "$((px + ($1 % COLS) * (pw + 1) + pw / 2)) $((py + ($1 / COLS) * (ph + 1) + ph / 2))"; }
+rect() { echo "$((px + ($1 % COLS) * (pw + 1))) $((py + ($1 / COLS) * (ph + 1))) $pw $ph"; }
+activate() {
+  local x y
+  read -r x y < <(cell "$1")
+  click_at "$x" "$y"
+  for _ in $(seq 1 50); do [ "$(active_pane)" = "$1" ] && break; sleep 0.1; done
+  [ "$(active_pane)" = "$1" ] || fail "clicking pane $(($1 + 1)) made pane '$(active_pane)' active"
+}
+# Pane $1 plays the first listed recording by file.
+play_row_in_pane() {
+  local x y
+  activate "$1"
+  open_result_list || fail "the result list did not show"
+  read -r x y < <(result_link "play link 1") || fail "no Play link on the first row"
+  click_at "$x" "$y"
+  wait_for_line "$LOG" "file playback of 1 file(s) started in window $1" 10 || fail "the Play link started no playback in pane $(($1 + 1))"
+  wait_pane "$1" 2 1 "the file in pane $(($1 + 1))"
+}
 
 # ---- 1. The Playback tab at nine panes; pane 6 clicked ------------------------
 open_playback
@@ -87,6 +127,53 @@ wait_for_line "$LOG" "record query [0-9]* answered: result 0" 20 || fail "no sea
 # (The sixteen channels did give the tree its scroll bar.)
 [ -n "$(where "search tree scroll bar")" ] || fail "the tree has no scroll bar with the recorder open"
 echo "ok: the channel box traced after the scroll bar came is where the click ticks it"
+
+# ---- 2b. Two channels in step while pane 9 plays channel 1 by file -----------
+COLS=3
+play_row_in_pane 8
+read -r bx by < <(wait_where "channel box $NA 1" 10) || fail "channel 2 of the archive recorder not shown"
+click_at "$bx" "$by"
+search_now 2
+activate 0
+line_click $((12 * 3600))
+wait_for_line "$LOG" "synchronous playback of 2 channels" 10 || fail "the double click played no two channels in step"
+wait_for_line "$LOG" "time playback in window 0 refused: its channel plays in window 8" 10 ||
+  fail "the refused start of channel 1 in pane 1 is not logged"
+close_prompt || fail "the operator is not told why pane 1 plays nothing"
+cp "$T/prompt.png" "$OUT/step-busy-prompt.png"
+grep -q "prompt: This channel is already playing in window 9" "$LOG" || fail "the prompt does not name window 9"
+wait_pane 1 2 1 "channel 2 in step in pane 2"
+line=$(next_line)
+[ "$(field_of 0 1 "$line")" = 0 ] || fail "pane 1 is not free after the refusal: $line"
+[ "$(field_of 8 1 "$line")/$(field_of 8 2 "$line")" = 2/1 ] || fail "pane 9's playback did not go on: $line"
+[ "$(active_pane)" = 0 ] || fail "pane '$(active_pane)' is active, not the refused pane 1"
+# Nine panes a page still: pane 9, which the prompt names, is in sight and
+# drawn into.
+NINE="$px $py $pw $ph"
+wait_until '[ "$(where_rect "pane 0")" = "$NINE" ]' 5 ||
+  fail "pane 1 is at $(where_rect "pane 0"), not $NINE: the grid left nine panes a page"
+picture_moves step-nine "$(rect 1)" "$(rect 8)" || fail "no moving picture in $MISSING of pane 2 and pane 9"
+echo "ok: pane 1 refused channel 1 naming pane 9, which plays on in sight beside pane 2"
+# The bar, with the empty pane 1 selected, reaches both playbacks.
+press play
+wait_pane 1 2 2 "pause from the empty pane 1"
+wait_pane 8 2 2 "pause from the empty pane 1"
+shot "$OUT/step-paused.png"
+# The day line keeps the searched day: at 12:30 its bar is not grey.
+read -r lbx lby lbw lbh < <(where_rect "day bar")
+colour=$(convert "$OUT/step-paused.png" -format "%[pixel:p{$((lbx + lbw * 45000 / 86400)),$((lby + lbh / 2))}]" info:)
+case "$colour" in *"128,128,128"*|*gray*|*grey*) fail "after the pause from the empty pane 1 the day line is grey at 12:30 ($colour)" ;; esac
+press play
+wait_pane 1 2 1 "play from the empty pane 1"
+wait_pane 8 2 1 "play from the empty pane 1"
+press stop
+wait_pane 1 0 0 "stop from the empty pane 1"
+wait_pane 8 0 0 "stop from the empty pane 1"
+echo "ok: pause, play and stop on the bar of the empty pane 1 reach pane 2 and pane 9"
+# Channel 1 alone again, pane 6 selected, for what follows.
+click_at "$bx" "$by"
+search_now 1
+activate 5
 
 # ---- 3. A double click on the day line at 12:00 -----------------------------
 line_click $((12 * 3600))
@@ -125,12 +212,6 @@ case "$colour" in *"128,128,128"*|*gray*|*grey*) fail "the day line is grey at 1
 echo "ok: the grid shows pane 6 playing: pictures drawn and moving, thumb from $t1 to $(thumb 5), day line $colour"
 
 # ---- 5. The bar's pause, play and stop reach pane 6 --------------------------
-press() {
-  local x y
-  read -r x y < <(where "$1 button")
-  [ -n "${x:-}" ] || fail "no $1 button traced"
-  click_at "$((x + 8))" "$((y + 8))"
-}
 press play
 wait_pane 5 2 2 "pause"
 shot "$OUT/paused.png"
@@ -144,20 +225,13 @@ echo "ok: pause, play and stop on the bar reach pane 6"
 
 # ---- 6. Four panes: two channels played in step, then stopped -----------------
 # The bar offers no pane counts: two channels played by time lay out four.
-answered() { count_lines "record query [0-9]* answered: result 0"; }
-search_now() {
-  local before x y
-  before=$(answered)
-  read -r x y < <(wait_where "search button" 5) || fail "no search button"
-  click_at "$x" "$y"
-  for _ in $(seq 1 200); do [ "$(answered)" -ge $((before + $1)) ] && break; sleep 0.1; done
-  [ "$(answered)" -ge $((before + $1)) ] || fail "the search of $1 channel(s) was not answered"
-}
 read -r bx by < <(wait_where "channel box $NA 1" 10) || fail "channel 2 of the archive recorder not shown"
 click_at "$bx" "$by"
 search_now 2
+steps=$(count_lines "synchronous playback of 2 channels")
 line_click $((12 * 3600))
-wait_for_line "$LOG" "synchronous playback of 2 channels" 10 || fail "the double click played no two channels in step"
+wait_until '[ "$(count_lines "synchronous playback of 2 channels")" -gt "$steps" ]' 10 ||
+  fail "the double click played no two channels in step"
 wait_pane 1 2 1 "the second channel in step"
 press stop
 wait_pane 0 0 0 "the stop of the two channels"
@@ -167,28 +241,11 @@ sleep 1
 NINE_W=$pw
 read -r px py pw ph < <(where_rect "pane 0")
 [ $((2 * pw)) -le $((3 * (NINE_W + 1))) ] || fail "pane 1 is $pw wide: not four panes a page"
-cell() { echo "$((px + ($1 % 2) * (pw + 1) + pw / 2)) $((py + ($1 / 2) * (ph + 1) + ph / 2))"; }
-rect() { echo "$((px + ($1 % 2) * (pw + 1))) $((py + ($1 / 2) * (ph + 1))) $pw $ph"; }
-activate() {
-  local x y
-  read -r x y < <(cell "$1")
-  click_at "$x" "$y"
-  for _ in $(seq 1 50); do [ "$(active_pane)" = "$1" ] && break; sleep 0.1; done
-  [ "$(active_pane)" = "$1" ] || fail "clicking pane $(($1 + 1)) made pane '$(active_pane)' active"
-}
+COLS=2
 echo "ok: two channels in step lay out four panes; the stop ends both"
 
 # ---- 7. Pane 4 plays a listed recording by file -------------------------------
-play_row_in_pane_4() {
-  local x y
-  activate 3
-  open_result_list || fail "the result list did not show"
-  read -r x y < <(result_link "play link 1") || fail "no Play link on the first row"
-  click_at "$x" "$y"
-  wait_for_line "$LOG" "file playback of 1 file(s) started in window 3" 10 || fail "the Play link started no playback in pane 4"
-  wait_pane 3 2 1 "the file in pane 4"
-}
-play_row_in_pane_4
+play_row_in_pane 3
 echo "ok: pane 4 plays channel 1 by file"
 
 # ---- 8. Pane 1 plays channel 2 by time: pane 4 stays in sight -----------------
@@ -221,7 +278,7 @@ echo "ok: the bar's stop reaches pane 4"
 activate 0
 press stop
 wait_pane 0 0 0 "the stop of pane 1"
-play_row_in_pane_4  # the list shows channel 2 now
+play_row_in_pane 3  # the list shows channel 2 now
 echo "ok: pane 4 plays channel 2 by file"
 activate 0
 line_click $((15 * 3600))

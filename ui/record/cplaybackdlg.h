@@ -144,12 +144,21 @@ class CPlayBackDlg : public QDialog {
   // After the clip of pane `wnd` has been stopped: a clip that caught no
   // picture is removed and the operator told.
   void FinishClip(int wnd);
+  // Resets pane `wnd`; the bar of a selected empty pane stays grey but
+  // during synchronous play.
+  void ResetPane(int wnd);
   // Shows the page of pane `wnd` and makes it the active pane; false when
   // the split shows no page that holds it.
   bool ShowPlayingPane(int wnd);
   // Shows `split` panes a page, keeping pane `wnd` on the page shown and
   // active (the pane a playback plays in stays in sight and under the bar).
   void SetSplitKeepingPane(int split, int wnd);
+  // The split of a start that plays in the panes of bit set `starting`:
+  // `wanted` panes a page unless that would hide a pane that plays, which
+  // the operator could then neither see nor stop
+  // (recordrules::SplitKeepingInView). The page of the first started pane
+  // shows, and pane `active` stays active when it is on it. Gives the split.
+  int SetSplitForStart(int wanted, unsigned starting, int active);
   void TraceLayout();
   // Each pane's state, play flag, speed and pictures shown, for the checks
   // that drive the window (debug traces only).

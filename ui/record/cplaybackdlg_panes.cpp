@@ -94,6 +94,21 @@ QString DefaultChooser(QWidget *parent) {
                                       QStringLiteral("records (*.dav *.h264 *.264 *.avi *.h26X)"));
 }
 
+// The bar's buttons that, during synchronous play, act on every pane.
+bool ActsOnEveryPane(Btn_type_EX type) {
+  return type == BTN_STOP || type == BTN_PLAY_PAUSE || type == BTN_FAST || type == BTN_SLOW;
+}
+
+// True when the first pane in use is paused (the panes in step pause
+// together).
+bool GroupPaused() {
+  for (int i = 0; i < CPlayBackDlg::kPanes; ++i) {
+    const WindowView v = Read(Window(i));
+    if (v.state != kFree) return v.playStatus != kPlaying;
+  }
+  return false;
+}
+
 }  // namespace
 
 void CPlayBackDlg::SetButton(int wnd, Btn_type_EX type, int state) {
@@ -108,7 +123,7 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
     return;
   }
   CPlayWndInfo *record = Window(wnd);
-  if (!record || Read(record).state == kFree) m_pPanegrid->ResetWnd(wnd);
+  if (!record || Read(record).state == kFree) ResetPane(wnd);
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
   const bool sync = handle->SyncMode();
   if (type == BTN_OPEN_FILE) {
@@ -146,7 +161,7 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
   }
   if (!record) return;
   const WindowView v = Read(record);
-  if (v.state != kRemote && v.state != kLocal) return;
+  if (v.state != kRemote && v.state != kLocal && !(sync && ActsOnEveryPane(type))) return;
   switch (type) {
     case BTN_STOP:
       if (sync) {
@@ -170,6 +185,7 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
           const WindowView w = Read(Window(i));
           if (w.state != kFree) SetButton(i, BTN_PLAY_PAUSE, w.playStatus != kPlaying ? 1 : 0);
         }
+        if (v.state == kFree) SetButton(wnd, BTN_PLAY_PAUSE, GroupPaused() ? 1 : 0);
       } else {
         SetButton(wnd, BTN_PLAY_PAUSE, v.playStatus == kPlaying ? 1 : 0);
         handle->PauseWindow(wnd);
@@ -233,6 +249,20 @@ void CPlayBackDlg::FinishClip(int wnd) {
   emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.The clip caught no picture and was not kept!"));
 }
 
+void CPlayBackDlg::ResetPane(int wnd) {
+  m_pPanegrid->ResetWnd(wnd);
+  if (wnd != m_pPanegrid->GetCurrentWnd() || !CPlaybackHandle::GetInstance()->SyncMode()) return;
+  // The panes in step are paused, stopped and sped up together from any
+  // pane, so an empty one selected still offers those buttons; what needs
+  // a picture of its own (clip, snapshot, sound) stays grey.
+  m_pPanegrid->SetToolBtnEnable(true, false);
+  SetButton(wnd, BTN_RECORD, -1);
+  SetButton(wnd, BTN_CAPTURE, -1);
+  SetButton(wnd, BTN_PLAY_PAUSE, GroupPaused() ? 1 : 0);
+  // The reset greyed the line: it keeps the searched day to seek in.
+  m_pPanegrid->SetTimerPeriod(m_dayColours.get());
+}
+
 bool CPlayBackDlg::MakeCaptureFileName(int kind, int wnd, QString &path, int format) {
   CPlayWndInfo *record = Window(wnd);
   if (!record || (kind != 1 && kind != 2)) return false;
@@ -268,7 +298,7 @@ void CPlayBackDlg::slot_onActiveWnd(int wnd) {
     const WindowView v = Read(record);
     if (v.state == kFree) {
       handle->SetWindowSound(wnd, false);
-      m_pPanegrid->ResetWnd(wnd);
+      ResetPane(wnd);
     } else {
       if (context->m_talkDevice == 0) {
         if (previous != wnd) handle->SetWindowSound(previous, false);

@@ -322,7 +322,7 @@ void CPlayBackDlg::slot_Messagebox(QString title, QString text) {
 }
 
 void CPlayBackDlg::slot_ResetWndBtnStatus(int wnd) {
-  m_pPanegrid->ResetWnd(wnd);
+  ResetPane(wnd);
   // A stopped file playback in the active pane left the bar on its progress
   // slider; the free pane gets the time line back to start from, still
   // showing the searched day.

@@ -134,27 +134,37 @@ void CPlayBackDlg::slot_StartTimePlayback() {
     session.nWndIndex = active;
     PaneTokens(wnd, &session.widgetToken, &session.hWndToken);
     handle->StartTimePlayback(&session);
-    // One channel takes the whole grid, unless that would hide another
-    // pane's playback.
-    const int split =
-        recordrules::SplitKeepingInView(1, m_pPanegrid->GetWndsPerPage(), active, PanesInUse());
-    SetSplitKeepingPane(split, active);
+    const int split = SetSplitForStart(1, 1u << active, active);
     qCInfo(lcRecord, "time playback from %02d:%02d:%02d in window %d, %d pane(s) a page", h, m, s,
            active, split);
     return;
   }
   QList<Time_Play_Info_t> list;
+  unsigned group = 0;
   for (int i = 0; i < count; ++i) {
     CPlayWndInfo *target = Window(i);
     if (!target) continue;
     sessions[i].nWndIndex = i;
     PaneTokens(target, &sessions[i].widgetToken, &sessions[i].hWndToken);
     list << sessions[i];
+    group |= 1u << i;
   }
-  m_pPanegrid->SetShowWndNo(recordrules::SyncLayout(count));
+  // Started first, as one channel is: the pane made active below is then
+  // already in use, and the bar offers it at once.
   handle->StartTimePlaybackAll(list);
-  qCInfo(lcRecord, "synchronous playback of %d channels from %02d:%02d:%02d", int(list.size()), h,
-         m, s);
+  const int split = SetSplitForStart(recordrules::SyncLayout(count), group, active);
+  qCInfo(lcRecord, "synchronous playback of %d channels from %02d:%02d:%02d, %d pane(s) a page",
+         int(list.size()), h, m, s, split);
+}
+
+int CPlayBackDlg::SetSplitForStart(int wanted, unsigned starting, int active) {
+  int first = 0;
+  while (first < kPanes - 1 && (starting >> first & 1u) == 0) ++first;
+  const int split = recordrules::SplitKeepingInView(wanted, m_pPanegrid->GetWndsPerPage(), first,
+                                                    PanesInUse() | starting);
+  // The selected pane stays selected when it shows beside the started ones.
+  SetSplitKeepingPane(split, active / split == first / split ? active : first);
+  return split;
 }
 
 // A split change shows the first page and makes pane 0 active, and paging
@@ -183,7 +193,10 @@ void CPlayBackDlg::SetSplitKeepingPane(int split, int wnd) {
     m_pPanegrid->SetShowWndNo(split);
   }
   // A pane the new split cannot show leaves the grid's own choice active.
-  if (!ShowPlayingPane(wnd) && m_pPanegrid->GetCurrentWnd() != wnd)
+  // Either way the window follows the grid's active pane, also when the
+  // grid made it active while quiet.
+  ShowPlayingPane(wnd);
+  if (CAppContext::instance()->m_activePlaybackWnd != m_pPanegrid->GetCurrentWnd())
     slot_onActiveWnd(m_pPanegrid->GetCurrentWnd());
 }
 

@@ -122,6 +122,10 @@ class TstPlaybackDlg : public QObject {
   void oneChannelHidesNoOtherPlayback();
   void busyChannelIsToldAndLogged_data();
   void busyChannelIsToldAndLogged();
+  void channelsInStepHideNoOtherPlayback_data();
+  void channelsInStepHideNoOtherPlayback();
+  void barReachesThePanesInStepFromARefusedPane_data();
+  void barReachesThePanesInStepFromARefusedPane();
   void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
   void titleBarShowsItsButtonsAtTheRight();
@@ -133,6 +137,8 @@ class TstPlaybackDlg : public QObject {
   void tick(int device, int channel);
   int posted(int code) const { return m_host.of(code).size(); }
   void search();
+  // Ticks Gate's channels 1 and 2, searches and answers both.
+  void searchTwoChannels();
   // Starts Gate's `channel` in the active pane: by time from the line's
   // thumb, or its 08:00 recording by file.
   void startInActivePane(bool byTime, int channel = 0);
@@ -170,6 +176,8 @@ void TstPlaybackDlg::init() {
 }
 
 void TstPlaybackDlg::cleanup() {
+  // A failed step must not leave synchronous play to the next test.
+  CPlaybackHandle::GetInstance()->StopAllWindows();
   m_dlg.reset();
   TipsDlg::setTestSeam(nullptr);
 }
@@ -1307,6 +1315,130 @@ void TstPlaybackDlg::busyChannelIsToldAndLogged() {
   QCOMPARE(m_tips.shown.size(), 1);
   QCOMPARE(m_tips.shown.first().first, QStringLiteral("System.Prompt"));
   QCOMPARE(m_tips.shown.first().second, text);
+}
+
+void TstPlaybackDlg::searchTwoChannels() {
+  tick(m_gate, 0);
+  tick(m_gate, 1);
+  search();
+  answer({File(m_gate, 0, At(13, 8, 0, 0), At(13, 16, 0, 0))});
+  answer({File(m_gate, 1, At(13, 8, 0, 0), At(13, 16, 0, 0))});
+}
+
+void TstPlaybackDlg::channelsInStepHideNoOtherPlayback_data() {
+  QTest::addColumn<int>("split");    // panes a page before
+  QTest::addColumn<int>("looking");  // the pane selected, its page shown
+  QTest::addColumn<int>("other");    // the pane that plays a file, -1 none
+  QTest::addColumn<int>("after");    // panes a page after
+  QTest::newRow("at nine while pane 9 plays: nine stay") << 9 << 0 << 8 << 9;
+  QTest::newRow("at nine while pane 4 plays: four") << 9 << 0 << 3 << 4;
+  QTest::newRow("at nine, pane 2 selected, pane 7 plays: nine stay") << 9 << 1 << 6 << 9;
+  QTest::newRow("at four, second page shown: the first page of four") << 4 << 5 << -1 << 4;
+  QTest::newRow("at four, pane 5 selected, pane 6 plays: nine") << 4 << 4 << 5 << 9;
+  QTest::newRow("at one a page, pane 4 shown, pane 3 plays: four") << 1 << 3 << 2 << 4;
+  QTest::newRow("at one a page, pane 6 shown: four, pane 1 selected") << 1 << 5 << -1 << 4;
+}
+
+// Two channels played in step take the first panes; the grid shows them
+// and keeps in sight any other pane that plays.
+void TstPlaybackDlg::channelsInStepHideNoOtherPlayback() {
+  QFETCH(int, split);
+  QFETCH(int, looking);
+  QFETCH(int, other);
+  QFETCH(int, after);
+  CPanegrid *grid = m_dlg->Panegrid();
+  grid->SetShowWndNo(split);
+  const int otherId = other >= 0 ? playFileIn(other, 2) : 0;
+  QVERIFY(other < 0 || otherId != 0);
+  while (grid->GetCurrentPage() < looking / split) grid->OnNextPage();
+  while (grid->GetCurrentPage() > looking / split) grid->OnPreviePage();
+  grid->SetActiveWnd(looking);
+  searchTwoChannels();
+  m_host.posted.clear();
+  m_dlg->slot_StartTimePlayback();
+  QCoreApplication::processEvents();
+
+  QCOMPARE(posted(BUS_PLAYBACK_START), 2);
+  QVERIFY(CPlaybackHandle::GetInstance()->SyncMode());
+  QCOMPARE(grid->GetWndsPerPage(), after);
+  // The selected pane stays selected when it shows beside the two.
+  const int active = looking < after ? looking : 0;
+  QCOMPARE(grid->GetCurrentWnd(), active);
+  QCOMPARE(int(m_f.context->m_activePlaybackWnd), active);
+  QList<int> playing{0, 1};
+  if (other >= 0) playing << other;
+  for (int pane : playing)
+    QVERIFY2(static_cast<QWidget *>(grid->GetHWND(pane))->parentWidget()->isVisibleTo(grid),
+             qPrintable(QStringLiteral("pane %1 is out of sight").arg(pane + 1)));
+  if (other < 0) return;
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 0);
+  QCOMPARE(m_f.context->playbackWndInfo(other)->nPlayID, otherId);
+}
+
+void TstPlaybackDlg::barReachesThePanesInStepFromARefusedPane_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("code");  // the request each pane gets
+  QTest::newRow("pause") << "m_playBtn" << int(BUS_PLAYBACK_PAUSE);
+  QTest::newRow("stop") << "m_stopBtn" << int(BUS_PLAYBACK_STOP);
+  QTest::newRow("faster") << "m_quickBtn" << int(BUS_PLAYBACK_SPEED);
+  QTest::newRow("slower") << "m_slowBtn" << int(BUS_PLAYBACK_SPEED);
+}
+
+// At nine panes pane 9 plays channel 1 by file; channels 1 and 2 are
+// started in step from pane 1. The engine refuses channel 1 in pane 1: the
+// operator is told of pane 9, which stays in sight, and with the empty
+// pane 1 selected the bar still pauses, stops and speeds up what plays.
+void TstPlaybackDlg::barReachesThePanesInStepFromARefusedPane() {
+  QFETCH(QString, button);
+  QFETCH(int, code);
+  CPanegrid *grid = m_dlg->Panegrid();
+  grid->SetShowWndNo(9);
+  const int fileId = playFileIn(8, 0);
+  QVERIFY(fileId != 0);
+  searchTwoChannels();
+  grid->SetActiveWnd(0);
+  m_host.posted.clear();
+  m_dlg->slot_StartTimePlayback();
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  QCOMPARE(starts.size(), 2);
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nPlayID, starts[0].intAt(16));
+  ModuleMessage request = starts[0], reply = starts[0];
+  reply.kind = MESSAGE_REPLY;
+  reply.result = -10;
+  reply.setIntAt(44, int(CPlaybackHandle::kPlayFile));
+  reply.setIntAt(48, 8);
+  reply.setIntAt(52, fileId);
+  m_tips.shown.clear();
+  m_dlg->OnPlaybackNotice(&request, &reply);
+  request = starts[1];
+  reply = starts[1];
+  reply.kind = MESSAGE_REPLY;
+  reply.result = 0;
+  m_dlg->OnPlaybackNotice(&request, &reply);
+  QCoreApplication::processEvents();
+  const int stepId = starts[1].intAt(16);
+
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+  QCOMPARE(m_f.context->playbackWndInfo(1)->nPlayID, stepId);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown.first().second, QStringLiteral("Tip.The channel is playing in window 9!"));
+  QCOMPARE(grid->GetCurrentWnd(), 0);
+  // Nothing of pane 1's own: neither a clip nor a snapshot is offered.
+  QVERIFY(!m_dlg->findChild<QAbstractButton *>("m_saveBtn")->isEnabled());
+  QVERIFY(!m_dlg->findChild<QAbstractButton *>("m_screenshotBtn")->isEnabled());
+  auto *pressed = m_dlg->findChild<QAbstractButton *>(button);
+  QVERIFY(pressed->isEnabled());
+  m_host.posted.clear();
+  pressed->click();
+  QSet<int> reached;
+  for (const ModuleMessage &sent : m_host.of(code)) reached.insert(sent.intAt(16));
+  QCOMPARE(reached, (QSet<int>{stepId, fileId}));
+  if (code == BUS_PLAYBACK_STOP) {
+    QVERIFY(!CPlaybackHandle::GetInstance()->SyncMode());
+    QVERIFY(!pressed->isEnabled());
+  }
+  // The pane the refusal names is on screen.
+  QVERIFY(static_cast<QWidget *>(grid->GetHWND(8))->parentWidget()->isVisibleTo(grid));
 }
 
 void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt_data() {
