@@ -21,7 +21,9 @@ source "$(dirname "$0")/xwindows.sh"
 source "$(dirname "$0")/alarmpopup.sh"
 source "$(dirname "$0")/livepage.sh"
 seed_check "$3" "$RUN"
-STAY2=30
+# Long enough that the panes still play when the check, having seen them
+# move, drops the device: on a busy machine that takes over half a minute.
+STAY2=90
 alarm_linkage "$DATA" 120 "$STAY2"
 
 start_world_for_catalogue "$WORLD" "$DATA"
@@ -115,6 +117,7 @@ raise_alarm off
 echo "ok: nb-dvr is back: its next alarm plays in panes 1 and 2 (screenshots in $OUT)"
 
 # ---- 4. An alarm still on at the drop: the stay closes its panes -----------
+closed_before=$(count_of "alarm pane [23] closed")
 raise_alarm on 2
 for p in 2 3; do
   wait_for_line "$LOG" "alarm pane $p opens device $NB channel $p" 20 || fail "pane $((p + 1)) was not opened"
@@ -125,6 +128,7 @@ before=$(online_count) gone=$(offline_count)
 said=$(count_of "alarm pane [23] says \"$TEXT\"")
 closed=$(count_of "alarm pane [23] closed")
 o2=$(opened_count 2) o3=$(opened_count 3)
+[ "$closed" = "$closed_before" ] || fail "the stay of panes 3 and 4 ended before the drop: STAY2 is too short"
 ctl misbehave nb-dvr garbage
 ctl drop nb-dvr
 wait_count "^info zorv.ui.live: device nb-dvr offline\$" $((gone + 1)) 30 || fail "nb-dvr was not seen offline again"

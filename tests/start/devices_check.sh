@@ -349,6 +349,7 @@ wait_for_line "$LOG" "^info zorv.ui.live: device nb-ipc online\$" 60 || fail "nb
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-p2p online\$" 60 || fail "nb-p2p did not come online"
 click_widget 'CDeviceAddPage/(.*/)?m_ckAll'
 click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
+hold_notices
 wait_for_line "$LOG" "found devices added: 0 of 2 refused: 2" 20 ||
   { shot "$OUT/devices-managed-add-failed.png"; fail "select all of the sample world added or refused otherwise: $(grep 'found devices added' "$LOG" | tail -n 1)"; }
 wait_widget textEdit 15 ".*Not added:.*managed as nb-ipc.*" > /dev/null &&

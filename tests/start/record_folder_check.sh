@@ -78,6 +78,7 @@ echo "ok: Record all names $RECORDS and starts nothing"
 xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 1
 b=$(wait_widget CPictureIcon 5 "Capture") || fail "no tool bar button 'Capture'"
 click_box "$b"
+hold_notices
 wait_widget textEdit 15 ".*cannot be written: $PICTURES/" > /dev/null ||
   { shot "$OUT/no-notice.png"; fail "no notice names $PICTURES"; }
 # The notice rises out of the corner; shot once it stands still.
@@ -108,6 +109,7 @@ formatted_file() {
 xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 1
 b=$(wait_widget CPictureIcon 5 "Capture") || fail "no tool bar button 'Capture'"
 click_box "$b"
+hold_notices
 wait_until "formatted_file '$PICTURES' '*.bmp' BM 1000 > /dev/null" 15 ||
   fail "the snapshot is no BMP picture: $(ls "$PICTURES" 2>/dev/null | tr '\n' ' ')"
 echo "ok: with BMP chosen the snapshot is a BMP picture"

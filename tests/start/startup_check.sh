@@ -83,6 +83,8 @@ start_traced_as_admin() {
     xdotool type --delay 20 "$3"
   fi
   click_widget 'LoginDialog/m_OKBtn'
+  # A notice the start raises waits for the check, however slowly it looks.
+  hold_notices
   WM=$(main_window "$A" "$WL") || { import -window root "$OUT/${4:-login}-failed.png"; fail "$2: no main window"; }
 }
 
@@ -199,6 +201,8 @@ printf '\xff\xfe[\0O\0t\0h\0e\0r\0s\0]\0\n\0' > "$T/User/admin/Config.ini"
 cp "$T/User/admin/Config.ini" "$T/damaged.ini"
 (cd "$T" && exec "$EXE" -Auto) & H=$!; PIDS+=("$H")
 WH=$(window_of "$H") || fail "start over a damaged Config.ini shows nothing"
+# The notice rises under the pointer and stays while the main window is found.
+hold_notices
 press "$WH" Return
 main_window "$H" > /dev/null || fail "no main window after a damaged Config.ini"
 WT=$(prompt_of "$H")

@@ -145,12 +145,27 @@ notice_risen() {
   screen=$(xdotool getdisplaygeometry | cut -d' ' -f2)
   [ "$Y" = "$before" ] && [ $((Y + HEIGHT)) -le $((screen + 20)) ]
 }
-# Waits up to 15 s for the notice of program $1 (a window titled "Prompt")
-# to stand where it rises to; prints its window id.
+# A notice closes itself a few seconds after it rises, but not while the
+# pointer rests on it: a check rests the pointer where notices rise to
+# before one can rise (or at once after what raises it), so that it finds
+# the notice however slowly a busy machine lets it look. The notice leaves
+# once the pointer moves on.
+hold_notices() {
+  local w h
+  read -r w h <<< "$(xdotool getdisplaygeometry)"
+  xdotool mousemove $((w - 10)) $((h - 10))
+}
+# Holds notices (hold_notices), then waits up to $2 s (30 when not given)
+# for the notice of program $1 (a window titled "Prompt") to stand where it
+# rises to; prints its window id.
 risen_notice() {
-  local n
-  n=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | tail -n 1 || true)
-  [ -n "$n" ] || return 1
-  wait_until "notice_risen $n" 15 || return 1
-  echo "$n"
+  hold_notices
+  wait_until "notice_found_risen $1" "${2:-30}" || return 1
+  echo "$NOTICE"
+}
+# Succeeds once the last notice of program $1 stands where it rises to;
+# sets NOTICE to its window id.
+notice_found_risen() {
+  NOTICE=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | tail -n 1 || true)
+  [ -n "$NOTICE" ] && notice_risen "$NOTICE"
 }
