@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "cinitlanguage.h"
+#include "mainlog.h"
 
 CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CTitleDialog(parent) {
   auto *content = new QWidget(this);
@@ -75,13 +76,13 @@ void CTipMessageWidget::slot_Closewindow() {
 
 void CTipMessageWidget::enterEvent(QEvent *event) {
   m_pointerInside = true;
-  qDebug("Mouse in");
+  qCDebug(lcMainWindow, "pointer on the notice: it stays");
   CTitleDialog::enterEvent(event);
 }
 
 void CTipMessageWidget::leaveEvent(QEvent *event) {
   m_pointerInside = false;
-  qDebug("--Mouse out");
+  qCDebug(lcMainWindow, "pointer off the notice");
   CTitleDialog::leaveEvent(event);
 }
 
