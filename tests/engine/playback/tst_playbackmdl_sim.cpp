@@ -104,6 +104,19 @@ int ShownChannel(const QImage &picture, const simdev::Device &device, int channe
   return best;
 }
 
+// The three families (device, file suffix), each twice: with bool `column`
+// false in the row "<device> <no>", true in the row "<device> <yes>".
+void FamiliesTwice(const char *column, const char *no, const char *yes) {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("suffix");
+  QTest::addColumn<bool>(column);
+  for (const auto &family : {std::make_pair("nb", "zfr"), std::make_pair("hc", "h264"),
+                             std::make_pair("mb", "avi")}) {
+    QTest::addRow("%s %s", family.first, no) << family.first << family.second << false;
+    QTest::addRow("%s %s", family.first, yes) << family.first << family.second << true;
+  }
+}
+
 }  // namespace
 
 class TstPlaybackMdlSim : public QObject {
@@ -974,14 +987,7 @@ bool TstPlaybackMdlSim::downloadEnd(int session, int *type, int *value, int time
 // download under way is kept under a partial name, a complete one not
 // stopped yet keeps its own.
 void TstPlaybackMdlSim::clientCloseKeepsARunningDownloadAsPartial_data() {
-  QTest::addColumn<QString>("device");
-  QTest::addColumn<QString>("suffix");
-  QTest::addColumn<bool>("complete");
-  for (const auto &family : {std::make_pair("nb", "zfr"), std::make_pair("hc", "h264"),
-                             std::make_pair("mb", "avi")}) {
-    QTest::addRow("%s running", family.first) << family.first << family.second << false;
-    QTest::addRow("%s complete", family.first) << family.first << family.second << true;
-  }
+  FamiliesTwice("complete", "running", "complete");
 }
 
 void TstPlaybackMdlSim::clientCloseKeepsARunningDownloadAsPartial() {
@@ -1020,14 +1026,7 @@ void TstPlaybackMdlSim::clientCloseKeepsARunningDownloadAsPartial() {
 // download's end that follows it, or the end followed by the loss. Whichever
 // comes first is told, and only it; the file is named after it.
 void TstPlaybackMdlSim::endAndLossOfTheDeviceAreToldOnce_data() {
-  QTest::addColumn<QString>("device");
-  QTest::addColumn<QString>("suffix");
-  QTest::addColumn<bool>("lostFirst");
-  for (const auto &family : {std::make_pair("nb", "zfr"), std::make_pair("hc", "h264"),
-                             std::make_pair("mb", "avi")}) {
-    QTest::addRow("%s lost, then the end", family.first) << family.first << family.second << true;
-    QTest::addRow("%s end, then lost", family.first) << family.first << family.second << false;
-  }
+  FamiliesTwice("lostFirst", "end, then lost", "lost, then the end");
 }
 
 void TstPlaybackMdlSim::endAndLossOfTheDeviceAreToldOnce() {
