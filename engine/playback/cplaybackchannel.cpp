@@ -62,7 +62,8 @@ CPlaybackChannel::CPlaybackChannel(IPlaybackListener *listener, const MediaServi
 
 CPlaybackChannel::~CPlaybackChannel() {
   StopWorker();
-  Stop();
+  // Only the client's close deletes a channel that still runs.
+  Stop(kStopClose);
   delete m_worker;
 }
 
@@ -262,7 +263,7 @@ bool CPlaybackChannel::Control(int direction, int level) {
          adapter->PlaybackControl(m_playHandle.load(), direction, level, 0, 0);
 }
 
-bool CPlaybackChannel::Stop() {
+bool CPlaybackChannel::Stop(StopCause cause) {
   qCDebug(lcPlaybackChannel, "---in----stop playback--");
   CNetSdkInterface *adapter = Adapter();
   const int handle = m_playHandle.load();
@@ -274,13 +275,14 @@ bool CPlaybackChannel::Stop() {
       adapter->StopPlayback(handle, 0, 0);
       ReleaseDecoder(Decoder());
     } else {
+      // Decided before the adapter stops: an end it reports on its way out
+      // finds the download over. A close tells no one (no one is left).
+      if (cause == kStopCancel)
+        Decide(kOutcomeCancelled);
+      else
+        EndUnfinished("the client closes", false);
       adapter->StopDownLoad(handle, 0, 0);
-      // Only a whole picture is shown: a stopped or failed fetch would show
-      // what an earlier one left in the file.
-      if (!m_endReported.load())
-        SettleUnfinishedTarget();
-      else if (m_openAfterStop)
-        OpenOnGuiThread(m_services.openFile, m_targetPath);
+      SettleTarget();
     }
   }
   Reset();
@@ -317,8 +319,9 @@ void CPlaybackChannel::StreamDataCallback(int32_t, int32_t type, const char *buf
 }
 
 void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
-  // Nothing follows the end: a late count would read as a download going on.
-  if (!m_listener || m_endReported.load()) return;
+  // Nothing follows the end, nor a failure: a late count would read as a
+  // download going on, a late end as a second outcome.
+  if (!m_listener || m_outcome.load() != kOutcomeOpen) return;
   const int progress = DownloadProgress(total, done);
   m_total.store(total);
   if (done == kDownloadEndMarker) {
@@ -350,18 +353,37 @@ int CPlaybackChannel::OnStreamData(int type, const char *buffer, int size) {
 }
 
 void CPlaybackChannel::OnDeviceLost() {
-  if (m_playHandle.load() == 0 || !m_download.load() || m_endReported.load()) return;
-  if (!m_stallReported.exchange(true)) {
-    qCInfo(lcPlaybackChannel, "download %d: its device is lost", m_sessionId.load());
-    Report(PLAYBACK_EVENT_STALLED, 0);
-  }
+  if (m_playHandle.load() == 0 || !m_download.load()) return;
+  EndUnfinished("its device is lost", true);
 }
 
-void CPlaybackChannel::SettleUnfinishedTarget() {
+void CPlaybackChannel::EndUnfinished(const char *why, bool tell) {
+  // All the bytes counted: the adapter's end is on its way, and the file
+  // is whole whichever comes first.
+  if (DownloadProgress(m_total.load(), m_done.load()) == kProgressComplete) {
+    if (tell)
+      ReportEnd(kProgressComplete);
+    else
+      Decide(kOutcomeWhole);
+    return;
+  }
+  if (!Decide(kOutcomeFailed)) return;
+  qCInfo(lcPlaybackChannel, "download %d failed: %s", m_sessionId.load(), why);
+  if (tell) Report(PLAYBACK_EVENT_STALLED, 0);
+}
+
+void CPlaybackChannel::SettleTarget() {
+  const int outcome = m_outcome.load();
+  // Only a whole picture is shown: a stopped or failed fetch would show
+  // what an earlier one left in the file.
+  if (outcome == kOutcomeWhole) {
+    if (m_openAfterStop) OpenOnGuiThread(m_services.openFile, m_targetPath);
+    return;
+  }
   if (m_targetPath.isEmpty()) return;
   const QString target = QFile::decodeName(m_targetPath);
   if (!QFileInfo::exists(target)) return;
-  if (!m_stallReported.load()) {
+  if (outcome != kOutcomeFailed) {
     // The operator stopped it: a resumed task fetches it from the start.
     if (!QFile::remove(target)) qCWarning(lcPlaybackChannel) << "cannot remove" << target;
     return;
@@ -403,8 +425,13 @@ void CPlaybackChannel::Report(int type, int value) {
   if (m_listener) m_listener->OnPlaybackEvent(type, this, value);
 }
 
+bool CPlaybackChannel::Decide(int outcome) {
+  int open = kOutcomeOpen;
+  return m_outcome.compare_exchange_strong(open, outcome);
+}
+
 void CPlaybackChannel::ReportEnd(int value) {
-  if (!m_endReported.exchange(true)) {
+  if (Decide(kOutcomeWhole)) {
     m_progress.store(kProgressComplete);
     Report(PLAYBACK_EVENT_POSITION, value);
   }
@@ -441,7 +468,7 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
     value = FilePosition(frame, start, end, now, last) == kProgressComplete ? endValue : int(frame);
   }
   if (value == endValue) {
-    if (m_endReported.exchange(true)) return false;
+    if (!Decide(kOutcomeWhole)) return false;
     m_progress.store(kProgressComplete);
   }
   *out = value;
@@ -452,13 +479,12 @@ void CPlaybackChannel::CheckOnce() {
   if (m_playHandle.load() == 0 || !m_listener) return;
   const unsigned now = NowSeconds();
   if (m_download.load()) {
-    if (m_endReported.load() || m_stallReported.load()) return;
+    if (m_outcome.load() != kOutcomeOpen) return;
     if (m_lastCallback.load() != 0 && TargetGrewThisSecond(now)) m_lastCallback.store(now);
     // A stall is a failure however far the bytes got: only the end marker
     // or all the bytes make a download complete. It is said once.
-    if (DownloadStalled(now, m_lastCallback.load(), m_total.load()) &&
-        !m_stallReported.exchange(true))
-      Report(PLAYBACK_EVENT_STALLED, 0);
+    if (DownloadStalled(now, m_lastCallback.load(), m_total.load()))
+      EndUnfinished("it stalled", true);
     return;
   }
   if (now - m_lastReport.load() < 1 || m_paused.load()) return;
@@ -524,8 +550,7 @@ void CPlaybackChannel::Reset() {
   m_spanStart.store(0);
   m_spanEnd.store(0);
   m_lastCallback.store(0);
-  m_endReported.store(false);
-  m_stallReported.store(false);
+  m_outcome.store(kOutcomeOpen);
   m_targetBytes.store(0);
   m_targetLookedAt.store(0);
   m_openAfterStop = false;

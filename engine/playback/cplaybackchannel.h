@@ -27,6 +27,9 @@ struct Time_Play_Info_t;
 class CPlaybackChannel {
  public:
   enum Kind { kPlayFile = 0, kPlayTime = 1, kDownloadFile = 2, kDownloadTime = 3 };
+  // Why a session is stopped: the operator's cancel removes an unfinished
+  // download's file; the client's close keeps what came, as a failure does.
+  enum StopCause { kStopCancel = 0, kStopClose = 1 };
   static constexpr int kWorkerPollMs = 5;
   static constexpr int kTargetPathBytes = 256;
 
@@ -49,7 +52,7 @@ class CPlaybackChannel {
   bool SeekByTime(Time_Play_Info_t *session, bool restart);
   bool Pause();
   bool Control(int direction, int level);
-  bool Stop();
+  bool Stop(StopCause cause = kStopCancel);
   bool SetDisplayMode(int mode, const char *text, QWidget *widget, void *nativeHandle);
 
   static void DownloadPosCallback(int32_t handle, int32_t total, int32_t done, void *user);
@@ -65,7 +68,8 @@ class CPlaybackChannel {
   // download or an idle channel.
   int Window() const { return m_window.load(); }
   int DeviceId() const { return m_device.load(); }
-  // The device went away: a running download is reported failed (once).
+  // The device went away: a running download ends, reported once as what
+  // it is (complete when all its bytes came, else failed).
   void OnDeviceLost();
   bool IsPaused() const { return m_paused.load(); }
 
@@ -89,13 +93,20 @@ class CPlaybackChannel {
   int Started(int handle, CDecodeChannel *decoder, int32_t spanStart, int32_t spanEnd);
   bool GetFrameTime(unsigned *out) const;
   bool GetPosition(int *out, unsigned now);
+  // How a session ended is decided once, by the first of the adapter's
+  // end, a stall, the device's loss or a stop to see it; true for the
+  // caller whose outcome it became.
+  bool Decide(int outcome);
   // The end of a session goes out once, whichever path sees it first.
   void ReportEnd(int value);
+  // A download ended by anything but its end: whole when all the bytes the
+  // adapter counted came, failed otherwise; told to the listener when `tell`.
+  void EndUnfinished(const char *why, bool tell);
   void Report(int type, int value);
   void RecordSession(int kind, int sessionId, int device, int channel, int fac);
-  // A download that was not complete when it stopped leaves no file under
-  // its target name: a failed one is kept as partial, any other removed.
-  void SettleUnfinishedTarget();
+  // After a download stopped, its file follows the outcome: a whole one
+  // keeps its name, a failed one is kept as partial, a cancelled one goes.
+  void SettleTarget();
   // Once a second of the clock, on the worker: true when a download's file
   // grew since the last look (a sign of life when its count moves in steps
   // too coarse to show it).
@@ -126,8 +137,8 @@ class CPlaybackChannel {
   std::atomic<unsigned> m_spanStart{0};
   std::atomic<unsigned> m_spanEnd{0};
   std::atomic<unsigned> m_lastCallback{0};
-  std::atomic<bool> m_endReported{false};
-  std::atomic<bool> m_stallReported{false};  // the download was reported failed
+  enum Outcome { kOutcomeOpen = 0, kOutcomeWhole = 1, kOutcomeFailed = 2, kOutcomeCancelled = 3 };
+  std::atomic<int> m_outcome{kOutcomeOpen};
   bool m_openAfterStop = false;
 
   CMyThread *m_worker = nullptr;

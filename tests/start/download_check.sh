@@ -7,7 +7,9 @@
 # a download deleted on its way leaves no file under the finished name (and
 # the next one of that recording takes the freed name), and one whose device
 # drops turns Failed within seconds and is kept under a partial name; then
-# the local search page searches a channel (nothing recorded locally).
+# the local search page searches a channel (nothing recorded locally); last,
+# a download on its way when the operator closes the client is kept under a
+# partial name, as a failed one is.
 # Usage: download_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -99,27 +101,28 @@ queue_first_recording() {
   close_prompt || fail "queuing row 1 again showed no prompt"
   close_result_list || fail "the result list was not traced"
 }
-# The file name the n-th start of row 2 went into.
+# The file name the n-th start of row $2 (2) went into.
 started_name() {
-  grep -E "zorv.ui.record: download [0-9]* of row 2 started into " "$LOG" | sed -n "$1p" |
+  grep -E "zorv.ui.record: download [0-9]* of row ${2:-2} started into " "$LOG" | sed -n "$1p" |
     sed -E 's/.* started into //'
 }
 # The recording comes faster than an operator clicks: the device holds its
-# frames back but for a moment, so that the n-th start of row 2 has bytes on
-# disk and is still on its way (NAME its file).
+# frames back but for a moment, so that the n-th start of row $2 (2) has
+# bytes on disk and is still on its way (NAME its file).
 start_held_download() {
+  local row=${2:-2}
   ctl stall nb-archive 0 all on
   queue_first_recording
-  wait_until "[ -n \"\$(started_name $1)\" ]" 15 || fail "start $1 of row 2 did not come"
-  NAME=$(started_name "$1")
-  [ "$NAME" = "$(basename "${FIRST%.h264}")(1).h264" ] || fail "start $1 of row 2 went into $NAME"
+  wait_until "[ -n \"\$(started_name $1 $row)\" ]" 15 || fail "start $1 of row $row did not come"
+  NAME=$(started_name "$1" "$row")
+  [ "$NAME" = "$(basename "${FIRST%.h264}")(1).h264" ] || fail "start $1 of row $row went into $NAME"
   ctl stall nb-archive 0 all off
   for _ in $(seq 1 200); do [ -s "$FOLDER/$NAME" ] && break; sleep 0.02; done
   ctl stall nb-archive 0 all on
   [ -s "$FOLDER/$NAME" ] || fail "nothing reached $NAME"
   sleep 0.5
   local id
-  id=$(grep -E "download [0-9]* of row 2 started into" "$LOG" | sed -n "$1p" | sed -E 's/.*download ([0-9]*) of.*/\1/')
+  id=$(grep -E "download [0-9]* of row $row started into" "$LOG" | sed -n "$1p" | sed -E 's/.*download ([0-9]*) of.*/\1/')
   grep -q "download $id complete" "$LOG" && fail "download $id ended before the case could act"
   return 0
 }
@@ -168,4 +171,44 @@ wait_for_line "$LOG" "local search of type 4:" 10 || fail "the local search did 
 close_prompt || true
 sleep 0.5
 shot "$OUT/local-search.png"
+echo "ok: the local search ran"
+
+# ---- 6. A download on its way when the client closes ------------------------
+# The dropped recorder is back; the recording is queued once more (row 3, into
+# the name the failed one freed) and held on its way while the operator
+# closes the playback window and then the client, confirming the question.
+wait_until '[ "$(count_lines "device nb-archive online")" -ge 2 ]' 30 ||
+  fail "nb-archive did not come back after the drop"
+# The local search emptied the result list: the channel is searched again.
+read -r hx hy < <(wait_where "page header 0" 5) || fail "no search page header"
+click_at "$hx" "$hy"
+read -r sx sy < <(wait_where "search button" 10) || fail "no search button on the search page"
+click_at "$sx" "$sy"
+if ! wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 5; then
+  # The tree was built anew when the recorder came back: its channel is
+  # ticked again (the search without one asked for it).
+  close_prompt || true
+  read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree again"
+  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+  read -r bx by < <(wait_where "channel box $NA 0" 20) || fail "channel 1 of the archive recorder not shown again"
+  click_at "$bx" "$by"
+  click_at "$sx" "$sy"
+fi
+wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 15 ||
+  fail "the second search listed nothing: $(grep -E 'search started|record query|result list:' "$LOG" | tail -n 4)"
+start_held_download 1 3
+shot "$OUT/close-before.png"
+click_widget "CPlayBackDlg/.*closeBtn"
+wait_until '[ -z "$(xdotool search --onlyvisible --pid "$A" --name "^Playback" 2>/dev/null)" ]' 10 || true
+click_widget "CMainWidget/.*closeBtn"
+close_prompt || fail "closing the client asked nothing"
+cp "$T/prompt.png" "$OUT/close-question.png"
+wait_exit "$A" 60
+[ "$RC" != timeout ] || fail "the client did not end after the close"
+# The partial name of the failed download is taken: this one takes the next.
+CLOSED="$(basename "${FIRST%.h264}")(1).partial(1).h264"
+[ ! -e "$FOLDER/$NAME" ] || fail "the download ended by the close stays as $NAME"
+[ -s "$FOLDER/$CLOSED" ] || fail "the download ended by the close is not kept as $CLOSED: $(ls "$FOLDER")"
+[ -s "$FOLDER/$PARTIAL" ] || fail "the earlier partial file went: $(ls "$FOLDER")"
+echo "ok: the download ended by the close is kept as $CLOSED"
 echo "ok: downloads end to end (screenshots in $OUT)"

@@ -8,7 +8,10 @@
 // a download to be shown handed to the opener on the GUI thread by an
 // absolute path once it is complete and stopped, and never before; a
 // download the operator stops leaves no file, and one whose device is lost
-// is reported failed at once and kept under a name that says it is partial.
+// is reported failed at once and kept under a name that says it is partial;
+// the client's close keeps a running download as partial and a complete one
+// whole; a download whose end and its device's loss come close together is
+// told once, and its file named after what was told.
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -101,6 +104,19 @@ int ShownChannel(const QImage &picture, const simdev::Device &device, int channe
   return best;
 }
 
+// The three families (device, file suffix), each twice: with bool `column`
+// false in the row "<device> <no>", true in the row "<device> <yes>".
+void FamiliesTwice(const char *column, const char *no, const char *yes) {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("suffix");
+  QTest::addColumn<bool>(column);
+  for (const auto &family : {std::make_pair("nb", "zfr"), std::make_pair("hc", "h264"),
+                             std::make_pair("mb", "avi")}) {
+    QTest::addRow("%s %s", family.first, no) << family.first << family.second << false;
+    QTest::addRow("%s %s", family.first, yes) << family.first << family.second << true;
+  }
+}
+
 }  // namespace
 
 class TstPlaybackMdlSim : public QObject {
@@ -137,6 +153,10 @@ class TstPlaybackMdlSim : public QObject {
   void stoppedDownloadLeavesNoFile();
   void downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial_data();
   void downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial();
+  void clientCloseKeepsARunningDownloadAsPartial_data();
+  void clientCloseKeepsARunningDownloadAsPartial();
+  void endAndLossOfTheDeviceAreToldOnce_data();
+  void endAndLossOfTheDeviceAreToldOnce();
 
  private:
   struct Opened {
@@ -179,6 +199,15 @@ class TstPlaybackMdlSim : public QObject {
   // session, -1 when no progress came.
   int runningDownload(const QString &name, const QString &target);
   int deviceOf(const QString &name);
+  // What the router makes of the user interface's device-lost notice.
+  void postDeviceLost(int device);
+  // Starts a by-file download of the short recording of family `name` into
+  // `target`; the session, -1 when the start was refused.
+  int shortDownload(const QString &name, const QString &target);
+  // The events of `session` until one is STALLED or complete (10000) or
+  // none comes for `timeoutMs`: the last one's type and value; false when
+  // none ended the download or a position past the end came.
+  bool downloadEnd(int session, int *type, int *value, int timeoutMs = 20000);
 
   LiveWorld m_w;
   CPlaybackStore m_store;
@@ -224,7 +253,7 @@ void TstPlaybackMdlSim::init() {
 }
 
 void TstPlaybackMdlSim::cleanup() {
-  m_module->Stop();
+  if (m_module) m_module->Stop();  // a close case ended it already
   m_module.reset();
   for (const char *name : {"nb", "hc", "mb"}) m_w.login().device(name).setStall(-1, -1, false);
   QTRY_COMPARE_WITH_TIMEOUT(playbacks("nb") + playbacks("hc") + playbacks("mb"), 0, 20000);
@@ -908,15 +937,7 @@ void TstPlaybackMdlSim::downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial() {
   const int session = runningDownload(device, target);
   QVERIFY(session > 0);
   m_w.login().device(device.toStdString()).dropConnections();
-  // What the router makes of the user interface's device-lost notice.
-  ModuleMessage lost;
-  ClearModuleMessage(&lost);
-  lost.code = CPlayBackMdl::kDeviceLostNotice;
-  lost.kind = MESSAGE_NOTICE;
-  lost.source = MODULE_LOGIC;
-  lost.destination = MODULE_PLAYBACK;
-  lost.setIntAt(kDeviceIdOffset, id);
-  m_module->Post(&lost);
+  postDeviceLost(id);
   // No stall time passes on the clock: the loss alone fails the download.
   int type = 0, value = 0;
   bool failed = false;
@@ -931,6 +952,120 @@ void TstPlaybackMdlSim::downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial() {
   const QFileInfo partial(m_files.filePath("lost-" + device + ".partial." + suffix));
   QVERIFY2(partial.exists(), qPrintable(partial.filePath()));
   QVERIFY(partial.size() > 0);
+}
+
+void TstPlaybackMdlSim::postDeviceLost(int device) {
+  ModuleMessage lost;
+  ClearModuleMessage(&lost);
+  lost.code = CPlayBackMdl::kDeviceLostNotice;
+  lost.kind = MESSAGE_NOTICE;
+  lost.source = MODULE_LOGIC;
+  lost.destination = MODULE_PLAYBACK;
+  lost.setIntAt(kDeviceIdOffset, device);
+  m_module->Post(&lost);
+}
+
+int TstPlaybackMdlSim::shortDownload(const QString &name, const QString &target) {
+  const int device = deviceOf(name);
+  const RecordFileInfo entry = recording(device, kShortStart);
+  if (entry.startTime != kShortStart) return -1;
+  const int session = fileSession(device, entry, 7, nullptr, 0, entry.channel);
+  ModuleMessage start = Body(BUS_PLAYBACK_START, session, CPlaybackChannel::kDownloadFile);
+  SetModuleMessageText(&start, CPlayBackMdl::kTargetPathOffset, 256, qPrintable(target));
+  return request(start) == 0 ? session : -1;
+}
+
+bool TstPlaybackMdlSim::downloadEnd(int session, int *type, int *value, int timeoutMs) {
+  while (event(session, type, value, timeoutMs)) {
+    if (*type == PLAYBACK_EVENT_STALLED) return true;
+    if (*value >= 1000) return *value == 10000;
+  }
+  return false;
+}
+
+// Every family, by the module's end as the client's close brings it: the
+// download under way is kept under a partial name, a complete one not
+// stopped yet keeps its own.
+void TstPlaybackMdlSim::clientCloseKeepsARunningDownloadAsPartial_data() {
+  FamiliesTwice("complete", "running", "complete");
+}
+
+void TstPlaybackMdlSim::clientCloseKeepsARunningDownloadAsPartial() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  QFETCH(bool, complete);
+  const QString stem = m_files.filePath(QStringLiteral("closed-%1-%2").arg(device).arg(complete));
+  const QString target = stem + "." + suffix;
+  int type = 0, value = 0;
+  if (complete) {
+    const int session = shortDownload(device, target);
+    QVERIFY(session > 0);
+    QVERIFY(downloadEnd(session, &type, &value));
+    QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+  } else {
+    QVERIFY(runningDownload(device, target) > 0);
+  }
+  // A family may hold a running download's bytes until it stops.
+  const qint64 before = QFileInfo(target).size();
+  QVERIFY(QFileInfo::exists(target));
+  QVERIFY(!complete || before > 0);
+  m_module->Stop();
+  m_module.reset();
+  const QFileInfo partial(stem + ".partial." + suffix);
+  if (complete) {
+    QCOMPARE(QFileInfo(target).size(), before);
+    QVERIFY(!partial.exists());
+  } else {
+    QVERIFY2(!QFileInfo::exists(target), "the unfinished download kept its finished name");
+    QVERIFY2(partial.exists(), qPrintable(partial.filePath() + " is missing"));
+    QVERIFY(partial.size() >= before && partial.size() > 0);
+  }
+}
+
+// Every family: the loss of a device told while its download runs and the
+// download's end that follows it, or the end followed by the loss. Whichever
+// comes first is told, and only it; the file is named after it.
+void TstPlaybackMdlSim::endAndLossOfTheDeviceAreToldOnce_data() {
+  FamiliesTwice("lostFirst", "end, then lost", "lost, then the end");
+}
+
+void TstPlaybackMdlSim::endAndLossOfTheDeviceAreToldOnce() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  QFETCH(bool, lostFirst);
+  const QString stem = m_files.filePath(QStringLiteral("ending-%1-%2").arg(device).arg(lostFirst));
+  const QString target = stem + "." + suffix;
+  simdev::Device &dev = m_w.login().device(device.toStdString());
+  // Held from the start, so that the loss comes before the end.
+  if (lostFirst) dev.setStall(-1, -1, true);
+  const int session = shortDownload(device, target);
+  QVERIFY(session > 0);
+  int type = 0, value = 0;
+  if (lostFirst) {
+    QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 1, 20000);
+    postDeviceLost(deviceOf(device));
+    QVERIFY(downloadEnd(session, &type, &value));
+    QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
+    // The rest comes, to the recording's end.
+    dev.setStall(-1, -1, false);
+  } else {
+    QVERIFY(downloadEnd(session, &type, &value));
+    QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+    postDeviceLost(deviceOf(device));
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 0, 20000);
+  // The adapter's end, or the loss, comes after the device is through.
+  QVERIFY2(!event(session, &type, &value, 3000),
+           qPrintable(QStringLiteral("told again: event %1, value %2").arg(type).arg(value)));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+  const QFileInfo partial(stem + ".partial." + suffix);
+  if (lostFirst) {
+    QVERIFY2(!QFileInfo::exists(target), "a failed download kept its finished name");
+    QVERIFY(partial.exists() && partial.size() > 0);
+  } else {
+    QVERIFY(QFileInfo(target).size() > 0);
+    QVERIFY2(!partial.exists(), "a complete download was kept as partial");
+  }
 }
 
 void TstPlaybackMdlSim::channelSearchNamesTheChannelAndItsFilesPlayIt_data() {
