@@ -48,8 +48,12 @@ bool CDataManager::isRootGroup(const GROUP_INFO &group) {
 int CDataManager::groupNameExists(const QString &name, int exceptId) {
   // Under the lock: the table may change on another thread meanwhile.
   ZRecursiveLocker locker(&m_deviceLock);
+  // Spaces at a name's ends do not tell it apart (older files may hold
+  // such names).
+  const QString wanted = name.trimmed();
   for (const GROUP_INFO &group : qAsConst(m_groups)) {
-    if (group.ID != exceptId && FieldText(group.OrgName, sizeof group.OrgName) == name) return 1;
+    if (group.ID != exceptId && FieldText(group.OrgName, sizeof group.OrgName).trimmed() == wanted)
+      return 1;
   }
   return 0;
 }

@@ -240,10 +240,11 @@ wait_until "grep -q 'OrgName=\"Root2\"' '$T/User/admin/data.xml'" 8 ||
   fail "the renamed group is not in data.xml as Root2: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
 echo "ok: the group editor's rename starts from the group's name and reaches data.xml at once"
 
-# ---- 6. A group name in use is refused, and the reason told ---------------
+# ---- 6. A group name in use, or blank, is refused, and the reason told -----
 # "Yard" is added below the root; a second "Yard", and renaming Yard to the
 # root's name, are each refused with the reason, and data.xml keeps one
-# group of each name.
+# group of each name. A name of spaces only and "Yard " (a space after it)
+# are refused as well, and data.xml stays as it was.
 # group_action ROW ENTRY SHOT: the group editor's menu on row ROW (a path of
 # tree texts), entry ENTRY chosen; SHOT names the picture of a failure.
 group_action() {
@@ -256,22 +257,17 @@ group_action() {
 # names_in_file NAME: how many groups data.xml names NAME.
 names_in_file() { grep -o "OrgName=\"$1\"" "$T/User/admin/data.xml" | wc -l; }
 # refusal_told SHOT: the prompt tells that the name is in use; shot, then OK.
-refusal_told() {
-  wait_widget m_Tips 10 "Another group already has this name\." > /dev/null ||
-    { shot "$OUT/$1-untold.png"; fail "no prompt telling the name is in use: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
-  shot "$OUT/$1.png"
-  click_widget m_OKBtn
-  wait_until '[ -z "$(layout_trace; widget_box m_Tips)" ]' 5 || fail "the prompt did not close"
+refusal_told() { prompt_told "Another group already has this name\." "$1"; }
+# add_named NAME SHOT: the add below the root given NAME as typed.
+add_named() {
+  group_action Root2 "Add group" "$2"
+  wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for $2"
+  xdotool type --delay 30 "$1"
+  xdotool key Return
 }
-group_action Root2 "Add group" add
-wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the add"
-xdotool type --delay 30 Yard
-xdotool key Return
+add_named Yard add
 wait_until "grep -q 'OrgName=\"Yard\"' '$T/User/admin/data.xml'" 8 || fail "the group Yard is not in data.xml"
-group_action Root2 "Add group" add-again
-wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the second add"
-xdotool type --delay 30 Yard
-xdotool key Return
+add_named Yard add-again
 refusal_told group-add-name-in-use
 group_action Root2/Yard "Edit group" rename
 wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the rename"
@@ -281,7 +277,20 @@ refusal_told group-rename-name-in-use
 wait_item m_groupTree Root2/Yard 5 > /dev/null || fail "the refused rename changed the tree"
 [ "$(names_in_file Yard)" = 1 ] && [ "$(names_in_file Root2)" = 1 ] ||
   fail "data.xml: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
-echo "ok: a group name in use is refused on add and on rename, with the reason"
+cp "$T/User/admin/data.xml" "$T/data-named.xml"
+add_named "   " group-add-blank
+prompt_told "Enter a group name\." group-add-blank
+add_named "Yard " group-add-trailing-space
+refusal_told group-add-trailing-space
+group_action Root2/Yard "Edit group" rename-blank
+wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the blank rename"
+xdotool type --delay 30 "  "
+xdotool key Return
+prompt_told "Enter a group name\." group-rename-blank
+wait_item m_groupTree Root2/Yard 5 > /dev/null || fail "the refused blank rename changed the tree"
+cmp -s "$T/data-named.xml" "$T/User/admin/data.xml" ||
+  fail "a refused name changed data.xml: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
+echo "ok: a group name in use, with a space after it, or blank is refused on add and on rename, with the reason"
 
 # ---- 7. The root group deleted, then a device added -------------------------
 # Deleting the root empties it (its sub-groups and devices go) and keeps it,

@@ -4,8 +4,9 @@
 # device receives G.711 bytes, then no more); the device's remote
 # configuration screens, a channel name saved there and read back, and
 # shown in the tree after "Refresh channel names"; a playing channel saved
-# into a new video group from the window menu, shown in the tree at once and
-# again after the client was started anew.
+# into a new video group from the window menu (an organisation group's name
+# refused), shown in the tree at once and again after the client was started
+# anew.
 # Usage: livetools_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -130,37 +131,51 @@ xdotool click --repeat 2 --delay 80 1
 wait_for_line "$LOG" "open device $NB channel 0 stream [12] into window 0\$" 10 ||
   fail "a double click on nb-dvr channel 1 opened nothing"
 picture_moves gate-plays "${P4[0]}" || fail "nb-dvr channel 1 does not play in window 0"
-xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 3
-sleep 0.6
-shot "$OUT/window-menu.png"
-# "Save as video group" is the menu's last entry.
-xdotool key --clearmodifiers Up Return
-# The dialog: the client's small top-level window; its name field has the
-# focus.
-dialog=
-for _ in $(seq 1 30); do
-  for w in $(xdotool search --onlyvisible --pid "$A" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || true)"
-    [ "$WIDTH" -ge 200 ] && [ "$WIDTH" -le 400 ] && [ "$HEIGHT" -ge 100 ] &&
-      [ "$HEIGHT" -le 260 ] && [ "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print $4}')" -gt 0 ] &&
-      dialog=$w
+# save_as_video_group NAME SHOT: the window menu's "Save as video group"
+# on window 0, NAME typed into its dialog (pictured as SHOT), then Return.
+save_as_video_group() {
+  xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 3
+  sleep 0.6
+  shot "$OUT/window-menu.png"
+  # "Save as video group" is the menu's last entry.
+  xdotool key --clearmodifiers Up Return
+  # The dialog: the client's small top-level window; its name field has the
+  # focus.
+  local dialog= w
+  for _ in $(seq 1 30); do
+    for w in $(xdotool search --onlyvisible --pid "$A" 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || true)"
+      [ "$WIDTH" -ge 200 ] && [ "$WIDTH" -le 400 ] && [ "$HEIGHT" -ge 100 ] &&
+        [ "$HEIGHT" -le 260 ] && [ "$(xwininfo -id "$w" | awk '/Absolute upper-left X/{print $4}')" -gt 0 ] &&
+        dialog=$w
+    done
+    [ -n "$dialog" ] && break
+    sleep 0.2
   done
-  [ -n "$dialog" ] && break
-  sleep 0.2
-done
-[ -n "$dialog" ] || fail "no video group dialog"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
-sleep 0.3
-xdotool type --delay 30 "Stairs"
-shot "$OUT/group-dialog.png"
-xdotool key Return
-sleep 1
+  [ -n "$dialog" ] || fail "no video group dialog"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+  sleep 0.3
+  xdotool type --delay 30 "$1"
+  shot "$OUT/$2.png"
+  xdotool key Return
+}
+# What a video group's save may change in data.xml: the groups, the video
+# groups' entries and the id counter (other pages' changes may be saved
+# meanwhile).
+groups_in_file() { grep -oE '<(GlobalID|Org|Video) [^>]*' "$DATA" || true; }
+# An organisation group's name is refused, in words, and nothing is saved.
+before=$(groups_in_file)
+save_as_video_group "Netbridge" group-dialog-name-in-use
+prompt_told "Another group already has this name\." video-group-name-in-use
+[ "$(groups_in_file)" = "$before" ] ||
+  fail "a refused video group name changed data.xml: $(grep -o 'OrgName="[^"]*"' "$DATA" | tr '\n' ' ')"
+echo "ok: Save as video group refuses an organisation group's name, in words"
+save_as_video_group "Stairs" group-dialog
+wait_until "grep -q 'OrgName=\"Stairs\" OrgType=\"1\"' '$DATA'" 10 || fail "the video group was not saved"
 filter_tree ""
 shot "$OUT/video-group.png"
 filter_tree "Stairs"
 [ "$(tree_rows "$T/filter.png")" -gt "$none" ] || fail "the saved video group is not in the tree"
-for _ in $(seq 1 50); do grep -q 'OrgName="Stairs" OrgType="1"' "$DATA" && break; sleep 0.2; done
-grep -q 'OrgName="Stairs" OrgType="1"' "$DATA" || fail "the video group was not saved"
 kill "$A"
 wait_exit "$A" 30
 [ "$RC" != timeout ] || fail "the client did not end"

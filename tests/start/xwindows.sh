@@ -117,6 +117,18 @@ click_widget() {
   b=$(wait_widget "$1" 5) || fail "no widget $1 to click"
   click_box "$b" "${2:-1}" "${3:-1}"
 }
+# prompt_told TEXT SHOT: the client's prompt shows TEXT (matched whole)
+# within 10 s, is pictured as OUT/SHOT.png and closed with its OK; fails the
+# check (with OUT/SHOT-untold.png) when no such prompt shows or it stays.
+prompt_told() {
+  wait_widget m_Tips 10 "$1" > /dev/null || {
+    import -window root "$OUT/$2-untold.png"
+    fail "no prompt telling '$1': $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"
+  }
+  import -window root "$OUT/$2.png"
+  click_widget m_OKBtn
+  wait_until '[ -z "$(layout_trace; widget_box m_Tips)" ]' 5 || fail "the prompt did not close"
+}
 # business_entry WORD: "X Y W H" of the title of the business page's entry
 # WORD (storage, monitor, tvwall, emap, alarmlink), where the page last
 # traced it (zorv.ui.plans debug lines).

@@ -16,12 +16,12 @@
 #include "cmyfiltertreeview.h"
 #include "devicetexts.h"
 #include "devicetreerules.h"
+#include "groupnames.h"
 #include "livelog.h"
+#include "textconvert.h"
 #include "tipsdlg.h"
 
 namespace {
-
-constexpr int kGroupNameBytes = 64;
 
 QString Tr(const QString &key) { return CInitLanguage::GetInstance()->GetString(key); }
 
@@ -174,28 +174,21 @@ void CDeviceTreeHandlers::EditGroup(const Tree_Item_Node &node, QTreeWidgetItem 
   // The dialog starts from the name being edited.
   QString name = GroupText(group);
   if (!m_calls.askGroupName || !m_calls.askGroupName(&name)) return;
-  if (name.isEmpty()) {
+  // The group may have gone while the dialog ran.
+  CDataManager *dm = CDataManager::instance();
+  if (dm->getGroup(node.ID, group) != 0 || !m_tree->isLiveItem(item)) return;
+  CopyText(group.OrgName, sizeof group.OrgName, name);
+  // The main window's rename checks the name as every path that names a
+  // group does.
+  const int result = m_calls.editGroup ? m_calls.editGroup(group) : kGroupRefused;
+  if (result == kGroupNameInUse || result == kGroupNameBlank) {
     TipsDlg tips;
-    tips.ShowTips(Tr(QStringLiteral("Tip.Group name should not be empty!")),
+    tips.ShowTips(Tr(QLatin1String(GroupRefusalKey(result, nullptr))),
                   Tr(QStringLiteral("Dev.Dev manage")), true, 0);
     return;
   }
-  // The group may have gone while the dialog ran.
-  if (CDataManager::instance()->getGroup(node.ID, group) != 0 || !m_tree->isLiveItem(item)) return;
-  // Whole characters only, so the stored name never ends in half a one.
-  QByteArray bytes = name.toUtf8();
-  while (bytes.size() > kGroupNameBytes - 1) {
-    name.chop(1);
-    bytes = name.toUtf8();
-  }
-  qstrncpy(group.OrgName, bytes.constData(), kGroupNameBytes);
-  if (m_calls.editGroup && m_calls.editGroup(group) == kGroupNameInUse) {
-    TipsDlg tips;
-    tips.ShowTips(Tr(QLatin1String(kGroupNameInUseKey)), Tr(QStringLiteral("Dev.Dev manage")), true,
-                  0);
-    return;
-  }
-  item->setText(0, name);
+  // The item shows the name as stored.
+  if (dm->getGroup(node.ID, group) == 0) item->setText(0, GroupText(group));
 }
 
 void CDeviceTreeHandlers::slot_DragNode(Tree_Item_Node *source, Tree_Item_Node *target) {

@@ -4,41 +4,36 @@
 #include "cdisplaywidget.h"
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
+#include "groupnames.h"
+#include "textconvert.h"
 #include "tipsdlg.h"
-
-namespace {
-
-constexpr int kGroupNameBytes = 64;
-
-}  // namespace
 
 void CDisplayWidget::SaveAsVideoGroup() {
   QString name;
   if (!m_askGroupName || !m_askGroupName(&name)) return;
-  if (name.isEmpty()) {
-    TipsDlg tips;
-    tips.ShowTips(Text("Tip.Group name should not be empty!"), Text("Dev.Dev manage"), true, 0);
-    return;
-  }
   CDataManager *dm = CDataManager::instance();
-  // A video group hangs under the catalogue's root group, whatever its id:
-  // under a parent the catalogue lacks it would never reach the tree, nor
-  // the next start.
-  const int root = dm->rootGroupId();
+  // A video group's name (the dialog offers them) chooses that group; any
+  // other name makes a new one, under the rule of every group's name.
   GROUP_INFO group;
-  group.OrgID = root < 0 ? 0 : root;
   group.ID = 0;
   group.OrgType = kVideoGroup;
-  // The name is cut at a character boundary so the field never ends in
-  // half a character.
-  QString text = name;
-  QByteArray bytes = text.toUtf8();
-  while (bytes.size() > kGroupNameBytes - 1) {
-    text.chop(1);
-    bytes = text.toUtf8();
+  CopyText(group.OrgName, sizeof group.OrgName, name);
+  int rule = CheckGroupName(&group);
+  const bool existing = rule != kGroupNameBlank && dm->findVideoGroupByName(group);
+  if (!existing && rule == kGroupChanged) {
+    // A video group hangs under the catalogue's root group, whatever its
+    // id: under a parent the catalogue lacks it would never reach the
+    // tree, nor the next start.
+    const int root = dm->rootGroupId();
+    group.OrgID = root < 0 ? 0 : root;
+    if (dm->addGroup(group) < 0) rule = kGroupRefused;
   }
-  qstrncpy(group.OrgName, bytes.constData(), kGroupNameBytes);
-  if (!dm->findVideoGroupByName(group) && dm->addGroup(group) < 0) return;
+  if (!existing && rule != kGroupChanged) {
+    TipsDlg tips;
+    tips.ShowTips(Text(GroupRefusalKey(rule, "Tip.Add Group error!")), Text("Dev.Dev manage"), true,
+                  0);
+    return;
+  }
   CPlayWndInfo *record = m_context->liveWndInfo(m_context->m_activeLiveWnd);
   Video_Channel entry;
   {

@@ -13,8 +13,6 @@
 #include "cpicturebutton.h"
 #include "devicetexts.h"
 
-const char kGroupNameInUseKey[] = "Tip.The group name is already used!";
-
 namespace {
 
 constexpr int kButtonWidth = 80;

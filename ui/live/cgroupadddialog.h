@@ -6,15 +6,7 @@
 #include <QString>
 
 #include "ctitledialog.h"
-
-// What the main window's group relays (AddGroup, EditGroup) answer.
-enum GroupChangeResult {
-  kGroupChanged = 0,
-  kGroupRefused = -1,    // the catalogue did not take it
-  kGroupNameInUse = -2,  // another group (of any type) has the name
-};
-// The language key of the refusal of a name in use.
-extern const char kGroupNameInUseKey[];
+#include "groupnames.h"
 
 class CPictureButton;
 class QComboBox;

@@ -12,6 +12,7 @@
 #include "cinitlanguage.h"
 #include "cpicturebutton.h"
 #include "devicetexts.h"
+#include "groupnames.h"
 #include "livelog.h"
 #include "qmytreewidget.h"
 #include "textconvert.h"
@@ -187,11 +188,8 @@ const Tree_Item_Node *CGroupManagerWidget::selectedAndNamed(QTreeWidgetItem **se
   GROUP_INFO group;
   if (fromItsName && node && CDataManager::instance()->getGroup(node->ID, group) == 0)
     *name = GroupText(group);
+  // The name itself is checked where the group is stored.
   if (!askName(name) || !node) return nullptr;
-  if (name->isEmpty()) {
-    tips("Tip.Group name should not be empty!", "Dev.Dev manage", false);
-    return nullptr;
-  }
   return node;
 }
 
@@ -207,8 +205,7 @@ void CGroupManagerWidget::slot_AddGroup() {
   group.OrgType = kOrganisationGroup;
   const int result = m_relays.add ? m_relays.add(&group) : kGroupRefused;
   if (result != kGroupChanged) {
-    tips(result == kGroupNameInUse ? kGroupNameInUseKey : "Tip.Add Group error!", "Dev.Dev manage",
-         false);
+    tips(GroupRefusalKey(result, "Tip.Add Group error!"), "Dev.Dev manage", false);
     return;
   }
   selected->addChild(newGroupItem(group));
@@ -223,12 +220,14 @@ void CGroupManagerWidget::slot_EditGroup() {
   // Read again: the group may have gone while the dialog ran.
   if (!node || CDataManager::instance()->getGroup(node->ID, group) != 0) return;
   CopyText(group.OrgName, sizeof group.OrgName, name);
-  if (m_relays.edit && m_relays.edit(group) == kGroupNameInUse) {
-    tips(kGroupNameInUseKey, "Dev.Dev manage", false);
+  const int result = m_relays.edit ? m_relays.edit(group) : kGroupRefused;
+  if (result == kGroupNameInUse || result == kGroupNameBlank) {
+    tips(GroupRefusalKey(result, nullptr), "Dev.Dev manage", false);
     return;
   }
-  // The item shows the name as stored (cut to the field).
-  selected->setText(0, GroupText(group));
+  // The item shows the name as stored (trimmed, cut to the field).
+  if (CDataManager::instance()->getGroup(group.ID, group) == 0)
+    selected->setText(0, GroupText(group));
 }
 
 void CGroupManagerWidget::slot_DelGroup() {

@@ -8,8 +8,8 @@
 #include "cgroupadddialog.h"
 #include "cmainwidget.h"
 #include "devicepagerules.h"
+#include "groupnames.h"
 #include "mainlog.h"
-#include "textconvert.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ void CMainWidget::DelDevice(DEVICE_INFO device) {
 int CMainWidget::AddGroup(GROUP_INFO *group) {
   if (!group) return kGroupRefused;
   CDataManager *dm = CDataManager::instance();
-  if (dm->groupNameExists(FieldText(group->OrgName, sizeof group->OrgName))) return kGroupNameInUse;
+  const int rule = CheckGroupName(group);
+  if (rule != kGroupChanged) return rule;
   const int id = dm->addGroup(*group);
   if (id <= 0) return kGroupRefused;
   emit sig_AddGroupOrg(id);
@@ -83,9 +84,9 @@ int CMainWidget::AddGroup(GROUP_INFO *group) {
 
 int CMainWidget::EditGroup(GROUP_INFO group) {
   CDataManager *dm = CDataManager::instance();
-  // Group names are unique as on an add; the group's own name is no clash.
-  if (dm->groupNameExists(FieldText(group.OrgName, sizeof group.OrgName), group.ID))
-    return kGroupNameInUse;
+  // The rule of an add; the group's own name is no clash.
+  const int rule = CheckGroupName(&group, group.ID);
+  if (rule != kGroupChanged) return rule;
   const int result = dm->modifyGroup(group);
   if (result == 0) {
     emit sig_EditGroupOrg(group.ID);

@@ -678,8 +678,9 @@ class DataManagerTest : public QObject {
     QVERIFY(!m->findVideoGroupByName(east));
   }
 
-  // Names compare exactly (case included), leaving out the group asked
-  // about: a group renamed to its own name is no clash.
+  // Names compare exactly (case included) but for spaces at their ends
+  // (older files hold such names: "Annex " here), leaving out the group
+  // asked about: a group renamed to its own name is no clash.
   void groupNameLeavesOutTheGroupAsked_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("except");
@@ -689,11 +690,20 @@ class DataManagerTest : public QObject {
     QTest::newRow("another group") << "Watch" << 3 << 1;
     QTest::newRow("other case") << "watch" << int(CDataManager::kNoGroupId) << 0;
     QTest::newRow("a name nobody has") << "North" << 3 << 0;
+    QTest::newRow("spaces at the ends") << " Watch\t" << int(CDataManager::kNoGroupId) << 1;
+    QTest::newRow("a name stored with a space after it")
+        << "Annex" << int(CDataManager::kNoGroupId) << 1;
+    QTest::newRow("the same with the space") << "Annex " << 3 << 1;
+    QTest::newRow("the same in other case") << "annex" << int(CDataManager::kNoGroupId) << 0;
   }
   void groupNameLeavesOutTheGroupAsked() {
     QFETCH(QString, name);
     QFETCH(int, except);
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    GROUP_INFO annex;
+    annex.OrgID = 3;
+    CopyText(annex.OrgName, sizeof annex.OrgName, "Annex ");
+    QVERIFY(m->addGroup(annex) > 0);
     QTEST(m->groupNameExists(name, except), "exists");
   }
 

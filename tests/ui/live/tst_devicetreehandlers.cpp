@@ -117,10 +117,14 @@ void TstDeviceTreeHandlers::editGroupStartsFromItsName() {
   QFETCH(int, nodeType);
   QFETCH(int, group);
   QFETCH(QString, name);
+  BareMainWidget window;
+  CDeviceTreeHandlers::Calls calls;
+  calls.editGroup = [&window](GROUP_INFO g) { return window.EditGroup(g); };
+  CDeviceTreeHandlers handlers(m_widget.get(), calls);
   const Tree_Item_Node *node = m_widget->findNode(nodeType, group, 0);
   QVERIFY(node);
   auto *item = static_cast<QTreeWidgetItem *>(node->Item);
-  std::unique_ptr<QMenu> menu(m_handlers->BuildMenu(item));
+  std::unique_ptr<QMenu> menu(handlers.BuildMenu(item));
   QVERIFY(menu);
   QAction *edit = nullptr;
   for (QAction *a : menu->actions())
@@ -128,7 +132,7 @@ void TstDeviceTreeHandlers::editGroupStartsFromItsName() {
   QVERIFY(edit);
 
   GroupNameAnswer answer(QStringLiteral(" 2"));
-  m_handlers->Onmenutriggered(edit);
+  handlers.Onmenutriggered(edit);
   QCOMPARE(answer.shown, name);
   QVERIFY(answer.selected);  // typing replaces it
   QCOMPARE(item->text(0), name + QStringLiteral(" 2"));

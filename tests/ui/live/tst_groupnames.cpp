@@ -1,0 +1,270 @@
+// Every path that names a group follows one rule: the group editor's add
+// and rename (the devices page), the live tree's Edit Group and a live
+// window's Save as video group store the name trimmed, refuse a blank name
+// and another group's name, and say why; a refusal leaves data.xml as it
+// was.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTreeWidgetItem>
+#include <QtTest>
+
+#include "baremainwidget.h"
+#include "cappcontext.h"
+#include "cclock.h"
+#include "cdatamanager.h"
+#include "cdevicetreehandlers.h"
+#include "cdevicetreewidget.h"
+#include "cdisplaywidget.h"
+#include "cgroupmanagerwidget.h"
+#include "cplaywndinfo.h"
+#include "devicetreerules.h"
+#include "livetestworld.h"
+#include "qmytreewidget.h"
+#include "textconvert.h"
+#include "tipsdlg.h"
+
+namespace {
+
+constexpr int kEast = 2;   // organisation group below the root
+constexpr int kWatch = 5;  // the fixture's video group
+constexpr int kGate = 6;   // a device of four channels
+constexpr int kWindow = 4;
+constexpr int kSaveAsVideoGroup = 7;  // the window menu's entry
+const char kBlank[] = "Tip.Group name should not be empty!";
+const char kInUse[] = "Tip.The group name is already used!";
+
+QByteArray SavedCatalogue() {
+  CDataManager *dm = CDataManager::instance();
+  if (dm->saveDeviceFile() != 0) return QByteArray();
+  QFile file(dm->userFolder() + QStringLiteral("/data.xml"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QAction *MenuAction(QMenu *menu, int value) {
+  for (QAction *a : menu->actions())
+    if (a->data().toInt() == value) return a;
+  return nullptr;
+}
+
+bool HoldsChannel(int group, int device, int channel) {
+  CDataManager *dm = CDataManager::instance();
+  int id = 0;
+  QList<Video_Channel> entries;
+  for (int more = dm->getGroupChannels(id, entries); more == 0;
+       more = dm->nextGroupChannels(id, entries)) {
+    if (id != group) continue;
+    for (const Video_Channel &e : entries)
+      if (e.DevID == device && e.Channel == channel) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+class TstGroupNames : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyPathNamesGroupsByOneRule_data();
+  void everyPathNamesGroupsByOneRule();
+
+ private:
+  // Each runs one path with `typed` as the name the operator gives and
+  // answers the text of the item it names afterwards (an add: empty when
+  // no item was added).
+  QString editorAdd(BareMainWidget &window, const QString &typed);
+  QString editorEdit(BareMainWidget &window, const QString &typed);
+  QString treeEdit(BareMainWidget &window, int nodeType, int group, const QString &typed);
+  void saveAsVideoGroup(const QString &typed);
+};
+
+void TstGroupNames::everyPathNamesGroupsByOneRule_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("tip");     // language key told, empty for none
+  QTest::addColumn<QString>("stored");  // the name stored, empty on a refusal
+  // "Yard" is an organisation group made before each row, "Watch" the
+  // fixture's video group, "East" the group the renames start from.
+  const struct {
+    const char *path;
+    const char *typed;
+    const char *tip;
+    const char *stored;
+  } rows[] = {
+      {"editor add", "   ", kBlank, ""},
+      {"editor add", "Yard ", kInUse, ""},
+      {"editor add", " Yard", kInUse, ""},
+      {"editor add", "Yard", kInUse, ""},
+      {"editor add", "Watch\t", kInUse, ""},
+      {"editor add", "yard", "", "yard"},
+      {"editor add", "  Court  ", "", "Court"},
+      {"editor edit", "   ", kBlank, ""},
+      {"editor edit", "Yard ", kInUse, ""},
+      {"editor edit", " Watch", kInUse, ""},
+      {"editor edit", " East ", "", "East"},
+      {"editor edit", "Court ", "", "Court"},
+      {"tree edit group", "", kBlank, ""},
+      {"tree edit group", "  ", kBlank, ""},
+      {"tree edit group", " Yard", kInUse, ""},
+      {"tree edit group", "Court  ", "", "Court"},
+      {"tree edit video group", "   ", kBlank, ""},
+      {"tree edit video group", "Yard ", kInUse, ""},
+      {"tree edit video group", "East", kInUse, ""},
+      {"tree edit video group", " Watch ", "", "Watch"},
+      {"tree edit video group", " Night shift ", "", "Night shift"},
+      {"save as video group", "   ", kBlank, ""},
+      {"save as video group", "Yard", kInUse, ""},
+      {"save as video group", "Yard ", kInUse, ""},
+      {"save as video group", "East", kInUse, ""},
+      {"save as video group", " Watch ", "", "Watch"},  // the existing group takes it
+      {"save as video group", " Court ", "", "Court"},
+  };
+  for (const auto &row : rows)
+    QTest::addRow("%s '%s'", row.path, row.typed)
+        << QString::fromLatin1(row.path) << QString::fromUtf8(row.typed)
+        << QString::fromLatin1(row.tip) << QString::fromUtf8(row.stored);
+}
+
+void TstGroupNames::everyPathNamesGroupsByOneRule() {
+  QFETCH(QString, path);
+  QFETCH(QString, typed);
+  QFETCH(QString, tip);
+  QFETCH(QString, stored);
+  livetest::World world("../../core/datastore/admin_data.xml");
+  CDataManager *dm = CDataManager::instance();
+  dm->systemConfig().videogroup = true;
+  BareMainWidget window;
+  GROUP_INFO yard;
+  yard.OrgID = dm->rootGroupId();
+  CopyText(yard.OrgName, sizeof yard.OrgName, QStringLiteral("Yard"));
+  QCOMPARE(window.AddGroup(&yard), 0);
+  const QByteArray before = SavedCatalogue();
+  QVERIFY(!before.isEmpty());
+
+  TipsDlg::TestSeam seam;
+  TipsDlg::setTestSeam(&seam);
+  QString shown;
+  if (path == QLatin1String("editor add"))
+    shown = editorAdd(window, typed);
+  else if (path == QLatin1String("editor edit"))
+    shown = editorEdit(window, typed);
+  else if (path == QLatin1String("tree edit group"))
+    shown = treeEdit(window, NODE_GROUP, kEast, typed);
+  else if (path == QLatin1String("tree edit video group"))
+    shown = treeEdit(window, NODE_VIDEO_GROUP, kWatch, typed);
+  else
+    saveAsVideoGroup(typed);
+  TipsDlg::setTestSeam(nullptr);
+  if (QTest::currentTestFailed()) return;
+
+  const QByteArray after = SavedCatalogue();
+  // What the item a path names shows when nothing changed.
+  QString unchanged;
+  if (path == QLatin1String("tree edit video group"))
+    unchanged = QStringLiteral("Watch");
+  else if (path == QLatin1String("editor edit") || path == QLatin1String("tree edit group"))
+    unchanged = QStringLiteral("East");
+  if (stored.isEmpty()) {
+    QCOMPARE(seam.shown.size(), 1);
+    QCOMPARE(seam.shown[0].second, tip);
+    QCOMPARE(after, before);
+    QCOMPARE(shown, unchanged);
+    return;
+  }
+  QCOMPARE(seam.shown, (QList<QPair<QString, QString>>{}));
+  // Stored once, trimmed, and shown as stored.
+  const QByteArray attribute = QStringLiteral("OrgName=\"%1\"").arg(stored).toUtf8();
+  QCOMPARE(after.count(attribute.constData()), 1);
+  if (path != QLatin1String("save as video group")) {
+    QCOMPARE(shown, stored);
+  } else {
+    GROUP_INFO group;
+    CopyText(group.OrgName, sizeof group.OrgName, stored);
+    QVERIFY(dm->findVideoGroupByName(group));
+    QVERIFY(HoldsChannel(group.ID, kGate, 1));
+  }
+}
+
+QString TstGroupNames::editorAdd(BareMainWidget &window, const QString &typed) {
+  CGroupManagerWidget widget;
+  CGroupRelays relays;
+  relays.add = [&window](GROUP_INFO *g) { return window.AddGroup(g); };
+  widget.setRelays(relays);
+  widget.setNameAsker([typed](QString *name) {
+    *name = typed;
+    return true;
+  });
+  QTreeWidgetItem *root = widget.groupTree()->topLevelItem(0);
+  if (!root) return QString();
+  widget.groupTree()->setCurrentItem(root);
+  const int children = root->childCount();
+  widget.slot_AddGroup();
+  return root->childCount() > children ? root->child(children)->text(0) : QString();
+}
+
+QString TstGroupNames::editorEdit(BareMainWidget &window, const QString &typed) {
+  CGroupManagerWidget widget;
+  CGroupRelays relays;
+  relays.edit = [&window](GROUP_INFO g) { return window.EditGroup(g); };
+  widget.setRelays(relays);
+  widget.setNameAsker([typed](QString *name) {
+    *name = typed;
+    return true;
+  });
+  const auto found = widget.groupTree()->findItems(QStringLiteral("East"),
+                                                   Qt::MatchExactly | Qt::MatchRecursive);
+  if (found.size() != 1) return QString();
+  widget.groupTree()->setCurrentItem(found.first());
+  widget.slot_EditGroup();
+  return found.first()->text(0);
+}
+
+QString TstGroupNames::treeEdit(BareMainWidget &window, int nodeType, int group,
+                                const QString &typed) {
+  CDeviceTreeWidget tree;
+  CDeviceTreeHandlers::Calls calls;
+  calls.editGroup = [&window](GROUP_INFO g) { return window.EditGroup(g); };
+  calls.askGroupName = [typed](QString *name) {
+    *name = typed;
+    return true;
+  };
+  CDeviceTreeHandlers handlers(&tree, calls);
+  const Tree_Item_Node *node = tree.findNode(nodeType, group, 0);
+  if (!node) return QString();
+  auto *item = static_cast<QTreeWidgetItem *>(node->Item);
+  std::unique_ptr<QMenu> menu(handlers.BuildMenu(item));
+  QAction *edit = menu ? MenuAction(menu.get(), TREE_EDIT_GROUP) : nullptr;
+  if (!edit) return QString();
+  handlers.Onmenutriggered(edit);
+  return item->text(0);
+}
+
+void TstGroupNames::saveAsVideoGroup(const QString &typed) {
+  CManualClock clock{0};
+  CDisplayWidget display(nullptr, &clock);
+  display.SetGroupNameDialog([typed](QString *name) {
+    *name = typed;
+    return true;
+  });
+  CAppContext *context = CAppContext::instance();
+  CPlayWndInfo *record = context->liveWndInfo(kWindow);
+  {
+    CPlayWndInfo::Guard guard(record);
+    record->nState = 1;
+    record->nPlayStatus = 1;
+    record->nOpenType = 1;
+    record->lDevID = kGate;
+    record->nChannel = 1;
+    record->nStreamType = 2;
+  }
+  context->m_activeLiveWnd = kWindow;
+  std::unique_ptr<QMenu> menu(display.BuildWindowMenu(kWindow));
+  QAction *save = menu ? MenuAction(menu.get(), kSaveAsVideoGroup) : nullptr;
+  QVERIFY(save);
+  display.slot_OnMenuTriggered(save);
+  record->reset();
+}
+
+QTEST_MAIN(TstGroupNames)
+#include "tst_groupnames.moc"
