@@ -167,7 +167,8 @@ class CDataManager {
   // What a logged-in device told about itself: the address and port its
   // login reached ("host:port", the name of a domain-name device resolved)
   // and the serial number it reported; empty texts for what is not known.
-  // Kept until the device is deleted.
+  // Kept until the device is deleted, or edited to be reached otherwise
+  // (another mode, host, port, serial or cloud id).
   void setReportedIdentity(int device, const QString &reachedAt, const QString &serial);
   // How a found device (a LAN-search result) matches a managed one.
   enum ManagedMatch {

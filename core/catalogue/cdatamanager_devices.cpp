@@ -40,6 +40,17 @@ bool sameHost(const DEVICE_INFO &a, const DEVICE_INFO &b) {
                  .compare(FieldText(b.Adress, sizeof b.Adress), Qt::CaseInsensitive) == 0;
 }
 
+// Whether an edited record still reaches the device it was: the same
+// connect mode, host (without regard to case in the modes that name one),
+// port, serial or cloud id.
+bool sameReach(const DEVICE_INFO &stored, const DEVICE_INFO &edited) {
+  if (stored.bIp != edited.bIp || stored.Port != edited.Port ||
+      !sameText(stored.MAC, edited.MAC, sizeof stored.MAC))
+    return false;
+  return isHostMode(edited.bIp) ? sameHost(stored, edited)
+                                : sameText(stored.Adress, edited.Adress, sizeof stored.Adress);
+}
+
 }  // namespace
 
 DEVICE_INFO *CDataManager::findDeviceLocked(bool (*match)(const DEVICE_INFO &, const QByteArray &),
@@ -179,9 +190,24 @@ int CDataManager::modifyDevice(int id, DEVICE_INFO *record) {
 
   DEVICE_INFO copy(*record);
   copy.ID = id;  // the record being edited keeps its id
+  bool reachedOtherwise = false;
   {
     ZRecursiveLocker locker(&m_deviceLock);
-    if (DEVICE_INFO *stored = m_devices.value(id, nullptr)) stored->assign(copy);
+    if (DEVICE_INFO *stored = m_devices.value(id, nullptr)) {
+      reachedOtherwise = !sameReach(*stored, copy);
+      // A serial-number device's address is where the look-up of its old
+      // serial found it; the next login looks the new one up.
+      if (reachedOtherwise && copy.bIp == kConnectSerial && stored->bIp == kConnectSerial &&
+          sameText(copy.Adress, stored->Adress, sizeof copy.Adress))
+        std::memset(copy.Adress, 0, sizeof copy.Adress);
+      stored->assign(copy);
+    }
+  }
+  // Where the device was reached and what it reported are another device's
+  // now: a device found there later is not this one.
+  if (reachedOtherwise) {
+    ZMutexLocker reported(&m_reportedLock);
+    m_reported.remove(id);
   }
   m_deviceStore->UpdateDevice(id, copy);
   return 0;

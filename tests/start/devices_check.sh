@@ -343,6 +343,9 @@ point_catalogue_at_world "$T/User/admin/data.xml"
 MANAGED=$(grep -c '<Device ' "$T/User/admin/data.xml")
 ctl misbehave nb-ipc garbage
 ctl misbehave nb-p2p garbage
+# The cloud login types offered, so that nb-p2p's cloud id can be edited
+# (section 10).
+printf '\n[P2P]\np2p=1\n' >> "$T/User/Config.ini"
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-nvr online\$" 30 || fail "nb-nvr did not come online"
 open_tab tabpage_DevManage CDeviceManagePage
@@ -369,3 +372,76 @@ shot "$OUT/devices-managed-refused.png"
 [ "$(grep -c '<Device ' "$T/User/admin/data.xml")" = "$MANAGED" ] ||
   fail "select all of the sample world added devices: $(grep -o 'Adress="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
 echo "ok: against the sample catalogue, select all and Add add no managed device and the notice names nb-ipc and nb-p2p"
+
+# ---- 9. The same devices typed in again by hand -----------------------------
+# nb-nvr, managed by its serial number, typed in at the address and port its
+# look-up found; nb-ipc, managed as "localhost", typed in as 127.0.0.1. Each
+# is refused with the managed device named, the dialog stays open, and
+# data.xml keeps its devices.
+# listener NAME: "HOST PORT" where the simulated device NAME listens.
+listener() { awk -v n="$1" '$1 == "device" && $2 == n { print $4, $5; exit }' "$T/simdev.out"; }
+# hand_add_refused NAME HOST PORT REASON SHOT: the device dialog's add of
+# HOST:PORT refused for REASON; its picture in SHOT.png.
+hand_add_refused() {
+  click_widget 'CDeviceAddPage/(.*/)?m_btnAdd'
+  [ -n "$(named_window '^Add a device$')" ] || { shot "$OUT/$5-no-dialog.png"; fail "no device dialog"; }
+  device_field m_devName "$1"
+  device_field m_devIp "$2"
+  device_field m_devPort "$3"
+  click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+  wait_widget m_Tips 10 "The device has not been added: $4\." > /dev/null ||
+    { shot "$OUT/$5-untold.png"; fail "$2:$3 was not refused as '$4': $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+  shot "$OUT/$5.png"
+  click_widget m_OKBtn
+  wait_until '[ -z "$(layout_trace; widget_box m_Tips)" ]' 5 || fail "the refusal did not close"
+  wait_widget 'DeviceInfoPage/(.*/)?m_devIp' 5 > /dev/null || fail "the device dialog closed with the refusal"
+  click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
+  wait_until '[ -z "$(layout_trace; widget_box "DeviceInfoPage/(.*/)?m_devIp")" ]' 5 ||
+    fail "the device dialog did not close"
+}
+read -r NVR_HOST NVR_PORT <<< "$(listener nb-nvr)"
+read -r IPC_HOST IPC_PORT <<< "$(listener nb-ipc)"
+[ "$IPC_HOST" = 127.0.0.1 ] || fail "nb-ipc listens at $IPC_HOST, not at 127.0.0.1"
+hand_add_refused "nvr twin" "$NVR_HOST" "$NVR_PORT" "same address and port as nb-nvr" devices-hand-add-nvr
+hand_add_refused "ipc twin" 127.0.0.1 "$IPC_PORT" "managed as nb-ipc" devices-hand-add-ipc
+[ "$(grep -c '<Device ' "$T/User/admin/data.xml")" = "$MANAGED" ] && ! grep -q 'DevName="[a-z]* twin"' "$T/User/admin/data.xml" ||
+  fail "a refused device reached data.xml: $(grep -o 'DevName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
+echo "ok: nb-nvr at $NVR_HOST:$NVR_PORT and nb-ipc at 127.0.0.1:$IPC_PORT typed in again are refused, each with its reason"
+
+# ---- 10. A device edited to be reached otherwise ---------------------------
+# A search marks every found device as managed, nb-p2p's row (127.0.1.4) by
+# the serial number nb-p2p's login reported. Once nb-p2p's cloud id is
+# changed to one no device has, what that login reported is another
+# device's: the next search leaves the row unmarked, and it is added.
+# new_search: a search run to its end; its last line in ENDED.
+new_search() {
+  local before
+  before=$(lines "search ended:")
+  click_widget 'CDeviceAddPage/(.*/)?m_btnsearch'
+  wait_until '[ "$(lines "search ended:")" -gt "$before" ]' 30 || fail "the search did not end"
+  ENDED=$(grep -- "search ended:" "$LOG" | tail -n 1)
+}
+new_search
+[[ $ENDED == *"search ended: 11 rows, 11 managed" ]] || fail "before the edit: $ENDED"
+CELL=$(wait_item m_tableWidget nb-p2p 5 0) || fail "no row of nb-p2p in the device table"
+click_box "$CELL" 1 2
+[ -n "$(named_window '^Change a device$')" ] || { shot "$OUT/devices-edit-missing.png"; fail "no device dialog for nb-p2p"; }
+device_field m_macAdd NBP2P00000099
+sleep 0.3
+shot "$OUT/devices-edit-cloud-id.png"
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+wait_until "grep -q 'DevName=\"nb-p2p\" Adress=\"NBP2P00000099\"' '$T/User/admin/data.xml'" 8 ||
+  { shot "$OUT/devices-edit-failed.png"; fail "nb-p2p's new cloud id is not in data.xml"; }
+new_search
+[[ $ENDED == *"search ended: 11 rows, 10 managed" ]] ||
+  { shot "$OUT/devices-edit-search-failed.png"; fail "after the edit: $ENDED"; }
+TICK=$(wait_item m_searchtableWidget '127\.0\.1\.4' 5 0) || fail "no search row for 127.0.1.4"
+read -r x y _ h <<< "$TICK"
+xdotool mousemove $((x + 10)) $((y + h / 2)); sleep 0.2; xdotool click 1
+shot "$OUT/devices-edit-search.png"
+click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
+[ -n "$(named_window '^Add a device$')" ] || { shot "$OUT/devices-edit-add-missing.png"; fail "no device dialog for 127.0.1.4"; }
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+wait_until "grep -q 'Adress=\"127.0.1.4\"' '$T/User/admin/data.xml'" 10 ||
+  { shot "$OUT/devices-edit-add-failed.png"; fail "127.0.1.4 was not added: $(grep 'found devices added' "$LOG" | tail -n 1)"; }
+echo "ok: once nb-p2p's cloud id is edited, its old row is no longer managed and is added (screenshots in $OUT)"

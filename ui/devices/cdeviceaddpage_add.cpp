@@ -30,29 +30,6 @@ bool RecordOf(const QString &address, int group, DEVICE_INFO *device) {
   return true;
 }
 
-// Whether the found device of `device` (built from a search result) is
-// managed already; fills `refused` with why.
-bool IsManaged(const DEVICE_INFO &device, const QString &rowName, RefusedDevice *refused,
-               QString *groupName) {
-  CDataManager *dm = CDataManager::instance();
-  CDataManager::ManagedMatch how = CDataManager::kNotManaged;
-  const int id = dm->findManagedDevice(FieldText(device.Adress, sizeof device.Adress), device.Port,
-                                       FieldText(device.MAC, sizeof device.MAC), &how);
-  if (id == 0) return false;
-  refused->name = rowName;
-  refused->address = FieldText(device.Adress, sizeof device.Adress);
-  refused->reasonKey = ManagedReasonKey(how);
-  if (DEVICE_INFO *managed = dm->getDevice(id)) {
-    refused->managedName = RowNameText(FieldText(managed->DevName, sizeof managed->DevName),
-                                       FieldText(managed->Adress, sizeof managed->Adress));
-    GROUP_INFO group;
-    if (dm->getGroup(managed->OrgID, group) == 0)
-      *groupName = FieldText(group.OrgName, sizeof group.OrgName);
-    ReleaseDevice(managed);
-  }
-  return true;
-}
-
 }  // namespace
 
 void CDeviceAddPage::MarkRowAdded(int row) {
@@ -86,7 +63,8 @@ void CDeviceAddPage::slot_OnaddSelected() {
     RefusedDevice r;
     QString groupName;
     QTableWidgetItem *name = m_searchtableWidget->item(rows[i], 0);
-    if (!IsManaged(device, name ? name->text() : addresses[i], &r, &groupName)) return false;
+    if (FindManagedDevice(device, &r, &groupName) == 0) return false;
+    r.name = name ? name->text() : addresses[i];
     refused << r;
     // The row reads as one marked when the table was filled: in red, with
     // the managed device's group.

@@ -277,9 +277,11 @@ void DeviceInfoPage::slot_OnChangeLoginType(int index) {
   }
 }
 
-int DeviceInfoPage::ShowTip(const char *key) {
+int DeviceInfoPage::ShowTip(const char *key) { return ShowTipText(DevText(key)); }
+
+int DeviceInfoPage::ShowTipText(const QString &text) {
   TipsDlg tips;
-  return tips.ShowTips(DevText(key), DevText("Dev.Dev manage"), true, 0);
+  return tips.ShowTips(text, DevText("Dev.Dev manage"), true, 0);
 }
 
 void DeviceInfoPage::onOkClicked() {
@@ -339,6 +341,13 @@ void DeviceInfoPage::onOkClicked() {
       break;
     default: {
       d.ID = 0;
+      // A device the client manages already, known by another name, by
+      // where its login reached it or by its serial number, is not added
+      // twice; the refusal names it, as the LAN add does.
+      RefusedDevice managed;
+      if (FindManagedDevice(d, &managed) != 0)
+        return void(ShowTipText(
+            DevText("Tip.The device has not been added: %1").arg(RefusalReasonText(managed))));
       // Each refusal is told by its own reason.
       const int result = m_relays.AddDevice(d);
       if (result != kDeviceAdded) return void(ShowTip(AddRefusalKey(result, m_mode)));

@@ -39,6 +39,7 @@ class DeviceInfoPage : public CTitleDialog {
   void ApplyMode();
   void FillGroupCombo(int groupId, QComboBox *combo, bool clear);
   int ShowTip(const char *key);
+  int ShowTipText(const QString &text);
   QLineEdit *newEdit(const char *name, int maxLength);
   QLabel *newLabel(const char *name, const char *key);
   void setAddressRowVisible(bool visible);

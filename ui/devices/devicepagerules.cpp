@@ -3,6 +3,7 @@
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "runtimetables.h"
+#include "textconvert.h"
 #include "userprompts.h"
 
 namespace {
@@ -171,6 +172,39 @@ QString ManagedReasonKey(int match) {
   }
 }
 
+int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused, QString *groupName) {
+  QString address;
+  int port = 0;
+  if (device.bIp == kConnectIp || device.bIp == kConnectDomain) {
+    address = FieldText(device.Adress, sizeof device.Adress);
+    port = device.Port;
+  } else if (device.bIp != kConnectSerial) {
+    return 0;
+  }
+  CDataManager *dm = CDataManager::instance();
+  CDataManager::ManagedMatch how = CDataManager::kNotManaged;
+  const int id =
+      dm->findManagedDevice(address, port, FieldText(device.MAC, sizeof device.MAC), &how);
+  if (id == 0) return 0;
+  refused->address = FieldText(device.Adress, sizeof device.Adress);
+  refused->reasonKey = ManagedReasonKey(how);
+  if (DEVICE_INFO *managed = dm->getDevice(id)) {
+    refused->managedName = RowNameText(FieldText(managed->DevName, sizeof managed->DevName),
+                                       FieldText(managed->Adress, sizeof managed->Adress));
+    GROUP_INFO group;
+    if (groupName && dm->getGroup(managed->OrgID, group) == 0)
+      *groupName = FieldText(group.OrgName, sizeof group.OrgName);
+    ReleaseDevice(managed);
+  }
+  return id;
+}
+
+QString RefusalReasonText(const RefusedDevice &refused) {
+  QString why = CInitLanguage::GetInstance()->GetString(refused.reasonKey);
+  if (why.contains(QLatin1String("%1"))) why = why.arg(refused.managedName);
+  return why;
+}
+
 QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused) {
   if (refused.isEmpty())
     return added > 0 ? DevText("Tip.The selected devices have been added successfully") : QString();
@@ -180,9 +214,7 @@ QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused) {
   for (const RefusedDevice &r : refused) {
     const QString who =
         r.name == r.address ? r.address : QStringLiteral("%1 (%2)").arg(r.name, r.address);
-    QString why = CInitLanguage::GetInstance()->GetString(r.reasonKey);
-    if (why.contains(QLatin1String("%1"))) why = why.arg(r.managedName);
-    text += QLatin1Char('\n') + who + QStringLiteral(": ") + why;
+    text += QLatin1Char('\n') + who + QStringLiteral(": ") + RefusalReasonText(r);
   }
   return text;
 }

@@ -70,6 +70,16 @@ struct RefusedDevice {
 // Why a found device that matches a managed one (CDataManager::ManagedMatch)
 // is not added, as a language key with %1 for the managed device's name.
 QString ManagedReasonKey(int match);
+// The managed device that a device about to be added (a found one, or one
+// typed in by hand) is already, by any identity the client holds
+// (CDataManager::findManagedDevice), or 0: its host and port (modes 0 and
+// 1), its serial number or MAC. A cloud id is left to the catalogue's own
+// check. Fills `refused` (address, reason, the managed device's name; not
+// the name) and `groupName` (the managed device's group) when found.
+int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused,
+                      QString *groupName = nullptr);
+// The translated reason of a refused device, the managed device named.
+QString RefusalReasonText(const RefusedDevice &refused);
 // The notice after adding ticked found devices: how many were added, and
 // each one refused with its reason. Empty when nothing was added or
 // refused.

@@ -652,6 +652,73 @@ class DataManagerTest : public QObject {
     }
   }
 
+  // What a login found out belongs to the device as it was reached: an edit
+  // of how it is reached forgets it (a device found there later is another
+  // one); an edit of anything else keeps it.
+  void editOfHowADeviceIsReachedForgetsWhereItWasReached_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("field");  // what the edit changes
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("address");  // a found device, as the login met the managed one
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<bool>("forgotten");
+    QTest::newRow("domain name edited")
+        << 7 << "Adress" << "cam2.example.test" << "10.0.0.7" << 37777 << "" << true;
+    QTest::newRow("port edited") << 7 << "Port" << "37778" << "10.0.0.7" << 37777 << "" << true;
+    QTest::newRow("connect mode edited")
+        << 7 << "bIp" << "0" << "10.0.0.7" << 37777 << "" << true;
+    QTest::newRow("name edited") << 7 << "DevName" << "Lift" << "10.0.0.7" << 37777 << "" << false;
+    QTest::newRow("host in another case")
+        << 7 << "Adress" << "CAM.example.test" << "10.0.0.7" << 37777 << "" << false;
+    QTest::newRow("serial edited")
+        << 8 << "MAC" << "SN0002" << "10.0.0.8" << 6003 << "" << true;
+    QTest::newRow("serial device renamed")
+        << 8 << "DevName" << "Store" << "10.0.0.8" << 6003 << "" << false;
+    QTest::newRow("cloud id edited")
+        << 9 << "Adress" << "CLOUD-10" << "10.0.0.99" << 1 << "HVR0009" << true;
+    QTest::newRow("cloud device renamed")
+        << 9 << "DevName" << "Sky" << "10.0.0.99" << 1 << "HVR0009" << false;
+  }
+  void editOfHowADeviceIsReachedForgetsWhereItWasReached() {
+    QFETCH(int, id);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QFETCH(QString, serial);
+    QFETCH(bool, forgotten);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    // As the logins leave them: the domain device reached at its resolved
+    // address, the serial device where its look-up found it, the cloud
+    // device's serial.
+    m->setReportedIdentity(7, QStringLiteral("10.0.0.7:37777"), QString());
+    if (DEVICE_INFO *looked = m->getDevice(8)) {
+      CopyText(looked->Adress, sizeof looked->Adress, "10.0.0.8");
+      looked->Port = 6003;
+      ReleaseDevice(looked);
+    }
+    m->setReportedIdentity(8, QStringLiteral("10.0.0.8:6003"), QString());
+    m->setReportedIdentity(9, QString(), QStringLiteral("HVR0009"));
+    QCOMPARE(m->findManagedDevice(address, port, serial), id);
+
+    DEVICE_INFO *stored = m->getDevice(id);
+    DEVICE_INFO edited(*stored);
+    ReleaseDevice(stored);
+    if (field == QLatin1String("Adress")) CopyText(edited.Adress, sizeof edited.Adress, value);
+    if (field == QLatin1String("MAC")) CopyText(edited.MAC, sizeof edited.MAC, value);
+    if (field == QLatin1String("DevName")) CopyText(edited.DevName, sizeof edited.DevName, value);
+    if (field == QLatin1String("Port")) edited.Port = value.toInt();
+    if (field == QLatin1String("bIp")) edited.bIp = value.toInt();
+    QCOMPARE(m->modifyDevice(id, &edited), 0);
+    QCOMPARE(m->findManagedDevice(address, port, serial), forgotten ? 0 : id);
+    // The edited identity itself is the device's.
+    if (field == QLatin1String("Adress") && edited.bIp != kConnectCloud1)
+      QCOMPARE(m->findManagedDevice(value, edited.Port, QString()), id);
+    if (field == QLatin1String("MAC"))
+      QCOMPARE(m->findManagedDevice(QString(), 0, value), id);
+  }
+
   void groupsAddModifyAndNames() {
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
     QCOMPARE(m->groupNameExists(QStringLiteral("Watch")), 1);

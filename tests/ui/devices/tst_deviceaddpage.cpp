@@ -153,25 +153,6 @@ class TestDeviceAddPage : public QObject {
     ReleaseDevice(added);
   }
 
-  void sameAddressAndPortIsRefusedWithTheDialogOpen() {
-    devicestest::World world;
-    devicestest::Tips tips;
-    DeviceInfoPage dialog;
-    dialog.setRelays(devicestest::World::relays());
-    dialog.SetDeviceInfo(1, nullptr, false);
-    fill(dialog, "m_devName", "Twin");
-    fill(dialog, "m_devIp", "127.0.9.1");
-    fill(dialog, "m_devPort", "6001");
-    dialog.show();
-    dialog.onOkClicked();
-    QCOMPARE(tips.texts(),
-             QStringList{"Tip.The device name or the devIp or the devmac has already exist!"});
-    QVERIFY(dialog.isVisible());
-    QVERIFY(dialog.result() != QDialog::Accepted);
-    QCOMPARE(child<QLineEdit>(&dialog, "m_devName")->text(), QString("Twin"));
-    QVERIFY(takeOperatorLog().isEmpty());
-  }
-
   // Every refused add says its own reason, and the dialog stays open with
   // what was typed.
   void refusedAddSaysWhy_data() {
@@ -182,11 +163,13 @@ class TestDeviceAddPage : public QObject {
     QTest::newRow("address in use")
         << false << "127.0.9.1"
         << ""
-        << "Tip.The device name or the devIp or the devmac has already exist!";
+        << "Tip.The device has not been added: Tip.It has the address and port of the managed "
+           "device Yard.";
     QTest::newRow("found device's address in use")
         << true << "127.0.9.1"
         << ""
-        << "Tip.The device name or the devIp has already exist!";
+        << "Tip.The device has not been added: Tip.It has the address and port of the managed "
+           "device Yard.";
     QTest::newRow("group deleted while the dialog was open")
         << false << "127.0.9.50"
         << "group gone"
@@ -231,6 +214,101 @@ class TestDeviceAddPage : public QObject {
     DEVICE_INFO *added = world.dm()->getDeviceByAddress(address + QStringLiteral(":6001"));
     QCOMPARE(added && added->OrgID == 4, false);
     if (added) ReleaseDevice(added);
+  }
+
+  // A device added by hand is refused when it is a managed device by any
+  // identity the client holds: its stored host and port, where a logged-in
+  // device was reached (a domain name resolved, a serial number looked up).
+  // The refusal names the managed device and the dialog stays open.
+  void handAddOfAManagedDeviceIsRefusedWithTheReason_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("tip");  // empty: added
+    QTest::newRow("same host and port")
+        << 0 << "127.0.9.1" << "6001"
+        << "Tip.The device has not been added: Tip.It has the address and port of the managed "
+           "device Yard.";
+    QTest::newRow("a domain name in another case")
+        << 1 << "LOCALHOST" << "36921"
+        << "Tip.The device has not been added: Tip.It has the address and port of the managed "
+           "device Lobby.";
+    QTest::newRow("localhost added as 127.0.0.1")
+        << 0 << "127.0.0.1" << "36921"
+        << "Tip.The device has not been added: Tip.It is the managed device Lobby.";
+    QTest::newRow("where a domain-name device was reached")
+        << 0 << "127.0.9.60" << "37777"
+        << "Tip.The device has not been added: Tip.It is the managed device Hall.";
+    QTest::newRow("where a serial-number device was found")
+        << 0 << "127.0.9.40" << "6003"
+        << "Tip.The device has not been added: Tip.It has the address and port of the managed "
+           "device Vault.";
+    QTest::newRow("reached address, another port") << 0 << "127.0.9.60" << "37778" << "";
+    QTest::newRow("127.0.0.1 at another port") << 0 << "127.0.0.1" << "36922" << "";
+  }
+  void handAddOfAManagedDeviceIsRefusedWithTheReason() {
+    QFETCH(int, mode);
+    QFETCH(QString, address);
+    QFETCH(QString, port);
+    QFETCH(QString, tip);
+    devicestest::World world;
+    devicestest::Tips tips;
+    BareMainWidget window;
+    CDataManager *dm = world.dm();
+    // Managed by name, logged in: where each login reached it.
+    auto addManaged = [dm](int mode, const char *name, const char *address, int port,
+                           const char *serial) {
+      DEVICE_INFO d;
+      d.bIp = mode;
+      d.OrgID = 4;
+      CopyText(d.DevName, sizeof d.DevName, name);
+      CopyText(d.Adress, sizeof d.Adress, address);
+      CopyText(d.MAC, sizeof d.MAC, serial);
+      d.Port = port;
+      const int id = dm->addDevice(&d);
+      if (id <= 0) qWarning("%s not added", name);
+      return id;
+    };
+    dm->setReportedIdentity(addManaged(kConnectDomain, "Lobby", "localhost", 36921, ""),
+                            QStringLiteral("127.0.0.1:36921"), QString());
+    dm->setReportedIdentity(addManaged(kConnectDomain, "Hall", "cam.example.test", 37777, ""),
+                            QStringLiteral("127.0.9.60:37777"), QString());
+    // A serial-number device's login writes the address its look-up found
+    // into the table.
+    const int vault = addManaged(kConnectSerial, "Vault", "", 0, "SN0040");
+    if (DEVICE_INFO *found = dm->getDevice(vault)) {
+      CopyText(found->Adress, sizeof found->Adress, "127.0.9.40");
+      found->Port = 6003;
+      ReleaseDevice(found);
+    }
+    dm->setReportedIdentity(vault, QStringLiteral("127.0.9.40:6003"), QString());
+    QCOMPARE(dm->saveDeviceFile(), 0);
+    const QByteArray before = readFile(world.data());
+
+    DeviceInfoPage dialog;
+    dialog.setRelays(WindowRelays(window));
+    dialog.SetDeviceInfo(1, nullptr, false);
+    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+    login->setCurrentIndex(login->findData(qlonglong(mode)));
+    fill(dialog, "m_devName", "Twin");
+    fill(dialog, "m_devIp", address);
+    fill(dialog, "m_devPort", port);
+    dialog.show();
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts(), tip.isEmpty() ? QStringList() : QStringList{tip});
+    int twins = 0;
+    for (DEVICE_INFO *d = dm->firstDevice(); d; d = dm->nextDevice()) {
+      if (FieldText(d->DevName, sizeof d->DevName) == QLatin1String("Twin")) ++twins;
+      ReleaseDevice(d);
+    }
+    QCOMPARE(twins, tip.isEmpty() ? 1 : 0);
+    if (tip.isEmpty()) return;
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(child<QLineEdit>(&dialog, "m_devIp")->text(), address);
+    QVERIFY(takeOperatorLog().isEmpty());
+    QCOMPARE(dm->saveDeviceFile(), 0);
+    QCOMPARE(readFile(world.data()), before);
   }
 
   // Deleting the root group on the device page keeps it, in the tree and
