@@ -70,13 +70,6 @@ fill() {
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 "$2"
 }
-# Makes window $1 (0-based, of the four) the active one.
-activate_window() {
-  local panes
-  mapfile -t panes < <(panes 4)
-  [ "${#panes[@]}" = 4 ] || fail "expected 4 panes, saw ${#panes[@]}"
-  click_box "${panes[$1]}"
-}
 # Opens the set-up dialog for window $1 from the PTZ pad.
 open_setup() {
   activate_window "$1"
