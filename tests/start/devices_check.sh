@@ -125,7 +125,7 @@ wait_for_line "$LOG" "open device [0-9]* channel 0 stream [12] into window 0\$" 
   { shot "$OUT/live-click.png"; fail "a double click on Channel 1 opened nothing"; }
 # Window 0's picture: not flat, and changing between two grabs.
 mapfile -t P4 < <(panes 4)
-[ "${#P4[@]}" = 4 ] || fail "expected 4 panes, saw ${#P4[@]}"
+[ "${#P4[@]}" = 4 ] || { shot "$OUT/live-panes-failed.png"; fail "expected 4 panes, saw ${#P4[@]}"; }
 picture_moves live-channel "${P4[0]}" || fail "Channel 1 of the added device shows no moving picture"
 echo "ok: Channel 1 of the added device plays in window 0"
 

@@ -100,12 +100,7 @@ sleep 0.5
 shot "$OUT/wall-menu.png"
 # The group's menu: Edit Group, Open All Channel, ...
 xdotool key --clearmodifiers Down Down Return
-P16=()
-for _ in $(seq 1 50); do
-  mapfile -t P16 < <(panes 16)
-  [ "${#P16[@]}" = 16 ] && break
-  sleep 0.2
-done
+mapfile -t P16 < <(panes 16)
 [ "${#P16[@]}" = 16 ] || { shot "$OUT/open-all-failed.png"; fail "open all did not show 16 panes"; }
 picture_moves open-all "${P16[@]}" || fail "open all: no moving picture in $MISSING"
 filter_tree ""

@@ -5,12 +5,27 @@
 # of which there are at least $1 (the panes of the split; a pane beyond the
 # split may stay mapped below the grid, clipped). Prints the first $1 "x y w
 # h" lines in the grid's order (rows top down, left to right). PANES_ROOT
-# ("-id WINDOW") limits the search to one window's descendants.
+# ("-id WINDOW") limits the search to one window's descendants. Waits up to
+# PANES_WAIT s (15) for that many: right after a page or split change the
+# grid may not be mapped yet, and a window going away during the listing
+# makes xdotool fail on the whole list (under `set -e -o pipefail` that
+# used to end the listing with nothing).
 panes() {
+  local deadline=$((SECONDS + ${PANES_WAIT:-15})) found
+  while :; do
+    found=$(panes_now "$1") || true
+    [ "$(grep -c . <<< "$found")" -ge "$1" ] && break
+    [ "$SECONDS" -ge "$deadline" ] && break
+    sleep 0.2
+  done
+  [ -n "$found" ] && printf '%s\n' "$found"
+  return 0
+}
+panes_now() {
   local ids
   ids=$(xdotool search --onlyvisible --pid "$A" 2>/dev/null | while read -r w; do
-    printf '0x%x ' "$w"; done)
-  xwininfo ${PANES_ROOT:--root} -tree | awk -v ids="$ids" -v n="$1" '
+    printf '0x%x ' "$w"; done) || true
+  xwininfo ${PANES_ROOT:--root} -tree 2>/dev/null | awk -v ids="$ids" -v n="$1" '
     BEGIN { k = split(ids, a, " "); for (i = 1; i <= k; i++) shown[a[i]] = 1 }
     ($1 in shown) && match($0, /[0-9]+x[0-9]+[-+][0-9]+[-+][0-9]+ +[-+][0-9]+[-+][0-9]+/) {
       split(substr($0, RSTART, RLENGTH), g, /[ x+]+/)

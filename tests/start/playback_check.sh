@@ -44,8 +44,7 @@ source "$(dirname "$0")/panes.sh"
 
 # ---- 1. The Playback tab opens the playback window -------------------------
 open_playback
-PW=$(xdotool search --onlyvisible --pid "$A" --name '^Playback$' | head -n 1)
-[ -n "$PW" ] || fail "no playback window found"
+PW=$(named_window "$A" '^Playback$') || fail "no playback window found"
 PANES_ROOT="-id $PW"
 sleep 1
 shot "$OUT/window.png"

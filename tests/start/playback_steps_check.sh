@@ -154,8 +154,7 @@ start_sync() {
 }
 start_sync
 PANES=(0 1 2) DEVS=("$NA" "$HV" "$MB")
-PW=$(xdotool search --onlyvisible --pid "$A" --name '^Playback$' | head -n 1)
-[ -n "$PW" ] || fail "no playback window found"
+PW=$(named_window "$A" '^Playback$') || fail "no playback window found"
 PANES_ROOT="-id $PW"
 mapfile -t RECTS < <(panes 4)
 [ "${#RECTS[@]}" = 4 ] || fail "expected 4 playback panes, saw ${#RECTS[@]}"

@@ -11,6 +11,18 @@ window_of() {
   return 1
 }
 
+# Prints the id of process $1's first visible window named like $2 (a
+# pattern), waiting up to $3 s.
+named_window() {
+  local pid=$1 name=$2 deadline=$((SECONDS + ${3:-10})) w
+  while :; do
+    w=$(xdotool search --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+
 # Prints the id of process $1's main window, waiting up to $3 s: the largest
 # visible window at least 800 wide other than $2 (the panes' native windows
 # and the login dialog bear the main window's name).
