@@ -1568,6 +1568,14 @@ void TstPlaybackDlg::calendarTitleShowsTheMonthAlone() {
   QVERIFY2(marks == 0, qPrintable(QStringLiteral("%1 pixels drawn beside \"%2\"")
                                           .arg(marks)
                                           .arg(title->text())));
+  // A click on the title still drops the menu of months.
+  QWidget *dropped = nullptr;
+  QTimer::singleShot(0, title, [&dropped] {
+    dropped = QApplication::activePopupWidget();
+    if (dropped) dropped->close();
+  });
+  QTest::mouseClick(title, Qt::LeftButton);
+  QCOMPARE(dropped, static_cast<QWidget *>(title->menu()));
 }
 
 QTEST_MAIN(TstPlaybackDlg)
