@@ -322,17 +322,9 @@ class TstAlarmNoticeWidget : public QObject {
                       QPoint(edit->width() - 4, edit->height() / 2));
     QCalendarWidget *calendar = edit->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
-    const QLocale locale = CInitLanguage::localeForLanguage(language);
-    calendar->setLocale(locale);
-    calendar->setCurrentPage(2026, month);
-    QCoreApplication::processEvents();
-    QToolButton *title = widgettest::monthTitle(calendar);
-    QVERIFY(title);
-    QCOMPARE(title->text(), locale.standaloneMonthName(month));
-    const int marks = widgettest::monthTitleMarks(title);
-    QVERIFY2(marks == 0, qPrintable(QStringLiteral("%1 pixels drawn beside \"%2\"")
-                                            .arg(marks)
-                                            .arg(title->text())));
+    const QString fault = widgettest::monthTitleFault(
+        calendar, CInitLanguage::localeForLanguage(language), month);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 };
 

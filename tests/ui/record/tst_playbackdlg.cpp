@@ -1557,17 +1557,10 @@ void TstPlaybackDlg::calendarTitleShowsTheMonthAlone() {
   QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
   m_dlg->ToolBox()->setCurrentItem(local ? 1 : 0);  // the page in view
   QTRY_VERIFY(calendar->isVisible());
-  const QLocale locale = CInitLanguage::localeForLanguage(language);
-  calendar->setLocale(locale);
-  calendar->setCurrentPage(2026, month);
-  QCoreApplication::processEvents();
+  const QString fault =
+      widgettest::monthTitleFault(calendar, CInitLanguage::localeForLanguage(language), month);
+  QVERIFY2(fault.isEmpty(), qPrintable(fault));
   QToolButton *title = widgettest::monthTitle(calendar);
-  QVERIFY(title);
-  QCOMPARE(title->text(), locale.standaloneMonthName(month));
-  const int marks = widgettest::monthTitleMarks(title);
-  QVERIFY2(marks == 0, qPrintable(QStringLiteral("%1 pixels drawn beside \"%2\"")
-                                          .arg(marks)
-                                          .arg(title->text())));
   // A click on the title still drops the menu of months.
   QWidget *dropped = nullptr;
   QTimer::singleShot(0, title, [&dropped] {

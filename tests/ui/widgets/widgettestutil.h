@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QString>
 #include <QToolButton>
@@ -77,6 +78,23 @@ inline int monthTitleMarks(QToolButton *title) {
   const int marks = inkPixels(title);
   title->setText(name);
   return marks;
+}
+
+// Turns the shown `calendar` to `month` in `locale` and says what is wrong
+// with its title: a text other than the month's name, or marks beside it.
+// Empty when the title is the month's name alone.
+inline QString monthTitleFault(QCalendarWidget *calendar, const QLocale &locale, int month) {
+  calendar->setLocale(locale);
+  calendar->setCurrentPage(2026, month);
+  QCoreApplication::processEvents();
+  QToolButton *title = monthTitle(calendar);
+  if (!title) return QStringLiteral("no month title");
+  const QString name = locale.standaloneMonthName(month);
+  if (title->text() != name)
+    return QStringLiteral("the title reads \"%1\", not \"%2\"").arg(title->text(), name);
+  const int marks = monthTitleMarks(title);
+  if (marks > 0) return QStringLiteral("%1 pixels drawn beside \"%2\"").arg(marks).arg(name);
+  return QString();
 }
 
 }  // namespace widgettest
