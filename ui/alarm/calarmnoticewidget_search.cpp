@@ -19,6 +19,7 @@
 #include "cdatamanager.h"
 #include "clogdatabase.h"
 #include "cpicturebutton.h"
+#include "monthtitle.h"
 #include "tipsdlg.h"
 
 namespace {
@@ -84,6 +85,7 @@ void CAlarmNoticeWidget::BuildSearchPane() {
   for (QDateTimeEdit *edit : {m_timeBeg, m_timeEnd}) {
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     edit->setCalendarPopup(true);
+    ShowMonthNameAlone(edit->calendarWidget());
   }
   grid->addWidget(m_lbStartTime, 2, 0);
   grid->addWidget(m_timeBeg, 2, 1, 1, 3);

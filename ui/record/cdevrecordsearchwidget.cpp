@@ -19,6 +19,7 @@
 #include "cchanneltree.h"
 #include "cinitlanguage.h"
 #include "cpicturebutton.h"
+#include "monthtitle.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
 
@@ -52,6 +53,7 @@ CDevRecordSearchWidget::CDevRecordSearchWidget(QWidget *parent) : QWidget(parent
   // selected before it is highlighted one cell off.
   m_calendar->setLocale(CInitLanguage::GetInstance()->GetLocale());
   m_calendar->setSelectedDate(QDate::currentDate());
+  ShowMonthNameAlone(m_calendar);
   m_timeBeg->setTime(QTime(0, 0, 0));
   m_timeEnd->setTime(QTime(23, 59, 59));
 

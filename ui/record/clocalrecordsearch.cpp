@@ -24,6 +24,7 @@
 #include "cdecodechannelpool.h"
 #include "cinitlanguage.h"
 #include "cpicturebutton.h"
+#include "monthtitle.h"
 #include "cplaybackhandle.h"
 #include "cplaywndinfo.h"
 #include "cstorageinfodb.h"
@@ -67,6 +68,7 @@ CLocalRecordSearchWidget::CLocalRecordSearchWidget(QWidget *parent) : QWidget(pa
   // The locale before the date: it moves the first day of the week.
   m_calendar->setLocale(CInitLanguage::GetInstance()->GetLocale());
   m_calendar->setSelectedDate(QDate::currentDate());
+  ShowMonthNameAlone(m_calendar);
   m_timeBeg->setTime(QTime(0, 0, 0));
   m_timeEnd->setTime(QTime(23, 59, 59));
   m_deviceTree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);

@@ -2,6 +2,7 @@
 // the trim pass, handling marks that reach only their own entry, and the
 // log search (limits, refusals, texts that hold quotes, who reads whose
 // log).
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QTableWidget>
@@ -11,7 +12,10 @@
 #include "alarmtestworld.h"
 #include "alarmtexts.h"
 #include "calarmnoticewidget.h"
+#include "cinitlanguage.h"
+#include "cstylesheet.h"
 #include "tipsdlg.h"
+#include "widgettestutil.h"
 
 namespace {
 
@@ -286,6 +290,41 @@ class TstAlarmNoticeWidget : public QObject {
     dialog.slot_delDevice(11, 2);
     QCOMPARE(dialog.m_cmbDevice->count(), before - 1);
     QCOMPARE(LoggedAlarms(11, 1), 0);
+  }
+
+  // The search's date pop-ups title the month with its name alone.
+  void calendarTitleShowsTheMonthAlone_data() {
+    QTest::addColumn<bool>("end");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("month");
+    for (bool end : {false, true})
+      for (const char *language : {"English", "Russian"})
+        for (int month : {1, 12})
+          QTest::addRow("%s, %s, month %d", end ? "end" : "start", language, month)
+              << end << QString::fromLatin1(language) << month;
+  }
+  void calendarTitleShowsTheMonthAlone() {
+    QFETCH(bool, end);
+    QFETCH(QString, language);
+    QFETCH(int, month);
+    alarmtest::World world;
+    CAlarmNoticeWidget dialog;
+    // In the client's style sheet, which the pop-up takes from the dialog.
+    const QString style = LoadGlobalStyleSheet(QCoreApplication::applicationDirPath());
+    QVERIFY(!style.isEmpty());
+    dialog.setStyleSheet(style);
+    dialog.slot_ChangeBtnSelect(CAlarmNoticeWidget::kSearch);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QDateTimeEdit *edit = end ? dialog.m_timeEnd : dialog.m_timeBeg;
+    // The pop-up opens from the arrow at the edit's right end.
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(edit->width() - 4, edit->height() / 2));
+    QCalendarWidget *calendar = edit->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    const QString fault = widgettest::monthTitleFault(
+        calendar, CInitLanguage::localeForLanguage(language), month);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 };
 

@@ -37,6 +37,7 @@
 #include "handlefixture.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
+#include "widgettestutil.h"
 
 namespace {
 
@@ -130,6 +131,8 @@ class TstPlaybackDlg : public QObject {
   void downloadMarkerReplacesTheGridAndBack();
   void titleBarShowsItsButtonsAtTheRight();
   void longResultListScrollsOnlyDownward();
+  void calendarTitleShowsTheMonthAlone_data();
+  void calendarTitleShowsTheMonthAlone();
 
  private:
   // Answers the last posted 402 with `files` (none for an empty answer).
@@ -1526,6 +1529,46 @@ void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt() {
   QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(16), id);
   QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).last().intAt(48), pane);
   QCOMPARE(m_f.context->playbackWndInfo(pane)->nState, 0);
+}
+
+// Both search pages' calendars title the month with its name and nothing
+// beside it, in the languages the client maps to a locale.
+void TstPlaybackDlg::calendarTitleShowsTheMonthAlone_data() {
+  QTest::addColumn<bool>("local");
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("month");
+  for (bool local : {false, true})
+    for (const char *language : {"English", "FRANCAIS", "Russian", "Chinese"})
+      for (int month : {1, 5, 12})
+        QTest::addRow("%s, %s, month %d", local ? "local search" : "device search", language,
+                      month)
+            << local << QString::fromLatin1(language) << month;
+}
+
+void TstPlaybackDlg::calendarTitleShowsTheMonthAlone() {
+  QFETCH(bool, local);
+  QFETCH(QString, language);
+  QFETCH(int, month);
+  QCalendarWidget *calendar = local ? m_dlg->LocalRecordSearch()->Calendar()
+                                    : m_dlg->DevRecordSearch()->Calendar();
+  // In the client's font, which its style sheet sets.
+  m_dlg->setStyleSheet(LoadGlobalStyleSheet(QCoreApplication::applicationDirPath()));
+  m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 1000), false);
+  QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+  m_dlg->ToolBox()->setCurrentItem(local ? 1 : 0);  // the page in view
+  QTRY_VERIFY(calendar->isVisible());
+  const QString fault =
+      widgettest::monthTitleFault(calendar, CInitLanguage::localeForLanguage(language), month);
+  QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  QToolButton *title = widgettest::monthTitle(calendar);
+  // A click on the title still drops the menu of months.
+  QWidget *dropped = nullptr;
+  QTimer::singleShot(0, title, [&dropped] {
+    dropped = QApplication::activePopupWidget();
+    if (dropped) dropped->close();
+  });
+  QTest::mouseClick(title, Qt::LeftButton);
+  QCOMPARE(dropped, static_cast<QWidget *>(title->menu()));
 }
 
 QTEST_MAIN(TstPlaybackDlg)
