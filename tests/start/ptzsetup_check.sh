@@ -12,6 +12,8 @@
 #   stay time, typed as 300, stops at what the camera keeps (30);
 # - after a restart of the client the dialog lists the points the camera
 #   holds;
+# - with hc-hvr away, the set-up opened on it tells that the cruises could
+#   not be read, and still lists the points read before;
 # - on mb-ipc's Channel 1 (a Modelbridge camera, whose set-up dialog shows
 #   neither a cruise list nor stay times and speeds) the same is done with
 #   the inputs it shows: the camera holds what was chosen after each step,
@@ -248,4 +250,16 @@ wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb
 activate_window 1
 open_channel_one mb-ipc "$MB" 5 1
 check_again mb-ipc 1 expect_unlisted_points 1/1/0,1/1/0
+
+# With hc-hvr gone (dropped, its answers garbled so that it cannot log in
+# again), the set-up opened on its window cannot read the cruises: a prompt
+# says so, and the list keeps the points read before.
+ctl misbehave hc-hvr garbage
+ctl drop hc-hvr
+wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr offline\$" 20 || fail "hc-hvr not seen offline"
+open_setup 0
+prompt_told "The camera's cruises could not be read\. .*" hc-hvr-unread
+expect_points hc-hvr 1/13/3,2/30/5 "hc-hvr: opened while the camera was away"
+close_setup
+ctl misbehave hc-hvr none
 echo "ok: the set-up dialog and the camera agree on every point (screenshots in $OUT)"

@@ -134,6 +134,83 @@ class TestPtzSetup : public QObject {
     QCOMPARE(dialog.selectedPoint(), 1);
   }
 
+  // Every opening reads the camera's cruises. When that read fails the list
+  // keeps the points read before, and the operator is told, once for the
+  // opening, that they may be out of date. A read that succeeds, or one an
+  // opening since has overtaken, or one answered after the dialog was
+  // closed, tells nothing.
+  void failedReadAtOpeningIsTold_data() {
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("earlierOpening");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("told");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList before{"10", "11"};
+    QTest::newRow("read fails") << -1 << false << true << 1 << before;
+    QTest::newRow("read succeeds") << 0 << false << true << 0 << QStringList{"10", "11", "12"};
+    QTest::newRow("an earlier opening's read fails") << -1 << true << true << 0 << before;
+    QTest::newRow("read fails after the dialog closed") << -1 << false << false << 0 << before;
+  }
+
+  void failedReadAtOpeningIsTold() {
+    QFETCH(int, result);
+    QFETCH(bool, earlierOpening);
+    QFETCH(bool, open);
+    QFETCH(int, told);
+    QFETCH(QStringList, listed);
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    const QString key = CDataManager::channelKey(dev, kChannel);
+    for (int i = 0; i < 2; ++i)
+      ptztest::AddCruisePoint(key, 1, ptztest::Point(10 + i, "", 3, 4, i));
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.show();
+    // Opened again (the pad's button, pressed twice) before the first read
+    // was answered.
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    QCOMPARE(w.posted(255).size(), 2);
+    const ModuleMessage request = w.posted(255).at(earlierOpening ? 0 : 1);
+    if (!open) dialog.hide();
+    // A read that succeeds leaves what the camera holds in the cache.
+    if (result == 0) ptztest::AddCruisePoint(key, 1, ptztest::Point(12, "", 3, 4, 2));
+
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    const ModuleMessage reply = ptztest::Reply(request, result);
+    dialog.OnCommandResult(&request, &reply);
+    dialog.OnCommandResult(&request, &reply);
+    TipsDlg::setTestSeam(nullptr);
+    QCOMPARE(seam.shown.size(), told);
+    if (told)
+      QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.The cruises could not be read!"));
+    QCOMPARE(Column(dialog.m_tableTrace, 0), listed);
+  }
+
+  // Each opening whose read fails is told, one after another.
+  void everyFailedOpeningIsTold() {
+    World w;
+    const int dev = w.device(6);
+    w.showLive(kWindow, dev, kChannel);
+    ptztest::AddCruisePoint(CDataManager::channelKey(dev, kChannel), 1,
+                            ptztest::Point(7, "", 1, 1, 0));
+    CPtzFuncSetWidgetEx dialog;
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    for (int opening = 1; opening <= 2; ++opening) {
+      dialog.SetChannelInfo(kWindow, dev, kChannel);
+      dialog.show();
+      const ModuleMessage request = w.posted(255).last();
+      const ModuleMessage reply = ptztest::Reply(request, -1);
+      dialog.OnCommandResult(&request, &reply);
+      QCOMPARE(seam.shown.size(), opening);
+      QCOMPARE(Column(dialog.m_tableTrace, 0), QStringList{"7"});
+      dialog.hide();
+    }
+    TipsDlg::setTestSeam(nullptr);
+  }
+
   // A camera keeps a cruise point's stay time and speed in a byte each: a
   // value beyond it is refused in words, and nothing goes out.
   void cruisePointValuesBeyondTheCameraAreRefused_data() {

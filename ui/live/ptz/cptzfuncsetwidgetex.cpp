@@ -140,6 +140,7 @@ void CPtzFuncSetWidgetEx::BuildForm() {
 void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
   SetTarget(window, device, channel);
   ResetInputs();
+  m_openingRead = 0;
   {
     DeviceRef dev{int(device)};
     if (dev) m_manufacturer = dev->DevFac;
@@ -170,6 +171,7 @@ void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
   LoadPoints();
   ModuleMessage body = PtzSetupRequest(PTZ_SETUP_READ_CRUISES, m_target);
   Post(&body);
+  m_openingRead = body.id;
   adjustSize();
 }
 
@@ -289,6 +291,15 @@ void CPtzFuncSetWidgetEx::OnCommandResult(const ModuleMessage *request,
     }
     TellRefusal(request, reply, "Tip.The camera did not take the cruise change!");
     return;
+  }
+  if (code == PTZ_SETUP_READ_CRUISES && m_openingRead != 0 && request->id == m_openingRead) {
+    m_openingRead = 0;
+    // The list keeps the points read before: the operator must know they
+    // may no longer be what the camera holds.
+    if (reply->result != 0 && isVisible() && RequestIsMine(request)) {
+      Tell("Tip.The cruises could not be read!");
+      return;
+    }
   }
   if (TellRefusal(request, reply)) return;
   if (!AcceptsReply(request, reply)) return;

@@ -52,4 +52,6 @@ class CPtzFuncSetWidgetEx : public CPtzSetupDialogBase {
 
   int m_manufacturer = 0;
   int m_selectedPoint = 0;
+  // The id of the cruise read this opening sent, until its reply came.
+  int m_openingRead = 0;
 };
