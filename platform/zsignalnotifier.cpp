@@ -55,6 +55,13 @@ SignalNotifier::SignalNotifier(std::initializer_list<int> numbers, QObject *pare
   connect(m_notifier.get(), &QSocketNotifier::activated, this, &SignalNotifier::readPending);
   for (int number : numbers) {
     if (number <= 0 || number >= NSIG || number > 255) continue;
+    // A signal the process was started to ignore (nohup, a shell's
+    // background job) stays ignored.
+    struct sigaction now {};
+    if (::sigaction(number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+      qCDebug(lcSignal) << "signal" << number << "ignored as the process was started";
+      continue;
+    }
     int none = 0;
     if (!g_writeFdPlusOne[number].compare_exchange_strong(none, m_fds[0] + 1)) {
       qCWarning(lcSignal) << "signal" << number << "is held by another notifier";

@@ -17,7 +17,8 @@ class SignalNotifier : public QObject {
   Q_OBJECT
  public:
   // Takes over the given signals for as long as this object lives. A signal
-  // that another notifier holds is left to it (and traced).
+  // that another notifier holds is left to it (and traced); one the process
+  // ignores is left ignored.
   explicit SignalNotifier(std::initializer_list<int> numbers, QObject *parent = nullptr);
   // Gives the signals back to the actions they had before.
   ~SignalNotifier() override;

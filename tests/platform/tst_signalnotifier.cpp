@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
+volatile sig_atomic_t g_hangUps = 0;
+void countHangUp(int) { g_hangUps = g_hangUps + 1; }
+
 // The action the process has for `number` now.
 void (*actionOf(int number))(int) {
   struct sigaction now {};
@@ -86,17 +89,28 @@ class TstSignalNotifier : public QObject {
 
   // When the notifier ends, the signal has the action it had before.
   void endingGivesTheActionBack() {
-    signal(SIGHUP, SIG_IGN);
+    signal(SIGHUP, &countHangUp);
     {
       SignalNotifier notifier({SIGHUP});
-      QVERIFY(actionOf(SIGHUP) != SIG_IGN);
+      QCOMPARE(notifier.held(), QVector<int>({SIGHUP}));
+      QVERIFY(actionOf(SIGHUP) != &countHangUp);
     }
-    QVERIFY(actionOf(SIGHUP) == SIG_IGN);
+    QVERIFY(actionOf(SIGHUP) == &countHangUp);
     raise(SIGHUP);
+    QCOMPARE(int(g_hangUps), 1);
     signal(SIGHUP, SIG_DFL);
     // A later notifier may take the signal again.
     SignalNotifier again({SIGHUP});
     QCOMPARE(again.held(), QVector<int>({SIGHUP}));
+  }
+
+  // A process started to ignore a signal (nohup) keeps ignoring it.
+  void anIgnoredSignalStaysIgnored() {
+    signal(SIGHUP, SIG_IGN);
+    SignalNotifier notifier({SIGHUP, SIGTERM});
+    QCOMPARE(notifier.held(), QVector<int>({SIGTERM}));
+    QVERIFY(actionOf(SIGHUP) == SIG_IGN);
+    signal(SIGHUP, SIG_DFL);
   }
 
   // A signal belongs to one notifier at a time: a second one leaves it be.
