@@ -1,24 +1,20 @@
 #include "layouttrace.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QTabBar>
 #include <QTextEdit>
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
-#include <cerrno>
 
 #include "zlogcategory.h"
+#include "zsignalnotifier.h"
 
 namespace {
 
@@ -27,17 +23,6 @@ ZORV_LOG_CATEGORY(lcLayout, "zorv.start.layout")
 // A trace names at most this many rows and cells of one view: a view holds
 // few more on screen, and a model behind it may be large.
 constexpr int kMaxItemsPerView = 2000;
-
-int g_wakeFds[2] = {-1, -1};
-
-void onSignal(int) {
-  const int saved = errno;
-  const char c = 1;
-  // A full pipe needs nothing more: a trace is already asked for.
-  const ssize_t written = write(g_wakeFds[0], &c, 1);
-  (void)written;
-  errno = saved;
-}
 
 // The names of a widget and its named ancestors up to its window, joined by
 // '/': unnamed containers in between do not count; an unnamed window, or
@@ -172,19 +157,13 @@ void traceAll() {
 }  // namespace
 
 void InstallLayoutTrace(QObject *parent) {
-  if (!lcLayout().isDebugEnabled() || g_wakeFds[0] >= 0) return;
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_wakeFds) != 0) return;
-  auto *notifier = new QSocketNotifier(g_wakeFds[1], QSocketNotifier::Read, parent);
-  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-    char buffer[64];
-    while (read(g_wakeFds[1], buffer, sizeof buffer) > 0) {
-    }
-    traceAll();
-  });
-  struct sigaction action = {};
-  action.sa_handler = &onSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGUSR1, &action, nullptr);
+  if (!lcLayout().isDebugEnabled()) return;
+  // Installed once: a second call finds the signal held and leaves it.
+  auto *notifier = new zplatform::SignalNotifier({SIGUSR1}, parent);
+  if (notifier->held().isEmpty()) {
+    delete notifier;
+    return;
+  }
+  QObject::connect(notifier, &zplatform::SignalNotifier::raised, notifier, [] { traceAll(); });
   qCDebug(lcLayout, "layout trace on SIGUSR1");
 }

@@ -2,6 +2,7 @@
 // sheet, login, main window, event loop and restart.
 #include <QProcess>
 #include <QTextCodec>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -24,12 +25,38 @@
 #include "zdynlib.h"
 #include "zheappolicy.h"
 #include "zlogcategory.h"
+#include "zsignalnotifier.h"
 
 namespace {
 
 const char kAutoMarker[] = "-Auto";
 
 ZORV_LOG_CATEGORY(lcStart, "zorv.start")
+
+// A logout, a shutdown, Ctrl-C, a closed terminal or `kill` closes the
+// client as the operator's close does, so that what runs ends in order (a
+// download on its way is kept as partial, recordings are closed); before the
+// main window stands, the login closes. A signal while that close runs is
+// the same request and changes nothing.
+QMetaObject::Connection CloseOnEndSignals(zplatform::SignalNotifier *notifier) {
+  auto closing = std::make_shared<bool>(false);
+  return QObject::connect(notifier, &zplatform::SignalNotifier::raised, notifier,
+                          [closing](int number) {
+                            if (*closing) {
+                              qCInfo(lcStart) << "signal" << number << "while closing";
+                              return;
+                            }
+                            qCInfo(lcStart) << "signal" << number << "closes the client";
+                            *closing = true;
+                            if (g_pMainWidget)
+                              g_pMainWidget->on_closeBtn_clicked(false, false);
+                            else
+                              QApplication::closeAllWindows();
+                            // A close the backup program held up is asked again
+                            // by the next signal, as by the next click.
+                            if (g_pMainWidget && g_pMainWidget->isVisible()) *closing = false;
+                          });
+}
 
 }  // namespace
 
@@ -51,6 +78,8 @@ int main(int argc, char *argv[]) {
 
   CMyApplication app(argc, argv);
   InstallLayoutTrace(&app);
+  zplatform::SignalNotifier endSignals({SIGTERM, SIGINT, SIGHUP});
+  QMetaObject::Connection closeOnSignal = CloseOnEndSignals(&endSignals);
   const bool alone = !app.isRunning();
   if (!alone) {
     qCDebug(lcStart) << "argc:" << argc;
@@ -108,6 +137,8 @@ int main(int argc, char *argv[]) {
   mainWidget->LoadPreview();
 
   const int code = app.exec();
+  // The windows are going: a signal from here on finds the teardown under way.
+  QObject::disconnect(closeOnSignal);
   if (code == kRestartExitCode) {
     // The new instance starts while this one shuts down: "-Auto" lets it in.
     QProcess::startDetached(QCoreApplication::applicationFilePath(),

@@ -9,7 +9,8 @@
 # drops turns Failed within seconds and is kept under a partial name; then
 # the local search page searches a channel (nothing recorded locally); last,
 # a download on its way when the operator closes the client is kept under a
-# partial name, as a failed one is.
+# partial name, as a failed one is, and so is one on its way when the client
+# is ended by SIGTERM (a logout, a shutdown, `kill`).
 # Usage: download_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -43,10 +44,15 @@ open_playback
 sleep 1
 
 # ---- 2. Search channel 1 of the archive recorder ---------------------------
-read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree"
-xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-read -r bx by < <(wait_where "channel box $NA 0" 20) || fail "channel 1 of the archive recorder not shown"
-click_at "$bx" "$by"
+# Ticks channel 1 of the archive recorder in the search tree, its device row
+# opened by a double click ($1 ends the failure's words).
+tick_channel_one() {
+  read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree$1"
+  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+  read -r bx by < <(wait_where "channel box $NA 0" 20) || fail "channel 1 of the archive recorder not shown$1"
+  click_at "$bx" "$by"
+}
+tick_channel_one ""
 read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
 click_at "$sx" "$sy"
 wait_for_line "$LOG" "result list: 24 rows" 15 || fail "the result list did not get the channel's 24 recordings"
@@ -188,10 +194,7 @@ if ! wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 5; then
   # The tree was built anew when the recorder came back: its channel is
   # ticked again (the search without one asked for it).
   close_prompt || true
-  read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree again"
-  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-  read -r bx by < <(wait_where "channel box $NA 0" 20) || fail "channel 1 of the archive recorder not shown again"
-  click_at "$bx" "$by"
+  tick_channel_one " again"
   click_at "$sx" "$sy"
 fi
 wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 15 ||
@@ -203,12 +206,43 @@ wait_until '[ -z "$(xdotool search --onlyvisible --pid "$A" --name "^Playback" 2
 click_widget "CMainWidget/.*closeBtn"
 close_prompt || fail "closing the client asked nothing"
 cp "$T/prompt.png" "$OUT/close-question.png"
-wait_exit "$A" 60
-[ "$RC" != timeout ] || fail "the client did not end after the close"
+# Once the client has ended by $1 (words), the held download (NAME) is kept
+# as $2 and the partial file $3 kept before is still there.
+kept_after_the_end() {
+  wait_exit "$A" 60
+  [ "$RC" != timeout ] || fail "the client did not end after $1"
+  [ ! -e "$FOLDER/$NAME" ] || fail "the download ended by $1 stays as $NAME (exit $RC)"
+  [ -s "$FOLDER/$2" ] || fail "the download ended by $1 is not kept as $2: $(ls "$FOLDER")"
+  [ -s "$FOLDER/$3" ] || fail "the partial file kept before went: $(ls "$FOLDER")"
+  echo "ok: the download ended by $1 is kept as $2 (exit $RC)"
+}
 # The partial name of the failed download is taken: this one takes the next.
 CLOSED="$(basename "${FIRST%.h264}")(1).partial(1).h264"
-[ ! -e "$FOLDER/$NAME" ] || fail "the download ended by the close stays as $NAME"
-[ -s "$FOLDER/$CLOSED" ] || fail "the download ended by the close is not kept as $CLOSED: $(ls "$FOLDER")"
-[ -s "$FOLDER/$PARTIAL" ] || fail "the earlier partial file went: $(ls "$FOLDER")"
-echo "ok: the download ended by the close is kept as $CLOSED"
+kept_after_the_end "the close" "$CLOSED" "$PARTIAL"
+
+# ---- 7. A download on its way when the client is ended by a signal ----------
+# The client once more; the recording is queued (row 0 of the new queue, into
+# the name the close freed) and held on its way; then the client gets
+# SIGTERM, as at a logout, and a second one once its close has begun. The
+# start's traces tell when the program is past its teardown.
+export CHECK_LOG_RULES="$CHECK_LOG_RULES;zorv.start.debug=true"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online after the restart"
+open_playback
+tick_channel_one " after the restart"
+read -r sx sy < <(wait_where "search button" 5) || fail "no search button after the restart"
+click_at "$sx" "$sy"
+wait_for_line "$LOG" "result list: 24 rows" 15 || fail "the search after the restart listed nothing"
+start_held_download 1 0
+shot "$OUT/signal-before.png"
+kill -TERM "$A"
+if wait_for_line "$LOG" "zorv.start: signal 15 closes the client" 10; then
+  kill -TERM "$A" 2>/dev/null || true
+fi
+kept_after_the_end SIGTERM "$(basename "${FIRST%.h264}")(1).partial(2).h264" "$CLOSED"
+# An orderly end; the second signal may only come once the windows and the
+# engine are gone, when the program is all but out.
+[ "$RC" = 0 ] || { [ "$RC" = 143 ] && grep -q "zorv.start: main window closed, leaving with 0" "$LOG"; } ||
+  fail "the client ended with $RC after SIGTERM"
+grep -E "zorv.start: signal 15 " "$LOG" || true
 echo "ok: downloads end to end (screenshots in $OUT)"

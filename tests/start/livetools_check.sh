@@ -176,8 +176,9 @@ filter_tree ""
 shot "$OUT/video-group.png"
 filter_tree "Stairs"
 [ "$(tree_rows "$T/filter.png")" -gt "$none" ] || fail "the saved video group is not in the tree"
+# SIGTERM closes the client as the operator's close does, at its pace.
 kill "$A"
-wait_exit "$A" 30
+wait_exit "$A" 60
 [ "$RC" != timeout ] || fail "the client did not end"
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr online\$" 20 || fail "nb-dvr not online again"

@@ -239,8 +239,9 @@ activate_window 1
 open_channel_one mb-ipc "$MB" 5 1
 set_up_unlisted_cruise mb-ipc 1
 
+# SIGTERM closes the client as the operator's close does, at its pace.
 kill "$A"
-wait_exit "$A" 30
+wait_exit "$A" 60
 [ "$RC" != timeout ] || fail "the client did not end"
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online again"

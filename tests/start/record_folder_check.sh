@@ -88,8 +88,9 @@ no_files || fail "a picture file appeared"
 echo "ok: a snapshot names $PICTURES in the notice"
 
 # ---- 5. Writable folders, BMP pictures and AVI recordings ----------------
+# SIGTERM closes the client as the operator's close does, at its pace.
 kill "$A"
-wait_exit "$A" 30
+wait_exit "$A" 60
 [ "$RC" != timeout ] || fail "the client did not end"
 RECORDS=$T/records
 PICTURES=$T/pictures
