@@ -176,12 +176,19 @@ class CDataManager {
     kSameAddress,   // the managed device's host and port
     kSameSerial,    // the managed device's serial number or MAC
     kSameReported,  // where a logged-in device was reached, or its serial
+    kSameCloudId,   // the managed device's cloud id
   };
   // The id of the first managed device (ascending id) that the found
   // device matches by any identity the client holds, 0 for none; the kind
   // of the match in `how`. Empty texts never match.
   int findManagedDevice(const QString &address, int port, const QString &serial,
                         ManagedMatch *how = nullptr);
+  // The id of the first managed device (ascending id) reached by cloud id
+  // `cloudId`, 0 for none. A cloud id names its device whatever the port
+  // stored with it and whichever cloud login kind (modes 3 to 5) reaches
+  // it; it compares as the cloud-id look-up does (the first 32 bytes, case
+  // counts). An empty id never matches.
+  int findCloudDevice(const QString &cloudId);
 
   // Alarm linkage store (alarmlink.xml of the user folder). The engine
   // installs the store once (false when one is there already); until then

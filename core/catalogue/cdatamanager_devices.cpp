@@ -23,8 +23,16 @@ bool matchSerial(const DEVICE_INFO &d, const QByteArray &key) {
   return d.bIp == kConnectSerial && std::strncmp(d.MAC, key.constData(), kShortKeyBytes) == 0;
 }
 
+bool sameCloudId(const DEVICE_INFO &d, const QByteArray &key) {
+  return std::strncmp(d.Adress, key.constData(), kShortKeyBytes) == 0;
+}
+
 bool matchCloudId(const DEVICE_INFO &d, const QByteArray &key) {
-  return d.bIp == kConnectCloud1 && std::strncmp(d.Adress, key.constData(), kShortKeyBytes) == 0;
+  return d.bIp == kConnectCloud1 && sameCloudId(d, key);
+}
+
+bool matchAnyCloudId(const DEVICE_INFO &d, const QByteArray &key) {
+  return IsCloudMode(d.bIp) && sameCloudId(d, key);
 }
 
 bool sameText(const char *a, const char *b, size_t width) { return std::strncmp(a, b, width) == 0; }
@@ -308,6 +316,16 @@ int CDataManager::findManagedDevice(const QString &address, int port, const QStr
   }
   if (how) *how = kNotManaged;
   return 0;
+}
+
+int CDataManager::findCloudDevice(const QString &cloudId) {
+  if (cloudId.isEmpty()) return 0;
+  DEVICE_INFO *device =
+      findDeviceLocked(matchAnyCloudId, cloudId.toUtf8().left(int(kShortKeyBytes)));
+  if (!device) return 0;
+  const int id = device->ID;
+  ReleaseDevice(device);
+  return id;
 }
 
 int CDataManager::getGroupDevices(int groupId, QList<int> &ids) {

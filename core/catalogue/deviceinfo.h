@@ -16,6 +16,8 @@ enum DeviceConnectMode {
   kConnectCloud2 = 4,  // login kind 2
   kConnectCloud3 = 5,  // login kind 3
 };
+// Modes whose Adress is a cloud id.
+inline bool IsCloudMode(int mode) { return mode >= kConnectCloud1 && mode <= kConnectCloud3; }
 
 struct DEVICE_INFO {
   int32_t ID;

@@ -375,38 +375,66 @@ echo "ok: against the sample catalogue, select all and Add add no managed device
 
 # ---- 9. The same devices typed in again by hand -----------------------------
 # nb-nvr, managed by its serial number, typed in at the address and port its
-# look-up found; nb-ipc, managed as "localhost", typed in as 127.0.0.1. Each
-# is refused with the managed device named, the dialog stays open, and
+# look-up found; nb-ipc, managed as "localhost", typed in as 127.0.0.1;
+# nb-p2p, stored with a port, typed in by its cloud id (which takes none).
+# Each is refused with the managed device named, the dialog stays open, and
 # data.xml keeps its devices.
 # listener NAME: "HOST PORT" where the simulated device NAME listens.
 listener() { awk -v n="$1" '$1 == "device" && $2 == n { print $4, $5; exit }' "$T/simdev.out"; }
+# open_add_dialog SHOT: the device dialog opened for an add by hand.
+open_add_dialog() {
+  click_widget 'CDeviceAddPage/(.*/)?m_btnAdd'
+  [ -n "$(named_window '^Add a device$')" ] || { shot "$OUT/$1-no-dialog.png"; fail "no device dialog"; }
+}
+# add_refused WHAT FIELD REASON SHOT: the filled dialog's add of WHAT refused
+# for REASON, its picture in SHOT.png; the dialog, still open with FIELD,
+# then cancelled.
+add_refused() {
+  click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+  wait_widget m_Tips 10 "The device has not been added: $3\." > /dev/null ||
+    { shot "$OUT/$4-untold.png"; fail "$1 was not refused as '$3': $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+  shot "$OUT/$4.png"
+  click_widget m_OKBtn
+  wait_until '[ -z "$(layout_trace; widget_box m_Tips)" ]' 5 || fail "the refusal did not close"
+  wait_widget "DeviceInfoPage/(.*/)?$2" 5 > /dev/null || fail "the device dialog closed with the refusal"
+  click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
+  wait_until '[ -z "$(layout_trace; widget_box "DeviceInfoPage/(.*/)?$2")" ]' 5 ||
+    fail "the device dialog did not close"
+}
 # hand_add_refused NAME HOST PORT REASON SHOT: the device dialog's add of
 # HOST:PORT refused for REASON; its picture in SHOT.png.
 hand_add_refused() {
-  click_widget 'CDeviceAddPage/(.*/)?m_btnAdd'
-  [ -n "$(named_window '^Add a device$')" ] || { shot "$OUT/$5-no-dialog.png"; fail "no device dialog"; }
+  open_add_dialog "$5"
   device_field m_devName "$1"
   device_field m_devIp "$2"
   device_field m_devPort "$3"
-  click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
-  wait_widget m_Tips 10 "The device has not been added: $4\." > /dev/null ||
-    { shot "$OUT/$5-untold.png"; fail "$2:$3 was not refused as '$4': $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
-  shot "$OUT/$5.png"
-  click_widget m_OKBtn
-  wait_until '[ -z "$(layout_trace; widget_box m_Tips)" ]' 5 || fail "the refusal did not close"
-  wait_widget 'DeviceInfoPage/(.*/)?m_devIp' 5 > /dev/null || fail "the device dialog closed with the refusal"
-  click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
-  wait_until '[ -z "$(layout_trace; widget_box "DeviceInfoPage/(.*/)?m_devIp")" ]' 5 ||
-    fail "the device dialog did not close"
+  add_refused "$2:$3" m_devIp "$4" "$5"
+}
+# cloud_add_refused NAME CLOUD_ID REASON SHOT: the add of CLOUD_ID by the
+# cloud login type (the last the list offers) refused for REASON.
+cloud_add_refused() {
+  open_add_dialog "$4"
+  click_widget 'DeviceInfoPage/(.*/)?m_cmbLoginType'
+  xdotool key --clearmodifiers End Return
+  wait_widget 'DeviceInfoPage/(.*/)?labemac_serial' 5 'Cloud ID:' > /dev/null ||
+    { shot "$OUT/$4-no-cloud-type.png"; fail "the cloud login type was not chosen"; }
+  device_field m_devName "$1"
+  device_field m_macAdd "$2"
+  add_refused "cloud id $2" m_macAdd "$3" "$4"
 }
 read -r NVR_HOST NVR_PORT <<< "$(listener nb-nvr)"
 read -r IPC_HOST IPC_PORT <<< "$(listener nb-ipc)"
 [ "$IPC_HOST" = 127.0.0.1 ] || fail "nb-ipc listens at $IPC_HOST, not at 127.0.0.1"
+P2P_ID=$(grep -o 'DevName="nb-p2p" Adress="[^"]*" Port="[1-9][0-9]*"' "$T/User/admin/data.xml" |
+  sed 's/.*Adress="\([^"]*\)".*/\1/')
+[ -n "$P2P_ID" ] || fail "data.xml holds nb-p2p without a port: $(grep 'nb-p2p' "$T/User/admin/data.xml")"
 hand_add_refused "nvr twin" "$NVR_HOST" "$NVR_PORT" "same address and port as nb-nvr" devices-hand-add-nvr
 hand_add_refused "ipc twin" 127.0.0.1 "$IPC_PORT" "managed as nb-ipc" devices-hand-add-ipc
-[ "$(grep -c '<Device ' "$T/User/admin/data.xml")" = "$MANAGED" ] && ! grep -q 'DevName="[a-z]* twin"' "$T/User/admin/data.xml" ||
+cloud_add_refused "p2p twin" "$P2P_ID" "same cloud ID as nb-p2p" devices-hand-add-p2p
+[ "$(grep -c '<Device ' "$T/User/admin/data.xml")" = "$MANAGED" ] && ! grep -q 'DevName="[a-z0-9]* twin"' "$T/User/admin/data.xml" &&
+  [ "$(grep -c "Adress=\"$P2P_ID\"" "$T/User/admin/data.xml")" = 1 ] ||
   fail "a refused device reached data.xml: $(grep -o 'DevName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
-echo "ok: nb-nvr at $NVR_HOST:$NVR_PORT and nb-ipc at 127.0.0.1:$IPC_PORT typed in again are refused, each with its reason"
+echo "ok: nb-nvr at $NVR_HOST:$NVR_PORT, nb-ipc at 127.0.0.1:$IPC_PORT and nb-p2p's cloud id $P2P_ID typed in again are refused, each with its reason"
 
 # ---- 10. A device edited to be reached otherwise ---------------------------
 # A search marks every found device as managed, nb-p2p's row (127.0.1.4) by

@@ -167,24 +167,33 @@ QString ManagedReasonKey(int match) {
       return QStringLiteral("Tip.It has the serial number of the managed device %1.");
     case CDataManager::kSameReported:
       return QStringLiteral("Tip.It is the managed device %1.");
+    case CDataManager::kSameCloudId:
+      return QStringLiteral("Tip.It has the cloud ID of the managed device %1.");
     default:
       return QStringLiteral("Tip.The device list refused it.");
   }
 }
 
 int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused, QString *groupName) {
-  QString address;
-  int port = 0;
-  if (device.bIp == kConnectIp || device.bIp == kConnectDomain) {
-    address = FieldText(device.Adress, sizeof device.Adress);
-    port = device.Port;
-  } else if (device.bIp != kConnectSerial) {
-    return 0;
-  }
   CDataManager *dm = CDataManager::instance();
   CDataManager::ManagedMatch how = CDataManager::kNotManaged;
-  const int id =
-      dm->findManagedDevice(address, port, FieldText(device.MAC, sizeof device.MAC), &how);
+  int id = 0;
+  if (IsCloudMode(device.bIp)) {
+    // A cloud id names its device alone: the dialog stores no port with it,
+    // an older file may hold one.
+    id = dm->findCloudDevice(FieldText(device.Adress, sizeof device.Adress));
+    how = CDataManager::kSameCloudId;
+  } else {
+    QString address;
+    int port = 0;
+    if (device.bIp == kConnectIp || device.bIp == kConnectDomain) {
+      address = FieldText(device.Adress, sizeof device.Adress);
+      port = device.Port;
+    } else if (device.bIp != kConnectSerial) {
+      return 0;
+    }
+    id = dm->findManagedDevice(address, port, FieldText(device.MAC, sizeof device.MAC), &how);
+  }
   if (id == 0) return 0;
   refused->address = FieldText(device.Adress, sizeof device.Adress);
   refused->reasonKey = ManagedReasonKey(how);

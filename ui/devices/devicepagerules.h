@@ -38,7 +38,6 @@ ModelDefaults DefaultsForModel(int fac, int oemType);
 
 // The login types offered (text key, connect mode), in list order.
 QList<QPair<QString, int>> OfferedLoginTypes(int p2pFlag, bool disableV1Cloud, bool disableV3Cloud);
-inline bool IsCloudMode(int mode) { return mode >= kConnectCloud1 && mode <= kConnectCloud3; }
 
 // Operator-log texts (translated key + value). Modes of the device dialog.
 enum DeviceDialogMode { kModeEdit = 0, kModeAddNew = 1, kModeAddSearched = 2 };
@@ -73,9 +72,10 @@ QString ManagedReasonKey(int match);
 // The managed device that a device about to be added (a found one, or one
 // typed in by hand) is already, by any identity the client holds
 // (CDataManager::findManagedDevice), or 0: its host and port (modes 0 and
-// 1), its serial number or MAC. A cloud id is left to the catalogue's own
-// check. Fills `refused` (address, reason, the managed device's name; not
-// the name) and `groupName` (the managed device's group) when found.
+// 1), its serial number or MAC; in the cloud modes its cloud id alone
+// (CDataManager::findCloudDevice). Fills `refused` (address, reason, the
+// managed device's name; not the name) and `groupName` (the managed
+// device's group) when found.
 int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused,
                       QString *groupName = nullptr);
 // The translated reason of a refused device, the managed device named.

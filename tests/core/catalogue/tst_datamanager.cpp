@@ -652,6 +652,44 @@ class DataManagerTest : public QObject {
     }
   }
 
+  // A device reached by cloud id is that id, whatever port an older file
+  // or another dialog stored with it and whichever cloud login kind it
+  // uses; a host or a serial number is no cloud id.
+  void cloudIdAloneNamesACloudDevice_data() {
+    QTest::addColumn<QString>("cloudId");
+    QTest::addColumn<QString>("expected");  // the managed device's name, or empty
+    QTest::newRow("stored without a port") << "CLOUD-9" << "Cloud";
+    QTest::newRow("stored with a port") << "CLOUD-21" << "Roof";
+    QTest::newRow("another login kind") << "CLOUD-22" << "Attic";
+    QTest::newRow("another cloud id") << "CLOUD-23" << "";
+    QTest::newRow("cloud ids keep their case") << "cloud-9" << "";
+    QTest::newRow("a host is no cloud id") << "10.0.0.6" << "";
+    QTest::newRow("a serial is no cloud id") << "SN0001" << "";
+    QTest::newRow("an empty id is no identity") << "" << "";
+  }
+  void cloudIdAloneNamesACloudDevice() {
+    QFETCH(QString, cloudId);
+    QFETCH(QString, expected);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    DEVICE_INFO roof = device(kConnectCloud1, "CLOUD-21", 6004, "", 1);
+    CopyText(roof.DevName, sizeof roof.DevName, "Roof");
+    QVERIFY(m->addDevice(&roof) > 0);
+    DEVICE_INFO attic = device(kConnectCloud3, "CLOUD-22", 34567, "", 1);
+    CopyText(attic.DevName, sizeof attic.DevName, "Attic");
+    QVERIFY(m->addDevice(&attic) > 0);
+    const int id = m->findCloudDevice(cloudId);
+    QString name;
+    if (DEVICE_INFO *found = m->getDevice(id)) {
+      name = FieldText(found->DevName, sizeof found->DevName);
+      ReleaseDevice(found);
+    }
+    QCOMPARE(name, expected);
+    QCOMPARE(id != 0, !expected.isEmpty());
+    if (id == 0) return;
+    QCOMPARE(m->deleteDevice(id), 0);
+    QCOMPARE(m->findCloudDevice(cloudId), 0);
+  }
+
   // What a login found out belongs to the device as it was reached: an edit
   // of how it is reached forgets it (a device found there later is another
   // one); an edit of anything else keeps it.

@@ -245,6 +245,25 @@ class TestDeviceAddPage : public QObject {
            "device Vault.";
     QTest::newRow("reached address, another port") << 0 << "127.0.9.60" << "37778" << "";
     QTest::newRow("127.0.0.1 at another port") << 0 << "127.0.0.1" << "36922" << "";
+    // Cloud login types: the address is the cloud id, typed without a port.
+    QTest::newRow("cloud id stored with a port")
+        << 3 << "NBP2P0070" << ""
+        << "Tip.The device has not been added: Tip.It has the cloud ID of the managed device "
+           "Roof.";
+    QTest::newRow("cloud id under another login kind")
+        << 5 << "NBP2P0070" << ""
+        << "Tip.The device has not been added: Tip.It has the cloud ID of the managed device "
+           "Roof.";
+    QTest::newRow("cloud id of a login kind 3 device")
+        << 3 << "NBP2P0071" << ""
+        << "Tip.The device has not been added: Tip.It has the cloud ID of the managed device "
+           "Attic.";
+    QTest::newRow("cloud id stored without a port")
+        << 3 << "CLOUD0013" << ""
+        << "Tip.The device has not been added: Tip.It has the cloud ID of the managed device "
+           "Cloud cam.";
+    QTest::newRow("another cloud id") << 3 << "NBP2P0072" << "" << "";
+    QTest::newRow("a managed host is no cloud id") << 5 << "127.0.9.1" << "" << "";
   }
   void handAddOfAManagedDeviceIsRefusedWithTheReason() {
     QFETCH(int, mode);
@@ -282,16 +301,24 @@ class TestDeviceAddPage : public QObject {
       ReleaseDevice(found);
     }
     dm->setReportedIdentity(vault, QStringLiteral("127.0.9.40:6003"), QString());
+    // Reached by cloud id, stored with the port another dialog or an older
+    // file gave them.
+    addManaged(kConnectCloud1, "Roof", "NBP2P0070", 6004, "");
+    addManaged(kConnectCloud3, "Attic", "NBP2P0071", 34567, "");
     QCOMPARE(dm->saveDeviceFile(), 0);
     const QByteArray before = readFile(world.data());
 
+    CAppContext::instance()->m_p2pEnabled = 3;  // both cloud login types offered
     DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
     dialog.setRelays(WindowRelays(window));
     dialog.SetDeviceInfo(1, nullptr, false);
     QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
     login->setCurrentIndex(login->findData(qlonglong(mode)));
+    QCOMPARE(login->currentData().toInt(), mode);
+    const char *addressField = IsCloudMode(mode) ? "m_macAdd" : "m_devIp";
     fill(dialog, "m_devName", "Twin");
-    fill(dialog, "m_devIp", address);
+    fill(dialog, addressField, address);
     fill(dialog, "m_devPort", port);
     dialog.show();
     dialog.onOkClicked();
@@ -305,7 +332,7 @@ class TestDeviceAddPage : public QObject {
     if (tip.isEmpty()) return;
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.result() != QDialog::Accepted);
-    QCOMPARE(child<QLineEdit>(&dialog, "m_devIp")->text(), address);
+    QCOMPARE(child<QLineEdit>(&dialog, addressField)->text(), address);
     QVERIFY(takeOperatorLog().isEmpty());
     QCOMPARE(dm->saveDeviceFile(), 0);
     QCOMPARE(readFile(world.data()), before);
