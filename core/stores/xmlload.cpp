@@ -87,14 +87,24 @@ bool XmlNestingWithin(const char *data, std::size_t size, int maxDepth) {
   return true;
 }
 
+bool ParseXmlText(TiXmlDocument &document, const QByteArray &text) {
+  if (!XmlNestingWithin(text.constData(), static_cast<std::size_t>(text.size()))) return false;
+  // The library steps over a UTF-8 character whole, by the length its first
+  // byte announces, even where the text ends inside it: a damaged file cut
+  // there would be read on past its end. Zeros as long as the longest
+  // character stop it.
+  QByteArray padded(text);
+  padded.append(QByteArray(4, '\0'));
+  document.Clear();
+  document.Parse(padded.constData(), nullptr, TIXML_DEFAULT_ENCODING);
+  return !document.Error();
+}
+
 bool LoadXmlDocument(TiXmlDocument &document, const char *path) {
   if (!path) return false;
   QFile file(QFile::decodeName(path));
   if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray text = normaliseLineEnds(file.readAll());
-  if (!XmlNestingWithin(text.constData(), static_cast<std::size_t>(text.size()))) return false;
-  document.Clear();
+  const bool parsed = ParseXmlText(document, normaliseLineEnds(file.readAll()));
   document.SetValue(path);
-  document.Parse(text.constData(), nullptr, TIXML_DEFAULT_ENCODING);
-  return !document.Error();
+  return parsed;
 }

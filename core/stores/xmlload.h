@@ -5,6 +5,7 @@
 // the stack. No store nests anywhere near kMaxXmlDepth.
 #include <cstddef>
 
+class QByteArray;
 class TiXmlDocument;
 
 constexpr int kMaxXmlDepth = 256;
@@ -13,6 +14,10 @@ constexpr int kMaxXmlDepth = 256;
 // Counts the way the library parses: comments, CDATA, declarations and
 // quoted attribute values open no level.
 bool XmlNestingWithin(const char *data, std::size_t size, int maxDepth = kMaxXmlDepth);
+
+// Parses the text into the document; false when it is nested too deep or
+// does not parse. Nothing past the text's end is read.
+bool ParseXmlText(TiXmlDocument &document, const QByteArray &text);
 
 // Loads the file into the document; false when it cannot be read, is nested
 // too deep or does not parse (the caller's load error).

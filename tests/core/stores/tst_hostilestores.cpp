@@ -1,6 +1,8 @@
 // Every store against hostile files: nothing crashes, a file that does not
 // load is kept aside (never over an earlier one), and what a store saves
 // after any input loads again.
+#include <tinyxml.h>
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
@@ -101,6 +103,32 @@ class TestHostileStores : public QObject {
     QFETCH(QByteArray, text);
     QFETCH(bool, within);
     QCOMPARE(XmlNestingWithin(text.constData(), static_cast<std::size_t>(text.size())), within);
+  }
+
+  // A text cut inside a UTF-8 character: the bytes after its end (here a
+  // zero, then what would complete the document) are never parsed.
+  void parseStopsAtTheTextsEnd_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("beyond");
+    QTest::newRow("four-byte character in a value")
+        << QByteArray("<a b=\"\xf4") << QByteArray("xy\"><c/></a>", 12);
+    QTest::newRow("three-byte character in a value")
+        << QByteArray("<a b=\"\xe4") << QByteArray("x\"><c/></a>", 11);
+    QTest::newRow("four-byte character in text")
+        << QByteArray("<a>\xf4") << QByteArray("xy<c/></a>", 10);
+  }
+  void parseStopsAtTheTextsEnd() {
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, beyond);
+    // The text is a view of a longer buffer, as a file read into a larger
+    // allocation would be.
+    text.prepend("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
+    const QByteArray buffer = text + '\0' + beyond + '\0';
+    const QByteArray view = QByteArray::fromRawData(buffer.constData(), text.size());
+    TiXmlDocument document;
+    ParseXmlText(document, view);
+    const TiXmlElement *root = document.RootElement();
+    QVERIFY2(!root || !root->FirstChildElement("c"), "an element past the text's end was read");
   }
 
   void hostileFileIsKeptAndSaveLoadsAgain_data() {
