@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
