@@ -383,13 +383,16 @@ void CPlaybackChannel::SettleTarget() {
   if (m_targetPath.isEmpty()) return;
   const QString target = QFile::decodeName(m_targetPath);
   if (!QFileInfo::exists(target)) return;
-  if (outcome != kOutcomeFailed) {
-    // The operator stopped it: a resumed task fetches it from the start.
+  const QFileInfo info(target);
+  // The operator stopped it: a resumed task fetches it from the start. A
+  // failure before any byte came has nothing to keep.
+  if (outcome != kOutcomeFailed || info.size() == 0) {
     if (!QFile::remove(target)) qCWarning(lcPlaybackChannel) << "cannot remove" << target;
+    if (outcome == kOutcomeFailed)
+      qCInfo(lcPlaybackChannel, "download %d failed before any byte came", m_sessionId.load());
     return;
   }
   // A failed transfer keeps what came, under a name that says so.
-  const QFileInfo info(target);
   const QString suffix = info.suffix();
   const QString stem =
       suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);

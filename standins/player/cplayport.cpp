@@ -72,6 +72,11 @@ bool CPlayPort::openFile(const QString &path, PlayFileRefCallback fileRef,
   m_refresh = false;
   m_pictures = 0;
   m_frameTimeMs = -1;
+  // Learnt again from this file's pictures: an AVI record started before
+  // the first of them must not take the size of what the port played before.
+  // No decode thread runs here, so its own state may be set.
+  m_fileWidth = 0;
+  m_fileHeight = 0;
   return true;
 }
 

@@ -6,7 +6,8 @@
 # reach 100 % one after the other, and the files are in the download folder;
 # a download deleted on its way leaves no file under the finished name (and
 # the next one of that recording takes the freed name), and one whose device
-# drops turns Failed within seconds and is kept under a partial name; then
+# drops turns Failed within seconds and is kept under a partial name, unless
+# its device had held back every byte: then it leaves no file at all; then
 # the local search page searches a channel (nothing recorded locally); last,
 # a download on its way when the operator closes the client is kept under a
 # partial name, as a failed one is, and so is one on its way when the client
@@ -161,6 +162,30 @@ sleep 0.5
 shot "$OUT/failed-row.png"
 echo "ok: the failed download is kept as $PARTIAL"
 
+# ---- 4d. A download that got no byte fails and leaves no file ---------------
+# Once the recorder is back, the recording is queued again (row 3, into the
+# name the failed one freed) while the recorder holds back every byte; its
+# drop turns the row Failed, and the empty file goes.
+wait_until '[ "$(count_lines "device nb-archive online")" -ge 2 ]' 30 ||
+  fail "nb-archive did not come back after the drop"
+KEPT=$(ls "$FOLDER")
+ctl stall nb-archive 0 all on
+queue_first_recording
+wait_until '[ -n "$(started_name 1 3)" ]' 15 || fail "the held download did not start"
+NAME=$(started_name 1 3)
+wait_until '[ -e "$FOLDER/$NAME" ]' 10 || fail "the held download made no file $NAME"
+[ ! -s "$FOLDER/$NAME" ] || fail "bytes reached $NAME through the hold"
+shot "$OUT/empty-before.png"
+ctl drop nb-archive
+wait_for_line "$LOG" "download [0-9]* of row 3 now in state 4" 10 ||
+  fail "the row of the held download did not turn Failed"
+wait_until '[ ! -e "$FOLDER/$NAME" ]' 10 || fail "the empty download stays as $NAME"
+[ "$(ls "$FOLDER")" = "$KEPT" ] || fail "the empty download left a file: $(ls "$FOLDER")"
+ctl stall nb-archive 0 all off
+sleep 0.5
+shot "$OUT/empty-failed.png"
+echo "ok: a download that got no byte fails and leaves no file"
+
 # ---- 5. The local search page ------------------------------------------------
 read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
 click_at "$hx" "$hy"
@@ -180,10 +205,10 @@ shot "$OUT/local-search.png"
 echo "ok: the local search ran"
 
 # ---- 6. A download on its way when the client closes ------------------------
-# The dropped recorder is back; the recording is queued once more (row 3, into
-# the name the failed one freed) and held on its way while the operator
+# The dropped recorder is back; the recording is queued once more (row 4, into
+# the name the failed ones freed) and held on its way while the operator
 # closes the playback window and then the client, confirming the question.
-wait_until '[ "$(count_lines "device nb-archive online")" -ge 2 ]' 30 ||
+wait_until '[ "$(count_lines "device nb-archive online")" -ge 3 ]' 30 ||
   fail "nb-archive did not come back after the drop"
 # The local search emptied the result list: the channel is searched again.
 read -r hx hy < <(wait_where "page header 0" 5) || fail "no search page header"
@@ -199,7 +224,7 @@ if ! wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 5; then
 fi
 wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 15 ||
   fail "the second search listed nothing: $(grep -E 'search started|record query|result list:' "$LOG" | tail -n 4)"
-start_held_download 1 3
+start_held_download 1 4
 shot "$OUT/close-before.png"
 click_widget "CPlayBackDlg/.*closeBtn"
 wait_until '[ -z "$(xdotool search --onlyvisible --pid "$A" --name "^Playback" 2>/dev/null)" ]' 10 || true

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# A clip cut from a local record file: the client against the sample world,
+# Clips of recorded video: the client against the sample world,
 # logged in as admin. From the Playback tab the bar's open button plays a
 # raw record file (behind its "264DV" header, as the client records them)
 # in pane 0; the clip button is pressed, and pressed again once the pane has
 # shown some seconds of pictures. The clip is kept, decodes without an
 # error, and holds video frames. Then the pane is paused and a clip cut
-# while nothing plays: the client says so and keeps no file.
+# while nothing plays: the client says so and keeps no file. Last, the
+# client starts again making AVI clips, and a clip of the archive
+# recorder's playback by time ended by Stop a moment after it began is
+# kept, and decodes.
 # Usage: playback_clip_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -23,7 +26,18 @@ ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 120 -c:
   -pix_fmt yuv420p -g 25 -bf 0 -f h264 "$T/plain.h264" || fail "ffmpeg made no test file"
 { printf '264DV'; cat "$T/plain.h264"; } > "$SOURCE"
 
-start_world "$WORLD" --ephemeral
+NA=$(dev_id nb-archive)
+[ -n "$NA" ] || fail "seed catalogue changed"
+# An hour of the archive recorder's channel 1 today, in small pictures,
+# two a second, each a key picture: a clip of a few seconds is some
+# kilobytes, less than an AVI writer holds back before it writes.
+record_world "$T/clip.world" <<PLAN
+set world fps 2
+set world gop 1
+set nb-archive main-size 96x64
+record nb-archive 0 08:00:00 09:00:00 1
+PLAN
+start_world "$T/clip.world" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'
 start_client_and_login
@@ -39,6 +53,19 @@ press_clip() {
   local cx cy
   read -r cx cy < <(wait_where "clip button" 5) || fail "no clip button traced"
   click_at "$((cx + 8))" "$((cy + 8))"
+}
+
+# The clip $1 ($2 names it) holds video frames and decodes without an
+# error; FRAMES gets their count. A raw clip is read as a stream, past its
+# header to its first start code.
+clip_decodes() {
+  local form=(-f h264) errors
+  [ "${1%.avi}" = "$1" ] || form=()
+  FRAMES=$(ffprobe -v error "${form[@]}" -count_frames -select_streams v:0 \
+    -show_entries stream=nb_read_frames -of csv=p=0 "$1") || fail "ffprobe cannot read $1"
+  [ "${FRAMES:-0}" -gt 0 ] 2>/dev/null || fail "$2 holds no video frame ($FRAMES)"
+  errors=$(ffmpeg -nostdin -v error "${form[@]}" -i "$1" -f null - 2>&1 | head -n 5 || true)
+  [ -z "$errors" ] || fail "$2 does not decode cleanly: $errors"
 }
 
 # ---- 1. The record file plays in pane 0 --------------------------------------
@@ -77,12 +104,7 @@ press_clip
 wait_for_line "$LOG" "clip \\(saved\\|caught\\)" 5 || true
 [ -s "$CLIP" ] || fail "the clip $CLIP was not kept: $(grep 'clip' "$LOG" | tail -n 2)"
 shot "$OUT/clipped.png"
-# ffprobe reads the raw stream past the header to its first start code.
-FRAMES=$(ffprobe -v error -f h264 -count_frames -select_streams v:0 \
-  -show_entries stream=nb_read_frames -of csv=p=0 "$CLIP") || fail "ffprobe cannot read $CLIP"
-[ "${FRAMES:-0}" -gt 0 ] 2>/dev/null || fail "the clip holds no video frame ($FRAMES)"
-ERRORS=$(ffmpeg -nostdin -v error -f h264 -i "$CLIP" -f null - 2>&1 | head -n 5 || true)
-[ -z "$ERRORS" ] || fail "the clip does not decode cleanly: $ERRORS"
+clip_decodes "$CLIP" "the clip"
 echo "ok: the clip holds $FRAMES frames ($(stat -c %s "$CLIP") bytes) and decodes"
 
 # ---- 3. A clip while paused catches nothing: told, and no file kept ---------
@@ -98,4 +120,48 @@ cp "$T/prompt.png" "$OUT/prompt.png"
 grep -q "prompt: The clip was not saved" "$LOG" || fail "the prompt did not say the clip was not saved"
 [ ! -e "$EMPTY" ] || fail "the empty clip $EMPTY was left behind"
 echo "ok: a clip that caught no picture is told and not kept"
-echo "ok: clips of a local file (screenshots in $OUT)"
+
+# ---- 4. A device's clip ended by Stop a moment after it began ---------------
+# The client starts again making AVI clips, whose writer holds back up to
+# 32 KiB. Channel 1 of the archive recorder is searched and played by time
+# in pane 0; the clip button, and Stop once the pane has shown a picture
+# more: the engine stops the stream only after the page has judged the
+# clip, which holds those pictures all the same.
+kill "$A"
+wait_exit "$A" 60
+[ "$RC" != timeout ] || fail "the client did not end"
+printf '\n[Storyage]\nRecordType=1\n' >> "$T/User/Config.ini"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online"
+open_playback
+read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree"
+xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+read -r bx by < <(wait_where "channel box $NA 0" 10) || fail "channel 1 of the archive recorder not shown"
+click_at "$bx" "$by"
+read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
+click_at "$sx" "$sy"
+wait_for_line "$LOG" "record query [0-9]* answered: result 0" 15 || fail "the search was not answered"
+line_click $((8 * 3600 + 30 * 60))
+wait_for_line "$LOG" "time playback from" 10 || fail "the double click started no playback"
+wait_until '[ "$(field_of 0 1 "$(pane_line)")" = 2 ]' 10 || fail "pane 0 does not play the device ($(pane_line))"
+from=$(pictures)
+wait_until '[ "$(pictures)" -gt $((from + 2)) ]' 20 || fail "pane 0 shows no device pictures ($(pane_line))"
+shot "$OUT/device-playing.png"
+press_clip
+wait_for_line "$LOG" "clip of window 0 started:" 5 || fail "no device clip started"
+DEVICE_CLIP=$(clip_path started)
+[ "${DEVICE_CLIP%.avi}" != "$DEVICE_CLIP" ] || fail "the device clip $DEVICE_CLIP is not an AVI file"
+from=$(pictures)
+wait_until '[ "$(pictures)" -gt "$from" ]' 10 || fail "pane 0 stopped showing pictures during the clip"
+read -r stx sty < <(wait_where "stop button" 5) || fail "no stop button"
+click_at "$((stx + 8))" "$((sty + 8))"
+wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $DEVICE_CLIP" "$LOG")" -ge 1 ]' 5 ||
+  fail "the stopped clip was not judged"
+sleep 0.5
+shot "$OUT/device-clip-stopped.png"
+grep -q "clip saved: $DEVICE_CLIP" "$LOG" ||
+  fail "the device clip was said to be empty: $(grep -E 'clip|prompt' "$LOG" | tail -n 2)"
+[ -s "$DEVICE_CLIP" ] || fail "the device clip $DEVICE_CLIP was not kept"
+clip_decodes "$DEVICE_CLIP" "the device clip"
+echo "ok: the device clip ended by Stop holds $FRAMES frames ($(stat -c %s "$DEVICE_CLIP") bytes)"
+echo "ok: clips of a local file and of a device (screenshots in $OUT)"

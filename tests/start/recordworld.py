@@ -8,6 +8,9 @@ PLAN lines (DAY is YYYY-MM-DD; times are of that day):
   hourly DEVICE CHANNEL TYPE     an hour a file all day; TYPE a number, or
                                  "cycle" for 1 + (hour + channel) % 4
   record DEVICE CHANNEL HH:MM:SS HH:MM:SS TYPE   one recording
+  set SECTION KEY VALUE          KEY = VALUE in [world] (SECTION "world")
+                                 or in [device SECTION], in place of the
+                                 world's own line of that key
 
 Every device the plan names loses the recordings the world gave it; the
 plan's own follow its connect-mode line, in the plan's order.
@@ -17,13 +20,17 @@ import sys
 
 
 def plan_lines(day, plan):
-    """(device -> record lines, device -> channel count) of the plan."""
-    records, channels = {}, {}
+    """(device -> record lines, device -> channel count, section -> {key:
+    value}) of the plan."""
+    records, channels, settings = {}, {}, {}
     for raw in plan:
         words = raw.split()
         if not words or words[0].startswith('#'):
             continue
         kind, device = words[0], words[1]
+        if kind == 'set':
+            settings.setdefault(device, {})[words[2]] = words[3]
+            continue
         todo = records.setdefault(device, [])
         if kind == 'channels':
             channels[device] = int(words[2])
@@ -38,25 +45,31 @@ def plan_lines(day, plan):
             todo.append('record = %s %sT%s %sT%s %s\n' % (ch, day, start, day, end, kind_of))
         else:
             sys.exit('recordworld.py: unknown plan line: ' + raw.strip())
-    return records, channels
+    return records, channels, settings
 
 
 def main():
     src, dst, day = sys.argv[1:4]
-    records, channels = plan_lines(day, sys.stdin)
+    records, channels, settings = plan_lines(day, sys.stdin)
     out, current = [], None
     with open(src) as world:
         for line in world:
-            m = re.match(r'\[device (\S+)\]', line)
+            m = re.match(r'\[(?:device (\S+)|(world))\]', line)
             if m:
-                current = m.group(1)
+                current = m.group(1) or m.group(2)
             elif line.startswith('['):
                 current = None
+            key = line.split('=')[0].strip()
             if current in records and line.startswith('record'):
+                continue
+            # The plan's settings stand right after their section's header.
+            if current in settings and not m and key in settings[current]:
                 continue
             if current in channels and line.startswith('channels'):
                 line = 'channels = %d\n' % channels[current]
             out.append(line)
+            if m and current in settings:
+                out.extend('%s = %s\n' % kv for kv in settings[current].items())
             if current in records and line.startswith('connect-mode'):
                 out.extend(records[current])
     with open(dst, 'w') as world:

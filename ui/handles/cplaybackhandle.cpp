@@ -494,9 +494,14 @@ void CPlaybackHandle::StopWindow(int window) {
     playId = wnd->nPlayID;
     byTime = wnd->bByTime;
     recording = wnd->bRecord;
-    if (state == kLocal) wnd->bRecord = false;
+    if (state == kLocal || state == kRemote) wnd->bRecord = false;
   }
   if (state == kRemote) {
+    // The clip is closed here, as the clip button closes it: the engine
+    // stops the stream only later, and the clip's file is to be whole when
+    // the caller looks at it.
+    if (recording)
+      if (CDecodeChannel *channel = OwnerChannel(window)) channel->StopDataRecord(0);
     if (byTime)
       StopTimePlayback(playId);
     else

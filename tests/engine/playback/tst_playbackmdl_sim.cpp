@@ -10,8 +10,9 @@
 // download the operator stops leaves no file, and one whose device is lost
 // is reported failed at once and kept under a name that says it is partial;
 // the client's close keeps a running download as partial and a complete one
-// whole; a download whose end and its device's loss come close together is
-// told once, and its file named after what was told.
+// whole; one that got no byte leaves no file, failed or closed; a download
+// whose end and its device's loss come close together is told once, and its
+// file named after what was told.
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -155,6 +156,8 @@ class TstPlaybackMdlSim : public QObject {
   void downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial();
   void clientCloseKeepsARunningDownloadAsPartial_data();
   void clientCloseKeepsARunningDownloadAsPartial();
+  void downloadThatGotNothingLeavesNoFile_data();
+  void downloadThatGotNothingLeavesNoFile();
   void endAndLossOfTheDeviceAreToldOnce_data();
   void endAndLossOfTheDeviceAreToldOnce();
 
@@ -1020,6 +1023,39 @@ void TstPlaybackMdlSim::clientCloseKeepsARunningDownloadAsPartial() {
     QVERIFY2(partial.exists(), qPrintable(partial.filePath() + " is missing"));
     QVERIFY(partial.size() >= before && partial.size() > 0);
   }
+}
+
+// Every family: a download its device holds back from the start has not a
+// byte when it fails (its device lost) or the client closes: it leaves no
+// file, under its name or as partial.
+void TstPlaybackMdlSim::downloadThatGotNothingLeavesNoFile_data() {
+  FamiliesTwice("closed", "failed", "closed");
+}
+
+void TstPlaybackMdlSim::downloadThatGotNothingLeavesNoFile() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  QFETCH(bool, closed);
+  const QString stem = QStringLiteral("empty-%1-%2").arg(device).arg(closed);
+  const QString target = m_files.filePath(stem + "." + suffix);
+  m_w.login().device(device.toStdString()).setStall(-1, -1, true);
+  const int session = shortDownload(device, target);
+  QVERIFY(session > 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 1, 20000);
+  QVERIFY2(QFileInfo::exists(target), "the download made no file to fail");
+  QCOMPARE(QFileInfo(target).size(), 0);
+  if (closed) {
+    m_module->Stop();
+    m_module.reset();
+  } else {
+    postDeviceLost(deviceOf(device));
+    int type = 0, value = 0;
+    QVERIFY(downloadEnd(session, &type, &value));
+    QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
+    QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+  }
+  const QStringList left = QDir(m_files.path()).entryList({stem + "*"}, QDir::Files);
+  QVERIFY2(left.isEmpty(), qPrintable("left: " + left.join(", ")));
 }
 
 // Every family: the loss of a device told while its download runs and the

@@ -6,6 +6,10 @@
 #include "h264units.h"
 #include "playerfixture.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 using playertest::Collector;
 using playertest::sdk;
 
@@ -57,6 +61,18 @@ std::vector<uint8_t> parameterSets(const std::vector<uint8_t> &unit) {
                unit.begin() + long(nal.first + nal.second));
   }
   return out;
+}
+
+// The picture size an AVI file's header gives, as its demuxer reads it
+// (the stream's own parameter sets are not looked at).
+QSize aviHeaderSize(const QString &path) {
+  AVFormatContext *format = nullptr;
+  if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0) return {};
+  QSize size;
+  if (format->nb_streams > 0)
+    size = QSize(format->streams[0]->codecpar->width, format->streams[0]->codecpar->height);
+  avformat_close_input(&format);
+  return size;
 }
 }  // namespace
 
@@ -355,6 +371,47 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().StopPlay(16));
     QVERIFY(sdk().CloseFile(16));
     QCOMPARE(played.checksums, m_reference.mid(first));
+  }
+
+  // A file whose first picture comes out of the decoder late (B pictures
+  // hold it back) is recorded on a port that played a larger file before:
+  // the AVI record's header gives the size of the file it records.
+  void aviRecordHasThePlayingFilesSize() {
+    testmedia::ClipParams small;
+    small.width = 176;
+    small.height = 144;
+    small.frames = kFrames;
+    small.gop = 10;
+    small.bFrames = 2;
+    const QString later = m_dir.filePath(QStringLiteral("small-b.h264"));
+    QVERIFY(testmedia::writeRawFile(later.toStdString(), testmedia::encodeClip(small), true));
+    const QString record = m_dir.filePath(QStringLiteral("after-another.avi"));
+    Collector before;
+    QVERIFY(sdk().OpenFileEx(18, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &before));
+    QVERIFY(sdk().SetFileEndCallBack(18, playertest::fileEndCallback, &before));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(18));
+    QVERIFY(sdk().StartPlay(18, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(before.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(18));
+    QVERIFY(sdk().CloseFile(18));
+    QCOMPARE(QSize(before.width, before.height), QSize(352, 288));
+
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(18, later.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(18, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().PlayPause(18, 1));
+    QVERIFY(sdk().StartPlay(18, 0));
+    QVERIFY(sdk().StartDataRecord(18, record.toUtf8().constData(), 1));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(18));
+    QVERIFY(sdk().PlayPause(18, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopDataRecord(18));
+    QVERIFY(sdk().StopPlay(18));
+    QVERIFY(sdk().CloseFile(18));
+    QCOMPARE(QSize(c.width, c.height), QSize(176, 144));
+    QCOMPARE(aviHeaderSize(record), QSize(176, 144));
   }
 
   // After a jump the record goes on from the next key picture, so that

@@ -4,18 +4,24 @@
 // in the picture folder under the pane's name at the clip's size, and two
 // presses of "faster" show speed 4096. A clip cut from the playing file
 // holds its pictures; one cut while it is paused is not kept, and said so.
+// A clip of a device's playback (the playback module against a simulated
+// recorder) ended by Stop a moment after it began is kept whole.
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "chandlehost.h"
 #include "cinitlanguage.h"
 #include "cpanegrid.h"
 #include "cplaybackdlg.h"
 #include "cplaybackhandle.h"
+#include "cplaybackmdl.h"
+#include "cplaybackstore.h"
 #include "cplaywndinfo.h"
 #include "liveworld.h"
 #include "netbridgeharness.h"
@@ -28,6 +34,9 @@ constexpr int kPane = 2;
 constexpr int kWidth = 352;
 constexpr int kHeight = 288;
 constexpr int kWaitMs = 20000;  // upper bound only
+constexpr int kDevicePane = 5;
+constexpr int32_t kRecordStart = 1797120000 + 10 * 3600;  // 2026-12-13 10:00:00 UTC
+constexpr int32_t kRecordSeconds = 600;
 
 bool Shaded(const QImage &image) {
   if (image.isNull()) return false;
@@ -60,6 +69,51 @@ int DecodedFrames(const QString &path, QString *errors) {
   return ok ? frames : -1;
 }
 
+// Hands the handle's requests to the playback module and their replies to
+// the window, as the main window's post and dispatch threads do. While
+// `hold` is set, requests wait, as posted ones do until the module gets to
+// them; release() hands them on.
+class ModuleHost : public CHandleHost {
+ public:
+  LiveWorld *world = nullptr;
+  CProcessBase *module = nullptr;
+  CPlayBackDlg *dlg = nullptr;
+  bool hold = false;
+
+  int PostModuleMessage(void *body) override {
+    auto *request = static_cast<ModuleMessage *>(body);
+    request->id = ++m_nextId;
+    request->source = MODULE_UI;
+    request->destination = MODULE_PLAYBACK;
+    if (hold)
+      m_held << *request;
+    else
+      Hand(*request);
+    return 0;
+  }
+  void release() {
+    hold = false;
+    while (!m_held.isEmpty()) Hand(m_held.takeFirst());
+  }
+
+ private:
+  void Hand(ModuleMessage request) {
+    ModuleMessage copy = request;
+    module->Post(&copy);
+    ModuleMessage reply;
+    const int id = request.id, code = request.code;
+    if (world->login().sink().take(
+            [id, code](const ModuleMessage &r) {
+              return r.kind == MESSAGE_REPLY && r.id == id && r.code == code;
+            },
+            &reply, kWaitMs))
+      dlg->OnPlaybackNotice(&request, &reply);
+  }
+
+  int m_nextId = 1000;
+  QList<ModuleMessage> m_held;
+};
+
 }  // namespace
 
 class TstPlaybackDlgLocal : public QObject {
@@ -71,6 +125,8 @@ class TstPlaybackDlgLocal : public QObject {
   void clipOfThePlayingFileHoldsItsPictures();
   void clipCutWhilePausedIsNotKeptAndSaid();
   void chosenClipPlaysSnapshotsAndSpeedsUp();
+  void deviceClipEndedByStopIsKept_data();
+  void deviceClipEndedByStopIsKept();
 
  private:
   QImage grab();
@@ -80,6 +136,9 @@ class TstPlaybackDlgLocal : public QObject {
   QStringList clips() const;
 
   LiveWorld m_w;
+  std::unique_ptr<CPlayBackMdl> m_module;
+  ModuleHost m_host;
+  int m_gate = -1;
   TipsDlg::TestSeam m_tips;
   QTemporaryDir m_dir;
   QString m_clip;
@@ -87,8 +146,23 @@ class TstPlaybackDlgLocal : public QObject {
 };
 
 void TstPlaybackDlgLocal::initTestCase() {
+  // A recorder whose stream is small and slow, all key pictures: a clip
+  // stopped after one of them holds a few kilobytes.
+  simdev::World world = SmallWorld();
+  world.fps = 2;
+  world.gop = 1;
+  simdev::DeviceDef gate = NetbridgeDef("gate");
+  gate.mainWidth = 160;
+  gate.mainHeight = 128;
+  gate.records.push_back({0, kRecordStart, kRecordStart + kRecordSeconds, 1});
+  world.devices.push_back(gate);
   QString error;
-  QVERIFY2(m_w.start(SmallWorld(), &error), qPrintable(error));
+  QVERIFY2(m_w.start(world, &error), qPrintable(error));
+  m_gate = m_w.addLoggedIn("gate", kNetbridgeFac);
+  QVERIFY(m_gate > 0);
+  m_module = std::make_unique<CPlayBackMdl>(&m_w.login().sink(), m_w.services(),
+                                            CPlaybackStore::instance());
+  m_module->Start(QThread::InheritPriority);
   CPlaybackHandle::GetInstance()->SetDecodePool(m_w.pool());
   testmedia::ClipParams clip;
   clip.width = kWidth;
@@ -104,6 +178,10 @@ void TstPlaybackDlgLocal::initTestCase() {
   storage.HandleRecordPath = m_dir.filePath(QStringLiteral("clips"));
   TipsDlg::setTestSeam(&m_tips);
   m_dlg.reset(new CPlayBackDlg(nullptr));
+  m_host.world = &m_w;
+  m_host.module = m_module.get();
+  m_host.dlg = m_dlg.get();
+  CPlaybackHandle::GetInstance()->SetHost(&m_host);
   m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
   m_dlg->resize(1046, 772);
   m_dlg->show();
@@ -111,8 +189,12 @@ void TstPlaybackDlgLocal::initTestCase() {
 }
 
 void TstPlaybackDlgLocal::cleanupTestCase() {
+  m_host.release();
   CPlaybackHandle::GetInstance()->StopAllWindows();
+  CPlaybackHandle::GetInstance()->SetHost(nullptr);
   m_dlg.reset();
+  if (m_module) m_module->Stop();
+  m_module.reset();
   CPlaybackHandle::GetInstance()->SetDecodePool(nullptr);
   TipsDlg::setTestSeam(nullptr);
 }
@@ -238,6 +320,59 @@ void TstPlaybackDlgLocal::chosenClipPlaysSnapshotsAndSpeedsUp() {
   QCOMPARE(wnd->nSpeed, 4096);
   QVERIFY2(m_dlg->Panegrid()->GetSpeedInfo().contains(QLatin1Char('4')),
            qPrintable(m_dlg->Panegrid()->GetSpeedInfo()));
+}
+
+void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept_data() {
+  clipOfThePlayingFileHoldsItsPictures_data();
+}
+
+// The engine stops a device's stream only once it gets to the stop the
+// page posts; the clip ended with it is judged by what it caught all the
+// same, not by what its writer had let out by then.
+void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept() {
+  QFETCH(int, format);
+  QFETCH(QString, suffix);
+  CDataManager::instance()->systemConfig().Storage.RecordType = format;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
+  Time_Play_Info_t session;
+  std::memset(&session, 0, sizeof session);
+  session.nStartTime = kRecordStart;
+  session.nPlayTime = kRecordStart;
+  session.nEndTime = kRecordStart + kRecordSeconds;
+  session.nDevId = m_gate;
+  session.nWndIndex = kDevicePane;
+  QVERIFY(CPlaybackHandle::GetInstance()->StartTimePlayback(&session));
+  QCOMPARE(wnd->nState, 2);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > 0, kWaitMs);
+
+  const QStringList before = clips();
+  m_tips.shown.clear();
+  m_dlg->slot_BtnClicked(kDevicePane, BTN_RECORD);
+  QVERIFY(wnd->bRecord);
+  QStringList cut = clips();
+  for (const QString &old : before) cut.removeAll(old);
+  QCOMPARE(cut.size(), 1);
+  const QString clip = cut.first();
+  QVERIFY2(clip.endsWith(QLatin1Char('.') + suffix), qPrintable(clip));
+  // The next picture shown has been handed to the clip: each is a key one.
+  const unsigned from = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > from, kWaitMs);
+  m_host.hold = true;
+  m_dlg->slot_BtnClicked(kDevicePane, BTN_STOP);
+  QCOMPARE(wnd->nState, 0);
+  QVERIFY(!wnd->bRecord);
+  m_host.release();
+  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("gate").playbackCount(), 0, kWaitMs);
+
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  QVERIFY2(QFileInfo::exists(clip), qPrintable(clip + " was removed"));
+  QString errors;
+  const int frames = DecodedFrames(clip, &errors);
+  QVERIFY2(
+      frames > 0,
+      qPrintable(QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
+  QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
 QTEST_MAIN(TstPlaybackDlgLocal)
