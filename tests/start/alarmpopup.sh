@@ -1,8 +1,9 @@
 # Shared by the alarm pop-up's real-process checks (sourced after
 # checkrun.sh, seedcheck.sh and xwindows.sh; the caller sets T, A, the client's pid, and
 # OUT): the linkage that opens nb-dvr's channels 1 and 2 in the pop-up's
-# first two panes, the simulator's control port, the pop-up's window and
-# its panes, and whether a pane shows a moving picture.
+# first two panes, the simulator's alarms (through checkrun.sh's control),
+# the pop-up's window and its panes, and whether a pane shows a moving
+# picture.
 
 # alarm_linkage DATA STAY [STAY2]: gives the administrator of catalogue
 # DATA (the seed_check one) a motion linkage on nb-dvr's channel 1
@@ -35,18 +36,6 @@ XML
   printf '[Alarm]\nPopDialog=true\n' > "$user/Config.ini"
 }
 
-# control LINE: sends one line to the simulator's control port and prints
-# its answer.
-control() {
-  local host port
-  read -r _ host port < <(grep '^control ' "$T/simdev.out")
-  python3 - "$host" "$port" "$1" <<'PY'
-import socket, sys
-s = socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=10)
-s.sendall((sys.argv[3] + "\n").encode())
-print(s.makefile().readline().strip())
-PY
-}
 # raise_alarm STATE [CHANNEL]: nb-dvr's motion alarm on CHANNEL (0-based,
 # default 0) goes on or off; fails the check unless the simulator sent it.
 raise_alarm() {

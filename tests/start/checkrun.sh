@@ -149,6 +149,19 @@ start_world() {
   export ZORV_SIMDEV_DIRECTORY
 }
 
+# control LINE: sends one line to the control port of the simulator
+# started by start_world and prints the first line of its answer.
+control() {
+  local host port
+  read -r _ host port < <(grep '^control ' "$T/simdev.out")
+  python3 - "$host" "$port" "$1" <<'PY'
+import socket, sys
+s = socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=10)
+s.sendall((sys.argv[3] + "\n").encode())
+print(s.makefile().readline().strip())
+PY
+}
+
 # Points the catalogue DATA ($1) at the simulator started by start_world:
 # each device reached by its address takes the address and port the
 # simulator listens on for it, one reached otherwise (domain name, serial,

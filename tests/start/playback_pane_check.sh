@@ -19,8 +19,17 @@
 # while channels 1 and 2 are started in step from pane 1: the grid keeps
 # nine panes, so pane 9, which the refusal of channel 1 in pane 1 names,
 # stays in sight, and with the empty pane 1 selected the bar pauses, plays
-# and stops pane 2 and pane 9. The panes' states come from the window's
-# pane trace (zorv.ui.record).
+# and stops pane 2 and pane 9. Last, the client is started again over the
+# archive recorder, the hybrid recorder (Hcbridge) and the hybrid DVR
+# (Modelbridge), each recorded all day on channel 1: channel 1 of the
+# hybrid DVR, the archive recorder and the hybrid recorder, ticked in that
+# order, is started in step from the empty pane 4 at nine panes; the three
+# play in panes 1 to 3 at four panes a page, pane 4 stays selected, and
+# its bar pauses, plays and stops them. Then pane 3 plays the hybrid DVR's
+# channel 1 by file and the same start is made from pane 4: it plays the
+# three in panes 1 to 3, the hybrid DVR's channel in pane 1, which the
+# device streams, and no one is told of a busy channel. The panes' states
+# come from the window's pane trace (zorv.ui.record).
 # Usage: playback_pane_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -30,20 +39,29 @@ source "$(dirname "$0")/checkrun.sh"
 source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
 seed_check "$3" "$RUN"
-NA=$(dev_id nb-archive)
-[ -n "$NA" ] || fail "seed catalogue changed"
+NA=$(dev_id nb-archive) HV=$(dev_id hc-hvr) MB=$(dev_id mb-zud)
+for v in "$NA" "$HV" "$MB"; do [ -n "$v" ] || fail "seed catalogue changed"; done
 
 record_world "$T/pane.world" <<PLAN
 channels nb-archive 16
 hourly nb-archive 0 1
 hourly nb-archive 1 1
+hourly hc-hvr 0 1
+hourly mb-zud 0 1
 PLAN
+cp "$DATA" "$T/seed-data.xml"
+# catalogue NAMES: the seed catalogue with the devices whose names match
+# NAMES (a sed alternation) alone, the archive recorder at sixteen channels.
+catalogue() {
+  cp "$T/seed-data.xml" "$DATA"
+  sed -i "/<Device /{/DevName=\"\\($1\\)\"/!d}" "$DATA"
+  sed -i '/DevName="nb-archive"/s/TotalChannel="[0-9]*"/TotalChannel="16"/' "$DATA"
+  point_catalogue_at_world "$DATA"
+}
+start_world "$T/pane.world" --ephemeral
 # The archive recorder alone in the catalogue: its group fits the search
 # tree until the recorder is opened.
-sed -i '/<Device /{/DevName="nb-archive"/!d}' "$DATA"
-sed -i '/DevName="nb-archive"/s/TotalChannel="[0-9]*"/TotalChannel="16"/' "$DATA"
-start_world "$T/pane.world" --ephemeral
-point_catalogue_at_world "$DATA"
+catalogue nb-archive
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 30 || fail "nb-archive not online"
@@ -300,4 +318,92 @@ activate 3
 press stop
 wait_pane 3 0 0 "the last stop"
 echo "ok: pane 1 does not play channel 2 while pane 4 does, and the operator is told why"
-echo "ok: a playback in pane 6 shows in pane 6 (screenshots in $OUT)"
+
+# ---- 10. Three families in step from the empty pane 4 --------------------------
+# The client again, over a recorder of each family. Channel 1 of the hybrid
+# DVR, the archive recorder and the hybrid recorder is ticked, in that
+# order (the order of the panes they play in), and searched.
+kill -9 "$A"
+wait_exit "$A" 10
+catalogue 'nb-archive\|hc-hvr\|mb-zud'
+start_client_and_login
+for n in nb-archive hc-hvr mb-zud; do
+  wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 30 || fail "$n not online after the restart"
+done
+open_playback
+for dev in "$MB" "$NA" "$HV"; do
+  tree_top
+  read -r dx dy < <(wait_where "tree row 1 $dev" 25) || fail "device $dev is not in the search tree"
+  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+  read -r bx by < <(wait_where "channel box $dev 0" 10) || fail "channel 1 of device $dev not shown"
+  click_at "$bx" "$by"
+  sleep 0.3
+done
+search_now 3
+[ "$(count_lines "record query [0-9]*: device")" = 3 ] || fail "other channels than the three were searched"
+# start_in_step NAME: a double click on the day line at 08:03 with the
+# empty pane 4 selected; channel 1 of the three families then plays in
+# panes 1 to 3 (the hybrid DVR in pane 1), four panes a page, pane 4 stays
+# selected, and no start was refused, no one told.
+start_in_step() {
+  local steps line p refusals prompts
+  refusals=$(count_lines "playback in window [0-9]* refused") prompts=$(count_lines "prompt: ")
+  steps=$(count_lines "synchronous playback of 3 channels")
+  line_click $((8 * 3600 + 3 * 60))
+  wait_until '[ "$(count_lines "synchronous playback of 3 channels")" -gt "$steps" ]' 10 ||
+    fail "$1: the double click played no three channels in step"
+  for p in 0 1 2; do wait_pane "$p" 2 1 "$1"; done
+  line=$(next_line)
+  [ "$(field_of 0 5 "$line") $(field_of 1 5 "$line") $(field_of 2 5 "$line")" = "$MB $NA $HV" ] ||
+    fail "$1: panes 1 to 3 do not play the hybrid DVR, the archive recorder and the hybrid recorder: $line"
+  [ "$(field_of 3 1 "$line")" = 0 ] || fail "$1: pane 4 is not empty: $line"
+  [ "$(active_pane)" = 3 ] || fail "$1: pane '$(active_pane)' is active, not the empty pane 4"
+  [ "$(count_lines "playback in window [0-9]* refused")" = "$refusals" ] ||
+    fail "$1: a start was refused: $(grep "playback in window [0-9]* refused" "$LOG" | tail -n 1)"
+  [ "$(count_lines "prompt: ")" = "$prompts" ] || fail "$1: the operator was told: $(grep "prompt: " "$LOG" | tail -n 1)"
+  # Four panes a page: two rows of two cells.
+  wait_until 'read -r px py pw ph < <(where_rect "pane 0"); [ "$((2 * pw))" -gt "$((3 * NINE_W))" ]' 5 ||
+    fail "$1: pane 1 is $pw wide: not four panes a page"
+  COLS=2
+}
+# Nine panes a page: pane 4 is the first of the second row.
+read -r px py pw ph < <(where_rect "pane 0")
+[ -n "${pw:-}" ] || fail "pane 0 not traced after the restart"
+COLS=3 NINE_W=$pw
+activate 3
+start_in_step "the start in step from pane 4"
+picture_moves step-from-pane4 "$(rect 0)" "$(rect 1)" "$(rect 2)" ||
+  fail "no moving picture in $MISSING of panes 1 to 3"
+echo "ok: channel 1 of three families plays in step in panes 1 to 3, pane 4 stays selected"
+# The bar of the empty pane 4 reaches the three panes in step.
+press play
+for p in 0 1 2; do wait_pane "$p" 2 2 "pause from the empty pane 4"; done
+shot "$OUT/step-from-pane4-paused.png"
+press play
+for p in 0 1 2; do wait_pane "$p" 2 1 "play from the empty pane 4"; done
+press stop
+for p in 0 1 2; do wait_pane "$p" 0 0 "stop from the empty pane 4"; done
+echo "ok: pause, play and stop on the bar of the empty pane 4 reach panes 1 to 3"
+
+# ---- 11. The same start while pane 3 plays the hybrid DVR's channel by file ----
+# The list shows the first channel ticked: the hybrid DVR's.
+play_row_in_pane 2
+[ "$(field_of 2 5 "$(next_line)")" = "$MB" ] || fail "pane 3 does not play the hybrid DVR: $(pane_line)"
+wait_until '[ "$(control "playbacks mb-zud")" = "OK 1" ]' 10 || fail "the hybrid DVR streams no playback"
+activate 3
+start_in_step "the start in step over pane 3's file"
+# The hybrid DVR's channel plays in pane 1: the device streams it and
+# pane 1 draws pictures that move.
+wait_until '[ "$(control "playbacks mb-zud")" = "OK 1" ]' 10 ||
+  fail "the hybrid DVR streams $(control "playbacks mb-zud") playbacks"
+first=$(next_line)
+sleep 2
+line=$(next_line)
+[ $(($(field_of 0 4 "$line") - $(field_of 0 4 "$first"))) -ge 10 ] ||
+  fail "pane 1 draws no pictures of the hybrid DVR: $first / $line"
+picture_moves step-over-file "$(rect 0)" "$(rect 1)" "$(rect 2)" ||
+  fail "no moving picture in $MISSING of panes 1 to 3"
+echo "ok: the start in step over pane 3's file plays the hybrid DVR's channel in pane 1, unrefused"
+press stop
+for p in 0 1 2; do wait_pane "$p" 0 0 "stop from the empty pane 4"; done
+echo "ok: the bar of pane 4 stops the three (screenshots in $OUT)"

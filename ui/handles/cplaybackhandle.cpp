@@ -314,7 +314,7 @@ void CPlaybackHandle::TimePlaybackEnded() {
     CPlayWndInfo::Guard guard(wnd);
     if (wnd->nState == kRemote && wnd->bByTime) return;
   }
-  m_sync.store(false);
+  SetSyncMode(false);
 }
 
 bool CPlaybackHandle::StopTimeDownload(int requestId) {
@@ -517,13 +517,24 @@ void CPlaybackHandle::StopWindow(int window) {
 }
 
 void CPlaybackHandle::StartTimePlaybackAll(const QList<Time_Play_Info_t> &sessions) {
+  // Every pane of the start is freed before its first channel starts: the
+  // engine refuses a device channel that still plays, and one that only a
+  // pane of this start played is the start's to play.
+  for (const Time_Play_Info_t &session : sessions) StopWindow(session.nWndIndex);
   for (Time_Play_Info_t session : sessions) StartTimePlayback(&session);
-  if (!sessions.isEmpty()) m_sync.store(true);
+  if (!sessions.isEmpty()) SetSyncMode(true);
 }
 
 void CPlaybackHandle::StopAllWindows() {
   for (int i = 0; i < kWindows; ++i) StopWindow(i);
-  m_sync.store(false);
+  SetSyncMode(false);
+}
+
+void CPlaybackHandle::SetSyncMode(bool on) {
+  if (m_sync.exchange(on) == on) return;
+  // What the bar offers over an empty active pane depends on it: the panes
+  // in step are paused, stopped and sped up from there.
+  emit sig_activeWnd(CAppContext::instance()->m_activePlaybackWnd);
 }
 
 void CPlaybackHandle::EmitActiveIf(int window) {

@@ -102,6 +102,8 @@ class CPlaybackHandle : public QObject {
   bool SyncMode() const { return m_sync.load(); }
 
  signals:
+  // What the bar shows over the active window has changed: its playback
+  // started or failed, or synchronous play began or ended.
   void sig_activeWnd(int window);
   // The tool-bar buttons of a window go back to their idle look.
   void sig_resetWndBtnStatus(int window);
@@ -127,6 +129,9 @@ class CPlaybackHandle : public QObject {
   // One by-time playback fewer; synchronous play ends when no window plays
   // by time any more.
   void TimePlaybackEnded();
+  // Synchronous play on or off; a change is told through sig_activeWnd with
+  // the active window, whose bar it changes.
+  void SetSyncMode(bool on);
 
   CHandleHost *m_host = nullptr;
   CDecodeChannelPool *m_pool = nullptr;

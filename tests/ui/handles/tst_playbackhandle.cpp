@@ -1,6 +1,9 @@
 // The playback handle without an engine: the bodies it posts (byte
 // offsets), the speed steps and their limits, the replies it handles and
-// the day's time line.
+// the day's time line, and how a start in step frees its panes and tells
+// the active window.
+#include <QMap>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -45,10 +48,14 @@ class TstPlaybackHandle : public QObject {
   void timeline();
   void timelineOfTheShownDay_data();
   void timelineOfTheShownDay();
+  void startInStepFreesItsPanesBeforeItsFirstChannel_data();
+  void startInStepFreesItsPanesBeforeItsFirstChannel();
+  void stepStartAndEndAreToldWithTheActiveWindow_data();
+  void stepStartAndEndAreToldWithTheActiveWindow();
 
  private:
-  int startTime();
-  int startFile(int files);
+  int startTime(int window = kWindow);
+  int startFile(int files, int window = kWindow);
 
   HandleFixture m_f;
   RecordingHost m_host;
@@ -65,11 +72,12 @@ void TstPlaybackHandle::initTestCase() {
 
 void TstPlaybackHandle::init() {
   for (int i = 0; i < CPlaybackHandle::kWindows; ++i) m_f.context->playbackWndInfo(i)->reset();
+  m_f.context->m_activePlaybackWnd = 0;
   m_host.posted.clear();
   m_host.calls.clear();
 }
 
-int TstPlaybackHandle::startTime() {
+int TstPlaybackHandle::startTime(int window) {
   Time_Play_Info_t s;
   std::memset(&s, 0, sizeof s);
   s.nStartTime = 1000;
@@ -77,15 +85,15 @@ int TstPlaybackHandle::startTime() {
   s.nEndTime = 2000;
   s.nDevId = m_device;
   s.nChannel = 1;
-  s.nWndIndex = kWindow;
+  s.nWndIndex = window;
   m_handle.StartTimePlayback(&s);
   return s.nReqId;
 }
 
-int TstPlaybackHandle::startFile(int files) {
+int TstPlaybackHandle::startFile(int files, int window) {
   Series_Play_Info_t s;
   s.nDevId = m_device;
-  s.nWndIndex = kWindow;
+  s.nWndIndex = window;
   for (int i = 0; i < files; ++i) s.fileList.push_back(Entry(1000 + 100 * i, 1050 + 100 * i, 0));
   m_handle.StartFilePlayback(&s);
   return s.nReqId;
@@ -355,6 +363,116 @@ void TstPlaybackHandle::timelineOfTheShownDay() {
     QVERIFY2(line[second] == qRgb(255, 0, 0), qPrintable(QString::number(second)));
   for (int second : grey)
     QVERIFY2(line[second] == 0x80808080u, qPrintable(QString::number(second)));
+}
+
+namespace {
+// By-time sessions of channels 0, 1, ... of `device` in `windows`, in that
+// order.
+QList<Time_Play_Info_t> InStep(int device, const QList<int> &windows) {
+  QList<Time_Play_Info_t> sessions;
+  for (int i = 0; i < windows.size(); ++i) {
+    Time_Play_Info_t s;
+    std::memset(&s, 0, sizeof s);
+    s.nStartTime = 1000;
+    s.nPlayTime = 1000;
+    s.nEndTime = 2000;
+    s.nDevId = device;
+    s.nChannel = i;
+    s.nWndIndex = windows[i];
+    sessions << s;
+  }
+  return sessions;
+}
+}  // namespace
+
+// Panes play (by file or by time) before channels start in step in some
+// of them. The engine refuses a device channel that still plays: every
+// pane of the start is stopped before the first channel starts, so that a
+// channel only those panes played is free for the start. A pane the start
+// leaves alone plays on.
+void TstPlaybackHandle::startInStepFreesItsPanesBeforeItsFirstChannel_data() {
+  QTest::addColumn<QList<int>>("playing");   // pairs: window, 1 by time / 0 by file
+  QTest::addColumn<QList<int>>("starting");  // the windows of the start
+  QTest::addColumn<QList<int>>("stopped");   // the windows whose stop comes first
+  QTest::newRow("pane 3 plays a file, the start takes panes 1 to 3")
+      << QList<int>{2, 0} << QList<int>{0, 1, 2} << QList<int>{2};
+  QTest::newRow("pane 3 plays by time, the start takes panes 1 to 3")
+      << QList<int>{2, 1} << QList<int>{0, 1, 2} << QList<int>{2};
+  QTest::newRow("panes 1 and 6 play, the start takes panes 1 to 6")
+      << QList<int>{0, 0, 5, 1} << QList<int>{0, 1, 2, 3, 4, 5} << QList<int>{0, 5};
+  QTest::newRow("pane 4 plays, the start leaves it alone")
+      << QList<int>{3, 0} << QList<int>{0, 1, 2} << QList<int>{};
+  QTest::newRow("nothing plays") << QList<int>{} << QList<int>{0, 1} << QList<int>{};
+}
+
+void TstPlaybackHandle::startInStepFreesItsPanesBeforeItsFirstChannel() {
+  QFETCH(QList<int>, playing);
+  QFETCH(QList<int>, starting);
+  QFETCH(QList<int>, stopped);
+  QMap<int, int> before;  // window -> the playback it carried
+  for (int i = 0; i + 1 < playing.size(); i += 2)
+    before[playing[i]] = playing[i + 1] ? startTime(playing[i]) : startFile(1, playing[i]);
+  m_host.posted.clear();
+  m_handle.StartTimePlaybackAll(InStep(m_device, starting));
+
+  QList<int> codes, stopWindows;
+  for (const ModuleMessage &body : qAsConst(m_host.posted)) {
+    codes << body.code;
+    if (body.code == BUS_PLAYBACK_STOP) stopWindows << body.intAt(48);
+  }
+  QList<int> expected;
+  for (int i = 0; i < stopped.size(); ++i) expected << BUS_PLAYBACK_STOP;
+  for (int i = 0; i < starting.size(); ++i) expected << BUS_PLAYBACK_START;
+  QCOMPARE(codes, expected);
+  QCOMPARE(stopWindows, stopped);
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  for (int i = 0; i < starting.size(); ++i) {
+    const CPlayWndInfo *wnd = m_f.context->playbackWndInfo(starting[i]);
+    QCOMPARE(wnd->nPlayID, starts[i].intAt(16));
+    QCOMPARE(wnd->nChannel, i);
+  }
+  for (auto it = before.cbegin(); it != before.cend(); ++it)
+    if (!starting.contains(it.key()))
+      QCOMPARE(m_f.context->playbackWndInfo(it.key())->nPlayID, it.value());
+  QVERIFY(m_handle.SyncMode());
+  m_handle.StopAllWindows();
+}
+
+// Whether play in step runs decides what the bar offers over an empty
+// active pane: its start and its end are told with the active window, a
+// playback of its own in one pane is not.
+void TstPlaybackHandle::stepStartAndEndAreToldWithTheActiveWindow_data() {
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QList<int>>("told");  // the windows sig_activeWnd carried
+  QTest::newRow("a start in step") << QStringList{"step"} << QList<int>{5};
+  QTest::newRow("a start in step, then stop all")
+      << QStringList{"step", "stopAll"} << QList<int>{5, 5};
+  QTest::newRow("a start in step whose panes stop one after the other")
+      << QStringList{"step", "stop0"} << QList<int>{5};
+  QTest::newRow("a start in step whose panes all stop")
+      << QStringList{"step", "stop0", "stop1"} << QList<int>{5, 5};
+  QTest::newRow("one pane by time, stopped") << QStringList{"one", "stop0"} << QList<int>{};
+  QTest::newRow("stop all, nothing in step") << QStringList{"one", "stopAll"} << QList<int>{};
+}
+
+void TstPlaybackHandle::stepStartAndEndAreToldWithTheActiveWindow() {
+  QFETCH(QStringList, steps);
+  QFETCH(QList<int>, told);
+  m_f.context->m_activePlaybackWnd = 5;
+  QSignalSpy spy(&m_handle, &CPlaybackHandle::sig_activeWnd);
+  for (const QString &step : qAsConst(steps)) {
+    if (step == "step") m_handle.StartTimePlaybackAll(InStep(m_device, {0, 1}));
+    if (step == "one") startTime(0);
+    if (step == "stopAll") m_handle.StopAllWindows();
+    if (step.startsWith("stop") && step != "stopAll") {
+      const int window = step.mid(4).toInt();
+      QVERIFY(m_handle.StopTimePlayback(m_f.context->playbackWndInfo(window)->nPlayID));
+    }
+  }
+  QList<int> windows;
+  for (const QList<QVariant> &signal : qAsConst(spy)) windows << signal.at(0).toInt();
+  QCOMPARE(windows, told);
+  m_handle.StopAllWindows();
 }
 
 QTEST_GUILESS_MAIN(TstPlaybackHandle)

@@ -1,6 +1,7 @@
 // The playback handle against the playback module, the simulator, the real
 // adapters and the player stand-in: a playback by time started through the
-// handle moves its time line, and its stop frees the window and the device.
+// handle moves its time line, and its stop frees the window and the device;
+// channels started in step play the channels their own panes played.
 #include <QtTest>
 #include <atomic>
 
@@ -29,6 +30,7 @@ class ModuleHost : public CHandleHost {
   CProcessBase *module = nullptr;
   CPlaybackHandle *handle = nullptr;
   QList<int> results;  // reply results in posting order (99: none came)
+  QList<ModuleMessage> startReplies;  // the replies to starts, in posting order
 
   int PostModuleMessage(void *body) override {
     auto *request = static_cast<ModuleMessage *>(body);
@@ -45,6 +47,7 @@ class ModuleHost : public CHandleHost {
         },
         &reply, kWaitMs);
     results << (answered ? reply.result : 99);
+    if (answered && code == BUS_PLAYBACK_START) startReplies << reply;
     if (answered) handle->OnResponse(request, &reply);
     return 0;
   }
@@ -61,6 +64,8 @@ class TstPlaybackHandleSim : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void timePlaybackMovesItsTimeline();
+  void startInStepPlaysTheChannelsItsOwnPanesPlayed_data();
+  void startInStepPlaysTheChannelsItsOwnPanesPlayed();
 
  private:
   // The next position notice of `session`; false when none came.
@@ -76,7 +81,8 @@ class TstPlaybackHandleSim : public QObject {
 void TstPlaybackHandleSim::initTestCase() {
   simdev::World world = SmallWorld();
   simdev::DeviceDef nb = NetbridgeDef("nb");
-  nb.records.push_back({0, kStart, kStart + kSeconds, 1});
+  for (int channel = 0; channel < 3; ++channel)
+    nb.records.push_back({channel, kStart, kStart + kSeconds, 1});
   world.devices.push_back(nb);
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
@@ -173,6 +179,67 @@ void TstPlaybackHandleSim::timePlaybackMovesItsTimeline() {
   QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("nb").playbackCount(), 0, kWaitMs);
   // The id is no longer the window's: a second stop is refused.
   QVERIFY(!m_handle.StopTimePlayback(id));
+}
+
+// Channel 1 plays by time in one pane; channels 1 to 3 are then started in
+// step in panes 1 to 3 of the engine's own answer. A channel only a pane
+// of the start played plays in the start; one that a pane left alone
+// plays is refused, and the refusal names that pane, which plays on.
+void TstPlaybackHandleSim::startInStepPlaysTheChannelsItsOwnPanesPlayed_data() {
+  QTest::addColumn<int>("holder");   // the pane that plays channel 1 first
+  QTest::addColumn<int>("refused");  // the window of the start refused, -1 none
+  QTest::newRow("pane 3 plays channel 1, the start takes it") << 2 << -1;
+  QTest::newRow("pane 1 plays channel 1, the start takes it") << 0 << -1;
+  QTest::newRow("pane 4 plays channel 1, the start leaves it alone") << 3 << 0;
+}
+
+void TstPlaybackHandleSim::startInStepPlaysTheChannelsItsOwnPanesPlayed() {
+  QFETCH(int, holder);
+  QFETCH(int, refused);
+  auto session = [this](int channel, int window) {
+    Time_Play_Info_t s;
+    std::memset(&s, 0, sizeof s);
+    s.nStartTime = kStart;
+    s.nPlayTime = kStart;
+    s.nEndTime = kStart + kSeconds;
+    s.nDevId = m_device;
+    s.nChannel = channel;
+    s.nWndIndex = window;
+    s.widgetToken = m_w.newPane().token;
+    return s;
+  };
+  Time_Play_Info_t first = session(0, holder);
+  QVERIFY(m_handle.StartTimePlayback(&first));
+  QCOMPARE(m_host.startReplies.last().result, 0);
+  QList<Time_Play_Info_t> step;
+  for (int channel = 0; channel < 3; ++channel) step << session(channel, channel);
+  m_host.startReplies.clear();
+  m_handle.StartTimePlaybackAll(step);
+
+  QCOMPARE(m_host.startReplies.size(), 3);
+  for (int window = 0; window < 3; ++window) {
+    const ModuleMessage &reply = m_host.startReplies[window];
+    const CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(window);
+    if (window == refused) {
+      QCOMPARE(reply.result, int(CPlayBackMdl::kChannelBusy));
+      QCOMPARE(reply.intAt(CPlayBackMdl::kHolderWindowOffset), holder);
+      QCOMPARE(wnd->nState, 0);
+    } else {
+      QVERIFY2(reply.result == 0,
+               qPrintable(QStringLiteral("window %1 refused, holder %2")
+                              .arg(window)
+                              .arg(reply.intAt(CPlayBackMdl::kHolderWindowOffset))));
+      QCOMPARE(wnd->nState, 2);
+      QCOMPARE(wnd->nChannel, window);
+      QVERIFY(wnd->bStarted);
+    }
+  }
+  const CPlayWndInfo *kept = CAppContext::instance()->playbackWndInfo(holder);
+  if (refused >= 0) QCOMPARE(kept->nPlayID, first.nReqId);
+  // The device serves one playback a channel: three, whoever holds channel 1.
+  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("nb").playbackCount(), 3, kWaitMs);
+  m_handle.StopAllWindows();
+  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("nb").playbackCount(), 0, kWaitMs);
 }
 
 QTEST_GUILESS_MAIN(TstPlaybackHandleSim)

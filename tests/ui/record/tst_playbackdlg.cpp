@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
+#include <tuple>
 
 #include "cchanneltree.h"
 #include "cclock.h"
@@ -128,6 +129,12 @@ class TstPlaybackDlg : public QObject {
   void channelsInStepHideNoOtherPlayback();
   void barReachesThePanesInStepFromARefusedPane_data();
   void barReachesThePanesInStepFromARefusedPane();
+  void channelsInStepTakeTheChannelsTheirPanesPlayed_data();
+  void channelsInStepTakeTheChannelsTheirPanesPlayed();
+  void barOfAnEmptyPaneLeftOutReachesThePanesInStep_data();
+  void barOfAnEmptyPaneLeftOutReachesThePanesInStep();
+  void barOfAnEmptyPaneGreysWhenPlayInStepEnds_data();
+  void barOfAnEmptyPaneGreysWhenPlayInStepEnds();
   void decodePasswordTextOnlyOnAWindowInUse();
   void downloadMarkerReplacesTheGridAndBack();
   void titleBarShowsItsButtonsAtTheRight();
@@ -143,6 +150,9 @@ class TstPlaybackDlg : public QObject {
   void search();
   // Ticks Gate's channels 1 and 2, searches and answers both.
   void searchTwoChannels();
+  // Ticks the first `count` channels of `device`, searches and answers
+  // each with a recording from 08:00 to 16:00.
+  void searchChannels(int device, int count);
   // Starts Gate's `channel` in the active pane: by time from the line's
   // thumb, or its 08:00 recording by file.
   void startInActivePane(bool byTime, int channel = 0);
@@ -1443,6 +1453,181 @@ void TstPlaybackDlg::barReachesThePanesInStepFromARefusedPane() {
   }
   // The pane the refusal names is on screen.
   QVERIFY(static_cast<QWidget *>(grid->GetHWND(8))->parentWidget()->isVisibleTo(grid));
+}
+
+void TstPlaybackDlg::searchChannels(int device, int count) {
+  for (int c = 0; c < count; ++c) tick(device, c);
+  search();
+  for (int c = 0; c < count; ++c) answer({File(device, c, At(13, 8, 0, 0), At(13, 16, 0, 0))});
+}
+
+void TstPlaybackDlg::channelsInStepTakeTheChannelsTheirPanesPlayed_data() {
+  QTest::addColumn<int>("holder");    // the pane that plays a channel by file
+  QTest::addColumn<int>("channel");   // the channel it plays
+  QTest::addColumn<int>("selected");  // the pane selected for the start
+  QTest::addColumn<bool>("freed");    // the start stops the holder first
+  QTest::newRow("pane 3 plays channel 1, which goes to pane 1") << 2 << 0 << 3 << true;
+  QTest::newRow("pane 3 plays channel 3, which it gets again") << 2 << 2 << 3 << true;
+  QTest::newRow("pane 4 plays channel 1, left alone") << 3 << 0 << 0 << false;
+}
+
+// At four panes a pane plays a channel by file; three channels are
+// started in step, in panes 1 to 3. A pane of the start is stopped before
+// any channel starts, so that the engine, which refuses a channel that
+// still plays, has its channel free; a pane left alone plays on.
+void TstPlaybackDlg::channelsInStepTakeTheChannelsTheirPanesPlayed() {
+  QFETCH(int, holder);
+  QFETCH(int, channel);
+  QFETCH(int, selected);
+  QFETCH(bool, freed);
+  CPanegrid *grid = m_dlg->Panegrid();
+  grid->SetShowWndNo(4);
+  const int fileId = playFileIn(holder, channel);
+  QVERIFY(fileId != 0);
+  searchChannels(m_gate, 3);
+  grid->SetActiveWnd(selected);
+  m_host.posted.clear();
+  m_tips.shown.clear();
+  m_dlg->slot_StartTimePlayback();
+  QCoreApplication::processEvents();
+
+  QList<int> codes;
+  for (const ModuleMessage &body : qAsConst(m_host.posted))
+    if (body.code == BUS_PLAYBACK_STOP || body.code == BUS_PLAYBACK_START) codes << body.code;
+  QList<int> expected;
+  if (freed) expected << BUS_PLAYBACK_STOP;
+  expected << BUS_PLAYBACK_START << BUS_PLAYBACK_START << BUS_PLAYBACK_START;
+  QCOMPARE(codes, expected);
+  if (freed) QCOMPARE(m_host.of(BUS_PLAYBACK_STOP).first().intAt(16), fileId);
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  for (int pane = 0; pane < 3; ++pane) {
+    ModuleMessage request = starts[pane], reply = starts[pane];
+    reply.kind = MESSAGE_REPLY;
+    reply.result = 0;
+    m_dlg->OnPlaybackNotice(&request, &reply);
+  }
+  QCoreApplication::processEvents();
+  for (int pane = 0; pane < 3; ++pane) {
+    const CPlayWndInfo *wnd = m_f.context->playbackWndInfo(pane);
+    QCOMPARE(wnd->nPlayID, starts[pane].intAt(16));
+    QCOMPARE(wnd->nChannel, pane);
+    QVERIFY(wnd->bStarted);
+  }
+  if (!freed) QCOMPARE(m_f.context->playbackWndInfo(holder)->nPlayID, fileId);
+  QVERIFY(m_tips.shown.isEmpty());
+  QVERIFY(CPlaybackHandle::GetInstance()->SyncMode());
+}
+
+void TstPlaybackDlg::barOfAnEmptyPaneLeftOutReachesThePanesInStep_data() {
+  QTest::addColumn<int>("split");     // panes a page
+  QTest::addColumn<int>("selected");  // the empty pane selected
+  QTest::addColumn<int>("count");     // channels started in step
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<int>("code");  // the request each pane in step gets
+  const QList<std::tuple<QString, QString, int>> buttons{
+      {"pause", "m_playBtn", BUS_PLAYBACK_PAUSE},
+      {"stop", "m_stopBtn", BUS_PLAYBACK_STOP},
+      {"faster", "m_quickBtn", BUS_PLAYBACK_SPEED},
+      {"slower", "m_slowBtn", BUS_PLAYBACK_SPEED}};
+  for (const auto &b : buttons)
+    QTest::addRow("pane 4 of four, three channels: %s", qPrintable(std::get<0>(b)))
+        << 4 << 3 << 3 << std::get<1>(b) << std::get<2>(b);
+  QTest::newRow("pane 3 of four, two channels: stop")
+      << 4 << 2 << 2 << "m_stopBtn" << int(BUS_PLAYBACK_STOP);
+  QTest::newRow("pane 6, five channels laid out six a page: pause")
+      << 9 << 5 << 5 << "m_playBtn" << int(BUS_PLAYBACK_PAUSE);
+}
+
+// Nothing plays; an empty pane is selected and channels are started in
+// step in the panes before it. The pane stays selected, and at once (the
+// engine has not answered yet) its bar pauses, stops and speeds up the
+// panes in step; clip and snapshot, which need a picture of its own, stay
+// grey.
+void TstPlaybackDlg::barOfAnEmptyPaneLeftOutReachesThePanesInStep() {
+  QFETCH(int, split);
+  QFETCH(int, selected);
+  QFETCH(int, count);
+  QFETCH(QString, button);
+  QFETCH(int, code);
+  CPanegrid *grid = m_dlg->Panegrid();
+  grid->SetShowWndNo(split);
+  searchChannels(m_wide, count);
+  grid->SetActiveWnd(selected);
+  QVERIFY(!m_dlg->findChild<QAbstractButton *>(button)->isEnabled());
+  m_host.posted.clear();
+  m_dlg->slot_StartTimePlayback();
+  QCoreApplication::processEvents();
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  QCOMPARE(starts.size(), count);
+  QSet<int> inStep;
+  for (const ModuleMessage &start : starts) inStep.insert(start.intAt(16));
+
+  QCOMPARE(grid->GetCurrentWnd(), selected);
+  QCOMPARE(int(m_f.context->m_activePlaybackWnd), selected);
+  QCOMPARE(m_f.context->playbackWndInfo(selected)->nState, 0);
+  for (const char *name : {"m_playBtn", "m_stopBtn", "m_quickBtn", "m_slowBtn"})
+    QVERIFY2(m_dlg->findChild<QAbstractButton *>(name)->isEnabled(), name);
+  QVERIFY(!m_dlg->findChild<QAbstractButton *>("m_saveBtn")->isEnabled());
+  QVERIFY(!m_dlg->findChild<QAbstractButton *>("m_screenshotBtn")->isEnabled());
+  auto *pressed = m_dlg->findChild<QAbstractButton *>(button);
+  m_host.posted.clear();
+  pressed->click();
+  QSet<int> reached;
+  for (const ModuleMessage &sent : m_host.of(code)) reached.insert(sent.intAt(16));
+  QCOMPARE(reached, inStep);
+  if (code == BUS_PLAYBACK_STOP) {
+    QVERIFY(!CPlaybackHandle::GetInstance()->SyncMode());
+    QVERIFY(!pressed->isEnabled());
+  }
+}
+
+void TstPlaybackDlg::barOfAnEmptyPaneGreysWhenPlayInStepEnds_data() {
+  QTest::addColumn<QString>("end");
+  QTest::newRow("the panes reach the end of their range") << "range";
+  QTest::newRow("a double click on the line from the empty pane") << "line";
+}
+
+// Two channels play in step with the empty pane 4 selected: once play in
+// step ends (not by the bar's stop), the bar over the empty pane goes grey
+// again, as it is without play in step.
+void TstPlaybackDlg::barOfAnEmptyPaneGreysWhenPlayInStepEnds() {
+  QFETCH(QString, end);
+  CPanegrid *grid = m_dlg->Panegrid();
+  grid->SetShowWndNo(4);
+  searchChannels(m_gate, 2);
+  grid->SetActiveWnd(3);
+  m_host.posted.clear();
+  m_dlg->slot_StartTimePlayback();
+  QCoreApplication::processEvents();
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  QCOMPARE(starts.size(), 2);
+  // Pane 1 selected, and pane 4 again.
+  grid->SetActiveWnd(0);
+  grid->SetActiveWnd(3);
+  QVERIFY(m_dlg->findChild<QAbstractButton *>("m_stopBtn")->isEnabled());
+  m_host.posted.clear();
+  if (end == "range") {
+    for (const ModuleMessage &start : starts) {
+      Time_Play_Info_t session;
+      QVERIFY(CPlaybackStore::instance()->copyTimeSession(start.intAt(16), &session));
+      ModuleMessage last = Position(session.nReqId, CPlaybackHandle::kPlayTime, session.nEndTime);
+      m_dlg->OnPlaybackMessage(&last);
+    }
+  } else {
+    m_dlg->slot_StartTimePlayback();
+  }
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 2);
+  for (const ModuleMessage &sent : m_host.of(BUS_PLAYBACK_STOP)) {
+    ModuleMessage request = sent, reply = sent;
+    reply.kind = MESSAGE_REPLY;
+    reply.result = 0;
+    m_dlg->OnPlaybackNotice(&request, &reply);
+  }
+  QCoreApplication::processEvents();
+  QVERIFY(!CPlaybackHandle::GetInstance()->SyncMode());
+  QCOMPARE(grid->GetCurrentWnd(), 3);
+  for (const char *name : {"m_playBtn", "m_stopBtn", "m_quickBtn", "m_slowBtn"})
+    QVERIFY2(!m_dlg->findChild<QAbstractButton *>(name)->isEnabled(), name);
 }
 
 void TstPlaybackDlg::playbackShowsInItsPaneAndTheBarReachesIt_data() {
