@@ -104,10 +104,9 @@ bool CPtzSetupDialogBase::AcceptsReply(const ModuleMessage *request,
   return request && reply && PtzReplyIsFor(*request, *reply, m_target, m_spinTrace->value());
 }
 
-bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
-                                      const char *textKey) {
+bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply) {
   if (!request || !reply || !PtzReplyIsRefusalFor(*request, *reply, m_target)) return false;
-  if (isVisible()) Tell(textKey);
+  if (isVisible()) Tell(PtzChangeFailureKey(reply->result));
   return true;
 }
 
