@@ -419,6 +419,50 @@ class TestPtzSetup : public QObject {
     }
   }
 
+  // One dialog serves camera after camera, with and without a cruise list:
+  // at every opening it takes the size of what it shows, the size it has
+  // when opened first on that camera (a list opened after one without was
+  // left 2.5 rows high in a dialog too small for it).
+  void dialogTakesTheSizeOfWhatItShowsAtEveryOpening_data() {
+    QTest::addColumn<QList<int>>("before");  // manufacturers opened before, in turn
+    QTest::addColumn<int>("fac");            // the one opened last
+    QTest::newRow("list after none") << QList<int>{0} << 4;
+    QTest::newRow("list after none, list, none") << QList<int>{0, 4, 13} << 4;
+    QTest::newRow("none after a list") << QList<int>{4} << 0;
+    QTest::newRow("none after none, list") << QList<int>{13, 4} << 0;
+    QTest::newRow("list after a list") << QList<int>{4} << 4;
+  }
+
+  void dialogTakesTheSizeOfWhatItShowsAtEveryOpening() {
+    QFETCH(QList<int>, before);
+    QFETCH(int, fac);
+    World w;
+    // Each opening as the pad makes it: prepared, shown, later closed.
+    auto open = [&w](CPtzFuncSetWidgetEx &dialog, int manufacturer) {
+      const int dev = w.device(manufacturer, manufacturer == 4 ? "hc-cam" : "other-cam");
+      w.showLive(kWindow, dev, kChannel);
+      dialog.SetChannelInfo(kWindow, dev, kChannel);
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      QCoreApplication::processEvents();
+    };
+    CPtzFuncSetWidgetEx first;
+    open(first, fac);
+    CPtzFuncSetWidgetEx dialog;
+    for (int manufacturer : before) {
+      open(dialog, manufacturer);
+      dialog.hide();
+    }
+    open(dialog, fac);
+    QCOMPARE(dialog.size(), first.size());
+    QCOMPARE(dialog.m_tableTrace->isVisible(), fac == 4);
+    if (fac == 4) {
+      QCOMPARE(dialog.m_tableTrace->size(), first.m_tableTrace->size());
+      QVERIFY2(dialog.m_tableTrace->height() >= 5 * dialog.m_tableTrace->rowHeight(0),
+               qPrintable(QString::number(dialog.m_tableTrace->height())));
+    }
+  }
+
   // A delete names the point chosen by all the list shows of it, so that
   // the module finds it where the camera holds it now; the reply names that
   // place, and the point before it is chosen next. A dialog without a list

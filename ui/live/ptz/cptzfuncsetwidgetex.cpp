@@ -150,19 +150,11 @@ void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
                      static_cast<QWidget *>(m_lbSpeed), static_cast<QWidget *>(m_editSpeed),
                      static_cast<QWidget *>(m_tableTrace)})
     w->setVisible(details);
+  // Every opening takes the size of what this camera shows, whatever the
+  // last one showed: without the list nothing needs room to grow, and the
+  // window is as high as its rows.
+  LayOutAgain();
   if (!details) {
-    // Without the list nothing needs room to grow: the window is as high as
-    // its rows, not as the list's window was. A hidden window lays itself
-    // out again only once shown, so each container is laid out here,
-    // innermost first, for the sizes to count only what shows.
-    QList<QWidget *> containers = findChildren<QWidget *>();
-    containers.prepend(this);
-    for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
-      if (!(*it)->layout()) continue;
-      (*it)->layout()->invalidate();
-      (*it)->layout()->activate();
-      (*it)->updateGeometry();
-    }
     resize(sizeHint().width(), minimumSizeHint().height());
     return;
   }

@@ -164,6 +164,20 @@ void CPtzSetupDialogBase::showEvent(QShowEvent *event) {
   TracePanelLayout(this);
 }
 
+void CPtzSetupDialogBase::LayOutAgain() {
+  // A hidden window lays itself out again only once shown, and keeps the
+  // sizes of what it showed last until then: each container is laid out
+  // here, innermost first, for the sizes to count only what shows now.
+  QList<QWidget *> containers = findChildren<QWidget *>();
+  containers.prepend(this);
+  for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
+    if (!(*it)->layout()) continue;
+    (*it)->layout()->invalidate();
+    (*it)->layout()->activate();
+    (*it)->updateGeometry();
+  }
+}
+
 void CPtzSetupDialogBase::SetTarget(int window, long device, int channel) {
   m_target.window = window;
   m_target.device = int(device);

@@ -55,6 +55,9 @@ class CPtzSetupDialogBase : public CTitleDialog {
   void showEvent(QShowEvent *event) override;
   void SetTarget(int window, long device, int channel);
   QString Key() const;
+  // Lays every container out for the controls that show now, before the
+  // dialog takes its size (also while it is hidden).
+  void LayOutAgain();
   // Posts through the live handle's host; the request gets its id.
   void Post(ModuleMessage *body);
   // The controls that send preset and cruise requests.
