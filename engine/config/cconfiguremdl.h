@@ -9,6 +9,8 @@
 // login module logs the device in, and handled again on its reply. Caller
 // buffers (262, 263, 267, 268) arrive as registry tokens and are filled or
 // read on this thread before the reply.
+#include <QSet>
+#include <QString>
 #include <array>
 
 #include "cdeviceref.h"
@@ -67,6 +69,14 @@ class CConfigureMdl : public CProcessBase {
   // Reads the channel's cruises from the device into the PTZ cache; false
   // (the cache left as it was) when the adapter cannot read them.
   bool ReadCruises(CNetSdkInterface *adapter, int login, int channel, const QString &key);
+  // Request 257: the chosen point is deleted where the device holds it now.
+  int DeleteCruisePoint(ModuleMessage *message, CNetSdkInterface *adapter, int login, int channel,
+                        const QString &key);
+  // Not logged in (never, or the connection was lost).
+  bool IsAway(const DEVICE_INFO &device) const;
+  // The failure a refused PTZ request is answered with: "away" when the
+  // device is, else -1.
+  int RefusalOf(const ModuleMessage *message) const;
   int HandlePtzMove(ModuleMessage *message);
   int HandlePtzOther(ModuleMessage *message, bool afterLogin);
 
@@ -92,4 +102,6 @@ class CConfigureMdl : public CProcessBase {
   std::array<CMyThread *, kSearchSlots> m_searchWorkers{};
   std::array<SearchJob, kSearchSlots> m_searchJobs{};
   int m_nextSlot = 0;  // slot numbers taken by the current search
+  // Channel keys whose cruises the device has let be read (module thread only).
+  QSet<QString> m_cruisesRead;
 };

@@ -8,7 +8,9 @@
 #include "cconfiguremdl.h"
 #include "cdatamanager.h"
 #include "cnetsdkinterface.h"
+#include "loginstates.h"
 #include "ptzrecords.h"
+#include "ptzresults.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcConfigure)
 
@@ -27,8 +29,10 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
   DeviceRef device(m_dataManager, message->intAt(kDeviceIdOffset));
   if (!device.get()) return -1;
   CNetSdkInterface *adapter = AdapterOf(device->DevFac);
+  if (!adapter) return -1;
+  // A device that is away is told as such, not as one that refused.
+  if (IsAway(*device.get())) return kResultDeviceOffline;
   const int login = device->LoginHandle;
-  if (!adapter || login == 0) return -1;
   const int channel = message->intAt(16);
   const QString key = CDataManager::channelKey(device->ID, channel);
 
@@ -39,7 +43,8 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       PTZ_PRESET_LIST block;
       std::memset(&block, 0, sizeof block);
       param.reserved21[0] = 1;
-      if (!adapter->SendPtzCtrl(login, channel, PTZ_READ_PRESETS, &param, &block, 1, 0)) return -1;
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_READ_PRESETS, &param, &block, 1, 0))
+        return RefusalOf(message);
       m_dataManager->setPresetList(key, block);
       break;
     }
@@ -47,13 +52,15 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       const PTZ_POINT point = PresetRecord(*message);
       PTZ_POINT sent = point;
       param.speed = message->intAt(44);
-      if (!adapter->SendPtzCtrl(login, channel, PTZ_SET_PRESET, &param, &sent, 1, 0)) return -1;
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_SET_PRESET, &param, &sent, 1, 0))
+        return RefusalOf(message);
       m_dataManager->putPreset(key, point);
       break;
     }
     case 254: {
       param.speed = message->intAt(44);
-      if (!adapter->SendPtzCtrl(login, channel, PTZ_CLEAR_PRESET, &param, nullptr, 1, 0)) return -1;
+      if (!adapter->SendPtzCtrl(login, channel, PTZ_CLEAR_PRESET, &param, nullptr, 1, 0))
+        return RefusalOf(message);
       PTZ_POINT point;
       std::memset(&point, 0, sizeof point);
       point.byPresetNo = uint8_t(param.speed);
@@ -62,7 +69,7 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       break;
     }
     case 255:
-      if (!ReadCruises(adapter, login, channel, key)) return -1;
+      if (!ReadCruises(adapter, login, channel, key)) return RefusalOf(message);
       break;
     case 256: {
       param.route = message->intAt(20);
@@ -82,8 +89,9 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
           adapter->SendPtzCtrl(login, channel, PTZ_ADD_CRUISE_POINT, &param, nullptr, 1, 0);
       // What the device holds now, accepted or not, is what the cache shows:
       // its numbering, and a point it took only in part.
-      if (ReadCruises(adapter, login, channel, key)) return done ? Reply(message, 0) : -1;
-      if (!done) return -1;
+      if (ReadCruises(adapter, login, channel, key))
+        return Reply(message, done ? 0 : kResultRefusedReadBack);
+      if (!done) return RefusalOf(message);
       PTZ_CRUISE_POINT_REQ req = CruisePointRequest(channel, param.route);
       req.point.byReserved = uint8_t(param.pointIndex);
       req.point.byPresetNo = uint8_t(param.speed);
@@ -92,46 +100,68 @@ int CConfigureMdl::HandlePtzSetup(ModuleMessage *message) {
       m_dataManager->addCruisePoint(key, req);
       break;
     }
-    case 257: {
-      param.route = message->intAt(20);
-      param.speed = message->intAt(24);
-      param.pointIndex = message->intAt(52);
-      // The point's place (from 1) rides in the dwell field, which a delete
-      // leaves unused otherwise: a camera that deletes by preset tells by it
-      // which of two points visiting the same preset goes.
-      param.dwellTime = param.pointIndex + 1;
-      const bool done =
-          adapter->SendPtzCtrl(login, channel, PTZ_DEL_CRUISE_POINT, &param, nullptr, 1, 0);
-      // A device that can be read back decides which point went and how the
-      // others are numbered now.
-      if (ReadCruises(adapter, login, channel, key)) return done ? Reply(message, 0) : -1;
-      if (!done) return -1;
-      PTZ_CRUISE_POINT_REQ req = CruisePointRequest(channel, param.route);
-      if (const PTZ_POINT *cached = m_dataManager->findPreset(key, param.speed))
-        req.point = *cached;
-      else
-        req.point.byPresetNo = uint8_t(param.speed);
-      // The cache drops the point the camera dropped: the one at that place
-      // when it holds the preset, otherwise the first one that does.
-      m_dataManager->removeCruisePoint(
-          key, req,
-          HoldsPresetAt(m_dataManager, key, param.route, param.pointIndex, param.speed)
-              ? param.pointIndex
-              : -1);
-      break;
-    }
+    case 257:
+      return DeleteCruisePoint(message, adapter, login, channel, key);
     case 258: {
       param.route = message->intAt(20);
       const bool done =
           adapter->SendPtzCtrl(login, channel, PTZ_CLEAR_CRUISE, &param, nullptr, 1, 0);
-      if (ReadCruises(adapter, login, channel, key)) return done ? Reply(message, 0) : -1;
-      if (!done) return -1;
+      if (ReadCruises(adapter, login, channel, key))
+        return Reply(message, done ? 0 : kResultRefusedReadBack);
+      if (!done) return RefusalOf(message);
       m_dataManager->deleteCruise(key, param.route);
       break;
     }
     default:
       return -1;
   }
+  return Reply(message, 0);
+}
+
+int CConfigureMdl::DeleteCruisePoint(ModuleMessage *message, CNetSdkInterface *adapter, int login,
+                                     int channel, const QString &key) {
+  PtzParam param;
+  std::memset(&param, 0, sizeof param);
+  param.route = message->intAt(20);
+  param.speed = message->intAt(24);
+  param.pointIndex = message->intAt(52);
+  // The list the point was chosen from may be stale: another client may
+  // have changed the cruise since. A camera deletes by place, so the place
+  // is where it holds the point now, read first; the reply carries it.
+  if (ReadCruises(adapter, login, channel, key)) {
+    std::list<PTZ_POINT> held;
+    m_dataManager->getCruisePoints(key, param.route, held);
+    param.pointIndex = HeldPlaceOf(held, ChosenPointOf(*message));
+    if (param.pointIndex < 0) return Reply(message, kResultPointNotHeld);
+    message->setIntAt(52, param.pointIndex);
+  } else if (m_cruisesRead.contains(key)) {
+    // Read before, not now: where the point is now is not known, and the
+    // place from the list may hold another point.
+    return RefusalOf(message);
+  }
+  // The point's place (from 1) rides in the dwell field, which a delete
+  // leaves unused otherwise: a camera that deletes by preset tells by it
+  // which of two points visiting the same preset goes.
+  param.dwellTime = param.pointIndex + 1;
+  const bool done =
+      adapter->SendPtzCtrl(login, channel, PTZ_DEL_CRUISE_POINT, &param, nullptr, 1, 0);
+  // A device that can be read back decides which point went and how the
+  // others are numbered now.
+  if (ReadCruises(adapter, login, channel, key))
+    return Reply(message, done ? 0 : kResultRefusedReadBack);
+  if (!done) return RefusalOf(message);
+  PTZ_CRUISE_POINT_REQ req = CruisePointRequest(channel, param.route);
+  if (const PTZ_POINT *cached = m_dataManager->findPreset(key, param.speed))
+    req.point = *cached;
+  else
+    req.point.byPresetNo = uint8_t(param.speed);
+  // The cache drops the point the camera dropped: the one at that place
+  // when it holds the preset, otherwise the first one that does.
+  m_dataManager->removeCruisePoint(
+      key, req,
+      HoldsPresetAt(m_dataManager, key, param.route, param.pointIndex, param.speed)
+          ? param.pointIndex
+          : -1);
   return Reply(message, 0);
 }
 
@@ -144,7 +174,18 @@ bool CConfigureMdl::ReadCruises(CNetSdkInterface *adapter, int login, int channe
   if (!adapter->SendPtzCtrl(login, channel, PTZ_READ_CRUISE, &param, block.data(), 1, 0))
     return false;
   m_dataManager->setCruiseList(key, block.data(), block.size());
+  m_cruisesRead.insert(key);
   return true;
+}
+
+bool CConfigureMdl::IsAway(const DEVICE_INFO &device) const {
+  return device.LoginHandle == 0 || m_dataManager->getLoginState(device.ID) != kLoggedIn;
+}
+
+int CConfigureMdl::RefusalOf(const ModuleMessage *message) const {
+  // The device may have gone while the request was on its way.
+  DeviceRef device(m_dataManager, message->intAt(kDeviceIdOffset));
+  return device.get() && IsAway(*device.get()) ? kResultDeviceOffline : -1;
 }
 
 int CConfigureMdl::HandlePtzMove(ModuleMessage *message) {

@@ -1,6 +1,7 @@
 #include "ptzrecords.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 PTZ_POINT PresetRecord(const ModuleMessage &request) {
@@ -14,6 +15,36 @@ PTZ_POINT PresetRecord(const ModuleMessage &request) {
   const size_t length = strnlen(name, kModuleBodySize - kPresetNameOffset);
   std::memcpy(point.szName, name, std::min(length, sizeof point.szName - 1));
   return point;
+}
+
+ChosenCruisePoint ChosenPointOf(const ModuleMessage &request) {
+  ChosenCruisePoint chosen;
+  chosen.preset = request.intAt(24);
+  chosen.valuesKnown = request.intAt(kDeletePointValuesOffset) != 0;
+  chosen.stay = request.intAt(44);
+  chosen.speed = request.intAt(48);
+  chosen.listedPlace = request.intAt(52);
+  return chosen;
+}
+
+int HeldPlaceOf(const std::list<PTZ_POINT> &held, const ChosenCruisePoint &chosen) {
+  // Points with the same values cannot be told apart by what they hold.
+  // The equal point nearest the place the list showed is the likeliest the
+  // one chosen (the listed place itself when the list is not stale); of two
+  // as near, the earlier, as another client's deletes move points up and
+  // adds go after the last point.
+  int best = -1;
+  int place = 0;
+  for (const PTZ_POINT &p : held) {
+    const bool same = p.byPresetNo == uint8_t(chosen.preset) &&
+                      (!chosen.valuesKnown ||
+                       (p.byParam2 == uint8_t(chosen.stay) && p.byParam1 == uint8_t(chosen.speed)));
+    if (same &&
+        (best < 0 || std::abs(place - chosen.listedPlace) < std::abs(best - chosen.listedPlace)))
+      best = place;
+    ++place;
+  }
+  return best;
 }
 
 PTZ_CRUISE_POINT_REQ CruisePointRequest(int channel, int cruise) {

@@ -6,6 +6,8 @@
 // is logged in before its request goes on, and the LAN search reports once
 // per adapter that will search.
 #include <QtTest>
+#include <array>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "csdkmanager.h"
 #include "loginworld.h"
 #include "netbridgeharness.h"
+#include "ptzresults.h"
 
 namespace {
 
@@ -54,6 +57,10 @@ class TstConfigureMdlSim : public QObject {
   void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked();
   void cruisePointDeleteTakesTheChosenPointOnly_data();
   void cruisePointDeleteTakesTheChosenPointOnly();
+  void hcbridgeDeleteFromAStaleListTakesTheChosenPoint_data();
+  void hcbridgeDeleteFromAStaleListTakesTheChosenPoint();
+  void setupRequestsToADeviceAwayAreAnsweredAsAway_data();
+  void setupRequestsToADeviceAwayAreAnsweredAsAway();
   void loggedOutDeviceIsLoggedInFirstAndContinues();
   void failedLoginAnswersMinusOne();
   void unservedCodeIsAnsweredMinusOne();
@@ -79,6 +86,8 @@ void TstConfigureMdlSim::initTestCase() {
     world.devices.push_back(NetbridgeDef(name));
   world.devices.push_back(OtherFamily("hc-ptz", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("hc-add", simdev::Family::Hcbridge));
+  world.devices.push_back(OtherFamily("hc-stale", simdev::Family::Hcbridge));
+  world.devices.push_back(OtherFamily("hc-away", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("mb-ptz", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cam", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cruise", simdev::Family::Modelbridge));
@@ -472,6 +481,154 @@ void TstConfigureMdlSim::cruisePointDeleteTakesTheChosenPointOnly() {
   QList<int> cached;
   for (const PTZ_POINT &point : points) cached << point.byParam2;
   QCOMPARE(cached, left);
+}
+
+namespace {
+
+// "P/S/V ..." (preset, stay time, speed) as the tests write cruises.
+QList<CruisePoint> Points(const QString &text) {
+  QList<CruisePoint> out;
+  for (const QString &p : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QStringList v = p.split(QLatin1Char('/'));
+    out << CruisePoint{v.value(0).toInt(), v.value(1).toInt(), v.value(2).toInt()};
+  }
+  return out;
+}
+
+QString Text(const std::vector<std::array<int, 3>> &points) {
+  QStringList out;
+  for (const auto &p : points) out << QStringLiteral("%1/%2/%3").arg(p[0]).arg(p[1]).arg(p[2]);
+  return out.join(QLatin1Char(' '));
+}
+
+QString Text(const std::list<PTZ_POINT> &points) {
+  QStringList out;
+  for (const PTZ_POINT &p : points)
+    out << QStringLiteral("%1/%2/%3").arg(p.byPresetNo).arg(p.byParam2).arg(p.byParam1);
+  return out.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+// The operator chose a point from a list that another client has made
+// stale since: the camera, read first, says where that point is now, and
+// exactly that point goes. A point the camera no longer holds is not looked
+// for in another place: nothing is deleted, and the reply says so.
+void TstConfigureMdlSim::hcbridgeDeleteFromAStaleListTakesTheChosenPoint_data() {
+  QTest::addColumn<QString>("cruise");        // as the list shows it
+  QTest::addColumn<QList<int>>("elsewhere");  // places another client deletes, in turn
+  QTest::addColumn<int>("row");               // the row chosen in the list
+  QTest::addColumn<bool>("valuesKnown");      // the list shows stay time and speed
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<QString>("left");  // on the camera
+  const QString seen = QStringLiteral("1/13/3 3/14/4 2/30/5 1/40/6");
+  QTest::newRow("the first point gone elsewhere, a later one chosen")
+      << seen << QList<int>{0} << 2 << true << 0 << "3/14/4 1/40/6";
+  QTest::newRow("the chosen point gone elsewhere")
+      << seen << QList<int>{2} << 2 << true << int(kResultPointNotHeld) << "1/13/3 3/14/4 1/40/6";
+  QTest::newRow("the chosen point gone elsewhere, another visiting its preset left")
+      << seen << QList<int>{3} << 3 << true << int(kResultPointNotHeld) << "1/13/3 3/14/4 2/30/5";
+  QTest::newRow("a point after the chosen one gone elsewhere")
+      << seen << QList<int>{3} << 1 << true << 0 << "1/13/3 2/30/5";
+  QTest::newRow("nothing changed elsewhere")
+      << seen << QList<int>{} << 3 << true << 0 << "1/13/3 3/14/4 2/30/5";
+  QTest::newRow("two points gone elsewhere, the last one chosen")
+      << seen << QList<int>{0, 0} << 3 << true << 0 << "2/30/5";
+  QTest::newRow("named by its preset alone")
+      << seen << QList<int>{0} << 3 << false << 0 << "3/14/4 2/30/5";
+  // Equal points: the one nearest the place the list showed, the earlier of
+  // two as near.
+  const QString equal = QStringLiteral("1/13/3 2/30/5 1/13/3 4/14/4 1/13/3");
+  QTest::newRow("equal points, the list not stale")
+      << equal << QList<int>{} << 2 << true << 0 << "1/13/3 2/30/5 4/14/4 1/13/3";
+  QTest::newRow("equal points, one before the chosen gone elsewhere")
+      << equal << QList<int>{1} << 4 << true << 0 << "1/13/3 1/13/3 4/14/4";
+  QTest::newRow("equal points as near before and after")
+      << "2/30/5 1/13/3 3/14/4 1/13/3" << QList<int>{0} << 1 << true << 0 << "3/14/4 1/13/3";
+}
+
+void TstConfigureMdlSim::hcbridgeDeleteFromAStaleListTakesTheChosenPoint() {
+  QFETCH(QString, cruise);
+  QFETCH(QList<int>, elsewhere);
+  QFETCH(int, row);
+  QFETCH(bool, valuesKnown);
+  QFETCH(int, answer);
+  QFETCH(QString, left);
+  static int device = 0;
+  const int channel = 0, route = 2;
+  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
+  QVERIFY(adapter);
+  if (!device) {
+    device = m_w.addDevice("hc-stale", kConnectIp, kHcbridgeFac);
+    QVERIFY(logIn(device));
+  }
+  int32_t error = 0;
+  const int32_t live =
+      adapter->StartRealPlay(loginHandle(device), channel, 0, 0, &IgnoreStream, nullptr, &error);
+  QVERIFY(live);
+  ModuleMessage clear = request(258, device, channel);
+  clear.setIntAt(20, route);
+  QCOMPARE(result(&clear), 0);
+  const QList<CruisePoint> listed = Points(cruise);
+  for (int i = 0; i < listed.size(); ++i)
+    QCOMPARE(addCruisePoint(device, channel, route, listed[i], i), 0);
+  QCOMPARE(Text(m_w.device("hc-stale").cruisePoints(channel, route)), cruise);
+
+  // Another client, behind the list's back: the camera deletes by place.
+  for (int place : elsewhere) {
+    PtzParam param;
+    std::memset(&param, 0, sizeof param);
+    param.route = route;
+    param.pointIndex = place;
+    QVERIFY(adapter->SendPtzCtrl(loginHandle(device), channel, PTZ_DEL_CRUISE_POINT, &param,
+                                 nullptr, 1, 0));
+  }
+
+  const CruisePoint chosen = listed[row];
+  ModuleMessage drop = request(257, device, channel);
+  drop.setIntAt(20, route);
+  drop.setIntAt(24, chosen.preset);
+  drop.setIntAt(52, row);
+  if (valuesKnown) {
+    drop.setIntAt(28, 1);
+    drop.setIntAt(44, chosen.dwell);
+    drop.setIntAt(48, chosen.speed);
+  }
+  m_configure->Post(&drop);
+  ModuleMessage r;
+  QVERIFY(reply(257, &r));
+  QCOMPARE(r.result, answer);
+  QCOMPARE(Text(m_w.device("hc-stale").cruisePoints(channel, route)), left);
+  // The cache, which the list shows, holds what the camera holds.
+  std::list<PTZ_POINT> cached;
+  m_w.dataManager()->getCruisePoints(CDataManager::channelKey(device, channel), route, cached);
+  QCOMPARE(Text(cached), left);
+  adapter->StopRealPlay(live, loginHandle(device), channel);
+}
+
+// A device that is away is answered as away, whatever the change: the
+// operator is told it is not connected, not that it refused.
+void TstConfigureMdlSim::setupRequestsToADeviceAwayAreAnsweredAsAway_data() {
+  QTest::addColumn<int>("code");
+  for (int code : {253, 254, 255, 256, 257, 258}) QTest::addRow("%d", code) << code;
+}
+
+void TstConfigureMdlSim::setupRequestsToADeviceAwayAreAnsweredAsAway() {
+  QFETCH(int, code);
+  static int device = 0;
+  if (!device) {
+    device = m_w.addDevice("hc-away", kConnectIp, kHcbridgeFac);
+    QVERIFY(logIn(device));
+    // It drops and cannot log in again.
+    QVERIFY(m_w.sim().control("misbehave hc-away garbage").rfind("OK", 0) == 0);
+    QVERIFY(m_w.sim().control("drop hc-away").rfind("OK", 0) == 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_w.dataManager()->getLoginState(device) != 2; }, 10000));
+  }
+  ModuleMessage change = request(code, device, 0);
+  change.setIntAt(20, 1);
+  change.setIntAt(24, 1);
+  change.setIntAt(44, 1);
+  QCOMPARE(result(&change), int(kResultDeviceOffline));
 }
 
 void TstConfigureMdlSim::loggedOutDeviceIsLoggedInFirstAndContinues() {

@@ -13,6 +13,7 @@
 #include "cpicturebutton.h"
 #include "cptzfuncsetwidgetex.h"
 #include "cptzfunctionsetwidget.h"
+#include "ptzresults.h"
 #include "ptztestworld.h"
 #include "tipsdlg.h"
 
@@ -281,7 +282,7 @@ class TestPtzSetup : public QObject {
     QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
     TipsDlg::TestSeam seam;
     TipsDlg::setTestSeam(&seam);
-    const ModuleMessage failed = ptztest::Reply(request, 1);
+    const ModuleMessage failed = ptztest::Reply(request, kResultRefusedReadBack);
     dialog.OnCommandResult(&request, &failed);
     QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
     QCOMPARE(seam.shown.size(), 1);
@@ -418,6 +419,93 @@ class TestPtzSetup : public QObject {
     }
   }
 
+  // One dialog serves camera after camera, with and without a cruise list:
+  // at every opening it takes the size of what it shows, the size it has
+  // when opened first on that camera (a list opened after one without was
+  // left 2.5 rows high in a dialog too small for it).
+  void dialogTakesTheSizeOfWhatItShowsAtEveryOpening_data() {
+    QTest::addColumn<QList<int>>("before");  // manufacturers opened before, in turn
+    QTest::addColumn<int>("fac");            // the one opened last
+    QTest::newRow("list after none") << QList<int>{0} << 4;
+    QTest::newRow("list after none, list, none") << QList<int>{0, 4, 13} << 4;
+    QTest::newRow("none after a list") << QList<int>{4} << 0;
+    QTest::newRow("none after none, list") << QList<int>{13, 4} << 0;
+    QTest::newRow("list after a list") << QList<int>{4} << 4;
+  }
+
+  void dialogTakesTheSizeOfWhatItShowsAtEveryOpening() {
+    QFETCH(QList<int>, before);
+    QFETCH(int, fac);
+    World w;
+    // Each opening as the pad makes it: prepared, shown, later closed.
+    auto open = [&w](CPtzFuncSetWidgetEx &dialog, int manufacturer) {
+      const int dev = w.device(manufacturer, manufacturer == 4 ? "hc-cam" : "other-cam");
+      w.showLive(kWindow, dev, kChannel);
+      dialog.SetChannelInfo(kWindow, dev, kChannel);
+      dialog.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+      QCoreApplication::processEvents();
+    };
+    CPtzFuncSetWidgetEx first;
+    open(first, fac);
+    CPtzFuncSetWidgetEx dialog;
+    for (int manufacturer : before) {
+      open(dialog, manufacturer);
+      dialog.hide();
+    }
+    open(dialog, fac);
+    QCOMPARE(dialog.size(), first.size());
+    QCOMPARE(dialog.m_tableTrace->isVisible(), fac == 4);
+    if (fac == 4) {
+      QCOMPARE(dialog.m_tableTrace->size(), first.m_tableTrace->size());
+      QVERIFY2(dialog.m_tableTrace->height() >= 5 * dialog.m_tableTrace->rowHeight(0),
+               qPrintable(QString::number(dialog.m_tableTrace->height())));
+    }
+  }
+
+  // A delete names the point chosen by all the list shows of it, so that
+  // the module finds it where the camera holds it now; the reply names that
+  // place, and the point before it is chosen next. A dialog without a list
+  // names the preset chosen.
+  void deleteNamesTheChosenPointByAllItHolds() {
+    World w;
+    const int hc = w.device(4, "hc-cam");
+    const QString key = CDataManager::channelKey(hc, kChannel);
+    for (int i = 0; i < 4; ++i)
+      ptztest::AddCruisePoint(key, 1, ptztest::Point(10 + i, "", 20 + i, 30 + i, i));
+    w.showLive(kWindow, hc, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, hc, kChannel);
+    dialog.slot_OnListSelected(2, 0);
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    const ModuleMessage sent = w.posted(257).at(0);
+    QCOMPARE(sent.intAt(24), 12);  // preset
+    QCOMPARE(sent.intAt(44), 32);  // stay time
+    QCOMPARE(sent.intAt(48), 22);  // speed
+    QCOMPARE(sent.intAt(28), 1);   // the two above name the point
+    QCOMPARE(sent.intAt(52), 2);   // where the list shows it
+    // Another client had deleted the first point: the camera held it at 1.
+    PTZ_CRUISE_POINT_REQ gone;
+    std::memset(&gone, 0, sizeof gone);
+    gone.wCruiseNo = 1;
+    CDataManager::instance()->removeCruisePoint(key, gone, 2);
+    CDataManager::instance()->removeCruisePoint(key, gone, 0);
+    ModuleMessage reply = ptztest::Reply(sent);
+    reply.setIntAt(52, 1);
+    dialog.OnCommandResult(&sent, &reply);
+    QCOMPARE(Column(dialog.m_tableTrace, 0), QStringList({"11", "13"}));
+    QCOMPARE(dialog.selectedPoint(), 0);
+
+    const int mb = w.device(13, "mb-cam");
+    w.showLive(kWindow, mb, kChannel);
+    dialog.SetChannelInfo(kWindow, mb, kChannel);
+    dialog.m_spinPoint2->setValue(7);
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    const ModuleMessage byPreset = w.posted(257).at(1);
+    QCOMPARE(byPreset.intAt(24), 7);
+    QCOMPARE(byPreset.intAt(28), 0);
+  }
+
   void closedChannelDisablesTheDialog() {
     World w;
     const int dev = w.device(0);
@@ -515,26 +603,46 @@ class TestPtzSetup : public QObject {
     QVERIFY(dialog.presetSectionOpen());
   }
 
-  // A change the device refused is told while the dialog is open, not
-  // passed over as if it had been made.
+  // A change that was not made is told while the dialog is open, once, not
+  // passed over as if it had been made: a device that is away as away; one
+  // that refused as refusing, saying that the list shows the camera only
+  // when the cruises were read again; a point the camera no longer holds as
+  // such.
   void refusedChangeIsTold_data() {
     QTest::addColumn<int>("fac");
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("code");
+    QTest::addColumn<int>("result");
     QTest::addColumn<QString>("told");
-    const QString preset = QStringLiteral("Tip.The device refused the PTZ setting!");
-    const QString cruise = QStringLiteral("Tip.The camera did not take the cruise change!");
-    QTest::newRow("set preset") << 13 << "m_btnAddPoint" << 253 << preset;
-    QTest::newRow("delete preset") << 13 << "m_btnDelPoint" << 254 << preset;
-    QTest::newRow("add cruise point") << 13 << "m_btnAddPoint_2" << 256 << cruise;
-    QTest::newRow("clear cruise") << 13 << "m_btnClear" << 258 << cruise;
-    QTest::newRow("set preset, code 2") << 2 << "m_btnAddPoint" << 253 << preset;
+    const QString refused = QStringLiteral("Tip.The device refused the PTZ setting!");
+    const QString readBack = QStringLiteral("Tip.The camera did not take the cruise change!");
+    const QString away = QStringLiteral("Tip.The device is not online!");
+    const QString notHeld = QStringLiteral("Tip.The camera no longer holds this point!");
+    QTest::newRow("set preset") << 13 << "m_btnAddPoint" << 253 << -1 << refused;
+    QTest::newRow("set preset, away")
+        << 13 << "m_btnAddPoint" << 253 << int(kResultDeviceOffline) << away;
+    QTest::newRow("delete preset") << 13 << "m_btnDelPoint" << 254 << -1 << refused;
+    QTest::newRow("add cruise point, read back")
+        << 4 << "m_btnAddPoint_2" << 256 << int(kResultRefusedReadBack) << readBack;
+    QTest::newRow("add cruise point, not read") << 13 << "m_btnAddPoint_2" << 256 << -1 << refused;
+    QTest::newRow("add cruise point, away")
+        << 4 << "m_btnAddPoint_2" << 256 << int(kResultDeviceOffline) << away;
+    QTest::newRow("delete cruise point, no longer held")
+        << 4 << "m_btnDelPoint_2" << 257 << int(kResultPointNotHeld) << notHeld;
+    QTest::newRow("delete cruise point, away")
+        << 4 << "m_btnDelPoint_2" << 257 << int(kResultDeviceOffline) << away;
+    QTest::newRow("clear cruise, read back")
+        << 4 << "m_btnClear" << 258 << int(kResultRefusedReadBack) << readBack;
+    QTest::newRow("set preset, code 2") << 2 << "m_btnAddPoint" << 253 << -1 << refused;
+    QTest::newRow("add tour point, code 2, away")
+        << 2 << "m_btnAddPoint_2" << 256 << int(kResultDeviceOffline) << away;
   }
 
   void refusedChangeIsTold() {
     QFETCH(int, fac);
     QFETCH(QString, button);
     QFETCH(int, code);
+    QFETCH(int, result);
     QFETCH(QString, told);
     World w;
     const int dev = w.device(fac);
@@ -562,13 +670,13 @@ class TestPtzSetup : public QObject {
     apply(request, ptztest::Reply(request));
     ModuleMessage otherWindow = request;
     otherWindow.setIntAt(568, kWindow + 1);
-    apply(otherWindow, ptztest::Reply(otherWindow, -1));
+    apply(otherWindow, ptztest::Reply(otherWindow, result));
     QCOMPARE(seam.shown.size(), 0);
-    apply(request, ptztest::Reply(request, -1));
+    apply(request, ptztest::Reply(request, result));
     QCOMPARE(seam.shown.size(), 1);
     QCOMPARE(seam.shown[0].second, told);
     dialog->hide();
-    apply(request, ptztest::Reply(request, -1));  // a closed dialog tells nothing
+    apply(request, ptztest::Reply(request, result));  // a closed dialog tells nothing
     TipsDlg::setTestSeam(nullptr);
     QCOMPARE(seam.shown.size(), 1);
   }

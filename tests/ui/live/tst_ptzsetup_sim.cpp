@@ -72,6 +72,7 @@ class TestPtzSetupSim : public QObject {
   void cruiseEditsKeepCameraCacheAndListInStep_data();
   void cruiseEditsKeepCameraCacheAndListInStep();
   void aRefusedPointIsToldAndTheListShowsTheCamera();
+  void aDeleteFromAStaleListTakesTheChosenPointOrNone();
 
  private:
   CPtzFuncSetWidgetEx *dialog() const { return m_pad->setupDialog(); }
@@ -368,6 +369,29 @@ void TestPtzSetupSim::aRefusedPointIsToldAndTheListShowsTheCamera() {
   QCOMPARE(m_tips.shown.size(), 1);
   QCOMPARE(m_tips.shown[0].second,
            QStringLiteral("Tip.The camera did not take the cruise change!"));
+}
+
+// Another client deletes the camera's first point while the set-up is open:
+// a later row chosen in the stale list and deleted takes exactly that point
+// off the camera. When the camera no longer holds the point chosen, nothing
+// is deleted, the operator is told, and the list shows what it holds.
+void TestPtzSetupSim::aDeleteFromAStaleListTakesTheChosenPointOrNone() {
+  QList<Point> want = kSeeded;
+  removeElsewhere(0, want[0].preset);
+  want.removeAt(0);
+  QCOMPARE(Text(camera()), Text(want));
+  QCOMPARE(Text(rows()), Text(kSeeded));
+  removeRow(2);  // 3/13/3, listed at 2, held at 1
+  want.removeAt(1);
+  compare(want, QStringLiteral("a delete from the stale list"));
+  QCOMPARE(m_tips.shown.size(), 0);
+
+  removeElsewhere(0, want[0].preset);
+  want.removeAt(0);
+  removeRow(0);  // 2/12/2, which the camera no longer holds
+  compare(want, QStringLiteral("a delete of a point gone elsewhere"));
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown[0].second, QStringLiteral("Tip.The camera no longer holds this point!"));
 }
 
 QTEST_MAIN(TestPtzSetupSim)

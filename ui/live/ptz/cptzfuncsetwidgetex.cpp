@@ -150,19 +150,11 @@ void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
                      static_cast<QWidget *>(m_lbSpeed), static_cast<QWidget *>(m_editSpeed),
                      static_cast<QWidget *>(m_tableTrace)})
     w->setVisible(details);
+  // Every opening takes the size of what this camera shows, whatever the
+  // last one showed: without the list nothing needs room to grow, and the
+  // window is as high as its rows.
+  LayOutAgain();
   if (!details) {
-    // Without the list nothing needs room to grow: the window is as high as
-    // its rows, not as the list's window was. A hidden window lays itself
-    // out again only once shown, so each container is laid out here,
-    // innermost first, for the sizes to count only what shows.
-    QList<QWidget *> containers = findChildren<QWidget *>();
-    containers.prepend(this);
-    for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
-      if (!(*it)->layout()) continue;
-      (*it)->layout()->invalidate();
-      (*it)->layout()->activate();
-      (*it)->updateGeometry();
-    }
     resize(sizeHint().width(), minimumSizeHint().height());
     return;
   }
@@ -266,10 +258,21 @@ void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint() {
   if (!CheckTarget()) return;
   ModuleMessage body = PtzSetupRequest(PTZ_SETUP_DELETE_CRUISE_POINT, m_target);
   body.setIntAt(kSetupWord20, m_spinTrace->value());
-  // The preset of the point that goes: the listed one, when it is listed.
+  // The point that goes: the listed one, named by all it holds, so that the
+  // camera's copy is found even when the list is stale; else the preset
+  // chosen.
   const int row = RowOfPoint(m_selectedPoint);
-  QTableWidgetItem *listed = row >= 0 ? m_tableTrace->item(row, kColPreset) : nullptr;
-  body.setIntAt(kSetupWord24, listed ? listed->text().toInt() : m_spinPoint2->value());
+  auto cell = [this, row](int column) {
+    QTableWidgetItem *item = row >= 0 ? m_tableTrace->item(row, column) : nullptr;
+    return item ? item->text() : QString();
+  };
+  const bool listed = !cell(kColPreset).isEmpty();
+  body.setIntAt(kSetupWord24, listed ? cell(kColPreset).toInt() : m_spinPoint2->value());
+  if (listed) {
+    body.setIntAt(kSetupPointValues, 1);
+    body.setIntAt(kSetupPreset, cell(kColStay).toInt());
+    body.setIntAt(kSetupWord48, cell(kColSpeed).toInt());
+  }
   body.setIntAt(kSetupPointIndex, m_selectedPoint);
   Post(&body);
 }
@@ -282,14 +285,15 @@ void CPtzFuncSetWidgetEx::OnCommandResult(const ModuleMessage *request,
     if (!RequestIsMine(request)) return;
     // Taken or not, the module has left in the cache what the device holds
     // (when the device can be read back): the list shows that, numbered as
-    // the device numbers its points.
+    // the device numbers its points. A delete's reply names the place the
+    // point had on the device.
     if (ShowsCruiseDetails()) {
       LoadPoints();
       if (code == PTZ_SETUP_DELETE_CRUISE_POINT && reply->result == 0)
         SelectPoint(
-            qBound(0, request->intAt(kSetupPointIndex) - 1, qMax(0, m_tableTrace->rowCount() - 1)));
+            qBound(0, reply->intAt(kSetupPointIndex) - 1, qMax(0, m_tableTrace->rowCount() - 1)));
     }
-    TellRefusal(request, reply, "Tip.The camera did not take the cruise change!");
+    TellRefusal(request, reply);
     return;
   }
   if (code == PTZ_SETUP_READ_CRUISES && m_openingRead != 0 && request->id == m_openingRead) {

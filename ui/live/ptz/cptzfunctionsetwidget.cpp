@@ -269,7 +269,11 @@ void CPtzFunctionSetWidget::slot_OnBtnDelTracepoint() {
 
 void CPtzFunctionSetWidget::OnCommandResult(const ModuleMessage *request,
                                             const ModuleMessage *reply) {
-  if (TellRefusal(request, reply)) return;
+  if (TellRefusal(request, reply)) {
+    // The tour as the device holds it, when the module read it again.
+    if (PtzRefusalReadCruisesBack(reply->result) && RequestIsMine(request)) LoadTour();
+    return;
+  }
   if (!AcceptsReply(request, reply)) return;
   switch (request->code) {
     case PTZ_SETUP_READ_PRESETS:

@@ -104,10 +104,9 @@ bool CPtzSetupDialogBase::AcceptsReply(const ModuleMessage *request,
   return request && reply && PtzReplyIsFor(*request, *reply, m_target, m_spinTrace->value());
 }
 
-bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
-                                      const char *textKey) {
+bool CPtzSetupDialogBase::TellRefusal(const ModuleMessage *request, const ModuleMessage *reply) {
   if (!request || !reply || !PtzReplyIsRefusalFor(*request, *reply, m_target)) return false;
-  if (isVisible()) Tell(textKey);
+  if (isVisible()) Tell(PtzChangeFailureKey(reply->result));
   return true;
 }
 
@@ -163,6 +162,20 @@ QTableWidget *CPtzSetupDialogBase::Table(const char *name, const QStringList &he
 void CPtzSetupDialogBase::showEvent(QShowEvent *event) {
   CTitleDialog::showEvent(event);
   TracePanelLayout(this);
+}
+
+void CPtzSetupDialogBase::LayOutAgain() {
+  // A hidden window lays itself out again only once shown, and keeps the
+  // sizes of what it showed last until then: each container is laid out
+  // here, innermost first, for the sizes to count only what shows now.
+  QList<QWidget *> containers = findChildren<QWidget *>();
+  containers.prepend(this);
+  for (auto it = containers.crbegin(); it != containers.crend(); ++it) {
+    if (!(*it)->layout()) continue;
+    (*it)->layout()->invalidate();
+    (*it)->layout()->activate();
+    (*it)->updateGeometry();
+  }
 }
 
 void CPtzSetupDialogBase::SetTarget(int window, long device, int channel) {

@@ -55,6 +55,9 @@ class CPtzSetupDialogBase : public CTitleDialog {
   void showEvent(QShowEvent *event) override;
   void SetTarget(int window, long device, int channel);
   QString Key() const;
+  // Lays every container out for the controls that show now, before the
+  // dialog takes its size (also while it is hidden).
+  void LayOutAgain();
   // Posts through the live handle's host; the request gets its id.
   void Post(ModuleMessage *body);
   // The controls that send preset and cruise requests.
@@ -64,10 +67,10 @@ class CPtzSetupDialogBase : public CTitleDialog {
   // A successful reply to a request of this dialog's window, device and
   // channel (and, for 256-258, of the cruise shown).
   bool AcceptsReply(const ModuleMessage *request, const ModuleMessage *reply) const;
-  // A refused change of this dialog's channel is told to the operator while
-  // the dialog is open; true when the reply was one.
-  bool TellRefusal(const ModuleMessage *request, const ModuleMessage *reply,
-                   const char *textKey = "Tip.The device refused the PTZ setting!");
+  // A change of this dialog's channel that was not made is told to the
+  // operator, once, while the dialog is open: why, by the reply's result;
+  // true when the reply was one.
+  bool TellRefusal(const ModuleMessage *request, const ModuleMessage *reply);
   // Shows the translation of `textKey` in a prompt box above the dialog.
   void Tell(const char *textKey);
   // A request of this dialog's window, device and channel (and, for

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "livewndview.h"
+#include "ptzresults.h"
 
 ModuleMessage PtzSetupRequest(int code, const PtzSetupTarget &target) {
   ModuleMessage body;
@@ -66,6 +67,25 @@ bool PtzReplyIsRefusalFor(const ModuleMessage &request, const ModuleMessage &rep
   return request.intAt(kSetupWindow) == target.window &&
          request.intAt(kDeviceIdOffset) == target.device &&
          request.intAt(kSetupChannel) == target.channel;
+}
+
+bool PtzReplyIsAway(const ModuleMessage &reply) { return reply.result == kResultDeviceOffline; }
+
+const char *PtzChangeFailureKey(int result) {
+  switch (result) {
+    case kResultDeviceOffline:
+      return "Tip.The device is not online!";
+    case kResultRefusedReadBack:
+      return "Tip.The camera did not take the cruise change!";
+    case kResultPointNotHeld:
+      return "Tip.The camera no longer holds this point!";
+    default:
+      return "Tip.The device refused the PTZ setting!";
+  }
+}
+
+bool PtzRefusalReadCruisesBack(int result) {
+  return result == kResultRefusedReadBack || result == kResultPointNotHeld;
 }
 
 bool PtzTargetIsLive(const PtzSetupTarget &target) {

@@ -19,8 +19,9 @@ enum PtzSetupCode {
 constexpr int kSetupChannel = 16;
 constexpr int kSetupWord20 = 20;  // speed (253) or cruise number (256-258)
 constexpr int kSetupWord24 = 24;  // stay time (253) or preset number (256, 257)
-constexpr int kSetupPreset = 44;  // preset number (253, 254) or stay time (256)
-constexpr int kSetupWord48 = 48;  // speed (256)
+constexpr int kSetupPointValues = 28;  // 257: 1 when 44 and 48 name the point too
+constexpr int kSetupPreset = 44;       // preset number (253, 254) or stay time (256, 257)
+constexpr int kSetupWord48 = 48;       // speed (256, 257)
 constexpr int kSetupPointIndex = 52;
 constexpr int kSetupName = 56;
 constexpr int kSetupWindow = 568;
@@ -58,6 +59,16 @@ bool PtzReplyIsFor(const ModuleMessage &request, const ModuleMessage &reply,
 // (253, 254, 256-258): the device would not do it.
 bool PtzReplyIsRefusalFor(const ModuleMessage &request, const ModuleMessage &reply,
                           const PtzSetupTarget &target);
+
+// The reply says the device was away: the request did not reach it.
+bool PtzReplyIsAway(const ModuleMessage &reply);
+// The language key of what the operator is told when a change (253, 254,
+// 256-258) was not made: the device away, the device refusing (with or
+// without its cruises read again), or a point it no longer holds.
+const char *PtzChangeFailureKey(int result);
+// A failed cruise change whose reply says the cruises were read again: the
+// PTZ cache holds what the device holds.
+bool PtzRefusalReadCruisesBack(int result);
 
 // Whether the window still shows the target's device and channel live.
 bool PtzTargetIsLive(const PtzSetupTarget &target);

@@ -1,0 +1,15 @@
+#pragma once
+// Results of the PTZ requests (252-261) beside 0 (done) and -1 (the device
+// did not do it), so that the operator is told what happened: the
+// configuration module answers with them, the live page tells them.
+#include <cstdint>
+
+// The device is not logged in (never, or its connection was lost): the
+// request did not reach it. The value the live video's open uses for it.
+constexpr int32_t kResultDeviceOffline = -3;
+// 256-258: the device did not do it, and its cruises were read again: the
+// PTZ cache holds what the device holds.
+constexpr int32_t kResultRefusedReadBack = -2;
+// 257: the device no longer holds the point asked for, so nothing was
+// deleted; its cruises were read: the PTZ cache holds what it holds.
+constexpr int32_t kResultPointNotHeld = -4;
