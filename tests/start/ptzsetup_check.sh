@@ -10,10 +10,19 @@
 #   the dialog is closed: the dialog opened again lists what the camera
 #   holds, and a point added then goes after the camera's last one; its
 #   stay time, typed as 300, stops at what the camera keeps (30);
+# - with the dialog open on the camera's cruise 1/13/3, 3/14/4, 2/30/5,
+#   1/40/6, another client deletes its first point: the row 2/30/5, chosen
+#   in the list that is stale now and deleted, is the point that goes off
+#   the camera; after another client's delete of the point 3/14/4, a delete
+#   of its row deletes nothing and is told, and the list shows the camera;
+# - the dialog opened on hc-hvr again after mb-ipc's (below), which shows no
+#   list, has the size and the list height of its first opening;
 # - after a restart of the client the dialog lists the points the camera
 #   holds;
 # - with hc-hvr away, the set-up opened on it tells that the cruises could
-#   not be read, and still lists the points read before;
+#   not be read, and still lists the points read before; a point added then
+#   is told, once, as not made because the device is not online, and the
+#   list stays;
 # - on mb-ipc's Channel 1 (a Modelbridge camera, whose set-up dialog shows
 #   neither a cruise list nor stay times and speeds) the same is done with
 #   the inputs it shows: the camera holds what was chosen after each step,
@@ -71,6 +80,14 @@ fill() {
   click_widget "$DIALOG/.*$1"
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 "$2"
+}
+# The set-up dialog's size "W H" and its list's height, from a new trace.
+dialog_size() {
+  layout_trace
+  local box list
+  box=$(widget_box "$DIALOG")
+  list=$(widget_box "$DIALOG/.*m_tableTrace")
+  echo "$(cut -d' ' -f3,4 <<< "$box") list ${list##* }"
 }
 # Opens the set-up dialog for window $1 from the PTZ pad.
 open_setup() {
@@ -143,6 +160,48 @@ delete_elsewhere() {
     --address "$address" --port "$port" --user admin --password hvr-pass \
     ptz --channel 0 --command 38 --value "$2" --route 1 > "$T/probe.out" 2>&1 ||
     fail "adapter-probe did not delete the first point of $1: $(tr '\n' ' ' < "$T/probe.out")"
+}
+
+# stale_delete NAME WINDOW: with the set-up of camera NAME (in window
+# WINDOW) open on its cruise 1/13/3, 3/14/4, 2/30/5, 1/40/6, another client
+# deletes the first point; the row 2/30/5 of the list, stale now, is chosen
+# and deleted: the camera and the list hold 3/14/4, 1/40/6. Another client
+# deletes 3/14/4; its row, deleted, deletes nothing and is told; the camera
+# and the list hold 1/40/6.
+stale_delete() {
+  local cam=$1
+  open_setup "$2"
+  click_widget "$DIALOG/.*m_btnClear"
+  expect_points "$cam" "" "$cam: cruise 1 cleared"
+  local want=
+  for point in 1/13/3 3/14/4 2/30/5 1/40/6; do
+    IFS=/ read -r preset stay speed <<< "$point"
+    fill m_spinPoint2 "$preset"
+    fill m_editName_2 "$stay"
+    fill m_editSpeed "$speed"
+    click_widget "$DIALOG/.*m_btnAddPoint_2"
+    want=${want:+$want,}$point
+    expect_points "$cam" "$want" "$cam: point $point added"
+  done
+  delete_elsewhere "$cam" 1
+  [ "$(camera_points "$cam")" = 3/14/4,2/30/5,1/40/6 ] ||
+    fail "another client's delete left $cam with $(camera_points "$cam")"
+  [ "$(dialog_points)" = "$want" ] || fail "the list changed on its own: $(dialog_points)"
+  shot "$OUT/$cam-stale-list.png"
+  click_box "$(wait_traced 5 cell_box m_tableTrace 2 0)"
+  click_widget "$DIALOG/.*m_btnDelPoint_2"
+  expect_points "$cam" 3/14/4,1/40/6 "$cam: the chosen point 2/30/5 deleted from a stale list"
+  [ -z "$(widget_box m_Tips)" ] || fail "a delete that was made is told: $(widget_box m_Tips)"
+  shot "$OUT/$cam-stale-deleted.png"
+  delete_elsewhere "$cam" 3
+  [ "$(camera_points "$cam")" = 1/40/6 ] ||
+    fail "another client's delete left $cam with $(camera_points "$cam")"
+  click_box "$(wait_traced 5 cell_box m_tableTrace 0 0)"
+  click_widget "$DIALOG/.*m_btnDelPoint_2"
+  prompt_told "The camera no longer holds this point, so nothing was deleted\. .*" \
+    "$cam-point-gone"
+  expect_points "$cam" 1/40/6 "$cam: a delete of a point gone elsewhere deleted nothing"
+  close_setup
 }
 
 # changed_elsewhere NAME WINDOW BEFORE AFTER: another client deletes the
@@ -230,7 +289,11 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online"
 open_channel_one hc-hvr "$HC" 4 0
 set_up_cruise hc-hvr 0
+open_setup 0
+FIRST_SIZE=$(dialog_size)
+close_setup
 changed_elsewhere hc-hvr 0 1/11/1,1/13/3 1/13/3
+stale_delete hc-hvr 0
 # Under the filter mb-ipc: Root, the three family groups, mb-ipc, Channel 1.
 MB=$(dev_id mb-ipc)
 [ -n "$MB" ] || fail "seed catalogue changed"
@@ -238,6 +301,16 @@ wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb
 activate_window 1
 open_channel_one mb-ipc "$MB" 5 1
 set_up_unlisted_cruise mb-ipc 1
+# Back on hc-hvr after a dialog without a list: the size of the first opening.
+activate_window 0
+open_setup 0
+[ "$(dialog_size)" = "$FIRST_SIZE" ] || {
+  shot "$OUT/hc-hvr-resized.png"
+  fail "the set-up opened on hc-hvr after mb-ipc is $(dialog_size), at first $FIRST_SIZE"
+}
+shot "$OUT/hc-hvr-after-unlisted.png"
+echo "ok: hc-hvr's set-up after mb-ipc's has its first size ($FIRST_SIZE)"
+close_setup
 
 # SIGTERM closes the client as the operator's close does, at its pace.
 kill "$A"
@@ -246,7 +319,7 @@ wait_exit "$A" 60
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online again"
 open_channel_one hc-hvr "$HC" 4 0
-check_again hc-hvr 0 expect_points 1/13/3,2/30/5
+check_again hc-hvr 0 expect_points 1/40/6
 wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb-ipc not online again"
 activate_window 1
 open_channel_one mb-ipc "$MB" 5 1
@@ -254,13 +327,20 @@ check_again mb-ipc 1 expect_unlisted_points 1/1/0,1/1/0
 
 # With hc-hvr gone (dropped, its answers garbled so that it cannot log in
 # again), the set-up opened on its window cannot read the cruises: a prompt
-# says so, and the list keeps the points read before.
+# says so, and the list keeps the points read before. A point added is told,
+# once, as not made because the device is not online.
 ctl misbehave hc-hvr garbage
 ctl drop hc-hvr
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr offline\$" 20 || fail "hc-hvr not seen offline"
 open_setup 0
 prompt_told "The camera's cruises could not be read\. .*" hc-hvr-unread
-expect_points hc-hvr 1/13/3,2/30/5 "hc-hvr: opened while the camera was away"
+expect_points hc-hvr 1/40/6 "hc-hvr: opened while the camera was away"
+fill m_spinPoint2 2
+click_widget "$DIALOG/.*m_btnAddPoint_2"
+prompt_told "The device is not online\." hc-hvr-add-away
+layout_trace
+[ -z "$(widget_box m_Tips)" ] || fail "an add while hc-hvr is away is told twice"
+expect_points hc-hvr 1/40/6 "hc-hvr: a point added while the camera was away"
 close_setup
 ctl misbehave hc-hvr none
 echo "ok: the set-up dialog and the camera agree on every point (screenshots in $OUT)"
