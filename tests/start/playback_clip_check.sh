@@ -29,10 +29,10 @@ ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 120 -c:
 NA=$(dev_id nb-archive)
 [ -n "$NA" ] || fail "seed catalogue changed"
 # An hour of the archive recorder's channel 1 today, in small pictures,
-# two a second, each a key picture: a clip of a few seconds is some
+# one a second, each a key picture: a clip of a few seconds is some
 # kilobytes, less than an AVI writer holds back before it writes.
 record_world "$T/clip.world" <<PLAN
-set world fps 2
+set world fps 1
 set world gop 1
 set nb-archive main-size 96x64
 record nb-archive 0 08:00:00 09:00:00 1
@@ -127,6 +127,9 @@ echo "ok: a clip that caught no picture is told and not kept"
 # in pane 0; the clip button, and Stop once the pane has shown a picture
 # more: the engine stops the stream only after the page has judged the
 # clip, which holds those pictures all the same.
+# The pointer leaves the bar first: a close by signal with it resting on a
+# button is a fault of its own.
+xdotool mousemove 5 5
 kill "$A"
 wait_exit "$A" 60
 [ "$RC" != timeout ] || fail "the client did not end"
