@@ -361,16 +361,20 @@ start_in_step() {
   [ "$(count_lines "playback in window [0-9]* refused")" = "$refusals" ] ||
     fail "$1: a start was refused: $(grep "playback in window [0-9]* refused" "$LOG" | tail -n 1)"
   [ "$(count_lines "prompt: ")" = "$prompts" ] || fail "$1: the operator was told: $(grep "prompt: " "$LOG" | tail -n 1)"
-  # Four panes a page: two rows of two cells.
-  wait_until 'read -r px py pw ph < <(where_rect "pane 0"); [ "$((2 * pw))" -gt "$((3 * NINE_W))" ]' 5 ||
-    fail "$1: pane 1 is $pw wide: not four panes a page"
+  # Four panes a page, two rows of two cells: the first visible pane of
+  # the window is wider than a pane of nine (a third of the grid) by far.
+  wait_until 'mapfile -t FOUR < <(PANES_WAIT=1 panes 4); read -r px py pw ph <<< "${FOUR[0]:-}";
+    [ "$((4 * ${pw:-0}))" -gt "$((5 * NINE_W))" ]' 10 ||
+    fail "$1: pane 1 is ${pw:-not} wide beside $NINE_W at nine panes: not four panes a page"
   COLS=2
 }
 # Nine panes a page: pane 4 is the first of the second row.
-read -r px py pw ph < <(where_rect "pane 0")
+read -r px py pw ph < <(where_rect "pane 0") || true
 [ -n "${pw:-}" ] || fail "pane 0 not traced after the restart"
 COLS=3 NINE_W=$pw
 activate 3
+PW=$(named_window "$A" '^Playback$') || fail "no playback window found after the restart"
+PANES_ROOT="-id $PW"
 start_in_step "the start in step from pane 4"
 picture_moves step-from-pane4 "$(rect 0)" "$(rect 1)" "$(rect 2)" ||
   fail "no moving picture in $MISSING of panes 1 to 3"

@@ -250,8 +250,12 @@ void CPlayBackDlg::FinishClip(int wnd) {
 }
 
 void CPlayBackDlg::ResetPane(int wnd) {
+  const bool inStep =
+      wnd == m_pPanegrid->GetCurrentWnd() && CPlaybackHandle::GetInstance()->SyncMode();
+  short h = 0, m = 0, s = 0, h2 = 0, m2 = 0, s2 = 0;
+  if (inStep) m_pPanegrid->GetSelectedTime(h, m, s, h2, m2, s2);
   m_pPanegrid->ResetWnd(wnd);
-  if (wnd != m_pPanegrid->GetCurrentWnd() || !CPlaybackHandle::GetInstance()->SyncMode()) return;
+  if (!inStep) return;
   // The panes in step are paused, stopped and sped up together from any
   // pane, so an empty one selected still offers those buttons; what needs
   // a picture of its own (clip, snapshot, sound) stays grey.
@@ -259,8 +263,10 @@ void CPlayBackDlg::ResetPane(int wnd) {
   SetButton(wnd, BTN_RECORD, -1);
   SetButton(wnd, BTN_CAPTURE, -1);
   SetButton(wnd, BTN_PLAY_PAUSE, GroupPaused() ? 1 : 0);
-  // The reset greyed the line: it keeps the searched day to seek in.
+  // The reset greyed the line and took its thumb to midnight: it keeps the
+  // searched day to seek in, and the thumb the time chosen on it.
   m_pPanegrid->SetTimerPeriod(m_dayColours.get());
+  m_pPanegrid->SetTimerSliderPose(h, m, s);
 }
 
 bool CPlayBackDlg::MakeCaptureFileName(int kind, int wnd, QString &path, int format) {

@@ -1554,6 +1554,8 @@ void TstPlaybackDlg::barOfAnEmptyPaneLeftOutReachesThePanesInStep() {
   searchChannels(m_wide, count);
   grid->SetActiveWnd(selected);
   QVERIFY(!m_dlg->findChild<QAbstractButton *>(button)->isEnabled());
+  short h = 8, m = 3, s = 0, h2 = 0, m2 = 0, s2 = 0;
+  grid->SetTimerSliderPose(h, m, s);  // where the operator double-clicks
   m_host.posted.clear();
   m_dlg->slot_StartTimePlayback();
   QCoreApplication::processEvents();
@@ -1569,6 +1571,12 @@ void TstPlaybackDlg::barOfAnEmptyPaneLeftOutReachesThePanesInStep() {
     QVERIFY2(m_dlg->findChild<QAbstractButton *>(name)->isEnabled(), name);
   QVERIFY(!m_dlg->findChild<QAbstractButton *>("m_saveBtn")->isEnabled());
   QVERIFY(!m_dlg->findChild<QAbstractButton *>("m_screenshotBtn")->isEnabled());
+  // The line keeps the searched day and its thumb the time chosen.
+  auto *dayLine = static_cast<CTimerSlider *>(m_dlg->findChild<QWidget *>("m_dayWidget"));
+  QVERIFY(dayLine->Bar()->Colors()[12 * 3600] != 0x80808080u);
+  h = m = s = 0;
+  grid->GetSelectedTime(h, m, s, h2, m2, s2);
+  QCOMPARE(QTime(h, m, s), QTime(8, 3, 0));
   auto *pressed = m_dlg->findChild<QAbstractButton *>(button);
   m_host.posted.clear();
   pressed->click();
