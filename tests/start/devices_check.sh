@@ -461,7 +461,7 @@ done
 device_field m_devPort 6077
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'DevName=\"port test\" Adress=\"127.0.1.77\" Port=\"6077\"' '$T/User/admin/data.xml'" 8 ||
-  { shot "$OUT/devices-port-valid-failed.png"; fail "port 6077 was not added: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+  { shot "$OUT/devices-port-valid-failed.png"; fail "port 6077 was not added: $(layout_trace; grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
 wait_until '[ -z "$(layout_trace; widget_box "DeviceInfoPage/(.*/)?m_devPort")" ]' 5 ||
   fail "the device dialog stayed open after the add"
 echo "ok: ports abc and 70000 are refused in words with the dialog kept open; 6077 is added"
@@ -483,7 +483,7 @@ sleep 0.3
 shot "$OUT/devices-serial-back-to-ip.png"
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'DevName=\"serial test\" Adress=\"127.0.1.78\"' '$T/User/admin/data.xml'" 8 ||
-  { shot "$OUT/devices-serial-failed.png"; fail "the device typed after a cloud id was not added: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+  { shot "$OUT/devices-serial-failed.png"; fail "the device typed after a cloud id was not added: $(layout_trace; grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
 grep -q 'MAC="" DevName="serial test"' "$T/User/admin/data.xml" ||
   fail "the added device holds a serial number: $(grep 'serial test' "$T/User/admin/data.xml")"
 echo "ok: nb-nvr's serial typed under the cloud type is not kept once IP is chosen again; the device is added"
