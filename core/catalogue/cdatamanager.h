@@ -108,8 +108,8 @@ class CDataManager {
   int firstGroup(GROUP_INFO &out);
   int nextGroup(GROUP_INFO &out);
   int getGroup(int id, GROUP_INFO &out);
-  // 1 when a group of any type other than `exceptId` has exactly that
-  // name (case included), else 0.
+  // 1 when a group of any type other than `exceptId` has that name, else
+  // 0. Case counts; the names are compared as one line (OneLineText).
   static const int kNoGroupId = -1;
   int groupNameExists(const QString &name, int exceptId = kNoGroupId);
   // The root group's id: the lowest id of the table (the first group);
@@ -132,6 +132,8 @@ class CDataManager {
   int removeGroupChannelsOfGroup(int group);
   int getGroupChannels(int &group, QList<Video_Channel> &list);
   int nextGroupChannels(int &group, QList<Video_Channel> &list);
+  // The video group named as `record` (compared as groupNameExists does):
+  // true, and its id in `record`.
   bool findVideoGroupByName(GROUP_INFO &record);
 
   // Run-time tables.

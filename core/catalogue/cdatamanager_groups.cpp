@@ -48,11 +48,13 @@ bool CDataManager::isRootGroup(const GROUP_INFO &group) {
 int CDataManager::groupNameExists(const QString &name, int exceptId) {
   // Under the lock: the table may change on another thread meanwhile.
   ZRecursiveLocker locker(&m_deviceLock);
-  // Spaces at a name's ends do not tell it apart (older files may hold
-  // such names).
-  const QString wanted = name.trimmed();
+  // Names that read the same are the same: spaces at the ends, a line
+  // break or a run of spaces inside (older files may hold such names) do
+  // not tell them apart.
+  const QString wanted = OneLineText(name);
   for (const GROUP_INFO &group : qAsConst(m_groups)) {
-    if (group.ID != exceptId && FieldText(group.OrgName, sizeof group.OrgName).trimmed() == wanted)
+    if (group.ID != exceptId &&
+        OneLineText(FieldText(group.OrgName, sizeof group.OrgName)) == wanted)
       return 1;
   }
   return 0;

@@ -120,9 +120,12 @@ int CDataManager::nextGroupChannels(int &group, QList<Video_Channel> &list) {
 
 bool CDataManager::findVideoGroupByName(GROUP_INFO &record) {
   ZRecursiveLocker locker(&m_deviceLock);
-  const QString name = FieldText(record.OrgName, sizeof record.OrgName);
+  // Compared as group names are (groupNameExists): a name an older
+  // version stored with a space after it is still found by its words.
+  const QString name = OneLineText(FieldText(record.OrgName, sizeof record.OrgName));
   for (const GROUP_INFO &group : qAsConst(m_groups)) {
-    if (group.OrgType == kVideoGroup && FieldText(group.OrgName, sizeof group.OrgName) == name) {
+    if (group.OrgType == kVideoGroup &&
+        OneLineText(FieldText(group.OrgName, sizeof group.OrgName)) == name) {
       record.ID = group.ID;
       return true;
     }

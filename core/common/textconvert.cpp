@@ -139,6 +139,13 @@ QString FieldText(const char *field, size_t width) {
   return QString::fromUtf8(field, int(length));
 }
 
+QString OneLineText(const QString &text) {
+  QString line = text;
+  for (QChar &c : line)
+    if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+  return line.simplified();
+}
+
 void SplitPath(const QString &path, QString *folder, QString *name) {
   const int slash = path.lastIndexOf(QLatin1Char('/'));
   if (folder) *folder = slash < 0 ? QString() : path.left(slash);

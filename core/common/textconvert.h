@@ -34,6 +34,9 @@ void CopyText(char *field, size_t width, const QString &text);
 void CopyText(char *field, size_t width, const char *text);
 // A fixed field as text (stops at the terminator or the width).
 QString FieldText(const char *field, size_t width);
+// A name as one line: every control character (a pasted line break, a tab)
+// becomes a space, the ends are trimmed and each inner run of spaces is one.
+QString OneLineText(const QString &text);
 
 // Splits at the last "/": folder before it, name after it (the whole path
 // is the name when there is no "/").

@@ -244,7 +244,8 @@ echo "ok: the group editor's rename starts from the group's name and reaches dat
 # "Yard" is added below the root; a second "Yard", and renaming Yard to the
 # root's name, are each refused with the reason, and data.xml keeps one
 # group of each name. A name of spaces only and "Yard " (a space after it)
-# are refused as well, and data.xml stays as it was.
+# are refused as well, and so is a name of 64 letters (the field holds 63
+# bytes); data.xml stays as it was.
 # group_action ROW ENTRY SHOT: the group editor's menu on row ROW (a path of
 # tree texts), entry ENTRY chosen; SHOT names the picture of a failure.
 group_action() {
@@ -282,6 +283,9 @@ add_named "   " group-add-blank
 prompt_told "Enter a group name\." group-add-blank
 add_named "Yard " group-add-trailing-space
 refusal_told group-add-trailing-space
+# One letter more than the name field holds: refused with what fits.
+add_named "$(printf 'Yard%.0s' $(seq 1 16))" group-add-too-long
+prompt_told "The group name is too long: only its first 63 characters fit\." group-add-too-long
 group_action Root2/Yard "Edit group" rename-blank
 wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the blank rename"
 xdotool type --delay 30 "  "
@@ -290,7 +294,7 @@ prompt_told "Enter a group name\." group-rename-blank
 wait_item m_groupTree Root2/Yard 5 > /dev/null || fail "the refused blank rename changed the tree"
 cmp -s "$T/data-named.xml" "$T/User/admin/data.xml" ||
   fail "a refused name changed data.xml: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
-echo "ok: a group name in use, with a space after it, or blank is refused on add and on rename, with the reason"
+echo "ok: a group name in use, with a space after it, blank or too long is refused on add and on rename, with the reason"
 
 # ---- 7. The root group deleted, then a device added -------------------------
 # Deleting the root empties it (its sub-groups and devices go) and keeps it,
@@ -435,6 +439,54 @@ cloud_add_refused "p2p twin" "$P2P_ID" "same cloud ID as nb-p2p" devices-hand-ad
   [ "$(grep -c "Adress=\"$P2P_ID\"" "$T/User/admin/data.xml")" = 1 ] ||
   fail "a refused device reached data.xml: $(grep -o 'DevName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
 echo "ok: nb-nvr at $NVR_HOST:$NVR_PORT, nb-ipc at 127.0.0.1:$IPC_PORT and nb-p2p's cloud id $P2P_ID typed in again are refused, each with its reason"
+
+# ---- 9b. A port that is no port; a serial number typed under a cloud type --
+# A hand add with port "abc", then 70000, is refused in words and the dialog
+# stays open with nothing stored; port 6077 then adds it. nb-nvr's serial
+# number typed as a cloud id, then the login type switched back to IP and a
+# new address typed: added, with no serial number of its own.
+# stored_devices: how many devices data.xml holds.
+stored_devices() { grep -c '<Device ' "$T/User/admin/data.xml"; }
+open_add_dialog devices-port
+device_field m_devName "port test"
+device_field m_devIp 127.0.1.77
+for p in abc 70000; do
+  device_field m_devPort "$p"
+  click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+  prompt_told "The port must be a number from 1 to 65535\." "devices-port-$p"
+  wait_widget 'DeviceInfoPage/(.*/)?m_devPort' 5 > /dev/null ||
+    { shot "$OUT/devices-port-$p-closed.png"; fail "the device dialog did not stay open with port $p"; }
+  [ "$(stored_devices)" = "$MANAGED" ] || fail "port $p reached data.xml"
+done
+device_field m_devPort 6077
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+wait_until "grep -q 'DevName=\"port test\" Adress=\"127.0.1.77\" Port=\"6077\"' '$T/User/admin/data.xml'" 8 ||
+  { shot "$OUT/devices-port-valid-failed.png"; fail "port 6077 was not added: $(layout_trace; grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+wait_until '[ -z "$(layout_trace; widget_box "DeviceInfoPage/(.*/)?m_devPort")" ]' 5 ||
+  fail "the device dialog stayed open after the add"
+echo "ok: ports abc and 70000 are refused in words with the dialog kept open; 6077 is added"
+NVR_SERIAL=$(grep -o 'MAC="[^"]*" DevName="nb-nvr"' "$T/User/admin/data.xml" | sed 's/MAC="\([^"]*\)".*/\1/')
+[ -n "$NVR_SERIAL" ] || fail "data.xml holds nb-nvr without a serial number"
+open_add_dialog devices-serial
+click_widget 'DeviceInfoPage/(.*/)?m_cmbLoginType'
+xdotool key --clearmodifiers End Return
+wait_widget 'DeviceInfoPage/(.*/)?labemac_serial' 5 'Cloud ID:' > /dev/null ||
+  { shot "$OUT/devices-serial-no-cloud-type.png"; fail "the cloud login type was not chosen"; }
+device_field m_macAdd "$NVR_SERIAL"
+click_widget 'DeviceInfoPage/(.*/)?m_cmbLoginType'
+xdotool key --clearmodifiers Home Return
+wait_widget 'DeviceInfoPage/(.*/)?labemac_serial' 5 'MAC:' > /dev/null ||
+  { shot "$OUT/devices-serial-no-ip-type.png"; fail "the IP login type was not chosen again"; }
+device_field m_devName "serial test"
+device_field m_devIp 127.0.1.78
+sleep 0.3
+shot "$OUT/devices-serial-back-to-ip.png"
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+wait_until "grep -q 'DevName=\"serial test\" Adress=\"127.0.1.78\"' '$T/User/admin/data.xml'" 8 ||
+  { shot "$OUT/devices-serial-failed.png"; fail "the device typed after a cloud id was not added: $(layout_trace; grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+grep -q 'MAC="" DevName="serial test"' "$T/User/admin/data.xml" ||
+  fail "the added device holds a serial number: $(grep 'serial test' "$T/User/admin/data.xml")"
+echo "ok: nb-nvr's serial typed under the cloud type is not kept once IP is chosen again; the device is added"
 
 # ---- 10. A device edited to be reached otherwise ---------------------------
 # A search marks every found device as managed, nb-p2p's row (127.0.1.4) by

@@ -258,6 +258,11 @@ void DeviceInfoPage::slot_OnChangeLoginType(int index) {
   if (mode <= kConnectDomain) {
     labemac_serial->setText(DevText("Dev.Device MAC:"));
     m_macAdd->setEnabled(false);
+    // What the field took under a cloud login type is a cloud id or a
+    // serial number, not this device's MAC: it is neither stored nor
+    // matched as one.
+    if (m_macFieldHoldsCloudId) m_macAdd->clear();
+    m_macFieldHoldsCloudId = false;
     const QString mac = Field(m_devInfo->MAC, sizeof m_devInfo->MAC);
     if (m_mode != kModeAddNew && !mac.isEmpty()) m_macAdd->setText(mac);
     m_devIp->setEnabled(true);
@@ -270,6 +275,7 @@ void DeviceInfoPage::slot_OnChangeLoginType(int index) {
         DevText(mode == kConnectSerial ? "Dev.Device Serial Num:" : "Dev.Device Cloud ID:"));
     m_macAdd->setEnabled(true);
     m_macAdd->clear();
+    m_macFieldHoldsCloudId = true;
     m_devIp->setEnabled(false);
     m_devPort->setEnabled(false);
     setAddressRowVisible(false);
@@ -285,7 +291,7 @@ int DeviceInfoPage::ShowTipText(const QString &text) {
 }
 
 void DeviceInfoPage::onOkClicked() {
-  const QString name = m_devName->text().simplified();
+  const QString name = OneLineText(m_devName->text());
   const QString address = m_devIp->text().simplified();
   const QString cloudId = m_macAdd->text().simplified();
   const QString portText = m_devPort->text().simplified();
@@ -298,6 +304,10 @@ void DeviceInfoPage::onOkClicked() {
     if (address.isEmpty() || address.toUtf8().size() > 256)
       return void(ShowTip("Tip.DomainName or Ip address error"));
     if (portText.isEmpty()) return void(ShowTip("Tip.Port cann't be null"));
+    // A stored device keeps its port (the field is locked while editing);
+    // a port the operator gives is one a login can reach.
+    if (m_mode != kModeEdit && PortOfText(portText) == 0)
+      return void(ShowTip("Tip.The port is not valid!"));
   } else if (cloudId.isEmpty()) {
     return void(ShowTip("Tip.Serial Num cann't be null"));
   }

@@ -48,6 +48,9 @@ class DeviceInfoPage : public CTitleDialog {
   int m_rootGroupId = 0;
   int m_mode = 0;
   CDeviceRelays m_relays;
+  // The MAC-row field holds a cloud id or serial number (a cloud or serial
+  // login type is shown), not the device's MAC.
+  bool m_macFieldHoldsCloudId = false;
 
   QWidget *m_form = nullptr;
   QGridLayout *gridLayout = nullptr;

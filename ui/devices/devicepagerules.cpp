@@ -230,6 +230,13 @@ QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused) {
 
 void PostDeviceLog(const QString &text) { PostOperatorLog(text); }
 
+int PortOfText(const QString &text) {
+  constexpr int kHighestPort = 65535;
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  return ok && value >= 1 && value <= kHighestPort ? value : 0;
+}
+
 QString CheckNetworkSetup(const QString &address, const QString &mask, const QString &gateway,
                           const QString &port) {
   quint32 ip = 0, netmask = 0, gw = 0;
@@ -243,9 +250,7 @@ QString CheckNetworkSetup(const QString &address, const QString &mask, const QSt
   if (!gatewayText.isEmpty() &&
       (!ParseIpv4(gatewayText, &gw) || (gw != 0 && (gw & netmask) != (ip & netmask))))
     return QStringLiteral("Tip.The gateway is not in the subnet!");
-  bool ok = false;
-  const int value = port.trimmed().toInt(&ok);
-  if (!ok || value < 1 || value > 65535) return QStringLiteral("Tip.The port is not valid!");
+  if (PortOfText(port) == 0) return QStringLiteral("Tip.The port is not valid!");
   return QString();
 }
 

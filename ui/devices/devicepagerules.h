@@ -90,9 +90,13 @@ QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused);
 // posted as it is.
 void PostDeviceLog(const QString &text);
 
+// A port typed for a device: a decimal number from 1 to 65535, spaces at
+// its ends allowed. The port, or 0 when the text is none.
+int PortOfText(const QString &text);
+
 // Network set-up of a found device: dotted IPv4 address, a contiguous mask,
 // the gateway inside the address's subnet or none (empty or 0.0.0.0), port
-// 1 to 65535. The first fault as a language key, or an empty text when all
+// as PortOfText. The first fault as a language key, or an empty text when all
 // is well.
 QString CheckNetworkSetup(const QString &address, const QString &mask, const QString &gateway,
                           const QString &port);

@@ -18,7 +18,6 @@
 #include "devicetreerules.h"
 #include "groupnames.h"
 #include "livelog.h"
-#include "textconvert.h"
 #include "tipsdlg.h"
 
 namespace {
@@ -177,14 +176,15 @@ void CDeviceTreeHandlers::EditGroup(const Tree_Item_Node &node, QTreeWidgetItem 
   // The group may have gone while the dialog ran.
   CDataManager *dm = CDataManager::instance();
   if (dm->getGroup(node.ID, group) != 0 || !m_tree->isLiveItem(item)) return;
-  CopyText(group.OrgName, sizeof group.OrgName, name);
-  // The main window's rename checks the name as every path that names a
-  // group does.
-  const int result = m_calls.editGroup ? m_calls.editGroup(group) : kGroupRefused;
-  if (result == kGroupNameInUse || result == kGroupNameBlank) {
+  // The name is taken and checked as every path that names a group does.
+  int fitting = 0;
+  int result = PutGroupName(&group, name, &fitting);
+  if (result == kGroupChanged)
+    result = m_calls.editGroup ? m_calls.editGroup(group) : kGroupRefused;
+  if (IsGroupNameRefusal(result)) {
     TipsDlg tips;
-    tips.ShowTips(Tr(QLatin1String(GroupRefusalKey(result, nullptr))),
-                  Tr(QStringLiteral("Dev.Dev manage")), true, 0);
+    tips.ShowTips(GroupRefusalText(result, nullptr, fitting), Tr(QStringLiteral("Dev.Dev manage")),
+                  true, 0);
     return;
   }
   // The item shows the name as stored.

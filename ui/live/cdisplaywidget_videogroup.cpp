@@ -5,7 +5,6 @@
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "groupnames.h"
-#include "textconvert.h"
 #include "tipsdlg.h"
 
 void CDisplayWidget::SaveAsVideoGroup() {
@@ -17,9 +16,11 @@ void CDisplayWidget::SaveAsVideoGroup() {
   GROUP_INFO group;
   group.ID = 0;
   group.OrgType = kVideoGroup;
-  CopyText(group.OrgName, sizeof group.OrgName, name);
-  int rule = CheckGroupName(&group);
-  const bool existing = rule != kGroupNameBlank && dm->findVideoGroupByName(group);
+  int fitting = 0;
+  int rule = PutGroupName(&group, name, &fitting);
+  if (rule == kGroupChanged) rule = CheckGroupName(&group);
+  const bool existing =
+      (rule == kGroupChanged || rule == kGroupNameInUse) && dm->findVideoGroupByName(group);
   if (!existing && rule == kGroupChanged) {
     // A video group hangs under the catalogue's root group, whatever its
     // id: under a parent the catalogue lacks it would never reach the
@@ -30,8 +31,8 @@ void CDisplayWidget::SaveAsVideoGroup() {
   }
   if (!existing && rule != kGroupChanged) {
     TipsDlg tips;
-    tips.ShowTips(Text(GroupRefusalKey(rule, "Tip.Add Group error!")), Text("Dev.Dev manage"), true,
-                  0);
+    tips.ShowTips(GroupRefusalText(rule, "Tip.Add Group error!", fitting), Text("Dev.Dev manage"),
+                  true, 0);
     return;
   }
   CPlayWndInfo *record = m_context->liveWndInfo(m_context->m_activeLiveWnd);

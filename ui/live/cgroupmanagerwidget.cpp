@@ -15,7 +15,6 @@
 #include "groupnames.h"
 #include "livelog.h"
 #include "qmytreewidget.h"
-#include "textconvert.h"
 #include "tipsdlg.h"
 
 namespace {
@@ -134,6 +133,11 @@ int CGroupManagerWidget::tips(const char *textKey, const char *titleKey, bool wi
   return dialog.ShowTips(Tr(textKey), Tr(titleKey), !withCancel, 0);
 }
 
+void CGroupManagerWidget::tellRefusal(int result, const char *otherKey, int fitting) {
+  TipsDlg dialog(this);
+  dialog.ShowTips(GroupRefusalText(result, otherKey, fitting), Tr("Dev.Dev manage"), true, 0);
+}
+
 bool CGroupManagerWidget::askName(QString *name) {
   return m_askName ? m_askName(name) : CGroupAddDialog::AskName(this, name);
 }
@@ -201,11 +205,12 @@ void CGroupManagerWidget::slot_AddGroup() {
   GROUP_INFO group;
   group.OrgID = parent->ID;
   group.ID = 0;
-  CopyText(group.OrgName, sizeof group.OrgName, name);
+  int fitting = 0;
+  int result = PutGroupName(&group, name, &fitting);
   group.OrgType = kOrganisationGroup;
-  const int result = m_relays.add ? m_relays.add(&group) : kGroupRefused;
+  if (result == kGroupChanged) result = m_relays.add ? m_relays.add(&group) : kGroupRefused;
   if (result != kGroupChanged) {
-    tips(GroupRefusalKey(result, "Tip.Add Group error!"), "Dev.Dev manage", false);
+    tellRefusal(result, "Tip.Add Group error!", fitting);
     return;
   }
   selected->addChild(newGroupItem(group));
@@ -219,13 +224,14 @@ void CGroupManagerWidget::slot_EditGroup() {
   GROUP_INFO group;
   // Read again: the group may have gone while the dialog ran.
   if (!node || CDataManager::instance()->getGroup(node->ID, group) != 0) return;
-  CopyText(group.OrgName, sizeof group.OrgName, name);
-  const int result = m_relays.edit ? m_relays.edit(group) : kGroupRefused;
-  if (result == kGroupNameInUse || result == kGroupNameBlank) {
-    tips(GroupRefusalKey(result, nullptr), "Dev.Dev manage", false);
+  int fitting = 0;
+  int result = PutGroupName(&group, name, &fitting);
+  if (result == kGroupChanged) result = m_relays.edit ? m_relays.edit(group) : kGroupRefused;
+  if (IsGroupNameRefusal(result)) {
+    tellRefusal(result, nullptr, fitting);
     return;
   }
-  // The item shows the name as stored (trimmed, cut to the field).
+  // The item shows the name as stored (one line).
   if (CDataManager::instance()->getGroup(group.ID, group) == 0)
     selected->setText(0, GroupText(group));
 }

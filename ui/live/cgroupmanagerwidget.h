@@ -68,6 +68,8 @@ class CGroupManagerWidget : public QWidget {
   const Tree_Item_Node *selectedAndNamed(QTreeWidgetItem **selected, QString *name,
                                          bool fromItsName = false);
   int tips(const char *textKey, const char *titleKey, bool withCancel);
+  // Tells a group change refused by `result` (GroupRefusalText).
+  void tellRefusal(int result, const char *otherKey, int fitting = 0);
 
   QVBoxLayout *verticalLayout_2 = nullptr;
   QWidget *m_backWidget = nullptr;

@@ -783,9 +783,11 @@ class DataManagerTest : public QObject {
     QVERIFY(!m->findVideoGroupByName(east));
   }
 
-  // Names compare exactly (case included) but for spaces at their ends
-  // (older files hold such names: "Annex " here), leaving out the group
-  // asked about: a group renamed to its own name is no clash.
+  // Names compare exactly (case included) but as one line: spaces at their
+  // ends, line breaks and runs of spaces do not tell them apart (older
+  // files hold such names: "Annex " and "Gate<line feed>North" here),
+  // leaving out the group asked about: a group renamed to its own name is
+  // no clash.
   void groupNameLeavesOutTheGroupAsked_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("except");
@@ -800,6 +802,12 @@ class DataManagerTest : public QObject {
         << "Annex" << int(CDataManager::kNoGroupId) << 1;
     QTest::newRow("the same with the space") << "Annex " << 3 << 1;
     QTest::newRow("the same in other case") << "annex" << int(CDataManager::kNoGroupId) << 0;
+    QTest::newRow("a name stored with a line break")
+        << "Gate North" << int(CDataManager::kNoGroupId) << 1;
+    QTest::newRow("a tab for the line break") << "Gate\tNorth" << 3 << 1;
+    QTest::newRow("two spaces for the line break")
+        << "Gate  North" << int(CDataManager::kNoGroupId) << 1;
+    QTest::newRow("the words run together") << "GateNorth" << int(CDataManager::kNoGroupId) << 0;
   }
   void groupNameLeavesOutTheGroupAsked() {
     QFETCH(QString, name);
@@ -809,7 +817,37 @@ class DataManagerTest : public QObject {
     annex.OrgID = 3;
     CopyText(annex.OrgName, sizeof annex.OrgName, "Annex ");
     QVERIFY(m->addGroup(annex) > 0);
+    GROUP_INFO gate;
+    gate.OrgID = 3;
+    CopyText(gate.OrgName, sizeof gate.OrgName, "Gate\nNorth");
+    QVERIFY(m->addGroup(gate) > 0);
     QTEST(m->groupNameExists(name, except), "exists");
+  }
+
+  // A video group is found by its name read as one line, also one an older
+  // version stored with a space after it ("Cams ").
+  void videoGroupIsFoundByItsNameAsOneLine_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("found");  // the group's id, 0 for none
+    QTest::newRow("as stored") << "Cams " << 20;
+    QTest::newRow("without the space") << "Cams" << 20;
+    QTest::newRow("with a line break") << "Cams\n" << 20;
+    QTest::newRow("other case") << "cams" << 0;
+    QTest::newRow("an organisation group's name") << "East" << 0;
+  }
+  void videoGroupIsFoundByItsNameAsOneLine() {
+    QFETCH(QString, name);
+    QFETCH(int, found);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    GROUP_INFO cams;
+    cams.OrgID = 1;
+    cams.OrgType = kVideoGroup;
+    CopyText(cams.OrgName, sizeof cams.OrgName, "Cams ");
+    QCOMPARE(m->addGroup(cams), 20);
+    GROUP_INFO asked;
+    CopyText(asked.OrgName, sizeof asked.OrgName, name);
+    QCOMPARE(m->findVideoGroupByName(asked), found != 0);
+    if (found) QCOMPARE(asked.ID, found);
   }
 
   void videoGroupChannels() {

@@ -281,6 +281,34 @@ class CommonHelpersTest : public QObject {
     QCOMPARE(FieldText(field, sizeof field), QString(63, QLatin1Char('n')));
   }
 
+  // A name pasted with line breaks or other control characters reads as
+  // one line of single spaces; everything else is kept as typed.
+  void oneLineTextMakesEveryControlCharacterASpace_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("line feed") << "Gate\nNorth"
+                               << "Gate North";
+    QTest::newRow("carriage return and line feed") << "Gate\r\nNorth"
+                                                   << "Gate North";
+    QTest::newRow("tab between spaces") << "Gate \t North"
+                                        << "Gate North";
+    QTest::newRow("bell and escape") << QStringLiteral("Gate\u0007North\u001b") << "Gate North";
+    QTest::newRow("delete and C1 control")
+        << QStringLiteral("Gate\u007fNorth\u0085") << "Gate North";
+    QTest::newRow("line separator") << QStringLiteral("Gate\u2028North") << "Gate North";
+    QTest::newRow("ends trimmed") << "  Gate  "
+                                  << "Gate";
+    QTest::newRow("markup and letters kept")
+        << QStringLiteral("<b>&amp; \u0421\u0435\u0432\u0435\u0440</b>")
+        << QStringLiteral("<b>&amp; \u0421\u0435\u0432\u0435\u0440</b>");
+    QTest::newRow("only controls") << "\n\t\r"
+                                   << "";
+  }
+  void oneLineTextMakesEveryControlCharacterASpace() {
+    QFETCH(QString, text);
+    QTEST(OneLineText(text), "line");
+  }
+
   void splitPathAndParentRelative() {
     QString folder, name;
     SplitPath(QStringLiteral("/a/b/c.xml"), &folder, &name);

@@ -132,7 +132,8 @@ class TestDeviceAddPage : public QObject {
       QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), QString("8000"));
       // No device password is offered from built-in defaults.
       QCOMPARE(child<QLineEdit>(&dialog, "m_passWord")->text(), QString());
-      fill(dialog, "m_devName", "  Back   door ");
+      // A pasted line break or other control character reads as a space.
+      fill(dialog, "m_devName", QStringLiteral("  Back \u0007  door\n"));
       fill(dialog, "m_devIp", " 127.0.9.77 ");
       fill(dialog, "m_userName", " op er ");
       fill(dialog, "m_passWord", "p  w ");
@@ -417,6 +418,178 @@ class TestDeviceAddPage : public QObject {
     dialog.onOkClicked();
     QCOMPARE(tips.texts().size(), 1);
     QTEST(tips.texts().first(), "tip");
+  }
+
+  // A hand add takes ports 1 to 65535; anything else is refused in words,
+  // the dialog stays open with what was typed and nothing is stored. A
+  // cloud login type takes no port and stores 0.
+  void portOutsideOneTo65535IsRefused_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("stored");  // 0: refused
+    QTest::newRow("letters") << 0 << "abc" << 0;
+    QTest::newRow("above 65535") << 0 << "70000" << 0;
+    QTest::newRow("65536") << 0 << "65536" << 0;
+    QTest::newRow("zero") << 0 << "0" << 0;
+    QTest::newRow("negative") << 0 << "-80" << 0;
+    QTest::newRow("digits and letters") << 0 << "80a" << 0;
+    QTest::newRow("two numbers") << 0 << "80 81" << 0;
+    QTest::newRow("domain name, above 65535") << 1 << "99999" << 0;
+    QTest::newRow("lowest") << 0 << "1" << 1;
+    QTest::newRow("highest") << 0 << "65535" << 65535;
+    QTest::newRow("spaces at the ends") << 0 << " 8000 " << 8000;
+    QTest::newRow("domain name") << 1 << "37777" << 37777;
+    QTest::newRow("cloud id, no port") << 3 << "" << -1;  // -1: added with port 0
+  }
+  void portOutsideOneTo65535IsRefused() {
+    QFETCH(int, mode);
+    QFETCH(QString, port);
+    QFETCH(int, stored);
+    devicestest::World world;
+    devicestest::Tips tips;
+    CDataManager *dm = world.dm();
+    QCOMPARE(dm->saveDeviceFile(), 0);
+    const QByteArray before = readFile(world.data());
+    CAppContext::instance()->m_p2pEnabled = 1;
+    DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
+    dialog.setRelays(devicestest::World::relays());
+    dialog.SetDeviceInfo(1, nullptr, false);
+    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+    login->setCurrentIndex(login->findData(qlonglong(mode)));
+    QCOMPARE(login->currentData().toInt(), mode);
+    fill(dialog, "m_devName", "Porter");
+    fill(dialog, IsCloudMode(mode) ? "m_macAdd" : "m_devIp",
+         IsCloudMode(mode) ? "CLOUD0099" : "127.0.9.88");
+    if (!IsCloudMode(mode)) fill(dialog, "m_devPort", port);
+    dialog.show();
+    dialog.onOkClicked();
+    if (stored == 0) {
+      QCOMPARE(tips.texts(), QStringList{"Tip.The port is not valid!"});
+      QVERIFY(dialog.isVisible());
+      QVERIFY(dialog.result() != QDialog::Accepted);
+      QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), port);
+      QVERIFY(takeOperatorLog().isEmpty());
+      QCOMPARE(dm->saveDeviceFile(), 0);
+      QCOMPARE(readFile(world.data()), before);
+      return;
+    }
+    QCOMPARE(tips.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    world.load();
+    DEVICE_INFO *added = nullptr;
+    for (DEVICE_INFO *d = world.dm()->firstDevice(); d; d = world.dm()->nextDevice()) {
+      if (!added && FieldText(d->DevName, sizeof d->DevName) == QLatin1String("Porter"))
+        added = d;
+      else
+        ReleaseDevice(d);
+    }
+    QVERIFY(added);
+    QCOMPARE(added->Port, stored < 0 ? 0 : stored);
+    QCOMPARE(added->bIp, mode);
+    ReleaseDevice(added);
+  }
+
+  // Only the fields of the login type chosen last are stored and matched:
+  // what the MAC-row field took under a cloud login type (a managed
+  // device's serial number here) is neither the MAC of a device added by
+  // its address nor matched as one. The MAC typed for an address login
+  // type stays its own, and a found device keeps its reported MAC.
+  void onlyTheChosenLoginTypesFieldsAreStored_data() {
+    QTest::addColumn<bool>("found");  // the dialog of a found device
+    QTest::addColumn<QString>("foundMac");
+    QTest::addColumn<QString>("macFirst");    // typed under IP before any switch
+    QTest::addColumn<QString>("cloudTyped");  // typed under a cloud type; empty: no switch
+    QTest::addColumn<int>("mode");            // the login type chosen last
+    QTest::addColumn<QString>("tip");         // empty: added
+    QTest::addColumn<QString>("storedMac");
+    const QString vault =
+        "Tip.The device has not been added: Tip.It has the serial number of the managed device "
+        "Vault.";
+    const struct {
+      const char *row;
+      bool found;
+      const char *foundMac, *macFirst, *cloudTyped;
+      int mode;
+      bool refused;
+      const char *storedMac;
+    } rows[] = {
+        {"a serial under the cloud type, then IP", false, "", "", "SN0040", 0, false, ""},
+        {"a serial under the cloud type, then the domain type", false, "", "", "SN0040", 1, false,
+         ""},
+        {"a MAC under IP, then a serial under the cloud type, then IP", false, "",
+         "00:11:22:33:44:55", "SN0040", 0, false, ""},
+        {"a MAC under IP, then the domain type", false, "", "00:11:22:33:44:55", "", 1, false,
+         "00:11:22:33:44:55"},
+        {"the managed serial as the MAC under IP", false, "", "SN0040", "", 0, true, ""},
+        {"found device without a MAC, a serial under the cloud type, then IP", true, "", "",
+         "SN0040", 0, false, ""},
+        {"found device keeps its MAC over a cloud type and back", true, "AA:BB:CC:00:00:01", "",
+         "SN0040", 0, false, "AA:BB:CC:00:00:01"},
+    };
+    for (const auto &r : rows)
+      QTest::newRow(r.row) << r.found << QString(r.foundMac) << QString(r.macFirst)
+                           << QString(r.cloudTyped) << r.mode << (r.refused ? vault : QString())
+                           << QString(r.storedMac);
+  }
+  void onlyTheChosenLoginTypesFieldsAreStored() {
+    QFETCH(bool, found);
+    QFETCH(QString, foundMac);
+    QFETCH(QString, macFirst);
+    QFETCH(QString, cloudTyped);
+    QFETCH(int, mode);
+    QFETCH(QString, tip);
+    QFETCH(QString, storedMac);
+    devicestest::World world;
+    devicestest::Tips tips;
+    CDataManager *dm = world.dm();
+    DEVICE_INFO vault;
+    vault.bIp = kConnectSerial;
+    vault.OrgID = 4;
+    CopyText(vault.DevName, sizeof vault.DevName, "Vault");
+    CopyText(vault.MAC, sizeof vault.MAC, "SN0040");
+    QVERIFY(dm->addDevice(&vault) > 0);
+    QCOMPARE(dm->saveDeviceFile(), 0);
+    const QByteArray before = readFile(world.data());
+
+    CAppContext::instance()->m_p2pEnabled = 1;
+    DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
+    dialog.setRelays(devicestest::World::relays());
+    DEVICE_INFO record;
+    CopyText(record.Adress, sizeof record.Adress, "127.0.9.78");
+    CopyText(record.MAC, sizeof record.MAC, foundMac);
+    record.Port = 6078;
+    record.OrgID = 1;
+    dialog.SetDeviceInfo(1, found ? &record : nullptr, found);
+    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+    if (!macFirst.isEmpty()) fill(dialog, "m_macAdd", macFirst);
+    if (!cloudTyped.isEmpty()) {
+      login->setCurrentIndex(login->findData(qlonglong(kConnectCloud1)));
+      QVERIFY(child<QLineEdit>(&dialog, "m_macAdd")->isEnabled());
+      fill(dialog, "m_macAdd", cloudTyped);
+    }
+    login->setCurrentIndex(login->findData(qlonglong(mode)));
+    QCOMPARE(login->currentData().toInt(), mode);
+    fill(dialog, "m_devName", "Fresh");
+    fill(dialog, "m_devIp", "127.0.9.78");
+    fill(dialog, "m_devPort", "6078");
+    dialog.show();
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts().join(QLatin1Char('|')), tip);  // the texts told, if any
+    if (!tip.isEmpty()) {
+      QVERIFY(dialog.isVisible());
+      QCOMPARE(dm->saveDeviceFile(), 0);
+      QCOMPARE(readFile(world.data()), before);
+      return;
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    world.load();
+    DEVICE_INFO *added = world.dm()->getDeviceByAddress(QStringLiteral("127.0.9.78:6078"));
+    QVERIFY(added);
+    QCOMPARE(added->bIp, mode);
+    QCOMPARE(FieldText(added->MAC, sizeof added->MAC), storedMac);
+    ReleaseDevice(added);
   }
 
   void cloudLoginTypeHidesAddressAndPort() {

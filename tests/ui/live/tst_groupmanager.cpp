@@ -88,17 +88,41 @@ class TestGroupManager : public QObject {
     QCOMPARE(editor.widget.dump(), before);
   }
 
-  void addedGroupIsStoredAndShownCutToItsField() {
+  // A name is stored whole or not at all: one longer than the 63 bytes of
+  // the name field is refused with the number of its characters that fit,
+  // and the tree stays as it was.
+  void addedGroupIsStoredWholeOrRefusedWithWhatFits_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tip");  // empty: stored
+    // Two-byte characters: 31 take 62 bytes, 32 take 64.
+    QTest::newRow("31 two-byte characters") << QString(31, QChar(0x00E9)) << QString();
+    QTest::newRow("32 two-byte characters")
+        << QString(32, QChar(0x00E9))
+        << "Tip.The group name is too long: only its first 31 characters fit.";
+    QTest::newRow("40 two-byte characters")
+        << QString(40, QChar(0x00E9))
+        << "Tip.The group name is too long: only its first 31 characters fit.";
+  }
+  void addedGroupIsStoredWholeOrRefusedWithWhatFits() {
+    QFETCH(QString, name);
+    QFETCH(QString, tip);
     livetest::World world;
     Editor editor;
     editor.select(QStringLiteral("B"));
-    // 40 two-byte characters: 80 bytes, cut to 31 characters (62 bytes).
-    editor.answer = QString(40, QChar(0x00E9));
+    const QString before = editor.widget.dump();
+    editor.answer = name;
     editor.widget.slot_AddGroup();
+    const QString cut = QString(31, QChar(0x00E9));
+    if (!tip.isEmpty()) {
+      QCOMPARE(editor.seam.shown.size(), 1);
+      QCOMPARE(editor.seam.shown[0].second, tip);
+      QCOMPARE(editor.widget.dump(), before);
+      QCOMPARE(CDataManager::instance()->groupNameExists(cut), 0);
+      return;
+    }
     QVERIFY(editor.seam.shown.isEmpty());
-    const QString stored = QString(31, QChar(0x00E9));
-    QVERIFY(editor.widget.dump().contains(QStringLiteral("      %1 [0:").arg(stored)));
-    QCOMPARE(CDataManager::instance()->groupNameExists(stored), 1);
+    QVERIFY(editor.widget.dump().contains(QStringLiteral("      %1 [0:").arg(name)));
+    QCOMPARE(CDataManager::instance()->groupNameExists(name), 1);
   }
 
   void noSelectionAsksForTheParent() {

@@ -1,8 +1,9 @@
 // Every path that names a group follows one rule: the group editor's add
 // and rename (the devices page), the live tree's Edit Group and a live
-// window's Save as video group store the name trimmed, refuse a blank name
-// and another group's name, and say why; a refusal leaves data.xml as it
-// was.
+// window's Save as video group store the name as one line (a line break or
+// other control character a space, the ends trimmed), refuse a blank name,
+// another group's name and a name the field cannot hold whole, and say
+// why; a refusal leaves data.xml as it was.
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -33,12 +34,31 @@ constexpr int kWindow = 4;
 constexpr int kSaveAsVideoGroup = 7;  // the window menu's entry
 const char kBlank[] = "Tip.Group name should not be empty!";
 const char kInUse[] = "Tip.The group name is already used!";
+// The refusal of a name longer than the 63 bytes of the name field: the
+// number of its characters that fit.
+QString TooLong(int fitting) {
+  return QStringLiteral("Tip.The group name is too long: only its first %1 characters fit.")
+      .arg(fitting);
+}
 
 QByteArray SavedCatalogue() {
   CDataManager *dm = CDataManager::instance();
   if (dm->saveDeviceFile() != 0) return QByteArray();
   QFile file(dm->userFolder() + QStringLiteral("/data.xml"));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A typed name as a row of the table shows it: control characters as
+// escapes ("\x0a").
+QByteArray RowText(const char *typed) {
+  QByteArray text;
+  for (const char *p = typed; *p; ++p) {
+    if (uchar(*p) < 0x20)
+      text += "\\x" + QByteArray::number(uchar(*p), 16).rightJustified(2, '0');
+    else
+      text += *p;
+  }
+  return text;
 }
 
 QAction *MenuAction(QMenu *menu, int value) {
@@ -85,7 +105,9 @@ void TstGroupNames::everyPathNamesGroupsByOneRule_data() {
   QTest::addColumn<QString>("tip");     // language key told, empty for none
   QTest::addColumn<QString>("stored");  // the name stored, empty on a refusal
   // "Yard" is an organisation group made before each row, "Watch" the
-  // fixture's video group, "East" the group the renames start from.
+  // fixture's video group, "East" the group the renames start from; an
+  // older version stored the video group "Cams " and the organisation group
+  // "Old<line feed>Gate".
   const struct {
     const char *path;
     const char *typed;
@@ -119,11 +141,51 @@ void TstGroupNames::everyPathNamesGroupsByOneRule_data() {
       {"save as video group", "East", kInUse, ""},
       {"save as video group", " Watch ", "", "Watch"},  // the existing group takes it
       {"save as video group", " Court ", "", "Court"},
+      {"editor add", "Gate\nNorth", "", "Gate North"},
+      {"editor add", "Gate\r\n\tNorth\x01", "", "Gate North"},
+      {"editor add", "Old Gate", kInUse, ""},
+      {"editor add", "Yard\n", kInUse, ""},
+      {"editor edit", "East\ngate", "", "East gate"},
+      {"tree edit group", "Gate\nNorth", "", "Gate North"},
+      {"tree edit video group", "Night\r\nshift", "", "Night shift"},
+      {"save as video group", "Night\nshift", "", "Night shift"},
+      {"save as video group", "Watch\n", "", "Watch"},  // the existing group takes it
+      {"save as video group", "Cams ", "", "Cams "},    // ... as an older version stored it
+      {"save as video group", "Cams", "", "Cams "},
+      {"save as video group", "Old Gate", kInUse, ""},
   };
   for (const auto &row : rows)
-    QTest::addRow("%s '%s'", row.path, row.typed)
+    QTest::addRow("%s '%s'", row.path, RowText(row.typed).constData())
         << QString::fromLatin1(row.path) << QString::fromUtf8(row.typed)
         << QString::fromLatin1(row.tip) << QString::fromUtf8(row.stored);
+  // Names measured in the field's UTF-8 bytes: 63 Latin letters fit, 31
+  // Cyrillic ones (two bytes each), 21 Chinese ones (three bytes each).
+  const QString latin(63, QLatin1Char('a'));
+  const QString cyrillic(31, QChar(0x0436));
+  const QString chinese(21, QChar(0x95e8));
+  const struct {
+    const char *row;
+    const char *path;
+    QString typed;
+    QString tip;
+    QString stored;
+  } longRows[] = {
+      {"300 letters", "editor add", QString(300, QLatin1Char('a')), TooLong(63), ""},
+      {"63 letters", "editor add", latin, "", latin},
+      {"63 letters and spaces at the ends", "editor add", "  " + latin + "  ", "", latin},
+      {"64 letters", "editor add", latin + "b", TooLong(63), ""},
+      {"40 Cyrillic letters", "editor add", QString(40, QChar(0x0436)), TooLong(31), ""},
+      {"31 Cyrillic letters", "editor add", cyrillic, "", cyrillic},
+      {"a long name that starts as another does", "editor add", latin + "c", TooLong(63), ""},
+      {"64 letters", "editor edit", latin + "b", TooLong(63), ""},
+      {"300 letters", "tree edit group", QString(300, QLatin1Char('a')), TooLong(63), ""},
+      {"22 Chinese letters", "tree edit video group", chinese + chinese.left(1), TooLong(21), ""},
+      {"21 Chinese letters", "tree edit video group", chinese, "", chinese},
+      {"300 letters", "save as video group", QString(300, QLatin1Char('a')), TooLong(63), ""},
+  };
+  for (const auto &row : longRows)
+    QTest::addRow("%s %s", row.path, row.row)
+        << QString::fromLatin1(row.path) << row.typed << row.tip << row.stored;
 }
 
 void TstGroupNames::everyPathNamesGroupsByOneRule() {
@@ -139,6 +201,16 @@ void TstGroupNames::everyPathNamesGroupsByOneRule() {
   yard.OrgID = dm->rootGroupId();
   CopyText(yard.OrgName, sizeof yard.OrgName, QStringLiteral("Yard"));
   QCOMPARE(window.AddGroup(&yard), 0);
+  // Names an older version stored as they were typed.
+  GROUP_INFO cams;
+  cams.OrgID = dm->rootGroupId();
+  cams.OrgType = kVideoGroup;
+  CopyText(cams.OrgName, sizeof cams.OrgName, QStringLiteral("Cams "));
+  QVERIFY(dm->addGroup(cams) > 0);
+  GROUP_INFO oldGate;
+  oldGate.OrgID = dm->rootGroupId();
+  CopyText(oldGate.OrgName, sizeof oldGate.OrgName, QStringLiteral("Old\nGate"));
+  QVERIFY(dm->addGroup(oldGate) > 0);
   const QByteArray before = SavedCatalogue();
   QVERIFY(!before.isEmpty());
 
