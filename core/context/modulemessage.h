@@ -91,6 +91,12 @@ enum UiNoticeCode : int32_t {
 // folder.
 constexpr int32_t kResultFileNotCreated = -102;
 
+// The result of a PTZ request (252-261) that failed because its device is
+// not connected (not logged in, its login lost, or a login for it failed),
+// told apart from -1, which the camera refused. An open of a channel
+// answers the same value for the same reason.
+constexpr int32_t kResultDeviceAway = -3;
+
 constexpr int kModuleBodySize = 572;    // what the user interface handles
 constexpr int kModuleRecordSize = 580;  // body + source + destination
 constexpr int kParamOffset = 16;        // first parameter byte
