@@ -7,6 +7,7 @@
 #include "cmythread.h"
 #include "cnetsdkinterface.h"
 #include "csdkmanager.h"
+#include "ptzresults.h"
 
 Q_LOGGING_CATEGORY(lcConfigure, "zorv.engine.configure", QtInfoMsg)
 
@@ -73,6 +74,10 @@ bool CConfigureMdl::LoginFirst(const ModuleMessage *request) {
 
 int CConfigureMdl::OnRequest(ModuleMessage *message) { return Handle(message, false); }
 
+int CConfigureMdl::AwayOr(const ModuleMessage *request, int result) const {
+  return result == -1 ? RefusalOf(request) : result;
+}
+
 int CConfigureMdl::Handle(ModuleMessage *message, bool afterLogin) {
   switch (message->code) {
     case 252:
@@ -85,9 +90,9 @@ int CConfigureMdl::Handle(ModuleMessage *message, bool afterLogin) {
       return HandlePtzSetup(message);
     case 259:
     case 260:
-      return HandlePtzMove(message);
+      return AwayOr(message, HandlePtzMove(message));
     case 261:
-      return HandlePtzOther(message, afterLogin);
+      return AwayOr(message, HandlePtzOther(message, afterLogin));
     case 262:
     case 263:
       return HandleConfigBlock(message);
@@ -133,7 +138,7 @@ int CConfigureMdl::OnResponse(ModuleMessage *reply, ModuleMessage *request) {
   if (request->code != BUS_LOGIN_DEVICE) return 0;
   ModuleMessage parked;
   if (TakeParkedRequest(request->intAt(kParkNumberOffset), &parked) != 0) return 0;
-  if (reply->result != 0 && reply->result != 1) return Reply(&parked, -1);
+  if (reply->result != 0 && reply->result != 1) return Reply(&parked, kResultDeviceOffline);
   const int result = Handle(&parked, true);
   if (result != 0) Reply(&parked, result);
   return 0;

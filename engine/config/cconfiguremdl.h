@@ -6,9 +6,11 @@
 // and the LAN device search (cconfiguremdl_search.cpp).
 //
 // Requests that need a logged-in device (261, 272) are parked while the
-// login module logs the device in, and handled again on its reply. Caller
-// buffers (262, 263, 267, 268) arrive as registry tokens and are filled or
-// read on this thread before the reply.
+// login module logs the device in, and handled again on its reply; a failed
+// login answers them kResultDeviceOffline, as does a failed PTZ request
+// while its device is not connected. Caller buffers (262, 263, 267, 268)
+// arrive as registry tokens and are filled or read on this thread before the
+// reply.
 #include <QSet>
 #include <QString>
 #include <array>
@@ -63,6 +65,10 @@ class CConfigureMdl : public CProcessBase {
   // was parked (the reply comes later).
   bool LoginFirst(const ModuleMessage *request);
   int Handle(ModuleMessage *message, bool afterLogin);
+  // `result` of a PTZ request, or kResultDeviceOffline when it was refused
+  // while its device is not connected: the operator hears "not connected",
+  // not "refused".
+  int AwayOr(const ModuleMessage *request, int result) const;
 
   // PTZ (cconfiguremdl_ptz.cpp).
   int HandlePtzSetup(ModuleMessage *message);

@@ -206,6 +206,14 @@ int CConfigureMdl::HandlePtzMove(ModuleMessage *message) {
             login, channel, command, int(param.stop));
   }
   if (!adapter->SendPtzCtrl(login, channel, command, &param, nullptr, 0, 0)) return -1;
+  // A move ends a pattern the camera runs: the cached run state, which the
+  // pad's toggles show, follows it.
+  const QString key = CDataManager::channelKey(device->ID, channel);
+  int32_t values[4] = {};
+  if (m_dataManager->getPtzState(key, values) == 0 && PtzStateAfterMove(values[0]) != values[0]) {
+    values[0] = PtzStateAfterMove(values[0]);
+    m_dataManager->setPtzState(key, values);
+  }
   return Reply(message, 0);
 }
 

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+constexpr int kPtzStatePattern = 2;  // the run state of a running pattern
+}  // namespace
+
 PTZ_POINT PresetRecord(const ModuleMessage &request) {
   PTZ_POINT point;
   std::memset(&point, 0, sizeof point);
@@ -102,9 +106,11 @@ bool PtzStateAfter(int command, bool stop, int *state) {
       *state = 1;
       return true;
     case PTZ_TRACK_RUN:
-      *state = 2;
+      *state = kPtzStatePattern;
       return true;
     default:
       return false;
   }
 }
+
+int PtzStateAfterMove(int state) { return state == kPtzStatePattern ? 0 : state; }

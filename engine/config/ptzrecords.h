@@ -42,3 +42,8 @@ PtzParam OtherCommandParam(int command, int value, bool stop);
 
 // The PTZ run state a command leaves; false for commands that leave it.
 bool PtzStateAfter(int command, bool stop, int *state);
+
+// The PTZ run state an accepted movement or lens command (259, 260), its
+// start or its stop, leaves of `state`: the camera ends a pattern that runs
+// (it stays recorded); a cruise, scan or auto-pan goes on.
+int PtzStateAfterMove(int state);

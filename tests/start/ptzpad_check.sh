@@ -5,10 +5,15 @@
 #   command for, and pattern, before the camera has one recorded, reach
 #   nothing or are refused: a prompt tells it and the toggle turns off
 #   again; once a pattern is recorded through the set-up dialog the toggle
-#   runs it on the camera and stops it again;
+#   runs it on the camera and stops it again; Left ends the running
+#   pattern on the camera and the toggle turns off with it, so that one
+#   click runs the pattern again;
 # - on mb-ipc's Channel 1 (a Modelbridge camera, whose library has neither)
 #   scan and pattern are told as refused, nothing reaches the camera and
-#   the toggles turn off again.
+#   the toggles turn off again;
+# - hc-hvr dropped and kept away: a held Left, a preset call and the cruise
+#   toggle are each told once that the device is not online (the held key
+#   after its release), and the cruise toggle turns off again.
 # The camera's state is read from the simulator's control port, the
 # controls and the prompt from the client's layout trace, the toggles'
 # on/off pictures from the screen.
@@ -23,8 +28,13 @@ source "$(dirname "$0")/seedcheck.sh"
 seed_check "$3" "$RUN"
 start_world_for_catalogue "$WORLD" "$DATA"
 
-# The prompt's text (English) for a command the camera did not carry out.
+# The prompt's text (English) for a command the camera did not carry out,
+# and for one whose device is not connected.
 REFUSED='The camera did not carry out this command.*'
+AWAY='The device is not online\.'
+# How many prompts telling that the device is away the pad has shown.
+away_told() { grep -c "^info zorv.ui.live.panel: PTZ pad tells Tip.The device is not online!\$" "$LOG" || true; }
+CHECK_LOG_RULES="zorv.ui.live.panel.info=true"
 
 # The PTZ state of camera $1's channel 0, and one field of it ("track",
 # "last", ...).
@@ -42,6 +52,15 @@ crop_toggle() {
   xdotool mousemove 1 1
   import -window root "$T/screen.png"
   convert "$T/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$2"
+}
+# pad_left: "X Y" of a point on the pad's Left key. Every key of the round
+# pad is as large as the pad, masked to its sector: the box's centre is the
+# centre key.
+pad_left() {
+  local box x y w h
+  box=$(wait_widget ptzLeft 5) || fail "no Left key"
+  read -r x y w h <<< "$box"
+  echo "$((x + w / 6)) $((y + h / 2))"
 }
 # looks_as NAME FILE: toggle NAME looks as picture FILE.
 looks_as() {
@@ -61,13 +80,7 @@ refused() {
   local cam=$1 toggle=$2 last
   last=$(ptz_field "$cam" last)
   click_widget "$toggle"
-  wait_widget m_Tips 10 "$REFUSED" > /dev/null || {
-    shot "$OUT/$cam-$toggle-untold.png"
-    fail "$cam: $toggle was not told as refused: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"
-  }
-  shot "$OUT/$cam-$toggle-refused.png"
-  click_widget m_OKBtn
-  wait_until '[ -z "$(layout_trace; widget_box m_Tips)" ]' 5 || fail "the prompt did not close"
+  prompt_told "$REFUSED" "$cam-$toggle-refused"
   wait_until "looks_as $toggle '$T/$toggle-off.png'" 5 ||
     { shot "$OUT/$cam-$toggle-left-on.png"; fail "$cam: $toggle stayed on after the refusal"; }
   if [ "${3:-}" = unreached ]; then
@@ -118,6 +131,31 @@ wait_until '[ "$(ptz_field hc-hvr track)" = 2 ]' 10 ||
 wait_until "looks_as ptzPattern '$T/ptzPattern-off.png'" 5 || fail "the pattern toggle stayed on after the stop"
 echo "ok: hc-hvr: a recorded pattern runs from the pad and stops"
 
+# ---- hc-hvr: Left ends the running pattern, and the toggle with it -------
+click_widget ptzPattern
+wait_until '[ "$(ptz_field hc-hvr track)" = 3 ]' 10 ||
+  fail "the pattern toggle did not run hc-hvr's pattern again ($(ptz_state hc-hvr))"
+wait_until "! looks_as ptzPattern '$T/ptzPattern-off.png'" 5 ||
+  fail "the pattern toggle is off while the pattern runs"
+pan=$(ptz_field hc-hvr pan)
+xdotool mousemove $(pad_left) click 1
+wait_until '[ "$(ptz_field hc-hvr track)" = 2 ]' 10 ||
+  { shot "$OUT/hc-hvr-left-pattern-runs.png"; fail "Left did not end hc-hvr's pattern ($(ptz_state hc-hvr))"; }
+[ "$(ptz_field hc-hvr pan)" -lt "$pan" ] || fail "Left did not turn hc-hvr left ($(ptz_state hc-hvr))"
+wait_until "looks_as ptzPattern '$T/ptzPattern-off.png'" 5 ||
+  { shot "$OUT/hc-hvr-left-pattern-on.png"; fail "the pattern toggle stayed on after Left ended the pattern"; }
+[ -z "$(layout_trace; widget_box m_Tips)" ] || fail "a move the camera took was told"
+shot "$OUT/hc-hvr-left-ended-pattern.png"
+click_widget ptzPattern
+wait_until '[ "$(ptz_field hc-hvr track)" = 3 ]' 10 ||
+  { shot "$OUT/hc-hvr-pattern-not-again.png"; fail "one click on the pattern toggle after Left did not run the pattern ($(ptz_state hc-hvr))"; }
+wait_until "! looks_as ptzPattern '$T/ptzPattern-off.png'" 5 ||
+  fail "the pattern toggle is off while the pattern runs again"
+click_widget ptzPattern
+wait_until '[ "$(ptz_field hc-hvr track)" = 2 ]' 10 || fail "the pattern toggle did not stop the pattern ($(ptz_state hc-hvr))"
+wait_until "looks_as ptzPattern '$T/ptzPattern-off.png'" 5 || fail "the pattern toggle stayed on after the stop"
+echo "ok: hc-hvr: Left ends the running pattern, the toggle turns off, one click runs it again"
+
 # ---- mb-ipc in the second window: neither scan nor pattern ---------------
 wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb-ipc not online"
 activate_window 1
@@ -126,4 +164,57 @@ open_channel_one mb-ipc "$MB" 5 1
 activate_window 1
 refused mb-ipc ptzScan unreached
 refused mb-ipc ptzPattern unreached
-echo "ok: the pad's scan and pattern either run on the camera or are told as refused (screenshots in $OUT)"
+
+# ---- hc-hvr away: each action told once as not online --------------------
+activate_window 0
+off_look ptzCruise
+ctl misbehave hc-hvr garbage
+ctl drop hc-hvr
+wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr offline\$" 30 || fail "hc-hvr was not seen offline"
+# away_action BEFORE NAME: the action just done (NAME, BEFORE the count of
+# away prompts before it) is told once as not online.
+away_action() {
+  local before=$1
+  prompt_told "$AWAY" "hc-hvr-away-$2"
+  [ "$(away_told)" = $((before + 1)) ] || fail "hc-hvr away: $2 was told $(($(away_told) - before)) times"
+  echo "ok: hc-hvr away: $2 told once as not online"
+}
+# A held Left: nothing is told while it is held (two layout traces long),
+# once after its release.
+told=$(away_told)
+xdotool mousemove $(pad_left) mousedown 1
+layout_trace
+layout_trace
+[ -z "$(widget_box m_Tips)" ] || { xdotool mouseup 1; fail "hc-hvr away: told while Left is held"; }
+xdotool mouseup 1
+away_action "$told" left-held
+told=$(away_told)
+click_widget ptzPresetCall
+away_action "$told" preset-call
+told=$(away_told)
+click_widget ptzCruise
+away_action "$told" cruise
+wait_until "looks_as ptzCruise '$T/ptzCruise-off.png'" 5 ||
+  { shot "$OUT/hc-hvr-away-cruise-on.png"; fail "the cruise toggle stayed on for a device away"; }
+shot "$OUT/hc-hvr-away-pad.png"
+[ "$(away_told)" = 3 ] || fail "hc-hvr away: $(away_told) prompts for three actions"
+
+# ---- hc-hvr back: the pad moves it again without a word ------------------
+online_count() { grep -c "^info zorv.ui.live: device hc-hvr online\$" "$LOG" || true; }
+# left_turns: one click on Left turns hc-hvr left within 2 s (its stream,
+# which PTZ rides on, may still be opening again after the return).
+left_turns() {
+  local before
+  before=$(ptz_field hc-hvr pan)
+  xdotool mousemove $(pad_left) click 1
+  wait_until "[ \"\$(ptz_field hc-hvr pan)\" -lt $before ]" 2
+}
+online=$(online_count)
+ctl misbehave hc-hvr none
+wait_until '[ "$(online_count)" -gt "$online" ]' 30 || fail "hc-hvr did not come back"
+wait_until left_turns 30 || fail "Left did not turn hc-hvr once it was back ($(ptz_state hc-hvr))"
+[ -z "$(layout_trace; widget_box m_Tips)" ] || fail "a move of hc-hvr back online was told"
+[ "$(away_told)" = 3 ] || fail "hc-hvr back: told as away again"
+shot "$OUT/hc-hvr-back.png"
+echo "ok: hc-hvr back: Left turns it, nothing told"
+echo "ok: the pad's scan and pattern either run on the camera or are told as refused, a move ends a running pattern, and a device away is told once an action (screenshots in $OUT)"

@@ -2,9 +2,10 @@
 // with the login module behind it: PTZ presets reach the camera, cruises
 // read back from an Hcbridge device fill the PTZ cache and place an added
 // point after those the camera holds, Modelbridge presets
-// and cruises are kept on the camera, a logged-out device
-// is logged in before its request goes on, and the LAN search reports once
-// per adapter that will search.
+// and cruises are kept on the camera, a move ends a running pattern, a
+// logged-out device is logged in before its request goes on, a request to
+// a device that is not connected is answered so, and the LAN search reports
+// once per adapter that will search.
 #include <QtTest>
 #include <array>
 #include <cstring>
@@ -62,7 +63,11 @@ class TstConfigureMdlSim : public QObject {
   void setupRequestsToADeviceAwayAreAnsweredAsAway_data();
   void setupRequestsToADeviceAwayAreAnsweredAsAway();
   void loggedOutDeviceIsLoggedInFirstAndContinues();
-  void failedLoginAnswersMinusOne();
+  void moveEndsARunningPatternNotACruise_data();
+  void moveEndsARunningPatternNotACruise();
+  void failedLoginAnswersDeviceAway();
+  void requestToADeviceAwayIsAnsweredAway_data();
+  void requestToADeviceAwayIsAnsweredAway();
   void unservedCodeIsAnsweredMinusOne();
   void searchOfEveryAdapterReportsOncePerAdapter();
   void searchCodeWithoutAdapterAnnouncesNothing();
@@ -82,12 +87,14 @@ class TstConfigureMdlSim : public QObject {
 
 void TstConfigureMdlSim::initTestCase() {
   simdev::World world = SmallWorld();
-  for (const char *name : {"ptz", "later", "unlisted", "nb-ptz", "nb-cruise"})
+  for (const char *name :
+       {"ptz", "later", "unlisted", "nb-ptz", "nb-cruise", "nb-away", "nb-lost", "nb-here"})
     world.devices.push_back(NetbridgeDef(name));
   world.devices.push_back(OtherFamily("hc-ptz", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("hc-add", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("hc-stale", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("hc-away", simdev::Family::Hcbridge));
+  world.devices.push_back(OtherFamily("hc-move", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("mb-ptz", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cam", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cruise", simdev::Family::Modelbridge));
@@ -631,6 +638,78 @@ void TstConfigureMdlSim::setupRequestsToADeviceAwayAreAnsweredAsAway() {
   QCOMPARE(result(&change), int(kResultDeviceOffline));
 }
 
+// A movement or lens command, its start or its stop, ends a pattern the
+// camera runs (the pattern stays recorded) and the cached run state the
+// pad shows follows; a cruise goes on through a move, on the camera and in
+// the cache.
+void TstConfigureMdlSim::moveEndsARunningPatternNotACruise_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("stop");
+  QTest::newRow("left pressed") << 259 << int(PTZ_PAN_LEFT) << 0;
+  QTest::newRow("down-right released") << 259 << int(PTZ_DOWN_RIGHT) << 1;
+  QTest::newRow("zoom pressed") << 260 << int(PTZ_ZOOM_IN) << 0;
+  QTest::newRow("iris released") << 260 << int(PTZ_IRIS_CLOSE) << 1;
+}
+
+void TstConfigureMdlSim::moveEndsARunningPatternNotACruise() {
+  QFETCH(int, code);
+  QFETCH(int, command);
+  QFETCH(int, stop);
+  static int device = 0;
+  const int channel = 1;
+  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
+  QVERIFY(adapter);
+  if (!device) {
+    device = m_w.addDevice("hc-move", kConnectIp, kHcbridgeFac);
+    QVERIFY(logIn(device));
+  }
+  int32_t error = 0;
+  const int32_t live =
+      adapter->StartRealPlay(loginHandle(device), channel, 0, 0, &IgnoreStream, nullptr, &error);
+  QVERIFY(live);
+  const QString key = CDataManager::channelKey(device, channel);
+  auto other = [&](int ptzCommand, int value) {
+    ModuleMessage m = request(261, device, channel);
+    m.setIntAt(20, ptzCommand);
+    m.setIntAt(24, value);
+    return result(&m);
+  };
+  auto move = [&] {
+    ModuleMessage m = request(code, device, channel);
+    m.setIntAt(20, command);
+    m.setIntAt(24, 4);
+    m.setIntAt(48, stop);
+    return result(&m);
+  };
+  auto cachedMode = [&] {
+    int32_t values[4] = {-1, 0, 0, 0};
+    m_w.dataManager()->getPtzState(key, values);
+    return values[0];
+  };
+  QCOMPARE(other(PTZ_TRACK_RECORD_START, 1), 0);
+  QCOMPARE(other(PTZ_TRACK_RECORD_STOP, 1), 0);
+  QCOMPARE(other(PTZ_TRACK_RUN, 1), 0);
+  QCOMPARE(m_w.device("hc-move").ptz(channel).track, 3);
+  QCOMPARE(cachedMode(), 2);
+  QCOMPARE(move(), 0);
+  QCOMPARE(m_w.device("hc-move").ptz(channel).track, 2);  // stopped, still recorded
+  QCOMPARE(cachedMode(), 0);
+
+  QCOMPARE(other(PTZ_RUN_CRUISE, 2), 0);
+  QVERIFY(m_w.device("hc-move").ptz(channel).cruising);
+  QCOMPARE(cachedMode(), 3);
+  QCOMPARE(move(), 0);
+  QVERIFY(m_w.device("hc-move").ptz(channel).cruising);
+  QCOMPARE(cachedMode(), 3);
+  ModuleMessage stopCruise = request(261, device, channel);
+  stopCruise.setIntAt(20, PTZ_RUN_CRUISE);
+  stopCruise.setIntAt(24, 2);
+  stopCruise.setIntAt(48, 1);
+  QCOMPARE(result(&stopCruise), 0);
+  adapter->StopRealPlay(live, loginHandle(device), channel);
+}
+
 void TstConfigureMdlSim::loggedOutDeviceIsLoggedInFirstAndContinues() {
   const int device = m_w.addDevice("later", kConnectIp);
   // Queued for automatic login, as every device is at start, but not yet
@@ -652,7 +731,7 @@ void TstConfigureMdlSim::loggedOutDeviceIsLoggedInFirstAndContinues() {
   QCOMPARE(m_w.device("later").ptz(0).commands, 1);
 }
 
-void TstConfigureMdlSim::failedLoginAnswersMinusOne() {
+void TstConfigureMdlSim::failedLoginAnswersDeviceAway() {
   // Not queued for login: the login module refuses the 202.
   const int device = m_w.addDevice("unlisted", kConnectIp);
   ModuleMessage go = request(261, device, 0);
@@ -661,8 +740,52 @@ void TstConfigureMdlSim::failedLoginAnswersMinusOne() {
   m_configure->Post(&go);
   ModuleMessage r;
   QVERIFY(reply(261, &r));
-  QCOMPARE(r.result, -1);
+  QCOMPARE(r.result, kResultDeviceOffline);
   QCOMPARE(m_w.device("unlisted").ptz(0).commands, 0);
+  QCOMPARE(m_configure->ParkedCount(), 0);
+}
+
+// A device never logged in, and one whose login was lost (it dropped and
+// answers nothing sound), are answered "not connected", not "refused";
+// the same request to a connected camera that has no such function stays
+// refused.
+void TstConfigureMdlSim::requestToADeviceAwayIsAnsweredAway_data() {
+  QTest::addColumn<int>("code");
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("connected");  // the result from the camera when connected
+  QTest::newRow("direction") << 259 << int(PTZ_PAN_LEFT) << 0;
+  QTest::newRow("zoom") << 260 << int(PTZ_ZOOM_IN) << 0;
+  QTest::newRow("preset call") << 261 << int(PTZ_GOTO_PRESET) << 0;
+  QTest::newRow("cruise") << 261 << int(PTZ_RUN_CRUISE) << 0;
+  QTest::newRow("pattern") << 261 << int(PTZ_TRACK_RUN) << -1;
+  QTest::newRow("cruise read") << 255 << 0 << -1;
+}
+
+void TstConfigureMdlSim::requestToADeviceAwayIsAnsweredAway() {
+  QFETCH(int, code);
+  QFETCH(int, command);
+  QFETCH(int, connected);
+  static int away = 0, lost = 0, here = 0;
+  if (!away) {
+    away = m_w.addDevice("nb-away", kConnectIp);
+    lost = m_w.addDevice("nb-lost", kConnectIp);
+    here = m_w.addDevice("nb-here", kConnectIp);
+    QVERIFY(logIn(lost));
+    QVERIFY(logIn(here));
+    m_w.device("nb-lost").setMisbehaviour(simdev::Misbehaviour::Garbage);
+    m_w.device("nb-lost").dropConnections();
+    QVERIFY(QTest::qWaitFor([&] { return m_w.dataManager()->getLoginState(lost) != 2; }, 15000));
+  }
+  auto ask = [&](int device) {
+    ModuleMessage m = request(code, device, 0);
+    m.setIntAt(20, command);
+    m.setIntAt(24, code == 261 ? 1 : 4);  // preset or cruise 1, or the speed
+    return result(&m);
+  };
+  QCOMPARE(ask(away), kResultDeviceOffline);
+  QCOMPARE(ask(lost), kResultDeviceOffline);
+  QCOMPARE(ask(here), connected);
+  QCOMPARE(m_w.device("nb-away").ptz(0).commands, 0);
   QCOMPARE(m_configure->ParkedCount(), 0);
 }
 

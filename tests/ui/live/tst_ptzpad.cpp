@@ -12,6 +12,7 @@
 #include "crtmonitoroption.h"
 #include "ctoolswidget.h"
 #include "ptzcontralwidget.h"
+#include "ptzresults.h"
 #include "ptztestworld.h"
 #include "tipsdlg.h"
 
@@ -27,6 +28,7 @@ void Release(CPushButton *b) { QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint
 void Click(CPushButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(2, 2)); }
 
 const QString kRefusal = QStringLiteral("Tip.The camera did not carry out the PTZ command!");
+const QString kAway = QStringLiteral("Tip.The device is not online!");
 
 // The prompts (title, text) the pad shows when the reply with `result`
 // to `request` comes back through the dispatch thread.
@@ -37,6 +39,25 @@ QList<QPair<QString, QString>> ToldAfterReply(PTZContralWidget &pad, const Modul
   const ModuleMessage reply = ptztest::Reply(request, result);
   ptztest::OnDispatchThread([&] { pad.OnCommandResult(&request, &reply); });
   QCoreApplication::processEvents();  // the reply handed to the GUI thread
+  TipsDlg::setTestSeam(nullptr);
+  return seam.shown;
+}
+
+// The prompts the pad shows as the replies with `result` to `requests`
+// come back one by one; `toldAt` gets, for each prompt, the index of the
+// reply that brought it.
+QList<QPair<QString, QString>> ToldAfterReplies(PTZContralWidget &pad,
+                                                const QList<ModuleMessage> &requests, int result,
+                                                QList<int> *toldAt) {
+  TipsDlg::TestSeam seam;
+  TipsDlg::setTestSeam(&seam);
+  for (int i = 0; i < requests.size(); ++i) {
+    const ModuleMessage reply = ptztest::Reply(requests[i], result);
+    ptztest::OnDispatchThread([&] { pad.OnCommandResult(&requests[i], &reply); });
+    const int before = seam.shown.size();
+    QCoreApplication::processEvents();
+    for (int n = before; n < seam.shown.size(); ++n) toldAt->append(i);
+  }
   TipsDlg::setTestSeam(nullptr);
   return seam.shown;
 }
@@ -302,6 +323,117 @@ class TestPtzPad : public QObject {
     QCOMPARE(told[0].first, QStringLiteral("Prompt"));
     QCOMPARE(told[0].second, kRefusal);
     QCOMPARE(pad.button(control)->isChecked(), checkedAfter);
+  }
+
+  // A device that is not connected is told as such, once per action: a
+  // held direction or lens button (a start and a stop) once, after the
+  // release; a preset call, cruise or scan click once. A run toggle turns
+  // back to what the camera runs.
+  void awayDeviceIsToldOncePerAction_data() {
+    QTest::addColumn<PadControl>("control");
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("requests");  // the requests the action sends
+    QTest::newRow("left held") << PadControl::Left << 259 << 2;
+    QTest::newRow("up-right held") << PadControl::UpRight << 259 << 2;
+    QTest::newRow("zoom held") << PadControl::ZoomAdd << 260 << 2;
+    QTest::newRow("preset call") << PadControl::PresetCall << 261 << 1;
+    QTest::newRow("cruise") << PadControl::Cruise << 261 << 1;
+    QTest::newRow("scan") << PadControl::Scan << 261 << 1;
+    QTest::newRow("pattern") << PadControl::Pattern << 261 << 1;
+    QTest::newRow("light") << PadControl::Light << 261 << 1;
+  }
+  void awayDeviceIsToldOncePerAction() {
+    QFETCH(PadControl, control);
+    QFETCH(int, request);
+    QFETCH(int, requests);
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    Press(pad.button(control));
+    Release(pad.button(control));
+    const QList<ModuleMessage> sent = w.posted(request);
+    QCOMPARE(sent.size(), requests);
+    QList<int> toldAt;
+    const auto told = ToldAfterReplies(pad, sent, kResultDeviceOffline, &toldAt);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].first, QStringLiteral("Prompt"));
+    QCOMPARE(told[0].second, kAway);
+    QCOMPARE(toldAt, QList<int>{requests - 1});  // a held button: at its release's reply
+    QVERIFY(!pad.button(control)->isChecked());
+  }
+
+  // A move refused by a connected camera is not told (as before); the
+  // next held button to a device that went away is told again.
+  void refusedMoveIsNotToldAndEachHoldIsItsOwnAction() {
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QList<int> toldAt;
+    Click(pad.button(PadControl::Down));
+    QCOMPARE(ToldAfterReplies(pad, w.posted(259), -1, &toldAt).size(), 0);
+    w.host.posted.clear();
+    for (int hold = 0; hold < 2; ++hold) {
+      Click(pad.button(PadControl::Down));
+      QCOMPARE(ToldAfterReplies(pad, w.posted(259), kResultDeviceOffline, &toldAt).size(), 1);
+      w.host.posted.clear();
+    }
+  }
+
+  // A direction or lens move the camera took while it ran a pattern ended
+  // the pattern (the engine's cache says so): the pattern toggle turns off,
+  // and the next click on it runs the pattern again.
+  void moveThatEndedThePatternTurnsItsToggleOff_data() {
+    QTest::addColumn<PadControl>("control");
+    QTest::addColumn<int>("request");
+    QTest::newRow("left") << PadControl::Left << 259;
+    QTest::newRow("zoom minus") << PadControl::ZoomDec << 260;
+  }
+  void moveThatEndedThePatternTurnsItsToggleOff() {
+    QFETCH(PadControl, control);
+    QFETCH(int, request);
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    const QString key = CDataManager::channelKey(dev, kChannel);
+    const int32_t running[4] = {2, 0, dev, 0};
+    w.fixture.dm->setPtzState(key, running);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    QVERIFY(pad.button(PadControl::Pattern)->isChecked());
+
+    Press(pad.button(control));
+    const int32_t ended[4] = {0, 0, dev, 0};  // what the engine caches after the move
+    w.fixture.dm->setPtzState(key, ended);
+    QList<int> toldAt;
+    QCOMPARE(ToldAfterReplies(pad, w.posted(request), 0, &toldAt).size(), 0);
+    QVERIFY(!pad.button(PadControl::Pattern)->isChecked());
+    Release(pad.button(control));
+
+    Click(pad.button(PadControl::Pattern));
+    const QList<ModuleMessage> sent = w.posted(261);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].intAt(20), int(PTZ_TRACK_RUN));
+    QVERIFY(pad.button(PadControl::Pattern)->isChecked());
+  }
+
+  // A move reply of a channel the pad no longer shows leaves its toggles.
+  void moveReplyOfAnotherChannelLeavesTheToggles() {
+    World w;
+    const int dev = w.device(4);
+    w.showLive(kWindow, dev, kChannel);
+    const int32_t running[4] = {2, 0, dev, 0};
+    w.fixture.dm->setPtzState(CDataManager::channelKey(dev, kChannel), running);
+    PTZContralWidget pad;
+    pad.SetActiveWindow(kWindow);
+    ModuleMessage other = ptztest::PtzOther(PTZ_PAN_LEFT, dev, kChannel + 1);
+    other.code = 259;
+    QList<int> toldAt;
+    QCOMPARE(ToldAfterReplies(pad, {other}, 0, &toldAt).size(), 0);
+    QVERIFY(pad.button(PadControl::Pattern)->isChecked());
   }
 
   // A command the camera carried out is not told.

@@ -3,7 +3,8 @@
 // drives the panel from outside (the real-window checks) or looks into a
 // layout fault. Quiet by default; QT_LOGGING_RULES="zorv.ui.live.panel.debug=true"
 // shows "layout ROOT NAME X Y W H" lines, one per visible named control: its
-// global position and its size.
+// global position and its size. At info level the PTZ pad names the prompts
+// it shows ("PTZ pad tells KEY").
 #include <QLoggingCategory>
 
 class QWidget;

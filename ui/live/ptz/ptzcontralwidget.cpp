@@ -19,6 +19,7 @@
 #include "crealplayhandle.h"
 #include "handleutil.h"
 #include "livewndview.h"
+#include "panellayouttrace.h"
 #include "ptzsetuprequests.h"
 
 namespace {
@@ -34,7 +35,11 @@ constexpr int kSpeedMin = 1;
 constexpr int kSpeedMax = 15;
 constexpr int kSpeedStart = 8;
 constexpr int kUnknownManufacturer = 2;  // a device no longer in the catalogue
-constexpr int kPtzOtherRequest = 261;    // the run, preset and switch commands
+constexpr int kPtzDirectionRequest = 259;
+constexpr int kPtzLensRequest = 260;
+constexpr int kPtzOtherRequest = 261;  // the run, preset and switch commands
+const char kDeviceAwayText[] = "Tip.The device is not online!";
+const char kRefusedText[] = "Tip.The camera did not carry out the PTZ command!";
 
 // Object names of the controls, in PadControl order.
 const char *const kControlNames[kPadControls] = {
@@ -54,6 +59,14 @@ int LeadingNumber(const QString &text) {
   int digits = 0;
   while (digits < text.size() && text.at(digits).isDigit()) ++digits;
   return digits > 0 && digits < 5 ? text.left(digits).toInt() : 0;
+}
+
+// The run toggles the channel's cached PTZ state checks.
+PtzRunToggles CachedRunToggles(int device, int channel) {
+  int32_t state[4] = {};
+  const bool cached =
+      CDataManager::instance()->getPtzState(CDataManager::channelKey(device, channel), state) == 0;
+  return RunTogglesOf(cached, state[0]);
 }
 
 int ManufacturerOf(int device, bool *found) {
@@ -403,6 +416,10 @@ void PTZContralWidget::ApplyCommandResult(const ModuleMessage &request,
     if (window == CAppContext::instance()->m_activeLiveWnd) RefreshPresetNames(window, false);
     return;
   }
+  if (code == kPtzDirectionRequest || code == kPtzLensRequest) {
+    ApplyMoveResult(request, reply);
+    return;
+  }
   if (code != kPtzOtherRequest) return;
   // The run commands whose outcome the cached mode records: a refused one
   // leaves the mode the camera last took.
@@ -413,22 +430,38 @@ void PTZContralWidget::ApplyCommandResult(const ModuleMessage &request,
     case PTZ_VENDOR_44:
     case PTZ_VENDOR_45:
     case PTZ_TRACK_RUN:
-    case PTZ_TRACK_STOP: {
-      int32_t state[4] = {};
-      const bool cached =
-          CDataManager::instance()->getPtzState(
-              CDataManager::channelKey(request.intAt(kDeviceIdOffset), request.intAt(16)), state) ==
-          0;
-      ShowRunToggles(RunTogglesOf(cached, state[0]));
+    case PTZ_TRACK_STOP:
+      ShowRunToggles(CachedRunToggles(request.intAt(kDeviceIdOffset), request.intAt(16)));
       break;
-    }
     default:
       break;
   }
-  if (reply.result != 0) TellCommandRefused(request);
+  const PtzOutcome outcome = PtzOutcomeOf(reply.result);
+  if (outcome != PtzOutcome::Done) TellCommandFailed(request, outcome);
 }
 
-void PTZContralWidget::TellCommandRefused(const ModuleMessage &request) {
+void PTZContralWidget::ApplyMoveResult(const ModuleMessage &request, const ModuleMessage &reply) {
+  // A move the camera took may have ended what it ran: the toggles show the
+  // state cached after it, when the pad still shows that channel.
+  const LiveWndView wnd = ReadLiveWnd(CAppContext::instance()->m_activeLiveWnd);
+  const int device = request.intAt(kDeviceIdOffset);
+  const int channel = request.intAt(16);
+  if (reply.result == 0 && wnd.live && wnd.device == device && wnd.channel == channel)
+    ShowRunToggles(CachedRunToggles(device, channel));
+  if (m_moves.Take(request.intAt(48) != 0, reply.result) == PtzOutcome::Away) Tell(kDeviceAwayText);
+}
+
+void PTZContralWidget::Tell(const char *textKey) {
+  qCInfo(lcLivePanel, "PTZ pad tells %s", textKey);
+  // The set-up dialogs stay on top: their line-scan and pattern buttons'
+  // refusals are told over them.
+  QWidget *over = m_setupEx->isVisible()  ? static_cast<QWidget *>(m_setupEx)
+                  : m_setup2->isVisible() ? static_cast<QWidget *>(m_setup2)
+                                          : this;
+  TellPtzRefusal(over, textKey);
+}
+
+void PTZContralWidget::TellCommandFailed(const ModuleMessage &request, PtzOutcome outcome) {
   const int command = request.intAt(20);
   if (command == PTZ_AUX_ON || command == PTZ_AUX_OFF) {
     const LiveWndView wnd = ReadLiveWnd(CAppContext::instance()->m_activeLiveWnd);
@@ -436,10 +469,5 @@ void PTZContralWidget::TellCommandRefused(const ModuleMessage &request) {
         wnd.channel == request.intAt(16))
       button(PadSwitchOf(request.intAt(24)))->emitChecked(command == PTZ_AUX_OFF);
   }
-  // The set-up dialogs stay on top: their line-scan and pattern buttons'
-  // refusals are told over them.
-  QWidget *over = m_setupEx->isVisible() ? static_cast<QWidget *>(m_setupEx)
-                  : m_setup2->isVisible() ? static_cast<QWidget *>(m_setup2)
-                                          : this;
-  TellPtzRefusal(over, "Tip.The camera did not carry out the PTZ command!");
+  Tell(outcome == PtzOutcome::Away ? kDeviceAwayText : kRefusedText);
 }

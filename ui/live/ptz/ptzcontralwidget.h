@@ -58,10 +58,16 @@ class PTZContralWidget : public QFrame {
   void MakeNumberCombo(QComboBox *combo);
   void ApplyCommandResult(const ModuleMessage &request, const ModuleMessage &reply);
   void ShowRunToggles(const PtzRunToggles &toggles);
+  // A 259 or 260 reply: the run toggles follow what the move ended, and a
+  // device away is told once per held button.
+  void ApplyMoveResult(const ModuleMessage &request, const ModuleMessage &reply);
   // A 261 the camera refused or that did not reach it: a light or wiper
   // toggle of the active channel shows its state again, and the operator
-  // is told.
-  void TellCommandRefused(const ModuleMessage &request);
+  // is told which of the two it was.
+  void TellCommandFailed(const ModuleMessage &request, PtzOutcome outcome);
+  // Shows the translation of `textKey` in a prompt, over the set-up dialog
+  // when one is open.
+  void Tell(const char *textKey);
   void ResetPresetTexts();
 
   CPTZButtons *m_pad = nullptr;
@@ -73,4 +79,5 @@ class PTZContralWidget : public QFrame {
   QComboBox *m_cmbCruise = nullptr;
   CPtzFuncSetWidgetEx *m_setupEx = nullptr;
   CPtzFunctionSetWidget *m_setup2 = nullptr;
+  PtzMoveReplies m_moves;
 };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ptzresults.h"
+
 namespace {
 
 constexpr int kCodes[kPadControls] = {
@@ -50,6 +52,22 @@ PtzEnable PtzEnableOf(bool enable, int manufacturer) {
   e.moves = enable;
   e.toggles = manufacturer == 1 ? false : enable;
   return e;
+}
+
+PtzOutcome PtzOutcomeOf(int result) {
+  if (result == 0) return PtzOutcome::Done;
+  return result == kResultDeviceOffline ? PtzOutcome::Away : PtzOutcome::Refused;
+}
+
+PtzOutcome PtzMoveReplies::Take(bool stop, int result) {
+  const bool away = PtzOutcomeOf(result) == PtzOutcome::Away;
+  if (!stop) {
+    m_startAway = away;  // a press starts a new action
+    return PtzOutcome::Done;
+  }
+  const bool told = away || m_startAway;
+  m_startAway = false;
+  return told ? PtzOutcome::Away : PtzOutcome::Done;
 }
 
 QString PresetItemText(int number, const QString &name) {

@@ -1,7 +1,8 @@
 #pragma once
-// The PTZ command codes the pad's buttons carry, and the rules that turn the
-// channel's cached PTZ state into the pad's toggles. The one place that
-// knows which control sends which code.
+// The PTZ command codes the pad's buttons carry, the rules that turn the
+// channel's cached PTZ state into the pad's toggles, and what a PTZ reply's
+// result tells the operator. The one place that knows which control sends
+// which code.
 #include <QString>
 #include <cstdint>
 
@@ -81,6 +82,27 @@ struct PtzEnable {
 };
 // Manufacturer 1 has no cruise, scan, pattern, light or wiper.
 PtzEnable PtzEnableOf(bool enable, int manufacturer);
+
+// What the reply to a PTZ request (252-261) says became of it.
+enum class PtzOutcome {
+  Done,
+  Away,     // the device is not connected: the camera never saw it
+  Refused,  // the camera refused it, or has no such function
+};
+PtzOutcome PtzOutcomeOf(int result);
+
+// A held direction or lens button is one action, sent as a start and a
+// stop: the replies of both are told once, when the stop's reply comes
+// (after the release, so no prompt opens while the button is held). Only
+// an away device is told: a refused move is not.
+class PtzMoveReplies {
+ public:
+  // The outcome to tell of a 259 or 260 reply (Done: tell nothing).
+  PtzOutcome Take(bool stop, int result);
+
+ private:
+  bool m_startAway = false;  // the start of the action now held found the device away
+};
 
 // "7-Door", or "7" for a preset without a name.
 QString PresetItemText(int number, const QString &name);
