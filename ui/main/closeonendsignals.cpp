@@ -22,13 +22,15 @@ QMetaObject::Connection CloseOnEndSignals(zplatform::SignalNotifier *notifier) {
                               return;
                             }
                             qCInfo(lcStart) << "signal" << number << "closes the client";
+                            // Held while the close runs only (its waits run the
+                            // loop). What it left standing (a close the backup
+                            // program held up, the login that went on after its
+                            // box closed) the next signal closes.
                             *closing = true;
                             if (g_pMainWidget)
                               g_pMainWidget->on_closeBtn_clicked(false, false);
                             else
                               QApplication::closeAllWindows();
-                            // A close the backup program held up is asked again
-                            // by the next signal, as by the next click.
-                            if (g_pMainWidget && g_pMainWidget->isVisible()) *closing = false;
+                            *closing = false;
                           });
 }

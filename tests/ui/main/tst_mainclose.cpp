@@ -1,10 +1,16 @@
 // How the client ends: the main window's close ends the event loop whatever
-// shows meanwhile.
+// shows meanwhile, and the session's end signals close it as the operator's
+// close does.
+#include <signal.h>
+
+#include <QDialog>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 
 #include "baremainwidget.h"
+#include "closeonendsignals.h"
+#include "zsignalnotifier.h"
 
 namespace {
 
@@ -63,6 +69,60 @@ class TstMainClose : public QObject {
       }
     });
     QCOMPARE(ended, code);
+    QVERIFY(!window.isVisible());
+  }
+
+  // A signal that closed no more than a box of the login (the login goes on
+  // to the main window) leaves the next one free to close the client.
+  void signalAfterOneThatClosedABoxCloses() {
+    zplatform::SignalNotifier notifier({SIGTERM});
+    QVERIFY(notifier.held().contains(SIGTERM));
+    CloseOnEndSignals(&notifier);
+    QDialog box;
+    QTimer::singleShot(0, [] { raise(SIGTERM); });
+    QCOMPARE(box.exec(), int(QDialog::Rejected));
+    BareMainWidget window;
+    g_pMainWidget = &window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(RunLoop([] { raise(SIGTERM); }), 0);
+    QVERIFY(!window.isVisible());
+  }
+
+  // A signal while the close runs (its waits run the loop) is the same
+  // request: the close is not asked again.
+  void signalWhileClosingChangesNothing() {
+    zplatform::SignalNotifier notifier({SIGTERM});
+    CloseOnEndSignals(&notifier);
+    BareMainWidget window;
+    g_pMainWidget = &window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A window that waits, in its close, for a second signal to be told.
+    class Waiting : public QWidget {
+     public:
+      explicit Waiting(zplatform::SignalNotifier *n) : m_notifier(n) {}
+      int closes = 0;
+
+     protected:
+      void closeEvent(QCloseEvent *event) override {
+        ++closes;
+        QEventLoop wait;
+        connect(m_notifier, &zplatform::SignalNotifier::raised, &wait, &QEventLoop::quit);
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        wait.exec();
+        QWidget::closeEvent(event);
+      }
+
+     private:
+      zplatform::SignalNotifier *m_notifier;
+    } waiting(&notifier);
+    waiting.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&waiting));
+    QTest::ignoreMessage(QtInfoMsg, "signal 15 closes the client");
+    QTest::ignoreMessage(QtInfoMsg, "signal 15 while closing");
+    QCOMPARE(RunLoop([] { raise(SIGTERM); }), 0);
+    QCOMPARE(waiting.closes, 1);
     QVERIFY(!window.isVisible());
   }
 };
