@@ -323,7 +323,12 @@ QString CPlaybackToolBar::ToolTipFor(QObject *button) const {
 
 bool CPlaybackToolBar::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::Enter) {
-    const QString tip = ToolTipFor(watched);
+    // An Enter can come late, to a button whose window has gone (the window
+    // system's, or Qt's own after a window over it hid): a tip shown then
+    // stands alone on the screen, and the window it shows keeps the
+    // application from quitting.
+    const auto *button = qobject_cast<const QWidget *>(watched);
+    const QString tip = button && button->isVisible() ? ToolTipFor(watched) : QString();
     if (!tip.isEmpty()) QToolTip::showText(QCursor::pos(), tip);
   } else if (event->type() == QEvent::Leave) {
     QToolTip::hideText();

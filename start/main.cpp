@@ -13,6 +13,7 @@
 #include "cinitlanguage.h"
 #include "cmainwidget.h"
 #include "cmyapplication.h"
+#include "closeonendsignals.h"
 #include "cstylesheet.h"
 #include "layouttrace.h"
 #include "logindialog.h"
@@ -32,31 +33,6 @@ namespace {
 const char kAutoMarker[] = "-Auto";
 
 ZORV_LOG_CATEGORY(lcStart, "zorv.start")
-
-// A logout, a shutdown, Ctrl-C, a closed terminal or `kill` closes the
-// client as the operator's close does, so that what runs ends in order (a
-// download on its way is kept as partial, recordings are closed); before the
-// main window stands, the login closes. A signal while that close runs is
-// the same request and changes nothing.
-QMetaObject::Connection CloseOnEndSignals(zplatform::SignalNotifier *notifier) {
-  auto closing = std::make_shared<bool>(false);
-  return QObject::connect(notifier, &zplatform::SignalNotifier::raised, notifier,
-                          [closing](int number) {
-                            if (*closing) {
-                              qCInfo(lcStart) << "signal" << number << "while closing";
-                              return;
-                            }
-                            qCInfo(lcStart) << "signal" << number << "closes the client";
-                            *closing = true;
-                            if (g_pMainWidget)
-                              g_pMainWidget->on_closeBtn_clicked(false, false);
-                            else
-                              QApplication::closeAllWindows();
-                            // A close the backup program held up is asked again
-                            // by the next signal, as by the next click.
-                            if (g_pMainWidget && g_pMainWidget->isVisible()) *closing = false;
-                          });
-}
 
 }  // namespace
 

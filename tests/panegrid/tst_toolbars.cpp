@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "ciniTextfile.h"
@@ -333,6 +334,35 @@ class TestToolBars : public QObject {
     QCOMPARE(bar->ToolTipFor(bar->m_playBtn), translate(QStringLiteral("Wnd.Play")));
     bar->m_playBtn->setChecked(true);
     QCOMPARE(bar->ToolTipFor(bar->m_playBtn), translate(QStringLiteral("Wnd.Pause")));
+  }
+
+  // A button's tip shows while its bar is on screen, never once the bar's
+  // window has gone: an Enter that comes late would put a tip up alone (and
+  // the new window would keep the application from quitting).
+  void toolTipOnlyWhileTheBarShows_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("shown") << "shown" << true;
+    QTest::newRow("closed") << "closed" << false;
+    QTest::newRow("never shown") << "never shown" << false;
+  }
+  void toolTipOnlyWhileTheBarShows() {
+    QFETCH(QString, window);
+    QFETCH(bool, tip);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QWidget top;
+    auto *bar = new CPlaybackToolBar(&top);
+    if (window != QLatin1String("never shown")) {
+      top.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&top));
+    }
+    if (window == QLatin1String("closed")) QVERIFY(top.close());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(bar->m_stopBtn, &enter);
+    QCOMPARE(QToolTip::isVisible(), tip);
+    if (tip) QCOMPARE(QToolTip::text(), translate(QStringLiteral("Wnd.Stop")));
+    QToolTip::hideText();
   }
 
   void gridRelaysPlaybackBar() {

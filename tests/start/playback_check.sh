@@ -8,7 +8,9 @@
 # plays the three channels by time in three panes at once, the time line's
 # thumb moves, pause stops all three pictures and play moves them again, a
 # click on the time line seeks them; then one channel of each of the other
-# families is searched and played by time.
+# families is searched and played by time. Last, SIGTERM with the pointer
+# resting on the bar's Stop ends the client within seconds, and a new one
+# starts.
 # Usage: playback_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -181,6 +183,8 @@ for dev in "$HV" "$MB"; do
   echo "ok: device $dev plays back by time"
   read -r stx sty < <(where "stop button")
   click_at "$((stx + 8))" "$((sty + 8))"
+  # The last family's Stop leaves the pointer resting on the button (step 9).
+  [ "$dev" = "$MB" ] && break
   sleep 0.5
   # From the top a step at a time: the tree lists every device's channels.
   tree_top
@@ -188,4 +192,22 @@ for dev in "$HV" "$MB"; do
   click_at "$bx" "$by"
   sleep 0.5
 done
+
+# ---- 9. Ended by SIGTERM with the pointer resting on the bar's Stop ---------
+# After a Stop by time the pointer rests on the button. SIGTERM then (what a
+# desktop log-out or a shutdown sends) ends the client within seconds (its
+# close waits for the backup program's end), and a new client then starts:
+# its login, not the prompt that one runs already.
+wait_until '[ "$(field_of 0 1 "$(next_line)")" = 0 ]' 10 || fail "the Stop by time left pane 0 playing: $(pane_line)"
+shot "$OUT/pointer-on-stop.png"
+termed=$SECONDS
+kill -TERM "$A"
+wait_exit "$A" 30
+[ "$RC" != timeout ] || fail "the client still runs 30 s after SIGTERM with the pointer on the bar's Stop"
+[ "$RC" = 0 ] || fail "the client ended with $RC after SIGTERM"
+echo "ok: SIGTERM with the pointer on the bar's Stop ended the client in about $((SECONDS - termed)) s"
+shot "$OUT/ended.png"
+start_client_and_login
+shot "$OUT/started-again.png"
+echo "ok: a new client started after the end"
 echo "ok: recorded video end to end (screenshots in $OUT)"

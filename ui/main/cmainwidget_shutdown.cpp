@@ -69,6 +69,11 @@ void CMainWidget::closeEvent(QCloseEvent *event) {
   CDataManager::instance()->saveDeviceFile();
   QApplication::closeAllWindows();
   event->accept();
+  // The main window's close ends the loop here, not by the quit Qt posts for
+  // the last window closed: a window shown before that quit is handled (a
+  // late tool tip, a box) drops it, and the client would run on unseen. A
+  // restart sets its own code after this.
+  QCoreApplication::exit(0);
 }
 
 void CMainWidget::RunDrainThread() {
