@@ -76,6 +76,11 @@ class TstConfigureMdlSim : public QObject {
   ModuleMessage request(int code, int device, int channel);
   bool reply(int code, ModuleMessage *out);
   bool logIn(int device);
+  // Cruises travel on a channel's live stream: adds and logs in the Hcbridge
+  // device `name` when `*device` is 0, then opens `channel`'s stream; 0 when
+  // either failed.
+  int32_t openHcbridgeLive(const char *name, int *device, int channel);
+  void closeHcbridgeLive(int32_t live, int device, int channel);
   int loginHandle(int device);
   int addCruisePoint(int device, int channel, int cruise, const CruisePoint &point, int index);
   int result(ModuleMessage *request);
@@ -157,6 +162,22 @@ bool TstConfigureMdlSim::logIn(int device) {
          r.result == 0;
 }
 
+int32_t TstConfigureMdlSim::openHcbridgeLive(const char *name, int *device, int channel) {
+  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
+  if (!adapter) return 0;
+  if (!*device) {
+    *device = m_w.addDevice(name, kConnectIp, kHcbridgeFac);
+    if (!logIn(*device)) return 0;
+  }
+  int32_t error = 0;
+  return adapter->StartRealPlay(loginHandle(*device), channel, 0, 0, &IgnoreStream, nullptr,
+                                &error);
+}
+
+void TstConfigureMdlSim::closeHcbridgeLive(int32_t live, int device, int channel) {
+  m_w.sdk()->GetNetSdk(kHcbridgeFac)->StopRealPlay(live, loginHandle(device), channel);
+}
+
 void TstConfigureMdlSim::presetSetThenCalledMovesTheCamera() {
   const int device = m_w.addDevice("ptz", kConnectIp);
   QVERIFY(logIn(device));
@@ -211,15 +232,9 @@ int TstConfigureMdlSim::addCruisePoint(int device, int channel, int cruise,
 // the cached points) extends the cruise instead of overwriting its first
 // point on the device.
 void TstConfigureMdlSim::hcbridgeCruisesReadBackIntoTheCacheInOrder() {
-  const int device = m_w.addDevice("hc-ptz", kConnectIp, kHcbridgeFac);
-  QVERIFY(logIn(device));
+  int device = 0;
   const int channel = 2;
-  // Cruises travel on the channel's live stream, as the dialog requires.
-  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
-  QVERIFY(adapter);
-  int32_t error = 0;
-  const int32_t live =
-      adapter->StartRealPlay(loginHandle(device), channel, 0, 0, &IgnoreStream, nullptr, &error);
+  const int32_t live = openHcbridgeLive("hc-ptz", &device, channel);
   QVERIFY(live);
 
   const std::map<int, std::vector<CruisePoint>> cruises = {
@@ -263,7 +278,7 @@ void TstConfigureMdlSim::hcbridgeCruisesReadBackIntoTheCacheInOrder() {
   for (const CruisePoint &p : cruises.at(2)) onDevice.push_back({p.preset, p.dwell});
   onDevice.push_back({16, 8});
   QCOMPARE(m_w.device("hc-ptz").ptz(channel).cruises[2 - 1], onDevice);
-  adapter->StopRealPlay(live, loginHandle(device), channel);
+  closeHcbridgeLive(live, device, channel);
 }
 
 // The place an add asks for comes from a list that another client may have
@@ -281,15 +296,7 @@ void TstConfigureMdlSim::hcbridgeAddGoesAfterThePointsTheCameraHolds() {
   QFETCH(int, index);
   static int device = 0;
   const int channel = 1, cruise = 4;
-  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
-  QVERIFY(adapter);
-  if (!device) {
-    device = m_w.addDevice("hc-add", kConnectIp, kHcbridgeFac);
-    QVERIFY(logIn(device));
-  }
-  int32_t error = 0;
-  const int32_t live =
-      adapter->StartRealPlay(loginHandle(device), channel, 0, 0, &IgnoreStream, nullptr, &error);
+  const int32_t live = openHcbridgeLive("hc-add", &device, channel);
   QVERIFY(live);
   ModuleMessage clear = request(258, device, channel);
   clear.setIntAt(20, cruise);
@@ -308,7 +315,7 @@ void TstConfigureMdlSim::hcbridgeAddGoesAfterThePointsTheCameraHolds() {
            4);
   QCOMPARE(int(cached.back().byPresetNo), 9);
   QCOMPARE(int(cached.back().byReserved), 3);
-  adapter->StopRealPlay(live, loginHandle(device), channel);
+  closeHcbridgeLive(live, device, channel);
 }
 
 int TstConfigureMdlSim::result(ModuleMessage *request) {
@@ -563,15 +570,7 @@ void TstConfigureMdlSim::hcbridgeDeleteFromAStaleListTakesTheChosenPoint() {
   QFETCH(QString, left);
   static int device = 0;
   const int channel = 0, route = 2;
-  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
-  QVERIFY(adapter);
-  if (!device) {
-    device = m_w.addDevice("hc-stale", kConnectIp, kHcbridgeFac);
-    QVERIFY(logIn(device));
-  }
-  int32_t error = 0;
-  const int32_t live =
-      adapter->StartRealPlay(loginHandle(device), channel, 0, 0, &IgnoreStream, nullptr, &error);
+  const int32_t live = openHcbridgeLive("hc-stale", &device, channel);
   QVERIFY(live);
   ModuleMessage clear = request(258, device, channel);
   clear.setIntAt(20, route);
@@ -582,13 +581,14 @@ void TstConfigureMdlSim::hcbridgeDeleteFromAStaleListTakesTheChosenPoint() {
   QCOMPARE(Text(m_w.device("hc-stale").cruisePoints(channel, route)), cruise);
 
   // Another client, behind the list's back: the camera deletes by place.
+  CNetSdkInterface *hcbridge = m_w.sdk()->GetNetSdk(kHcbridgeFac);
   for (int place : elsewhere) {
     PtzParam param;
     std::memset(&param, 0, sizeof param);
     param.route = route;
     param.pointIndex = place;
-    QVERIFY(adapter->SendPtzCtrl(loginHandle(device), channel, PTZ_DEL_CRUISE_POINT, &param,
-                                 nullptr, 1, 0));
+    QVERIFY(hcbridge->SendPtzCtrl(loginHandle(device), channel, PTZ_DEL_CRUISE_POINT, &param,
+                                  nullptr, 1, 0));
   }
 
   const CruisePoint chosen = listed[row];
@@ -610,7 +610,7 @@ void TstConfigureMdlSim::hcbridgeDeleteFromAStaleListTakesTheChosenPoint() {
   std::list<PTZ_POINT> cached;
   m_w.dataManager()->getCruisePoints(CDataManager::channelKey(device, channel), route, cached);
   QCOMPARE(Text(cached), left);
-  adapter->StopRealPlay(live, loginHandle(device), channel);
+  closeHcbridgeLive(live, device, channel);
 }
 
 // A device that is away is answered as away, whatever the change: the
@@ -658,15 +658,7 @@ void TstConfigureMdlSim::moveEndsARunningPatternNotACruise() {
   QFETCH(int, stop);
   static int device = 0;
   const int channel = 1;
-  CNetSdkInterface *adapter = m_w.sdk()->GetNetSdk(kHcbridgeFac);
-  QVERIFY(adapter);
-  if (!device) {
-    device = m_w.addDevice("hc-move", kConnectIp, kHcbridgeFac);
-    QVERIFY(logIn(device));
-  }
-  int32_t error = 0;
-  const int32_t live =
-      adapter->StartRealPlay(loginHandle(device), channel, 0, 0, &IgnoreStream, nullptr, &error);
+  const int32_t live = openHcbridgeLive("hc-move", &device, channel);
   QVERIFY(live);
   const QString key = CDataManager::channelKey(device, channel);
   auto other = [&](int ptzCommand, int value) {
@@ -707,7 +699,7 @@ void TstConfigureMdlSim::moveEndsARunningPatternNotACruise() {
   stopCruise.setIntAt(24, 2);
   stopCruise.setIntAt(48, 1);
   QCOMPARE(result(&stopCruise), 0);
-  adapter->StopRealPlay(live, loginHandle(device), channel);
+  closeHcbridgeLive(live, device, channel);
 }
 
 void TstConfigureMdlSim::loggedOutDeviceIsLoggedInFirstAndContinues() {
