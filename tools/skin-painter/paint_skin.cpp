@@ -471,8 +471,10 @@ QImage ptzPad(int state) {
     p.save();
     p.translate(o);
     p.rotate(i * 45);
+    // A dart notched at its back: a plain near-equilateral triangle turned
+    // 45 degrees reads as pointing along the ring, not away from the centre.
     QPolygonF arrow;
-    arrow << QPointF(0, -54) << QPointF(-6, -44) << QPointF(6, -44);
+    arrow << QPointF(0, -57) << QPointF(-6.5, -42) << QPointF(0, -46) << QPointF(6.5, -42);
     p.drawPolygon(arrow);
     p.restore();
   }
