@@ -41,7 +41,12 @@ side_panel() {
 # taking its saved size.
 side_panel_settled() {
   local before
-  side_panel 2>/dev/null || return 1
+  if ! side_panel 2>/dev/null; then
+    # The window found at the login may have been made anew since: find the
+    # main window again for the next try.
+    WM=$(main_window "$A" "" 1) || true
+    return 1
+  fi
   before="$SPX $SPY $SPW $SPH"
   sleep 0.3
   side_panel 2>/dev/null && [ "$before" = "$SPX $SPY $SPW $SPH" ]
@@ -97,7 +102,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/panes.sh"
 # name filter), PITCH the row height; both from the unfiltered tree. The
 # tree may still be filling or painting right after the login.
 tree_geometry() {
-  wait_until side_panel_settled 20 || { shot "$OUT/no-side-panel.png"; fail "no side panel"; }
+  wait_until side_panel_settled 20 || {
+    shot "$OUT/no-side-panel.png"
+    fail "no side panel in main window '$WM' (its children: $(xwininfo -children -id "$WM" 2>&1 |
+      grep -o '^ *0x[0-9a-f]* [^:]*: ([^)]*) *[0-9x+-]*' | tr -s ' ' | tr '\n' ';'); the client's windows: $(
+      xdotool search --onlyvisible --pid "$A" 2>/dev/null | tr '\n' ' '))"
+  }
   for _ in $(seq 1 25); do
     shot "$T/tree.png"
     tree_rows_in "$T/tree.png" && return 0
