@@ -122,14 +122,13 @@ set_presets() {
   echo "ok: presets 1 and 2 reached $cam"
 }
 
-# set_up_cruise NAME WINDOW: on camera NAME, shown in window WINDOW, sets
-# presets 1 and 2 and cruise 1 of four points, then deletes a middle
-# point and the last one; the camera and the list are compared after each.
-set_up_cruise() {
-  local cam=$1
-  set_presets "$cam" "$2"
-  local want=
-  for point in 1/11/1 2/12/2 1/13/3 2/14/4; do
+# add_points NAME POINT...: adds each "preset/stay/speed" POINT to the
+# cruise the open set-up shows, after the caller's `want` points, comparing
+# camera NAME with them after each; `want` (the caller's) lists them all.
+add_points() {
+  local cam=$1 point preset stay speed
+  shift
+  for point in "$@"; do
     IFS=/ read -r preset stay speed <<< "$point"
     fill m_spinPoint2 "$preset"
     fill m_editName_2 "$stay"
@@ -138,6 +137,16 @@ set_up_cruise() {
     want=${want:+$want,}$point
     expect_points "$cam" "$want" "$cam: point $point added"
   done
+}
+
+# set_up_cruise NAME WINDOW: on camera NAME, shown in window WINDOW, sets
+# presets 1 and 2 and cruise 1 of four points, then deletes a middle
+# point and the last one; the camera and the list are compared after each.
+set_up_cruise() {
+  local cam=$1
+  set_presets "$cam" "$2"
+  local want=
+  add_points "$cam" 1/11/1 2/12/2 1/13/3 2/14/4
   shot "$OUT/$cam-cruise.png"
   click_box "$(wait_traced 5 cell_box m_tableTrace 1 0)"
   click_widget "$DIALOG/.*m_btnDelPoint_2"
@@ -174,15 +183,7 @@ stale_delete() {
   click_widget "$DIALOG/.*m_btnClear"
   expect_points "$cam" "" "$cam: cruise 1 cleared"
   local want=
-  for point in 1/13/3 3/14/4 2/30/5 1/40/6; do
-    IFS=/ read -r preset stay speed <<< "$point"
-    fill m_spinPoint2 "$preset"
-    fill m_editName_2 "$stay"
-    fill m_editSpeed "$speed"
-    click_widget "$DIALOG/.*m_btnAddPoint_2"
-    want=${want:+$want,}$point
-    expect_points "$cam" "$want" "$cam: point $point added"
-  done
+  add_points "$cam" 1/13/3 3/14/4 2/30/5 1/40/6
   delete_elsewhere "$cam" 1
   [ "$(camera_points "$cam")" = 3/14/4,2/30/5,1/40/6 ] ||
     fail "another client's delete left $cam with $(camera_points "$cam")"

@@ -38,7 +38,6 @@ constexpr int kUnknownManufacturer = 2;  // a device no longer in the catalogue
 constexpr int kPtzDirectionRequest = 259;
 constexpr int kPtzLensRequest = 260;
 constexpr int kPtzOtherRequest = 261;  // the run, preset and switch commands
-const char kDeviceAwayText[] = "Tip.The device is not online!";
 const char kRefusedText[] = "Tip.The camera did not carry out the PTZ command!";
 
 // Object names of the controls, in PadControl order.
@@ -448,7 +447,8 @@ void PTZContralWidget::ApplyMoveResult(const ModuleMessage &request, const Modul
   const int channel = request.intAt(16);
   if (reply.result == 0 && wnd.live && wnd.device == device && wnd.channel == channel)
     ShowRunToggles(CachedRunToggles(device, channel));
-  if (m_moves.Take(request.intAt(48) != 0, reply.result) == PtzOutcome::Away) Tell(kDeviceAwayText);
+  if (m_moves.Take(request.intAt(48) != 0, reply.result) == PtzOutcome::Away)
+    Tell(kPtzDeviceAwayKey);
 }
 
 void PTZContralWidget::Tell(const char *textKey) {
@@ -469,5 +469,5 @@ void PTZContralWidget::TellCommandFailed(const ModuleMessage &request, PtzOutcom
         wnd.channel == request.intAt(16))
       button(PadSwitchOf(request.intAt(24)))->emitChecked(command == PTZ_AUX_OFF);
   }
-  Tell(outcome == PtzOutcome::Away ? kDeviceAwayText : kRefusedText);
+  Tell(outcome == PtzOutcome::Away ? kPtzDeviceAwayKey : kRefusedText);
 }

@@ -69,12 +69,12 @@ bool PtzReplyIsRefusalFor(const ModuleMessage &request, const ModuleMessage &rep
          request.intAt(kSetupChannel) == target.channel;
 }
 
-bool PtzReplyIsAway(const ModuleMessage &reply) { return reply.result == kResultDeviceOffline; }
+const char kPtzDeviceAwayKey[] = "Tip.The device is not online!";
 
 const char *PtzChangeFailureKey(int result) {
   switch (result) {
     case kResultDeviceOffline:
-      return "Tip.The device is not online!";
+      return kPtzDeviceAwayKey;
     case kResultRefusedReadBack:
       return "Tip.The camera did not take the cruise change!";
     case kResultPointNotHeld:

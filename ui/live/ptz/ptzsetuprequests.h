@@ -60,8 +60,9 @@ bool PtzReplyIsFor(const ModuleMessage &request, const ModuleMessage &reply,
 bool PtzReplyIsRefusalFor(const ModuleMessage &request, const ModuleMessage &reply,
                           const PtzSetupTarget &target);
 
-// The reply says the device was away: the request did not reach it.
-bool PtzReplyIsAway(const ModuleMessage &reply);
+// The language key that tells a PTZ request did not reach its device: the
+// device is not connected.
+extern const char kPtzDeviceAwayKey[];
 // The language key of what the operator is told when a change (253, 254,
 // 256-258) was not made: the device away, the device refusing (with or
 // without its cruises read again), or a point it no longer holds.
