@@ -124,9 +124,11 @@ echo "ok: a clip that caught no picture is told and not kept"
 # ---- 4. A device's clip ended by Stop a moment after it began ---------------
 # The client starts again making AVI clips, whose writer holds back up to
 # 32 KiB. Channel 1 of the archive recorder is searched and played by time
-# in pane 0; the clip button, and Stop once the pane has shown a picture
-# more: the engine stops the stream only after the page has judged the
-# clip, which holds those pictures all the same.
+# in pane 0; the clip button, and Stop once the pane has shown two pictures
+# more than a trace taken after the clip began: a picture the pane paints
+# just after the clip began may have been received, and passed by the
+# recorder, just before. The engine stops the stream only after the page has
+# judged the clip, which holds those pictures all the same.
 # The pointer leaves the bar first: a close by signal with it resting on a
 # button is a fault of its own.
 xdotool mousemove 5 5
@@ -154,8 +156,8 @@ press_clip
 wait_for_line "$LOG" "clip of window 0 started:" 5 || fail "no device clip started"
 DEVICE_CLIP=$(clip_path started)
 [ "${DEVICE_CLIP%.avi}" != "$DEVICE_CLIP" ] || fail "the device clip $DEVICE_CLIP is not an AVI file"
-from=$(pictures)
-wait_until '[ "$(pictures)" -gt "$from" ]' 10 || fail "pane 0 stopped showing pictures during the clip"
+from=$(field_of 0 4 "$(next_line)")
+wait_until '[ "$(pictures)" -gt $((from + 1)) ]' 10 || fail "pane 0 stopped showing pictures during the clip"
 read -r stx sty < <(wait_where "stop button" 5) || fail "no stop button"
 click_at "$((stx + 8))" "$((sty + 8))"
 wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $DEVICE_CLIP" "$LOG")" -ge 1 ]' 5 ||
