@@ -210,9 +210,12 @@ int CConfigureMdl::HandlePtzMove(ModuleMessage *message) {
   // pad's toggles show, follows it.
   const QString key = CDataManager::channelKey(device->ID, channel);
   int32_t values[4] = {};
-  if (m_dataManager->getPtzState(key, values) == 0 && PtzStateAfterMove(values[0]) != values[0]) {
-    values[0] = PtzStateAfterMove(values[0]);
-    m_dataManager->setPtzState(key, values);
+  if (m_dataManager->getPtzState(key, values) == 0) {
+    const int after = PtzStateAfterMove(values[0]);
+    if (after != values[0]) {
+      values[0] = after;
+      m_dataManager->setPtzState(key, values);
+    }
   }
   return Reply(message, 0);
 }

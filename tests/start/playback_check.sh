@@ -162,11 +162,7 @@ done
 sleep 0.5
 for dev in "$HV" "$MB"; do
   before=$(count_lines "time playback from")
-  tree_top
-  read -r dx dy < <(wait_where "tree row 1 $dev" 25) || fail "device $dev not in the tree"
-  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-  read -r bx by < <(wait_where "channel box $dev 0" 10) || fail "channel 1 of device $dev not shown"
-  click_at "$bx" "$by"
+  tick_first_channel "$dev"
   answered=$(count_lines "record query [0-9]* answered: result 0")
   read -r sx sy < <(where "search button")
   click_at "$sx" "$sy"

@@ -114,11 +114,7 @@ expect_panes() {
 # ---- 1. The Playback tab and a search of three families ---------------------
 open_playback
 for dev in "$NA" "$HV" "$MB"; do
-  tree_top
-  read -r dx dy < <(wait_where "tree row 1 $dev" 25) || fail "device $dev is not in the search tree"
-  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-  read -r bx by < <(wait_where "channel box $dev 0" 10) || fail "channel 1 of device $dev not shown"
-  click_at "$bx" "$by"
+  tick_first_channel "$dev"
   sleep 0.3
 done
 read -r sx sy < <(wait_where "search button" 5) || fail "no search button"

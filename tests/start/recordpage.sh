@@ -43,6 +43,16 @@ tree_top() {
   xdotool click --repeat 15 --delay 30 4
   sleep 0.3
 }
+# Opens device $1's row in the search tree (from the top, a double click)
+# and ticks its channel 1 where the trace puts the box.
+tick_first_channel() {
+  local dx dy bx by
+  tree_top
+  read -r dx dy < <(wait_where "tree row 1 $1" 25) || fail "device $1 is not in the search tree"
+  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+  read -r bx by < <(wait_where "channel box $1 0" 10) || fail "channel 1 of device $1 not shown"
+  click_at "$bx" "$by"
+}
 # Clicks the Playback tab, up to three times, until the playback window
 # shows.
 open_playback() {

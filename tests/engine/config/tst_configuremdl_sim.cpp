@@ -83,6 +83,8 @@ class TstConfigureMdlSim : public QObject {
   void closeHcbridgeLive(int32_t live, int device, int channel);
   int loginHandle(int device);
   int addCruisePoint(int device, int channel, int cruise, const CruisePoint &point, int index);
+  // Request 258: the cruise's points all go; the reply's result.
+  int clearCruise(int device, int channel, int cruise);
   int result(ModuleMessage *request);
 
   LoginWorld m_w;
@@ -222,9 +224,13 @@ int TstConfigureMdlSim::addCruisePoint(int device, int channel, int cruise,
   add.setIntAt(44, point.dwell);
   add.setIntAt(48, point.speed);
   add.setIntAt(52, index);
-  m_configure->Post(&add);
-  ModuleMessage r;
-  return reply(256, &r) ? r.result : -2;
+  return result(&add);
+}
+
+int TstConfigureMdlSim::clearCruise(int device, int channel, int cruise) {
+  ModuleMessage clear = request(258, device, channel);
+  clear.setIntAt(20, cruise);
+  return result(&clear);
 }
 
 // Cruises read back after a restart fill the cache with each cruise's
@@ -298,9 +304,7 @@ void TstConfigureMdlSim::hcbridgeAddGoesAfterThePointsTheCameraHolds() {
   const int channel = 1, cruise = 4;
   const int32_t live = openHcbridgeLive("hc-add", &device, channel);
   QVERIFY(live);
-  ModuleMessage clear = request(258, device, channel);
-  clear.setIntAt(20, cruise);
-  QCOMPARE(result(&clear), 0);
+  QCOMPARE(clearCruise(device, channel, cruise), 0);
   std::vector<std::pair<int, int>> want;
   for (int i = 0; i < 3; ++i) {
     QCOMPARE(addCruisePoint(device, channel, cruise, {i + 1, 10 + i, 1}, i), 0);
@@ -388,9 +392,7 @@ void TstConfigureMdlSim::modelbridgePresetsAndCruisesAreKeptOnTheCamera() {
   QCOMPARE(result(&drop), 0);
   const std::vector<std::pair<int, int>> left = {{1, 6}, {3, 6}};
   QCOMPARE(m_w.device("mb-cam").ptz(channel).cruises[cruise - 1], left);
-  ModuleMessage clear = request(258, device, channel);
-  clear.setIntAt(20, cruise);
-  QCOMPARE(result(&clear), 0);
+  QCOMPARE(clearCruise(device, channel, cruise), 0);
   QVERIFY(!m_w.device("mb-cam").ptz(channel).cruises.count(cruise - 1));
 
   // A preset set again takes its new name and place; the others stay.
@@ -474,9 +476,7 @@ void TstConfigureMdlSim::cruisePointDeleteTakesTheChosenPointOnly() {
   }
   const int device = devices[name];
   const int channel = 0, cruise = 3;
-  ModuleMessage clear = request(258, device, channel);
-  clear.setIntAt(20, cruise);
-  QCOMPARE(result(&clear), 0);
+  QCOMPARE(clearCruise(device, channel, cruise), 0);
   const int presets[] = {1, 2, 1, 3};
   for (int i = 0; i < 4; ++i)
     QCOMPARE(addCruisePoint(device, channel, cruise, {presets[i], 11 + i, 1}, i), 0);
@@ -572,9 +572,7 @@ void TstConfigureMdlSim::hcbridgeDeleteFromAStaleListTakesTheChosenPoint() {
   const int channel = 0, route = 2;
   const int32_t live = openHcbridgeLive("hc-stale", &device, channel);
   QVERIFY(live);
-  ModuleMessage clear = request(258, device, channel);
-  clear.setIntAt(20, route);
-  QCOMPARE(result(&clear), 0);
+  QCOMPARE(clearCruise(device, channel, route), 0);
   const QList<CruisePoint> listed = Points(cruise);
   for (int i = 0; i < listed.size(); ++i)
     QCOMPARE(addCruisePoint(device, channel, route, listed[i], i), 0);

@@ -70,6 +70,9 @@ class TstPlaybackHandleSim : public QObject {
  private:
   // The next position notice of `session`; false when none came.
   bool position(int session, int *value, int timeoutMs);
+  // A by-time session of the recorded span of `channel` in `window`, shown
+  // in `pane`.
+  Time_Play_Info_t timeSession(int channel, int window, const LiveWorld::Pane &pane) const;
 
   LiveWorld m_w;
   std::unique_ptr<CPlayBackMdl> m_module;
@@ -116,17 +119,24 @@ bool TstPlaybackHandleSim::position(int session, int *value, int timeoutMs) {
   return found;
 }
 
+Time_Play_Info_t TstPlaybackHandleSim::timeSession(int channel, int window,
+                                                   const LiveWorld::Pane &pane) const {
+  Time_Play_Info_t s;
+  std::memset(&s, 0, sizeof s);
+  s.nStartTime = kStart;
+  s.nPlayTime = kStart;
+  s.nEndTime = kStart + kSeconds;
+  s.nDevId = m_device;
+  s.nChannel = channel;
+  s.nWndIndex = window;
+  s.widgetToken = pane.token;
+  return s;
+}
+
 void TstPlaybackHandleSim::timePlaybackMovesItsTimeline() {
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kWindow);
   LiveWorld::Pane &pane = m_w.newPane();
-  Time_Play_Info_t session;
-  std::memset(&session, 0, sizeof session);
-  session.nStartTime = kStart;
-  session.nPlayTime = kStart;
-  session.nEndTime = kStart + kSeconds;
-  session.nDevId = m_device;
-  session.nWndIndex = kWindow;
-  session.widgetToken = pane.token;
+  Time_Play_Info_t session = timeSession(0, kWindow, pane);
   QVERIFY(m_handle.StartTimePlayback(&session));
   QCOMPARE(m_host.results.value(0, 99), 0);
   const int id = session.nReqId;
@@ -197,16 +207,7 @@ void TstPlaybackHandleSim::startInStepPlaysTheChannelsItsOwnPanesPlayed() {
   QFETCH(int, holder);
   QFETCH(int, refused);
   auto session = [this](int channel, int window) {
-    Time_Play_Info_t s;
-    std::memset(&s, 0, sizeof s);
-    s.nStartTime = kStart;
-    s.nPlayTime = kStart;
-    s.nEndTime = kStart + kSeconds;
-    s.nDevId = m_device;
-    s.nChannel = channel;
-    s.nWndIndex = window;
-    s.widgetToken = m_w.newPane().token;
-    return s;
+    return timeSession(channel, window, m_w.newPane());
   };
   Time_Play_Info_t first = session(0, holder);
   QVERIFY(m_handle.StartTimePlayback(&first));

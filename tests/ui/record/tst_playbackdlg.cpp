@@ -147,6 +147,8 @@ class TstPlaybackDlg : public QObject {
   void answer(const QList<RecordFileInfo> &files, int result = 0);
   void tick(int device, int channel);
   int posted(int code) const { return m_host.of(code).size(); }
+  // Answers every posted `code` request as done.
+  void acceptPosted(int code);
   void search();
   // Ticks Gate's channels 1 and 2, searches and answers both.
   void searchTwoChannels();
@@ -396,6 +398,15 @@ void TstPlaybackDlg::lastDeviceOfAGroupTakesTheEmptyGroupsAlong() {
     if (device) m_f.dm->deleteDevice(device);
   m_f.dm->deleteGroup(shed, true);
   m_f.dm->deleteGroup(yard, true);
+}
+
+void TstPlaybackDlg::acceptPosted(int code) {
+  for (const ModuleMessage &sent : m_host.of(code)) {
+    ModuleMessage request = sent, reply = sent;
+    reply.kind = MESSAGE_REPLY;
+    reply.result = 0;
+    m_dlg->OnPlaybackNotice(&request, &reply);
+  }
 }
 
 void TstPlaybackDlg::answer(const QList<RecordFileInfo> &files, int result) {
@@ -1023,12 +1034,7 @@ void TstPlaybackDlg::syncPanesStayInStepThroughPauseSeekResumeAndFaster() {
   m_dlg->slot_SeekTimePlayback(0);
   const QList<ModuleMessage> seeks = m_host.of(BUS_PLAYBACK_SEEK);
   QCOMPARE(seeks.size(), kPanes);
-  for (const ModuleMessage &seek : seeks) {
-    ModuleMessage request = seek, reply = seek;
-    reply.kind = MESSAGE_REPLY;
-    reply.result = 0;
-    m_dlg->OnPlaybackNotice(&request, &reply);
-  }
+  acceptPosted(BUS_PLAYBACK_SEEK);
   // The engine restarted every channel: all play at normal speed.
   QCOMPARE(states(), all(1));
   QCOMPARE(speeds(), all(1024));
@@ -1096,12 +1102,7 @@ void TstPlaybackDlg::syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine() {
   m_dlg->OnPlaybackMessage(&end);
   QVERIFY(!handle->SyncMode());
   QCOMPARE(posted(BUS_PLAYBACK_STOP), 2);
-  for (const ModuleMessage &stop : m_host.of(BUS_PLAYBACK_STOP)) {
-    ModuleMessage request = stop, reply = stop;
-    reply.kind = MESSAGE_REPLY;
-    reply.result = 0;
-    m_dlg->OnPlaybackNotice(&request, &reply);
-  }
+  acceptPosted(BUS_PLAYBACK_STOP);
   QCoreApplication::processEvents();
   QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
   QCOMPARE(dayLine->Bar()->Colors()[atHalfPastEight], recorded);
@@ -1625,12 +1626,7 @@ void TstPlaybackDlg::barOfAnEmptyPaneGreysWhenPlayInStepEnds() {
     m_dlg->slot_StartTimePlayback();
   }
   QCOMPARE(posted(BUS_PLAYBACK_STOP), 2);
-  for (const ModuleMessage &sent : m_host.of(BUS_PLAYBACK_STOP)) {
-    ModuleMessage request = sent, reply = sent;
-    reply.kind = MESSAGE_REPLY;
-    reply.result = 0;
-    m_dlg->OnPlaybackNotice(&request, &reply);
-  }
+  acceptPosted(BUS_PLAYBACK_STOP);
   QCoreApplication::processEvents();
   QVERIFY(!CPlaybackHandle::GetInstance()->SyncMode());
   QCOMPARE(grid->GetCurrentWnd(), 3);
