@@ -222,6 +222,9 @@ QModelIndex CDeviceTreeWidget::sourceIndex(QTreeWidgetItem *item) const {
 
 void CDeviceTreeWidget::buildTree() {
   CDataManager *dm = CDataManager::instance();
+  // The root shows even with nothing in it, as on the devices page: it is
+  // where the first device lands.
+  groupItem(dm->rootGroupId());
   for (int id : CatalogueDeviceIds()) slot_AddDevice(id);
 
   int group = 0;

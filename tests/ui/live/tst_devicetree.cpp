@@ -1,6 +1,7 @@
 // The live device tree: its shape from the catalogue, notice 1 moving a
 // device between logged out and logged in, channel states, removals with
-// emptied groups, a looping catalogue and drops carrying values.
+// emptied groups, an emptied catalogue, a looping catalogue and drops
+// carrying values.
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTreeWidgetItem>
@@ -17,6 +18,7 @@
 #include "cmyfiltertreeview.h"
 #include "livetestworld.h"
 #include "qmytreewidget.h"
+#include "textconvert.h"
 #include "treenodemime.h"
 
 namespace {
@@ -215,6 +217,29 @@ class TestDeviceTree : public QObject {
     // Adding the device again builds its chain again.
     tree.slot_AddDevice(kDecoder);
     QVERIFY(tree.dump().contains(QStringLiteral("  A [0:1:0:0] icon=0.0\n    Decoder")));
+  }
+
+  void emptiedCatalogueStillShowsTheRoot() {
+    // Every device deleted, the client started again: the root's row is
+    // still there, and the next device lands under that same row.
+    livetest::World world("empty_data.xml");
+    CDataManager *dm = CDataManager::instance();
+    CDeviceTreeWidget tree;
+    QCOMPARE(Lines(tree.dump()), QStringList{"Root [0:0:0:0] icon=0.0"});
+    DEVICE_INFO record;
+    CopyText(record.DevName, sizeof record.DevName, "First");
+    CopyText(record.Adress, sizeof record.Adress, "10.0.0.20");
+    record.Port = 8000;
+    record.OrgID = 0;
+    const int id = dm->addDevice(&record);
+    QVERIFY(id > 0);
+    tree.slot_AddDevice(id);
+    QCOMPARE(Lines(tree.dump()),
+             (QStringList{"Root [0:0:0:0] icon=0.0",
+                          QStringLiteral("  First [1:%1:0:0] icon=1.1").arg(id)}));
+    // Its deletion leaves the root as it found it.
+    tree.slot_DeleteDevTreeItem(DeviceItem(id), true);
+    QCOMPARE(Lines(tree.dump()), QStringList{"Root [0:0:0:0] icon=0.0"});
   }
 
   void loopingGroupParentsAreBuiltOnce() {
