@@ -13,6 +13,7 @@
 #include "cmytreeforchtour.h"
 #include "cpicturebutton.h"
 #include "ctvwallpage.h"
+#include "devicepagerules.h"
 #include "tipsdlg.h"
 #include "tourrecord.h"
 
@@ -170,13 +171,22 @@ void CTVWallPage::onRomoteDeviceSelected(int index) {
 }
 
 void CTVWallPage::on_m_determineBtn_clicked() {
+  // The validator lets 0, an empty field and 70000 through while typing;
+  // the editor stays open with the port as typed.
+  const int port = PortOfText(m_lePort->text());
+  if (port == 0) {
+    TipsDlg tips(this);
+    tips.ShowTips(Tr("Tip.The port is not valid!"), Tr("Prompt"), true, 0);
+    m_lePort->setFocus();
+    return;
+  }
   DigiChTour &r = record(m_focusedChannel);
   const int s = m_remoteSlot;
   const int code = tour::ProtocolCodeOfIndex(m_cbDevType->currentIndex());
   if (code >= 0) tour::SlotSet(r, s, tour::kProtocol, code);
   tour::SetSlotText(r, s, tour::kName, tour::kNameBytes, m_leCfgName->text().toUtf8());
   tour::SetSlotText(r, s, tour::kAddress, tour::kAddressBytes, m_leIP->text().toLatin1());
-  tour::SlotSet(r, s, tour::kPort, m_lePort->text().toInt());
+  tour::SlotSet(r, s, tour::kPort, port);
   // A number typed into the channel field counts like a chosen item.
   int channel = m_cbRmChannel->currentIndex();
   bool typed = false;

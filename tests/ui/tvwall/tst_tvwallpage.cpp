@@ -26,6 +26,8 @@ class TestTvWallPage : public QObject {
   void protocolOfASlotSurvivesTheEditor_data();
   void protocolOfASlotSurvivesTheEditor();
   void aTypedRemoteChannelIsTaken();
+  void aPortOutsideOneTo65535IsRefusedInWords_data();
+  void aPortOutsideOneTo65535IsRefusedInWords();
   void aDayLongStayTimeIsWrittenBack();
   void aReadOfAnotherDecoderChangesNothingShown();
   void dropsBeforeAReadAreRefused();
@@ -129,8 +131,54 @@ void TestTvWallPage::aTypedRemoteChannelIsTaken() {
   focus(0, emptyRecord());
   m_page->onRomoteChannelModeUI(m_page->m_treeChannelList->model()->index(0, 0));
   m_page->m_cbRmChannel->setEditText(QStringLiteral("7"));
+  m_page->m_lePort->setText(QStringLiteral("554"));  // an empty slot shows port 0
   m_page->on_m_determineBtn_clicked();
   QCOMPARE(tour::SlotGet(m_page->focusedRecord(), 0, tour::kRemoteChannel), 6);
+}
+
+void TestTvWallPage::aPortOutsideOneTo65535IsRefusedInWords_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("stored");  // 0: refused, the slot keeps 554
+  QTest::newRow("zero") << "0" << 0;
+  QTest::newRow("empty") << "" << 0;
+  QTest::newRow("above 65535") << "70000" << 0;
+  QTest::newRow("not a number") << "80a" << 0;
+  QTest::newRow("lowest") << "1" << 1;
+  QTest::newRow("highest") << "65535" << 65535;
+  QTest::newRow("spaces at its ends") << " 8000 " << 8000;
+}
+
+void TestTvWallPage::aPortOutsideOneTo65535IsRefusedInWords() {
+  QFETCH(QString, typed);
+  QFETCH(int, stored);
+  DigiChTour r = emptyRecord();
+  tour::SlotSet(r, 0, tour::kUsed, 1);
+  tour::SetSlotText(r, 0, tour::kAddress, tour::kAddressBytes, "10.1.1.1");
+  tour::SlotSet(r, 0, tour::kPort, 554);
+  focus(0, r);
+  m_page->onRomoteChannelModeUI(m_page->m_treeChannelList->model()->index(0, 0));
+  // As the field holds it: its validator does not stop these while typing.
+  m_page->m_lePort->setText(typed);
+  m_page->on_m_determineBtn_clicked();
+  const DigiChTour &kept = m_page->focusedRecord();
+  if (stored == 0) {
+    QCOMPARE(m_tips.shown.size(), 1);
+    QCOMPARE(m_tips.shown.first().second, QStringLiteral("Tip.The port is not valid!"));
+    // The editor stays open with the port as typed; the slot is untouched.
+    QCOMPARE(m_page->rightStack->currentIndex(), 1);
+    QCOMPARE(m_page->m_lePort->text(), typed);
+    QCOMPARE(tour::SlotGet(kept, 0, tour::kPort), 554);
+    // Mended, it is taken.
+    m_page->m_lePort->setText(QStringLiteral("8554"));
+    m_page->on_m_determineBtn_clicked();
+    QCOMPARE(m_tips.shown.size(), 1);
+    QCOMPARE(m_page->rightStack->currentIndex(), 0);
+    QCOMPARE(tour::SlotGet(kept, 0, tour::kPort), 8554);
+  } else {
+    QVERIFY(m_tips.shown.isEmpty());
+    QCOMPARE(m_page->rightStack->currentIndex(), 0);
+    QCOMPARE(tour::SlotGet(kept, 0, tour::kPort), stored);
+  }
 }
 
 void TestTvWallPage::aDayLongStayTimeIsWrittenBack() {
