@@ -314,10 +314,21 @@ void CSystemManagePage::ToggleServerField(QToolButton *button, QLineEdit *field,
   }
 }
 
+bool CSystemManagePage::RefuseServerField(QLineEdit *field) {
+  if (ServerTextAccepted(field->text())) return false;
+  TipsDlg tips(this);
+  tips.ShowTips(Tr("Tip.The port is not valid!"), Tr("System.Prompt"), true, 0);
+  field->setFocus();
+  return true;
+}
+
+// A refused port keeps its field open, as typed.
 void CSystemManagePage::slot_OnBtnChangeOrlesk() {
+  if (m_ddnsEditing && RefuseServerField(m_leOrleskAddr)) return;
   ToggleServerField(m_btnChange, m_leOrleskAddr, &m_ddnsEditing);
 }
 void CSystemManagePage::slot_OnQvP2PServerAddrChanged() {
+  if (m_p2pAddrEditing && RefuseServerField(m_leQvP2PServerAddr)) return;
   ToggleServerField(m_btnQvAddrChange, m_leQvP2PServerAddr, &m_p2pAddrEditing);
 }
 void CSystemManagePage::slot_OnQvP2PKeyChanged() {

@@ -95,6 +95,9 @@ class CSystemManagePage : public QWidget {
   void SaveConfig(SYSTEM_CONFIG *config);
   void ChooseFolder(QLineEdit *field);
   void ToggleServerField(QToolButton *button, QLineEdit *field, bool *editing);
+  // Tells a server field's port that is refused, and puts the cursor in the
+  // field; false when the field may be stored.
+  bool RefuseServerField(QLineEdit *field);
   bool ShowDiskTotal(const QString &path);
   int Ask(const QString &text);
   QWidget *NewSection(const char *name, CEladticTitle **title, const char *titleName,

@@ -81,10 +81,17 @@ int CSystemManagePage::Ask(const QString &text) {
 }
 
 void CSystemManagePage::on_m_btnOK_clicked() {
-  CRestartLines lines;
-  if (m_languageChanged) lines.addLanguage(Tr("Tip.Change language."));
   CDataManager *dm = CDataManager::instance();
   SYSTEM_CONFIG config = dm->settingsSnapshot();
+  // A changed server field with a port refused saves nothing: the page
+  // stays as typed for the operator to mend.
+  if ((m_leOrleskAddr->text() != ServerText(config.DDNS.ServerIP, config.DDNS.ServerPort) &&
+       RefuseServerField(m_leOrleskAddr)) ||
+      (m_leQvP2PServerAddr->text() != ServerText(config.Quvio.ServerIP, config.Quvio.ServerPort) &&
+       RefuseServerField(m_leQvP2PServerAddr)))
+    return;
+  CRestartLines lines;
+  if (m_languageChanged) lines.addLanguage(Tr("Tip.Change language."));
   SaveConfig(&config);
   // The record is replaced whole, under its lock: other threads read it.
   dm->replaceSettings(config);

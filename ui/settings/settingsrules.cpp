@@ -1,5 +1,6 @@
 #include "settingsrules.h"
 
+#include "devicepagerules.h"
 #include "systemconfig.h"
 
 QString ServerText(const QString &address, int port) {
@@ -17,6 +18,12 @@ void SplitServerText(const QString &text, QString *address, int *port) {
   bool ok = false;
   const int value = text.mid(colon + 1).toInt(&ok);
   *port = ok ? value : 0;
+}
+
+bool ServerTextAccepted(const QString &text) {
+  if (text.trimmed().isEmpty()) return true;
+  const int colon = text.indexOf(QLatin1Char(':'));
+  return colon > 0 && PortOfText(text.mid(colon + 1)) != 0;
 }
 
 bool BackupStorageChanged(const SYSTEM_CONFIG &before, const SYSTEM_CONFIG &after) {

@@ -12,6 +12,9 @@ QString ServerText(const QString &address, int port);
 // the port after it (0 when it is no number). A text without a colon, or
 // that starts with one, gives an empty address and port 0.
 void SplitServerText(const QString &text, QString *address, int *port);
+// Whether a server field may be stored: empty (no server), or an address,
+// a colon and a port that PortOfText takes.
+bool ServerTextAccepted(const QString &text);
 
 // The minimum free space: stored in MB, shown in whole GB.
 inline int MinimumSpaceGiB(int storedMiB) { return storedMiB / 1024; }

@@ -328,6 +328,79 @@ class TestSystemManagePage : public QObject {
     QVERIFY(tips.texts().last().contains("1.Tip.Change Orlesk server address."));
   }
 
+  // Both "host:port" fields take the device dialog's port rule; a refused
+  // port keeps its field open as typed, at the field's own OK and at the
+  // page's, and nothing is stored.
+  void serverPortOutsideOneTo65535IsRefusedInWords_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
+    for (const char *field : {"m_leOrleskAddr", "m_leQvP2PServerAddr"}) {
+      auto row = [field](const char *name) -> QTestData & {
+        return QTest::addRow("%s %s", field + 4, name) << QString(field);
+      };
+      row("port 0") << "server.example:0" << false;
+      row("port 70000") << "server.example:70000" << false;
+      row("port 4294967297") << "server.example:4294967297" << false;
+      row("negative port") << "server.example:-8000" << false;
+      row("no port after the colon") << "server.example:" << false;
+      row("no colon") << "server.example" << false;
+      row("port not a number") << "server.example:80a" << false;
+      row("port 1") << "server.example:1" << true;
+      row("port 65535") << "server.example:65535" << true;
+      row("emptied") << "" << true;
+    }
+  }
+  void serverPortOutsideOneTo65535IsRefusedInWords() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, taken);
+    const bool ddns = field == QLatin1String("m_leOrleskAddr");
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(0);
+    Page p;
+    auto toggle = [&] {
+      if (ddns)
+        p.page.slot_OnBtnChangeOrlesk();
+      else
+        p.page.slot_OnQvP2PServerAddrChanged();
+    };
+    QLineEdit *edit = p.w<QLineEdit>(field.toLatin1().constData());
+    toggle();  // Change
+    edit->setText(typed);
+    toggle();  // OK
+    const QString group = ddns ? "DDNS" : "Quvio";
+    if (taken) {
+      QVERIFY(tips.texts().isEmpty());
+      QVERIFY(edit->isReadOnly());
+      p.page.on_m_btnOK_clicked();
+      QCOMPARE(tips.texts().size(), 1);  // the restart question alone
+      QVERIFY(tips.texts().first().contains("Tip.Change"));
+      QCOMPARE(tree.global().value(group + "/ServerPort").toInt(),
+               typed.isEmpty() ? 0 : typed.section(':', 1).toInt());
+      return;
+    }
+    QCOMPARE(tips.texts(), QStringList{"Tip.The port is not valid!"});
+    QVERIFY(!edit->isReadOnly());
+    QCOMPARE(edit->text(), typed);
+    // The page's OK refuses it too and stores nothing.
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts(),
+             (QStringList{"Tip.The port is not valid!", "Tip.The port is not valid!"}));
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(tree.global().value(group + "/ServerIP").toString(),
+             QString(ddns ? "ddns.example" : "relay.example"));
+    QCOMPARE(tree.global().value(group + "/ServerPort").toInt(), ddns ? 15001 : 8001);
+    const SYSTEM_CONFIG kept = CDataManager::instance()->settingsSnapshot();
+    QCOMPARE(ddns ? kept.DDNS.ServerPort : kept.Quvio.ServerPort, ddns ? 15001 : 8001);
+    // Mended, both OKs take it.
+    edit->setText("server.example:16000");
+    toggle();
+    QVERIFY(edit->isReadOnly());
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tree.global().value(group + "/ServerPort").toInt(), 16000);
+  }
+
   void backupFolderChangeAsksForTheBackupRestart() {
     Tree tree("global_full.ini", "user_full.ini");
     Tips tips(1);
