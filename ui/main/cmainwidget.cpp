@@ -30,6 +30,7 @@
 #include "mainlog.h"
 #include "systemconfig.h"
 #include "tipsdlg.h"
+#include "windowplacement.h"
 #include "zdynlib.h"
 
 CMainWidget *g_pMainWidget = nullptr;
@@ -91,10 +92,11 @@ CMainWidget::CMainWidget(QWidget *parent)
 
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
-  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-  const int x = qMax(available.x(), (available.width() - width()) / 2);
-  const int y = qMax(available.y(), (available.height() - height()) / 2);
-  move(x, y);
+  // Centred in the available area, narrowed to it on a small screen.
+  setGeometry(CentredInArea(size(), minimumSize().expandedTo(minimumSizeHint()),
+                            QGuiApplication::primaryScreen()->availableGeometry()));
+  qCInfo(lcMainWindow) << "window placed at" << geometry() << "in"
+                       << QGuiApplication::primaryScreen()->availableGeometry();
 
   m_ui->m_topWidget->installEventFilter(this);
   m_ui->TextLogoWidget->installEventFilter(this);

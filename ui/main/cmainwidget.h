@@ -293,6 +293,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void ReleaseDeviceModels();
   // Full screen: the title strip and the side panel return at the edges.
   void ShowEdgeWidgets(const QPoint &pos);
+  // `geometry` moved and shrunk into the window's screen's available area.
+  QRect InsideScreen(const QRect &geometry) const;
 
   CMainWidgetForm *m_ui = nullptr;
   QToolButton *m_tabButtons[6] = {};

@@ -16,6 +16,7 @@
 #include "loadgauge.h"
 #include "mainlog.h"
 #include "tipsdlg.h"
+#include "windowplacement.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void CMainWidget::SetFullScreen(bool on) {
     m_ui->OptionWidget->removeEventFilter(this);
     qApp->removeEventFilter(this);
     showNormal();
-    if (m_fullScreenRestore.isValid()) setGeometry(m_fullScreenRestore);
+    if (m_fullScreenRestore.isValid()) setGeometry(InsideScreen(m_fullScreenRestore));
     m_bFullScreen = false;
     m_ui->m_btnFullScreen->setText(Translate(QStringLiteral("Tab.FullScreen")));
     if (m_curCenterWidget && m_curCenterWidget == static_cast<QWidget *>(m_displayWidget))
@@ -70,8 +71,15 @@ void CMainWidget::on_maxBtn_clicked(bool on) {
     m_normalRect = geometry();
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
   } else if (m_normalRect.isValid()) {
-    setGeometry(m_normalRect);
+    setGeometry(InsideScreen(m_normalRect));
   }
+}
+
+// A restored geometry stays reachable although the screen may have changed
+// while the window filled it.
+QRect CMainWidget::InsideScreen(const QRect &geometry) const {
+  return KeepInArea(geometry, minimumSize().expandedTo(minimumSizeHint()),
+                    screen()->availableGeometry());
 }
 
 // A maximise asked by the window manager (a double click on the task bar

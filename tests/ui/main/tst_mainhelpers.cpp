@@ -10,6 +10,7 @@
 #include "cpreviewfile.h"
 #include "ctipmessagewidget.h"
 #include "versiondlg.h"
+#include "windowplacement.h"
 #include "zdynlib.h"
 
 class TstMainHelpers : public QObject {
@@ -165,6 +166,52 @@ class TstMainHelpers : public QObject {
     QFETCH(QDateTime, now);
     QFETCH(bool, due);
     QCOMPARE(ClockSyncDue(isCheck, QTime(3, 0, 0), previous, now), due);
+  }
+
+  // The window's default size is 1056 x 700, its minimum 562 x 700.
+  void windowOpensInsideTheAvailableArea_data() {
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("1024x768") << QRect(0, 0, 1024, 768) << QRect(0, 34, 1024, 700);
+    QTest::newRow("1024x768, a 24 high panel on top")
+        << QRect(0, 24, 1024, 744) << QRect(0, 46, 1024, 700);
+    QTest::newRow("1024x768, a 48 wide panel on the left")
+        << QRect(48, 0, 976, 768) << QRect(48, 34, 976, 700);
+    QTest::newRow("1280x800: centred") << QRect(0, 0, 1280, 800) << QRect(112, 50, 1056, 700);
+    QTest::newRow("second screen right of the first")
+        << QRect(1280, 0, 1600, 900) << QRect(1552, 100, 1056, 700);
+    QTest::newRow("exactly the minimum") << QRect(0, 0, 562, 700) << QRect(0, 0, 562, 700);
+    // Below the minimum nothing fits: the logo and the tabs stay in sight.
+    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 700);
+  }
+  void windowOpensInsideTheAvailableArea() {
+    QFETCH(QRect, available);
+    QFETCH(QRect, placed);
+    QCOMPARE(CentredInArea(QSize(1056, 700), QSize(562, 700), available), placed);
+  }
+
+  // A geometry restored after maximise or full screen on a screen that has
+  // since become smaller.
+  void restoredWindowIsKeptInsideTheAvailableArea_data() {
+    QTest::addColumn<QRect>("restored");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("inside stays put")
+        << QRect(100, 40, 900, 700) << QRect(0, 0, 1280, 800) << QRect(100, 40, 900, 700);
+    QTest::newRow("past the right edge moves left")
+        << QRect(300, 40, 900, 700) << QRect(0, 0, 1024, 768) << QRect(124, 40, 900, 700);
+    QTest::newRow("wider than the screen shrinks")
+        << QRect(112, 50, 1056, 700) << QRect(0, 0, 1024, 768) << QRect(0, 50, 1024, 700);
+    QTest::newRow("left of the area moves right")
+        << QRect(-200, 0, 800, 700) << QRect(0, 0, 1024, 768) << QRect(0, 0, 800, 700);
+    QTest::newRow("below the bottom moves up")
+        << QRect(0, 300, 800, 700) << QRect(0, 24, 1024, 744) << QRect(0, 68, 800, 700);
+  }
+  void restoredWindowIsKeptInsideTheAvailableArea() {
+    QFETCH(QRect, restored);
+    QFETCH(QRect, available);
+    QFETCH(QRect, placed);
+    QCOMPARE(KeepInArea(restored, QSize(562, 700), available), placed);
   }
 
   void cpuLoad() {
