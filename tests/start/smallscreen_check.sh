@@ -12,6 +12,7 @@ source "$(dirname "$0")/checkrun.sh"
 source "$(dirname "$0")/xwindows.sh"
 check_init "$2"
 FAIL_LOGS=("$T/client.err:40")
+LOG=$T/client.err  # the layout traces (xwindows.sh) are read from it
 
 read -r SW SH < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 [ "$SW $SH" = "1024 768" ] || fail "the screen is ${SW}x$SH, not 1024x768"
@@ -65,6 +66,28 @@ copy_run_tree "$RUN" User
 CHECK_LOG_RULES="zorv.ui.main.info=true"
 start_client_and_login
 
+# The main window: the client's largest visible top-level window at least
+# 600 high (its minimum is 700; the login dialog is smaller). Its panes'
+# native windows bear its name but are its children, not the root's.
+top_level() {  # read whole first: a pipe into grep -q may cut xwininfo short
+  local info
+  info=$(xwininfo -id "$1" -tree 2>/dev/null) || return 1
+  grep -q 'Parent window id: .*(the root window)' <<< "$info"
+}
+find_main() {
+  local best=0 c WIDTH HEIGHT X Y SCREEN WINDOW
+  WM=
+  for c in $(xdotool search --all --onlyvisible --pid "$A" 2>/dev/null || true); do
+    top_level "$c" || continue
+    eval "$(xdotool getwindowgeometry --shell "$c" 2>/dev/null || true)"
+    if [ "$HEIGHT" -ge 600 ] && [ $((WIDTH * HEIGHT)) -gt "$best" ]; then
+      best=$((WIDTH * HEIGHT)) WM=$c
+    fi
+  done
+  [ -n "$WM" ]
+}
+wait_until find_main 20 || fail_seen "no main window"
+
 # 1. The window opens inside the screen.
 wait_until on_screen 20 || fail_seen "the main window opened at $WX,$WY ${WW}x$WH on a ${SW}x$SH screen"
 wait_widget "CDisplayWidget" 20 > /dev/null || fail_seen "the live page is not shown"
@@ -95,7 +118,15 @@ for tab in tabpage_Monitor tabpage_PlayBack tabpage_PersonnelManage tabpage_DevM
   LAST_TAB=$b
 done
 left_of "the last tab" "$LAST_TAB" "full screen" "$FULL"
-echo "ok: the title strip, the tabs, full screen and the processor gauge lie on the screen, apart"
+# Nothing the window shows (the pane toolbar's page arrows included) ends
+# past its right or bottom edge.
+OUTSIDE=$(awk -v r=$((WX + WW)) -v b=$((WY + WH)) '$3 == "widget" && $4 ~ /^CMainWidget(\/|$)/ &&
+  $7 > 0 && $8 > 0 && ($5 + $7 > r || $6 + $8 > b) {print $4, $5, $6, $7, $8}' "$T/layout.txt")
+[ -z "$OUTSIDE" ] || fail_seen "past the window's edges: $OUTSIDE"
+SHOWN=$(grep -c ' widget CMainWidget' "$T/layout.txt" || true)
+[ "$SHOWN" -gt 20 ] || fail_seen "only $SHOWN widgets of the main window traced"
+echo "ok: the title strip, the tabs, full screen and the processor gauge lie on the screen, apart;" \
+  "none of the window's $SHOWN widgets ends past its edges"
 
 # 3. Full screen covers the screen; leaving it brings the window back.
 click_box "$FULL"
@@ -136,9 +167,13 @@ import -window root "$OUT/before-close.png"
 click_box "$(box_of closeBtn)"
 WT=$(named_window "$A" '^Prompt$' 10) || fail_seen "the close button asked nothing"
 import -window root "$OUT/close-question.png"
-xdotool windowfocus --sync "$WT" 2>/dev/null || true
-sleep 0.3
-xdotool key --clearmodifiers Return
+OK=$(wait_widget m_OKBtn 10) || fail_seen "the shutdown question has no OK"
+# Its OK, within the question's window found above.
+read -r ox oy _ _ <<< "$OK"
+eval "$(xdotool getwindowgeometry --shell "$WT" | sed 's/^/Q/')"
+[ "$ox" -ge "$QX" ] && [ "$ox" -lt $((QX + QWIDTH)) ] && [ "$oy" -ge "$QY" ] &&
+  [ "$oy" -lt $((QY + QHEIGHT)) ] || fail_seen "the OK at $OK lies outside the question $WT"
+click_box "$OK"
 wait_exit "$A" 60
 [ "$RC" = 0 ] || fail "the close ended with $RC"
 echo "small screen checks passed"
