@@ -770,9 +770,9 @@ class TestDeviceAddPage : public QObject {
     QCOMPARE(found.size(), 1);
     groups->groupTree()->setCurrentItem(found.first());
     const int before = found.first()->childCount();
-    groups->setNameAsker([typed](QString *name) {
+    groups->setNameAsker([typed](QString *name, const GroupNameTaker &take) {
       *name = typed;
-      return true;
+      return take(*name);
     });
     if (action == QLatin1String("edit"))
       groups->slot_EditGroup();
