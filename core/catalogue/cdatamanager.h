@@ -182,15 +182,16 @@ class CDataManager {
   };
   // The id of the first managed device (ascending id) that the found
   // device matches by any identity the client holds, 0 for none; the kind
-  // of the match in `how`. Empty texts never match.
+  // of the match in `how`. Empty texts never match. The device `exceptId`
+  // (the one being edited) is passed over.
   int findManagedDevice(const QString &address, int port, const QString &serial,
-                        ManagedMatch *how = nullptr);
+                        ManagedMatch *how = nullptr, int exceptId = 0);
   // The id of the first managed device (ascending id) reached by cloud id
   // `cloudId`, 0 for none. A cloud id names its device whatever the port
   // stored with it and whichever cloud login kind (modes 3 to 5) reaches
   // it; it compares as the cloud-id look-up does (the first 32 bytes, case
-  // counts). An empty id never matches.
-  int findCloudDevice(const QString &cloudId);
+  // counts). An empty id never matches. The device `exceptId` is passed over.
+  int findCloudDevice(const QString &cloudId, int exceptId = 0);
 
   // Alarm linkage store (alarmlink.xml of the user folder). The engine
   // installs the store once (false when one is there already); until then

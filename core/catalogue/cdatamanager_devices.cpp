@@ -289,11 +289,12 @@ void *CDataManager::deviceTreeItem(int id) {
 }
 
 int CDataManager::findManagedDevice(const QString &address, int port, const QString &serial,
-                                    ManagedMatch *how) {
+                                    ManagedMatch *how, int exceptId) {
   const QString key = QStringLiteral("%1:%2").arg(address).arg(port);
   // The device lock, then the run-time table's lock: the documented order.
   ZRecursiveLocker locker(&m_deviceLock);
   for (const DEVICE_INFO *device : qAsConst(m_devices)) {
+    if (device->ID == exceptId) continue;
     ManagedMatch match = kNotManaged;
     // Any mode: a serial-number device's login also fills in the address
     // and port its look-up found.
@@ -318,14 +319,13 @@ int CDataManager::findManagedDevice(const QString &address, int port, const QStr
   return 0;
 }
 
-int CDataManager::findCloudDevice(const QString &cloudId) {
+int CDataManager::findCloudDevice(const QString &cloudId, int exceptId) {
   if (cloudId.isEmpty()) return 0;
-  DEVICE_INFO *device =
-      findDeviceLocked(matchAnyCloudId, cloudId.toUtf8().left(int(kShortKeyBytes)));
-  if (!device) return 0;
-  const int id = device->ID;
-  ReleaseDevice(device);
-  return id;
+  const QByteArray key = cloudId.toUtf8().left(int(kShortKeyBytes));
+  ZRecursiveLocker locker(&m_deviceLock);
+  for (const DEVICE_INFO *device : qAsConst(m_devices))
+    if (device->ID != exceptId && matchAnyCloudId(*device, key)) return device->ID;
+  return 0;
 }
 
 int CDataManager::getGroupDevices(int groupId, QList<int> &ids) {

@@ -259,6 +259,15 @@ group_action() {
 names_in_file() { grep -o "OrgName=\"$1\"" "$T/User/admin/data.xml" | wc -l; }
 # refusal_told SHOT: the prompt tells that the name is in use; shot, then OK.
 refusal_told() { prompt_told "Another group already has this name\." "$1"; }
+# name_dialog_kept SHOT: the group name dialog is still open after its
+# refusal (to mend the name there); cancelled.
+name_dialog_kept() {
+  wait_widget 'CGroupAddDialog/m_btnCancel' 5 > /dev/null ||
+    { shot "$OUT/$1-closed.png"; fail "the group name dialog closed with its refusal ($1)"; }
+  click_widget 'CGroupAddDialog/m_btnCancel'
+  wait_until '[ -z "$(layout_trace; widget_box CGroupAddDialog/m_btnCancel)" ]' 5 ||
+    fail "the group name dialog did not close ($1)"
+}
 # add_named NAME SHOT: the add below the root given NAME as typed.
 add_named() {
   group_action Root2 "Add group" "$2"
@@ -270,27 +279,33 @@ add_named Yard add
 wait_until "grep -q 'OrgName=\"Yard\"' '$T/User/admin/data.xml'" 8 || fail "the group Yard is not in data.xml"
 add_named Yard add-again
 refusal_told group-add-name-in-use
+name_dialog_kept group-add-name-in-use
 group_action Root2/Yard "Edit group" rename
 wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the rename"
 xdotool type --delay 30 Root2
 xdotool key Return
 refusal_told group-rename-name-in-use
+name_dialog_kept group-rename-name-in-use
 wait_item m_groupTree Root2/Yard 5 > /dev/null || fail "the refused rename changed the tree"
 [ "$(names_in_file Yard)" = 1 ] && [ "$(names_in_file Root2)" = 1 ] ||
   fail "data.xml: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
 cp "$T/User/admin/data.xml" "$T/data-named.xml"
 add_named "   " group-add-blank
 prompt_told "Enter a group name\." group-add-blank
+name_dialog_kept group-add-blank
 add_named "Yard " group-add-trailing-space
 refusal_told group-add-trailing-space
+name_dialog_kept group-add-trailing-space
 # One letter more than the name field holds: refused with what fits.
 add_named "$(printf 'Yard%.0s' $(seq 1 16))" group-add-too-long
 prompt_told "The group name is too long: only its first 63 characters fit\." group-add-too-long
+name_dialog_kept group-add-too-long
 group_action Root2/Yard "Edit group" rename-blank
 wait_widget m_lbGroupName 5 > /dev/null || fail "no group name dialog for the blank rename"
 xdotool type --delay 30 "  "
 xdotool key Return
 prompt_told "Enter a group name\." group-rename-blank
+name_dialog_kept group-rename-blank
 wait_item m_groupTree Root2/Yard 5 > /dev/null || fail "the refused blank rename changed the tree"
 cmp -s "$T/data-named.xml" "$T/User/admin/data.xml" ||
   fail "a refused name changed data.xml: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
@@ -347,9 +362,9 @@ point_catalogue_at_world "$T/User/admin/data.xml"
 MANAGED=$(grep -c '<Device ' "$T/User/admin/data.xml")
 ctl misbehave nb-ipc garbage
 ctl misbehave nb-p2p garbage
-# The cloud login types offered, so that nb-p2p's cloud id can be edited
-# (section 10).
-printf '\n[P2P]\np2p=1\n' >> "$T/User/Config.ini"
+# Both cloud login types offered, so that nb-p2p's cloud id can be edited
+# (section 10) and a device of the other cloud kind added (section 11).
+printf '\n[P2P]\np2p=3\n' >> "$T/User/Config.ini"
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-nvr online\$" 30 || fail "nb-nvr did not come online"
 open_tab tabpage_DevManage CDeviceManagePage
@@ -525,3 +540,113 @@ click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'Adress=\"127.0.1.4\"' '$T/User/admin/data.xml'" 10 ||
   { shot "$OUT/devices-edit-add-failed.png"; fail "127.0.1.4 was not added: $(grep 'found devices added' "$LOG" | tail -n 1)"; }
 echo "ok: once nb-p2p's cloud id is edited, its old row is no longer managed and is added (screenshots in $OUT)"
+
+# ---- 11. The device dialogs' identities and login types ---------------------
+# nb-nvr, managed by its serial number, shows that login type when edited. A
+# device of the other cloud kind (P2P 3) is added by hand, then edited to
+# nb-p2p's cloud id (a P2P 1 device's): refused with nb-p2p named and the
+# dialog kept open; data.xml keeps both ids.
+# client_window TITLE: the id of the client's visible window titled TITLE
+# (a regular expression), within 5 s; nothing otherwise.
+client_window() {
+  local w
+  for _ in $(seq 1 50); do
+    w=$(xdotool search --all --onlyvisible --pid "$A" --name "$1" 2>/dev/null | tail -n 1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+}
+# choose_login_type KEYS MODE SHOT: the device dialog's login type chosen by
+# KEYS in its opened list; the dialog traces connect mode MODE.
+choose_login_type() {
+  local before
+  before=$(lines "login type chosen: $2 ")
+  click_widget 'DeviceInfoPage/(.*/)?m_cmbLoginType'
+  xdotool key --clearmodifiers $1 Return
+  wait_until '[ "$(lines "login type chosen: $2 ")" -gt "$before" ]' 5 ||
+    { shot "$OUT/$3-no-login-type.png"; fail "login type $2 was not chosen ($3)"; }
+}
+# dialog_closed FIELD: the device dialog (its field FIELD) is gone.
+dialog_closed() {
+  wait_until '[ -z "$(layout_trace; widget_box "DeviceInfoPage/(.*/)?$1")" ]' 5 ||
+    fail "the device dialog did not close"
+}
+before=$(lines "login type chosen: 2 Serial number$")
+CELL=$(wait_item m_tableWidget nb-nvr 5 0) || fail "no row of nb-nvr in the device table"
+click_box "$CELL" 1 2
+[ -n "$(client_window '^Change a device$')" ] || { shot "$OUT/devices-edit-serial-missing.png"; fail "no device dialog for nb-nvr"; }
+wait_until '[ "$(lines "login type chosen: 2 Serial number$")" -gt "$before" ]' 5 ||
+  { shot "$OUT/devices-edit-serial-untold.png"; fail "nb-nvr's edit shows another login type: $(grep 'login type chosen' "$LOG" | tail -n 1)"; }
+sleep 0.3
+shot "$OUT/devices-edit-serial.png"
+click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
+dialog_closed m_macAdd
+open_add_dialog devices-p2p3
+choose_login_type End 5 devices-p2p3
+device_field m_devName "p2p three"
+device_field m_macAdd NBP2P00000077
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+wait_until "grep -q 'bIp=\"5\" MAC=\"\" DevName=\"p2p three\" Adress=\"NBP2P00000077\"' '$T/User/admin/data.xml'" 8 ||
+  { shot "$OUT/devices-p2p3-failed.png"; fail "the P2P 3 device was not added: $(layout_trace; grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+dialog_closed m_macAdd
+cp "$T/User/admin/data.xml" "$T/data-p2p3.xml"
+P2P_NOW=$(grep -o 'DevName="nb-p2p" Adress="[^"]*"' "$T/User/admin/data.xml" | sed 's/.*Adress="\([^"]*\)".*/\1/')
+[ -n "$P2P_NOW" ] || fail "data.xml holds no nb-p2p"
+# The root group pressed: its own devices head the table, p2p three with them.
+b=$(wait_item m_groupTree Root 5) || fail "no Root group in the group editor"
+click_box "$b"
+CELL=$(wait_item m_tableWidget 'p2p three' 5 0) ||
+  { shot "$OUT/devices-p2p3-no-row.png"; fail "no row of p2p three in the device table"; }
+click_box "$CELL" 1 2
+WE=$(client_window '^Change a device$')
+[ -n "$WE" ] || { shot "$OUT/devices-edit-p2p3-missing.png"; fail "no device dialog for p2p three"; }
+device_field m_macAdd "$P2P_NOW"
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+prompt_told "The device has not been saved: same cloud ID as nb-p2p\." devices-edit-refused
+[ "$(client_window '^Change a device$')" = "$WE" ] && wait_widget 'DeviceInfoPage/(.*/)?m_macAdd' 5 > /dev/null ||
+  { shot "$OUT/devices-edit-refused-closed.png"; fail "the device dialog closed with the refusal"; }
+shot "$OUT/devices-edit-refused-open.png"
+click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
+dialog_closed m_macAdd
+cmp -s "$T/data-p2p3.xml" "$T/User/admin/data.xml" ||
+  fail "the refused edit changed data.xml: $(grep -o 'DevName="[^"]*" Adress="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
+echo "ok: nb-nvr's edit shows its serial login type; a P2P 3 device edited to nb-p2p's cloud id is refused naming nb-p2p, the dialog kept open"
+
+# ---- 12. A typed port kept across a switch between address types ----------
+# Port 6002 typed under "Domain name" stays when "IP address" is chosen, and
+# is stored.
+open_add_dialog devices-port-kept
+choose_login_type "Home Down" 1 devices-port-kept
+device_field m_devPort 6002
+choose_login_type Home 0 devices-port-kept
+device_field m_devName "port kept"
+device_field m_devIp 127.0.1.79
+sleep 0.3
+shot "$OUT/devices-port-kept.png"
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+wait_until "grep -q 'bIp=\"0\" MAC=\"\" DevName=\"port kept\" Adress=\"127.0.1.79\" Port=\"6002\"' '$T/User/admin/data.xml'" 8 ||
+  { shot "$OUT/devices-port-kept-failed.png"; fail "the typed port was not kept: $(grep -o 'DevName="port kept"[^>]*' "$T/User/admin/data.xml"; layout_trace; grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+dialog_closed m_devPort
+echo "ok: port 6002 typed under the domain type is kept when the IP type is chosen, and stored"
+
+# ---- 13. A refused group name stays in its dialog, as typed -----------------
+# A name of 64 letters (one more than fits) is refused with what fits; the
+# same dialog stays open with the name as typed: one BackSpace and Return
+# store its first 63 letters.
+LONG=$(printf 'Gate%.0s' $(seq 1 16))
+group_action Root "Add group" group-long-name
+WG=$(client_window '^Group$')
+[ -n "$WG" ] || { shot "$OUT/group-long-name-no-dialog.png"; fail "no group name dialog"; }
+xdotool type --delay 20 "$LONG"
+xdotool key Return
+prompt_told "The group name is too long: only its first 63 characters fit\." group-long-name-refused
+[ "$(client_window '^Group$')" = "$WG" ] ||
+  { shot "$OUT/group-long-name-closed.png"; fail "the group name dialog did not stay open: $(xdotool search --all --onlyvisible --pid "$A" --name '.' getwindowname %@ 2>/dev/null | tr '\n' '|')"; }
+shot "$OUT/group-long-name-kept.png"
+xdotool windowfocus "$WG" 2>/dev/null || true
+xdotool key --clearmodifiers End BackSpace Return
+wait_until "grep -q 'OrgName=\"${LONG%?}\"' '$T/User/admin/data.xml'" 8 ||
+  { shot "$OUT/group-long-name-failed.png"; fail "the mended name is not in data.xml: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"; }
+wait_item m_groupTree "Root/${LONG%?}" 5 > /dev/null || { shot "$OUT/group-long-name-no-row.png"; fail "the group editor does not show the mended name"; }
+shot "$OUT/group-long-name-stored.png"
+echo "ok: a refused long group name keeps its dialog open with the name as typed; mended there, it is stored (screenshots in $OUT)"

@@ -11,14 +11,13 @@
 #include "cappcontext.h"
 #include "cdatamanager.h"
 #include "cpicturebutton.h"
+#include "devicelog.h"
 #include "devicepagerules.h"
 #include "runtimetables.h"
 #include "textconvert.h"
 #include "tipsdlg.h"
 
 namespace {
-
-constexpr int kLoginTypeCloudFirstRow = 2;  // the cloud entries follow IP and domain
 
 int ItemInt(const QComboBox *combo) {
   return combo->currentIndex() < 0 ? 0 : int(combo->currentData().toLongLong());
@@ -197,6 +196,12 @@ void DeviceInfoPage::SetDeviceInfo(int rootGroupId, const DEVICE_INFO *device, b
   }
   m_devInfo->assign(*device);
   const int mode = m_devInfo->bIp;
+  // A stored login type that the list does not offer (a serial number, the
+  // second cloud kind, a cloud kind the settings now hide) is still shown;
+  // the list is locked while editing, so it cannot be chosen for another.
+  const QString modeKey = LoginTypeKey(mode);
+  if (m_mode == kModeEdit && m_cmbLoginType->findData(qlonglong(mode)) < 0 && !modeKey.isEmpty())
+    m_cmbLoginType->addItem(DevText(modeKey.toLatin1().constData()), qlonglong(mode));
   m_cmbLoginType->setCurrentIndex(m_cmbLoginType->findData(qlonglong(mode)));
   if (mode == kConnectSerial)
     labeldevip->setText(DevText("Dev.Device Serial Num:"));
@@ -231,8 +236,9 @@ void DeviceInfoPage::ApplyMode() {
                        static_cast<QWidget *>(m_cmbGroupName)})
       w->setEnabled(false);
   }
-  const int row = m_cmbLoginType->currentIndex();
-  if (row >= kLoginTypeCloudFirstRow) m_macAdd->setEnabled(true);
+  // A cloud login type's field holds the cloud id; a serial number shown
+  // for an edit stays locked, as the other identities do.
+  if (IsCloudMode(ItemInt(m_cmbLoginType))) m_macAdd->setEnabled(true);
 }
 
 void DeviceInfoPage::slot_onCmbDevModel(int index) {
@@ -268,7 +274,10 @@ void DeviceInfoPage::slot_OnChangeLoginType(int index) {
     m_devIp->setEnabled(true);
     m_devPort->setEnabled(true);
     setAddressRowVisible(true);
-    m_devPort->setText(DefaultDevicePort(CAppContext::instance()->oemType()));
+    // Between an address and a domain name the port is the same device's:
+    // only one coming back from a cloud or serial type starts from the default.
+    if (m_shownLoginMode > kConnectDomain)
+      m_devPort->setText(DefaultDevicePort(CAppContext::instance()->oemType()));
     labeldevip->setText(DevText("Dev.Device Domain/IP:"));
   } else {
     labemac_serial->setText(
@@ -281,6 +290,8 @@ void DeviceInfoPage::slot_OnChangeLoginType(int index) {
     setAddressRowVisible(false);
     m_devPort->clear();
   }
+  m_shownLoginMode = mode;
+  qCInfo(lcDevicePage).noquote() << "login type chosen:" << mode << m_cmbLoginType->currentText();
 }
 
 int DeviceInfoPage::ShowTip(const char *key) { return ShowTipText(DevText(key)); }
@@ -344,20 +355,22 @@ void DeviceInfoPage::onOkClicked() {
   const int port = portText.toInt(&portOk);
   d.Port = portOk ? port : 0;
 
+  if (m_mode != kModeEdit) d.ID = 0;
+  // A device the client manages already, known by another name, by where
+  // its login reached it, by its serial number or by its cloud id in any
+  // cloud kind, is not added twice, nor does an edit make a device another
+  // one's double; the refusal names it, as the LAN add does.
+  RefusedDevice managed;
+  if (FindManagedDevice(d, &managed, nullptr, d.ID) != 0)
+    return void(ShowTipText(DevText(m_mode == kModeEdit ? "Tip.The device has not been saved: %1"
+                                                        : "Tip.The device has not been added: %1")
+                                .arg(RefusalReasonText(managed))));
   switch (m_mode) {
     case kModeEdit:
       if (m_relays.UpdateDevice(d) != 0)
         return void(ShowTip("Tip.The device name has been used by other device!"));
       break;
     default: {
-      d.ID = 0;
-      // A device the client manages already, known by another name, by
-      // where its login reached it or by its serial number, is not added
-      // twice; the refusal names it, as the LAN add does.
-      RefusedDevice managed;
-      if (FindManagedDevice(d, &managed) != 0)
-        return void(ShowTipText(
-            DevText("Tip.The device has not been added: %1").arg(RefusalReasonText(managed))));
       // Each refusal is told by its own reason.
       const int result = m_relays.AddDevice(d);
       if (result != kDeviceAdded) return void(ShowTip(AddRefusalKey(result, m_mode)));

@@ -51,6 +51,8 @@ class DeviceInfoPage : public CTitleDialog {
   // The MAC-row field holds a cloud id or serial number (a cloud or serial
   // login type is shown), not the device's MAC.
   bool m_macFieldHoldsCloudId = false;
+  // The connect mode the fields were last laid out for.
+  int m_shownLoginMode = kConnectIp;
 
   QWidget *m_form = nullptr;
   QGridLayout *gridLayout = nullptr;

@@ -103,13 +103,32 @@ ModelDefaults DefaultsForModel(int fac, int oemType) {
 
 QList<QPair<QString, int>> OfferedLoginTypes(int p2pFlag, bool disableV1Cloud,
                                              bool disableV3Cloud) {
-  QList<QPair<QString, int>> types{{QStringLiteral("Dev.IP"), kConnectIp},
-                                   {QStringLiteral("Dev.Domain"), kConnectDomain}};
+  QList<QPair<QString, int>> types{{LoginTypeKey(kConnectIp), kConnectIp},
+                                   {LoginTypeKey(kConnectDomain), kConnectDomain}};
   if ((p2pFlag & 1) && !disableV1Cloud)
-    types.append({QStringLiteral("Dev.P2P_V1"), kConnectCloud1});
+    types.append({LoginTypeKey(kConnectCloud1), kConnectCloud1});
   if ((p2pFlag & 2) && !disableV3Cloud)
-    types.append({QStringLiteral("Dev.P2P_V3"), kConnectCloud3});
+    types.append({LoginTypeKey(kConnectCloud3), kConnectCloud3});
   return types;
+}
+
+QString LoginTypeKey(int mode) {
+  switch (mode) {
+    case kConnectIp:
+      return QStringLiteral("Dev.IP");
+    case kConnectDomain:
+      return QStringLiteral("Dev.Domain");
+    case kConnectSerial:
+      return QStringLiteral("Dev.Serial number");
+    case kConnectCloud1:
+      return QStringLiteral("Dev.P2P_V1");
+    case kConnectCloud2:
+      return QStringLiteral("Dev.P2P_V2");
+    case kConnectCloud3:
+      return QStringLiteral("Dev.P2P_V3");
+    default:
+      return QString();
+  }
 }
 
 DeviceAddResult DeviceAddResultOf(int added) {
@@ -174,14 +193,15 @@ QString ManagedReasonKey(int match) {
   }
 }
 
-int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused, QString *groupName) {
+int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused, QString *groupName,
+                      int exceptId) {
   CDataManager *dm = CDataManager::instance();
   CDataManager::ManagedMatch how = CDataManager::kNotManaged;
   int id = 0;
   if (IsCloudMode(device.bIp)) {
     // A cloud id names its device alone: the dialog stores no port with it,
     // an older file may hold one.
-    id = dm->findCloudDevice(FieldText(device.Adress, sizeof device.Adress));
+    id = dm->findCloudDevice(FieldText(device.Adress, sizeof device.Adress), exceptId);
     how = CDataManager::kSameCloudId;
   } else {
     QString address;
@@ -192,7 +212,8 @@ int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused, QString
     } else if (device.bIp != kConnectSerial) {
       return 0;
     }
-    id = dm->findManagedDevice(address, port, FieldText(device.MAC, sizeof device.MAC), &how);
+    id = dm->findManagedDevice(address, port, FieldText(device.MAC, sizeof device.MAC), &how,
+                               exceptId);
   }
   if (id == 0) return 0;
   refused->address = FieldText(device.Adress, sizeof device.Adress);

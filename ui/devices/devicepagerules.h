@@ -38,6 +38,9 @@ ModelDefaults DefaultsForModel(int fac, int oemType);
 
 // The login types offered (text key, connect mode), in list order.
 QList<QPair<QString, int>> OfferedLoginTypes(int p2pFlag, bool disableV1Cloud, bool disableV3Cloud);
+// The text key of a connect mode (0 to 5) as the login-type list names it,
+// also of the modes it never offers; empty for any other value.
+QString LoginTypeKey(int mode);
 
 // Operator-log texts (translated key + value). Modes of the device dialog.
 enum DeviceDialogMode { kModeEdit = 0, kModeAddNew = 1, kModeAddSearched = 2 };
@@ -75,9 +78,10 @@ QString ManagedReasonKey(int match);
 // 1), its serial number or MAC; in the cloud modes its cloud id alone
 // (CDataManager::findCloudDevice). Fills `refused` (address, reason, the
 // managed device's name; not the name) and `groupName` (the managed
-// device's group) when found.
+// device's group) when found. An edit passes its own device's id as
+// `exceptId`, so a device is never taken for its own double.
 int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused,
-                      QString *groupName = nullptr);
+                      QString *groupName = nullptr, int exceptId = 0);
 // The translated reason of a refused device, the managed device named.
 QString RefusalReasonText(const RefusedDevice &refused);
 // The notice after adding ticked found devices: how many were added, and

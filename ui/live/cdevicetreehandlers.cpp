@@ -33,7 +33,9 @@ CDeviceTreeHandlers::CDeviceTreeHandlers(CDeviceTreeWidget *tree, Calls calls)
       m_actions(CAppContext::instance(), CDataManager::instance(),
                 [tree](int count) { emit tree->sig_ChangeWndNum(count); }) {
   if (!m_calls.askGroupName)
-    m_calls.askGroupName = [](QString *name) { return CGroupAddDialog::AskName(nullptr, name); };
+    m_calls.askGroupName = [](QString *name, const GroupNameTaker &take) {
+      return CGroupAddDialog::AskName(nullptr, name, take);
+    };
   connect(tree, &CDeviceTreeWidget::sig_ItemLeftClicked, this,
           &CDeviceTreeHandlers::OnLeftClickTreeItem);
   connect(tree, &CDeviceTreeWidget::sig_ItemDoubleClicked, this,
@@ -172,23 +174,31 @@ void CDeviceTreeHandlers::EditGroup(const Tree_Item_Node &node, QTreeWidgetItem 
   if (CDataManager::instance()->getGroup(node.ID, group) != 0) return;
   // The dialog starts from the name being edited.
   QString name = GroupText(group);
-  if (!m_calls.askGroupName || !m_calls.askGroupName(&name)) return;
-  // The group may have gone while the dialog ran.
+  if (!m_calls.askGroupName) return;
+  const int id = node.ID;
   CDataManager *dm = CDataManager::instance();
-  if (dm->getGroup(node.ID, group) != 0 || !m_tree->isLiveItem(item)) return;
-  // The name is taken and checked as every path that names a group does.
-  int fitting = 0;
-  int result = PutGroupName(&group, name, &fitting);
-  if (result == kGroupChanged)
-    result = m_calls.editGroup ? m_calls.editGroup(group) : kGroupRefused;
-  if (IsGroupNameRefusal(result)) {
+  bool renamed = false;
+  m_calls.askGroupName(&name, [&](const QString &typed) {
+    // The group may have gone while the dialog ran.
+    if (dm->getGroup(id, group) != 0 || !m_tree->isLiveItem(item)) return true;
+    // The name is taken and checked as every path that names a group does;
+    // a refused one stays in the dialog.
+    int fitting = 0;
+    int result = PutGroupName(&group, typed, &fitting);
+    if (result == kGroupChanged)
+      result = m_calls.editGroup ? m_calls.editGroup(group) : kGroupRefused;
+    if (!IsGroupNameRefusal(result)) {
+      renamed = result == kGroupChanged;
+      return true;
+    }
     TipsDlg tips;
     tips.ShowTips(GroupRefusalText(result, nullptr, fitting), Tr(QStringLiteral("Dev.Dev manage")),
                   true, 0);
-    return;
-  }
+    return false;
+  });
   // The item shows the name as stored.
-  if (dm->getGroup(node.ID, group) == 0) item->setText(0, GroupText(group));
+  if (renamed && m_tree->isLiveItem(item) && dm->getGroup(id, group) == 0)
+    item->setText(0, GroupText(group));
 }
 
 void CDeviceTreeHandlers::slot_DragNode(Tree_Item_Node *source, Tree_Item_Node *target) {

@@ -9,6 +9,7 @@
 
 #include "cdevicetreeactions.h"
 #include "deviceinfo.h"
+#include "groupnames.h"
 #include "tree_item_node.h"
 
 class CDeviceTreeWidget;
@@ -26,8 +27,9 @@ class CDeviceTreeHandlers : public QObject {
     std::function<void(DEVICE_INFO *device)> showRemoteConfigure;
     std::function<int(GROUP_INFO group)> editGroup;
     // Runs the group-name dialog (CGroupAddDialog when unset) starting from
-    // *name, the group's name; false when it was not accepted.
-    std::function<bool(QString *name)> askGroupName;
+    // *name, the group's name, until a name is taken; false when it was
+    // not accepted.
+    GroupNameAsker askGroupName;
   };
 
   CDeviceTreeHandlers(CDeviceTreeWidget *tree, Calls calls);

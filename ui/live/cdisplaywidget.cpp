@@ -60,8 +60,9 @@ CDisplayWidget::CDisplayWidget(QWidget *parent, CClock *clock)
     return parent && parent->metaObject()->indexOfMethod(
                          QMetaObject::normalizedSignature(signature).constData()) >= 0;
   };
-  m_askGroupName = [this](QString *name) {
+  m_askGroupName = [this](QString *name, const GroupNameTaker &take) {
     CVideoGroupAddDialog dialog(this);
+    dialog.setNameTaker(take);
     if (dialog.exec() != QDialog::Accepted) return false;
     *name = dialog.name();
     return true;

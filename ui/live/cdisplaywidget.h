@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "deviceinfo.h"
+#include "groupnames.h"
 #include "panegridtypes.h"
 
 class CAppContext;
@@ -48,9 +49,9 @@ class CDisplayWidget : public QWidget {
   // Builds the window menu of the active window (null when it gets none);
   // slot_OnRBtnWnd runs it at the cursor.
   QMenu *BuildWindowMenu(int window);
-  // Runs the video-group dialog (CVideoGroupAddDialog unless replaced);
-  // false when it was not accepted.
-  using AskGroupName = std::function<bool(QString *name)>;
+  // Runs the video-group dialog (CVideoGroupAddDialog unless replaced)
+  // until a name is taken; false when it was not accepted.
+  using AskGroupName = GroupNameAsker;
   void SetGroupNameDialog(AskGroupName ask) { m_askGroupName = std::move(ask); }
   // The tick counter of a window (tests).
   int TickCount(int window) const;

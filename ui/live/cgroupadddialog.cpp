@@ -82,8 +82,9 @@ CGroupAddDialog::CGroupAddDialog(QWidget *parent) : CTitleDialog(parent) {
   connect(m_edGroupName, &QLineEdit::returnPressed, this, &CGroupAddDialog::slot_btnOk);
 }
 
-bool CGroupAddDialog::AskName(QWidget *parent, QString *name) {
+bool CGroupAddDialog::AskName(QWidget *parent, QString *name, const GroupNameTaker &take) {
   CGroupAddDialog dialog(parent);
+  dialog.setNameTaker(take);
   dialog.m_edGroupName->setText(*name);
   dialog.m_edGroupName->selectAll();
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -93,6 +94,11 @@ bool CGroupAddDialog::AskName(QWidget *parent, QString *name) {
 
 void CGroupAddDialog::slot_btnOk() {
   m_name = m_edGroupName->text();
+  // A refused name stays for the operator to mend.
+  if (m_take && !m_take(m_name)) {
+    m_edGroupName->setFocus();
+    return;
+  }
   accept();
 }
 
@@ -116,6 +122,10 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget *parent) : CTitleDialog(paren
 
 void CVideoGroupAddDialog::slot_btnOk() {
   m_name = m_cmb->currentText();
+  if (m_take && !m_take(m_name)) {
+    m_cmb->setFocus();
+    return;
+  }
   accept();
 }
 

@@ -2,7 +2,8 @@
 // The two small group dialogs: CGroupAddDialog asks for a group name (the
 // group editor, the live tree's menu); CVideoGroupAddDialog asks for a
 // video group, offering the existing ones by name (the live windows' menu).
-// Both run modally; exec() gives 1 after OK.
+// Both run modally; exec() gives 1 after OK, and an OK whose name the
+// taker refuses leaves the dialog open with the name as typed.
 #include <QString>
 
 #include "ctitledialog.h"
@@ -18,8 +19,9 @@ class CGroupAddDialog : public CTitleDialog {
  public:
   explicit CGroupAddDialog(QWidget *parent = nullptr);
   // Runs the dialog modally starting from *name (selected, so typing
-  // replaces it); true, and *name the name given, after OK.
-  static bool AskName(QWidget *parent, QString *name);
+  // replaces it); true, and *name the name taken, after OK.
+  static bool AskName(QWidget *parent, QString *name, const GroupNameTaker &take = {});
+  void setNameTaker(const GroupNameTaker &take) { m_take = take; }
   QString name() const { return m_name; }
   QLineEdit *nameEdit() const { return m_edGroupName; }
 
@@ -33,6 +35,7 @@ class CGroupAddDialog : public CTitleDialog {
   CPictureButton *m_btnOK = nullptr;
   CPictureButton *m_btnCancel = nullptr;
   QString m_name;
+  GroupNameTaker m_take;
 };
 
 class CVideoGroupAddDialog : public CTitleDialog {
@@ -40,6 +43,7 @@ class CVideoGroupAddDialog : public CTitleDialog {
  public:
   explicit CVideoGroupAddDialog(QWidget *parent = nullptr);
   QString name() const { return m_name; }
+  void setNameTaker(const GroupNameTaker &take) { m_take = take; }
   QComboBox *combo() const { return m_cmb; }
 
  public slots:
@@ -52,4 +56,5 @@ class CVideoGroupAddDialog : public CTitleDialog {
   CPictureButton *m_btnOK = nullptr;
   CPictureButton *m_btnCancel = nullptr;
   QString m_name;
+  GroupNameTaker m_take;
 };

@@ -138,8 +138,8 @@ void CGroupManagerWidget::tellRefusal(int result, const char *otherKey, int fitt
   dialog.ShowTips(GroupRefusalText(result, otherKey, fitting), Tr("Dev.Dev manage"), true, 0);
 }
 
-bool CGroupManagerWidget::askName(QString *name) {
-  return m_askName ? m_askName(name) : CGroupAddDialog::AskName(this, name);
+bool CGroupManagerWidget::askName(QString *name, const GroupNameTaker &take) {
+  return m_askName ? m_askName(name, take) : CGroupAddDialog::AskName(this, name, take);
 }
 
 void CGroupManagerWidget::slot_EditBtn() { runMenu(); }
@@ -181,59 +181,66 @@ void CGroupManagerWidget::slot_TreeItemChanged(QTreeWidgetItem *item, int) {
     emit sig_selOrg(ulong(node->ID));
 }
 
-const Tree_Item_Node *CGroupManagerWidget::selectedAndNamed(QTreeWidgetItem **selected,
-                                                            QString *name, bool fromItsName) {
+const Tree_Item_Node *CGroupManagerWidget::selectedGroup(QTreeWidgetItem **selected) {
   *selected = m_groupTree->currentItem();
   if (!*selected) {
     tips("Tip.Please select the father group!", "Prompt", false);
     return nullptr;
   }
-  const Tree_Item_Node *node = TreeNodeFrom((*selected)->data(0, kTreeNodeRole));
-  GROUP_INFO group;
-  if (fromItsName && node && CDataManager::instance()->getGroup(node->ID, group) == 0)
-    *name = GroupText(group);
-  // The name itself is checked where the group is stored.
-  if (!askName(name) || !node) return nullptr;
-  return node;
+  return TreeNodeFrom((*selected)->data(0, kTreeNodeRole));
 }
 
 void CGroupManagerWidget::slot_AddGroup() {
   QTreeWidgetItem *selected = nullptr;
-  QString name;
-  const Tree_Item_Node *parent = selectedAndNamed(&selected, &name);
+  const Tree_Item_Node *parent = selectedGroup(&selected);
   if (!parent) return;
+  const int parentId = parent->ID;
   GROUP_INFO group;
-  group.OrgID = parent->ID;
-  group.ID = 0;
-  int fitting = 0;
-  int result = PutGroupName(&group, name, &fitting);
-  group.OrgType = kOrganisationGroup;
-  if (result == kGroupChanged) result = m_relays.add ? m_relays.add(&group) : kGroupRefused;
-  if (result != kGroupChanged) {
-    tellRefusal(result, "Tip.Add Group error!", fitting);
-    return;
-  }
+  bool added = false;
+  // The name is checked where the group is stored; the dialog stays open
+  // on a refused name.
+  QString name;
+  askName(&name, [&](const QString &typed) {
+    group = GROUP_INFO();
+    group.OrgID = parentId;
+    group.OrgType = kOrganisationGroup;
+    int fitting = 0;
+    int result = PutGroupName(&group, typed, &fitting);
+    if (result == kGroupChanged) result = m_relays.add ? m_relays.add(&group) : kGroupRefused;
+    added = result == kGroupChanged;
+    if (!added) tellRefusal(result, "Tip.Add Group error!", fitting);
+    return !IsGroupNameRefusal(result);
+  });
+  if (!added) return;
   selected->addChild(newGroupItem(group));
   selected->setExpanded(true);
 }
 
 void CGroupManagerWidget::slot_EditGroup() {
   QTreeWidgetItem *selected = nullptr;
-  QString name;
-  const Tree_Item_Node *node = selectedAndNamed(&selected, &name, true);
+  const Tree_Item_Node *node = selectedGroup(&selected);
+  if (!node) return;
+  const int id = node->ID;
+  CDataManager *dm = CDataManager::instance();
   GROUP_INFO group;
-  // Read again: the group may have gone while the dialog ran.
-  if (!node || CDataManager::instance()->getGroup(node->ID, group) != 0) return;
-  int fitting = 0;
-  int result = PutGroupName(&group, name, &fitting);
-  if (result == kGroupChanged) result = m_relays.edit ? m_relays.edit(group) : kGroupRefused;
-  if (IsGroupNameRefusal(result)) {
+  QString name;
+  if (dm->getGroup(id, group) == 0) name = GroupText(group);
+  bool renamed = false;
+  askName(&name, [&](const QString &typed) {
+    // Read again: the group may have gone while the dialog ran.
+    if (dm->getGroup(id, group) != 0) return true;
+    int fitting = 0;
+    int result = PutGroupName(&group, typed, &fitting);
+    if (result == kGroupChanged) result = m_relays.edit ? m_relays.edit(group) : kGroupRefused;
+    if (!IsGroupNameRefusal(result)) {
+      renamed = result == kGroupChanged;
+      return true;
+    }
     tellRefusal(result, nullptr, fitting);
-    return;
-  }
+    return false;
+  });
   // The item shows the name as stored (one line).
-  if (CDataManager::instance()->getGroup(group.ID, group) == 0)
-    selected->setText(0, GroupText(group));
+  if (renamed && dm->getGroup(id, group) == 0) selected->setText(0, GroupText(group));
 }
 
 void CGroupManagerWidget::slot_DelGroup() {

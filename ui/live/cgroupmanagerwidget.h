@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "deviceinfo.h"
+#include "groupnames.h"
 #include "tree_item_node.h"
 
 class CPictureButton;
@@ -34,9 +35,9 @@ class CGroupManagerWidget : public QWidget {
   ~CGroupManagerWidget() override;
 
   void setRelays(const CGroupRelays &relays) { m_relays = relays; }
-  // Asks the operator for a name: true and the name when accepted. The
-  // group dialog by default (tests set their own).
-  using NameAsker = std::function<bool(QString *name)>;
+  // Asks the operator for a name until one is taken: true and the name
+  // when accepted. The group dialog by default (tests set their own).
+  using NameAsker = GroupNameAsker;
   void setNameAsker(NameAsker asker) { m_askName = std::move(asker); }
 
   QMyTreeWidget *groupTree() const { return m_groupTree; }
@@ -61,12 +62,10 @@ class CGroupManagerWidget : public QWidget {
   QTreeWidgetItem *newGroupItem(const GROUP_INFO &group);
   void removeItem(QTreeWidgetItem *item, bool withItself);
   void runMenu();
-  bool askName(QString *name);
-  // The selected group's record after the operator named a group: null
-  // (and the refusal shown) without a selection, a name or a record. With
-  // `fromItsName` the name asked starts from the selected group's own.
-  const Tree_Item_Node *selectedAndNamed(QTreeWidgetItem **selected, QString *name,
-                                         bool fromItsName = false);
+  bool askName(QString *name, const GroupNameTaker &take);
+  // The selected group's node: null (and the operator told) without a
+  // selection.
+  const Tree_Item_Node *selectedGroup(QTreeWidgetItem **selected);
   int tips(const char *textKey, const char *titleKey, bool withCancel);
   // Tells a group change refused by `result` (GroupRefusalText).
   void tellRefusal(int result, const char *otherKey, int fitting = 0);

@@ -6,6 +6,7 @@
 // whole or not at all, is never blank and is no other group's name
 // (organisation or video group, compared as one line: case counts).
 #include <QString>
+#include <functional>
 
 #include "deviceinfo.h"
 
@@ -18,6 +19,14 @@ enum GroupChangeResult {
   kGroupNameBlank = -3,   // nothing but spaces
   kGroupNameTooLong = -4  // more UTF-8 bytes than the name field holds
 };
+// Run by a group-name dialog's OK with the name as typed: stores the group
+// under it and answers true, or tells why not and answers false, and the
+// dialog stays open with the name as typed.
+using GroupNameTaker = std::function<bool(const QString &typed)>;
+// Runs a group-name dialog starting from *name until `take` takes a name or
+// the operator cancels: true, and *name the name taken, after OK.
+using GroupNameAsker = std::function<bool(QString *name, const GroupNameTaker &take)>;
+
 // The language key of the refusal of a name in use.
 extern const char kGroupNameInUseKey[];
 

@@ -690,6 +690,59 @@ class DataManagerTest : public QObject {
     QCOMPARE(m->findCloudDevice(cloudId), 0);
   }
 
+  // An edit matches the edited record against every other device: the
+  // device itself, by any of its identities, is no other one, while another
+  // holder of the same identity still is.
+  void editedDeviceIsPassedOverByItsOwnIdentities_data() {
+    QTest::addColumn<QString>("kind");  // "cloud" or "managed"
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<int>("except");    // the edited device
+    QTest::addColumn<int>("expected");  // the device found, 0 for none
+    QTest::newRow("its own host and port") << "managed"
+                                           << "10.0.0.6" << 8000 << "" << 6 << 0;
+    QTest::newRow("another device's host and port") << "managed"
+                                                    << "10.0.0.6" << 8000 << "" << 7 << 6;
+    QTest::newRow("where its own login reached it") << "managed"
+                                                    << "10.0.0.7" << 37777 << "" << 7 << 0;
+    QTest::newRow("its own serial") << "managed"
+                                    << "" << 0 << "SN0001" << 8 << 0;
+    QTest::newRow("its own cloud id, held by no other") << "cloud"
+                                                        << "CLOUD-9" << 0 << "" << 9 << 0;
+    QTest::newRow("a cloud id another kind also holds")
+        << "cloud"
+        << "CLOUD-21" << 0 << "" << 0 << 0;  // adds both holders, edits each
+  }
+  void editedDeviceIsPassedOverByItsOwnIdentities() {
+    QFETCH(QString, kind);
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    QFETCH(QString, serial);
+    QFETCH(int, except);
+    QFETCH(int, expected);
+    CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
+    m->setReportedIdentity(7, QStringLiteral("10.0.0.7:37777"), QString());
+    if (kind == QLatin1String("managed")) {
+      QCOMPARE(m->findManagedDevice(address, port, serial, nullptr, except), expected);
+      return;
+    }
+    if (address != QLatin1String("CLOUD-21")) {
+      QCOMPARE(m->findCloudDevice(address, except), expected);
+      QCOMPARE(m->findCloudDevice(address), 9);  // found when nothing is passed over
+      return;
+    }
+    // One cloud id under both cloud kinds (an older file): each is the
+    // other's double.
+    DEVICE_INFO roof = device(kConnectCloud1, "CLOUD-21", 6004, "", 1);
+    const int first = m->addDevice(&roof);
+    DEVICE_INFO attic = device(kConnectCloud3, "CLOUD-21", 0, "", 1);
+    const int second = m->addDevice(&attic);
+    QVERIFY(first > 0 && second > 0);
+    QCOMPARE(m->findCloudDevice(address, first), second);
+    QCOMPARE(m->findCloudDevice(address, second), first);
+  }
+
   // What a login found out belongs to the device as it was reached: an edit
   // of how it is reached forgets it (a device found there later is another
   // one); an edit of anything else keeps it.

@@ -592,6 +592,210 @@ class TestDeviceAddPage : public QObject {
     ReleaseDevice(added);
   }
 
+  // An edit is matched as a hand add is, by every identity and across the
+  // cloud kinds, the device itself passed over: a cloud id another device
+  // holds is refused naming that device, and the dialog stays open with
+  // nothing saved.
+  void editToAnotherDevicesIdentityIsRefusedNamingIt_data() {
+    QTest::addColumn<QString>("edited");   // the device's name
+    QTest::addColumn<QString>("cloudId");  // typed over its cloud id; empty: only renamed
+    QTest::addColumn<QString>("tip");      // empty: saved
+    const QString saved =
+        "Tip.The device has not been saved: Tip.It has the cloud ID of the managed device %1.";
+    QTest::newRow("P2P 3 to a P2P 1 device's id") << "Attic"
+                                                  << "NBP2P0070" << saved.arg("Roof");
+    QTest::newRow("P2P 1 to a P2P 3 device's id") << "Roof"
+                                                  << "NBP2P0071" << saved.arg("Attic");
+    QTest::newRow("P2P 1 to another P2P 1 device's id") << "Roof"
+                                                        << "CLOUD0013" << saved.arg("Cloud cam");
+    QTest::newRow("its own id") << "Attic"
+                                << "NBP2P0071"
+                                << "";
+    QTest::newRow("a new id") << "Attic"
+                              << "NBP2P0099"
+                              << "";
+    QTest::newRow("renamed where its own login reached it") << "Yard"
+                                                            << ""
+                                                            << "";
+  }
+  void editToAnotherDevicesIdentityIsRefusedNamingIt() {
+    QFETCH(QString, edited);
+    QFETCH(QString, cloudId);
+    QFETCH(QString, tip);
+    devicestest::World world;
+    devicestest::Tips tips;
+    BareMainWidget window;
+    CDataManager *dm = world.dm();
+    auto addCloud = [dm](int mode, const char *name, const char *cloudId) {
+      DEVICE_INFO d;
+      d.bIp = mode;
+      d.OrgID = 4;
+      CopyText(d.DevName, sizeof d.DevName, name);
+      CopyText(d.Adress, sizeof d.Adress, cloudId);
+      return dm->addDevice(&d);
+    };
+    QVERIFY(addCloud(kConnectCloud1, "Roof", "NBP2P0070") > 0);
+    QVERIFY(addCloud(kConnectCloud3, "Attic", "NBP2P0071") > 0);
+    dm->setReportedIdentity(10, QStringLiteral("127.0.9.1:6001"), QStringLiteral("SN0010"));
+    QCOMPARE(dm->saveDeviceFile(), 0);
+    const QByteArray before = readFile(world.data());
+    int id = 0;
+    for (DEVICE_INFO *d = dm->firstDevice(); d; d = dm->nextDevice()) {
+      if (FieldText(d->DevName, sizeof d->DevName) == edited) id = d->ID;
+      ReleaseDevice(d);
+    }
+    DEVICE_INFO *stored = dm->getDevice(id);
+    QVERIFY(stored);
+
+    CAppContext::instance()->m_p2pEnabled = 3;  // both cloud login types offered
+    DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
+    dialog.setRelays(WindowRelays(window));
+    dialog.SetDeviceInfo(1, stored, false);
+    ReleaseDevice(stored);
+    if (!cloudId.isEmpty()) {
+      QVERIFY(child<QLineEdit>(&dialog, "m_macAdd")->isEnabled());
+      fill(dialog, "m_macAdd", cloudId);
+    }
+    fill(dialog, "m_devName", edited + " 2");
+    dialog.show();
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts(), tip.isEmpty() ? QStringList() : QStringList{tip});
+    if (tip.isEmpty()) {
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      DEVICE_INFO *saved = dm->getDevice(id);
+      QCOMPARE(FieldText(saved->DevName, sizeof saved->DevName), edited + " 2");
+      if (!cloudId.isEmpty()) QCOMPARE(FieldText(saved->Adress, sizeof saved->Adress), cloudId);
+      ReleaseDevice(saved);
+      return;
+    }
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(child<QLineEdit>(&dialog, "m_macAdd")->text(), cloudId);
+    QVERIFY(takeOperatorLog().isEmpty());
+    QCOMPARE(dm->saveDeviceFile(), 0);
+    QCOMPARE(readFile(world.data()), before);
+    // Mended in the same dialog, the edit is saved.
+    fill(dialog, "m_macAdd", "NBP2P0098");
+    dialog.onOkClicked();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    DEVICE_INFO *saved = dm->getDevice(id);
+    QCOMPARE(FieldText(saved->Adress, sizeof saved->Adress), QString("NBP2P0098"));
+    ReleaseDevice(saved);
+  }
+
+  // A port typed for a device stays when the login type goes between an
+  // address and a domain name; one coming back from a cloud type starts
+  // from the default port, as that type emptied it.
+  void typedPortStaysBetweenAddressTypes_data() {
+    QTest::addColumn<QList<int>>("modes");  // chosen in turn; the port is typed under the first
+    QTest::addColumn<QString>("port");      // the field afterwards, and stored
+    QTest::newRow("domain to IP") << QList<int>{kConnectDomain, kConnectIp} << "6002";
+    QTest::newRow("IP to domain") << QList<int>{kConnectIp, kConnectDomain} << "6002";
+    QTest::newRow("domain, IP, domain")
+        << QList<int>{kConnectDomain, kConnectIp, kConnectDomain} << "6002";
+    QTest::newRow("IP, cloud, IP") << QList<int>{kConnectIp, kConnectCloud1, kConnectIp} << "34567";
+  }
+  void typedPortStaysBetweenAddressTypes() {
+    QFETCH(QList<int>, modes);
+    QFETCH(QString, port);
+    devicestest::World world;
+    devicestest::Tips tips;
+    CAppContext::instance()->m_p2pEnabled = 1;
+    DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
+    dialog.setRelays(devicestest::World::relays());
+    dialog.SetDeviceInfo(1, nullptr, false);
+    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+    login->setCurrentIndex(login->findData(qlonglong(modes.first())));
+    fill(dialog, "m_devPort", "6002");
+    for (int mode : modes.mid(1)) {
+      login->setCurrentIndex(login->findData(qlonglong(mode)));
+      QCOMPARE(login->currentData().toInt(), mode);
+    }
+    QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), port);
+    fill(dialog, "m_devName", "Porter");
+    fill(dialog, "m_devIp", "127.0.9.88");
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    DEVICE_INFO *added = world.dm()->getDeviceByAddress("127.0.9.88:" + port);
+    QVERIFY(added);
+    QCOMPARE(added->bIp, modes.last());
+    ReleaseDevice(added);
+  }
+
+  // The edit dialog shows the device's login type, also one the list does
+  // not offer; the device keeps it, and its identity stays locked but for
+  // a cloud id.
+  void editShowsTheDevicesLoginType_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("p2p");  // the P2P flag of Config.ini
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("identity");  // the MAC-row field
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("serial number") << 2 << 3 << "Dev.Serial number"
+                                   << "SN0077" << false;
+    QTest::newRow("serial number, no cloud offered") << 2 << 0 << "Dev.Serial number"
+                                                     << "SN0077" << false;
+    QTest::newRow("cloud kind 2") << 4 << 3 << "Dev.P2P_V2"
+                                  << "NBP2P0077" << true;
+    QTest::newRow("cloud kind 1, hidden") << 3 << 0 << "Dev.P2P_V1"
+                                          << "NBP2P0077" << true;
+    QTest::newRow("cloud kind 3, offered") << 5 << 3 << "Dev.P2P_V3"
+                                           << "NBP2P0077" << true;
+    QTest::newRow("domain name") << 1 << 0 << "Dev.Domain"
+                                 << "" << false;
+  }
+  void editShowsTheDevicesLoginType() {
+    QFETCH(int, mode);
+    QFETCH(int, p2p);
+    QFETCH(QString, shown);
+    QFETCH(QString, identity);
+    QFETCH(bool, editable);
+    devicestest::World world;
+    devicestest::Tips tips;
+    DEVICE_INFO d;
+    d.bIp = mode;
+    d.OrgID = 4;
+    d.DevFac = 4;
+    CopyText(d.DevName, sizeof d.DevName, "Keep");
+    if (mode == kConnectSerial) {
+      CopyText(d.MAC, sizeof d.MAC, identity);
+    } else if (IsCloudMode(mode)) {
+      CopyText(d.Adress, sizeof d.Adress, identity);
+    } else {
+      CopyText(d.Adress, sizeof d.Adress, "cam.example.test");
+      d.Port = 6077;
+    }
+    const int id = world.dm()->addDevice(&d);
+    QVERIFY(id > 0);
+    DEVICE_INFO *stored = world.dm()->getDevice(id);
+    CAppContext::instance()->m_p2pEnabled = p2p;
+    DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
+    dialog.setRelays(devicestest::World::relays());
+    dialog.SetDeviceInfo(1, stored, false);
+    ReleaseDevice(stored);
+    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+    QCOMPARE(login->currentText(), shown);
+    QCOMPARE(login->currentData().toInt(), mode);
+    QVERIFY(!login->isEnabled());
+    QCOMPARE(child<QLineEdit>(&dialog, "m_macAdd")->text(), identity);
+    QCOMPARE(child<QLineEdit>(&dialog, "m_macAdd")->isEnabled(), editable);
+    fill(dialog, "m_devName", "Kept");
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    DEVICE_INFO *saved = world.dm()->getDevice(id);
+    QCOMPARE(saved->bIp, mode);
+    QCOMPARE(FieldText(saved->DevName, sizeof saved->DevName), QString("Kept"));
+    QCOMPARE(FieldText(mode == kConnectSerial ? saved->MAC : saved->Adress,
+                       mode == kConnectSerial ? sizeof saved->MAC : sizeof saved->Adress),
+             mode == kConnectDomain ? QString("cam.example.test") : identity);
+    ReleaseDevice(saved);
+  }
+
   void cloudLoginTypeHidesAddressAndPort() {
     devicestest::World world;
     CAppContext::instance()->m_p2pEnabled = 1;
@@ -646,7 +850,9 @@ class TestDeviceAddPage : public QObject {
     dialog.setRelays(devicestest::World::relays());
     dialog.SetDeviceInfo(1, cloud, false);
     ReleaseDevice(cloud);
-    QCOMPARE(child<QComboBox>(&dialog, "m_cmbLoginType")->currentIndex(), -1);
+    // Shown, though the list offers it only with the flag.
+    QCOMPARE(child<QComboBox>(&dialog, "m_cmbLoginType")->currentData().toInt(),
+             int(kConnectCloud1));
     QCOMPARE(child<QLineEdit>(&dialog, "m_macAdd")->text(), QString("CLOUD0013"));
     QVERIFY(!child<QLineEdit>(&dialog, "m_devIp")->isVisibleTo(&dialog));
     dialog.onOkClicked();
@@ -770,9 +976,9 @@ class TestDeviceAddPage : public QObject {
     QCOMPARE(found.size(), 1);
     groups->groupTree()->setCurrentItem(found.first());
     const int before = found.first()->childCount();
-    groups->setNameAsker([typed](QString *name) {
+    groups->setNameAsker([typed](QString *name, const GroupNameTaker &take) {
       *name = typed;
-      return true;
+      return take(*name);
     });
     if (action == QLatin1String("edit"))
       groups->slot_EditGroup();

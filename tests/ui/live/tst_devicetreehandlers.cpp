@@ -162,9 +162,9 @@ void TstDeviceTreeHandlers::renameToANameInUseIsRefused() {
   BareMainWidget window;
   CDeviceTreeHandlers::Calls calls;
   calls.editGroup = [&window](GROUP_INFO g) { return window.EditGroup(g); };
-  calls.askGroupName = [typed](QString *name) {
+  calls.askGroupName = [typed](QString *name, const GroupNameTaker &take) {
     *name = typed;
-    return true;
+    return take(*name);
   };
   CDeviceTreeHandlers handlers(m_widget.get(), calls);
   const Tree_Item_Node *node = m_widget->findNode(nodeType, group, 0);

@@ -297,9 +297,9 @@ void TstDisplayWidget::savedVideoGroupHangsUnderTheRootAndIsShownOnce() {
           &CDeviceTreeHandlers::slot_AddVideoGroup);
   qRegisterMetaType<Video_Channel>("Video_Channel");
   QSignalSpy added(m_display.get(), &CDisplayWidget::sig_addVideoGroup);
-  m_display->SetGroupNameDialog([](QString *name) {
+  m_display->SetGroupNameDialog([](QString *name, const GroupNameTaker &take) {
     *name = QStringLiteral("Stairs");
-    return true;
+    return take(*name);
   });
   makeLive(4, kGate, 1);
   CAppContext::instance()->m_activeLiveWnd = 4;

@@ -30,9 +30,9 @@ struct Editor {
     relays.edit = [this](GROUP_INFO g) { return window.EditGroup(g); };
     relays.del = [this](GROUP_INFO g) { return window.DelGroup(g); };
     widget.setRelays(relays);
-    widget.setNameAsker([this](QString *name) {
+    widget.setNameAsker([this](QString *name, const GroupNameTaker &take) {
       *name = answer;
-      return true;
+      return take(*name);
     });
     TipsDlg::setTestSeam(&seam);
   }

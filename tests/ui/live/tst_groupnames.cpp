@@ -3,10 +3,16 @@
 // window's Save as video group store the name as one line (a line break or
 // other control character a space, the ends trimmed), refuse a blank name,
 // another group's name and a name the field cannot hold whole, and say
-// why; a refusal leaves data.xml as it was.
+// why; a refusal leaves data.xml as it was, and keeps the name dialog
+// open with the name as typed.
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -17,6 +23,7 @@
 #include "cdevicetreehandlers.h"
 #include "cdevicetreewidget.h"
 #include "cdisplaywidget.h"
+#include "cgroupadddialog.h"
 #include "cgroupmanagerwidget.h"
 #include "cplaywndinfo.h"
 #include "devicetreerules.h"
@@ -80,6 +87,56 @@ bool HoldsChannel(int group, int device, int channel) {
   return false;
 }
 
+// A name dialog that answers `typed` at once: an operator who then cancels
+// a dialog that refused it.
+GroupNameAsker FixedAnswer(const QString &typed) {
+  return [typed](QString *name, const GroupNameTaker &take) {
+    *name = typed;
+    return take(*name);
+  };
+}
+
+// Answers the real name dialog (either kind) once it runs modally: types
+// `typed` over its name and presses OK; while the dialog is still open
+// afterwards, notes what its field shows, types `mended` and presses OK.
+class RefusedThenMended {
+ public:
+  RefusedThenMended(const QString &typed, const QString &mended) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this, typed, mended] {
+      QPointer<QWidget> dialog = QApplication::activeModalWidget();
+      QLineEdit *edit = nullptr;
+      std::function<void()> ok;
+      if (auto *named = qobject_cast<CGroupAddDialog *>(dialog)) {
+        edit = named->nameEdit();
+        ok = [named] { named->slot_btnOk(); };
+      } else if (auto *video = qobject_cast<CVideoGroupAddDialog *>(dialog)) {
+        edit = video->combo()->lineEdit();
+        ok = [video] { video->slot_btnOk(); };
+      } else {
+        return;  // not open yet
+      }
+      m_timer.stop();
+      edit->selectAll();
+      QTest::keyClicks(edit, typed);
+      ok();
+      openAfterRefusal =
+          dialog && dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+      if (!openAfterRefusal) return;
+      shownAfterRefusal = edit->text();
+      edit->selectAll();
+      QTest::keyClicks(edit, mended);
+      ok();
+    });
+    m_timer.start(5);
+  }
+
+  bool openAfterRefusal = false;
+  QString shownAfterRefusal;
+
+ private:
+  QTimer m_timer;
+};
+
 }  // namespace
 
 class TstGroupNames : public QObject {
@@ -88,15 +145,22 @@ class TstGroupNames : public QObject {
  private slots:
   void everyPathNamesGroupsByOneRule_data();
   void everyPathNamesGroupsByOneRule();
+  void refusedNameKeepsItsDialogOpenAsTyped_data();
+  void refusedNameKeepsItsDialogOpenAsTyped();
 
  private:
-  // Each runs one path with `typed` as the name the operator gives and
+  // The catalogue every row starts from (see the rows), and data.xml as
+  // saved then; empty when it could not be made.
+  QByteArray prepare(BareMainWidget &window);
+  // Runs `path` with `ask` as the name dialog (the path's own when empty);
   // answers the text of the item it names afterwards (an add: empty when
   // no item was added).
-  QString editorAdd(BareMainWidget &window, const QString &typed);
-  QString editorEdit(BareMainWidget &window, const QString &typed);
-  QString treeEdit(BareMainWidget &window, int nodeType, int group, const QString &typed);
-  void saveAsVideoGroup(const QString &typed);
+  QString runPath(const QString &path, BareMainWidget &window, const GroupNameAsker &ask);
+  // Each runs one path and answers as runPath.
+  QString editorAdd(BareMainWidget &window, const GroupNameAsker &ask);
+  QString editorEdit(BareMainWidget &window, const GroupNameAsker &ask);
+  QString treeEdit(BareMainWidget &window, int nodeType, int group, const GroupNameAsker &ask);
+  void saveAsVideoGroup(const GroupNameAsker &ask);
 };
 
 void TstGroupNames::everyPathNamesGroupsByOneRule_data() {
@@ -195,38 +259,13 @@ void TstGroupNames::everyPathNamesGroupsByOneRule() {
   QFETCH(QString, stored);
   livetest::World world("../../core/datastore/admin_data.xml");
   CDataManager *dm = CDataManager::instance();
-  dm->systemConfig().videogroup = true;
   BareMainWidget window;
-  GROUP_INFO yard;
-  yard.OrgID = dm->rootGroupId();
-  CopyText(yard.OrgName, sizeof yard.OrgName, QStringLiteral("Yard"));
-  QCOMPARE(window.AddGroup(&yard), 0);
-  // Names an older version stored as they were typed.
-  GROUP_INFO cams;
-  cams.OrgID = dm->rootGroupId();
-  cams.OrgType = kVideoGroup;
-  CopyText(cams.OrgName, sizeof cams.OrgName, QStringLiteral("Cams "));
-  QVERIFY(dm->addGroup(cams) > 0);
-  GROUP_INFO oldGate;
-  oldGate.OrgID = dm->rootGroupId();
-  CopyText(oldGate.OrgName, sizeof oldGate.OrgName, QStringLiteral("Old\nGate"));
-  QVERIFY(dm->addGroup(oldGate) > 0);
-  const QByteArray before = SavedCatalogue();
+  const QByteArray before = prepare(window);
   QVERIFY(!before.isEmpty());
 
   TipsDlg::TestSeam seam;
   TipsDlg::setTestSeam(&seam);
-  QString shown;
-  if (path == QLatin1String("editor add"))
-    shown = editorAdd(window, typed);
-  else if (path == QLatin1String("editor edit"))
-    shown = editorEdit(window, typed);
-  else if (path == QLatin1String("tree edit group"))
-    shown = treeEdit(window, NODE_GROUP, kEast, typed);
-  else if (path == QLatin1String("tree edit video group"))
-    shown = treeEdit(window, NODE_VIDEO_GROUP, kWatch, typed);
-  else
-    saveAsVideoGroup(typed);
+  const QString shown = runPath(path, window, FixedAnswer(typed));
   TipsDlg::setTestSeam(nullptr);
   if (QTest::currentTestFailed()) return;
 
@@ -258,15 +297,98 @@ void TstGroupNames::everyPathNamesGroupsByOneRule() {
   }
 }
 
-QString TstGroupNames::editorAdd(BareMainWidget &window, const QString &typed) {
+void TstGroupNames::refusedNameKeepsItsDialogOpenAsTyped_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("typed");   // refused
+  QTest::addColumn<QString>("tip");     // the refusal told
+  QTest::addColumn<QString>("mended");  // typed next in the same dialog, and stored
+  const QString tooLong = QString(64, QLatin1Char('a'));
+  QTest::newRow("editor add, too long") << "editor add" << tooLong << TooLong(63) << "Court";
+  QTest::newRow("editor add, in use") << "editor add"
+                                      << "Yard" << kInUse << "Yard 2";
+  QTest::newRow("editor edit, too long") << "editor edit" << tooLong << TooLong(63) << "East gate";
+  QTest::newRow("tree edit group, in use") << "tree edit group"
+                                           << "Yard" << kInUse << "Court";
+  QTest::newRow("tree edit video group, blank") << "tree edit video group"
+                                                << "   " << kBlank << "Night shift";
+  QTest::newRow("save as video group, too long")
+      << "save as video group" << QString(300, QLatin1Char('b')) << TooLong(63) << "Court";
+  QTest::newRow("save as video group, another kind's name") << "save as video group"
+                                                            << "East" << kInUse << "Court";
+}
+
+// A name the rule refuses is told, and the dialog stays open with the name
+// as the operator typed it, so it can be mended there; the mended name is
+// stored.
+void TstGroupNames::refusedNameKeepsItsDialogOpenAsTyped() {
+  QFETCH(QString, path);
+  QFETCH(QString, typed);
+  QFETCH(QString, tip);
+  QFETCH(QString, mended);
+  livetest::World world("../../core/datastore/admin_data.xml");
+  BareMainWidget window;
+  QVERIFY(!prepare(window).isEmpty());
+
+  TipsDlg::TestSeam seam;
+  TipsDlg::setTestSeam(&seam);
+  RefusedThenMended answer(typed, mended);
+  const QString shown = runPath(path, window, GroupNameAsker());
+  TipsDlg::setTestSeam(nullptr);
+  if (QTest::currentTestFailed()) return;
+
+  QCOMPARE(seam.shown.size(), 1);
+  QCOMPARE(seam.shown[0].second, tip);
+  QVERIFY(answer.openAfterRefusal);
+  QCOMPARE(answer.shownAfterRefusal, typed);
+  const QByteArray attribute = QStringLiteral("OrgName=\"%1\"").arg(mended).toUtf8();
+  QCOMPARE(SavedCatalogue().count(attribute.constData()), 1);
+  if (path == QLatin1String("save as video group")) {
+    GROUP_INFO group;
+    CopyText(group.OrgName, sizeof group.OrgName, mended);
+    QVERIFY(CDataManager::instance()->findVideoGroupByName(group));
+    QVERIFY(HoldsChannel(group.ID, kGate, 1));
+  } else {
+    QCOMPARE(shown, mended);
+  }
+}
+
+QByteArray TstGroupNames::prepare(BareMainWidget &window) {
+  CDataManager *dm = CDataManager::instance();
+  dm->systemConfig().videogroup = true;
+  GROUP_INFO yard;
+  yard.OrgID = dm->rootGroupId();
+  CopyText(yard.OrgName, sizeof yard.OrgName, QStringLiteral("Yard"));
+  if (window.AddGroup(&yard) != 0) return QByteArray();
+  // Names an older version stored as they were typed.
+  GROUP_INFO cams;
+  cams.OrgID = dm->rootGroupId();
+  cams.OrgType = kVideoGroup;
+  CopyText(cams.OrgName, sizeof cams.OrgName, QStringLiteral("Cams "));
+  if (dm->addGroup(cams) <= 0) return QByteArray();
+  GROUP_INFO oldGate;
+  oldGate.OrgID = dm->rootGroupId();
+  CopyText(oldGate.OrgName, sizeof oldGate.OrgName, QStringLiteral("Old\nGate"));
+  if (dm->addGroup(oldGate) <= 0) return QByteArray();
+  return SavedCatalogue();
+}
+
+QString TstGroupNames::runPath(const QString &path, BareMainWidget &window,
+                               const GroupNameAsker &ask) {
+  if (path == QLatin1String("editor add")) return editorAdd(window, ask);
+  if (path == QLatin1String("editor edit")) return editorEdit(window, ask);
+  if (path == QLatin1String("tree edit group")) return treeEdit(window, NODE_GROUP, kEast, ask);
+  if (path == QLatin1String("tree edit video group"))
+    return treeEdit(window, NODE_VIDEO_GROUP, kWatch, ask);
+  saveAsVideoGroup(ask);
+  return QString();
+}
+
+QString TstGroupNames::editorAdd(BareMainWidget &window, const GroupNameAsker &ask) {
   CGroupManagerWidget widget;
   CGroupRelays relays;
   relays.add = [&window](GROUP_INFO *g) { return window.AddGroup(g); };
   widget.setRelays(relays);
-  widget.setNameAsker([typed](QString *name) {
-    *name = typed;
-    return true;
-  });
+  if (ask) widget.setNameAsker(ask);
   QTreeWidgetItem *root = widget.groupTree()->topLevelItem(0);
   if (!root) return QString();
   widget.groupTree()->setCurrentItem(root);
@@ -275,15 +397,12 @@ QString TstGroupNames::editorAdd(BareMainWidget &window, const QString &typed) {
   return root->childCount() > children ? root->child(children)->text(0) : QString();
 }
 
-QString TstGroupNames::editorEdit(BareMainWidget &window, const QString &typed) {
+QString TstGroupNames::editorEdit(BareMainWidget &window, const GroupNameAsker &ask) {
   CGroupManagerWidget widget;
   CGroupRelays relays;
   relays.edit = [&window](GROUP_INFO g) { return window.EditGroup(g); };
   widget.setRelays(relays);
-  widget.setNameAsker([typed](QString *name) {
-    *name = typed;
-    return true;
-  });
+  if (ask) widget.setNameAsker(ask);
   const auto found = widget.groupTree()->findItems(QStringLiteral("East"),
                                                    Qt::MatchExactly | Qt::MatchRecursive);
   if (found.size() != 1) return QString();
@@ -293,14 +412,11 @@ QString TstGroupNames::editorEdit(BareMainWidget &window, const QString &typed) 
 }
 
 QString TstGroupNames::treeEdit(BareMainWidget &window, int nodeType, int group,
-                                const QString &typed) {
+                                const GroupNameAsker &ask) {
   CDeviceTreeWidget tree;
   CDeviceTreeHandlers::Calls calls;
   calls.editGroup = [&window](GROUP_INFO g) { return window.EditGroup(g); };
-  calls.askGroupName = [typed](QString *name) {
-    *name = typed;
-    return true;
-  };
+  calls.askGroupName = ask;
   CDeviceTreeHandlers handlers(&tree, calls);
   const Tree_Item_Node *node = tree.findNode(nodeType, group, 0);
   if (!node) return QString();
@@ -312,13 +428,10 @@ QString TstGroupNames::treeEdit(BareMainWidget &window, int nodeType, int group,
   return item->text(0);
 }
 
-void TstGroupNames::saveAsVideoGroup(const QString &typed) {
+void TstGroupNames::saveAsVideoGroup(const GroupNameAsker &ask) {
   CManualClock clock{0};
   CDisplayWidget display(nullptr, &clock);
-  display.SetGroupNameDialog([typed](QString *name) {
-    *name = typed;
-    return true;
-  });
+  if (ask) display.SetGroupNameDialog(ask);
   CAppContext *context = CAppContext::instance();
   CPlayWndInfo *record = context->liveWndInfo(kWindow);
   {
