@@ -771,6 +771,10 @@ void TstConfigureMdlSim::aProgramThatStartsEndsTheOneRunning() {
     m.setIntAt(48, stop);
     return result(&m);
   };
+  // Whatever an earlier row left running is stopped first.
+  QCOMPARE(other(PTZ_RUN_CRUISE, 2, 1), 0);
+  QCOMPARE(other(PTZ_AUTO_PAN_STOP, 0, 0), 0);
+  QCOMPARE(other(PTZ_TRACK_STOP, 1, 0), 0);
   QCOMPARE(other(PTZ_TRACK_RECORD_START, 1, 0), 0);
   QCOMPARE(other(PTZ_TRACK_RECORD_STOP, 1, 0), 0);
   for (const QString &program : programs.split(QLatin1Char(' '))) {
@@ -791,10 +795,6 @@ void TstConfigureMdlSim::aProgramThatStartsEndsTheOneRunning() {
   int32_t values[4] = {-1, 0, 0, 0};
   m_w.dataManager()->getPtzState(key, values);
   QCOMPARE(values[0], mode);
-  // Whatever runs is stopped for the next row.
-  QCOMPARE(other(PTZ_RUN_CRUISE, 2, 1), 0);
-  QCOMPARE(other(PTZ_AUTO_PAN_STOP, 0, 0), 0);
-  QCOMPARE(other(PTZ_TRACK_STOP, 1, 0), 0);
   closeHcbridgeLive(live, device, channel);
 }
 
