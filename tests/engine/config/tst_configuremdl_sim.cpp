@@ -88,6 +88,9 @@ class TstConfigureMdlSim : public QObject {
   int addCruisePoint(int device, int channel, int cruise, const CruisePoint &point, int index);
   // Request 258: the cruise's points all go; the reply's result.
   int clearCruise(int device, int channel, int cruise);
+  // Request 261: PTZ command `command` with its value and stop flag; the
+  // reply's result.
+  int ptzOther(int device, int channel, int command, int value, int stop);
   int result(ModuleMessage *request);
 
   LoginWorld m_w;
@@ -325,6 +328,14 @@ void TstConfigureMdlSim::hcbridgeAddGoesAfterThePointsTheCameraHolds() {
   QCOMPARE(int(cached.back().byPresetNo), 9);
   QCOMPARE(int(cached.back().byReserved), 3);
   closeHcbridgeLive(live, device, channel);
+}
+
+int TstConfigureMdlSim::ptzOther(int device, int channel, int command, int value, int stop) {
+  ModuleMessage m = request(261, device, channel);
+  m.setIntAt(20, command);
+  m.setIntAt(24, value);
+  m.setIntAt(48, stop);
+  return result(&m);
 }
 
 int TstConfigureMdlSim::result(ModuleMessage *request) {
@@ -694,10 +705,7 @@ void TstConfigureMdlSim::moveEndsARunningPatternNotACruise() {
   QVERIFY(live);
   const QString key = CDataManager::channelKey(device, channel);
   auto other = [&](int ptzCommand, int value) {
-    ModuleMessage m = request(261, device, channel);
-    m.setIntAt(20, ptzCommand);
-    m.setIntAt(24, value);
-    return result(&m);
+    return ptzOther(device, channel, ptzCommand, value, 0);
   };
   auto move = [&] {
     ModuleMessage m = request(code, device, channel);
@@ -726,11 +734,7 @@ void TstConfigureMdlSim::moveEndsARunningPatternNotACruise() {
   QCOMPARE(move(), 0);
   QVERIFY(m_w.device("hc-move").ptz(channel).cruising);
   QCOMPARE(cachedMode(), 3);
-  ModuleMessage stopCruise = request(261, device, channel);
-  stopCruise.setIntAt(20, PTZ_RUN_CRUISE);
-  stopCruise.setIntAt(24, 2);
-  stopCruise.setIntAt(48, 1);
-  QCOMPARE(result(&stopCruise), 0);
+  QCOMPARE(ptzOther(device, channel, PTZ_RUN_CRUISE, 2, 1), 0);
   closeHcbridgeLive(live, device, channel);
 }
 
@@ -765,11 +769,7 @@ void TstConfigureMdlSim::aProgramThatStartsEndsTheOneRunning() {
   QVERIFY(live);
   const QString key = CDataManager::channelKey(device, channel);
   auto other = [&](int command, int value, int stop) {
-    ModuleMessage m = request(261, device, channel);
-    m.setIntAt(20, command);
-    m.setIntAt(24, value);
-    m.setIntAt(48, stop);
-    return result(&m);
+    return ptzOther(device, channel, command, value, stop);
   };
   // Whatever an earlier row left running is stopped first.
   QCOMPARE(other(PTZ_RUN_CRUISE, 2, 1), 0);
