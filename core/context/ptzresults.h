@@ -13,3 +13,6 @@ constexpr int32_t kResultRefusedReadBack = -2;
 // 257: the device no longer holds the point asked for, so nothing was
 // deleted; its cruises were read: the PTZ cache holds what it holds.
 constexpr int32_t kResultPointNotHeld = -4;
+// 257: the device's cruises were read before but could not be read now:
+// where the chosen point is held now is not known, so nothing was sent.
+constexpr int32_t kResultCruisesUnread = -5;

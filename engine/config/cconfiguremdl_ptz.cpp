@@ -136,8 +136,9 @@ int CConfigureMdl::DeleteCruisePoint(ModuleMessage *message, CNetSdkInterface *a
     message->setIntAt(52, param.pointIndex);
   } else if (m_cruisesRead.contains(key)) {
     // Read before, not now: where the point is now is not known, and the
-    // place from the list may hold another point.
-    return RefusalOf(message);
+    // place from the list may hold another point. Nothing is sent.
+    const int away = RefusalOf(message);
+    return away == kResultDeviceOffline ? away : kResultCruisesUnread;
   }
   // The point's place (from 1) rides in the dwell field, which a delete
   // leaves unused otherwise: a camera that deletes by preset tells by it

@@ -54,7 +54,13 @@ struct PtzState {
   int route = -1;                                           // cruise last run
   std::map<int, std::vector<std::pair<int, int>>> cruises;  // route -> (preset, dwell)
   std::map<int, std::map<int, int>> cruiseSpeeds;           // route -> point -> speed
-  int track = 0;  // 0 idle, 1 recording, 2 recorded, 3 running
+  int track = 0;          // 0 idle, 1 recording, 2 recorded, 3 running
+  bool scanning = false;  // an auto-pan or scan runs
+
+  // The camera runs one motion program at a time: a cruise, pattern or
+  // scan that starts ends the one running (a pattern stays recorded).
+  enum class Program { Cruise, Pattern, Scan };
+  void startProgram(Program program);
 };
 
 // File name of a recording as record searches report it.

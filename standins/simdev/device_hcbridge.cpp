@@ -32,7 +32,7 @@ bool Device::handleHcbridgeRequest(const Message &m, int *status, std::string *e
     const long long action = in.number("action", -1, 0, 2);
     if (action == 0) p.track = 1;
     if (action == 1) p.track = p.track == 1 ? 2 : p.track;
-    if (action == 2) p.track = p.track >= 2 ? 3 : p.track;
+    if (action == 2 && p.track >= 2) p.startProgram(PtzState::Program::Pattern), p.track = 3;
     if (action < 0 || (action == 2 && p.track != 3)) {
       *status = action < 0 ? simwire::StatusMalformed : simwire::StatusUnsupported;
       *error = action < 0 ? "bad track action" : "no track recorded";

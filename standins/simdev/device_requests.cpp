@@ -150,6 +150,32 @@ bool Device::handleRequest(const Message &m, int *status, std::string *error, Fi
   }
 }
 
+void PtzState::startProgram(Program program) {
+  cruising = program == Program::Cruise;
+  scanning = program == Program::Scan;
+  if (program != Program::Pattern && track == 3) track = 2;
+}
+
+namespace {
+
+// Whether a PTZ command starts (1) or ends (0) an auto-pan or scan, in the
+// command numbers of the family's library; -1 for any other command.
+int ScanChangeOf(Family family, int command, bool stop) {
+  switch (family) {
+    case Family::Hcbridge:
+      return command == 20 ? (stop ? 0 : 1) : -1;  // auto-pan, its stop flag
+    case Family::Netbridge:
+      if (command == 20 || command == 24) return 1;  // auto-pan, scan
+      if (command == 21 || command == 25) return 0;
+      return -1;
+    case Family::Modelbridge:
+      return -1;  // 20 and 21 are its auxiliary switches
+  }
+  return -1;
+}
+
+}  // namespace
+
 void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool stop,
                       const std::string &name) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -161,6 +187,9 @@ void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool sto
   // A movement or lens command, its stop too, ends a pattern that runs
   // (it stays recorded).
   if (command <= 13 && p.track == 3) p.track = 2;
+  const int scan = ScanChangeOf(m_def.family, command, stop);
+  if (scan == 1) p.startProgram(PtzState::Program::Scan);
+  if (scan == 0) p.scanning = false;
   switch (command) {
     case 0:
       p.tilt += step;
@@ -233,7 +262,7 @@ void Device::applyPtz(int channel, int command, int v1, int v2, int v3, bool sto
       break;
     }
     case 28:
-      p.cruising = true;
+      p.startProgram(PtzState::Program::Cruise);
       p.route = v1;
       break;
     case 29:

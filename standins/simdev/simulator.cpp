@@ -423,7 +423,7 @@ std::string Simulator::control(const std::string &line) {
     const auto route = p.cruises.find(p.route);
     out << " route=" << p.route
         << " points=" << (route == p.cruises.end() ? 0 : route->second.size())
-        << " track=" << p.track << "\n";
+        << " track=" << p.track << " scanning=" << (p.scanning ? 1 : 0) << "\n";
     return out.str();
   }
   if (cmd == "cruise") {

@@ -13,7 +13,15 @@
 #   the toggles turn off again;
 # - hc-hvr dropped and kept away: a held Left, a preset call and the cruise
 #   toggle are each told once that the device is not online (the held key
-#   after its release), and the cruise toggle turns off again.
+#   after its release), and the cruise toggle turns off again;
+# - on hc-hvr one motion program runs at a time: the cruise toggle ends a
+#   running pattern on the camera and turns the pattern toggle off, the
+#   pattern toggle ends a running cruise, and one click runs the ended one
+#   again;
+# - after Close all video, the selected empty window 0 filled by "Open all"
+#   of a video group whose first entry is hc-hvr's Channel 1: Left turns
+#   hc-hvr and the set-up gear opens the set-up dialog, with no click on
+#   the window.
 # The camera's state is read from the simulator's control port, the
 # controls and the prompt from the client's layout trace, the toggles'
 # on/off pictures from the screen.
@@ -26,6 +34,27 @@ source "$(dirname "$0")/xwindows.sh"
 source "$(dirname "$0")/livepage.sh"
 source "$(dirname "$0")/seedcheck.sh"
 seed_check "$3" "$RUN"
+# A video group "Patrol" under the root group: hc-hvr's four channels, then
+# mb-ipc's first (five entries: "Open all" asks for the nine-window split).
+python3 - "$DATA" <<'PY'
+import re, sys
+path = sys.argv[1]
+text = open(path).read()
+ids = {m.group(2): m.group(1) for m in re.finditer(r'<Device ID="(\d+)" [^>]*DevName="([^"]+)"', text)}
+group = int(re.search(r'<GlobalID ID="(\d+)"', text).group(1)) + 1
+root = re.search(r'<Org ID="(\d+)" OrgID="0"', text).group(1)
+text = re.sub(r'<GlobalID ID="\d+"', '<GlobalID ID="%d"' % group, text, count=1)
+org = '<Org ID="%d" OrgID="%s" OrgName="Patrol" OrgType="1" />' % (group, root)
+text = text.replace('    </Org>\n</OrgInfo>', '        %s\n    </Org>\n</OrgInfo>' % org, 1)
+assert 'OrgName="Patrol"' in text, 'no root group for the video group'
+rows = ''.join('    <Video ID="%s" ChannelNo="%d" OrgID="%d" />\n' % (ids[d], c, group)
+               for d, c in [('hc-hvr', 0), ('hc-hvr', 1), ('hc-hvr', 2), ('hc-hvr', 3), ('mb-ipc', 0)])
+if '</VideoChannelInfo>' in text:
+    text = text.replace('</VideoChannelInfo>', rows + '</VideoChannelInfo>', 1)
+else:
+    text = text.replace('<VideoChannelInfo />', '') + '<VideoChannelInfo>\n' + rows + '</VideoChannelInfo>\n'
+open(path, 'w').write(text)
+PY
 start_world_for_catalogue "$WORLD" "$DATA"
 
 # The prompt's text (English) for a command the camera did not carry out,
@@ -156,6 +185,36 @@ wait_until '[ "$(ptz_field hc-hvr track)" = 2 ]' 10 || fail "the pattern toggle 
 wait_until "looks_as ptzPattern '$T/ptzPattern-off.png'" 5 || fail "the pattern toggle stayed on after the stop"
 echo "ok: hc-hvr: Left ends the running pattern, the toggle turns off, one click runs it again"
 
+# ---- hc-hvr: one motion program at a time --------------------------------
+# program_state CRUISING TRACK: the camera cruises (1) or not (0), and its
+# pattern's state is TRACK.
+program_state() { [ "$(ptz_field hc-hvr cruising)" = "$1" ] && [ "$(ptz_field hc-hvr track)" = "$2" ]; }
+# toggles_show ON OFF: toggle ON looks on and toggle OFF off.
+toggles_show() { ! looks_as "$1" "$T/$1-off.png" && looks_as "$2" "$T/$2-off.png"; }
+# takes_over ON OFF CRUISING TRACK: a click on toggle ON leaves the camera
+# in that state (OFF's program ended) and the toggles showing it.
+takes_over() {
+  click_widget "$1"
+  wait_until "program_state $3 $4" 10 ||
+    { shot "$OUT/hc-hvr-$1-and-$2.png"; fail "$1 did not end $2 on hc-hvr ($(ptz_state hc-hvr))"; }
+  wait_until "toggles_show $1 $2" 5 ||
+    { shot "$OUT/hc-hvr-$1-toggles.png"; fail "with $1 running, the toggles do not show $1 on and $2 off"; }
+  shot "$OUT/hc-hvr-$1-ended-$2.png"
+}
+off_look ptzCruise
+click_widget ptzPattern
+wait_until 'program_state 0 3' 10 || fail "the pattern toggle did not run hc-hvr's pattern ($(ptz_state hc-hvr))"
+takes_over ptzCruise ptzPattern 1 2
+takes_over ptzPattern ptzCruise 0 3
+click_widget ptzCruise
+wait_until 'program_state 1 2' 10 ||
+  { shot "$OUT/hc-hvr-cruise-not-again.png"; fail "one click on the cruise toggle after the pattern did not run the cruise ($(ptz_state hc-hvr))"; }
+click_widget ptzCruise
+wait_until 'program_state 0 2' 10 || fail "the cruise toggle did not stop the cruise ($(ptz_state hc-hvr))"
+wait_until "looks_as ptzCruise '$T/ptzCruise-off.png'" 5 || fail "the cruise toggle stayed on after the stop"
+[ -z "$(layout_trace; widget_box m_Tips)" ] || fail "a program the camera ran was told"
+echo "ok: hc-hvr: a cruise ends the pattern and a pattern the cruise, on the camera and on the toggles"
+
 # ---- mb-ipc in the second window: neither scan nor pattern ---------------
 wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb-ipc not online"
 activate_window 1
@@ -217,4 +276,60 @@ wait_until left_turns 30 || fail "Left did not turn hc-hvr once it was back ($(p
 [ "$(away_told)" = 3 ] || fail "hc-hvr back: told as away again"
 shot "$OUT/hc-hvr-back.png"
 echo "ok: hc-hvr back: Left turns it, nothing told"
+
+# ---- Close all video, then "Open all" of a video group into window 0 -----
+# menu_after BEFORE: the id of the client's visible window not among BEFORE
+# (the ids of its visible windows before a right click), once one shows:
+# the menu the click opened.
+client_windows() { xdotool search --all --onlyvisible --pid "$A" --class '.' 2>/dev/null | sort || true; }
+menu_after() {
+  local w
+  for _ in $(seq 1 50); do
+    w=$(comm -13 <(echo "$1") <(client_windows) | head -n 1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+streams_of() { ctl "streams $1"; echo "$CTL_ANSWER" | awk '{print $2}'; }
+mapfile -t P4 < <(panes 4)
+[ "${#P4[@]}" = 4 ] || fail "expected 4 panes, saw ${#P4[@]}"
+# Window 2 is empty: its menu holds its title and Close All Video.
+before=$(client_windows)
+read -r x y w h <<< "${P4[2]}"
+xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3
+menu=$(menu_after "$before") || { shot "$OUT/no-window-menu.png"; fail "no menu on window 2 (windows: $(client_windows | tr '\n' ' '))"; }
+shot "$OUT/close-all-menu.png"
+xdotool key --clearmodifiers Up Return
+wait_until '[ "$(streams_of hc-hvr)" = 0 ] && [ "$(streams_of mb-ipc)" = 0 ]' 15 ||
+  { shot "$OUT/close-all-failed.png"; fail "Close all video left streams running (menu $menu)"; }
+activate_window 0
+# The rows' geometry from the tree without a filter (a filter's text would
+# read as a row); then under a filter no device matches: Root, the three
+# family groups, Patrol.
+filter_tree ""
+tree_geometry
+filter_tree "Patrol"
+before=$(client_windows)
+xdotool mousemove $((SPX + SPW / 2)) "$(row_y 4)" click 3
+menu=$(menu_after "$before") || { shot "$OUT/no-group-menu.png"; fail "no menu on the video group"; }
+shot "$OUT/group-menu.png"
+# Edit Group, Open All Channel, ...
+xdotool key --clearmodifiers Down Down Return
+wait_until '[ "$(streams_of hc-hvr)" -ge 1 ]' 20 ||
+  { shot "$OUT/open-all-failed.png"; fail "Open all of the video group opened nothing on hc-hvr (menu $menu)"; }
+shot "$OUT/group-opened.png"
+# Left and the gear act on window 0, which stayed selected.
+wait_until left_turns 20 ||
+  { shot "$OUT/group-left-failed.png"; fail "Left did not turn hc-hvr after Open all into the selected window ($(ptz_state hc-hvr))"; }
+[ -z "$(layout_trace; widget_box m_Tips)" ] || fail "a move after Open all was told"
+click_widget m_btnConfig
+wait_widget "$DIALOG/.*m_btnStartSet" 10 > /dev/null ||
+  { shot "$OUT/group-no-setup.png"; fail "the set-up gear opened nothing after Open all"; }
+shot "$OUT/group-setup.png"
+click_widget "$DIALOG/titlebar/QToolButton"
+wait_until 'layout_trace; [ -z "$(widget_box "$DIALOG/.*m_btnStartSet")" ]' 10 ||
+  fail "the set-up dialog did not close"
+shot "$OUT/group-pad.png"
+echo "ok: after Close all video, Open all of a video group into the selected window 0: Left turns hc-hvr and the gear opens the set-up"
 echo "ok: the pad's scan and pattern either run on the camera or are told as refused, a move ends a running pattern, and a device away is told once an action (screenshots in $OUT)"

@@ -327,14 +327,14 @@ open_channel_one mb-ipc "$MB" 5 1
 check_again mb-ipc 1 expect_unlisted_points 1/1/0,1/1/0
 
 # With hc-hvr gone (dropped, its answers garbled so that it cannot log in
-# again), the set-up opened on its window cannot read the cruises: a prompt
-# says so, and the list keeps the points read before. A point added is told,
-# once, as not made because the device is not online.
+# again), the set-up opened on its window is told that the device is not
+# online, and the list keeps the points read before. A point added is told,
+# once, the same way.
 ctl misbehave hc-hvr garbage
 ctl drop hc-hvr
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr offline\$" 20 || fail "hc-hvr not seen offline"
 open_setup 0
-prompt_told "The camera's cruises could not be read\. .*" hc-hvr-unread
+prompt_told "The device is not online\." hc-hvr-unread
 expect_points hc-hvr 1/40/6 "hc-hvr: opened while the camera was away"
 fill m_spinPoint2 2
 click_widget "$DIALOG/.*m_btnAddPoint_2"

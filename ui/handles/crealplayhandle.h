@@ -116,6 +116,10 @@ class CRealPlayHandle {
   void PostForDevice(int code, int kind, int device);
   void ResetPaneMouseMode(int window);
   void PostCloseAndReset(CPlayWndInfo *record);
+  // Every change of what a live window shows (an open, a close, a reset, a
+  // swap) is told here, so the side panel follows the selected window
+  // however it came to play.
+  void TellLiveWindowChanged(int window);
   void MarkClosingWhenUnshown(int device, int channel);
   bool ResetDeviceRecords(int device, bool clearPanes);
   ModuleMessage RecordBody(int code, CPlayWndInfo *record);

@@ -127,11 +127,9 @@ void CRealPlayHandle::ClearChannelWindows(int device, int channel, const QString
         match = record->nState != 0 && record->lDevID == device && record->nChannel == channel;
       }
       if (!match) continue;
-      if (m_host) {
-        m_host->EmitResetWnd(i, grid);
-        m_host->EmitFreshRtMonitor(i);
-      }
+      if (m_host) m_host->EmitResetWnd(i, grid);
       record->reset();
+      if (grid == 0) TellLiveWindowChanged(i);
       if (m_host) m_host->EmitSetWndMessage(i, grid, text);
     }
   }
@@ -226,6 +224,8 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
         m_host->EmitSetWndTitle(b->nWndNo, 0, b->title());
         m_host->EmitSetWndTitle(a->nWndNo, 0, a->title());
       }
+      TellLiveWindowChanged(a->nWndNo);
+      TellLiveWindowChanged(b->nWndNo);
       break;
     }
     case BUS_LIVE_START_RECORD:
@@ -468,6 +468,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
       }
       if (!reopen) FreeFailedWindow(record, device, which);
     }
+    if (!which && ContentStateOf(record) == 0) TellLiveWindowChanged(window);
     if (m_host) m_host->EmitSetWndMessage(window, which, text);
     return;
   }

@@ -144,6 +144,7 @@ void CRealPlayHandle::OpenVideo(int device, int channel, int streamType, int win
     record->bNeverFocus = autoStream;
     record->bHasAudio = channel < dev->AudioChannel;
   }
+  if (record && kind != kAlarmWnd) TellLiveWindowChanged(window);
   if (kind == kLiveWnd) {
     state.Values[kChOpenAnswered] = 0;
     dm->setChannelState(key, state);
@@ -190,6 +191,12 @@ void CRealPlayHandle::PostCloseAndReset(CPlayWndInfo *record) {
   Post(&body);
   record->reset();
   MarkClosingWhenUnshown(body.intAt(kDeviceIdOffset), body.intAt(16));
+  const int window = body.intAt(20);
+  if (record == Context()->liveWndInfo(window)) TellLiveWindowChanged(window);
+}
+
+void CRealPlayHandle::TellLiveWindowChanged(int window) {
+  if (m_host) m_host->EmitFreshRtMonitor(window);
 }
 
 // The live module answers a close later: an open of the channel that follows
@@ -240,6 +247,7 @@ bool CRealPlayHandle::ResetDeviceRecords(int device, bool clearPanes) {
       any = true;
       record->reset();
       if (clearPanes && m_host) m_host->EmitResetWnd(i, grid);
+      if (grid == 0) TellLiveWindowChanged(i);
     }
   }
   return any;

@@ -60,11 +60,14 @@ class TstConfigureMdlSim : public QObject {
   void cruisePointDeleteTakesTheChosenPointOnly();
   void hcbridgeDeleteFromAStaleListTakesTheChosenPoint_data();
   void hcbridgeDeleteFromAStaleListTakesTheChosenPoint();
+  void deleteWhenTheCruisesCannotBeReadAgainSendsNothing();
   void setupRequestsToADeviceAwayAreAnsweredAsAway_data();
   void setupRequestsToADeviceAwayAreAnsweredAsAway();
   void loggedOutDeviceIsLoggedInFirstAndContinues();
   void moveEndsARunningPatternNotACruise_data();
   void moveEndsARunningPatternNotACruise();
+  void aProgramThatStartsEndsTheOneRunning_data();
+  void aProgramThatStartsEndsTheOneRunning();
   void failedLoginAnswersDeviceAway();
   void requestToADeviceAwayIsAnsweredAway_data();
   void requestToADeviceAwayIsAnsweredAway();
@@ -85,6 +88,9 @@ class TstConfigureMdlSim : public QObject {
   int addCruisePoint(int device, int channel, int cruise, const CruisePoint &point, int index);
   // Request 258: the cruise's points all go; the reply's result.
   int clearCruise(int device, int channel, int cruise);
+  // Request 261: PTZ command `command` with its value and stop flag; the
+  // reply's result.
+  int ptzOther(int device, int channel, int command, int value, int stop);
   int result(ModuleMessage *request);
 
   LoginWorld m_w;
@@ -100,6 +106,8 @@ void TstConfigureMdlSim::initTestCase() {
   world.devices.push_back(OtherFamily("hc-ptz", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("hc-add", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("hc-stale", simdev::Family::Hcbridge));
+  world.devices.push_back(OtherFamily("hc-programs", simdev::Family::Hcbridge));
+  world.devices.push_back(OtherFamily("hc-unread", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("hc-away", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("hc-move", simdev::Family::Hcbridge));
   world.devices.push_back(OtherFamily("mb-ptz", simdev::Family::Modelbridge));
@@ -320,6 +328,14 @@ void TstConfigureMdlSim::hcbridgeAddGoesAfterThePointsTheCameraHolds() {
   QCOMPARE(int(cached.back().byPresetNo), 9);
   QCOMPARE(int(cached.back().byReserved), 3);
   closeHcbridgeLive(live, device, channel);
+}
+
+int TstConfigureMdlSim::ptzOther(int device, int channel, int command, int value, int stop) {
+  ModuleMessage m = request(261, device, channel);
+  m.setIntAt(20, command);
+  m.setIntAt(24, value);
+  m.setIntAt(48, stop);
+  return result(&m);
 }
 
 int TstConfigureMdlSim::result(ModuleMessage *request) {
@@ -611,6 +627,35 @@ void TstConfigureMdlSim::hcbridgeDeleteFromAStaleListTakesTheChosenPoint() {
   closeHcbridgeLive(live, device, channel);
 }
 
+// The cruises were read before but cannot be read now (the camera does not
+// answer): where the chosen point is now is not known, so nothing is sent,
+// and the answer says the cruises could not be read, not that the camera
+// refused.
+void TstConfigureMdlSim::deleteWhenTheCruisesCannotBeReadAgainSendsNothing() {
+  static int device = 0;
+  const int channel = 0, route = 2;
+  const int32_t live = openHcbridgeLive("hc-unread", &device, channel);
+  QVERIFY(live);
+  QCOMPARE(clearCruise(device, channel, route), 0);
+  const QString cruise = QStringLiteral("1/13/3 3/14/4");
+  const QList<CruisePoint> listed = Points(cruise);
+  for (int i = 0; i < listed.size(); ++i)
+    QCOMPARE(addCruisePoint(device, channel, route, listed[i], i), 0);
+
+  QVERIFY(m_w.sim().control("misbehave hc-unread stall").rfind("OK", 0) == 0);
+  ModuleMessage drop = request(257, device, channel);
+  drop.setIntAt(20, route);
+  drop.setIntAt(24, listed[0].preset);
+  drop.setIntAt(28, 1);
+  drop.setIntAt(44, listed[0].dwell);
+  drop.setIntAt(48, listed[0].speed);
+  const int answer = result(&drop);
+  QVERIFY(m_w.sim().control("misbehave hc-unread none").rfind("OK", 0) == 0);
+  QCOMPARE(answer, int(kResultCruisesUnread));
+  QCOMPARE(Text(m_w.device("hc-unread").cruisePoints(channel, route)), cruise);
+  closeHcbridgeLive(live, device, channel);
+}
+
 // A device that is away is answered as away, whatever the change: the
 // operator is told it is not connected, not that it refused.
 void TstConfigureMdlSim::setupRequestsToADeviceAwayAreAnsweredAsAway_data() {
@@ -660,10 +705,7 @@ void TstConfigureMdlSim::moveEndsARunningPatternNotACruise() {
   QVERIFY(live);
   const QString key = CDataManager::channelKey(device, channel);
   auto other = [&](int ptzCommand, int value) {
-    ModuleMessage m = request(261, device, channel);
-    m.setIntAt(20, ptzCommand);
-    m.setIntAt(24, value);
-    return result(&m);
+    return ptzOther(device, channel, ptzCommand, value, 0);
   };
   auto move = [&] {
     ModuleMessage m = request(code, device, channel);
@@ -692,11 +734,67 @@ void TstConfigureMdlSim::moveEndsARunningPatternNotACruise() {
   QCOMPARE(move(), 0);
   QVERIFY(m_w.device("hc-move").ptz(channel).cruising);
   QCOMPARE(cachedMode(), 3);
-  ModuleMessage stopCruise = request(261, device, channel);
-  stopCruise.setIntAt(20, PTZ_RUN_CRUISE);
-  stopCruise.setIntAt(24, 2);
-  stopCruise.setIntAt(48, 1);
-  QCOMPARE(result(&stopCruise), 0);
+  QCOMPARE(ptzOther(device, channel, PTZ_RUN_CRUISE, 2, 1), 0);
+  closeHcbridgeLive(live, device, channel);
+}
+
+// A camera runs one cruise, pattern or auto-pan at a time: each that starts
+// ends the one running, on the camera and in the cached run state the pad's
+// toggles show, so that the next click on the ended one runs it again.
+void TstConfigureMdlSim::aProgramThatStartsEndsTheOneRunning_data() {
+  QTest::addColumn<QString>("programs");  // started in turn
+  QTest::addColumn<QString>("camera");    // its state after the last
+  QTest::addColumn<int>("mode");          // the cached run state after the last
+  QTest::newRow("pattern, then cruise") << "pattern cruise"
+                                        << "cruise" << 3;
+  QTest::newRow("cruise, then pattern") << "cruise pattern"
+                                        << "pattern" << 2;
+  QTest::newRow("cruise, pattern, cruise again") << "cruise pattern cruise"
+                                                 << "cruise" << 3;
+  QTest::newRow("pattern, then auto-pan") << "pattern auto-pan"
+                                          << "auto-pan" << 4;
+  QTest::newRow("auto-pan, then pattern") << "auto-pan pattern"
+                                          << "pattern" << 2;
+  QTest::newRow("auto-pan, then cruise") << "auto-pan cruise"
+                                         << "cruise" << 3;
+}
+
+void TstConfigureMdlSim::aProgramThatStartsEndsTheOneRunning() {
+  QFETCH(QString, programs);
+  QFETCH(QString, camera);
+  QFETCH(int, mode);
+  static int device = 0;
+  const int channel = 2;
+  const int32_t live = openHcbridgeLive("hc-programs", &device, channel);
+  QVERIFY(live);
+  const QString key = CDataManager::channelKey(device, channel);
+  auto other = [&](int command, int value, int stop) {
+    return ptzOther(device, channel, command, value, stop);
+  };
+  // Whatever an earlier row left running is stopped first.
+  QCOMPARE(other(PTZ_RUN_CRUISE, 2, 1), 0);
+  QCOMPARE(other(PTZ_AUTO_PAN_STOP, 0, 0), 0);
+  QCOMPARE(other(PTZ_TRACK_STOP, 1, 0), 0);
+  QCOMPARE(other(PTZ_TRACK_RECORD_START, 1, 0), 0);
+  QCOMPARE(other(PTZ_TRACK_RECORD_STOP, 1, 0), 0);
+  for (const QString &program : programs.split(QLatin1Char(' '))) {
+    if (program == QLatin1String("pattern"))
+      QCOMPARE(other(PTZ_TRACK_RUN, 1, 0), 0);
+    else if (program == QLatin1String("cruise"))
+      QCOMPARE(other(PTZ_RUN_CRUISE, 2, 0), 0);
+    else
+      QCOMPARE(other(PTZ_AUTO_PAN_START, 0, 0), 0);
+  }
+  const simdev::PtzState p = m_w.device("hc-programs").ptz(channel);
+  QStringList running;
+  if (p.cruising) running << QStringLiteral("cruise");
+  if (p.track == 3) running << QStringLiteral("pattern");
+  if (p.scanning) running << QStringLiteral("auto-pan");
+  QCOMPARE(running.join(QLatin1Char(' ')), camera);
+  QVERIFY(p.track >= 2);  // the pattern stays recorded
+  int32_t values[4] = {-1, 0, 0, 0};
+  m_w.dataManager()->getPtzState(key, values);
+  QCOMPARE(values[0], mode);
   closeHcbridgeLive(live, device, channel);
 }
 

@@ -72,6 +72,8 @@ class TestSimdev : public QObject {
   void playbackControlsAreTraced();
   void controlPortAnswers_data();
   void controlPortAnswers();
+  void oneMotionProgramRunsAtATime_data();
+  void oneMotionProgramRunsAtATime();
   void directoryResolvesIdsAndMapsRelayPorts();
   void worldAlarmsAreRaisedAndCleared();
 
@@ -541,6 +543,97 @@ void TestSimdev::playbackControlsAreTraced() {
   QTRY_COMPARE(m_sim->control("playbacks dvr"), std::string("OK 0\n"));
 }
 
+// A camera runs one cruise, pattern or scan at a time: one that starts ends
+// the one running; one refused ends nothing. Steps, in each family's own
+// command numbers: "record" records a pattern, "pattern" runs it, "cruise"
+// runs route 0, "scanNN" sends PTZ command NN, "scan-stopNN" the same with
+// its stop flag.
+void TestSimdev::oneMotionProgramRunsAtATime_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("steps");
+  QTest::addColumn<QString>("running");  // the control port's words
+  QTest::newRow("hc: pattern, then cruise") << "hc"
+                                            << "record pattern cruise"
+                                            << "cruising=1 track=2 scanning=0";
+  QTest::newRow("hc: cruise, then pattern") << "hc"
+                                            << "record cruise pattern"
+                                            << "cruising=0 track=3 scanning=0";
+  QTest::newRow("hc: pattern, then auto-pan") << "hc"
+                                              << "record pattern scan20"
+                                              << "cruising=0 track=2 scanning=1";
+  QTest::newRow("hc: auto-pan, then cruise") << "hc"
+                                             << "scan20 cruise"
+                                             << "cruising=1 track=0 scanning=0";
+  QTest::newRow("hc: auto-pan stopped") << "hc"
+                                        << "scan20 scan-stop20"
+                                        << "cruising=0 track=0 scanning=0";
+  QTest::newRow("hc: a pattern never recorded ends no cruise") << "hc"
+                                                               << "cruise pattern"
+                                                               << "cruising=1 track=0 scanning=0";
+  QTest::newRow("dvr: cruise, then scan") << "dvr"
+                                          << "cruise scan24"
+                                          << "cruising=0 track=0 scanning=1";
+  QTest::newRow("dvr: auto-pan, then cruise") << "dvr"
+                                              << "scan20 cruise"
+                                              << "cruising=1 track=0 scanning=0";
+  QTest::newRow("dvr: scan stopped") << "dvr"
+                                     << "scan24 scan25"
+                                     << "cruising=0 track=0 scanning=0";
+  QTest::newRow("mb: its switches are no scan") << "mb"
+                                                << "cruise scan20"
+                                                << "cruising=1 track=0 scanning=0";
+}
+
+void TestSimdev::oneMotionProgramRunsAtATime() {
+  QFETCH(QString, device);
+  QFETCH(QString, steps);
+  QFETCH(QString, running);
+  const std::string dev = device.toStdString();
+  const std::string password = dev + "-pass";
+  int fd = -1;
+  const std::string token = loginSession(dev, password, &fd);
+  m_fds.push_back(fd);
+  QVERIFY(!token.empty());
+  auto send = [fd](uint16_t type, Fields f) {
+    f.set("channel", 0);
+    Message r;
+    return simtest::roundTrip(fd, type, f, &r);
+  };
+  auto ptz = [&](int command, int stop) {
+    Fields f;
+    f.set("command", command);
+    f.set("value1", 0);
+    f.set("stop", stop);
+    return send(simwire::MsgPtz, f);
+  };
+  auto track = [&](int action) {
+    Fields f;
+    f.set("action", action);
+    return send(simwire::MsgHcTrack, f);
+  };
+  for (const QString &step : steps.split(QLatin1Char(' '))) {
+    if (step == QLatin1String("record")) {
+      QVERIFY(track(0) && track(1));
+    } else if (step == QLatin1String("pattern")) {
+      QVERIFY(track(2));
+    } else if (step == QLatin1String("cruise")) {
+      QVERIFY(ptz(28, 0));
+    } else if (step.startsWith(QLatin1String("scan-stop"))) {
+      QVERIFY(ptz(step.mid(9).toInt(), 1));
+    } else {
+      QVERIFY(step.startsWith(QLatin1String("scan")));
+      QVERIFY(ptz(step.mid(4).toInt(), 0));
+    }
+  }
+  const QString state = QString::fromStdString(m_sim->control("ptz " + dev + " 0"));
+  QStringList words;
+  for (const QString &word : state.simplified().split(QLatin1Char(' ')))
+    if (word.startsWith(QLatin1String("cruising=")) || word.startsWith(QLatin1String("track=")) ||
+        word.startsWith(QLatin1String("scanning=")))
+      words << word;
+  QCOMPARE(words.join(QLatin1Char(' ')), running);
+}
+
 void TestSimdev::controlPortAnswers_data() {
   QTest::addColumn<QByteArray>("line");
   QTest::addColumn<QByteArray>("answer");
@@ -558,7 +651,7 @@ void TestSimdev::controlPortAnswers_data() {
   QTest::newRow("ptz state") << QByteArray("ptz dvr 1")
                              << QByteArray(
                                     "OK pan=0 tilt=0 zoom=0 focus=0 iris=0 last=-1 preset=-1 "
-                                    "cruising=0 presets= route=-1 points=0 track=0\n");
+                                    "cruising=0 presets= route=-1 points=0 track=0 scanning=0\n");
   QTest::newRow("ptz bad channel") << QByteArray("ptz dvr 99") << QByteArray("ERR usage");
   QTest::newRow("overlong line") << QByteArray(2000, 'x') << QByteArray("ERR line too long");
 }

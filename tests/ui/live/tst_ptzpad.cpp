@@ -5,16 +5,19 @@
 #include <QtTest>
 
 #include "ccolorcontrolwidget.h"
+#include "cdevicetreeactions.h"
 #include "celasticwnd.h"
 #include "cmyslider.h"
 #include "cptzfuncsetwidgetex.h"
 #include "cpushbutton.h"
 #include "crtmonitoroption.h"
 #include "ctoolswidget.h"
+#include "livewndview.h"
 #include "ptzcontralwidget.h"
 #include "ptzresults.h"
 #include "ptztestworld.h"
 #include "tipsdlg.h"
+#include "tree_item_node.h"
 
 using ptztest::World;
 
@@ -62,9 +65,61 @@ QList<QPair<QString, QString>> ToldAfterReplies(PTZContralWidget &pad,
   return seam.shown;
 }
 
+// The main window's relay: a change of the selected window reaches the
+// side panel's pad.
+class PanelHost : public RecordingHost {
+ public:
+  explicit PanelHost(PTZContralWidget *pad) : m_pad(pad) {
+    CRealPlayHandle::GetInstance()->SetHost(this);
+  }
+  ~PanelHost() override { CRealPlayHandle::GetInstance()->SetHost(nullptr); }
+  void EmitFreshRtMonitor(int window) override {
+    if (window == CAppContext::instance()->m_activeLiveWnd) m_pad->SetActiveWindow(window);
+  }
+
+ private:
+  PTZContralWidget *m_pad;
+};
+
+// How a window came to play: the ways an operator opens a channel.
+enum class OpenPath { VideoGroup, AllOfDevice, ChosenStream, Tour };
+
+void OpenChannelInto(OpenPath path, int device, int channel, int window) {
+  CDeviceTreeActions actions(CAppContext::instance(), CDataManager::instance(), nullptr);
+  Tree_Item_Node node;
+  node.NodeType = NODE_CHANNEL;
+  node.ID = device;
+  node.Channel = channel;
+  switch (path) {
+    case OpenPath::VideoGroup: {
+      Video_Channel entry;
+      entry.DevID = device;
+      entry.Channel = channel;
+      actions.OpenGroupEntries({entry});
+      break;
+    }
+    case OpenPath::AllOfDevice:
+      actions.OpenAllChannels(device);
+      break;
+    case OpenPath::ChosenStream:
+      actions.OpenWithStream(node, 1);
+      break;
+    case OpenPath::Tour:
+      CRealPlayHandle::GetInstance()->OpenVideo(device, channel, 1, window,
+                                                CRealPlayHandle::kSchemeWnd, 0, 0, 0, 0, 0);
+      break;
+  }
+}
+
+bool PadEnabled(PTZContralWidget &pad) {
+  return pad.button(PadControl::Left)->isEnabled() &&
+         pad.button(PadControl::PresetCall)->isEnabled() && pad.configButton()->isEnabled();
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(PadControl)
+Q_DECLARE_METATYPE(OpenPath)
 
 class TestPtzPad : public QObject {
   Q_OBJECT
@@ -520,6 +575,65 @@ class TestPtzPad : public QObject {
     });
     QTRY_VERIFY(panel.ptzPad()->button(PadControl::Pattern)->isChecked());
     QTRY_COMPARE(panel.toolsWidget()->colorPage()->slider(0)->value(), 30);
+  }
+
+  void padFollowsAChannelOpenedIntoTheEmptySelectedWindow_data() {
+    QTest::addColumn<OpenPath>("path");
+    QTest::addColumn<int>("channel");
+    QTest::newRow("video group") << OpenPath::VideoGroup << 1;
+    QTest::newRow("all channels of a device") << OpenPath::AllOfDevice << 0;
+    QTest::newRow("main stream of a channel") << OpenPath::ChosenStream << 2;
+    QTest::newRow("tour") << OpenPath::Tour << 3;
+  }
+
+  void padFollowsAChannelOpenedIntoTheEmptySelectedWindow() {
+    QFETCH(OpenPath, path);
+    QFETCH(int, channel);
+    World w;
+    QVERIFY(w.ok);
+    const int dev = w.device(0);
+    PTZContralWidget pad;
+    PanelHost host(&pad);
+    w.fixture.context->m_activeLiveWnd = kWindow;
+    pad.SetActiveWindow(kWindow);  // the operator selects the empty window
+    QVERIFY(!PadEnabled(pad));
+
+    OpenChannelInto(path, dev, channel, kWindow);
+    QVERIFY(ReadActiveLiveWnd().live);
+    QVERIFY(PadEnabled(pad));
+    Press(pad.button(PadControl::Left));
+    Release(pad.button(PadControl::Left));
+    const QList<ModuleMessage> sent = host.of(259);
+    QCOMPARE(sent.size(), 2);
+    for (const ModuleMessage &m : sent) {
+      QCOMPARE(m.intAt(kDeviceIdOffset), dev);
+      QCOMPARE(m.intAt(16), channel);
+    }
+  }
+
+  void padGreysWhenTheSelectedWindowStopsPlaying_data() {
+    QTest::addColumn<bool>("wholeDevice");
+    QTest::newRow("close all video") << false;
+    QTest::newRow("device's windows closed") << true;
+  }
+
+  void padGreysWhenTheSelectedWindowStopsPlaying() {
+    QFETCH(bool, wholeDevice);
+    World w;
+    QVERIFY(w.ok);
+    const int dev = w.device(0);
+    w.showLive(kWindow, dev, kChannel);
+    PTZContralWidget pad;
+    PanelHost host(&pad);
+    pad.SetActiveWindow(kWindow);
+    QVERIFY(PadEnabled(pad));
+    CRealPlayHandle *live = CRealPlayHandle::GetInstance();
+    if (wholeDevice) {
+      live->CloseDeviceVideos(dev, 7, 0);
+    } else {
+      for (int i = 0; i < CAppContext::kLiveWnds; ++i) live->CloseVideo(i, 1);
+    }
+    QVERIFY(!PadEnabled(pad));
   }
 
   void panelStartsWithTheTreeOpenAndTheToolsClosed() {

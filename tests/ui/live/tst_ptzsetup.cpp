@@ -151,6 +151,7 @@ class TestPtzSetup : public QObject {
     QTest::newRow("read succeeds") << 0 << false << true << 0 << QStringList{"10", "11", "12"};
     QTest::newRow("an earlier opening's read fails") << -1 << true << true << 0 << before;
     QTest::newRow("read fails after the dialog closed") << -1 << false << false << 0 << before;
+    QTest::newRow("device away") << int(kResultDeviceOffline) << false << true << 1 << before;
   }
 
   void failedReadAtOpeningIsTold() {
@@ -185,8 +186,72 @@ class TestPtzSetup : public QObject {
     TipsDlg::setTestSeam(nullptr);
     QCOMPARE(seam.shown.size(), told);
     if (told)
-      QCOMPARE(seam.shown[0].second, QStringLiteral("Tip.The cruises could not be read!"));
+      QCOMPARE(seam.shown[0].second, result == kResultDeviceOffline
+                                         ? QStringLiteral("Tip.The device is not online!")
+                                         : QStringLiteral("Tip.The cruises could not be read!"));
     QCOMPARE(Column(dialog.m_tableTrace, 0), listed);
+  }
+
+  // After a delete's reply the inputs show the highlighted row, or no row
+  // is highlighted: the next Delete takes the point the operator reads.
+  void afterADeleteTheInputsShowTheHighlightedPoint_data() {
+    QTest::addColumn<int>("row");     // chosen and deleted
+    QTest::addColumn<int>("result");  // of the delete
+    QTest::addColumn<int>("points");  // in the cruise
+    QTest::newRow("a middle point") << 2 << 0 << 4;
+    QTest::newRow("the first point") << 0 << 0 << 4;
+    QTest::newRow("the last point") << 3 << 0 << 4;
+    QTest::newRow("the only point") << 0 << 0 << 1;
+    QTest::newRow("no longer held") << 1 << int(kResultPointNotHeld) << 4;
+    QTest::newRow("cruises unread") << 2 << int(kResultCruisesUnread) << 4;
+  }
+
+  void afterADeleteTheInputsShowTheHighlightedPoint() {
+    QFETCH(int, row);
+    QFETCH(int, result);
+    QFETCH(int, points);
+    World w;
+    const int dev = w.device(4);
+    const QString key = CDataManager::channelKey(dev, kChannel);
+    for (int i = 0; i < points; ++i)
+      ptztest::AddCruisePoint(key, 1, ptztest::Point(10 + i, "", 20 + i, 30 + i, i));
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.show();
+    dialog.slot_OnListSelected(row, 0);
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    const ModuleMessage sent = w.posted(257).at(0);
+    if (result == 0) {
+      // The camera took it: the cache holds what the camera holds.
+      PTZ_CRUISE_POINT_REQ gone;
+      std::memset(&gone, 0, sizeof gone);
+      gone.wCruiseNo = 1;
+      CDataManager::instance()->removeCruisePoint(key, gone, row);
+    }
+    ModuleMessage reply = ptztest::Reply(sent, result);
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    dialog.OnCommandResult(&sent, &reply);
+    TipsDlg::setTestSeam(nullptr);
+
+    const QModelIndexList marked = dialog.m_tableTrace->selectionModel()->selectedRows();
+    QVERIFY(marked.size() <= 1);
+    if (marked.isEmpty()) {
+      QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+      return;
+    }
+    const int shown = marked[0].row();
+    QCOMPARE(dialog.m_spinPoint2->text(), Cell(dialog.m_tableTrace, shown, 0));
+    QCOMPARE(dialog.m_editName_2->text(), Cell(dialog.m_tableTrace, shown, 1));
+    QCOMPARE(dialog.m_editSpeed->text(), Cell(dialog.m_tableTrace, shown, 2));
+    // The next Delete names the highlighted point.
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    const ModuleMessage next = w.posted(257).last();
+    QCOMPARE(w.posted(257).size(), 2);
+    QCOMPARE(QString::number(next.intAt(24)), Cell(dialog.m_tableTrace, shown, 0));
+    QCOMPARE(QString::number(next.intAt(44)), Cell(dialog.m_tableTrace, shown, 1));
+    QCOMPARE(QString::number(next.intAt(48)), Cell(dialog.m_tableTrace, shown, 2));
   }
 
   // Each opening whose read fails is told, one after another.
@@ -494,7 +559,9 @@ class TestPtzSetup : public QObject {
     reply.setIntAt(52, 1);
     dialog.OnCommandResult(&sent, &reply);
     QCOMPARE(Column(dialog.m_tableTrace, 0), QStringList({"11", "13"}));
-    QCOMPARE(dialog.selectedPoint(), 0);
+    // The point before the one that went (held at 1) is highlighted: 11.
+    QCOMPARE(dialog.m_tableTrace->selectionModel()->selectedRows().value(0).row(), 0);
+    QCOMPARE(dialog.m_spinPoint2->value(), 11);
 
     const int mb = w.device(13, "mb-cam");
     w.showLive(kWindow, mb, kChannel);
@@ -629,6 +696,9 @@ class TestPtzSetup : public QObject {
         << 4 << "m_btnAddPoint_2" << 256 << int(kResultDeviceOffline) << away;
     QTest::newRow("delete cruise point, no longer held")
         << 4 << "m_btnDelPoint_2" << 257 << int(kResultPointNotHeld) << notHeld;
+    QTest::newRow("delete cruise point, cruises unread")
+        << 4 << "m_btnDelPoint_2" << 257 << int(kResultCruisesUnread)
+        << QStringLiteral("Tip.The cruises could not be read, nothing was deleted!");
     QTest::newRow("delete cruise point, away")
         << 4 << "m_btnDelPoint_2" << 257 << int(kResultDeviceOffline) << away;
     QTest::newRow("clear cruise, read back")

@@ -16,6 +16,7 @@
 #include "celadtictitle.h"
 #include "cpicturebutton.h"
 #include "handleutil.h"
+#include "ptzresults.h"
 
 namespace {
 constexpr int kLastPointOnly = 6;
@@ -190,6 +191,16 @@ void CPtzFuncSetWidgetEx::SelectPoint(int index) {
     m_tableTrace->clearSelection();
 }
 
+void CPtzFuncSetWidgetEx::ShowRow(int row) {
+  if (row < 0 || row >= m_tableTrace->rowCount()) {
+    m_tableTrace->clearSelection();
+    m_selectedPoint = -1;
+    return;
+  }
+  m_tableTrace->selectRow(row);
+  slot_OnListSelected(row, kColPreset);
+}
+
 int CPtzFuncSetWidgetEx::RowOfPoint(int index) const {
   const QString text = QString::number(index);
   for (int r = 0; r < m_tableTrace->rowCount(); ++r) {
@@ -287,11 +298,14 @@ void CPtzFuncSetWidgetEx::OnCommandResult(const ModuleMessage *request,
     // (when the device can be read back): the list shows that, numbered as
     // the device numbers its points. A delete's reply names the place the
     // point had on the device.
+    // After a delete the point before the one that went is highlighted (a
+    // refused delete keeps the chosen point's row), and the inputs show it.
     if (ShowsCruiseDetails()) {
       LoadPoints();
-      if (code == PTZ_SETUP_DELETE_CRUISE_POINT && reply->result == 0)
-        SelectPoint(
-            qBound(0, reply->intAt(kSetupPointIndex) - 1, qMax(0, m_tableTrace->rowCount() - 1)));
+      if (code == PTZ_SETUP_DELETE_CRUISE_POINT)
+        ShowRow(reply->result == 0 ? qMin(qMax(0, reply->intAt(kSetupPointIndex) - 1),
+                                          m_tableTrace->rowCount() - 1)
+                                   : RowOfPoint(request->intAt(kSetupPointIndex)));
     }
     TellRefusal(request, reply);
     return;
@@ -301,7 +315,8 @@ void CPtzFuncSetWidgetEx::OnCommandResult(const ModuleMessage *request,
     // The list keeps the points read before: the operator must know they
     // may no longer be what the camera holds.
     if (reply->result != 0 && isVisible() && RequestIsMine(request)) {
-      Tell("Tip.The cruises could not be read!");
+      Tell(reply->result == kResultDeviceOffline ? kPtzDeviceAwayKey
+                                                 : "Tip.The cruises could not be read!");
       return;
     }
   }

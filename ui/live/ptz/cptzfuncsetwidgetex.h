@@ -39,6 +39,10 @@ class CPtzFuncSetWidgetEx : public CPtzSetupDialogBase {
   // Marks the row of point `index` (none listed: no row) as the one a
   // delete removes.
   void SelectPoint(int index);
+  // Marks the point of list row `row` as the one a delete removes and
+  // shows it in the inputs, so that the next delete takes the point the
+  // operator reads; no row (none there) marks none.
+  void ShowRow(int row);
   int RowOfPoint(int index) const;
   void AppendPoint(int preset, int stay, int speed, int index);
   bool ShowsCruiseDetails() const { return m_manufacturer == 4 || m_manufacturer == 6; }

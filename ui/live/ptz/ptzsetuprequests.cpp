@@ -79,6 +79,8 @@ const char *PtzChangeFailureKey(int result) {
       return "Tip.The camera did not take the cruise change!";
     case kResultPointNotHeld:
       return "Tip.The camera no longer holds this point!";
+    case kResultCruisesUnread:
+      return "Tip.The cruises could not be read, nothing was deleted!";
     default:
       return "Tip.The device refused the PTZ setting!";
   }
