@@ -208,12 +208,20 @@ int CPlaybackChannel::PlayByTime(bool download, Time_Play_Info_t *session) {
   return Started(handle, decoder, session->nStartTime, session->nEndTime);
 }
 
+bool CPlaybackChannel::Restarted(int handle, CDecodeChannel *kept) {
+  // A start that failed before it took the kept stream over leaves it open
+  // for no one.
+  if (handle == 0) ReleaseDecoder(kept);
+  return handle != 0;
+}
+
 bool CPlaybackChannel::SeekByFile(int position, Series_Play_Info_t *session, bool restart) {
   if (m_playHandle.load() == 0 || !session) return false;
   if (restart) {
     const bool byTime = m_byTime;
-    Stop();
-    return PlayByFile(false, session, byTime, position) != 0;
+    CDecodeChannel *kept = Decoder();
+    Stop(kStopForSeek);
+    return Restarted(PlayByFile(false, session, byTime, position), kept);
   }
   if (session->nCurIndex < 0 || size_t(session->nCurIndex) >= session->fileList.size())
     return false;
@@ -227,8 +235,9 @@ bool CPlaybackChannel::SeekByFile(int position, Series_Play_Info_t *session, boo
 bool CPlaybackChannel::SeekByTime(Time_Play_Info_t *session, bool restart) {
   if (m_playHandle.load() == 0 || !session) return false;
   if (restart) {
-    Stop();
-    return PlayByTime(false, session) != 0;
+    CDecodeChannel *kept = Decoder();
+    Stop(kStopForSeek);
+    return Restarted(PlayByTime(false, session), kept);
   }
   CDeviceRef device(m_services.dataManager, session->nDevId);
   CNetSdkInterface *adapter = device.get() ? Adapter() : nullptr;
@@ -273,7 +282,14 @@ bool CPlaybackChannel::Stop(StopCause cause) {
     StopWorker();
     if (!m_download.load()) {
       adapter->StopPlayback(handle, 0, 0);
-      ReleaseDecoder(Decoder());
+      CDecodeChannel *decoder = Decoder();
+      if (cause != kStopForSeek) {
+        ReleaseDecoder(decoder);
+      } else if (decoder) {
+        // The start that follows feeds the same open port: what the old
+        // session left in it is not shown after the seek.
+        decoder->ResetSourceBuffer(0);
+      }
     } else {
       // Decided before the adapter stops: an end it reports on its way out
       // finds the download over. A close tells no one (no one is left).
@@ -323,6 +339,7 @@ void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
   // download going on, a late end as a second outcome.
   if (!m_listener || m_outcome.load() != kOutcomeOpen) return;
   const int progress = DownloadProgress(total, done);
+  const int32_t doneBefore = m_done.load();
   m_total.store(total);
   if (done == kDownloadEndMarker) {
     m_done.store(total);
@@ -342,7 +359,8 @@ void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
     return;
   }
   if (!m_download.load()) return;
-  if (m_progress.exchange(progress) != progress) Report(PLAYBACK_EVENT_POSITION, progress);
+  if (DownloadCountTold(doneBefore, done, m_progress.exchange(progress), progress))
+    Report(PLAYBACK_EVENT_POSITION, progress);
 }
 
 int CPlaybackChannel::OnStreamData(int type, const char *buffer, int size) {
@@ -462,6 +480,9 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
   unsigned frame = 0;
   if (start == 0 || end <= start || !GetFrameTime(&frame)) return false;
   const unsigned last = m_lastCallback.load();
+  // Nothing of this session came yet: the picture shown is still one of
+  // the session a seek ended, and the quiet is not this one's.
+  if (last == 0) return false;
   int value = 0, endValue = 0;
   if (kind == kPlayFile) {
     value = FilePosition(frame, start, end, now, last);

@@ -28,8 +28,10 @@ class CPlaybackChannel {
  public:
   enum Kind { kPlayFile = 0, kPlayTime = 1, kDownloadFile = 2, kDownloadTime = 3 };
   // Why a session is stopped: the operator's cancel removes an unfinished
-  // download's file; the client's close keeps what came, as a failure does.
-  enum StopCause { kStopCancel = 0, kStopClose = 1 };
+  // download's file; the client's close keeps what came, as a failure does;
+  // a seek that starts a playback anew keeps the pane's decode stream open,
+  // and with it a clip cut from it.
+  enum StopCause { kStopCancel = 0, kStopClose = 1, kStopForSeek = 2 };
   static constexpr int kWorkerPollMs = 5;
   static constexpr int kTargetPathBytes = 256;
 
@@ -88,6 +90,9 @@ class CPlaybackChannel {
   // Adds the pane and opens a playback port on decode channel 75 + window.
   CDecodeChannel *PrepareDecoder(int window, QWidget *widget, void *nativeHandle);
   void ReleaseDecoder(CDecodeChannel *decoder);
+  // The end of a seek's restart: true when the new session got `handle`;
+  // otherwise the decode channel `kept` open for it is closed.
+  bool Restarted(int handle, CDecodeChannel *kept);
   // The end of every start: a session that got a handle is recorded and
   // watched; one that did not leaves the channel idle.
   int Started(int handle, CDecodeChannel *decoder, int32_t spanStart, int32_t spanEnd);

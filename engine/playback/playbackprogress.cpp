@@ -8,6 +8,10 @@ int DownloadProgress(int32_t total, int32_t done) {
   return thousandths > 999 ? 999 : int(thousandths);
 }
 
+bool DownloadCountTold(int32_t doneBefore, int32_t done, int progressBefore, int progress) {
+  return progress != progressBefore || (doneBefore <= 0 && done > 0);
+}
+
 bool DownloadStalled(unsigned now, unsigned lastCallback, int32_t total) {
   return lastCallback != 0 && total > 0 && now >= lastCallback &&
          now - lastCallback >= kStallSeconds;

@@ -16,6 +16,10 @@ constexpr unsigned kNearEndSeconds = 3;
 // reads as finished.
 int DownloadProgress(int32_t total, int32_t done);
 
+// Whether a download's count goes to the listener: its share moved, or its
+// first bytes came (a share still 0 then tells that it waits no longer).
+bool DownloadCountTold(int32_t doneBefore, int32_t done, int progressBefore, int progress);
+
 // A download that has reported at least once and then nothing for
 // kStallSeconds has stalled.
 bool DownloadStalled(unsigned now, unsigned lastCallback, int32_t total);

@@ -78,7 +78,13 @@ void CPlayPort::runStream(std::unique_lock<std::mutex> &lock) {
   const bool soundOn = m_soundOn;
   lock.unlock();
   updateSound(soundOn);
-  if (reset) m_decoder.flush(nullptr);
+  if (reset) {
+    m_decoder.flush(nullptr);
+    // A record goes on from the next key picture: the units after a jump
+    // refer to pictures it does not hold.
+    std::lock_guard<std::mutex> guard(m_recordLock);
+    m_recorder.resumeAtKey();
+  }
   if (refresh) redeliver();
   for (const auto &frame : frames) {
     if (m_stop) break;

@@ -8,7 +8,11 @@
 # while nothing plays: the client says so and keeps no file. Last, the
 # client starts again making AVI clips, and a clip of the archive
 # recorder's playback by time ended by Stop a moment after it began is
-# kept, and decodes.
+# kept, and decodes. A clip of that playback goes on through a seek (a
+# double click on the day line) and holds the pictures played after it.
+# Last, with the stream held back through the simulator's control port, a
+# clip is begun and the recorder dropped: the clip, which caught no picture,
+# is removed and the operator told why; no empty file stays behind.
 # Usage: playback_clip_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -17,6 +21,7 @@ WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
 source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
+source "$(dirname "$0")/livepage.sh"
 seed_check "$3" "$RUN"
 
 # Two minutes of moving test picture, a key picture a second: it plays on
@@ -169,4 +174,90 @@ grep -q "clip saved: $DEVICE_CLIP" "$LOG" ||
 [ -s "$DEVICE_CLIP" ] || fail "the device clip $DEVICE_CLIP was not kept"
 clip_decodes "$DEVICE_CLIP" "the device clip"
 echo "ok: the device clip ended by Stop holds $FRAMES frames ($(stat -c %s "$DEVICE_CLIP") bytes)"
+
+# A failure of the steps below keeps the screen and names the client's
+# windows in sight.
+fail_seen() {
+  local w names=
+  shot "$OUT/failed.png" || true
+  for w in $(xdotool search --all --onlyvisible --pid "$A" --name '' 2>/dev/null || true); do
+    names+=" [$(xdotool getwindowname "$w" 2>/dev/null || true)]"
+  done
+  fail "$* (windows:${names:- none})"
+}
+
+# ---- 5. A device's clip goes on through a seek ------------------------------
+# Pane 0 plays from 08:30 again; the clip button, three pictures, then a
+# double click at 08:50 on the day line seeks (the device's session starts
+# anew there). Once the pane shows 08:50 and eight pictures more, the clip
+# button again: the clip is kept and holds more frames than the pictures
+# shown after the seek. Its last picture is kept as a screenshot.
+# The device time pane 0 shows, in seconds of the day (-1 without one).
+shown_second() {
+  local t
+  t=$(field_of 0 6 "$(pane_line)")
+  [[ $t =~ ^([0-9]{2}):([0-9]{2}):([0-9]{2})$ ]] || { echo -1; return; }
+  echo $((10#${BASH_REMATCH[1]} * 3600 + 10#${BASH_REMATCH[2]} * 60 + 10#${BASH_REMATCH[3]}))
+}
+starts=$(count_lines "time playback from")
+line_click $((8 * 3600 + 30 * 60))
+wait_until '[ "$(count_lines "time playback from")" -gt "$starts" ]' 10 ||
+  fail_seen "the double click started no second playback"
+wait_until '[ "$(field_of 0 1 "$(pane_line)")" = 2 ]' 10 || fail_seen "pane 0 does not play the device ($(pane_line))"
+from=$(pictures)
+wait_until '[ "$(pictures)" -gt $((from + 2)) ]' 20 || fail_seen "pane 0 shows no device pictures ($(pane_line))"
+clips=$(count_lines "clip of window 0 started:")
+press_clip
+wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || fail_seen "no clip started before the seek"
+SEEK_CLIP=$(clip_path started)
+from=$(field_of 0 4 "$(next_line)")
+wait_until '[ "$(pictures)" -ge $((from + 3)) ]' 20 || fail_seen "pane 0 stopped showing pictures during the clip"
+line_click $((8 * 3600 + 50 * 60))
+wait_for_line "$LOG" "seek to 08:5[0-9]:[0-9][0-9] from window 0" 5 || fail_seen "the double click did not seek: $(grep -E 'seek|playback' "$LOG" | tail -n 2)"
+wait_until '[ "$(shown_second)" -ge $((8 * 3600 + 50 * 60)) ]' 20 ||
+  fail_seen "pane 0 does not show the time sought ($(pane_line))"
+after=$(pictures)
+wait_until '[ "$(pictures)" -ge $((after + 8)) ]' 30 || fail_seen "pane 0 stopped showing pictures after the seek ($(pane_line))"
+shot "$OUT/seek-clip-playing.png"
+grep -qE "clip (saved|caught no picture, removed): $SEEK_CLIP" "$LOG" && fail_seen "the seek ended the clip"
+press_clip
+wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $SEEK_CLIP" "$LOG")" -ge 1 ]' 5 ||
+  fail_seen "the clip ended by its button was not judged"
+grep -q "clip saved: $SEEK_CLIP" "$LOG" || fail_seen "the clip across the seek was not kept"
+clip_decodes "$SEEK_CLIP" "the clip across the seek"
+[ "$FRAMES" -gt 8 ] || fail_seen "the clip across the seek holds $FRAMES frames, not the 8 shown after the seek and those before"
+# Its last picture, four times as large, for the eye.
+ffmpeg -nostdin -v error -y -sseof -1 -i "$SEEK_CLIP" -frames:v 1 -vf scale=iw*4:ih*4 -update 1 \
+  "$OUT/seek-clip-last-picture.png" || fail_seen "no last picture taken from the clip across the seek"
+echo "ok: the clip across the seek holds $FRAMES frames (8 shown after the seek)"
+
+# ---- 6. A clip ended by the device's drop is judged -------------------------
+# The stream is held back; once the pane has stopped showing pictures the
+# clip button begins a clip, and the recorder drops every connection. The
+# playback ends, and the clip with it: it caught no picture, so it is
+# removed and the operator told why; no empty file is left in the folder.
+ctl stall nb-archive 0 all on
+held=-1
+wait_until 'now=$(field_of 0 4 "$(next_line)"); [ "$now" = "$held" ] || { held=$now; false; }' 20 ||
+  fail_seen "pane 0 did not stop showing pictures with the stream held back ($(pane_line))"
+clips=$(count_lines "clip of window 0 started:")
+press_clip
+wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || fail_seen "no clip started on the held stream"
+DROP_CLIP=$(clip_path started)
+[ -e "$DROP_CLIP" ] || fail_seen "the clip $DROP_CLIP was not created"
+ctl drop nb-archive
+wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $DROP_CLIP" "$LOG")" -ge 1 ]' 40 ||
+  { fail_seen "the clip ended by the drop was not judged ($(pane_line))"; }
+grep -q "clip caught no picture, removed: $DROP_CLIP" "$LOG" || fail_seen "the empty clip was said to be kept"
+close_prompt || fail_seen "no prompt told of the clip ended by the drop"
+cp "$T/prompt.png" "$OUT/drop-prompt.png"
+wait_until 'grep -q "prompt: The clip was not saved: it ended before a key picture reached it." "$LOG"' 5 ||
+  fail_seen "the prompt did not say why: $(grep 'prompt:' "$LOG" | tail -n 1)"
+[ ! -e "$DROP_CLIP" ] || fail_seen "the empty clip $DROP_CLIP was left behind"
+CLIP_DIR=$(dirname "$DROP_CLIP")
+empty=$(find "$CLIP_DIR" -maxdepth 1 -type f -size 0 | head -n 3)
+[ -z "$empty" ] || fail_seen "empty clips stay in $CLIP_DIR: $empty"
+ctl stall nb-archive 0 all off
+shot "$OUT/drop-judged.png"
+echo "ok: the clip ended by the drop was removed and told"
 echo "ok: clips of a local file and of a device (screenshots in $OUT)"

@@ -188,6 +188,9 @@ bool CPlaybackHandle::StopFilePlayback(int requestId, bool final, int nextIndex)
     if (wnd->nPlayID != requestId) return false;
     linked = LinkedNumber(wnd);
   }
+  // The engine closes the pane's stream, and with it the clip's file, only
+  // later: the clip ends here, even when the series moves on.
+  EndClip(wnd->nWndNo);
   PostStop(requestId, kPlayFile, linked, final ? 1 : 0, wnd->nWndNo);
   if (final) {
     ResetWindow(wnd, requestId);
@@ -301,6 +304,7 @@ bool CPlaybackHandle::StopTimePlayback(int requestId) {
     if (wnd->nPlayID != requestId) return false;
     linked = LinkedNumber(wnd);
   }
+  EndClip(wnd->nWndNo);
   PostStop(requestId, kPlayTime, linked, 0, wnd->nWndNo);
   // Counted off by whoever frees the window: a failed start may have.
   if (ResetWindow(wnd, requestId)) TimePlaybackEnded();
@@ -487,28 +491,24 @@ void CPlaybackHandle::StopWindow(int window) {
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return;
   int state = 0, playId = 0;
-  bool byTime = false, recording = false;
+  bool byTime = false;
   {
     CPlayWndInfo::Guard guard(wnd);
     state = wnd->nState;
     playId = wnd->nPlayID;
     byTime = wnd->bByTime;
-    recording = wnd->bRecord;
-    if (state == kLocal || state == kRemote) wnd->bRecord = false;
   }
+  // The clip is closed here, as the clip button closes it: the engine stops
+  // a device's stream only later, and the clip's file is to be whole when
+  // it is judged.
+  if (state == kLocal || state == kRemote) EndClip(window);
   if (state == kRemote) {
-    // The clip is closed here, as the clip button closes it: the engine
-    // stops the stream only later, and the clip's file is to be whole when
-    // the caller looks at it.
-    if (recording)
-      if (CDecodeChannel *channel = OwnerChannel(window)) channel->StopDataRecord(0);
     if (byTime)
       StopTimePlayback(playId);
     else
       StopFilePlayback(playId, true, -1);
   } else if (state == kLocal) {
     if (CDecodeChannel *channel = DecodeChannel(window)) {
-      if (recording) channel->StopDataRecord(0);
       channel->StopPlay(0, 0);
       channel->CloseFile(0);
     }

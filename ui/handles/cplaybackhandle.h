@@ -10,6 +10,7 @@
 #include <QtGui/qrgb.h>
 
 #include <QDate>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -109,6 +110,9 @@ class CPlaybackHandle : public QObject {
   void sig_resetWndBtnStatus(int window);
   // A download's task changes state (text translated).
   void sig_downLoadStatus(int requestId, int state, const QString &text);
+  // The clip of `window` has ended, whatever ended it (the clip button, a
+  // stop, the end of what played, a failure): its file `path` is closed.
+  void sig_clipEnded(int window, const QString &path);
 
  private:
   static CPlayWndInfo *Window(int window);
@@ -123,6 +127,9 @@ class CPlaybackHandle : public QObject {
   // playback `playId`; false when another playback has taken the window.
   static bool ResetWindow(CPlayWndInfo *wnd, int playId);
   static int LinkedNumber(const CPlayWndInfo *wnd);
+  // Ends the clip `window` cuts, if any, before its playback stops: the
+  // file is closed at once and its end told (sig_clipEnded) once.
+  void EndClip(int window);
   void EmitActiveIf(int window);
   void OnStartReply(const ModuleMessage *request, const ModuleMessage *reply);
   void OnStopReply(const ModuleMessage *request);
@@ -137,4 +144,6 @@ class CPlaybackHandle : public QObject {
   CDecodeChannelPool *m_pool = nullptr;
   std::atomic<int> m_timePlaybacks{0};
   std::atomic<bool> m_sync{false};
+  QMutex m_clipLock;  // the clip paths: the GUI thread starts clips, any thread ends them
+  QString m_clipPaths[kWindows];  // the clip each window cuts, empty when none
 };

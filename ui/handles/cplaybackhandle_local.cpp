@@ -158,12 +158,37 @@ bool CPlaybackHandle::RecordClip(int window, const QString &path, int fileType, 
   CPlayWndInfo *wnd = Window(window);
   CDecodeChannel *channel = OwnerChannel(window);
   if (!wnd || !channel) return false;
+  if (!on) {
+    EndClip(window);
+    return true;
+  }
   {
     CPlayWndInfo::Guard guard(wnd);
-    wnd->bRecord = on;
+    wnd->bRecord = true;
   }
-  return on ? channel->StartDataRecord(0, path.toLocal8Bit().constData(), fileType)
-            : channel->StopDataRecord(0);
+  if (!channel->StartDataRecord(0, path.toLocal8Bit().constData(), fileType)) return false;
+  QMutexLocker lock(&m_clipLock);
+  m_clipPaths[window] = path;
+  return true;
+}
+
+void CPlaybackHandle::EndClip(int window) {
+  CPlayWndInfo *wnd = Window(window);
+  if (!wnd) return;
+  QString path;
+  {
+    QMutexLocker lock(&m_clipLock);
+    path.swap(m_clipPaths[window]);
+  }
+  bool recording = false;
+  {
+    CPlayWndInfo::Guard guard(wnd);
+    recording = wnd->bRecord;
+    wnd->bRecord = false;
+  }
+  if (!recording && path.isEmpty()) return;
+  if (CDecodeChannel *channel = OwnerChannel(window)) channel->StopDataRecord(0);
+  if (!path.isEmpty()) emit sig_clipEnded(window, path);
 }
 
 bool CPlaybackHandle::SetDrawRect(int window, int x1, int y1, int x2, int y2) {

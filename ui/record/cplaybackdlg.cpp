@@ -307,6 +307,7 @@ void CPlayBackDlg::Connect() {
   connect(m_pPanegrid, &CPanegrid::sig_activeWnd, this, &CPlayBackDlg::slot_onActiveWnd);
   connect(m_pTabGroup, &QButtonGroup::idClicked, this, &CPlayBackDlg::slot_btnClicked);
   connect(handle, &CPlaybackHandle::sig_activeWnd, this, &CPlayBackDlg::slot_onActiveWnd);
+  connect(handle, &CPlaybackHandle::sig_clipEnded, this, &CPlayBackDlg::FinishClip);
   connect(handle, &CPlaybackHandle::sig_resetWndBtnStatus, this,
           &CPlayBackDlg::PostResetWndBtnStatus);
   connect(tabpage_fullScreen, &QToolButton::clicked, this, &CPlayBackDlg::slot_fullScreen);

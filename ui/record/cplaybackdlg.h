@@ -121,6 +121,9 @@ class CPlayBackDlg : public QDialog {
   void slot_SetWndBtnStatus(int wnd, Btn_type_EX type, int state);
   void slot_SetWndMessage(int wnd, QString text);
   void slot_FlushDownLoadStatus(ulong handle, int state, QString text);
+  // Judges the clip `path` of pane `wnd` once it has ended, however it
+  // ended: one that caught no picture is removed and the operator told.
+  void FinishClip(int wnd, const QString &path);
 
  private slots:
   void on_maxBtn_clicked(bool checked);
@@ -141,9 +144,6 @@ class CPlayBackDlg : public QDialog {
   void TellChannelBusy(int wnd, int kind, const ModuleMessage *reply);
   void OnPlaybackPosition(const ModuleMessage *notice);
   void SetButton(int wnd, Btn_type_EX type, int state);
-  // After the clip of pane `wnd` has been stopped: a clip that caught no
-  // picture is removed and the operator told.
-  void FinishClip(int wnd);
   // Resets pane `wnd`; the bar of a selected empty pane stays grey but
   // during synchronous play.
   void ResetPane(int wnd);
@@ -183,7 +183,6 @@ class CPlayBackDlg : public QDialog {
   FileChooser m_chooser;
   CClock *m_clock = nullptr;
   int m_traceWaits = 0;
-  QString m_clipPaths[kPanes];  // the clip each pane cuts, empty when none
 
   // Form.
   QGridLayout *m_gridLayout = nullptr;

@@ -164,17 +164,12 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
   if (v.state != kRemote && v.state != kLocal && !(sync && ActsOnEveryPane(type))) return;
   switch (type) {
     case BTN_STOP:
+      // A clip ended with the playback is judged as the handle ends it.
       if (sync) {
-        bool clipping[kPanes];
-        for (int i = 0; i < kPanes; ++i) clipping[i] = Read(Window(i)).clip;
         handle->StopAllWindows();
-        for (int i = 0; i < kPanes; ++i) {
-          if (clipping[i]) FinishClip(i);
-          PostResetWndBtnStatus(i);
-        }
+        for (int i = 0; i < kPanes; ++i) PostResetWndBtnStatus(i);
       } else {
         handle->StopWindow(wnd);
-        if (v.clip) FinishClip(wnd);
         PostResetWndBtnStatus(wnd);
       }
       break;
@@ -201,15 +196,14 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
       break;
     case BTN_RECORD: {
       if (v.clip) {
-        handle->RecordClip(wnd, QString(), 0, false);
         SetButton(wnd, BTN_RECORD, 0);
-        FinishClip(wnd);
+        handle->RecordClip(wnd, QString(), 0, false);
         break;
       }
       const int format = CDataManager::instance()->systemConfig().Storage.RecordType;
       QString path;
-      if (MakeCaptureFileName(2, wnd, path, format) && handle->RecordClip(wnd, path, format, true)) {
-        m_clipPaths[wnd] = path;
+      if (MakeCaptureFileName(2, wnd, path, format) &&
+          handle->RecordClip(wnd, path, format, true)) {
         qCInfo(lcRecord).noquote() << "clip of window" << wnd << "started:" << path;
         SetButton(wnd, BTN_RECORD, 1);
       }
@@ -236,17 +230,25 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
   }
 }
 
-void CPlayBackDlg::FinishClip(int wnd) {
-  if (wnd < 0 || wnd >= kPanes || m_clipPaths[wnd].isEmpty()) return;
-  const QString path = m_clipPaths[wnd];
-  m_clipPaths[wnd].clear();
+void CPlayBackDlg::FinishClip(int wnd, const QString &path) {
+  if (path.isEmpty()) return;
+  // A pane that plays on (a device's series moving to its next file) no
+  // longer cuts a clip; a freed pane's bar was reset already.
+  if (CPlayWndInfo *record = Window(wnd)) {
+    const WindowView v = Read(record);
+    if (v.state != kFree && !v.clip) SetButton(wnd, BTN_RECORD, 0);
+  }
   if (recordrules::ClipHoldsPicture(path)) {
     qCInfo(lcRecord).noquote() << "clip saved:" << path;
     return;
   }
   QFile::remove(path);
   qCInfo(lcRecord).noquote() << "clip caught no picture, removed:" << path;
-  emit sig_Messagebox(Tr("System.Prompt"), Tr("Tip.The clip caught no picture and was not kept!"));
+  // The client's close hides the window before it stops the panes: no one
+  // is left to tell, and a box there would hold the close up.
+  if (isVisible())
+    emit sig_Messagebox(Tr("System.Prompt"),
+                        Tr("Tip.The clip caught no picture and was not kept!"));
 }
 
 void CPlayBackDlg::ResetPane(int wnd) {

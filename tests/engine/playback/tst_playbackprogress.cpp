@@ -8,6 +8,8 @@ class TstPlaybackProgress : public QObject {
  private slots:
   void downloadProgress_data();
   void downloadProgress();
+  void countTold_data();
+  void countTold();
   void stall_data();
   void stall();
   void filePosition_data();
@@ -33,6 +35,30 @@ void TstPlaybackProgress::downloadProgress() {
   QFETCH(int, done);
   QFETCH(int, progress);
   QCOMPARE(DownloadProgress(total, done), progress);
+}
+
+void TstPlaybackProgress::countTold_data() {
+  QTest::addColumn<int>("doneBefore");
+  QTest::addColumn<int>("done");
+  QTest::addColumn<int>("progressBefore");
+  QTest::addColumn<int>("progress");
+  QTest::addColumn<bool>("told");
+  QTest::newRow("nothing yet") << 0 << 0 << 0 << 0 << false;
+  // 335 KB of a 500 MB recording is still 0 thousandths.
+  QTest::newRow("first bytes below a thousandth") << 0 << 343040 << 0 << 0 << true;
+  QTest::newRow("more bytes, same share") << 343040 << 400000 << 0 << 0 << false;
+  QTest::newRow("share moved") << 400000 << 600000 << 0 << 1 << true;
+  QTest::newRow("count repeated") << 600000 << 600000 << 1 << 1 << false;
+  QTest::newRow("first count is the end") << 0 << 1000 << 0 << kProgressComplete << true;
+}
+
+void TstPlaybackProgress::countTold() {
+  QFETCH(int, doneBefore);
+  QFETCH(int, done);
+  QFETCH(int, progressBefore);
+  QFETCH(int, progress);
+  QFETCH(bool, told);
+  QCOMPARE(DownloadCountTold(doneBefore, done, progressBefore, progress), told);
 }
 
 void TstPlaybackProgress::stall_data() {

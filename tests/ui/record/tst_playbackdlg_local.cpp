@@ -5,16 +5,20 @@
 // presses of "faster" show speed 4096. A clip cut from the playing file
 // holds its pictures; one cut while it is paused is not kept, and said so.
 // A clip of a device's playback (the playback module against a simulated
-// recorder) ended by Stop a moment after it began is kept whole.
+// recorder) ended by Stop a moment after it began is kept whole; one goes on
+// through a seek with the pictures played after it; one ended by closing
+// the window or by the device's drop is judged as Stop's is.
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cstring>
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "cdecodechannelpool.h"
 #include "chandlehost.h"
 #include "cinitlanguage.h"
 #include "cpanegrid.h"
@@ -85,6 +89,13 @@ class ModuleHost : public CHandleHost {
     request->id = ++m_nextId;
     request->source = MODULE_UI;
     request->destination = MODULE_PLAYBACK;
+    // A stop posted while a notice is handed on (the sink's own thread)
+    // cannot wait for its reply there.
+    if (QThread::currentThread() != qApp->thread()) {
+      ModuleMessage copy = *request;
+      module->Post(&copy);
+      return 0;
+    }
     if (hold)
       m_held << *request;
     else
@@ -110,7 +121,7 @@ class ModuleHost : public CHandleHost {
       dlg->OnPlaybackNotice(&request, &reply);
   }
 
-  int m_nextId = 1000;
+  std::atomic<int> m_nextId{1000};
   QList<ModuleMessage> m_held;
 };
 
@@ -127,6 +138,12 @@ class TstPlaybackDlgLocal : public QObject {
   void chosenClipPlaysSnapshotsAndSpeedsUp();
   void deviceClipEndedByStopIsKept_data();
   void deviceClipEndedByStopIsKept();
+  void deviceClipGoesOnThroughASeek_data();
+  void deviceClipGoesOnThroughASeek();
+  void deviceClipEndedByClosingTheWindowIsJudged_data();
+  void deviceClipEndedByClosingTheWindowIsJudged();
+  // Last: the device's connections are dropped.
+  void deviceClipEndedByADropIsJudged();
 
  private:
   QImage grab();
@@ -134,6 +151,13 @@ class TstPlaybackDlgLocal : public QObject {
   void playInPane();
   // The clip files in the clip folder.
   QStringList clips() const;
+  // The recorder's channel 1 plays by time from `from` in the device pane,
+  // showing pictures.
+  void playDeviceInPane(int32_t from);
+  // Presses the clip button of the device pane; the clip's path.
+  QString startDeviceClip();
+  // The device time of the picture the device pane shows, 0 without one.
+  qint64 shownDeviceTime();
 
   LiveWorld m_w;
   std::unique_ptr<CPlayBackMdl> m_module;
@@ -176,12 +200,23 @@ void TstPlaybackDlgLocal::initTestCase() {
   storage.PicturePath = m_dir.filePath(QStringLiteral("pictures"));
   storage.PicBMP = 0;
   storage.HandleRecordPath = m_dir.filePath(QStringLiteral("clips"));
+  // The shipped English texts: what the operator is told is read as shown.
+  QVERIFY(CInitLanguage::GetInstance()->Init(QStringLiteral(ZORV_RUN_DIR "/bin")));
+  QVERIFY(
+      CInitLanguage::GetInstance()->LoadLanguage(QStringLiteral(ZORV_RUN_DIR "/User/Config.ini")));
   TipsDlg::setTestSeam(&m_tips);
   m_dlg.reset(new CPlayBackDlg(nullptr));
   m_host.world = &m_w;
   m_host.module = m_module.get();
   m_host.dlg = m_dlg.get();
   CPlaybackHandle::GetInstance()->SetHost(&m_host);
+  // Notices of the module reach the window as the dispatcher hands them on.
+  CPlayBackDlg *dlg = m_dlg.get();
+  m_w.login().sink().setRoute([dlg](ModuleMessage *m) {
+    if (m->kind != MESSAGE_NOTICE || m->code != UI_PLAYBACK_EVENT) return false;
+    dlg->OnPlaybackMessage(m);
+    return true;
+  });
   m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
   m_dlg->resize(1046, 772);
   m_dlg->show();
@@ -189,6 +224,7 @@ void TstPlaybackDlgLocal::initTestCase() {
 }
 
 void TstPlaybackDlgLocal::cleanupTestCase() {
+  m_w.login().sink().setRoute(nullptr);
   m_host.release();
   CPlaybackHandle::GetInstance()->StopAllWindows();
   CPlaybackHandle::GetInstance()->SetHost(nullptr);
@@ -355,9 +391,11 @@ void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept() {
   QCOMPARE(cut.size(), 1);
   const QString clip = cut.first();
   QVERIFY2(clip.endsWith(QLatin1Char('.') + suffix), qPrintable(clip));
-  // The next picture shown has been handed to the clip: each is a key one.
+  // The second picture shown from here on has been handed to the clip (each
+  // is a key one); the first may have passed the recorder just before the
+  // clip began.
   const unsigned from = m_dlg->Panegrid()->FramesShown(kDevicePane);
-  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > from, kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > from + 1, kWaitMs);
   m_host.hold = true;
   m_dlg->slot_BtnClicked(kDevicePane, BTN_STOP);
   QCOMPARE(wnd->nState, 0);
@@ -373,6 +411,182 @@ void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept() {
       frames > 0,
       qPrintable(QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
   QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TstPlaybackDlgLocal::playDeviceInPane(int32_t from) {
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
+  Time_Play_Info_t session;
+  std::memset(&session, 0, sizeof session);
+  session.nStartTime = kRecordStart;
+  session.nPlayTime = from;
+  session.nEndTime = kRecordStart + kRecordSeconds;
+  session.nDevId = m_gate;
+  session.nWndIndex = kDevicePane;
+  QVERIFY(CPlaybackHandle::GetInstance()->StartTimePlayback(&session));
+  QCOMPARE(wnd->nState, 2);
+  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown, kWaitMs);
+}
+
+QString TstPlaybackDlgLocal::startDeviceClip() {
+  const QStringList before = clips();
+  m_dlg->slot_BtnClicked(kDevicePane, BTN_RECORD);
+  QStringList cut = clips();
+  for (const QString &old : before) cut.removeAll(old);
+  return cut.size() == 1 ? cut.first() : QString();
+}
+
+qint64 TstPlaybackDlgLocal::shownDeviceTime() {
+  CDecodeChannel *channel =
+      m_w.pool()->GetChannel(CPlaybackHandle::kFirstDecodeChannel + kDevicePane);
+  playapi::FrameTime t{};
+  int size = 0;
+  if (!channel ||
+      !channel->QueryInfo(0, playapi::kInfoFrameTime, reinterpret_cast<char *>(&t), sizeof t,
+                          &size) ||
+      size != int(sizeof t) || t.year <= 1970)
+    return 0;
+  return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::LocalTime)
+      .toSecsSinceEpoch();
+}
+
+void TstPlaybackDlgLocal::deviceClipGoesOnThroughASeek_data() {
+  clipOfThePlayingFileHoldsItsPictures_data();
+}
+
+// A seek starts the device's session anew; the clip goes on with the
+// pictures played after it, and is judged only when the operator ends it.
+void TstPlaybackDlgLocal::deviceClipGoesOnThroughASeek() {
+  QFETCH(int, format);
+  CDataManager::instance()->systemConfig().Storage.RecordType = format;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  playDeviceInPane(kRecordStart);
+  if (QTest::currentTestFailed()) return;
+  m_tips.shown.clear();
+  const QString clip = startDeviceClip();
+  QVERIFY(!clip.isEmpty());
+  QVERIFY(wnd->bRecord);
+  const unsigned from = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > from + 1, kWaitMs);
+
+  constexpr int32_t kSeekTo = kRecordStart + 300;
+  Time_Play_Info_t seek;
+  QVERIFY(CPlaybackStore::instance()->copyTimeSession(wnd->nPlayID, &seek));
+  seek.nPlayTime = kSeekTo;
+  QVERIFY(CPlaybackHandle::GetInstance()->SeekAllByTime(&seek));
+  QTRY_VERIFY_WITH_TIMEOUT(shownDeviceTime() >= kSeekTo, kWaitMs);
+  // Every picture shown after the seek has passed the recorder first.
+  constexpr unsigned kAfterSeek = 6;
+  const unsigned after = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) >= after + kAfterSeek,
+                           kWaitMs);
+  QVERIFY2(wnd->bRecord, "the seek ended the clip");
+  m_dlg->slot_BtnClicked(kDevicePane, BTN_RECORD);
+  QVERIFY(!wnd->bRecord);
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  QVERIFY2(QFileInfo::exists(clip), qPrintable(clip + " was removed"));
+  QString errors;
+  const int frames = DecodedFrames(clip, &errors);
+  QVERIFY2(frames >= int(kAfterSeek),
+           qPrintable(QStringLiteral("%1 frames in %2 bytes, %3 pictures shown after the seek")
+                          .arg(frames)
+                          .arg(QFileInfo(clip).size())
+                          .arg(kAfterSeek)));
+  QVERIFY2(errors.isEmpty(), qPrintable(errors));
+  CPlaybackHandle::GetInstance()->StopWindow(kDevicePane);
+}
+
+void TstPlaybackDlgLocal::deviceClipEndedByClosingTheWindowIsJudged_data() {
+  QTest::addColumn<int>("format");
+  QTest::addColumn<bool>("stalled");  // the stream is held back through the clip
+  QTest::newRow("stalled, raw") << 0 << true;
+  QTest::newRow("stalled, AVI") << 1 << true;
+  QTest::newRow("with pictures, AVI") << 1 << false;
+}
+
+// Closing the window ends a running clip, which is judged as Stop's is:
+// kept when it caught pictures; else (the stream held back from its
+// start) removed and the operator told why.
+void TstPlaybackDlgLocal::deviceClipEndedByClosingTheWindowIsJudged() {
+  QFETCH(int, format);
+  QFETCH(bool, stalled);
+  CDataManager::instance()->systemConfig().Storage.RecordType = format;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  simdev::Device &gate = m_w.login().device("gate");
+  if (!m_dlg->isVisible()) {
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+  }
+  playDeviceInPane(kRecordStart);
+  if (QTest::currentTestFailed()) return;
+  if (stalled) {
+    gate.setStall(-1, -1, true);
+    // What was on its way when the stream stopped is shown first.
+    QTest::qWait(1000);
+  }
+  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  m_tips.shown.clear();
+  const QString clip = startDeviceClip();
+  QVERIFY(!clip.isEmpty());
+  if (!stalled)
+    QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown + 1, kWaitMs);
+  QVERIFY(QMetaObject::invokeMethod(m_dlg.get(), "on_closeBtn_clicked"));
+  gate.setStall(-1, -1, false);
+  QCOMPARE(wnd->nState, 0);
+  QVERIFY(!wnd->bRecord);
+  if (stalled) {
+    QCOMPARE(m_dlg->Panegrid()->FramesShown(kDevicePane), shown);
+    QVERIFY2(!QFileInfo::exists(clip), qPrintable(clip + " was left behind"));
+    QCOMPARE(m_tips.shown.size(), 1);
+    QCOMPARE(m_tips.shown.first().second,
+             CInitLanguage::GetInstance()->GetString(
+                 QStringLiteral("Tip.The clip caught no picture and was not kept!")));
+  } else {
+    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+    QString errors;
+    const int frames = DecodedFrames(clip, &errors);
+    QVERIFY2(frames > 0, qPrintable(QStringLiteral("%1 frames in %2 bytes")
+                                        .arg(frames)
+                                        .arg(QFileInfo(clip).size())));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
+  m_dlg->show();
+  QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+}
+
+// The stream is held back, a clip begun, and the device drops: the
+// playback ends once the quiet has lasted (the clock moves on), and the
+// clip, which caught no picture, is removed and the operator told why.
+void TstPlaybackDlgLocal::deviceClipEndedByADropIsJudged() {
+  CDataManager::instance()->systemConfig().Storage.RecordType = 1;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  simdev::Device &gate = m_w.login().device("gate");
+  // A minute into the recording: the quiet ends a playback whose picture
+  // lies past the span's first second.
+  playDeviceInPane(kRecordStart + 60);
+  if (QTest::currentTestFailed()) return;
+  gate.setStall(-1, -1, true);
+  QTest::qWait(1000);
+  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  m_tips.shown.clear();
+  const QString clip = startDeviceClip();
+  QVERIFY(!clip.isEmpty());
+  QVERIFY(gate.dropConnections() > 0);
+  m_w.clock().advance(11000);
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 0, kWaitMs);
+  QVERIFY(!wnd->bRecord);
+  gate.setStall(-1, -1, false);
+  QCOMPARE(m_dlg->Panegrid()->FramesShown(kDevicePane), shown);
+  QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(clip), qPrintable(clip + " was left behind"),
+                            kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
+  const QString said = m_tips.shown.first().second;
+  QCOMPARE(said, CInitLanguage::GetInstance()->GetString(
+                     QStringLiteral("Tip.The clip caught no picture and was not kept!")));
+  // What happened: a clip begins at a key picture, and none reached it.
+  QVERIFY2(said.contains(QLatin1String("key picture")), qPrintable(said));
 }
 
 QTEST_MAIN(TstPlaybackDlgLocal)
