@@ -35,3 +35,26 @@ done
 import -window root "$OUT/livetree.png"
 [ "${#missing[@]}" = 0 ] || fail "not online within 10 s: ${missing[*]}"
 echo "ok: ${#NAMES[@]} devices online in the tree (screenshot $OUT/livetree.png)"
+
+# Every device deleted (the catalogue as the devices page leaves it) and
+# the client started again: the tree still shows its Root row, alone.
+LOG=$T/client.err  # the layout traces (xwindows.sh) are read from it
+kill -9 "$A"
+wait "$A" 2>/dev/null || true
+python3 - "$T/User/admin/data.xml" <<'PY'
+import re, sys
+path = sys.argv[1]
+s = open(path).read()
+s = re.sub(r'(?s)<DeviceInfo>.*?</DeviceInfo>', '<DeviceInfo />', s)
+open(path, 'w').write(s)
+PY
+grep -q '<Device ' "$T/User/admin/data.xml" && fail "the catalogue still holds a device"
+start_client_and_login
+ROOT=$(wait_item m_devTreeView Root 20) || {
+  import -window root "$OUT/livetree-emptied-noroot.png"
+  fail "no Root row in the live tree of an emptied catalogue: $(grep ' item .*m_devTreeView ' "$T/layout.txt" || true)"
+}
+ROWS=$(awk '$3 == "item" && $4 ~ /(^|\/)m_devTreeView$/' "$T/layout.txt" | wc -l)
+import -window root "$OUT/livetree-emptied.png"
+[ "$ROWS" = 1 ] || fail "the emptied tree shows $ROWS rows: $(grep ' item .*m_devTreeView ' "$T/layout.txt")"
+echo "ok: an emptied catalogue shows its Root row alone at $ROOT (screenshot $OUT/livetree-emptied.png)"

@@ -4,7 +4,8 @@
 # decoder dragged onto the first one, then in tour mode a screen of it
 # chosen, a camera channel dragged into its tour, the tour enabled and
 # applied; the simulated decoder's output shows that camera (its control
-# port says so).
+# port says so); the editor of that channel refuses a port outside 1 to
+# 65535 in words.
 # Usage: tvwall_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -125,3 +126,20 @@ PYTHON
 echo "$outputs" | grep -q "^output=0 enable=1 mode=0 shows=nb-dvr:0 " ||
   fail "the decoder's first output does not show nb-dvr channel 1: $outputs"
 echo "ok: nb-dvr channel 1 dropped into the first output's tour and applied; the decoder shows it"
+
+# ---- 4. The remote-channel editor's port: 1 to 65535 or told in words ----
+# The editor of the channel dropped above (the list's first row); each
+# refused port keeps the editor open, the Cancel leaves the tour as it was.
+ROW=$(wait_item m_treeChannelList 1 10) || fail "the tour list shows no first row"
+click_box "$ROW" 1 2
+PORT=$(wait_widget m_lePort 10) || { shot "$OUT/tvwall-no-editor.png"; fail "no remote-channel editor"; }
+for typed in 70000 0 ""; do
+  click_box "$PORT"
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  [ -z "$typed" ] || xdotool type --delay 40 "$typed"
+  click_widget m_determineBtn
+  prompt_told "The port must be a number from 1 to 65535\." "tvwall-port-${typed:-empty}"
+  wait_widget m_lePort 5 > /dev/null || fail "a refused port ${typed:-(empty)} closed the editor"
+done
+click_widget m_remoteCancelBtn
+echo "ok: the tour editor refuses ports 70000, 0 and none in words and stays open"
