@@ -55,6 +55,18 @@ QByteArray readFile(const QString &path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A refused save: the dialog still open with `field` as typed, nothing
+// logged, and data.xml (`path`) as it was (`before`).
+void ExpectRefusedAndKept(DeviceInfoPage &dialog, const char *field, const QString &typed,
+                          const QString &path, const QByteArray &before) {
+  QVERIFY(dialog.isVisible());
+  QVERIFY(dialog.result() != QDialog::Accepted);
+  QCOMPARE(child<QLineEdit>(&dialog, field)->text(), typed);
+  QVERIFY(takeOperatorLog().isEmpty());
+  QCOMPARE(CDataManager::instance()->saveDeviceFile(), 0);
+  QCOMPARE(readFile(path), before);
+}
+
 // The device and group relays of a main window, as the client sets them.
 CDeviceRelays WindowRelays(BareMainWidget &window) {
   CDeviceRelays relays = devicestest::World::relays();
@@ -331,12 +343,7 @@ class TestDeviceAddPage : public QObject {
     }
     QCOMPARE(twins, tip.isEmpty() ? 1 : 0);
     if (tip.isEmpty()) return;
-    QVERIFY(dialog.isVisible());
-    QVERIFY(dialog.result() != QDialog::Accepted);
-    QCOMPARE(child<QLineEdit>(&dialog, addressField)->text(), address);
-    QVERIFY(takeOperatorLog().isEmpty());
-    QCOMPARE(dm->saveDeviceFile(), 0);
-    QCOMPARE(readFile(world.data()), before);
+    ExpectRefusedAndKept(dialog, addressField, address, world.data(), before);
   }
 
   // Deleting the root group on the device page keeps it, in the tree and
@@ -466,12 +473,7 @@ class TestDeviceAddPage : public QObject {
     dialog.onOkClicked();
     if (stored == 0) {
       QCOMPARE(tips.texts(), QStringList{"Tip.The port is not valid!"});
-      QVERIFY(dialog.isVisible());
-      QVERIFY(dialog.result() != QDialog::Accepted);
-      QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), port);
-      QVERIFY(takeOperatorLog().isEmpty());
-      QCOMPARE(dm->saveDeviceFile(), 0);
-      QCOMPARE(readFile(world.data()), before);
+      ExpectRefusedAndKept(dialog, "m_devPort", port, world.data(), before);
       return;
     }
     QCOMPARE(tips.texts(), QStringList());
@@ -669,12 +671,8 @@ class TestDeviceAddPage : public QObject {
       ReleaseDevice(saved);
       return;
     }
-    QVERIFY(dialog.isVisible());
-    QVERIFY(dialog.result() != QDialog::Accepted);
-    QCOMPARE(child<QLineEdit>(&dialog, "m_macAdd")->text(), cloudId);
-    QVERIFY(takeOperatorLog().isEmpty());
-    QCOMPARE(dm->saveDeviceFile(), 0);
-    QCOMPARE(readFile(world.data()), before);
+    ExpectRefusedAndKept(dialog, "m_macAdd", cloudId, world.data(), before);
+    if (QTest::currentTestFailed()) return;
     // Mended in the same dialog, the edit is saved.
     fill(dialog, "m_macAdd", "NBP2P0098");
     dialog.onOkClicked();
