@@ -178,11 +178,11 @@ echo "ok: the device clip ended by Stop holds $FRAMES frames ($(stat -c %s "$DEV
 # A failure of the steps below keeps the screen and names the client's
 # windows in sight.
 fail_seen() {
-  local w names=
+  local w names
   shot "$OUT/failed.png" || true
-  for w in $(xdotool search --all --onlyvisible --pid "$A" --name '' 2>/dev/null || true); do
-    names+=" [$(xdotool getwindowname "$w" 2>/dev/null || true)]"
-  done
+  names=$(for w in $(xdotool search --all --onlyvisible --pid "$A" --name '' 2>/dev/null || true); do
+    xdotool getwindowname "$w" 2>/dev/null || true
+  done | sort | uniq -c | awk '{c = $1; $1 = ""; printf " [%s]x%d", substr($0, 2), c}')
   fail "$* (windows:${names:- none})"
 }
 

@@ -560,8 +560,9 @@ void TstPlaybackMdlSim::stalledDownloadIsReportedOnceAsAFailure() {
   int type = 0, value = 0;
   QVERIFY(event(session, &type, &value));
   dev.setStall(0, 0, true);
+  // The first bytes are told, their share still 0 while below a thousandth.
   QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
-  QVERIFY(value > 0 && value < 1000);
+  QVERIFY2(value >= 0 && value < 1000, qPrintable(QString::number(value)));
   while (event(session, &type, &value, 200)) QVERIFY(value < 1000);
   // The Modelbridge adapter watches its downloads on the real clock, every
   // second, with a 15 s limit: nothing is to come of it while the bytes

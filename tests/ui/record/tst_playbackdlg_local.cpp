@@ -370,26 +370,13 @@ void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept() {
   QFETCH(QString, suffix);
   CDataManager::instance()->systemConfig().Storage.RecordType = format;
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
-  m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
-  Time_Play_Info_t session;
-  std::memset(&session, 0, sizeof session);
-  session.nStartTime = kRecordStart;
-  session.nPlayTime = kRecordStart;
-  session.nEndTime = kRecordStart + kRecordSeconds;
-  session.nDevId = m_gate;
-  session.nWndIndex = kDevicePane;
-  QVERIFY(CPlaybackHandle::GetInstance()->StartTimePlayback(&session));
-  QCOMPARE(wnd->nState, 2);
-  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > 0, kWaitMs);
+  playDeviceInPane(kRecordStart);
+  if (QTest::currentTestFailed()) return;
 
-  const QStringList before = clips();
   m_tips.shown.clear();
-  m_dlg->slot_BtnClicked(kDevicePane, BTN_RECORD);
+  const QString clip = startDeviceClip();
   QVERIFY(wnd->bRecord);
-  QStringList cut = clips();
-  for (const QString &old : before) cut.removeAll(old);
-  QCOMPARE(cut.size(), 1);
-  const QString clip = cut.first();
+  QVERIFY(!clip.isEmpty());
   QVERIFY2(clip.endsWith(QLatin1Char('.') + suffix), qPrintable(clip));
   // The second picture shown from here on has been handed to the clip (each
   // is a key one); the first may have passed the recorder just before the
@@ -539,16 +526,15 @@ void TstPlaybackDlgLocal::deviceClipEndedByClosingTheWindowIsJudged() {
     QCOMPARE(m_dlg->Panegrid()->FramesShown(kDevicePane), shown);
     QVERIFY2(!QFileInfo::exists(clip), qPrintable(clip + " was left behind"));
     QCOMPARE(m_tips.shown.size(), 1);
-    QCOMPARE(m_tips.shown.first().second,
-             CInitLanguage::GetInstance()->GetString(
-                 QStringLiteral("Tip.The clip caught no picture and was not kept!")));
+    QCOMPARE(m_tips.shown.first().second, CInitLanguage::GetInstance()->GetString(QStringLiteral(
+                                              "Tip.The clip caught no picture and was not kept!")));
   } else {
     QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
     QString errors;
     const int frames = DecodedFrames(clip, &errors);
-    QVERIFY2(frames > 0, qPrintable(QStringLiteral("%1 frames in %2 bytes")
-                                        .arg(frames)
-                                        .arg(QFileInfo(clip).size())));
+    QVERIFY2(frames > 0,
+             qPrintable(
+                 QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
     QVERIFY2(errors.isEmpty(), qPrintable(errors));
   }
   QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
