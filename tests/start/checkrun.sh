@@ -58,11 +58,17 @@ check_cleanup() {
   fi
 }
 
-# Prints the reason and the logs named in FAIL_LOGS ("FILE" whole or
-# "FILE:N" for its last N lines), then ends the check.
+# Prints the reason, the windows shown and the logs named in FAIL_LOGS
+# ("FILE" whole or "FILE:N" for its last N lines), keeps a picture of the
+# screen as OUT/failed.png, then ends the check.
 fail() {
   echo "FAIL: $*"
   local entry file lines
+  if [ -n "${DISPLAY:-}" ] && [ -n "${OUT:-}" ]; then
+    import -window root "$OUT/failed.png" 2>/dev/null && echo "---- screen: $OUT/failed.png"
+    echo "---- windows shown"
+    windows_seen
+  fi
   for entry in "${FAIL_LOGS[@]}"; do
     file=${entry%:*} lines=${entry##*:}
     [ "$file" = "$entry" ] && lines=
@@ -74,6 +80,24 @@ fail() {
   done
   [ -z "$STACKS" ] || { echo "---- stacks of the process that did not end"; echo "$STACKS"; }
   exit 1
+}
+
+# Prints every named window shown on the display (at most 40): id,
+# process, geometry and name; the client's ($A) marked with "*".
+windows_seen() {
+  command -v xdotool > /dev/null || return 0
+  local w pid name X Y WIDTH HEIGHT SCREEN WINDOW shown=0
+  for w in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+    name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+    [ -n "$name" ] || continue
+    shown=$((shown + 1))
+    [ "$shown" -le 40 ] || break
+    pid=$(xdotool getwindowpid "$w" 2>/dev/null || echo -)
+    X=0 Y=0 WIDTH=0 HEIGHT=0
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null || true)"
+    printf '%s %s pid %s %sx%s+%s+%s %s\n' "$([ "$pid" = "${A:-}" ] && echo '*' || echo ' ')" \
+      "$w" "$pid" "$WIDTH" "$HEIGHT" "$X" "$Y" "'$name'"
+  done
 }
 
 # Copies the runtime folders of RUN_DIR ($1) and the further ones named

@@ -157,16 +157,15 @@ click_widget m_ckEmap
 click_widget 'CSystemManagePage/(.*/)?m_btnOK'
 # The stored 1 MB minimum reads as 1 GB: a storage change, so the backup
 # program's restart is offered; Cancel.
-WQ=$(named_window '^Prompt$')
-[ -n "$WQ" ] && click_widget m_CancelBtn
+WQ=$(new_window "$A" '^Prompt$' 30) || fail "no question after a storage change"
+click_widget m_CancelBtn
+answered "$WQ"
+gone "$WQ" Cancel
 for _ in $(seq 1 30); do grep -q '^PopEmap=true' "$T/User/admin/Config.ini" && break; sleep 0.1; done
 grep -q '^PopEmap=true' "$T/User/admin/Config.ini" || fail "the setting was not saved"
 click_widget 'CSystemManagePage/(.*/)?m_btnRestart'
-WQ=$(named_window '^Prompt$')
-[ -n "$WQ" ] || fail "no restart question"
-xdotool windowfocus "$WQ" 2>/dev/null || true
-sleep 0.3
-xdotool key --clearmodifiers Return
+WQ=$(new_window "$A" '^Prompt$' 30) || fail "no restart question"
+answer_window "$WQ" Return
 wait_exit "$A" 60
 [ "$RC" = $((773 % 256)) ] || fail "the restart ended with $RC"
 NEW=

@@ -227,7 +227,7 @@ wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 15 ||
 start_held_download 1 4
 shot "$OUT/close-before.png"
 click_widget "CPlayBackDlg/.*closeBtn"
-wait_until '[ -z "$(xdotool search --onlyvisible --pid "$A" --name "^Playback" 2>/dev/null)" ]' 10 || true
+wait_until '[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name "^Playback" 2>/dev/null)" ]' 10 || true
 click_widget "CMainWidget/.*closeBtn"
 close_prompt || fail "closing the client asked nothing"
 cp "$T/prompt.png" "$OUT/close-question.png"

@@ -127,18 +127,9 @@ weeks = {w.get('WeekNo'): [(p.get('StartTime'), p.get('EndTime')) for p in w.ite
 assert weeks.get('3') == [('28800', '63000')], weeks
 assert all(not v for k, v in weeks.items() if k != '3'), weeks
 PY
-WQ=
-for _ in $(seq 1 50); do
-  WQ=$(xdotool search --onlyvisible --name '^Prompt$' 2>/dev/null | head -n 1 || true)
-  [ -n "$WQ" ] && break
-  sleep 0.1
-done
-[ -n "$WQ" ] || fail "no restart question after the save"
-sleep 0.3
+WQ=$(new_window "$A" '^Prompt$' 10) || fail "no restart question after the save"
 shot "$OUT/plans-storage-saved.png"
-xdotool windowfocus "$WQ" 2>/dev/null || true
-sleep 0.2
-xdotool key --clearmodifiers Return
+answer_window "$WQ" Return
 wait_for_line "$T/archivist.log" "command qprocess::restart" 10 || fail "the backup program got no restart"
 wait_for_line "$T/archivist.log" "plan backup=0 channels=1 periods=0 weeks=7" 10 ||
   fail "the backup program did not read the saved plan"

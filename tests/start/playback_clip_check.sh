@@ -81,7 +81,7 @@ read -r ox oy < <(wait_where "open button" 10) || fail "no open button traced"
 # typed again while the dialog stays open.
 choose_file() {
   local fd X Y WIDTH HEIGHT SCREEN WINDOW
-  wait_until 'fd=$(xdotool search --onlyvisible --pid "$A" --name "^Select a record file$" 2>/dev/null | head -n 1); [ -n "$fd" ]' 10 ||
+  wait_until 'fd=$(xdotool search --all --onlyvisible --pid "$A" --name "^Select a record file$" 2>/dev/null | head -n 1); [ -n "$fd" ]' 10 ||
     return 1
   eval "$(xdotool getwindowgeometry --shell "$fd")"
   click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 54))

@@ -127,19 +127,12 @@ line_click() {
   xdotool mousemove $((bx + (bw * $1 + 86399) / 86400)) $((by + bh / 2)); sleep 0.2
   xdotool click --repeat 2 --delay 80 1
 }
-# Closes the client's "Prompt" box (its OK is the default button), waiting
-# up to 3 s for it; its screenshot is left in $T/prompt.png.
+# Closes a "Prompt" box of the client not answered before (its OK is the
+# default button), waiting up to 10 s for it; its screenshot is left in
+# $T/prompt.png. Fails the check when the box stays.
 close_prompt() {
   local w
-  for _ in $(seq 1 30); do
-    w=$(xdotool search --onlyvisible --pid "$A" --name 'Prompt' 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || return 1
-  sleep 0.3
+  w=$(new_window "$A" '^Prompt$' 10) || return 1
   shot "$T/prompt.png"
-  xdotool windowactivate --sync "$w" 2>/dev/null || true
-  xdotool key --window "$w" Return
-  sleep 0.5
+  answer_window "$w" Return
 }

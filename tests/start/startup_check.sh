@@ -294,7 +294,7 @@ grep -q "^PasswordKey=$KEY\$" "$T/User/Config.ini" || fail "the password key was
 # The notice stands over the settings page's OK until it closes itself
 # (not while the pointer rests on it).
 xdotool mousemove 10 10
-wait_until "! xdotool search --onlyvisible --pid $A --name '^Prompt\$' 2> /dev/null | grep -qx $WN" 20 ||
+wait_until "! window_shown $WN" 20 ||
   { import -window root "$OUT/keyed-notice-stays.png"; fail "the notice did not close by itself"; }
 open_tab tabpage_SystemManage CSystemManagePage
 GLOBAL_AS=$(stat -c %i "$T/User/Config.ini")

@@ -12,15 +12,64 @@ window_of() {
 }
 
 # Prints the id of process $1's first visible window named like $2 (a
-# pattern), waiting up to $3 s.
+# pattern), waiting up to $3 s. Both must hold: without --all, xdotool takes
+# a window that meets either.
 named_window() {
   local pid=$1 name=$2 deadline=$((SECONDS + ${3:-10})) w
   while :; do
-    w=$(xdotool search --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1 || true)
+    w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1 || true)
     [ -n "$w" ] && { echo "$w"; return 0; }
     [ "$SECONDS" -ge "$deadline" ] && return 1
     sleep 0.2
   done
+}
+
+# The windows the check answered (answer_window), as " ID ID ... ". A box
+# answered may still show for a moment, and the next box often bears its
+# title: a check never takes it for the next one.
+ANSWERED_WINDOWS=" "
+
+# new_window PID NAME [SECONDS]: prints the id of a visible window of
+# process PID named like NAME (a pattern) that the check has not answered
+# before, waiting up to SECONDS (10); fails when none shows in that time or
+# the process has ended.
+new_window() {
+  local pid=$1 name=$2 deadline=$((SECONDS + ${3:-10})) w
+  while :; do
+    for w in $(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null || true); do
+      case $ANSWERED_WINDOWS in *" $w "*) ;; *) echo "$w"; return 0 ;; esac
+    done
+    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.2
+  done
+}
+
+# Succeeds while window $1 is shown (mapped and viewable).
+window_shown() {
+  xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# answered WINDOW: notes that the check has answered WINDOW.
+answered() { ANSWERED_WINDOWS+="$1 "; }
+
+# gone WINDOW WHAT: waits up to 20 s for WINDOW, which the check answered
+# with WHAT, to go; fails the check when it stays.
+gone() {
+  wait_until "! window_shown $1" 20 ||
+    fail "window $1 ('$(xdotool getwindowname "$1" 2>/dev/null || true)') still shows after $2"
+}
+
+# answer_window WINDOW KEY...: presses KEYs in WINDOW (a box found with
+# new_window), notes it answered and waits for it to go.
+answer_window() {
+  local w=$1
+  shift
+  answered "$w"
+  timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null || true
+  # Sent to the window itself: the keys reach no other window, even one
+  # that took the focus meanwhile.
+  xdotool key --clearmodifiers --window "$w" "$@"
+  gone "$w" "$*"
 }
 
 # Prints the id of process $1's main window, waiting up to $3 s: the largest

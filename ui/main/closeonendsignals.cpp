@@ -4,12 +4,22 @@
 #include <memory>
 
 #include "cmainwidget.h"
+#include "logindialog.h"
 #include "zlogcategory.h"
 #include "zsignalnotifier.h"
 
 namespace {
 
 ZORV_LOG_CATEGORY(lcStart, "zorv.start")
+
+// Before the main window: the login goes no further, not even a check whose
+// box the signal closed, and every window it shows closes.
+void CloseLogin() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget *window : windows)
+    if (auto *login = qobject_cast<LoginDialog *>(window)) login->Abandon();
+  QApplication::closeAllWindows();
+}
 
 }  // namespace
 
@@ -24,13 +34,12 @@ QMetaObject::Connection CloseOnEndSignals(zplatform::SignalNotifier *notifier) {
                             qCInfo(lcStart) << "signal" << number << "closes the client";
                             // Held while the close runs only (its waits run the
                             // loop). What it left standing (a close the backup
-                            // program held up, the login that went on after its
-                            // box closed) the next signal closes.
+                            // program held up) the next signal closes.
                             *closing = true;
                             if (g_pMainWidget)
                               g_pMainWidget->on_closeBtn_clicked(false, false);
                             else
-                              QApplication::closeAllWindows();
+                              CloseLogin();
                             *closing = false;
                           });
 }

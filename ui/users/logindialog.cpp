@@ -147,8 +147,15 @@ LoginDialog::LoginDialog(QWidget *parent) : QDialog(parent) {
 QString LoginDialog::settingsPath() const { return m_userDir + QStringLiteral("/Config.ini"); }
 
 int LoginDialog::Exec() {
-  if (m_Autobtn->isChecked() && check()) return 1;
+  if (!m_abandoned && m_Autobtn->isChecked() && check()) return 1;
+  // A refused automatic login shows the dialog, unless the client is ending.
+  if (m_abandoned) return 0;
   return exec() == QDialog::Accepted ? 1 : 0;
+}
+
+void LoginDialog::Abandon() {
+  m_abandoned = true;
+  reject();
 }
 
 bool LoginDialog::check() {
@@ -179,6 +186,9 @@ bool LoginDialog::check() {
   dm->setUserName(name.toLower());
   dm->setUserFolder(folder);
   dm->loadAll();
+  // The load's box (the log database) may have been up when the client was
+  // told to end.
+  if (m_abandoned) return false;
 
   // The file holds the remembered password: owner-only.
   SaveIniAtomic(settingsPath(), [&](QSettings &settings) {

@@ -14,8 +14,14 @@ class LoginDialog : public QDialog {
  public:
   explicit LoginDialog(QWidget *parent = nullptr);
 
-  // 1 when an operator was accepted, 0 when the dialog was cancelled.
+  // 1 when an operator was accepted, 0 when the dialog was cancelled or the
+  // login was abandoned.
   int Exec();
+
+  // The client is ending (an end signal): the check under way accepts no one,
+  // even when the box it shows is what the signal closed, and the dialog
+  // closes and is not shown again.
+  void Abandon();
 
  private slots:
   void onOkClicked();
@@ -42,6 +48,7 @@ class LoginDialog : public QDialog {
   QCheckBox *m_SaveBtn = nullptr;  // remember the password
   QCheckBox *m_Autobtn = nullptr;  // log in automatically
   QString m_userDir;
+  bool m_abandoned = false;
   // Moving the frameless window by its top band.
   bool m_dragging = false;
   QPoint m_pressWindowPos;

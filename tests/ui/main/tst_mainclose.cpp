@@ -4,12 +4,19 @@
 #include <signal.h>
 
 #include <QDialog>
+#include <QDir>
+#include <QSettings>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
 
 #include "baremainwidget.h"
+#include "cdatamanager.h"
 #include "closeonendsignals.h"
+#include "logindialog.h"
+#include "passwordcipher.h"
+#include "tipsdlg.h"
+#include "userstestworld.h"
 #include "zsignalnotifier.h"
 
 namespace {
@@ -38,6 +45,7 @@ class TstMainClose : public QObject {
   void cleanup() {
     QApplication::setQuitOnLastWindowClosed(true);
     g_pMainWidget = nullptr;
+    CDataManager::destroyInstance();
   }
 
   // The close and the restart end the loop with their codes, also when a
@@ -87,6 +95,63 @@ class TstMainClose : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(RunLoop([] { raise(SIGTERM); }), 0);
     QVERIFY(!window.isVisible());
+  }
+
+  // A signal while a box of the login is up (a log database that cannot be
+  // opened, a refused password) ends the login there: it accepts no one, so
+  // the program start goes no further, and the dialog is not shown again.
+  void signalAtALoginBoxEndsTheLogin_data() {
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<bool>("rightPassword");
+    QTest::newRow("automatic login, the log database's box") << true << true;
+    QTest::newRow("OK, the log database's box") << false << true;
+    QTest::newRow("automatic login, the password's box") << true << false;
+    QTest::newRow("OK, the password's box") << false << false;
+  }
+  void signalAtALoginBoxEndsTheLogin() {
+    QFETCH(bool, automatic);
+    QFETCH(bool, rightPassword);
+    userstest::World tree;
+    QVERIFY(tree.putUser("User/bob", "b2"));
+    // A folder where the log database goes: it cannot be opened.
+    QVERIFY(QDir().mkpath(tree.users() + "/ProcessInfo.db"));
+    QString remembered;
+    QVERIFY(EncryptPassword(rightPassword ? "b2" : "wrong", &remembered));
+    {
+      QSettings ini(tree.config(), QSettings::IniFormat);
+      ini.setValue("Login/User", "bob");
+      ini.setValue("Login/RemeberPW", 1);
+      ini.setValue("Login/AutoLogin", automatic);
+      ini.setValue("Login/PW", remembered);
+    }
+    CDataManager::instance()->setDatabaseErrorNotifier(
+        [] { TipsDlg().ShowTips("The log database cannot be opened.", "Prompt", true, 0); });
+    zplatform::SignalNotifier notifier({SIGTERM});
+    CloseOnEndSignals(&notifier);
+    QTimer atTheBox;
+    connect(&atTheBox, &QTimer::timeout, [&atTheBox] {
+      if (!qobject_cast<TipsDlg *>(QApplication::activeModalWidget())) return;
+      atTheBox.stop();
+      raise(SIGTERM);
+    });
+    atTheBox.start(10);
+    bool ranOn = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&ranOn] {
+      ranOn = true;
+      QApplication::closeAllWindows();
+    });
+    guard.start(kGuardMs);
+    LoginDialog login;
+    if (!automatic)
+      QTimer::singleShot(0, &login, [&login] { QMetaObject::invokeMethod(&login, "onOkClicked"); });
+    const int result = login.Exec();
+    QVERIFY2(!atTheBox.isActive(), "no box of the login came up");
+    QVERIFY2(!ranOn, "the login was shown again after the signal");
+    QCOMPARE(result, 0);
+    QVERIFY(!login.isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
   }
 
   // A signal while the close runs (its waits run the loop) is the same
