@@ -5,7 +5,7 @@
 # configuration screens, a channel name saved there and read back, and
 # shown in the tree after "Refresh channel names"; a playing channel saved
 # into a new video group from the window menu (an organisation group's name
-# refused), shown in the tree at once and again after the client was started
+# refused, the dialog kept open and the name mended there), shown in the tree at once and again after the client was started
 # anew.
 # Usage: livetools_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -153,8 +153,15 @@ save_as_video_group() {
     sleep 0.2
   done
   [ -n "$dialog" ] || fail "no video group dialog"
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+  DIALOG=$dialog
+  type_group_name "$1" "$2"
+}
+# type_group_name NAME SHOT: NAME typed over what the dialog DIALOG holds
+# (pictured as SHOT), then Return.
+type_group_name() {
+  xdotool windowfocus --sync "$DIALOG" 2>/dev/null || xdotool windowfocus "$DIALOG"
   sleep 0.3
+  xdotool key --clearmodifiers ctrl+a
   xdotool type --delay 30 "$1"
   shot "$OUT/$2.png"
   xdotool key Return
@@ -170,7 +177,9 @@ prompt_told "Another group already has this name\." video-group-name-in-use
 [ "$(groups_in_file)" = "$before" ] ||
   fail "a refused video group name changed data.xml: $(grep -o 'OrgName="[^"]*"' "$DATA" | tr '\n' ' ')"
 echo "ok: Save as video group refuses an organisation group's name, in words"
-save_as_video_group "Stairs" group-dialog
+# The refused name stays in its dialog: the operator mends it there.
+window_shown "$DIALOG" || fail "the refused video group name closed its dialog"
+type_group_name "Stairs" group-dialog
 wait_until "grep -q 'OrgName=\"Stairs\" OrgType=\"1\"' '$DATA'" 10 || fail "the video group was not saved"
 filter_tree ""
 shot "$OUT/video-group.png"
