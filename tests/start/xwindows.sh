@@ -67,8 +67,10 @@ answer_window() {
   answered "$w"
   timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null || true
   # Sent to the window itself: the keys reach no other window, even one
-  # that took the focus meanwhile.
-  xdotool key --clearmodifiers --window "$w" "$@"
+  # that took the focus meanwhile. A box that went before the keys came
+  # fails the send; what the answer must lead to is the caller's to check.
+  xdotool key --clearmodifiers --window "$w" "$@" 2>/dev/null ||
+    echo "note: window $w went before '$*' reached it"
   gone "$w" "$*"
 }
 
