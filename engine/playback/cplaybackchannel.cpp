@@ -287,8 +287,10 @@ bool CPlaybackChannel::Stop(StopCause cause) {
         ReleaseDecoder(decoder);
       } else if (decoder) {
         // The start that follows feeds the same open port: what the old
-        // session left in it is not shown after the seek.
+        // session left in it is not shown after the seek, and the new
+        // session starts playing, as a freshly opened port would.
         decoder->ResetSourceBuffer(0);
+        decoder->PlayPause(0, false);
       }
     } else {
       // Decided before the adapter stops: an end it reports on its way out
