@@ -35,8 +35,7 @@ login_to_the_box() {
   PIDS+=("$A")
   local wl
   wl=$(new_window "$A" '^Zorv3 Check$' 30) || fail "$1: no login dialog"
-  timeout 5 xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
-  xdotool key --clearmodifiers --window "$wl" Return
+  press_in "$wl" Return || fail "$1: the login dialog went before its Return"
   BOX=$(new_window "$A" '^Prompt$' 30) || fail "$1: the login showed no box"
   wait_widget m_Tips 10 'The log database cannot be opened\.' > /dev/null ||
     fail "$1: the box tells $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"

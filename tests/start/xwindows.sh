@@ -59,18 +59,34 @@ gone() {
     fail "window $1 ('$(xdotool getwindowname "$1" 2>/dev/null || true)') still shows after $2"
 }
 
+# press_in WINDOW KEY...: presses KEYs in WINDOW; fails when the window
+# went before they reached it.
+press_in() {
+  local w=$1
+  shift
+  timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null || true
+  # Pressed on the keyboard while the window holds the focus, so the release
+  # goes the same way as the press. "key --window" would send the release
+  # as an event once the press moved the focus (a box it closed or opened),
+  # and the key would stay down in the server for the windows after it.
+  if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ]; then
+    xdotool key --clearmodifiers "$@"
+  else
+    # Not focused (a busy window manager): the keys are sent to the window
+    # itself, so they reach no other one; none stays down.
+    xdotool key --clearmodifiers --window "$w" "$@" 2>/dev/null
+  fi
+}
+
 # answer_window WINDOW KEY...: presses KEYs in WINDOW (a box found with
 # new_window), notes it answered and waits for it to go.
 answer_window() {
   local w=$1
   shift
   answered "$w"
-  timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null || true
-  # Sent to the window itself: the keys reach no other window, even one
-  # that took the focus meanwhile. A box that went before the keys came
-  # fails the send; what the answer must lead to is the caller's to check.
-  xdotool key --clearmodifiers --window "$w" "$@" 2>/dev/null ||
-    echo "note: window $w went before '$*' reached it"
+  # A box that went before the keys came fails the send; what the answer
+  # must lead to is the caller's to check.
+  press_in "$w" "$@" || echo "note: window $w went before '$*' reached it"
   gone "$w" "$*"
 }
 
