@@ -10,6 +10,7 @@
 #include <QtGui/qrgb.h>
 
 #include <QDate>
+#include <QDateTime>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -82,6 +83,8 @@ class CPlaybackHandle : public QObject {
   bool SetWindowVolume(int window, int volume);
   int GetWindowVolume(int window);
   bool CaptureWindow(int window, const QString &path, int pictureType);
+  // The device time of the picture `window` shows; invalid without one.
+  QDateTime ShownFrameTime(int window);
   bool RecordClip(int window, const QString &path, int fileType, bool on);
   bool SetDrawRect(int window, int x1, int y1, int x2, int y2);
   bool SetZoomRect(int window, int x1, int y1, int x2, int y2, bool on);

@@ -149,6 +149,18 @@ int CPlaybackHandle::GetWindowVolume(int window) {
   return v < unsigned(kMaxVolume) ? int(v) + 1 : kMaxVolume;
 }
 
+QDateTime CPlaybackHandle::ShownFrameTime(int window) {
+  CDecodeChannel *channel = DecodeChannel(window);
+  playapi::FrameTime t{};
+  int size = 0;
+  if (!channel ||
+      !channel->QueryInfo(0, playapi::kInfoFrameTime, reinterpret_cast<char *>(&t), sizeof t,
+                          &size) ||
+      size != int(sizeof t) || t.year <= 1970)
+    return QDateTime();
+  return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::LocalTime);
+}
+
 bool CPlaybackHandle::CaptureWindow(int window, const QString &path, int pictureType) {
   CDecodeChannel *channel = OwnerChannel(window);
   return channel && channel->CatchPic(0, path.toLocal8Bit().constData(), pictureType);

@@ -46,17 +46,8 @@ CPlayWndInfo *Window(int wnd) {
 
 // The device time of the picture a pane shows ("-" without one).
 QString ShownTime(int wnd) {
-  CDecodeChannelPool *pool = CDecodeChannelPool::GetInstance();
-  CDecodeChannel *channel =
-      pool ? pool->GetChannel(CPlaybackHandle::kFirstDecodeChannel + wnd) : nullptr;
-  playapi::FrameTime t{};
-  int size = 0;
-  if (!channel ||
-      !channel->QueryInfo(0, playapi::kInfoFrameTime, reinterpret_cast<char *>(&t), sizeof t,
-                          &size) ||
-      size != int(sizeof t) || t.year <= 1970)
-    return QStringLiteral("-");
-  return QString::asprintf("%02d:%02d:%02d", t.hour, t.minute, t.second);
+  const QDateTime t = CPlaybackHandle::GetInstance()->ShownFrameTime(wnd);
+  return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("-");
 }
 
 struct WindowView {

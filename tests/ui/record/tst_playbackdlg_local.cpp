@@ -425,17 +425,8 @@ QString TstPlaybackDlgLocal::startDeviceClip() {
 }
 
 qint64 TstPlaybackDlgLocal::shownDeviceTime() {
-  CDecodeChannel *channel =
-      m_w.pool()->GetChannel(CPlaybackHandle::kFirstDecodeChannel + kDevicePane);
-  playapi::FrameTime t{};
-  int size = 0;
-  if (!channel ||
-      !channel->QueryInfo(0, playapi::kInfoFrameTime, reinterpret_cast<char *>(&t), sizeof t,
-                          &size) ||
-      size != int(sizeof t) || t.year <= 1970)
-    return 0;
-  return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::LocalTime)
-      .toSecsSinceEpoch();
+  const QDateTime t = CPlaybackHandle::GetInstance()->ShownFrameTime(kDevicePane);
+  return t.isValid() ? t.toSecsSinceEpoch() : 0;
 }
 
 void TstPlaybackDlgLocal::deviceClipGoesOnThroughASeek_data() {
