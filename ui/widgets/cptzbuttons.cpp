@@ -35,6 +35,8 @@ CPushButton *CPTZButtons::padButton(const QPolygon &mask) {
   button->setGeometry(QRect(QPoint(0, 0), m_size));
   button->setFocusPolicy(Qt::NoFocus);
   button->setStyleSheet(QStringLiteral("QToolButton{border: 1px outset rgb(19, 19, 19);}"));
-  button->setMask(QRegion(mask));
+  // The frame runs along the square's edges, where the ring touches them:
+  // the mask leaves the outermost pixels out so that no frame dot shows.
+  button->setMask(QRegion(mask) & QRegion(QRect(QPoint(0, 0), m_size).adjusted(1, 1, -1, -1)));
   return button;
 }

@@ -267,6 +267,28 @@ class TestButtons : public QObject {
     for (int i = 0; i < 9; ++i) QCOMPARE(spies.at(i)->size() > 0, i == button);
     qDeleteAll(spies);
   }
+
+  // The buttons' frames lie along the pad's square edges, hidden by the
+  // masks: where the ring touches an edge, no frame pixel may show.
+  void padShowsNoFrameWhereTheRingTouchesItsEdge() {
+    QWidget back;
+    back.setStyleSheet(QStringLiteral("background: rgb(240, 240, 240)"));
+    back.setAutoFillBackground(true);
+    CPTZButtons pad(&back);
+    back.resize(pad.size());
+    back.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&back));
+    const QImage shot = back.grab().toImage();
+    const int w = pad.width(), h = pad.height();
+    const QRgb outside = shot.pixel(0, 0);
+    const QPoint edges[] = {{0, h / 2}, {w - 1, h / 2}, {w / 2, 0}, {w / 2, h - 1}};
+    for (const QPoint &p : edges) {
+      const int grey = qGray(shot.pixel(p));
+      QVERIFY2(grey >= qGray(outside) - 40,
+               qPrintable(QStringLiteral("a dark pixel (%1) at %2,%3 of the %4x%5 pad")
+                              .arg(grey).arg(p.x()).arg(p.y()).arg(w).arg(h)));
+    }
+  }
 };
 
 QTEST_MAIN(TestButtons)
