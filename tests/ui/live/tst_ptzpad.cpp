@@ -303,8 +303,7 @@ class TestPtzPad : public QObject {
     World w;
     const int dev = w.device(2);
     w.showLive(kWindow, dev, kChannel);
-    PTZContralWidget pad;
-    pad.SetActiveWindow(kWindow);
+    PTZContralWidget pad;  // made over the active window, which it reads
     const QList<ModuleMessage> asked = w.posted(252);
     QCOMPARE(asked.size(), 1);  // nothing cached: the names are read
     QCOMPARE(asked[0].intAt(16), kChannel);
@@ -634,6 +633,25 @@ class TestPtzPad : public QObject {
       for (int i = 0; i < CAppContext::kLiveWnds; ++i) live->CloseVideo(i, 1);
     }
     QVERIFY(!PadEnabled(pad));
+  }
+
+  // Before any window changes (just after the login), the pad already
+  // stands as the active window does: greyed while it plays nothing.
+  void padStartsAsTheActiveWindowStands_data() {
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("active window empty") << false;
+    QTest::newRow("active window playing") << true;
+  }
+
+  void padStartsAsTheActiveWindowStands() {
+    QFETCH(bool, playing);
+    World w;
+    QVERIFY(w.ok);
+    if (playing) w.showLive(kWindow, w.device(0), kChannel);
+    w.fixture.context->m_activeLiveWnd = kWindow;
+    PTZContralWidget pad;
+    QCOMPARE(PadEnabled(pad), playing);
+    QCOMPARE(pad.button(PadControl::Up)->isEnabled(), playing);
   }
 
   void panelStartsWithTheTreeOpenAndTheToolsClosed() {

@@ -109,6 +109,9 @@ PTZContralWidget::PTZContralWidget(QWidget *parent) : QFrame(parent) {
           &PTZContralWidget::slot_PointValueChange);
   connect(m_cmbCruise, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &PTZContralWidget::slot_CruiseValueChange);
+  // Until a window changes, the pad stands as the active window does: an
+  // enabled pad over an empty window would act on nothing without a word.
+  SetActiveWindow(ctx->m_activeLiveWnd);
 }
 
 void PTZContralWidget::BuildForm() {
