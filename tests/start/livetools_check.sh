@@ -5,8 +5,8 @@
 # configuration screens, a channel name saved there and read back, and
 # shown in the tree after "Refresh channel names"; a playing channel saved
 # into a new video group from the window menu (an organisation group's name
-# refused, the dialog kept open and the name mended there), shown in the tree at once and again after the client was started
-# anew.
+# refused, the dialog kept open and the name mended there), shown in the
+# tree at once and again after the client was started anew.
 # Usage: livetools_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
