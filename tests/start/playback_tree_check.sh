@@ -116,14 +116,7 @@ done
 # client started again shows it in the search tree.
 kill -9 "$A"
 wait "$A" 2>/dev/null || true
-python3 - "$DATA" <<'PY'
-import re, sys
-path = sys.argv[1]
-s = open(path).read()
-s = re.sub(r'(?s)<DeviceInfo>.*?</DeviceInfo>', '<DeviceInfo />', s)
-s = re.sub(r'(?s)(<Org [^>]*OrgID="0"[^>]*?)>.*?</Org>\s*</OrgInfo>', r'\1 />\n</OrgInfo>', s, count=1)
-open(path, 'w').write(s)
-PY
+empty_catalogue "$DATA" groups
 grep -q '<Device ' "$DATA" && fail "the catalogue still holds a device"
 ROOT=$(sed -n 's/.*<Org ID="\([0-9]*\)" OrgID="0".*/\1/p' "$DATA" | head -n 1)
 [ -n "$ROOT" ] || fail "no root group left in the catalogue"

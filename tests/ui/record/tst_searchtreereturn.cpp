@@ -17,6 +17,7 @@
 #include "cplaybackstore.h"
 #include "handlefixture.h"
 #include "livetestworld.h"
+#include "playbackreply.h"
 #include "textconvert.h"
 #include "tipsdlg.h"
 
@@ -100,8 +101,6 @@ class TstSearchTreeReturn : public QObject {
   // Answers the last record query with one recording of `device`'s
   // `channel` from 09:00 to 16:00.
   void answer(int device, int channel);
-  // Accepts the last playback start, as the engine does.
-  ModuleMessage acceptStart();
   int starts() const { return m_host.of(BUS_PLAYBACK_START).size(); }
 
   std::unique_ptr<livetest::World> m_world;
@@ -179,16 +178,6 @@ void TstSearchTreeReturn::answer(int device, int channel) {
   QCoreApplication::processEvents();
 }
 
-ModuleMessage TstSearchTreeReturn::acceptStart() {
-  ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
-  ModuleMessage started = start;
-  started.kind = MESSAGE_REPLY;
-  started.result = 0;
-  m_dlg->OnPlaybackNotice(&start, &started);
-  QCoreApplication::processEvents();
-  return start;
-}
-
 // The device that drops, and the device below it in its group, which the
 // tree used to highlight instead.
 void TstSearchTreeReturn::dropAndReturnKeepTheTreeAsItWas_data() {
@@ -251,7 +240,7 @@ void TstSearchTreeReturn::dayLinePlaysTheChannelAfterItsReturn() {
   m_dlg->Panegrid()->SetActiveWnd(0);
   m_dlg->slot_StartTimePlayback();
   QCOMPARE(starts(), 1);
-  acceptStart();
+  AnswerPosted(m_dlg.get(), m_host.of(BUS_PLAYBACK_START).last());
 
   drop(id);
   back(id);
