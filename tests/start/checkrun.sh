@@ -215,6 +215,21 @@ if directory and os.path.exists(config):
 PY
 }
 
+# empty_catalogue DATA [groups]: the catalogue DATA as the devices page
+# leaves it once every device is deleted; with "groups", once the root
+# group itself was deleted too (its groups go, the root stays).
+empty_catalogue() {
+  python3 - "$1" "${2:-}" <<'PY'
+import re, sys
+path, groups = sys.argv[1:]
+s = open(path).read()
+s = re.sub(r'(?s)<DeviceInfo>.*?</DeviceInfo>', '<DeviceInfo />', s)
+if groups:
+    s = re.sub(r'(?s)(<Org [^>]*OrgID="0"[^>]*?)>.*?</Org>(\s*</OrgInfo>)', r'\1 />\2', s, count=1)
+open(path, 'w').write(s)
+PY
+}
+
 # Starts the client in T (standard error in T/client.err with the live
 # tree's traces, its layout traced on request (xwindows.sh) and the traces
 # CHECK_LOG_RULES adds, a private port for its

@@ -41,13 +41,7 @@ echo "ok: ${#NAMES[@]} devices online in the tree (screenshot $OUT/livetree.png)
 LOG=$T/client.err  # the layout traces (xwindows.sh) are read from it
 kill -9 "$A"
 wait "$A" 2>/dev/null || true
-python3 - "$T/User/admin/data.xml" <<'PY'
-import re, sys
-path = sys.argv[1]
-s = open(path).read()
-s = re.sub(r'(?s)<DeviceInfo>.*?</DeviceInfo>', '<DeviceInfo />', s)
-open(path, 'w').write(s)
-PY
+empty_catalogue "$T/User/admin/data.xml"
 grep -q '<Device ' "$T/User/admin/data.xml" && fail "the catalogue still holds a device"
 start_client_and_login
 ROOT=$(wait_item m_devTreeView Root 20) || {

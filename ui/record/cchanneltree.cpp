@@ -1,6 +1,7 @@
 #include "cchanneltree.h"
 
 #include <QTreeWidget>
+#include <climits>
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
@@ -22,6 +23,22 @@ QTreeWidgetItem *MakeItem(int type, const QString &text, int kind, int id) {
   return item;
 }
 
+// A group stands where its first catalogued device puts it, as in the live
+// tree, which files devices in the catalogue's order.
+int GroupOrder(int group) {
+  QList<GroupTreeDevice> devices;
+  int order = INT_MAX;
+  if (CDataManager::instance()->getGroupDeviceTree(group, devices) == 0)
+    for (const GroupTreeDevice &d : qAsConst(devices)) order = qMin(order, d.DevID);
+  return order;
+}
+
+bool Catalogued(int device) {
+  DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
+  if (record) ReleaseDevice(record);
+  return record != nullptr;
+}
+
 QString DeviceTitle(const DEVICE_INFO *device) {
   const QString name = recordrules::FieldText(device->DevName, int(sizeof device->DevName));
   return name.isEmpty() ? recordrules::FieldText(device->Adress, int(sizeof device->Adress)) : name;
@@ -30,10 +47,26 @@ QString DeviceTitle(const DEVICE_INFO *device) {
 }  // namespace
 
 CChannelTree::CChannelTree(QTreeWidget *tree, Hooks hooks)
-    : m_tree(tree), m_hooks(std::move(hooks)) {}
+    : m_tree(tree), m_hooks(std::move(hooks)) {
+  // A row the operator (or a search) makes current replaces the one a drop
+  // took away.
+  m_currentWatch = QObject::connect(m_tree, &QTreeWidget::currentItemChanged, m_tree,
+                                    [this](QTreeWidgetItem *current) {
+                                      if (current && !m_restoring) m_awayCurrent = RowKey();
+                                    });
+}
+
+CChannelTree::~CChannelTree() { QObject::disconnect(m_currentWatch); }
+
+void CChannelTree::ShowRoot() {
+  CDataManager *dm = CDataManager::instance();
+  GROUP_INFO root;
+  if (dm->getGroup(dm->rootGroupId(), root) == 0) EnsureGroupItem(root);
+}
 
 void CChannelTree::LoadDevices() {
   CDataManager *dm = CDataManager::instance();
+  ShowRoot();
   for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
     GROUP_INFO group;
     if (dm->getGroup(device->OrgID, group) == 0)
@@ -53,8 +86,9 @@ QTreeWidgetItem *CChannelTree::FindGroupItem(QTreeWidgetItem *start, int group) 
 QTreeWidgetItem *CChannelTree::EnsureGroupItem(const GROUP_INFO &group, int depth) {
   if (QTreeWidgetItem *found = FindGroupItem(m_rootItem, group.ID)) return found;
   const QString name = recordrules::FieldText(group.OrgName, int(sizeof group.OrgName));
-  // The root is the group without a parent of its own.
-  if (group.OrgID == group.ID || group.OrgID == 0) {
+  // The root is the group without a parent of its own; a group whose parent
+  // id is 0 is not one when the root's own id is 0.
+  if (CDataManager::instance()->isRootGroup(group)) {
     if (m_rootItem) return nullptr;
     m_rootItem = MakeItem(kNodeItem, name, kGroupNode, group.ID);
     m_tree->addTopLevelItem(m_rootItem);
@@ -67,9 +101,24 @@ QTreeWidgetItem *CChannelTree::EnsureGroupItem(const GROUP_INFO &group, int dept
   QTreeWidgetItem *parentItem = EnsureGroupItem(parent, depth + 1);
   if (!parentItem) return nullptr;
   QTreeWidgetItem *item = MakeItem(kNodeItem, name, kGroupNode, group.ID);
-  parentItem->addChild(item);
-  item->setExpanded(true);
+  item->setData(0, kOrderRole, GroupOrder(group.ID));
+  InsertInOrder(parentItem, item);
+  Reopen(item, true);
   return item;
+}
+
+void CChannelTree::InsertInOrder(QTreeWidgetItem *parent, QTreeWidgetItem *item) {
+  const int order = item->data(0, kOrderRole).toInt();
+  int row = 0;
+  while (row < parent->childCount() && parent->child(row)->data(0, kOrderRole).toInt() <= order)
+    ++row;
+  parent->insertChild(row, item);
+}
+
+void CChannelTree::Reopen(QTreeWidgetItem *item, bool byDefault) {
+  const auto key = qMakePair(KindOf(item), IdOf(item));
+  item->setExpanded(m_expanded.value(key, byDefault));
+  m_expanded.remove(key);
 }
 
 bool CChannelTree::IsDeviceInGroup(int device, int group) const {
@@ -86,18 +135,27 @@ void CChannelTree::AddDevice(int device) {
   CDataManager *dm = CDataManager::instance();
   DEVICE_INFO *record = dm->getDevice(device);
   if (!record) return;
+  bool added = false;
   if (!IsDeviceInGroup(device, record->OrgID)) {
     GROUP_INFO group;
     if (dm->getGroup(record->OrgID, group) == 0)
-      if (QTreeWidgetItem *groupItem = EnsureGroupItem(group)) AddDeviceItem(groupItem, record);
+      if (QTreeWidgetItem *groupItem = EnsureGroupItem(group)) {
+        AddDeviceItem(groupItem, record);
+        added = true;
+      }
   }
   ReleaseDevice(record);
+  if (!added) return;
+  RestoreCurrent();
+  if (m_hooks.deviceSettled) m_hooks.deviceSettled(device);
 }
 
 void CChannelTree::AddDeviceItem(QTreeWidgetItem *groupItem, const DEVICE_INFO *device) {
   QTreeWidgetItem *item = MakeItem(kNodeItem, DeviceTitle(device), kDeviceNode, device->ID);
-  groupItem->addChild(item);
+  item->setData(0, kOrderRole, device->ID);
+  InsertInOrder(groupItem, item);
   RefreshChannels(item);
+  Reopen(item, false);
   qCDebug(lcRecord).noquote() << "channel tree: device" << item->text(0) << "with"
                               << item->childCount() << "channels";
 }
@@ -172,6 +230,13 @@ void CChannelTree::RefreshDevice(int device) {
 }
 
 void CChannelTree::RemoveDevice(int device, int group) {
+  const bool away = Catalogued(device);
+  if (!away) {
+    // Gone for good: nothing waits for its return.
+    m_expanded.remove(qMakePair(int(kDeviceNode), device));
+    if (m_awayCurrent.OfDevice(device)) m_awayCurrent = RowKey();
+    if (m_hooks.deviceSettled) m_hooks.deviceSettled(device);
+  }
   QTreeWidgetItem *item = FindDeviceItem(device, group);
   if (!item) return;
   // A chain of groups that held only this device goes with it.
@@ -179,14 +244,68 @@ void CChannelTree::RemoveDevice(int device, int group) {
     if (parent == m_rootItem || KindOf(parent) != kGroupNode || parent->childCount() != 1) break;
     item = parent;
   }
-  RemoveItem(item, true);
+  if (away) KeepBranch(item);
+  RemoveItem(item, true, away);
 }
 
-void CChannelTree::RemoveItem(QTreeWidgetItem *item, bool removeSelf) {
+void CChannelTree::KeepBranch(QTreeWidgetItem *branch) {
+  QTreeWidgetItem *current = m_tree->currentItem();
+  for (QTreeWidgetItem *row = current; row; row = row->parent()) {
+    if (row != branch) continue;
+    m_awayCurrent = KeyOf(current);
+    // Otherwise the view hands the current row, highlighted, to a
+    // neighbour: another device would look chosen.
+    m_restoring = true;
+    m_tree->setCurrentItem(nullptr);
+    m_tree->clearSelection();
+    m_restoring = false;
+    break;
+  }
+  QList<QTreeWidgetItem *> rows{branch};
+  while (!rows.isEmpty()) {
+    QTreeWidgetItem *row = rows.takeFirst();
+    if (KindOf(row) == kChannelNode) continue;
+    m_expanded.insert(qMakePair(KindOf(row), IdOf(row)), row->isExpanded());
+    for (int i = 0; i < row->childCount(); ++i) rows << row->child(i);
+  }
+}
+
+void CChannelTree::RestoreCurrent() {
+  if (m_awayCurrent.kind < 0 || m_tree->currentItem()) return;
+  QTreeWidgetItem *item = ItemOf(m_awayCurrent);
+  if (!item) return;
+  m_restoring = true;
+  m_tree->setCurrentItem(item);
+  m_restoring = false;
+  m_awayCurrent = RowKey();
+}
+
+CChannelTree::RowKey CChannelTree::KeyOf(const QTreeWidgetItem *item) {
+  RowKey key;
+  key.kind = KindOf(item);
+  key.id = IdOf(item);
+  if (key.kind == kChannelNode) key.device = item->data(0, kDeviceRole).toInt();
+  return key;
+}
+
+QTreeWidgetItem *CChannelTree::ItemOf(const RowKey &key) const {
+  switch (key.kind) {
+    case kGroupNode:
+      return FindGroupItem(m_rootItem, key.id);
+    case kDeviceNode:
+      return FindDeviceItem(key.id, -1);
+    case kChannelNode:
+      return ChannelItem(key.device, key.id);
+    default:
+      return nullptr;
+  }
+}
+
+void CChannelTree::RemoveItem(QTreeWidgetItem *item, bool removeSelf, bool away) {
   const int children = item->childCount();
-  for (int i = 0; i < children; ++i) RemoveItem(item->child(0), true);
+  for (int i = 0; i < children; ++i) RemoveItem(item->child(0), true, away);
   if (!removeSelf) return;
-  if (KindOf(item) == kChannelNode && m_hooks.channelGone) m_hooks.channelGone(item);
+  if (KindOf(item) == kChannelNode && m_hooks.channelGone) m_hooks.channelGone(item, away);
   if (item != m_rootItem) delete item;
 }
 

@@ -49,7 +49,9 @@ class CDevRecordSearchWidget : public QWidget {
   void AddDevice(int device);
   void RemoveDevice(int device, int group);
   void RenameGroup(int group);
-  QList<CheckedChannel> CheckedChannels() const { return m_checked; }
+  // The ticked channels that the tree shows, in ticking order (those of a
+  // device that dropped wait in the list for its return).
+  QList<CheckedChannel> CheckedChannels() const;
   QTreeWidget *Tree() const { return m_deviceTree; }
   QCheckBox *ChannelBox(int device, int channel) const;
 
@@ -70,9 +72,9 @@ class CDevRecordSearchWidget : public QWidget {
   // Makes the ticked channel of query `queryId` of a multi-channel search
   // the current one and shows its result, as a click on its text does.
   void ShowChannelOf(int queryId);
-  void EnableSearch(bool on);             // any thread
-  int QueryIdAt(int index, bool multi);   // any thread
-  int CurrentQueryId();                   // any thread
+  void EnableSearch(bool on);            // any thread
+  int QueryIdAt(int index, bool multi);  // any thread
+  int CurrentQueryId();                  // any thread
   void RemoveQueryResults();
   int GetTimePlaySessions(Time_Play_Info_t *sessions, int hour, int minute, int second,
                           bool *several);
@@ -112,7 +114,8 @@ class CDevRecordSearchWidget : public QWidget {
   void Tip(const char *key);
   void MakeChannelTree();
   void AddCheckBox(QTreeWidgetItem *item);
-  void ForgetChannel(QTreeWidgetItem *item);
+  void ForgetChannel(QTreeWidgetItem *item, bool away);
+  void ForgetAwayTicks(int device);
   void EmitListChange(int device, int channel);
   RecordQueryCond FillQuery(int device, int channel, int deviceFlag) const;
 

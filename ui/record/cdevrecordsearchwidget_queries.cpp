@@ -33,8 +33,7 @@ bool CDevRecordSearchWidget::TakeTimes() {
   return false;
 }
 
-RecordQueryCond CDevRecordSearchWidget::FillQuery(int device, int channel,
-                                                  int deviceFlag) const {
+RecordQueryCond CDevRecordSearchWidget::FillQuery(int device, int channel, int deviceFlag) const {
   RecordQueryCond q;
   std::memset(&q, 0, sizeof q);
   q.pictureFlag = m_searchMode != 0 ? 1 : 0;
@@ -50,15 +49,16 @@ RecordQueryCond CDevRecordSearchWidget::FillQuery(int device, int channel,
 
 bool CDevRecordSearchWidget::BuildSingleQuery() {
   if (!TakeTimes()) return false;
+  const QList<CheckedChannel> ticked = CheckedChannels();
   QMutexLocker lock(&m_queryLock);
   m_queries.clear();
-  if (m_checked.isEmpty()) {
+  if (ticked.isEmpty()) {
     lock.unlock();
     Tip("Tip.Please select one channel to search!");
     return false;
   }
   m_cloudView = false;
-  const CheckedChannel &first = m_checked.first();
+  const CheckedChannel &first = ticked.first();
   // The adapter learns from the device's flag how the device is searched
   // (a picture search, not a file search): a single channel is searched as
   // one of several is.
@@ -74,10 +74,11 @@ bool CDevRecordSearchWidget::BuildSingleQuery() {
 
 bool CDevRecordSearchWidget::BuildMultiQueries() {
   if (!TakeTimes()) return false;
+  const QList<CheckedChannel> ticked = CheckedChannels();
   QMutexLocker lock(&m_queryLock);
   m_queries.clear();
   m_cloudView = false;
-  for (const CheckedChannel &entry : m_checked) {
+  for (const CheckedChannel &entry : ticked) {
     DEVICE_INFO *record = CDataManager::instance()->getDevice(entry.device);
     if (!record) continue;
     if (record->bIp == kConnectModeCloud && record->DevFlag == 0) m_cloudView = true;
@@ -117,7 +118,7 @@ void CDevRecordSearchWidget::StartChannelQuery(unsigned index) {
 }
 
 CDevRecordSearchWidget::AnswerStep CDevRecordSearchWidget::NextChannelQuery(int answeredId,
-                                                                           int entries) {
+                                                                            int entries) {
   int id = 0;
   AnswerStep step;
   {
@@ -145,12 +146,13 @@ void CDevRecordSearchWidget::ShowChannelOf(int queryId) {
   RecordQueryCond query{};
   {
     QMutexLocker lock(&m_queryLock);
-    const auto it = std::find_if(m_queries.cbegin(), m_queries.cend(),
-                                 [queryId](const RecordQueryCond &q) { return q.queryId == queryId; });
+    const auto it =
+        std::find_if(m_queries.cbegin(), m_queries.cend(),
+                     [queryId](const RecordQueryCond &q) { return q.queryId == queryId; });
     if (it == m_queries.cend()) return;
     query = *it;
   }
-  for (const CheckedChannel &entry : m_checked) {
+  for (const CheckedChannel &entry : CheckedChannels()) {
     if (entry.device != query.deviceId || entry.channel != query.channel) continue;
     m_deviceTree->setCurrentItem(entry.item);
     emit sig_chanelListChange(entry.device, entry.channel, m_start, m_end, queryId);
@@ -190,9 +192,10 @@ void CDevRecordSearchWidget::RemoveQueryResults() {
 
 void CDevRecordSearchWidget::slot_btnSearch() {
   RemoveQueryResults();
+  const QList<CheckedChannel> ticked = CheckedChannels();
   {
     QMutexLocker lock(&m_queryLock);
-    m_multi = m_checked.size() > 1;
+    m_multi = ticked.size() > 1;
     m_found = 0;
     m_emptyAnswers = 0;
   }
@@ -200,12 +203,12 @@ void CDevRecordSearchWidget::slot_btnSearch() {
   if (!built) return;
   m_btnSearch->setEnabled(false);
   StartChannelQuery(0);
-  if (m_checked.isEmpty()) return;
-  const CheckedChannel &first = m_checked.first();
+  if (ticked.isEmpty()) return;
+  const CheckedChannel &first = ticked.first();
   m_deviceTree->setCurrentItem(first.item);
   const QString text =
       QStringLiteral("%1-%2").arg(m_start.toString(kTimeFormat), m_end.toString(kTimeFormat));
-  qCInfo(lcRecord, "search started: %d channel(s)", m_checked.size());
+  qCInfo(lcRecord, "search started: %d channel(s)", ticked.size());
   emit sig_Searched(first.device, first.channel, text, 0);
   emit sig_changePlaybakViewType(m_cloudView ? 0 : 1);
 }
@@ -263,13 +266,14 @@ int CDevRecordSearchWidget::GetTimePlaySessions(Time_Play_Info_t *sessions, int 
     Tip("Tip.The set time is error!");
     return 0;
   }
-  if (m_checked.isEmpty()) {
+  const QList<CheckedChannel> ticked = CheckedChannels();
+  if (ticked.isEmpty()) {
     Tip("Tip.Please select channel to play!");
     return 0;
   }
   int count = 0;
-  for (int i = 0; i < m_checked.size() && i < recordrules::kMaxChecked; ++i) {
-    const CheckedChannel &entry = m_checked[i];
+  for (int i = 0; i < ticked.size() && i < recordrules::kMaxChecked; ++i) {
+    const CheckedChannel &entry = ticked[i];
     DEVICE_INFO *record = CDataManager::instance()->getDevice(entry.device);
     if (!record) continue;
     if (CPlaybackStore::instance()->hasRecordFile(entry.device, entry.channel)) {

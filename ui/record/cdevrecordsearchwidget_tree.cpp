@@ -1,6 +1,7 @@
 // The channel check tree: the shared tree of groups, devices and channels
 // with a check box on every channel, and the list of ticked channels in
-// ticking order.
+// ticking order. The ticks of a device that drops keep their places in the
+// list, without row or box, and are ticked again when it returns.
 #include <QCheckBox>
 #include <QMutexLocker>
 #include <QTreeWidget>
@@ -12,8 +13,10 @@
 void CDevRecordSearchWidget::MakeChannelTree() {
   CChannelTree::Hooks hooks;
   hooks.channelMade = [this](QTreeWidgetItem *item) { AddCheckBox(item); };
-  hooks.channelGone = [this](QTreeWidgetItem *item) { ForgetChannel(item); };
+  hooks.channelGone = [this](QTreeWidgetItem *item, bool away) { ForgetChannel(item, away); };
+  hooks.deviceSettled = [this](int device) { ForgetAwayTicks(device); };
   m_channels = std::make_unique<CChannelTree>(m_deviceTree, hooks);
+  m_channels->ShowRoot();
 }
 
 void CDevRecordSearchWidget::AddDevice(int device) { m_channels->AddDevice(device); }
@@ -34,15 +37,43 @@ void CDevRecordSearchWidget::AddCheckBox(QTreeWidgetItem *item) {
   box->setFocusPolicy(Qt::NoFocus);
   connect(box, &QCheckBox::clicked, this, &CDevRecordSearchWidget::slot_OnCheckBox);
   m_deviceTree->setItemWidget(item, 1, box);
-  m_boxes.insert(box, qMakePair(item->data(0, CChannelTree::kDeviceRole).toInt(), item));
+  const int device = item->data(0, CChannelTree::kDeviceRole).toInt();
+  m_boxes.insert(box, qMakePair(device, item));
+  // The channel of a device that is back takes up its tick where it was.
+  for (CheckedChannel &entry : m_checked) {
+    if (entry.item || entry.device != device || entry.channel != CChannelTree::IdOf(item)) continue;
+    entry.item = item;
+    entry.box = box;
+    box->setChecked(true);
+  }
 }
 
-// A channel item going takes its ticked entry and its box-map entry along.
-void CDevRecordSearchWidget::ForgetChannel(QTreeWidgetItem *item) {
-  for (int i = m_checked.size() - 1; i >= 0; --i)
-    if (m_checked[i].item == item) m_checked.removeAt(i);
+// A channel item going takes its box-map entry along, and its ticked entry,
+// unless its device only dropped: then the entry waits in its place.
+void CDevRecordSearchWidget::ForgetChannel(QTreeWidgetItem *item, bool away) {
+  for (int i = m_checked.size() - 1; i >= 0; --i) {
+    if (m_checked[i].item != item) continue;
+    if (away) {
+      m_checked[i].item = nullptr;
+      m_checked[i].box = nullptr;
+    } else {
+      m_checked.removeAt(i);
+    }
+  }
   for (auto it = m_boxes.begin(); it != m_boxes.end();)
     it = it.value().second == item ? m_boxes.erase(it) : it + 1;
+}
+
+void CDevRecordSearchWidget::ForgetAwayTicks(int device) {
+  for (int i = m_checked.size() - 1; i >= 0; --i)
+    if (!m_checked[i].item && m_checked[i].device == device) m_checked.removeAt(i);
+}
+
+QList<CheckedChannel> CDevRecordSearchWidget::CheckedChannels() const {
+  QList<CheckedChannel> shown;
+  for (const CheckedChannel &entry : m_checked)
+    if (entry.item) shown << entry;
+  return shown;
 }
 
 QCheckBox *CDevRecordSearchWidget::ChannelBox(int device, int channel) const {

@@ -509,6 +509,7 @@ void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
   if (flags & 2) m_pLocalRecordSearch->RemoveDevice(int(device), int(group));
   if (!(flags & 1) || !m_pDevRecordSearch) return;
   m_pDevRecordSearch->RemoveDevice(int(device), int(group));
+  if (isVisible()) QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
   const bool sync = handle->SyncMode();
   for (int i = 0; i < kPanes; ++i) {
@@ -557,6 +558,7 @@ void CPlayBackDlg::TraceLayout() {
   m_traceWaits = 0;
   // Each trace replaces the one before: what scrolled out is not listed.
   qCDebug(lcRecord, "layout trace begins");
+  TraceTreeRows();
   for (QTreeWidgetItemIterator it(tree); *it; ++it) {
     QTreeWidgetItem *item = *it;
     const QRect r = tree->visualItemRect(item);

@@ -165,6 +165,7 @@ class CPlayBackDlg : public QDialog {
   void TracePanes();
   // The page headers, the local search and the download rows.
   void TraceLocalLayout();
+  void TraceTreeRows();
 
   QWidget *m_pMainWidget;
   CDevRecordSearchWidget *m_pDevRecordSearch = nullptr;

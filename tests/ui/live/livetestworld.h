@@ -13,11 +13,14 @@ namespace livetest {
 
 class World {
  public:
-  explicit World(const char *fixture = "tree_data.xml") {
+  // `fixture` is a file of tests/fixtures/<fixtureFolder>.
+  explicit World(const char *fixture = "tree_data.xml", const char *fixtureFolder = "ui/live") {
     const QString folder = m_dir.path() + QStringLiteral("/User/admin");
     QDir().mkpath(folder);
     const QString data = folder + QStringLiteral("/data.xml");
-    QFile::copy(QStringLiteral(ZORV_FIXTURE_DIR "/ui/live/") + QLatin1String(fixture), data);
+    QFile::copy(QStringLiteral(ZORV_FIXTURE_DIR "/%1/%2")
+                    .arg(QLatin1String(fixtureFolder), QLatin1String(fixture)),
+                data);
     QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner);
     CDataManager::destroyInstance();
     CDataManager *dm = CDataManager::instance();

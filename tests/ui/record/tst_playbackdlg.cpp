@@ -37,6 +37,7 @@
 #include "ctimerline.h"
 #include "ctimerslider.h"
 #include "handlefixture.h"
+#include "playbackreply.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
 #include "widgettestutil.h"
@@ -1224,12 +1225,8 @@ int TstPlaybackDlg::playFileIn(int pane, int channel) {
   m_dlg->Panegrid()->SetActiveWnd(pane);
   startInActivePane(false, channel);
   if (posted(BUS_PLAYBACK_START) != 1) return 0;
-  ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
-  ModuleMessage started = start;
-  started.kind = MESSAGE_REPLY;
-  started.result = 0;
-  m_dlg->OnPlaybackNotice(&start, &started);
-  QCoreApplication::processEvents();
+  const ModuleMessage start = m_host.of(BUS_PLAYBACK_START).last();
+  AnswerPosted(m_dlg.get(), start);
   return start.intAt(16);
 }
 
