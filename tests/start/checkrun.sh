@@ -244,8 +244,6 @@ start_client_and_login() {
   PIDS+=("$A")
   local wl
   wl=$(window_of "$A") || fail "no login dialog"
-  xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
-  sleep 0.3
-  xdotool key --clearmodifiers Return
+  press_in "$wl" Return || fail "the login dialog went before its Return"
   WM=$(main_window "$A" "$wl") || fail "no main window after the login"
 }

@@ -36,15 +36,6 @@ start_client_and_login
 shot() { import -window root "$1"; }
 source "$(dirname "$0")/panes.sh"
 lines() { grep -c -- "$1" "$LOG" || true; }
-# Prints the first visible window named $1 within 5 s; nothing otherwise.
-named_window() {
-  local w
-  for _ in $(seq 1 50); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-}
 # Buttons, fields and rows are clicked where the client traces them
 # (xwindows.sh): the main window changes its size with the page shown.
 open_tab tabpage_DevManage CDeviceManagePage
@@ -61,8 +52,8 @@ TICK=$(wait_item m_searchtableWidget '127\.0\.1\.1' 5 0) || fail "no search row 
 read -r x y _ h <<< "$TICK"
 xdotool mousemove $((x + 10)) $((y + h / 2)); sleep 0.2; xdotool click 1
 click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
-WD=$(named_window '^Add a device$')
-[ -n "$WD" ] || { shot "$OUT/devices-add-missing.png"; fail "no device dialog for the ticked row"; }
+WD=$(named_window "$A" '^Add a device$') ||
+  { shot "$OUT/devices-add-missing.png"; fail "no device dialog for the ticked row"; }
 sleep 0.5
 shot "$OUT/devices-add-found.png"
 click_widget 'DeviceInfoPage/(.*/)?m_passWord'
@@ -84,8 +75,8 @@ echo "ok: the LAN search lists 6 devices; nb-dvr added through the device dialog
 # a new address and no gateway (a LAN without a router).
 CELL=$(wait_item m_searchtableWidget '127\.0\.1\.3' 5 2) || fail "no search row for 127.0.1.3"
 click_box "$CELL" 1 2
-WN=$(named_window '^Network settings of the device$')
-[ -n "$WN" ] || { shot "$OUT/devices-network-missing.png"; fail "no network dialog for nb-nvr's row"; }
+WN=$(named_window "$A" '^Network settings of the device$') ||
+  { shot "$OUT/devices-network-missing.png"; fail "no network dialog for nb-nvr's row"; }
 # Field $1 of the network dialog emptied, then given text $2.
 set_field() {
   click_widget "CChangeDeviceNetWidget/(.*/)?$1"
@@ -178,9 +169,7 @@ done
 PIDS+=("$NEW")
 A=$NEW
 wl=$(window_of "$NEW") || fail "the new process shows no login dialog"
-xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
-sleep 0.3
-xdotool key --clearmodifiers Return
+press_in "$wl" Return || fail "the login dialog went before its Return"
 WM=$(main_window "$NEW" "$wl") || fail "no main window after the restart"
 open_tab tabpage_SystemManage CSystemManagePage
 # Read until the box shows checked, or give up after the deadline.
@@ -324,8 +313,8 @@ wait_item m_groupTree Root2 5 > /dev/null || fail "the group editor lost the roo
 wait_item m_groupTree Root2/Yard 1 > /dev/null && fail "Yard is still in the group editor"
 shot "$OUT/group-root-deleted.png"
 click_widget 'CDeviceAddPage/(.*/)?m_btnAdd'
-WD=$(named_window '^Add a device$')
-[ -n "$WD" ] || { shot "$OUT/no-add-dialog.png"; fail "no device dialog after the root was deleted"; }
+WD=$(named_window "$A" '^Add a device$') ||
+  { shot "$OUT/no-add-dialog.png"; fail "no device dialog after the root was deleted"; }
 # Field $1 of the device dialog emptied, then given text $2.
 device_field() {
   click_widget "DeviceInfoPage/(.*/)?$1"
@@ -402,7 +391,7 @@ listener() { awk -v n="$1" '$1 == "device" && $2 == n { print $4, $5; exit }' "$
 # open_add_dialog SHOT: the device dialog opened for an add by hand.
 open_add_dialog() {
   click_widget 'CDeviceAddPage/(.*/)?m_btnAdd'
-  [ -n "$(named_window '^Add a device$')" ] || { shot "$OUT/$1-no-dialog.png"; fail "no device dialog"; }
+  [ -n "$(named_window "$A" '^Add a device$')" ] || { shot "$OUT/$1-no-dialog.png"; fail "no device dialog"; }
 }
 # add_refused WHAT FIELD REASON SHOT: the filled dialog's add of WHAT refused
 # for REASON, its picture in SHOT.png; the dialog, still open with FIELD,
@@ -519,7 +508,7 @@ new_search
 [[ $ENDED == *"search ended: 11 rows, 11 managed" ]] || fail "before the edit: $ENDED"
 CELL=$(wait_item m_tableWidget nb-p2p 5 0) || fail "no row of nb-p2p in the device table"
 click_box "$CELL" 1 2
-[ -n "$(named_window '^Change a device$')" ] || { shot "$OUT/devices-edit-missing.png"; fail "no device dialog for nb-p2p"; }
+[ -n "$(named_window "$A" '^Change a device$')" ] || { shot "$OUT/devices-edit-missing.png"; fail "no device dialog for nb-p2p"; }
 device_field m_macAdd NBP2P00000099
 sleep 0.3
 shot "$OUT/devices-edit-cloud-id.png"
@@ -534,7 +523,7 @@ read -r x y _ h <<< "$TICK"
 xdotool mousemove $((x + 10)) $((y + h / 2)); sleep 0.2; xdotool click 1
 shot "$OUT/devices-edit-search.png"
 click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
-[ -n "$(named_window '^Add a device$')" ] || { shot "$OUT/devices-edit-add-missing.png"; fail "no device dialog for 127.0.1.4"; }
+[ -n "$(named_window "$A" '^Add a device$')" ] || { shot "$OUT/devices-edit-add-missing.png"; fail "no device dialog for 127.0.1.4"; }
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'Adress=\"127.0.1.4\"' '$T/User/admin/data.xml'" 10 ||
   { shot "$OUT/devices-edit-add-failed.png"; fail "127.0.1.4 was not added: $(grep 'found devices added' "$LOG" | tail -n 1)"; }
@@ -545,16 +534,6 @@ echo "ok: once nb-p2p's cloud id is edited, its old row is no longer managed and
 # device of the other cloud kind (P2P 3) is added by hand, then edited to
 # nb-p2p's cloud id (a P2P 1 device's): refused with nb-p2p named and the
 # dialog kept open; data.xml keeps both ids.
-# client_window TITLE: the id of the client's visible window titled TITLE
-# (a regular expression), within 5 s; nothing otherwise.
-client_window() {
-  local w
-  for _ in $(seq 1 50); do
-    w=$(xdotool search --all --onlyvisible --pid "$A" --name "$1" 2>/dev/null | tail -n 1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-}
 # choose_login_type KEYS MODE SHOT: the device dialog's login type chosen by
 # KEYS in its opened list; the dialog traces connect mode MODE.
 choose_login_type() {
@@ -573,7 +552,7 @@ dialog_closed() {
 before=$(lines "login type chosen: 2 Serial number$")
 CELL=$(wait_item m_tableWidget nb-nvr 5 0) || fail "no row of nb-nvr in the device table"
 click_box "$CELL" 1 2
-[ -n "$(client_window '^Change a device$')" ] || { shot "$OUT/devices-edit-serial-missing.png"; fail "no device dialog for nb-nvr"; }
+[ -n "$(named_window "$A" '^Change a device$')" ] || { shot "$OUT/devices-edit-serial-missing.png"; fail "no device dialog for nb-nvr"; }
 wait_until '[ "$(lines "login type chosen: 2 Serial number$")" -gt "$before" ]' 5 ||
   { shot "$OUT/devices-edit-serial-untold.png"; fail "nb-nvr's edit shows another login type: $(grep 'login type chosen' "$LOG" | tail -n 1)"; }
 sleep 0.3
@@ -597,12 +576,11 @@ click_box "$b"
 CELL=$(wait_item m_tableWidget 'p2p three' 5 0) ||
   { shot "$OUT/devices-p2p3-no-row.png"; fail "no row of p2p three in the device table"; }
 click_box "$CELL" 1 2
-WE=$(client_window '^Change a device$')
-[ -n "$WE" ] || { shot "$OUT/devices-edit-p2p3-missing.png"; fail "no device dialog for p2p three"; }
+WE=$(named_window "$A" '^Change a device$') || { shot "$OUT/devices-edit-p2p3-missing.png"; fail "no device dialog for p2p three"; }
 device_field m_macAdd "$P2P_NOW"
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 prompt_told "The device has not been saved: same cloud ID as nb-p2p\." devices-edit-refused
-[ "$(client_window '^Change a device$')" = "$WE" ] && wait_widget 'DeviceInfoPage/(.*/)?m_macAdd' 5 > /dev/null ||
+[ "$(named_window "$A" '^Change a device$')" = "$WE" ] && wait_widget 'DeviceInfoPage/(.*/)?m_macAdd' 5 > /dev/null ||
   { shot "$OUT/devices-edit-refused-closed.png"; fail "the device dialog closed with the refusal"; }
 shot "$OUT/devices-edit-refused-open.png"
 click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
@@ -634,12 +612,11 @@ echo "ok: port 6002 typed under the domain type is kept when the IP type is chos
 # store its first 63 letters.
 LONG=$(printf 'Gate%.0s' $(seq 1 16))
 group_action Root "Add group" group-long-name
-WG=$(client_window '^Group$')
-[ -n "$WG" ] || { shot "$OUT/group-long-name-no-dialog.png"; fail "no group name dialog"; }
+WG=$(named_window "$A" '^Group$') || { shot "$OUT/group-long-name-no-dialog.png"; fail "no group name dialog"; }
 xdotool type --delay 20 "$LONG"
 xdotool key Return
 prompt_told "The group name is too long: only its first 63 characters fit\." group-long-name-refused
-[ "$(client_window '^Group$')" = "$WG" ] ||
+[ "$(named_window "$A" '^Group$')" = "$WG" ] ||
   { shot "$OUT/group-long-name-closed.png"; fail "the group name dialog did not stay open: $(xdotool search --all --onlyvisible --pid "$A" --name '.' getwindowname %@ 2>/dev/null | tr '\n' '|')"; }
 shot "$OUT/group-long-name-kept.png"
 xdotool windowfocus "$WG" 2>/dev/null || true

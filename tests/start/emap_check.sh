@@ -56,14 +56,6 @@ lines() { grep -c -- "$1" "$LOG" || true; }
 # Clicks at a point of the screen.
 click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
-named_window() {
-  local w
-  for _ in $(seq 1 50); do
-    w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-}
 # The last place the editor traced for a control or picture: "X Y W H".
 place() { grep -- "^debug zorv.ui.emap: place $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'; }
 # The last centre the editor traced for a device-tree row ending in PATH: "X Y".
@@ -118,12 +110,10 @@ open_editor() {
 add_picture() {
   read -r AX AY AW AH < <(place newMapSource)
   click_at $((AX + AW / 2)) $((AY + AH / 2))
-  WA=$(named_window '^Add picture$')
-  [ -n "$WA" ] || { shot "$OUT/emap-add-missing.png"; fail "no add-picture dialog"; }
+  WA=$(named_window "$A" '^Add picture$') || { shot "$OUT/emap-add-missing.png"; fail "no add-picture dialog"; }
   sleep 0.5
   click "$WA" 421 22
-  WF=$(named_window '^Browse$')
-  [ -n "$WF" ] || { shot "$OUT/emap-browse-missing.png"; fail "no file dialog"; }
+  WF=$(named_window "$A" '^Browse$') || { shot "$OUT/emap-browse-missing.png"; fail "no file dialog"; }
   sleep 0.5
   xdotool type --delay 20 "$1"
   xdotool key --clearmodifiers Return
@@ -197,8 +187,7 @@ answer=$(control "alarm nb-dvr 1 4 on")
 case $answer in "OK sent "[1-9]*) ;; *) fail "the simulator did not send the alarm: $answer" ;; esac
 wait_for_line "$LOG" "Alarm accept" 15 ||
   { shot "$OUT/emap-no-alarm.png"; fail "the alarm of nb-dvr channel 2 did not reach the map"; }
-WE=$(named_window '^E-map$')
-[ -n "$WE" ] || { shot "$OUT/emap-window-missing.png"; fail "the alarm did not pop up the map window"; }
+WE=$(named_window "$A" '^E-map$') || { shot "$OUT/emap-window-missing.png"; fail "the alarm did not pop up the map window"; }
 sleep 1
 shot "$OUT/emap-window-alarm.png"
 # The blinking label's text is yellow or green, the others white.

@@ -7,7 +7,6 @@
 set -euo pipefail
 RUN=$1
 source "$(dirname "$0")/checkrun.sh"
-# main_window; this script keeps its own window_of (by name), defined below.
 source "$(dirname "$0")/xwindows.sh"
 check_init "$2"
 LOG=$T/zorv3.log
@@ -57,21 +56,7 @@ export QT_LOGGING_RULES="zorv.ui.main.info=true;zorv.start.debug=true"
 # A private port for the backup program and its link.
 export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 
-window_of() {  # first visible window of process $1 named $3 (any name when empty)
-  local pid=$1 secs=${2:-20} name=${3:-} w
-  for _ in $(seq 1 $((secs * 10))); do
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true); do
-      if [ -z "$name" ] || [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$name" ]; then
-        echo "$w"; return 0
-      fi
-    done
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
 wait_log() { wait_for_line "$LOG" "$1" "$2"; }  # a line matching $1 within $2 s
-key() { xdotool windowfocus --sync "$1" 2>/dev/null || true; sleep 0.3; xdotool key --clearmodifiers "$2"; }
 click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 geometry() {  # sets WX WY WW WH of window $1
@@ -87,8 +72,8 @@ login() {  # start a process with "$@", log in; sets P and WM
   : > "$LOG"
   (cd "$T" && exec "$EXE" "$@") 2>>"$LOG" >/dev/null &
   P=$!; PIDS+=("$P")
-  local w; w=$(window_of "$P" 20 "Zorv3 Check") || fail "no login dialog"
-  key "$w" Return
+  local w; w=$(window_of "$P" 60 '^Zorv3 Check$') || fail "no login dialog"
+  press_in "$w" Return || fail "the login dialog went before its Return"
   wait_log "engine started" 20 || fail "engine did not start"
   WM=$(main_window "$P" "$w") || fail "no main window"
   sleep 1
@@ -148,10 +133,10 @@ echo "ok: full screen hides the strip, y < 3 shows it"
 # 3. The version dialog from the logo.
 sleep 0.5
 click "$WM" 60 20
-WV=$(window_of "$P" 10 "Zorv3 version information") || fail "no version dialog"
+WV=$(new_window "$P" '^Zorv3 version information$' 10) || fail "no version dialog"
 sleep 0.5
 import -window root "$OUT/version.png"
-key "$WV" Escape
+answer_window "$WV" Escape
 echo "ok: version dialog"
 
 # 4. Log out: 773, one new "-Auto" process with its login dialog; the
@@ -159,15 +144,15 @@ echo "ok: version dialog"
 menu_key "$WM"
 sleep 0.5
 xdotool key Down Return
-WT=$(window_of "$P" 10 "Prompt") || fail "no log-out question"
-key "$WT" Return
+WT=$(new_window "$P" '^Prompt$' 10) || fail "no log-out question"
+answer_window "$WT" Return
 wait_exit "$P" 60
 [ "$RC" = $((773 % 256)) ] || fail "log-out ended with $RC"
 NEW=$(pgrep -f "^$EXE" || true)
 [ "$(echo "$NEW" | grep -c .)" = 1 ] || fail "expected one new process, got: $NEW"
 [ "$(tr '\0' ' ' < "/proc/$NEW/cmdline")" = "$EXE -Auto " ] || fail "restart arguments"
 PIDS+=("$NEW")
-window_of "$NEW" 20 "Zorv3 Check" > /dev/null || fail "the new process shows no login dialog"
+window_of "$NEW" 60 '^Zorv3 Check$' > /dev/null || fail "the new process shows no login dialog"
 grep -q "modules stopped" "$LOG" && grep -q "dispatch thread stopped" "$LOG" || fail "teardown incomplete"
 grep -q 'ScreenNumber="9"' "$T/User/admin/preview.xml" || fail "preview.xml: $(cat "$T/User/admin/preview.xml")"
 [ "$(grep -c '<Wnd ' "$T/User/admin/preview.xml")" = 3 ] || fail "preview.xml windows: $(cat "$T/User/admin/preview.xml")"
@@ -182,10 +167,10 @@ geometry "$WM"
 WT=
 for _ in 1 2 3; do
   click "$WM" $((WW - 17)) 16   # close button
-  WT=$(window_of "$P" 5 "Prompt") && break
+  WT=$(new_window "$P" '^Prompt$' 5) && break
 done
 [ -n "$WT" ] || fail "no shutdown question"
-key "$WT" Return
+answer_window "$WT" Return
 wait_exit "$P" 60
 [ "$RC" = 0 ] || fail "close ended with $RC"
 echo "ok: the next start brings the same windows back; close ends with 0"

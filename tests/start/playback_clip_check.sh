@@ -81,8 +81,7 @@ read -r ox oy < <(wait_where "open button" 10) || fail "no open button traced"
 # typed again while the dialog stays open.
 choose_file() {
   local fd X Y WIDTH HEIGHT SCREEN WINDOW
-  wait_until 'fd=$(xdotool search --all --onlyvisible --pid "$A" --name "^Select a record file$" 2>/dev/null | head -n 1); [ -n "$fd" ]' 10 ||
-    return 1
+  fd=$(named_window "$A" '^Select a record file$') || return 1
   eval "$(xdotool getwindowgeometry --shell "$fd")"
   click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 54))
   xdotool key ctrl+a
@@ -175,17 +174,6 @@ grep -q "clip saved: $DEVICE_CLIP" "$LOG" ||
 clip_decodes "$DEVICE_CLIP" "the device clip"
 echo "ok: the device clip ended by Stop holds $FRAMES frames ($(stat -c %s "$DEVICE_CLIP") bytes)"
 
-# A failure of the steps below keeps the screen and names the client's
-# windows in sight.
-fail_seen() {
-  local w names
-  shot "$OUT/failed.png" || true
-  names=$(for w in $(xdotool search --all --onlyvisible --pid "$A" --name '' 2>/dev/null || true); do
-    xdotool getwindowname "$w" 2>/dev/null || true
-  done | sort | uniq -c | awk '{c = $1; $1 = ""; printf " [%s]x%d", substr($0, 2), c}')
-  fail "$* (windows:${names:- none})"
-}
-
 # ---- 5. A device's clip goes on through a seek ------------------------------
 # Pane 0 plays from 08:30 again; the clip button, three pictures, then a
 # double click at 08:50 on the day line seeks (the device's session starts
@@ -202,33 +190,33 @@ shown_second() {
 starts=$(count_lines "time playback from")
 line_click $((8 * 3600 + 30 * 60))
 wait_until '[ "$(count_lines "time playback from")" -gt "$starts" ]' 10 ||
-  fail_seen "the double click started no second playback"
-wait_until '[ "$(field_of 0 1 "$(pane_line)")" = 2 ]' 10 || fail_seen "pane 0 does not play the device ($(pane_line))"
+  fail "the double click started no second playback"
+wait_until '[ "$(field_of 0 1 "$(pane_line)")" = 2 ]' 10 || fail "pane 0 does not play the device ($(pane_line))"
 from=$(pictures)
-wait_until '[ "$(pictures)" -gt $((from + 2)) ]' 20 || fail_seen "pane 0 shows no device pictures ($(pane_line))"
+wait_until '[ "$(pictures)" -gt $((from + 2)) ]' 20 || fail "pane 0 shows no device pictures ($(pane_line))"
 clips=$(count_lines "clip of window 0 started:")
 press_clip
-wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || fail_seen "no clip started before the seek"
+wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || fail "no clip started before the seek"
 SEEK_CLIP=$(clip_path started)
 from=$(field_of 0 4 "$(next_line)")
-wait_until '[ "$(pictures)" -ge $((from + 3)) ]' 20 || fail_seen "pane 0 stopped showing pictures during the clip"
+wait_until '[ "$(pictures)" -ge $((from + 3)) ]' 20 || fail "pane 0 stopped showing pictures during the clip"
 line_click $((8 * 3600 + 50 * 60))
-wait_for_line "$LOG" "seek to 08:5[0-9]:[0-9][0-9] from window 0" 5 || fail_seen "the double click did not seek: $(grep -E 'seek|playback' "$LOG" | tail -n 2)"
+wait_for_line "$LOG" "seek to 08:5[0-9]:[0-9][0-9] from window 0" 5 || fail "the double click did not seek: $(grep -E 'seek|playback' "$LOG" | tail -n 2)"
 wait_until '[ "$(shown_second)" -ge $((8 * 3600 + 50 * 60)) ]' 20 ||
-  fail_seen "pane 0 does not show the time sought ($(pane_line))"
+  fail "pane 0 does not show the time sought ($(pane_line))"
 after=$(pictures)
-wait_until '[ "$(pictures)" -ge $((after + 8)) ]' 30 || fail_seen "pane 0 stopped showing pictures after the seek ($(pane_line))"
+wait_until '[ "$(pictures)" -ge $((after + 8)) ]' 30 || fail "pane 0 stopped showing pictures after the seek ($(pane_line))"
 shot "$OUT/seek-clip-playing.png"
-grep -qE "clip (saved|caught no picture, removed): $SEEK_CLIP" "$LOG" && fail_seen "the seek ended the clip"
+grep -qE "clip (saved|caught no picture, removed): $SEEK_CLIP" "$LOG" && fail "the seek ended the clip"
 press_clip
 wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $SEEK_CLIP" "$LOG")" -ge 1 ]' 5 ||
-  fail_seen "the clip ended by its button was not judged"
-grep -q "clip saved: $SEEK_CLIP" "$LOG" || fail_seen "the clip across the seek was not kept"
+  fail "the clip ended by its button was not judged"
+grep -q "clip saved: $SEEK_CLIP" "$LOG" || fail "the clip across the seek was not kept"
 clip_decodes "$SEEK_CLIP" "the clip across the seek"
-[ "$FRAMES" -gt 8 ] || fail_seen "the clip across the seek holds $FRAMES frames, not the 8 shown after the seek and those before"
+[ "$FRAMES" -gt 8 ] || fail "the clip across the seek holds $FRAMES frames, not the 8 shown after the seek and those before"
 # Its last picture, four times as large, for the eye.
 ffmpeg -nostdin -v error -y -sseof -1 -i "$SEEK_CLIP" -frames:v 1 -vf scale=iw*4:ih*4 -update 1 \
-  "$OUT/seek-clip-last-picture.png" || fail_seen "no last picture taken from the clip across the seek"
+  "$OUT/seek-clip-last-picture.png" || fail "no last picture taken from the clip across the seek"
 echo "ok: the clip across the seek holds $FRAMES frames (8 shown after the seek)"
 
 # ---- 6. A clip ended by the device's drop is judged -------------------------
@@ -239,24 +227,24 @@ echo "ok: the clip across the seek holds $FRAMES frames (8 shown after the seek)
 ctl stall nb-archive 0 all on
 held=-1
 wait_until 'now=$(field_of 0 4 "$(next_line)"); [ "$now" = "$held" ] || { held=$now; false; }' 20 ||
-  fail_seen "pane 0 did not stop showing pictures with the stream held back ($(pane_line))"
+  fail "pane 0 did not stop showing pictures with the stream held back ($(pane_line))"
 clips=$(count_lines "clip of window 0 started:")
 press_clip
-wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || fail_seen "no clip started on the held stream"
+wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || fail "no clip started on the held stream"
 DROP_CLIP=$(clip_path started)
-[ -e "$DROP_CLIP" ] || fail_seen "the clip $DROP_CLIP was not created"
+[ -e "$DROP_CLIP" ] || fail "the clip $DROP_CLIP was not created"
 ctl drop nb-archive
 wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $DROP_CLIP" "$LOG")" -ge 1 ]' 40 ||
-  { fail_seen "the clip ended by the drop was not judged ($(pane_line))"; }
-grep -q "clip caught no picture, removed: $DROP_CLIP" "$LOG" || fail_seen "the empty clip was said to be kept"
-close_prompt || fail_seen "no prompt told of the clip ended by the drop"
+  fail "the clip ended by the drop was not judged ($(pane_line))"
+grep -q "clip caught no picture, removed: $DROP_CLIP" "$LOG" || fail "the empty clip was said to be kept"
+close_prompt || fail "no prompt told of the clip ended by the drop"
 cp "$T/prompt.png" "$OUT/drop-prompt.png"
 wait_until 'grep -q "prompt: The clip was not saved: it ended before a key picture reached it." "$LOG"' 5 ||
-  fail_seen "the prompt did not say why: $(grep 'prompt:' "$LOG" | tail -n 1)"
-[ ! -e "$DROP_CLIP" ] || fail_seen "the empty clip $DROP_CLIP was left behind"
+  fail "the prompt did not say why: $(grep 'prompt:' "$LOG" | tail -n 1)"
+[ ! -e "$DROP_CLIP" ] || fail "the empty clip $DROP_CLIP was left behind"
 CLIP_DIR=$(dirname "$DROP_CLIP")
 empty=$(find "$CLIP_DIR" -maxdepth 1 -type f -size 0 | head -n 3)
-[ -z "$empty" ] || fail_seen "empty clips stay in $CLIP_DIR: $empty"
+[ -z "$empty" ] || fail "empty clips stay in $CLIP_DIR: $empty"
 ctl stall nb-archive 0 all off
 shot "$OUT/drop-judged.png"
 echo "ok: the clip ended by the drop was removed and told"

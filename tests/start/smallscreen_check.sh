@@ -17,17 +17,6 @@ LOG=$T/client.err  # the layout traces (xwindows.sh) are read from it
 read -r SW SH < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
 [ "$SW $SH" = "1024 768" ] || fail "the screen is ${SW}x$SH, not 1024x768"
 
-# Every failure from here keeps a picture and names the client's windows.
-fail_seen() {
-  import -window root "$OUT/failed.png" 2>/dev/null || true
-  local w seen=
-  for w in $(xdotool search --all --onlyvisible --pid "$A" 2>/dev/null || true); do
-    seen+=" $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(xdotool getwindowgeometry "$w" 2>/dev/null |
-      awk '/Position/{p=$2} /Geometry/{g=$2} END{print p, g}');"
-  done
-  fail "$* (picture $OUT/failed.png; the client's windows:${seen:- none})"
-}
-
 # The main window's place: sets WX WY WW WH.
 geometry() {
   local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -47,20 +36,20 @@ placed_at() { geometry; [ "$WX $WY $WW $WH" = "$1" ]; }
 box_inside() {
   local x y w h
   read -r x y w h <<< "$2"
-  [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || fail_seen "$1 has no size: $2"
+  [ "$w" -gt 0 ] && [ "$h" -gt 0 ] || fail "$1 has no size: $2"
   [ "$x" -ge "$WX" ] && [ "$y" -ge "$WY" ] && [ $((x + w)) -le $((WX + WW)) ] &&
-    [ $((y + h)) -le $((WY + WH)) ] || fail_seen "$1 at $2 leaves the main window $WX $WY ${WW}x$WH"
-  [ $((x + w)) -le "$SW" ] && [ $((y + h)) -le "$SH" ] || fail_seen "$1 at $2 leaves the screen"
+    [ $((y + h)) -le $((WY + WH)) ] || fail "$1 at $2 leaves the main window $WX $WY ${WW}x$WH"
+  [ $((x + w)) -le "$SW" ] && [ $((y + h)) -le "$SH" ] || fail "$1 at $2 leaves the screen"
 }
 # left_of NAME1 BOX1 NAME2 BOX2: box 1 ends at or before box 2 begins.
 left_of() {
   local x1 w1 x2
   read -r x1 _ w1 _ <<< "$2"
   read -r x2 _ _ _ <<< "$4"
-  [ $((x1 + w1)) -le "$x2" ] || fail_seen "$1 ($2) overlaps $3 ($4)"
+  [ $((x1 + w1)) -le "$x2" ] || fail "$1 ($2) overlaps $3 ($4)"
 }
 # The traced box of widget PATH in the main window, waiting for it.
-box_of() { wait_widget "CMainWidget/(.*/)?$1" 10 || fail_seen "no $1 in the main window"; }
+box_of() { wait_widget "CMainWidget/(.*/)?$1" 10 || fail "no $1 in the main window"; }
 
 copy_run_tree "$RUN" User
 CHECK_LOG_RULES="zorv.ui.main.info=true"
@@ -86,11 +75,11 @@ find_main() {
   done
   [ -n "$WM" ]
 }
-wait_until find_main 20 || fail_seen "no main window"
+wait_until find_main 20 || fail "no main window"
 
 # 1. The window opens inside the screen.
-wait_until on_screen 20 || fail_seen "the main window opened at $WX,$WY ${WW}x$WH on a ${SW}x$SH screen"
-wait_widget "CDisplayWidget" 20 > /dev/null || fail_seen "the live page is not shown"
+wait_until on_screen 20 || fail "the main window opened at $WX,$WY ${WW}x$WH on a ${SW}x$SH screen"
+wait_widget "CDisplayWidget" 20 > /dev/null || fail "the live page is not shown"
 OPENED="$WX $WY $WW $WH"
 import -window root "$OUT/opened.png"
 echo "ok: the main window opened at $WX,$WY ${WW}x$WH"
@@ -122,31 +111,31 @@ left_of "the last tab" "$LAST_TAB" "full screen" "$FULL"
 # past its right or bottom edge.
 OUTSIDE=$(awk -v r=$((WX + WW)) -v b=$((WY + WH)) '$3 == "widget" && $4 ~ /^CMainWidget(\/|$)/ &&
   $7 > 0 && $8 > 0 && ($5 + $7 > r || $6 + $8 > b) {print $4, $5, $6, $7, $8}' "$T/layout.txt")
-[ -z "$OUTSIDE" ] || fail_seen "past the window's edges: $OUTSIDE"
+[ -z "$OUTSIDE" ] || fail "past the window's edges: $OUTSIDE"
 SHOWN=$(grep -c ' widget CMainWidget' "$T/layout.txt" || true)
-[ "$SHOWN" -gt 20 ] || fail_seen "only $SHOWN widgets of the main window traced"
+[ "$SHOWN" -gt 20 ] || fail "only $SHOWN widgets of the main window traced"
 echo "ok: the title strip, the tabs, full screen and the processor gauge lie on the screen, apart;" \
   "none of the window's $SHOWN widgets ends past its edges"
 
 # 3. Full screen covers the screen; leaving it brings the window back.
 click_box "$FULL"
-wait_until 'placed_at "0 0 $SW $SH"' 10 || fail_seen "full screen at $WX,$WY ${WW}x$WH"
+wait_until 'placed_at "0 0 $SW $SH"' 10 || fail "full screen at $WX,$WY ${WW}x$WH"
 xdotool mousemove $((SW / 2)) 1; sleep 0.2; xdotool mousemove $((SW / 2)) 2
 strip_shown() { layout_trace; FULL_ON=$(widget_box "CMainWidget/(.*/)?m_btnFullScreen"); [ -n "$FULL_ON" ]; }
-wait_until strip_shown 10 || fail_seen "the pointer at the top did not show the title strip"
+wait_until strip_shown 10 || fail "the pointer at the top did not show the title strip"
 box_inside "full screen (exit)" "$FULL_ON"
 import -window root "$OUT/fullscreen-strip.png"
 click_box "$FULL_ON"
-wait_until 'placed_at "$OPENED"' 10 || fail_seen "after full screen at $WX,$WY ${WW}x$WH, not $OPENED"
+wait_until 'placed_at "$OPENED"' 10 || fail "after full screen at $WX,$WY ${WW}x$WH, not $OPENED"
 echo "ok: full screen and back to $OPENED"
 
 # 4. Maximise fills the screen; the second click restores the window.
 click_box "$MAX"
-wait_until 'placed_at "0 0 $SW $SH"' 10 || fail_seen "maximised at $WX,$WY ${WW}x$WH"
+wait_until 'placed_at "0 0 $SW $SH"' 10 || fail "maximised at $WX,$WY ${WW}x$WH"
 MAX_ON=$(box_of maxBtn)
 box_inside "maximise (restore)" "$MAX_ON"
 click_box "$MAX_ON"
-wait_until 'placed_at "$OPENED"' 10 || fail_seen "restored at $WX,$WY ${WW}x$WH, not $OPENED"
+wait_until 'placed_at "$OPENED"' 10 || fail "restored at $WX,$WY ${WW}x$WH, not $OPENED"
 echo "ok: maximise and back to $OPENED"
 
 # 5. Every page keeps the window where it was.
@@ -155,9 +144,9 @@ for tab in tabpage_PersonnelManage tabpage_DevManage tabpage_BusinessManage \
   tabpage_SystemManage tabpage_Monitor; do
   before=$(pages_shown)
   click_box "$(box_of "$tab")"
-  wait_until '[ "$(pages_shown)" -gt "$before" ]' 10 || fail_seen "the $tab tab showed no page"
+  wait_until '[ "$(pages_shown)" -gt "$before" ]' 10 || fail "the $tab tab showed no page"
   layout_trace  # the page is laid out once the client answers
-  wait_until 'placed_at "$OPENED"' 5 || fail_seen "the $tab tab moved the window to $WX,$WY ${WW}x$WH"
+  wait_until 'placed_at "$OPENED"' 5 || fail "the $tab tab moved the window to $WX,$WY ${WW}x$WH"
   import -window root "$OUT/page-$tab.png"
 done
 echo "ok: every page keeps the window at $OPENED"
@@ -165,14 +154,14 @@ echo "ok: every page keeps the window at $OPENED"
 # 6. The close button where the window draws it asks the shutdown question.
 import -window root "$OUT/before-close.png"
 click_box "$(box_of closeBtn)"
-WT=$(named_window "$A" '^Prompt$' 10) || fail_seen "the close button asked nothing"
+WT=$(new_window "$A" '^Prompt$' 10) || fail "the close button asked nothing"
 import -window root "$OUT/close-question.png"
-OK=$(wait_widget m_OKBtn 10) || fail_seen "the shutdown question has no OK"
+OK=$(wait_widget m_OKBtn 10) || fail "the shutdown question has no OK"
 # Its OK, within the question's window found above.
 read -r ox oy _ _ <<< "$OK"
 eval "$(xdotool getwindowgeometry --shell "$WT" | sed 's/^/Q/')"
 [ "$ox" -ge "$QX" ] && [ "$ox" -lt $((QX + QWIDTH)) ] && [ "$oy" -ge "$QY" ] &&
-  [ "$oy" -lt $((QY + QHEIGHT)) ] || fail_seen "the OK at $OK lies outside the question $WT"
+  [ "$oy" -lt $((QY + QHEIGHT)) ] || fail "the OK at $OK lies outside the question $WT"
 click_box "$OK"
 wait_exit "$A" 60
 [ "$RC" = 0 ] || fail "the close ended with $RC"

@@ -37,24 +37,6 @@ unset QT_LOGGING_RULES
 # A private port for the backup program the main window starts.
 export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 
-press() {  # press KEY in window W
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-  sleep 0.3
-  xdotool key --clearmodifiers "$2"
-}
-
-# Prints the id of process $1's "Prompt" box, waiting up to 30 s (empty
-# when none shows).
-prompt_of() {
-  local w=
-  for _ in $(seq 1 300); do
-    w=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  echo "$w"
-}
-
 # Fails unless stdout file $1 is empty and stderr file $2 holds only
 # warnings and errors of the message handler.
 quiet_console() {
@@ -100,7 +82,7 @@ echo "ok: login dialog shown"
 WB=$(window_of "$B") || fail "second start showed nothing"
 [ "$(xdotool getwindowname "$WB")" = "Prompt" ] || fail "prompt title: $(xdotool getwindowname "$WB")"
 import -window root "$OUT/second-start.png"
-press "$WB" Return
+answer_window "$WB" Return
 wait_exit "$B" 5
 [ "$RC" = 0 ] || fail "second start ended with $RC"
 echo "ok: second start refused with the prompt, exit 0"
@@ -109,7 +91,7 @@ echo "ok: second start refused with the prompt, exit 0"
 "$EXE" -auto & C=$!; PIDS+=("$C")
 WC=$(window_of "$C") || fail "-auto showed nothing"
 [ "$(xdotool getwindowname "$WC")" = "Prompt" ] || fail "-auto was not refused"
-press "$WC" Return
+answer_window "$WC" Return
 wait_exit "$C" 5
 [ "$RC" = 0 ] || fail "-auto ended with $RC"
 "$EXE" -Auto & D=$!; PIDS+=("$D")
@@ -119,7 +101,7 @@ kill -9 "$D"; wait "$D" 2>/dev/null || true
 echo "ok: -Auto reaches its login dialog, -auto is refused"
 
 # 4. Log in, log out: the loop ends with 773 and one "-Auto" process starts.
-press "$WA" Return
+press_in "$WA" Return || fail "the login dialog went before its Return"
 WM=$(main_window "$A" "$WA") || fail "no main window"
 import -window root "$OUT/main.png"
 LOOSE=$(find "$T/User" \( -perm /077 \) -print | head -n 5)
@@ -136,9 +118,8 @@ sleep 0.2
 xdotool click 1
 sleep 0.5
 xdotool key Down Return
-WQ=$(prompt_of "$A")
-[ -n "$WQ" ] || { import -window root "$OUT/logout-failed.png"; fail "no log-out question"; }
-press "$WQ" Return
+WQ=$(new_window "$A" '^Prompt$' 30) || { import -window root "$OUT/logout-failed.png"; fail "no log-out question"; }
+answer_window "$WQ" Return
 wait_exit "$A" 60
 [ "$RC" != timeout ] || import -window root "$OUT/logout-timeout.png"
 # A process status keeps 8 bits: 773 reads as 773 % 256.
@@ -184,11 +165,10 @@ echo "ok: debug traces shown on request"
 printf '<NetSDK><Total Number="1"><NetSDKName path="Net' > "$T/bin/SDK/SDKInfo.xml"
 (cd "$T" && exec "$EXE" -Auto) & G=$!; PIDS+=("$G")
 WG=$(window_of "$G") || fail "start over a damaged catalogue shows nothing"
-press "$WG" Return
-WP=$(prompt_of "$G")
-[ -n "$WP" ] || { import -window root "$OUT/damaged-sdk-failed.png"; fail "a damaged catalogue was not reported"; }
+press_in "$WG" Return || fail "the login dialog went before its Return"
+WP=$(new_window "$G" '^Prompt$' 30) || { import -window root "$OUT/damaged-sdk-failed.png"; fail "a damaged catalogue was not reported"; }
 import -window root "$OUT/damaged-sdk.png"
-press "$WP" Return
+answer_window "$WP" Return
 main_window "$G" > /dev/null || fail "no main window after a damaged catalogue"
 import -window root "$OUT/damaged-sdk-main.png"
 [ -s "$T/bin/SDK/SDKInfo.xml.bad" ] || fail "the damaged catalogue was not kept aside"
@@ -203,10 +183,9 @@ cp "$T/User/admin/Config.ini" "$T/damaged.ini"
 WH=$(window_of "$H") || fail "start over a damaged Config.ini shows nothing"
 # The notice rises under the pointer and stays while the main window is found.
 hold_notices
-press "$WH" Return
+press_in "$WH" Return || fail "the login dialog went before its Return"
 main_window "$H" > /dev/null || fail "no main window after a damaged Config.ini"
-WT=$(prompt_of "$H")
-[ -n "$WT" ] || { import -window root "$OUT/damaged-settings-failed.png"; fail "a damaged Config.ini was not reported"; }
+WT=$(new_window "$H" '^Prompt$' 30) || { import -window root "$OUT/damaged-settings-failed.png"; fail "a damaged Config.ini was not reported"; }
 wait_until "notice_risen $WT" 15 || fail "the notice did not rise into place"
 import -window root "$OUT/damaged-settings.png"
 cmp -s "$T/damaged.ini" "$T/User/admin/Config.ini.bad" || fail "the damaged Config.ini was not kept aside as it was"
@@ -223,8 +202,7 @@ ENTRY=$(autostart_folder)/ZorvClient.desktop
 mkdir -p "$(dirname "$ENTRY")"
 printf '[Desktop Entry]\nType=Application\nName=ZorvClient\nExec="%s"\n' "$EXE" > "$ENTRY"
 start_traced_as_admin "$T/global.err" "a damaged global Config.ini"
-WN=$(prompt_of "$A")
-[ -n "$WN" ] || { import -window root "$OUT/damaged-global-failed.png"; fail "a damaged global Config.ini was not reported"; }
+WN=$(new_window "$A" '^Prompt$' 30) || { import -window root "$OUT/damaged-global-failed.png"; fail "a damaged global Config.ini was not reported"; }
 wait_until "notice_risen $WN" 15 || fail "the notice did not rise into place"
 # The pointer on the notice keeps it up while it is read.
 eval "$(xdotool getwindowgeometry --shell "$WN")"
@@ -285,8 +263,7 @@ rm -f "$T/User/Config.ini.bad"
 # "Keyed-2026" enciphered under that key.
 sed -i 's/UserPassword="[0-9A-F]*"/UserPassword="5832ED5ABF862466588D3775F6F34EBF"/' "$T/User/admin/userinfo.xml"
 start_traced_as_admin "$T/keyed.err" "a global Config.ini with its own key and a slip" Keyed-2026 keyed-login
-WN=$(prompt_of "$A")
-[ -n "$WN" ] || { import -window root "$OUT/keyed-failed.png"; fail "the file with a slip was not reported"; }
+WN=$(new_window "$A" '^Prompt$' 30) || { import -window root "$OUT/keyed-failed.png"; fail "the file with a slip was not reported"; }
 wait_until "notice_risen $WN" 15 || fail "the notice did not rise into place"
 import -window root "$OUT/keyed-main.png"
 cmp -s "$T/keyed-global.ini" "$T/User/Config.ini.bad" || fail "the file with a slip was not kept aside as it was"

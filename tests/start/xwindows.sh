@@ -1,32 +1,28 @@
 # Shared by the real-process checks (sourced).
-# Prints the id of the first visible window of process $1, waiting up to $2 s.
+# window_of PID [SECONDS [NAME]]: prints the id of the first visible window
+# of process PID, named like NAME (a pattern) when given, waiting up to
+# SECONDS (60); fails when none shows in that time or the process has ended.
+# Both must hold: without --all, xdotool takes a window that meets either.
 window_of() {
-  local pid=$1 secs=${2:-60} w
-  for _ in $(seq 1 $((secs * 10))); do
-    w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1 || true)
+  local pid=$1 deadline=$((SECONDS + ${2:-60})) w
+  local named=()
+  [ -z "${3:-}" ] || named=(--name "$3")
+  while :; do
+    w=$(xdotool search --all --onlyvisible --pid "$pid" "${named[@]}" 2>/dev/null | head -n 1 || true)
     [ -n "$w" ] && { echo "$w"; return 0; }
-    kill -0 "$pid" 2>/dev/null || return 1
+    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
-  return 1
 }
 
-# Prints the id of process $1's first visible window named like $2 (a
-# pattern), waiting up to $3 s. Both must hold: without --all, xdotool takes
-# a window that meets either.
-named_window() {
-  local pid=$1 name=$2 deadline=$((SECONDS + ${3:-10})) w
-  while :; do
-    w=$(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null | head -n 1 || true)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    [ "$SECONDS" -ge "$deadline" ] && return 1
-    sleep 0.2
-  done
-}
+# named_window PID NAME [SECONDS]: window_of for a name, waiting up to
+# SECONDS (10).
+named_window() { window_of "$1" "${3:-10}" "$2"; }
 
-# The windows the check answered (answer_window), as " ID ID ... ". A box
-# answered may still show for a moment, and the next box often bears its
-# title: a check never takes it for the next one.
+# The windows the check answered (answer_window), as " PID:ID PID:ID ... ".
+# A box answered may still show for a moment, and the next box often bears
+# its title: a check never takes it for the next one. The id goes with its
+# process: the server hands the ids of a process that ended to the next.
 ANSWERED_WINDOWS=" "
 
 # new_window PID NAME [SECONDS]: prints the id of a visible window of
@@ -37,7 +33,7 @@ new_window() {
   local pid=$1 name=$2 deadline=$((SECONDS + ${3:-10})) w
   while :; do
     for w in $(xdotool search --all --onlyvisible --pid "$pid" --name "$name" 2>/dev/null || true); do
-      case $ANSWERED_WINDOWS in *" $w "*) ;; *) echo "$w"; return 0 ;; esac
+      case $ANSWERED_WINDOWS in *" $pid:$w "*) ;; *) echo "$w"; return 0 ;; esac
     done
     [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.2
@@ -50,7 +46,7 @@ window_shown() {
 }
 
 # answered WINDOW: notes that the check has answered WINDOW.
-answered() { ANSWERED_WINDOWS+="$1 "; }
+answered() { ANSWERED_WINDOWS+="$(xdotool getwindowpid "$1" 2>/dev/null || echo 0):$1 "; }
 
 # gone WINDOW WHAT: waits up to 20 s for WINDOW, which the check answered
 # with WHAT, to go; fails the check when it stays.
@@ -59,17 +55,22 @@ gone() {
     fail "window $1 ('$(xdotool getwindowname "$1" 2>/dev/null || true)') still shows after $2"
 }
 
-# press_in WINDOW KEY...: presses KEYs in WINDOW; fails when the window
-# went before they reached it.
+# press_in WINDOW KEY...: presses KEYs in WINDOW; fails, pressing nothing,
+# when the window has gone (closed or hidden).
 press_in() {
-  local w=$1
+  local w=$1 focused=
   shift
   timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w" 2>/dev/null || true
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ] && focused=yes
+  # Looked at after the focus, just before the keys: a hidden window still
+  # takes keys sent to it, and keys pressed on the keyboard would reach the
+  # window that has the focus now.
+  window_shown "$w" || return 1
   # Pressed on the keyboard while the window holds the focus, so the release
   # goes the same way as the press. "key --window" would send the release
   # as an event once the press moved the focus (a box it closed or opened),
   # and the key would stay down in the server for the windows after it.
-  if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$w" ]; then
+  if [ -n "$focused" ]; then
     xdotool key --clearmodifiers "$@"
   else
     # Not focused (a busy window manager): the keys are sent to the window

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The box finder of the real-client checks, on a display of its own with
-# stand-in windows (xmessage, given a process id and a title): it takes only
-# a window of the process with the title asked, never one the check answered
-# before even while that one still shows, and answers the box it found, not
-# the window that has the focus. A failing check pictures the screen and
-# names the windows shown.
+# The window finders of the real-client checks, on a display of its own with
+# stand-in windows (xmessage, given a process id and a title): they take
+# only a window of the process with the title asked, the box finder never
+# one the check answered before even while that one still shows (but the
+# same id shown by a later process), and the box it found is answered, not
+# the window that has the focus. Keys are pressed only in a window still
+# shown. A failing check pictures the screen and names the windows shown.
 # Usage: xwindows_selftest.sh (under xvfb-run).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -51,6 +52,10 @@ fi
 window_shown "$PLAY" || bad "the client's playback window was answered as a box"
 window_shown "$OTHER" || bad "another program's box was answered as the client's"
 w=$(new_window "$A" '^Prompt$' 1) && bad "the finder took window $w for the client's box"
+w=$(window_of "$A" 1 '^Prompt$') && bad "window_of took window $w for the client's 'Prompt'"
+w=$(named_window "$A" '^Prompt$' 1) && bad "named_window took window $w for the client's 'Prompt'"
+[ "$(window_of "$A" 1 '^Playback$')" = "$PLAY" ] || bad "window_of did not find the client's 'Playback'"
+[ "$(window_of "$A" 1)" = "$PLAY" ] || bad "window_of without a name did not find the client's window"
 
 # 2. A box answered but still shown is never taken for the next one; the
 # next one, shown later, is found and answered, even with the focus on the
@@ -65,12 +70,47 @@ window_shown "$SECOND" && bad "the new box still shows"
 window_shown "$FIRST" || bad "the box answered before was answered again"
 window_shown "$PLAY" || bad "the playback window took the answer"
 
+# The same id shown by a process started later is a box of its own.
+sleep 600 &
+LATER=$!
+STANDS+=("$LATER")
+xprop -id "$FIRST" -f _NET_WM_PID 32c -set _NET_WM_PID "$LATER"
+w=$(new_window "$LATER" '^Prompt$' 1) || bad "a later process's box bearing an id answered before was not found"
+[ "${w:-}" = "$FIRST" ] || bad "the later process's box was taken as ${w:-none}, not $FIRST"
+
 # 3. A box that stays after its answer fails the check, naming the windows.
 STAY=$(stand Prompt "$A")
 if (gone "$STAY" Return) > "$W/gone.out" 2>&1; then bad "a box that stayed was taken as gone"; fi
 grep -q "still shows after Return" "$W/gone.out" || bad "no reason given: $(cat "$W/gone.out")"
 
-# 4. A failing check keeps a picture of the screen and names the windows.
+# 4. Keys reach a window shown, with the focus or without it; a window
+# closed, hidden, or gone between the focus and the keys takes none, and
+# the press fails.
+SHOWN=$(stand Shown "$A")
+press_in "$SHOWN" Return || bad "the keys were not pressed in a window shown"
+wait_until "! window_shown $SHOWN" 10 || bad "the Return pressed did not close the window shown"
+CLOSED=$(stand Closed "$A")
+xdotool windowkill "$CLOSED"
+wait_until "! xwininfo -id $CLOSED > /dev/null 2>&1" 10 || bad "the closed window stayed"
+press_in "$CLOSED" Return && bad "the keys were taken as pressed in a closed window"
+HIDDEN=$(stand Hidden "$A")
+xdotool windowunmap --sync "$HIDDEN"
+# The client's other window has the focus, as when its box hid itself.
+xdotool windowfocus --sync "$PLAY"
+press_in "$HIDDEN" Return && bad "the keys were taken as pressed in a hidden window"
+GOES=$(stand Goes "$A")
+if (
+  # The window goes as soon as its focus was read.
+  xdotool() {
+    local rc=0
+    command xdotool "$@" || rc=$?
+    [ "$1" != getwindowfocus ] || command xdotool windowunmap --sync "$GOES"
+    return "$rc"
+  }
+  press_in "$GOES" Return
+); then bad "the keys were taken as pressed in a window gone after it took the focus"; fi
+
+# 5. A failing check keeps a picture of the screen and names the windows.
 (
   source "$HERE/checkrun.sh"
   FAIL_LOGS=()
