@@ -108,8 +108,10 @@ for tab in tabpage_Monitor tabpage_PlayBack tabpage_PersonnelManage tabpage_DevM
 done
 left_of "the last tab" "$LAST_TAB" "full screen" "$FULL"
 # Nothing the window shows (the pane toolbar's page arrows included) ends
-# past its right or bottom edge.
+# past its right or bottom edge. The notice ticker's text runs through its
+# strip and is cut by it on purpose: the strip itself is held to the rule.
 OUTSIDE=$(awk -v r=$((WX + WW)) -v b=$((WY + WH)) '$3 == "widget" && $4 ~ /^CMainWidget(\/|$)/ &&
+  $4 !~ /\/m_alarmNoticeBar\/QLabel$/ &&
   $7 > 0 && $8 > 0 && ($5 + $7 > r || $6 + $8 > b) {print $4, $5, $6, $7, $8}' "$T/layout.txt")
 [ -z "$OUTSIDE" ] || fail "past the window's edges: $OUTSIDE"
 SHOWN=$(grep -c ' widget CMainWidget' "$T/layout.txt" || true)
