@@ -606,6 +606,29 @@ wait_until "grep -q 'bIp=\"0\" MAC=\"\" DevName=\"port kept\" Adress=\"127.0.1.7
 dialog_closed m_devPort
 echo "ok: port 6002 typed under the domain type is kept when the IP type is chosen, and stored"
 
+# ---- 12b. A model's port back after a cloud login type -----------------------
+# Hcbridge chosen (its port 8000), then "P2P 3" and "IP address" again: the
+# port field reads 8000 once more, and the device is stored with it.
+open_add_dialog devices-model-port
+before=$(lines "model chosen: 4 Hcbridge$")
+click_widget 'DeviceInfoPage/(.*/)?m_cmbDevModel'
+xdotool key --clearmodifiers Home Down Return
+wait_until '[ "$(lines "model chosen: 4 Hcbridge$")" -gt "$before" ]' 5 ||
+  { shot "$OUT/devices-model-port-no-model.png"; fail "Hcbridge was not chosen"; }
+choose_login_type End 5 devices-model-port
+choose_login_type Home 0 devices-model-port
+device_field m_devName "hc back"
+device_field m_devIp 127.0.1.80
+sleep 0.3
+shot "$OUT/devices-model-port.png"
+click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+wait_until "grep -q 'DevName=\"hc back\" Adress=\"127.0.1.80\" Port=\"8000\"' '$T/User/admin/data.xml'" 8 ||
+  { shot "$OUT/devices-model-port-failed.png"; fail "Hcbridge's port was not stored after P2P 3 and IP: $(grep -o 'DevName="hc back"[^>]*' "$T/User/admin/data.xml"; layout_trace; grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+grep 'DevName="hc back"' "$T/User/admin/data.xml" | grep -q 'DevFac="4"' ||
+  fail "the device was not stored as Hcbridge: $(grep 'DevName="hc back"' "$T/User/admin/data.xml")"
+dialog_closed m_devPort
+echo "ok: Hcbridge's port 8000 comes back with IP after P2P 3, and is stored"
+
 # ---- 13. A refused group name stays in its dialog, as typed -----------------
 # A name of 64 letters (one more than fits) is refused with what fits; the
 # same dialog stays open with the name as typed: one BackSpace and Return

@@ -19,6 +19,10 @@
 #   list, has the size and the list height of its first opening;
 # - after a restart of the client the dialog lists the points the camera
 #   holds;
+# - opened on hc-hvr's cruise 1/21/1, 2/22/2, 3/23/3, the dialog's inputs
+#   show the highlighted point (Add at once adds it again); each Delete
+#   takes the highlighted point, and on the emptied list Delete sends
+#   nothing and the inputs start again;
 # - with hc-hvr away, the set-up opened on it tells that the cruises could
 #   not be read, and still lists the points read before; a point added then
 #   is told, once, as not made because the device is not online, and the
@@ -227,6 +231,41 @@ changed_elsewhere() {
   close_setup
 }
 
+# highlighted_point NAME WINDOW: the set-up of camera NAME (in window
+# WINDOW) opened on its cruise 1/21/1, 2/22/2, 3/23/3 highlights the last
+# row and shows it in its inputs: Add, pressed at once, adds 3/23/3 again.
+# Each Delete takes the highlighted point, the one the inputs show; once
+# the last is gone the inputs start again and Delete, greyed, sends
+# nothing: no prompt, and Add then adds 1/1/1. The camera is left holding
+# 1/40/6.
+highlighted_point() {
+  local cam=$1 want=
+  open_setup "$2"
+  click_widget "$DIALOG/.*m_btnClear"
+  expect_points "$cam" "" "$cam: cruise 1 cleared"
+  add_points "$cam" 1/21/1 2/22/2 3/23/3
+  close_setup
+  open_setup "$2"
+  expect_points "$cam" "$want" "$cam: opened on three points"
+  shot "$OUT/$cam-opened-on-three.png"
+  click_widget "$DIALOG/.*m_btnAddPoint_2"
+  expect_points "$cam" "$want,3/23/3" "$cam: Add at once adds the highlighted point, which the inputs show"
+  for left in 1/21/1,2/22/2,3/23/3 1/21/1,2/22/2 1/21/1 ""; do
+    click_widget "$DIALOG/.*m_btnDelPoint_2"
+    expect_points "$cam" "$left" "$cam: Delete takes the highlighted point"
+  done
+  shot "$OUT/$cam-all-deleted.png"
+  click_widget "$DIALOG/.*m_btnDelPoint_2"
+  click_widget "$DIALOG/.*m_btnAddPoint_2"
+  expect_points "$cam" 1/1/1 "$cam: Delete on the empty list sent nothing; Add gives the first values"
+  [ -z "$(widget_box m_Tips)" ] || fail "Delete on the empty list was told: $(widget_box m_Tips)"
+  click_widget "$DIALOG/.*m_btnClear"
+  expect_points "$cam" "" "$cam: cruise 1 cleared again"
+  want=
+  add_points "$cam" 1/40/6
+  close_setup
+}
+
 # check_again NAME WINDOW EXPECT POINTS: after a restart, the set-up of
 # camera NAME, shown in window WINDOW, opens and EXPECT (expect_points or
 # expect_unlisted_points) finds the POINTS the camera kept.
@@ -321,6 +360,7 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr online\$" 20 || fail "hc-hvr not online again"
 open_channel_one hc-hvr "$HC" 4 0
 check_again hc-hvr 0 expect_points 1/40/6
+highlighted_point hc-hvr 0
 wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb-ipc not online again"
 activate_window 1
 open_channel_one mb-ipc "$MB" 5 1

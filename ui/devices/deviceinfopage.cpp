@@ -245,6 +245,7 @@ void DeviceInfoPage::slot_onCmbDevModel(int index) {
   if (index < 0) return;
   const int fac = int(m_cmbDevModel->itemData(index).toLongLong());
   const ModelDefaults d = DefaultsForModel(fac, CAppContext::instance()->oemType());
+  qCInfo(lcDevicePage).noquote() << "model chosen:" << fac << m_cmbDevModel->itemText(index);
   m_cmbDevType->setEnabled(true);
   if (d.selectIpc) SelectDevType(DEVICE_KIND_IPC);
   if (d.lockType) m_cmbDevType->setEnabled(false);
@@ -275,9 +276,11 @@ void DeviceInfoPage::slot_OnChangeLoginType(int index) {
     m_devPort->setEnabled(true);
     setAddressRowVisible(true);
     // Between an address and a domain name the port is the same device's:
-    // only one coming back from a cloud or serial type starts from the default.
+    // only one coming back from a cloud or serial type starts again, from
+    // the port of the model shown, as choosing that model gives.
     if (m_shownLoginMode > kConnectDomain)
-      m_devPort->setText(DefaultDevicePort(CAppContext::instance()->oemType()));
+      m_devPort->setText(
+          DefaultsForModel(ItemInt(m_cmbDevModel), CAppContext::instance()->oemType()).port);
     labeldevip->setText(DevText("Dev.Device Domain/IP:"));
   } else {
     labemac_serial->setText(

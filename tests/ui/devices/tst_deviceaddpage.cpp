@@ -723,6 +723,125 @@ class TestDeviceAddPage : public QObject {
     ReleaseDevice(added);
   }
 
+  // Coming back from a cloud login type to an address type the port field
+  // gets the chosen model's port, as choosing the model does; a port typed
+  // before the cloud type counts as one given up with the address.
+  void cloudRoundTripGivesTheModelsPort_data() {
+    QTest::addColumn<int>("fac");
+    QTest::addColumn<QList<int>>("modes");  // chosen in turn after the model
+    QTest::addColumn<QString>("typed");     // into the port field under the first
+    QTest::addColumn<QString>("port");      // the field afterwards, and stored
+    const struct {
+      int fac;
+      const char *name, *port;
+    } models[] = {{0, "Netbridge", "34567"},
+                  {4, "Hcbridge", "8000"},
+                  {13, "Modelbridge", "34567"},
+                  {6, "code 6", "6666"}};
+    const struct {
+      int mode;
+      const char *name;
+    } clouds[] = {{kConnectCloud1, "P2P 1"}, {kConnectCloud3, "P2P 3"}},
+      addresses[] = {{kConnectIp, "IP"}, {kConnectDomain, "domain"}};
+    for (const auto &m : models)
+      for (const auto &c : clouds)
+        for (const auto &a : addresses)
+          QTest::newRow(qPrintable(QStringLiteral("%1: %2, %3, %2").arg(m.name, a.name, c.name)))
+              << m.fac << QList<int>{a.mode, c.mode, a.mode} << QString() << QString(m.port);
+    QTest::newRow("Hcbridge: IP, P2P 1, domain")
+        << 4 << QList<int>{kConnectIp, kConnectCloud1, kConnectDomain} << QString() << "8000";
+    QTest::newRow("Hcbridge: domain, P2P 1, P2P 3, IP")
+        << 4 << QList<int>{kConnectDomain, kConnectCloud1, kConnectCloud3, kConnectIp} << QString()
+        << "8000";
+    QTest::newRow("Hcbridge: 9000 typed, IP, P2P 3, IP")
+        << 4 << QList<int>{kConnectIp, kConnectCloud3, kConnectIp} << "9000"
+        << "8000";
+    QTest::newRow("Netbridge: 9000 typed, domain, P2P 1, domain")
+        << 0 << QList<int>{kConnectDomain, kConnectCloud1, kConnectDomain} << "9000"
+        << "34567";
+  }
+  void cloudRoundTripGivesTheModelsPort() {
+    QFETCH(int, fac);
+    QFETCH(QList<int>, modes);
+    QFETCH(QString, typed);
+    QFETCH(QString, port);
+    devicestest::World world;
+    devicestest::World::addType(6, "Dev.Sixbridge");
+    devicestest::Tips tips;
+    CAppContext::instance()->m_p2pEnabled = 3;
+    DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
+    dialog.setRelays(devicestest::World::relays());
+    dialog.SetDeviceInfo(1, nullptr, false);
+    chooseModel(dialog, fac);
+    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+    login->setCurrentIndex(login->findData(qlonglong(modes.first())));
+    if (!typed.isEmpty()) fill(dialog, "m_devPort", typed);
+    for (int mode : modes.mid(1)) {
+      login->setCurrentIndex(login->findData(qlonglong(mode)));
+      QCOMPARE(login->currentData().toInt(), mode);
+    }
+    QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), port);
+    fill(dialog, "m_devName", "Porter");
+    fill(dialog, "m_devIp", "127.0.9.88");
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    DEVICE_INFO *added = world.dm()->getDeviceByAddress("127.0.9.88:" + port);
+    QVERIFY(added);
+    QCOMPARE(added->DevFac, fac);
+    QCOMPARE(added->bIp, modes.last());
+    ReleaseDevice(added);
+  }
+
+  // A found device that came with a cloud or serial login type, switched to
+  // an address type, gets its model's port.
+  void foundDeviceBackFromACloudTypeGetsItsModelsPort_data() {
+    QTest::addColumn<int>("fac");
+    QTest::addColumn<int>("found");  // the found record's connect mode
+    QTest::addColumn<int>("mode");   // chosen
+    QTest::addColumn<QString>("port");
+    QTest::newRow("Hcbridge: P2P 1 to IP") << 4 << int(kConnectCloud1) << int(kConnectIp) << "8000";
+    QTest::newRow("Hcbridge: P2P 3 to domain")
+        << 4 << int(kConnectCloud3) << int(kConnectDomain) << "8000";
+    QTest::newRow("Hcbridge: serial number to IP")
+        << 4 << int(kConnectSerial) << int(kConnectIp) << "8000";
+    QTest::newRow("Netbridge: P2P 1 to IP")
+        << 0 << int(kConnectCloud1) << int(kConnectIp) << "34567";
+  }
+  void foundDeviceBackFromACloudTypeGetsItsModelsPort() {
+    QFETCH(int, fac);
+    QFETCH(int, found);
+    QFETCH(int, mode);
+    QFETCH(QString, port);
+    devicestest::World world;
+    devicestest::Tips tips;
+    CAppContext::instance()->m_p2pEnabled = 3;
+    DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
+    dialog.setRelays(devicestest::World::relays());
+    DEVICE_INFO record;
+    record.bIp = found;
+    record.DevFac = fac;
+    record.DevType = 2;
+    record.OrgID = 1;
+    CopyText(record.Adress, sizeof record.Adress, "FOUND0001");
+    dialog.SetDeviceInfo(1, &record, true);
+    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+    login->setCurrentIndex(login->findData(qlonglong(mode)));
+    QCOMPARE(login->currentData().toInt(), mode);
+    QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), port);
+    fill(dialog, "m_devName", "Found");
+    fill(dialog, "m_devIp", "127.0.9.89");
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    DEVICE_INFO *added = world.dm()->getDeviceByAddress("127.0.9.89:" + port);
+    QVERIFY(added);
+    QCOMPARE(added->bIp, mode);
+    ReleaseDevice(added);
+  }
+
   // The edit dialog shows the device's login type, also one the list does
   // not offer; the device keeps it, and its identity stays locked but for
   // a cloud id.

@@ -29,6 +29,12 @@ QString Cell(QTableWidget *t, int row, int column) {
   return item ? item->text() : QString();
 }
 
+QList<int> HighlightedRows(QTableWidget *t) {
+  QList<int> rows;
+  for (const QModelIndex &i : t->selectionModel()->selectedRows()) rows << i.row();
+  return rows;
+}
+
 QStringList Column(QTableWidget *t, int column) {
   QStringList out;
   for (int r = 0; r < t->rowCount(); ++r) out << Cell(t, r, column);
@@ -252,6 +258,125 @@ class TestPtzSetup : public QObject {
     QCOMPARE(QString::number(next.intAt(24)), Cell(dialog.m_tableTrace, shown, 0));
     QCOMPARE(QString::number(next.intAt(44)), Cell(dialog.m_tableTrace, shown, 1));
     QCOMPARE(QString::number(next.intAt(48)), Cell(dialog.m_tableTrace, shown, 2));
+  }
+
+  // The cruise inputs show the highlighted point from the opening on, also
+  // when the highlight is moved with the keys: Delete takes the point they
+  // show.
+  void inputsShowTheHighlightedPoint_data() {
+    QTest::addColumn<int>("fac");
+    QTest::addColumn<int>("points");  // preset p, stay time 20 + p, speed p
+    QTest::addColumn<int>("up");      // presses of the Up key in the list
+    QTest::newRow("one point") << 4 << 1 << 0;
+    QTest::newRow("three points") << 4 << 3 << 0;
+    QTest::newRow("three points, last point only") << 6 << 3 << 0;
+    QTest::newRow("one point, last point only") << 6 << 1 << 0;
+    QTest::newRow("three points, one up") << 4 << 3 << 1;
+    QTest::newRow("three points, two up") << 4 << 3 << 2;
+  }
+
+  void inputsShowTheHighlightedPoint() {
+    QFETCH(int, fac);
+    QFETCH(int, points);
+    QFETCH(int, up);
+    World w;
+    const int dev = w.device(fac, "hc-hvr");
+    const QString key = CDataManager::channelKey(dev, kChannel);
+    for (int p = 1; p <= points; ++p)
+      ptztest::AddCruisePoint(key, 1, ptztest::Point(p, "", p, 20 + p, p - 1));
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget *table = dialog.m_tableTrace;
+    for (int i = 0; i < up; ++i) QTest::keyClick(table, Qt::Key_Up);
+    const int row = points - 1 - up;
+    const int preset = row + 1;
+    QCOMPARE(HighlightedRows(table), QList<int>{row});
+    QCOMPARE(dialog.m_spinPoint2->value(), preset);
+    QCOMPARE(dialog.m_editName_2->text(), QString::number(20 + preset));
+    QCOMPARE(dialog.m_editSpeed->text(), QString::number(preset));
+    QVERIFY(dialog.m_btnDelPoint_2->isEnabled());
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    const QList<ModuleMessage> sent = w.posted(257);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].intAt(24), preset);
+    QCOMPARE(sent[0].intAt(44), 20 + preset);
+    QCOMPARE(sent[0].intAt(48), preset);
+    QCOMPARE(sent[0].intAt(52), row);
+  }
+
+  // With no point in the list Delete is greyed and sends nothing, and the
+  // inputs start again from their first values (a deleted point's values
+  // are no longer there to delete); a point added afterwards is shown and
+  // can be deleted.
+  void deleteIsGreyedWithoutAPoint_data() {
+    QTest::addColumn<int>("fac");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("step");  // what empties the list
+    QTest::newRow("empty at opening") << 4 << 0 << "open";
+    QTest::newRow("empty at opening, last point only") << 6 << 0 << "open";
+    QTest::newRow("the only point deleted") << 4 << 1 << "delete";
+    QTest::newRow("the only point deleted, last point only") << 6 << 1 << "delete";
+    QTest::newRow("the cruise cleared") << 4 << 3 << "clear";
+    QTest::newRow("an empty cruise chosen") << 4 << 3 << "cruise 2";
+  }
+
+  void deleteIsGreyedWithoutAPoint() {
+    QFETCH(int, fac);
+    QFETCH(int, points);
+    QFETCH(QString, step);
+    World w;
+    const int dev = w.device(fac, "hc-hvr");
+    const QString key = CDataManager::channelKey(dev, kChannel);
+    for (int p = 1; p <= points; ++p)
+      ptztest::AddCruisePoint(key, 1, ptztest::Point(p, "", p, 20 + p, p - 1));
+    w.showLive(kWindow, dev, kChannel);
+    CPtzFuncSetWidgetEx dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.show();
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    // The camera takes the change: the module leaves it in the cache before
+    // it replies.
+    auto answer = [&](int code) {
+      const ModuleMessage request = w.posted(code).last();
+      const ModuleMessage reply = ptztest::Reply(request);
+      dialog.OnCommandResult(&request, &reply);
+    };
+    if (step == "delete") {
+      QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+      CDataManager::instance()->deleteCruise(key, 1);
+      answer(257);
+    } else if (step == "clear") {
+      QTest::mouseClick(dialog.m_btnClear, Qt::LeftButton);
+      CDataManager::instance()->deleteCruise(key, 1);
+      answer(258);
+    } else if (step == "cruise 2") {
+      dialog.m_spinTrace->setValue(2);
+    }
+    const int deletes = w.posted(257).size();
+    QCOMPARE(dialog.m_tableTrace->rowCount(), 0);
+    QVERIFY(!dialog.m_btnDelPoint_2->isEnabled());
+    QCOMPARE(dialog.m_spinPoint2->value(), 1);
+    QCOMPARE(dialog.m_editName_2->text(), QStringLiteral("1"));
+    QCOMPARE(dialog.m_editSpeed->text(), QStringLiteral("1"));
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    dialog.slot_OnBtnDelTracepoint();
+    QCOMPARE(w.posted(257).size(), deletes);
+    QCOMPARE(seam.shown.size(), 0);
+
+    dialog.m_spinPoint2->setValue(7);
+    dialog.m_editName_2->setText(QStringLiteral("27"));
+    dialog.m_editSpeed->setText(QStringLiteral("4"));
+    QTest::mouseClick(dialog.m_btnAddPoint_2, Qt::LeftButton);
+    ptztest::AddCruisePoint(key, dialog.m_spinTrace->value(), ptztest::Point(7, "", 4, 27, 0));
+    answer(256);
+    TipsDlg::setTestSeam(nullptr);
+    QCOMPARE(Column(dialog.m_tableTrace, 0), QStringList{"7"});
+    QVERIFY(dialog.m_btnDelPoint_2->isEnabled());
+    QCOMPARE(dialog.m_editName_2->text(), QStringLiteral("27"));
   }
 
   // Each opening whose read fails is told, one after another.
@@ -633,6 +758,77 @@ class TestPtzSetup : public QObject {
     QCOMPARE(Column(dialog.m_tableTrace, 0), QStringList({"5"}));
   }
 
+  // Delete takes the highlighted tour point: with none highlighted (at
+  // opening, on an empty tour) it is greyed and sends nothing.
+  void codeTwoDeleteTakesTheHighlightedTourPoint() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    const QString key = CDataManager::channelKey(dev, kChannel);
+    ptztest::CachePresets(dev, kChannel,
+                          {ptztest::Point(3, "Door", 5, 10), ptztest::Point(5, "Gate", 4, 9)});
+    for (int preset : {3, 5}) ptztest::AddCruisePoint(key, 1, ptztest::Point(preset, ""));
+    CPtzFunctionSetWidget dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.m_lbTour, Qt::LeftButton);
+    QTableWidget *tour = dialog.m_tableTrace;
+    QCOMPARE(Column(tour, 0), QStringList({"3", "5"}));
+    QVERIFY(!dialog.m_btnDelPoint_2->isEnabled());
+    dialog.slot_OnBtnDelTracepoint();
+    QCOMPARE(w.posted(257).size(), 0);
+
+    QTest::mouseClick(tour->viewport(), Qt::LeftButton, {},
+                      tour->visualItemRect(tour->item(1, 0)).center());
+    QVERIFY(dialog.m_btnDelPoint_2->isEnabled());
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    QCOMPARE(w.posted(257).size(), 1);
+    const ModuleMessage request = w.posted(257).at(0);
+    QCOMPARE(request.intAt(24), 5);
+    CDataManager::instance()->deleteCruise(key, 1);
+    ptztest::AddCruisePoint(key, 1, ptztest::Point(3, ""));
+    const ModuleMessage reply = ptztest::Reply(request);
+    dialog.OnCommandResult(&request, &reply);
+    QCOMPARE(Column(tour, 0), QStringList({"3"}));
+    // The highlight went over to the point left, which the next Delete takes.
+    QCOMPARE(HighlightedRows(tour), QList<int>{0});
+    QVERIFY(dialog.m_btnDelPoint_2->isEnabled());
+    QTest::mouseClick(dialog.m_btnDelPoint_2, Qt::LeftButton);
+    QCOMPARE(w.posted(257).size(), 2);
+    QCOMPARE(w.posted(257).at(1).intAt(24), 3);
+
+    dialog.m_spinTrace->setValue(2);
+    QCOMPARE(tour->rowCount(), 0);
+    QVERIFY(!dialog.m_btnDelPoint_2->isEnabled());
+    dialog.slot_OnBtnDelTracepoint();
+    QCOMPARE(w.posted(257).size(), 2);
+  }
+
+  // The preset inputs show the highlighted preset, also when the highlight
+  // is moved with the keys: Delete takes the preset they show.
+  void codeTwoPresetInputsFollowTheHighlightedPreset() {
+    World w;
+    const int dev = w.device(2);
+    w.showLive(kWindow, dev, kChannel);
+    ptztest::CachePresets(dev, kChannel,
+                          {ptztest::Point(3, "Door", 5, 10), ptztest::Point(5, "Gate", 4, 9)});
+    CPtzFunctionSetWidget dialog;
+    dialog.SetChannelInfo(kWindow, dev, kChannel);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTableWidget *presets = dialog.m_tablePoint;
+    QTest::mouseClick(presets->viewport(), Qt::LeftButton, {},
+                      presets->visualItemRect(presets->item(0, 0)).center());
+    QCOMPARE(dialog.m_spinPoint->value(), 3);
+    QTest::keyClick(presets, Qt::Key_Down);
+    QCOMPARE(HighlightedRows(presets), QList<int>{1});
+    QCOMPARE(dialog.m_spinPoint->value(), 5);
+    QCOMPARE(dialog.m_editName->text(), QStringLiteral("Gate"));
+    QTest::mouseClick(dialog.m_btnDelPoint, Qt::LeftButton);
+    QCOMPARE(w.posted(254).value(0).intAt(44), 5);
+  }
+
   void codeTwoSetPresetUpdatesInPlaceOrAppends() {
     World w;
     const int dev = w.device(2);
@@ -717,6 +913,10 @@ class TestPtzSetup : public QObject {
     World w;
     const int dev = w.device(fac);
     w.showLive(kWindow, dev, kChannel);
+    // A listed point for Delete to take.
+    if (button == QLatin1String("m_btnDelPoint_2"))
+      ptztest::AddCruisePoint(CDataManager::channelKey(dev, kChannel), 1,
+                              ptztest::Point(1, "", 1, 1, 0));
     std::unique_ptr<CPtzSetupDialogBase> dialog;
     std::function<void(const ModuleMessage &, const ModuleMessage &)> apply;
     if (fac == 2) {

@@ -42,6 +42,9 @@ CPtzFuncSetWidgetEx::CPtzFuncSetWidgetEx(QWidget *parent) : CPtzSetupDialogBase(
           &CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint);
   connect(m_tableTrace, &QTableWidget::cellClicked, this,
           &CPtzFuncSetWidgetEx::slot_OnListSelected);
+  // The keys move the highlight as well as a click does.
+  connect(m_tableTrace, &QTableWidget::itemSelectionChanged, this,
+          &CPtzFuncSetWidgetEx::ShowHighlightedRow);
   connect(m_spinTrace, qOverload<int>(&QSpinBox::valueChanged), this,
           &CPtzFuncSetWidgetEx::slot_OnTraceValueChanged);
 }
@@ -156,6 +159,7 @@ void CPtzFuncSetWidgetEx::SetChannelInfo(int window, long device, int channel) {
   // window is as high as its rows.
   LayOutAgain();
   if (!details) {
+    ShowHighlightedRow();
     resize(sizeHint().width(), minimumSizeHint().height());
     return;
   }
@@ -175,30 +179,38 @@ void CPtzFuncSetWidgetEx::ResetInputs() {
   m_spinPoint->setValue(1);
   m_editName->clear();
   m_spinTrace->setValue(1);
+  m_tableTrace->setRowCount(0);
+  ResetCruiseInputs();
+  m_selectedPoint = 0;
+}
+
+void CPtzFuncSetWidgetEx::ResetCruiseInputs() {
   m_spinPoint2->setValue(1);
   m_editName_2->setText(QStringLiteral("1"));
   m_editSpeed->setText(QStringLiteral("1"));
-  m_tableTrace->setRowCount(0);
-  m_selectedPoint = 0;
 }
 
 void CPtzFuncSetWidgetEx::SelectPoint(int index) {
   m_selectedPoint = index;
-  const int row = RowOfPoint(index);
-  if (row >= 0)
-    m_tableTrace->selectRow(row);
-  else
-    m_tableTrace->clearSelection();
+  ShowRow(RowOfPoint(index));
 }
 
 void CPtzFuncSetWidgetEx::ShowRow(int row) {
-  if (row < 0 || row >= m_tableTrace->rowCount()) {
+  if (row >= 0 && row < m_tableTrace->rowCount())
+    m_tableTrace->selectRow(row);
+  else
     m_tableTrace->clearSelection();
-    m_selectedPoint = -1;
-    return;
-  }
-  m_tableTrace->selectRow(row);
-  slot_OnListSelected(row, kColPreset);
+  ShowHighlightedRow();
+}
+
+void CPtzFuncSetWidgetEx::ShowHighlightedRow() {
+  const int row = HighlightedRow(m_tableTrace);
+  if (row >= 0)
+    slot_OnListSelected(row, kColPreset);
+  else if (m_tableTrace->rowCount() == 0)
+    ResetCruiseInputs();
+  // Without the list a point is chosen by its preset alone.
+  EnableCruiseDelete(!ShowsCruiseDetails() || row >= 0);
 }
 
 int CPtzFuncSetWidgetEx::RowOfPoint(int index) const {
@@ -262,6 +274,7 @@ void CPtzFuncSetWidgetEx::slot_OnBtnAddTracepoint() {
 }
 
 void CPtzFuncSetWidgetEx::slot_OnBtnDelTracepoint() {
+  if (ShowsCruiseDetails() && HighlightedRow(m_tableTrace) < 0) return;
   if (m_manufacturer == kLastPointOnly && m_selectedPoint != m_tableTrace->rowCount() - 1) {
     Tell("Tip.Error,You can only delete the last point!");
     return;

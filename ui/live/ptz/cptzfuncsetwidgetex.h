@@ -36,13 +36,16 @@ class CPtzFuncSetWidgetEx : public CPtzSetupDialogBase {
   void BuildForm();
   void LoadPoints();
   void ResetInputs();
-  // Marks the row of point `index` (none listed: no row) as the one a
+  void ResetCruiseInputs();
+  // Highlights the row of point `index` (none listed: no row), the one a
   // delete removes.
   void SelectPoint(int index);
-  // Marks the point of list row `row` as the one a delete removes and
-  // shows it in the inputs, so that the next delete takes the point the
-  // operator reads; no row (none there) marks none.
+  // Highlights list row `row` (none there: no row) and shows it.
   void ShowRow(int row);
+  // The inputs show the highlighted point, the one a delete removes, so
+  // that the operator reads what goes; with no point listed they start
+  // again and Delete is greyed.
+  void ShowHighlightedRow();
   int RowOfPoint(int index) const;
   void AppendPoint(int preset, int stay, int speed, int index);
   bool ShowsCruiseDetails() const { return m_manufacturer == 4 || m_manufacturer == 6; }

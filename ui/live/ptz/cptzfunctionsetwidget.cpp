@@ -48,6 +48,10 @@ CPtzFunctionSetWidget::CPtzFunctionSetWidget(QWidget *parent) : CPtzSetupDialogB
           &CPtzFunctionSetWidget::slot_OnTraceValueChanged);
   connect(m_tablePoint, &QTableWidget::cellClicked, this,
           &CPtzFunctionSetWidget::slot_OnTablePointListSel);
+  connect(m_tablePoint, &QTableWidget::itemSelectionChanged, this,
+          &CPtzFunctionSetWidget::ShowHighlightedPreset);
+  connect(m_tableTrace, &QTableWidget::itemSelectionChanged, this,
+          &CPtzFunctionSetWidget::UpdateTourDelete);
   connect(m_lbPreset, &CEladticTitle::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnPreset);
   connect(m_lbTour, &CEladticTitle::clicked, this, &CPtzFunctionSetWidget::slot_OnBtnTour);
   OpenSection(true);
@@ -229,6 +233,16 @@ void CPtzFunctionSetWidget::LoadTour() {
   PTZ_POINT preset;
   for (int i = 0; i < count; ++i)
     if (dm->copyPreset(Key(), tour->points[i].byPresetNo, preset)) AppendTourRow(preset);
+  UpdateTourDelete();
+}
+
+void CPtzFunctionSetWidget::UpdateTourDelete() {
+  EnableCruiseDelete(HighlightedRow(m_tableTrace) >= 0);
+}
+
+void CPtzFunctionSetWidget::ShowHighlightedPreset() {
+  const int row = HighlightedRow(m_tablePoint);
+  if (row >= 0) slot_OnTablePointListSel(row, kColNumber);
 }
 
 void CPtzFunctionSetWidget::RemoveTourRows(int preset) {
@@ -258,7 +272,7 @@ void CPtzFunctionSetWidget::slot_OnBtnAddTracepoint() {
 }
 
 void CPtzFunctionSetWidget::slot_OnBtnDelTracepoint() {
-  const int row = m_tableTrace->currentRow();
+  const int row = HighlightedRow(m_tableTrace);
   if (row < 0 || !m_tableTrace->item(row, 0)) return;
   if (!CheckTarget()) return;
   ModuleMessage body = PtzSetupRequest(PTZ_SETUP_DELETE_CRUISE_POINT, m_target);
@@ -314,4 +328,5 @@ void CPtzFunctionSetWidget::OnCommandResult(const ModuleMessage *request,
     default:
       break;
   }
+  UpdateTourDelete();
 }

@@ -48,6 +48,10 @@ class CPtzFunctionSetWidget : public CPtzSetupDialogBase {
   void LoadTour();
   void AppendTourRow(const PTZ_POINT &preset);
   void RemoveTourRows(int preset);
+  // Delete takes the highlighted tour point: greyed while none is.
+  void UpdateTourDelete();
+  // The preset inputs show the highlighted preset, however it was reached.
+  void ShowHighlightedPreset();
 
   QWidget *m_widgetPreset = nullptr;
   QWidget *m_widgetTrace = nullptr;

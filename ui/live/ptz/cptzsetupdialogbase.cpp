@@ -78,6 +78,15 @@ QList<QWidget *> CPtzSetupDialogBase::RequestControls() const {
   return {m_btnAddPoint, m_btnDelPoint, m_btnAddPoint_2, m_btnDelPoint_2, m_btnClear};
 }
 
+void CPtzSetupDialogBase::EnableCruiseDelete(bool pointChosen) {
+  m_btnDelPoint_2->setEnabled(m_targetShown && pointChosen);
+}
+
+int CPtzSetupDialogBase::HighlightedRow(const QTableWidget *table) {
+  const QModelIndexList marked = table->selectionModel()->selectedIndexes();
+  return marked.isEmpty() ? -1 : marked.first().row();
+}
+
 void CPtzSetupDialogBase::PostPresetRequest(int code, int speed, int stay) {
   if (!CheckTarget()) return;
   const int preset = m_spinPoint->value();
@@ -183,6 +192,7 @@ void CPtzSetupDialogBase::SetTarget(int window, long device, int channel) {
   m_target.window = window;
   m_target.device = int(device);
   m_target.channel = channel;
+  m_targetShown = true;
   for (QWidget *w : RequestControls()) w->setEnabled(true);
   setTitle(QStringLiteral("%1 - %2").arg(PtzTr("PTZ.Setup"),
                                          CDataManager::instance()->channelTitle(device, channel)));
@@ -198,6 +208,7 @@ QString CPtzSetupDialogBase::Key() const {
 
 bool CPtzSetupDialogBase::CheckTarget() {
   if (PtzTargetIsLive(m_target)) return true;
+  m_targetShown = false;
   for (QWidget *w : RequestControls()) w->setEnabled(false);
   return false;
 }

@@ -62,6 +62,11 @@ class CPtzSetupDialogBase : public CTitleDialog {
   void Post(ModuleMessage *body);
   // The controls that send preset and cruise requests.
   QList<QWidget *> RequestControls() const;
+  // The cruise Delete takes a chosen point: without one it is greyed, as it
+  // is while the window no longer shows the channel.
+  void EnableCruiseDelete(bool pointChosen);
+  // The row highlighted in `table`, or -1.
+  static int HighlightedRow(const QTableWidget *table);
   // Request 253 or 254 for the preset and name of the inputs.
   void PostPresetRequest(int code, int speed, int stay);
   // A successful reply to a request of this dialog's window, device and
@@ -93,6 +98,8 @@ class CPtzSetupDialogBase : public CTitleDialog {
   CPictureButton *m_btnStopSet = nullptr;
 
   PtzSetupTarget m_target;
+  // False once the window was found to show another channel.
+  bool m_targetShown = true;
 };
 
 QString PtzTr(const char *key);
