@@ -114,7 +114,7 @@ CMainWidget::CMainWidget(QWidget *parent)
 
   connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
   connect(this, &CMainWidget::sig_showTipMessage, this, &CMainWidget::slot_showTipMessage);
-  TellSettingsKeptAside();
+  TellFilesKeptAside();
   connect(m_ui->m_KeyMenu, &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
 
   m_bFullScreen = false;
@@ -126,7 +126,7 @@ CMainWidget::CMainWidget(QWidget *parent)
 
 // Once per login: the next load finds the files written in their place.
 // The notice's link opens the folder of the last file it names.
-void CMainWidget::TellSettingsKeptAside() {
+void CMainWidget::TellFilesKeptAside() {
   const QString text = KeptAsideNotice(CDataManager::instance());
   if (text.isEmpty()) return;
   // Shown once the window is up, beside it rather than in its way.

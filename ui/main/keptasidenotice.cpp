@@ -18,5 +18,12 @@ QString KeptAsideNotice(CDataManager *dm) {
   for (const auto &file : files)
     if (!file.first.isEmpty())
       lines << language->GetString(QLatin1String(file.second)) << file.first;
+  // The other stores under one line: each file's name says which it was.
+  const QStringList stores = dm->takeStoresKeptAside();
+  if (!stores.isEmpty())
+    lines << language->GetString(QStringLiteral(
+                 "Tip.Stored data could not be read in full; it is kept aside and what could be "
+                 "read is used."))
+          << stores;
   return lines.join(QLatin1Char('\n'));
 }

@@ -5,5 +5,6 @@
 
 class CDataManager;
 
-// The notice's text, empty when the load kept nothing aside.
+// The notice's text, empty when the load kept nothing aside. The stores'
+// files are handed out once: a second call names none of them.
 QString KeptAsideNotice(CDataManager *dm);
