@@ -2,7 +2,8 @@
 # Real-process check of the stores read after the login: a device list cut
 # short is kept aside as it was, told once in the notice after the login by
 # the name it now has, and logged; the next start tells nothing; a list cut
-# again goes beside the first copy, which stays.
+# again goes beside the first copy, which stays; a missing list is not told,
+# an empty one is.
 # Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -27,23 +28,6 @@ export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 DATA=$T/User/admin/data.xml
 shot() { import -window root "$1"; }
 
-# start_as_admin LOG WHAT: starts the client with its layout traced, logs
-# in as admin and waits for the main window; sets A and WM.
-start_as_admin() {
-  LOG=$1
-  FAIL_LOGS=("$LOG:60")
-  (cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
-    exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
-  local wl
-  wl=$(window_of "$A") || fail "$2: no login dialog"
-  click_widget m_usrCombo
-  xdotool key --clearmodifiers ctrl+a BackSpace
-  xdotool type --delay 20 admin
-  click_widget 'LoginDialog/m_OKBtn'
-  hold_notices
-  WM=$(main_window "$A" "$wl") || fail "$2: no main window"
-}
-
 stop_client() { kill -9 "$A"; wait "$A" 2>/dev/null || true; }
 
 # told KEPT SHOT: the notice of this start names KEPT; it is looked at,
@@ -63,7 +47,7 @@ told() {
 # 1. A device list cut to its first 500 bytes.
 head -c 500 "$RUN/User/admin/data.xml" > "$DATA"
 cp "$DATA" "$T/cut.xml"
-start_as_admin "$T/cut.err" "a device list cut short"
+start_traced_as_admin "$T/cut.err" "a device list cut short"
 told "$DATA.bad" cut-data
 cmp -s "$T/cut.xml" "$DATA.bad" || fail "the cut device list was not kept aside as it was"
 grep -q "^warning zorv.core: store unreadable, kept aside as \"$DATA.bad\"" "$T/cut.err" ||
@@ -74,7 +58,7 @@ echo "ok: a device list cut short kept aside, named in the notice, logged"
 # 2. The next start reads the list written in its place: nothing is told
 # (a notice would have risen before the settings page shows).
 stop_client
-start_as_admin "$T/next.err" "the start after"
+start_traced_as_admin "$T/next.err" "the start after"
 open_tab tabpage_SystemManage CSystemManagePage
 [ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
   { shot "$OUT/next-told.png"; fail "the next start told again"; }
@@ -86,7 +70,7 @@ echo "ok: the next start tells nothing, the kept copy stays"
 stop_client
 head -c 300 "$RUN/User/admin/data.xml" > "$DATA"
 cp "$DATA" "$T/cut2.xml"
-start_as_admin "$T/again.err" "a device list cut again"
+start_traced_as_admin "$T/again.err" "a device list cut again"
 told "$DATA.1.bad" cut-again
 cmp -s "$T/cut2.xml" "$DATA.1.bad" || fail "the second cut was not kept aside as it was"
 cmp -s "$T/cut.xml" "$DATA.bad" || fail "the first copy was touched"
@@ -95,11 +79,21 @@ echo "ok: a second cut kept beside the first"
 # 4. A missing list is a fresh one: not told as damaged.
 stop_client
 rm -f "$DATA"
-start_as_admin "$T/missing.err" "a missing device list"
+start_traced_as_admin "$T/missing.err" "a missing device list"
 open_tab tabpage_SystemManage CSystemManagePage
 [ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
   { shot "$OUT/missing-told.png"; fail "a missing list was told"; }
 ! grep -q "store unreadable" "$T/missing.err" || fail "a missing list was logged as kept aside"
 [ ! -e "$DATA.2.bad" ] || fail "a missing list left a copy"
+echo "ok: a missing device list is not told"
+
+# 5. An empty list holds nothing readable: told, kept beside the others.
+stop_client
+: > "$DATA"
+start_traced_as_admin "$T/empty.err" "an empty device list"
+told "$DATA.2.bad" empty-data
+[ -f "$DATA.2.bad" ] && [ ! -s "$DATA.2.bad" ] || fail "the empty list was not kept aside"
+cmp -s "$T/cut.xml" "$DATA.bad" && cmp -s "$T/cut2.xml" "$DATA.1.bad" || fail "an earlier copy was touched"
+echo "ok: an empty device list told and kept aside"
 stop_client
 echo "stores checks passed"
