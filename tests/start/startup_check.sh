@@ -10,17 +10,7 @@ source "$(dirname "$0")/xwindows.sh"
 check_init "$2"
 
 # A private copy of the runtime tree: its own User folder and its own guard.
-copy_run_tree "$RUN"
-mkdir -p "$T/User/admin"
-# The seed administrator: its stored password is the empty one.
-cp "$RUN/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
-cat > "$T/User/Config.ini" <<INI
-[Basic]
-Title=Zorv3 Check
-Language=English
-[Login]
-User=admin
-INI
+seed_admin_tree "$RUN"
 # A tree made world-readable by hand, with the operator's own copies and
 # what a killed save of ours left behind.
 cp "$T/User/Config.ini" "$T/User/Config.ini.backup"

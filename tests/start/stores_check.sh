@@ -11,16 +11,7 @@ source "$(dirname "$0")/checkrun.sh"
 source "$(dirname "$0")/xwindows.sh"
 check_init "$2"
 
-copy_run_tree "$RUN"
-mkdir -p "$T/User/admin"
-cp "$RUN/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
-cat > "$T/User/Config.ini" <<INI
-[Basic]
-Title=Zorv3 Check
-Language=English
-[Login]
-User=admin
-INI
+seed_admin_tree "$RUN"
 EXE=$T/bin/Zorv3
 export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
 unset QT_LOGGING_RULES
