@@ -12,6 +12,7 @@
 #include "userfolders.h"
 #include "xmldeviceinfo.h"
 #include "zsync.h"
+#include "zxmlfile.h"
 
 const char kAdministratorName[] = "admin";
 
@@ -275,6 +276,7 @@ void CDataManager::loadAll() {
   loadGroupChannels();
   if (!m_deviceStore->isRunning()) m_deviceStore->start(QThread::InheritPriority);
   loadUserStores();
+  keepAsideBrokenStores();
   // The log lies in "../User" beside the program folder.
   QDir users(programDir());
   m_logDatabase.setUserFolder(users.cd(QStringLiteral("../User")) ? users.absolutePath()
@@ -287,3 +289,22 @@ void CDataManager::loadAll() {
 }
 
 int CDataManager::saveDeviceFile() { return m_deviceStore->SaveFile(); }
+
+// A file the load could not read goes aside now rather than at its store's
+// first save: the operator is told at this login, and the next start finds
+// the file written in its place. The administrator's data.xml read for
+// another user is only read, never kept aside from here.
+void CDataManager::keepAsideBrokenStores() {
+  m_storesKeptAside.clear();
+  NoteKeptAside(
+      m_deviceStore->KeepAsideIfBroken(), [this] { return m_deviceStore->SaveFile(); },
+      &m_storesKeptAside);
+  keepAsideAlarmLinks();
+  userStores().keepAsideBrokenStores(&m_storesKeptAside);
+}
+
+QStringList CDataManager::takeStoresKeptAside() {
+  QStringList kept;
+  kept.swap(m_storesKeptAside);
+  return kept;
+}

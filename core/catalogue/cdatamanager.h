@@ -237,6 +237,10 @@ class CDataManager {
   QString m_userName;
   QString m_userFolder;
 
+  // The end of the load: every store it could not read is kept aside.
+  void keepAsideBrokenStores();
+  void keepAsideAlarmLinks();
+
   // Device lock and what it guards.
   QRecursiveMutex m_deviceLock;
   QMap<int, DEVICE_INFO *> m_devices;
@@ -252,6 +256,8 @@ class CDataManager {
   bool m_adminLoaded = false;
   // Set by loadAll while groups and devices share one read of each data.xml.
   bool m_reuseLoads = false;
+  // Files the last load kept aside, until the notice takes them.
+  QStringList m_storesKeptAside;
   bool m_adminLoadOk = false;
   int m_dataLoadRc = -1;
 
@@ -319,6 +325,10 @@ class CDataManager {
   QString settingsKeptAside();
   // The same for the global Config.ini.
   QString globalSettingsKeptAside();
+  // The names the last load gave the other stores' files it could not read
+  // in full and kept aside (data.xml, the alarm linkage, the user and plan
+  // stores); handed out once, for the notice after the login.
+  QStringList takeStoresKeptAside();
   // A copy of the storage settings, under the settings lock.
   int getStorageConfig(STORAGE_CONFIG &out);
   // The record itself, unlocked: for the GUI thread (which alone replaces

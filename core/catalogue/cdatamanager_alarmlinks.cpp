@@ -3,6 +3,7 @@
 
 #include "cdatamanager.h"
 #include "zsync.h"
+#include "zxmlfile.h"
 
 namespace {
 const char kAlarmLinkFile[] = "/alarmlink.xml";
@@ -46,6 +47,14 @@ int CDataManager::saveAlarmLinks() {
   IAlarmLinkStore *store = m_alarmLinks.load();
   if (!store) return -1;
   return store->Save((m_userFolder + QLatin1String(kAlarmLinkFile)).toUtf8().constData());
+}
+
+// At the end of the load, before any thread reads the store.
+void CDataManager::keepAsideAlarmLinks() {
+  IAlarmLinkStore *store = m_alarmLinks.load();
+  if (!store) return;
+  NoteKeptAside(
+      store->KeepAsideIfBroken(), [this] { return saveAlarmLinks(); }, &m_storesKeptAside);
 }
 
 // The caller holds the alarm-link lock (the add-source dialog asks while it

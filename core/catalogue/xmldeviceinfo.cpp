@@ -71,14 +71,19 @@ int XMLDeviceInfo::LoadFile(const char *path) {
   delete m_document;
   m_document = new TiXmlDocument;
   m_deviceCursor = m_orgCursor = m_videoCursor = nullptr;
-  m_loadFailed = false;
+  m_broken.reset();
   if (!LoadXmlDocument(*m_document, path)) {
     m_document->Clear();
     // Keep an unreadable file for the operator instead of overwriting it.
-    m_loadFailed = QFileInfo::exists(m_path);
+    if (QFileInfo::exists(m_path)) m_broken.markBroken(m_path);
     return -102;
   }
   return 0;
+}
+
+QString XMLDeviceInfo::KeepAsideIfBroken() {
+  ZMutexLocker locker(&m_lock);
+  return m_broken.keepAside();
 }
 
 int XMLDeviceInfo::SaveFile() {
@@ -89,10 +94,7 @@ int XMLDeviceInfo::SaveFile() {
 int XMLDeviceInfo::saveLocked() {
   if (!m_document) return -101;
   if (m_path.isEmpty()) return -102;
-  if (m_loadFailed) {
-    if (!MoveAsideBadStore(m_path)) return -102;
-    m_loadFailed = false;
-  }
+  if (!m_broken.beforeSave(m_path)) return -102;
   // An empty store still writes a document the next load reads.
   ensureDocument();
   if (TiXmlElement *devices = topElement(kDeviceInfo)) {

@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "deviceinfo.h"
+#include "zxmlfile.h"
 
 class CClock;
 class TiXmlDocument;
@@ -33,6 +34,9 @@ class XMLDeviceInfo : public QThread {
   // exists but fails to load is moved aside (".bad") before the first save.
   int LoadFile(const char *path);
   int SaveFile();
+  // Moves the file the last load could not read in full aside now (the next
+  // save writes a new one); the name it has now, empty when none was moved.
+  QString KeepAsideIfBroken();
   void Clear();
   void SetFullRecords(bool full);
   int ReadGlobalID(int *id);
@@ -101,7 +105,7 @@ class XMLDeviceInfo : public QThread {
   TiXmlElement *m_orgCursor = nullptr;
   TiXmlElement *m_videoCursor = nullptr;
   bool m_fullRecords = false;
-  bool m_loadFailed = false;
+  CBrokenFileGuard m_broken;  // guarded by m_lock
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_changed{false};
   std::atomic<bool> m_saveNow{false};

@@ -25,12 +25,12 @@ int CXmlBackUpManager::Load(const char *path) {
 
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken();
+    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   TiXmlElement *root = doc.FirstChildElement("BackupManager");
   if (!root) {
-    m_broken.markBroken();
+    m_broken.markBroken(path);
     return kXmlNoRoot;
   }
   if (TiXmlElement *main = root->FirstChildElement("Maininfo")) {
@@ -52,7 +52,7 @@ int CXmlBackUpManager::Load(const char *path) {
     const int type = ReadIntText(ch->Attribute("channeltype"));
     const char *name = ch->Attribute("Name");
     if (!name) {
-      m_broken.markBroken();
+      m_broken.markBroken(path);
       return kXmlNoAttribute;
     }
     AddChannel(devId, channelNo, name, type);

@@ -41,6 +41,9 @@ class CXmlBackUpManager {
 
   int Load(const char *path);
   int Save();
+  // Moves the file the last load could not read in full aside now (the next
+  // save writes a new one); the name it has now, empty when none was moved.
+  QString KeepAsideIfBroken() { return m_broken.keepAside(); }
 
   void ClearChannels();
   CXmlBackupChannel *AddChannel(int devId, int channelNo, const char *name, int channelType);

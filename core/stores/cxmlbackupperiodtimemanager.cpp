@@ -29,12 +29,12 @@ int CXmlBackupPeriodTimeManager::Load(const char *path) {
 
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken();
+    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   TiXmlElement *root = doc.FirstChildElement("BackupManager");
   if (!root) {
-    m_broken.markBroken();
+    m_broken.markBroken(path);
     return kXmlNoRoot;
   }
   TiXmlElement *weeks = root->FirstChildElement("Weeks");

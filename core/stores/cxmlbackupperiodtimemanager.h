@@ -52,6 +52,9 @@ class CXmlBackupPeriodTimeManager {
 
   int Load(const char *path);
   int Save();
+  // Moves the file the last load could not read in full aside now (the next
+  // save writes a new one); the name it has now, empty when none was moved.
+  QString KeepAsideIfBroken() { return m_broken.keepAside(); }
   void ClearWeeks() { m_weeks.clear(); }
   CXmlBackupWeek *AddWeek(int weekNo) { return m_weeks.append(new CXmlBackupWeek(weekNo)); }
   CXmlBackupWeek *FindWeek(int weekNo) const;

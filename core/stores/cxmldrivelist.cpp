@@ -10,23 +10,23 @@
 int CXmlDriveList::Load(const char *path) {
   if (!path) return -101;
   const QString file = QString::fromUtf8(path);
-  m_brokenPath.clear();
+  m_broken.reset();
   TiXmlDocument document;
   if (!LoadXmlDocument(document, path)) {
-    if (QFileInfo::exists(file)) m_brokenPath = file;
+    if (QFileInfo::exists(file)) m_broken.markBroken(file);
     return -102;
   }
   Clear();
   const TiXmlElement *root = document.FirstChildElement("DrivesInfo");
   if (!root) {
-    m_brokenPath = file;
+    m_broken.markBroken(file);
     return -201;
   }
   for (const TiXmlElement *drive = root->FirstChildElement("Drive"); drive;
        drive = drive->NextSiblingElement("Drive")) {
     const char *filePath = drive->Attribute("FilePath");
     if (!filePath) {
-      m_brokenPath = file;
+      m_broken.markBroken(file);
       return -202;
     }
     Add(QString::fromUtf8(filePath));
@@ -46,10 +46,7 @@ int CXmlDriveList::Save(const char *path) const {
   }
   document.LinkEndChild(root);
   const QString target = QString::fromUtf8(path);
-  if (!m_brokenPath.isEmpty() && m_brokenPath == target) {
-    if (!MoveAsideBadStore(target)) return -102;
-    m_brokenPath.clear();
-  }
+  if (!m_broken.beforeSave(target)) return -102;
   return SaveXmlDocumentAtomic(document, target) ? 0 : -102;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "zxmlfile.h"
+
 class CXmlDriveList {
  public:
   // 0; -101 null path; -102 unreadable (the list stays); -201 no root;
@@ -26,5 +28,5 @@ class CXmlDriveList {
  private:
   QStringList m_paths;
   int m_cursor = 0;
-  mutable QString m_brokenPath;  // a file that failed to load, until moved aside
+  mutable CBrokenFileGuard m_broken;
 };

@@ -263,7 +263,7 @@ void XMLMonitorScheme::setError(const char *text) {
 
 int XMLMonitorScheme::missingAttribute(const char *name) {
   std::snprintf(m_error, sizeof m_error, "Not Found Attribute=[%s]", name);
-  m_broken.markBroken();
+  m_broken.markBroken(m_path.c_str());
   return kXmlNoAttribute;
 }
 
@@ -280,13 +280,13 @@ int XMLMonitorScheme::Load(const char *path) {
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
     setError("Load File Failed");
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken();
+    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   TiXmlElement *root = doc.FirstChildElement("MonitorScheme");
   if (!root) {
     setError("Not Found Root Node");
-    m_broken.markBroken();
+    m_broken.markBroken(path);
     return kXmlNoRoot;
   }
   if (TiXmlElement *tasks = root->FirstChildElement("Tasks")) {

@@ -137,6 +137,9 @@ class XMLMonitorScheme {
 
   int Load(const char *path);
   int Save();
+  // Moves the file the last load could not read in full aside now (the next
+  // save writes a new one); the name it has now, empty when none was moved.
+  QString KeepAsideIfBroken() { return m_broken.keepAside(); }
   // The text of the last failure; a success does not clear it.
   const char *GetError() const { return m_error; }
 

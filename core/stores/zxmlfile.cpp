@@ -1,12 +1,25 @@
 #include "zxmlfile.h"
 
-#include <QString>
-
+#include "corelog.h"
 #include "xmlsave.h"
 
-bool CBrokenFileGuard::beforeSave(const char *path) {
-  if (!m_broken) return true;
-  if (!MoveAsideBadStore(QString::fromUtf8(path ? path : ""))) return false;
-  m_broken = false;
+bool CBrokenFileGuard::beforeSave(const QString &path) {
+  if (m_path.isEmpty() || m_path != path) return true;
+  if (!MoveAsideBadStore(path)) return false;
+  m_path.clear();
   return true;
+}
+
+QString CBrokenFileGuard::keepAside() {
+  QString aside;
+  if (m_path.isEmpty() || !MoveAsideBadStore(m_path, &aside)) return QString();
+  m_path.clear();
+  return aside;
+}
+
+void NoteKeptAside(const QString &aside, const std::function<int()> &save, QStringList *kept) {
+  if (aside.isEmpty()) return;
+  qCWarning(lcCore) << "store unreadable, kept aside as" << aside;
+  if (kept) kept->append(aside);
+  if (save() != 0) qCWarning(lcCore) << "what could be read was not written in place of" << aside;
 }

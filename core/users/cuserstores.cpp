@@ -9,6 +9,7 @@
 #include "userfolders.h"
 #include "xmlsave.h"
 #include "zautostart.h"
+#include "zxmlfile.h"
 
 namespace {
 constexpr int kAdminExcludedRight = kPowerDecodeCtrl;  // granted by the mask even to admin
@@ -62,6 +63,21 @@ int CUserStores::loadBackupPlans() {
   m_backup.Load(storePath("backup.xml").constData());
   m_backupPeriods.Load(storePath("backupPeriod.xml").constData());
   return 0;
+}
+
+void CUserStores::keepAsideBrokenStores(QStringList *kept) {
+  NoteKeptAside(
+      m_userList.KeepAsideIfBroken(),
+      [this] { return m_userList.Save(storePath("userlist.xml").constData()); }, kept);
+  NoteKeptAside(
+      m_userInfo.KeepAsideIfBroken(),
+      [this] { return m_userInfo.SaveFile(storePath("userinfo.xml").constData()); }, kept);
+  NoteKeptAside(
+      m_backup.KeepAsideIfBroken(), [this] { return m_backup.Save(); }, kept);
+  NoteKeptAside(
+      m_backupPeriods.KeepAsideIfBroken(), [this] { return m_backupPeriods.Save(); }, kept);
+  NoteKeptAside(
+      m_monitorScheme.KeepAsideIfBroken(), [this] { return m_monitorScheme.Save(); }, kept);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // Config.ini files, with the rights questions every page asks. The data
 // manager owns one and forwards its operations of the same names.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "cxmlbackupmanager.h"
@@ -47,6 +48,10 @@ class CUserStores {
   // A Config.ini (per-user or global) the settings reader refuses is moved
   // aside first; a missing or refused file gets the defaults written at once.
   bool loadSettings();
+  // The stores above whose files the load could not read in full: kept
+  // aside now, what was read written in their place; their new names are
+  // added to `kept`.
+  void keepAsideBrokenStores(QStringList *kept);
   bool saveSettings();
   // Where the last load put an unreadable per-user Config.ini (empty when
   // it did not); the operator is told once.

@@ -52,14 +52,14 @@ void UserInfo::SetUserPhone(const char *text) { CopyTextField(UserPhone, sizeof 
 int UserInfo::LoadFile(const char *path) {
   if (!path) return kXmlNoPath;
   ClearDevices();
-  m_brokenPath.clear();
+  m_broken.reset();
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_brokenPath = path;
+    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   auto fail = [&](int code) {
-    m_brokenPath = path;
+    m_broken.markBroken(path);
     return code;
   };
   TiXmlElement *root = doc.FirstChildElement("Userinfo");
@@ -125,10 +125,7 @@ int UserInfo::SaveFile(const char *path) {
   }
   doc.LinkEndChild(root);
   const QString target = QString::fromUtf8(path);
-  if (!m_brokenPath.empty() && m_brokenPath == path) {
-    if (!MoveAsideBadStore(target)) return kXmlFileError;
-    m_brokenPath.clear();
-  }
+  if (!m_broken.beforeSave(target)) return kXmlFileError;
   return SaveXmlDocumentAtomic(doc, target) ? 0 : kXmlFileError;
 }
 

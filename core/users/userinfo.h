@@ -5,6 +5,8 @@
 #include <list>
 #include <string>
 
+#include "zxmlfile.h"
+
 enum UserPower : int32_t {
   kPowerMonitorPlan = 0,
   kPowerPlayback = 1,
@@ -35,6 +37,9 @@ class UserInfo {
 
   int LoadFile(const char *path);
   int SaveFile(const char *path);
+  // Moves the file the last load could not read in full aside now (the next
+  // save writes a new one); the name it has now, empty when none was moved.
+  QString KeepAsideIfBroken() { return m_broken.keepAside(); }
   int CopyFrom(const UserInfo *source);
   UserInfo *Clone() const;
 
@@ -65,8 +70,7 @@ class UserInfo {
  private:
   std::list<UserDevice> m_devices;
   std::list<UserDevice>::iterator m_cursor;
-  // The path of a file that failed to load: moved aside before it is saved.
-  std::string m_brokenPath;
+  CBrokenFileGuard m_broken;
 };
 
 struct UserListItem {

@@ -26,15 +26,15 @@ void XMLUserList::Clear() {
 int XMLUserList::Load(const char *path) {
   if (!path) return kXmlNoPath;
   Clear();
-  m_brokenPath.clear();
+  m_broken.reset();
   m_renumbered.clear();
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_brokenPath = path;
+    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   auto fail = [&](int code) {
-    m_brokenPath = path;
+    m_broken.markBroken(path);
     return code;
   };
   TiXmlElement *root = doc.FirstChildElement("Userinfo");
@@ -86,7 +86,7 @@ int XMLUserList::Load(const char *path) {
     if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID < INT_MAX ? item.UserID + 1 : INT_MAX;
   }
   // The next save keeps the file as it was read beside the repaired one.
-  if (repaired || !renumbered.empty()) m_brokenPath = path;
+  if (repaired || !renumbered.empty()) m_broken.markBroken(path);
   return 0;
 }
 
@@ -116,10 +116,7 @@ int XMLUserList::Save(const char *path) {
   }
   doc.LinkEndChild(root);
   const QString target = QString::fromUtf8(path);
-  if (!m_brokenPath.empty() && m_brokenPath == path) {
-    if (!MoveAsideBadStore(target)) return kXmlFileError;
-    m_brokenPath.clear();
-  }
+  if (!m_broken.beforeSave(target)) return kXmlFileError;
   return SaveXmlDocumentAtomic(doc, target) ? 0 : kXmlFileError;
 }
 

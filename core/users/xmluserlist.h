@@ -17,6 +17,9 @@ class XMLUserList {
 
   int Load(const char *path);
   int Save(const char *path);
+  // Moves the file the last load could not read in full aside now (the next
+  // save writes a new one); the name it has now, empty when none was moved.
+  QString KeepAsideIfBroken() { return m_broken.keepAside(); }
   bool HasUser(const char *name) const;
   int AddUser(UserListItem *item);
   int RemoveUser(int id);
@@ -42,6 +45,6 @@ class XMLUserList {
   std::map<int32_t, UserListItem> m_users;
   int32_t m_GlobalID = 1;
   std::map<int32_t, UserListItem>::iterator m_cursor;
-  std::string m_brokenPath;
+  CBrokenFileGuard m_broken;
   std::vector<int32_t> m_renumbered;
 };

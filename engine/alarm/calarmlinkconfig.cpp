@@ -82,21 +82,21 @@ int CAlarmLinkConfig::Load(const char *path) {
   if (!path) return kXmlNoPath;
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken();
+    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   ClearSources();
   m_broken.reset();
   const TiXmlElement *root = doc.FirstChildElement(kRoot);
   if (!root) {
-    m_broken.markBroken();
+    m_broken.markBroken(path);
     return kXmlNoRoot;
   }
   for (const TiXmlElement *e = root->FirstChildElement(kDevice); e;
        e = e->NextSiblingElement(kDevice)) {
     const int rc = readDevice(e);
     if (rc != 0) {
-      m_broken.markBroken();
+      m_broken.markBroken(path);
       return rc;
     }
   }

@@ -108,6 +108,16 @@ copy_run_tree() {
   for d in bin Resources Language "$@"; do cp -r "$run/$d" "$T/"; done
 }
 
+# A private copy of the runtime tree of RUN_DIR ($1) whose only user is the
+# seed administrator (empty password), remembered by a global Config.ini
+# that titles the client "Zorv3 Check".
+seed_admin_tree() {
+  copy_run_tree "$1"
+  mkdir -p "$T/User/admin"
+  cp "$1/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
+  printf '[Basic]\nTitle=Zorv3 Check\nLanguage=English\n[Login]\nUser=admin\n' > "$T/User/Config.ini"
+}
+
 # Waits for child $1 up to $2 s; sets RC to its exit code or "timeout"
 # (and STACKS to the stacks of the process that did not end).
 wait_exit() {

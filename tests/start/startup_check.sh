@@ -10,17 +10,7 @@ source "$(dirname "$0")/xwindows.sh"
 check_init "$2"
 
 # A private copy of the runtime tree: its own User folder and its own guard.
-copy_run_tree "$RUN"
-mkdir -p "$T/User/admin"
-# The seed administrator: its stored password is the empty one.
-cp "$RUN/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
-cat > "$T/User/Config.ini" <<INI
-[Basic]
-Title=Zorv3 Check
-Language=English
-[Login]
-User=admin
-INI
+seed_admin_tree "$RUN"
 # A tree made world-readable by hand, with the operator's own copies and
 # what a killed save of ours left behind.
 cp "$T/User/Config.ini" "$T/User/Config.ini.backup"
@@ -44,30 +34,6 @@ quiet_console() {
   local noise
   noise=$(grep -Ev '^(warning|critical|fatal) ' "$2" | head -n 5 || true)
   [ -z "$noise" ] || fail "$3 printed on standard error: $noise"
-}
-
-# Starts the client with "-Auto" and its layout traced into LOG, logs in as
-# admin (typed: the login dialog may offer no name) with PASSWORD ($3, empty
-# when not given) and waits for the main window; sets A, WL (the login
-# dialog) and WM.
-start_traced_as_admin() {
-  LOG=$1
-  FAIL_LOGS=("$LOG:60")
-  (cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
-    exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
-  WL=$(window_of "$A") || fail "$2: no login dialog"
-  click_widget m_usrCombo
-  xdotool key --clearmodifiers ctrl+a BackSpace
-  xdotool type --delay 20 admin
-  if [ -n "${3:-}" ]; then
-    click_widget m_PswEdit
-    xdotool key --clearmodifiers ctrl+a BackSpace
-    xdotool type --delay 20 "$3"
-  fi
-  click_widget 'LoginDialog/m_OKBtn'
-  # A notice the start raises waits for the check, however slowly it looks.
-  hold_notices
-  WM=$(main_window "$A" "$WL") || { import -window root "$OUT/${4:-login}-failed.png"; fail "$2: no main window"; }
 }
 
 # 1. The first start shows the login dialog.

@@ -261,3 +261,27 @@ notice_found_risen() {
   NOTICE=$(xdotool search --all --onlyvisible --pid "$1" --name '^Prompt$' 2>/dev/null | tail -n 1 || true)
   [ -n "$NOTICE" ] && notice_risen "$NOTICE"
 }
+# start_traced_as_admin LOG WHAT [PASSWORD [SHOT]]: starts client EXE in
+# tree T with "-Auto" and its layout traced into LOG, logs in as
+# admin (typed: the login dialog may offer no name) with PASSWORD (empty
+# when not given) and waits for the main window (OUT/SHOT-failed.png when
+# none shows); sets A, WL (the login dialog) and WM.
+start_traced_as_admin() {
+  LOG=$1
+  FAIL_LOGS=("$LOG:60")
+  (cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
+    exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
+  WL=$(window_of "$A") || fail "$2: no login dialog"
+  click_widget m_usrCombo
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 20 admin
+  if [ -n "${3:-}" ]; then
+    click_widget m_PswEdit
+    xdotool key --clearmodifiers ctrl+a BackSpace
+    xdotool type --delay 20 "$3"
+  fi
+  click_widget 'LoginDialog/m_OKBtn'
+  # A notice the start raises waits for the check, however slowly it looks.
+  hold_notices
+  WM=$(main_window "$A" "$WL") || { import -window root "$OUT/${4:-login}-failed.png"; fail "$2: no main window"; }
+}

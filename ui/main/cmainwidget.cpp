@@ -7,11 +7,9 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPair>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
-#include <QStringList>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -27,6 +25,7 @@
 #include "cmythread.h"
 #include "cstorageinfodb.h"
 #include "cuimodulelink.h"
+#include "keptasidenotice.h"
 #include "mainlog.h"
 #include "systemconfig.h"
 #include "tipsdlg.h"
@@ -115,7 +114,7 @@ CMainWidget::CMainWidget(QWidget *parent)
 
   connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
   connect(this, &CMainWidget::sig_showTipMessage, this, &CMainWidget::slot_showTipMessage);
-  TellSettingsKeptAside();
+  TellFilesKeptAside();
   connect(m_ui->m_KeyMenu, &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
 
   m_bFullScreen = false;
@@ -125,22 +124,11 @@ CMainWidget::CMainWidget(QWidget *parent)
   LogLogin();
 }
 
-// Once per login: the next load finds the files written from the defaults.
-// Each damaged file is named on the line after what happened to it; the
-// notice's link opens the folder of the last one.
-void CMainWidget::TellSettingsKeptAside() {
-  CDataManager *dm = CDataManager::instance();
-  const QPair<QString, const char *> files[] = {
-      {dm->globalSettingsKeptAside(),
-       "Tip.The program settings could not be read; they are kept aside and the defaults are "
-       "used."},
-      {dm->settingsKeptAside(),
-       "Tip.The user settings could not be read; they are kept aside and the defaults are used."}};
-  QStringList lines;
-  for (const auto &file : files)
-    if (!file.first.isEmpty()) lines << Translate(QLatin1String(file.second)) << file.first;
-  if (lines.isEmpty()) return;
-  const QString text = lines.join(QLatin1Char('\n'));
+// Once per login: the next load finds the files written in their place.
+// The notice's link opens the folder of the last file it names.
+void CMainWidget::TellFilesKeptAside() {
+  const QString text = KeptAsideNotice(CDataManager::instance());
+  if (text.isEmpty()) return;
   // Shown once the window is up, beside it rather than in its way.
   QMetaObject::invokeMethod(
       this, [this, text] { emit sig_showTipMessage(text); }, Qt::QueuedConnection);

@@ -259,8 +259,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
  private:
   void CreatePlaybackDlg();
   void InitWidget();
-  // Tells the operator that a settings file was unreadable.
-  void TellSettingsKeptAside();
+  // Tells the operator which files the load could not read and kept aside.
+  void TellFilesKeptAside();
   void SetStyle();
   void ApplyRights();
   bool MayOpenPage(int page) const;

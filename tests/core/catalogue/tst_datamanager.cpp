@@ -442,7 +442,7 @@ class DataManagerTest : public QObject {
 
   // A data.xml read without its root Org (a hand edit, an older fault) gets
   // a new, empty root, so that adds work; the rest of the file stays. A
-  // file that cannot be read is left alone.
+  // file that cannot be read is kept aside as it was.
   void catalogueWithoutItsRootGetsOne_data() {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<int>("root");  // the new root's id; 0: none
@@ -474,7 +474,7 @@ class DataManagerTest : public QObject {
     if (root == 0) {
       QVERIFY(groupIds(m).isEmpty());
       CDataManager::destroyInstance();
-      QCOMPARE(coretest::readAll(path), xml);
+      QCOMPARE(coretest::readAll(path + ".bad"), xml);
       return;
     }
     QCOMPARE(groupIds(m), QList<int>{root});

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Real-process check of the stores read after the login: a device list cut
+# short is kept aside as it was, told once in the notice after the login by
+# the name it now has, and logged; the next start tells nothing; a list cut
+# again goes beside the first copy, which stays; a missing list is not told,
+# an empty one is.
+# Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+check_init "$2"
+
+seed_admin_tree "$RUN"
+EXE=$T/bin/Zorv3
+export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
+unset QT_LOGGING_RULES
+export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
+DATA=$T/User/admin/data.xml
+shot() { import -window root "$1"; }
+
+stop_client() { kill -9 "$A"; wait "$A" 2>/dev/null || true; }
+
+# told KEPT SHOT: the notice of this start names KEPT; it is looked at,
+# then answered on its own window.
+told() {
+  local wn
+  wn=$(risen_notice "$A") || { shot "$OUT/$2-untold.png"; fail "$1 was not told"; }
+  eval "$(xdotool getwindowgeometry --shell "$wn")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  wait_widget textEdit 10 "A stored file could not be read in full[.].* ${1//./[.]}" > /dev/null ||
+    fail "the notice does not name $1: $(grep 'widget .*textEdit' "$T/layout.txt" | tail -n 1)"
+  import -window root "$OUT/$2.png"
+  import -window "$wn" "$OUT/$2-notice.png"
+  answer_window "$wn" Escape
+}
+
+# 1. A device list cut to its first 500 bytes.
+head -c 500 "$RUN/User/admin/data.xml" > "$DATA"
+cp "$DATA" "$T/cut.xml"
+start_traced_as_admin "$T/cut.err" "a device list cut short"
+told "$DATA.bad" cut-data
+cmp -s "$T/cut.xml" "$DATA.bad" || fail "the cut device list was not kept aside as it was"
+grep -q "^warning zorv.core: store unreadable, kept aside as \"$DATA.bad\"" "$T/cut.err" ||
+  fail "the kept copy was not logged: $(grep -i aside "$T/cut.err" || true)"
+[ "$(grep -c "^warning zorv.core: store unreadable" "$T/cut.err")" = 1 ] || fail "logged more than once"
+echo "ok: a device list cut short kept aside, named in the notice, logged"
+
+# 2. The next start reads the list written in its place: nothing is told
+# (a notice would have risen before the settings page shows).
+stop_client
+start_traced_as_admin "$T/next.err" "the start after"
+open_tab tabpage_SystemManage CSystemManagePage
+[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
+  { shot "$OUT/next-told.png"; fail "the next start told again"; }
+! grep -q "store unreadable" "$T/next.err" || fail "the next start logged a kept copy"
+cmp -s "$T/cut.xml" "$DATA.bad" || fail "the kept copy changed"
+echo "ok: the next start tells nothing, the kept copy stays"
+
+# 3. Cut again: the new copy goes beside the first, which stays.
+stop_client
+head -c 300 "$RUN/User/admin/data.xml" > "$DATA"
+cp "$DATA" "$T/cut2.xml"
+start_traced_as_admin "$T/again.err" "a device list cut again"
+told "$DATA.1.bad" cut-again
+cmp -s "$T/cut2.xml" "$DATA.1.bad" || fail "the second cut was not kept aside as it was"
+cmp -s "$T/cut.xml" "$DATA.bad" || fail "the first copy was touched"
+echo "ok: a second cut kept beside the first"
+
+# 4. A missing list is a fresh one: not told as damaged.
+stop_client
+rm -f "$DATA"
+start_traced_as_admin "$T/missing.err" "a missing device list"
+open_tab tabpage_SystemManage CSystemManagePage
+[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
+  { shot "$OUT/missing-told.png"; fail "a missing list was told"; }
+! grep -q "store unreadable" "$T/missing.err" || fail "a missing list was logged as kept aside"
+[ ! -e "$DATA.2.bad" ] || fail "a missing list left a copy"
+echo "ok: a missing device list is not told"
+
+# 5. An empty list holds nothing readable: told, kept beside the others.
+stop_client
+: > "$DATA"
+start_traced_as_admin "$T/empty.err" "an empty device list"
+told "$DATA.2.bad" empty-data
+[ -f "$DATA.2.bad" ] && [ ! -s "$DATA.2.bad" ] || fail "the empty list was not kept aside"
+cmp -s "$T/cut.xml" "$DATA.bad" && cmp -s "$T/cut2.xml" "$DATA.1.bad" || fail "an earlier copy was touched"
+echo "ok: an empty device list told and kept aside"
+stop_client
+echo "stores checks passed"
