@@ -361,8 +361,24 @@ void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
     return;
   }
   if (!m_download.load()) return;
-  if (DownloadCountTold(doneBefore, done, m_progress.exchange(progress), progress))
+  QMutexLocker lock(&m_countLock);
+  if (DownloadCountTold(doneBefore, done, m_progress.exchange(progress), progress)) {
+    m_countTold = true;
     Report(PLAYBACK_EVENT_POSITION, progress);
+  }
+}
+
+void CPlaybackChannel::TellFirstBytes() {
+  // A count in whole per cents stays 0 over a file's first bytes, and the
+  // user interface reads a download with nothing told as waiting: the file
+  // itself tells that it runs. Under the count's lock, so that this never
+  // overtakes a newer count.
+  QMutexLocker lock(&m_countLock);
+  const int progress = m_progress.load();
+  if (m_countTold || m_outcome.load() != kOutcomeOpen || progress >= kProgressComplete) return;
+  m_countTold = true;
+  qCDebug(lcPlaybackChannel, "download %d has its first bytes at %d", m_sessionId.load(), progress);
+  Report(PLAYBACK_EVENT_POSITION, progress);
 }
 
 int CPlaybackChannel::OnStreamData(int type, const char *buffer, int size) {
@@ -506,7 +522,10 @@ void CPlaybackChannel::CheckOnce() {
   const unsigned now = NowSeconds();
   if (m_download.load()) {
     if (m_outcome.load() != kOutcomeOpen) return;
-    if (m_lastCallback.load() != 0 && TargetGrewThisSecond(now)) m_lastCallback.store(now);
+    if (TargetGrewThisSecond(now)) {
+      if (m_lastCallback.load() != 0) m_lastCallback.store(now);
+      TellFirstBytes();
+    }
     // A stall is a failure however far the bytes got: only the end marker
     // or all the bytes make a download complete. It is said once.
     if (DownloadStalled(now, m_lastCallback.load(), m_total.load()))
@@ -579,5 +598,9 @@ void CPlaybackChannel::Reset() {
   m_outcome.store(kOutcomeOpen);
   m_targetBytes.store(0);
   m_targetLookedAt.store(0);
+  {
+    QMutexLocker lock(&m_countLock);
+    m_countTold = false;
+  }
   m_openAfterStop = false;
 }

@@ -116,6 +116,9 @@ class CPlaybackChannel {
   // grew since the last look (a sign of life when its count moves in steps
   // too coarse to show it).
   bool TargetGrewThisSecond(unsigned now);
+  // A download's file has bytes: the first time nothing was told yet, its
+  // count (0 or its share) is told, so that it reads as running.
+  void TellFirstBytes();
 
   IPlaybackListener *m_listener;
   MediaServices m_services;
@@ -123,6 +126,8 @@ class CPlaybackChannel {
   QMutex m_targetLock;  // m_targetPath's writes against the worker's reads
   std::atomic<qint64> m_targetBytes{0};
   std::atomic<unsigned> m_targetLookedAt{0};
+  QMutex m_countLock;        // a download's count is told under it, in order
+  bool m_countTold = false;  // under m_countLock: a count went out since the start
 
   std::atomic<int> m_kind{0};
   std::atomic<int> m_sessionId{0};

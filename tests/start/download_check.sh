@@ -4,8 +4,10 @@
 # the Playback tab one channel is searched, two listed recordings are queued
 # with their Download links, the download page shows both rows and their bars
 # reach 100 % one after the other, and the files are in the download folder;
-# a download deleted on its way leaves no file under the finished name (and
-# the next one of that recording takes the freed name), and one whose device
+# a download its device lets through but for a moment leaves "Waiting..."
+# with its first bytes, however small their share; a download deleted on its
+# way leaves no file under the finished name (and the next one of that
+# recording takes the freed name), and one whose device
 # drops turns Failed within seconds and is kept under a partial name, unless
 # its device had held back every byte: then it leaves no file at all; then
 # the local search page searches a channel (nothing recorded locally); last,
@@ -113,6 +115,32 @@ started_name() {
   grep -E "zorv.ui.record: download [0-9]* of row ${2:-2} started into " "$LOG" | sed -n "$1p" |
     sed -E 's/.* started into //'
 }
+# Lets the held recorder send for 2 ms at a time, on one control
+# connection, until file $1 has bytes (at most 30 s): a release as short as
+# the device allows, whose bytes make well under a per cent of the recording.
+release_until_bytes() {
+  local host port
+  read -r _ host port < <(grep '^control ' "$T/simdev.out")
+  python3 - "$host" "$port" "$1" <<'PY' || fail "the stall's release failed"
+import os, socket, sys, time
+s = socket.create_connection((sys.argv[1], int(sys.argv[2])), timeout=10)
+answers = s.makefile()
+def say(line):
+    s.sendall((line + "\n").encode())
+    answer = answers.readline().strip()
+    if not answer.startswith("OK"):
+        sys.exit("control '%s' answered: %s" % (line, answer))
+end = time.monotonic() + 30
+while time.monotonic() < end:
+    say("stall nb-archive 0 all off")
+    time.sleep(0.002)
+    say("stall nb-archive 0 all on")
+    # What was on its way lands before the file is looked at.
+    time.sleep(0.1)
+    if os.path.exists(sys.argv[3]) and os.path.getsize(sys.argv[3]) > 0:
+        break
+PY
+}
 # The recording comes faster than an operator clicks: the device holds its
 # frames back but for a moment, so that the n-th start of row $2 (2) has
 # bytes on disk and is still on its way (NAME its file).
@@ -123,13 +151,14 @@ start_held_download() {
   wait_until "[ -n \"\$(started_name $1 $row)\" ]" 15 || fail "start $1 of row $row did not come"
   NAME=$(started_name "$1" "$row")
   [ "$NAME" = "$(basename "${FIRST%.h264}")(1).h264" ] || fail "start $1 of row $row went into $NAME"
-  ctl stall nb-archive 0 all off
-  for _ in $(seq 1 200); do [ -s "$FOLDER/$NAME" ] && break; sleep 0.02; done
-  ctl stall nb-archive 0 all on
+  release_until_bytes "$FOLDER/$NAME"
   [ -s "$FOLDER/$NAME" ] || fail "nothing reached $NAME"
-  sleep 0.5
   local id
   id=$(grep -E "download [0-9]* of row $row started into" "$LOG" | sed -n "$1p" | sed -E 's/.*download ([0-9]*) of.*/\1/')
+  # From its first bytes the row tells that the download runs, however
+  # small their share ("Done: 0%"), never "Waiting...".
+  wait_for_line "$LOG" "zorv.ui.record: download $id of row $row shows [0-9.]*%" 15 ||
+    fail "row $row still reads Waiting with $(stat -c %s "$FOLDER/$NAME") bytes in $NAME"
   grep -q "download $id complete" "$LOG" && fail "download $id ended before the case could act"
   return 0
 }
@@ -137,6 +166,7 @@ FIRST=$(find "$T/User" -name "*_nb-archive_1_${TODAY//-/}_000000.h264" | head -n
 [ -n "$FIRST" ] || fail "the first download is not in the folder under its name"
 FOLDER=$(dirname "$FIRST")
 start_held_download 1
+echo "ok: $(grep -o "download [0-9]* of row 2 shows .*" "$LOG" | tail -n 1) with $(stat -c %s "$FOLDER/$NAME") bytes in"
 shot "$OUT/cancel-before.png"
 read -r ex ey < <(wait_where "download delete 2" 5) || fail "no delete control on row 2"
 click_at "$ex" "$ey"

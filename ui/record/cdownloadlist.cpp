@@ -181,7 +181,12 @@ void CDownloadList::slot_DownLoadPose(ulong handle, int position) {
   CDownloadListItem *row = Row(m_activeRow);
   if (!task || !row || ulong(task->handle) != handle) return;
   if (position >= 0 && position < kComplete) {
+    // A row leaves its word ("Waiting...") with the first count, 0 or not.
+    const bool leavesWord = !row->CompleteLabelShown();
     row->SetProgress(position);
+    if (leavesWord)
+      qCInfo(lcRecord).noquote() << "download" << handle << "of row" << m_activeRow << "shows"
+                                 << row->StatusText();
   } else if (position == kComplete) {
     row->SetProgress(kComplete);
     row->SetStatusText(QStringLiteral("100%"));

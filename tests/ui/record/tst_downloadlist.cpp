@@ -56,6 +56,8 @@ class TstDownloadList : public QObject {
   void folderThatCannotBeMadeIsRefused();
   void waitingRowOfALoggedOutDeviceLetsTheNextStart();
   void progressOfTheRunningDownloadOnly();
+  void firstCountLeavesWaiting_data();
+  void firstCountLeavesWaiting();
   void completionStopsAndLetsTheNextStart();
   void stopAndResumeMakesANewRequestIntoTheSameFile();
   void refusedStartWaitsAgainAndBusyChannelIsRetried();
@@ -241,6 +243,35 @@ void TstDownloadList::progressOfTheRunningDownloadOnly() {
   QCOMPARE(m_list->Row(0)->StatusText(), QStringLiteral("12.3%"));
 }
 
+// The engine tells a download's first bytes with the count it has, 0 while
+// its share is below what the count can show; the start's answer may come
+// after it.
+void TstDownloadList::firstCountLeavesWaiting_data() {
+  QTest::addColumn<int>("position");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("bytes, a zero share") << 0 << "0%";
+  QTest::newRow("a tiny share") << 1 << "0.1%";
+  QTest::newRow("a share") << 120 << "12%";
+}
+
+void TstDownloadList::firstCountLeavesWaiting() {
+  QFETCH(int, position);
+  QFETCH(QString, text);
+  m_list->AddTask(task(m_gate, 1, At(2024, 3, 5, 9, 7, 3)));
+  m_list->StartNextDownload();
+  const ulong h = ulong(m_list->TaskOfRow(0)->handle);
+  CDownloadListItem *row = m_list->Row(0);
+  QVERIFY(!row->CompleteLabelShown());
+  m_list->slot_DownLoadPose(h, position);
+  m_list->UpdateDownloadState(h, kTaskLoading, QStringLiteral("Playback.Down Loading"));
+  QCOMPARE(row->StatusText(), text);
+  QVERIFY(row->CompleteLabelShown());
+  QCOMPARE(row->Progress(), position);
+  QCOMPARE(m_list->TaskOfRow(0)->state, int(kTaskLoading));
+  QVERIFY(row->StopButton()->isEnabled());
+  QVERIFY(m_list->IsActive());
+}
+
 void TstDownloadList::completionStopsAndLetsTheNextStart() {
   m_list->AddTask(task(m_gate, 1, At(2024, 3, 5, 9, 7, 3)));
   m_list->AddTask(task(m_gate, 1, At(2024, 3, 5, 9, 7, 3)));  // the same record again
@@ -322,7 +353,8 @@ void TstDownloadList::stallShowsFailed() {
 }
 
 // The start's answer travels apart from the progress notices and may come
-// after the download's end, its failure or the operator's stop.
+// after the download's end, its failure or the operator's stop; so may the
+// count the engine tells on a download's first bytes.
 void TstDownloadList::lateReportLeavesAFinishedOrStoppedRow_data() {
   QTest::addColumn<QString>("end");
   QTest::addColumn<int>("report");
@@ -358,6 +390,8 @@ void TstDownloadList::lateReportLeavesAFinishedOrStoppedRow() {
   else
     m_list->Row(0)->StopButton()->click();
   m_list->UpdateDownloadState(h, report, QStringLiteral("late"));
+  // The engine's word on the first bytes comes late as well.
+  m_list->slot_DownLoadPose(h, 0);
   QCOMPARE(m_list->TaskOfRow(0)->state, state);
   QCOMPARE(m_list->Row(0)->itemData(CDownloadListItem::kStateRole).toInt(), state);
   QCOMPARE(m_list->Row(0)->StatusText(), text);

@@ -5,6 +5,10 @@
 // file; a device that is not logged in keeps its task waiting; a stalled
 // transfer shows the failed text; a download removed on its way leaves no
 // file, and the next download of that recording takes the name it had.
+// With a recorder of every family ("Door" Netbridge, "Hall" Hcbridge and
+// "Gate"): a row leaves the waiting text once its download's first bytes
+// are in its file, whatever share they make, and such a row still ends
+// deleted, failed or complete as any other.
 #include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -33,6 +37,10 @@ constexpr int32_t kSecond = kFirst + 120;
 constexpr int32_t kShortSeconds = 4;
 constexpr int32_t kLong = kDay + 11 * 3600;
 constexpr int32_t kLongSeconds = 1800;
+// So long that a short release of a held recording brings well under one
+// per cent of it.
+constexpr int32_t kHuge = kDay + 12 * 3600;
+constexpr int32_t kHugeSeconds = 12 * 3600;
 constexpr int kChannel = 1;
 constexpr int kWaitMs = 30000;  // upper bound only
 constexpr int kStallAdvanceMs = 31000;
@@ -87,10 +95,18 @@ class TstDownloadListSim : public QObject {
   void loggedOutDeviceStaysWaiting();
   void stallShowsFailed();
   void removedDownloadLeavesNoFileAndFreesItsName();
+  void firstBytesLeaveWaiting_data();
+  void firstBytesLeaveWaiting();
+  void rowThatLeftWaitingEnds_data();
+  void rowThatLeftWaitingEnds();
 
  private:
-  RecordFileInfo recording(int32_t start);
-  void queue(int32_t start);
+  RecordFileInfo recording(int32_t start, int device = -1);
+  void queue(int32_t start, int device = -1);
+  int deviceOf(const QString &name) const;
+  // Lets `name` send the held recording of row 0 until its file has bytes,
+  // then holds it again and lets a second pass on the clock.
+  void letFirstBytesThrough(const QString &name);
   CDownloadList *list() const { return m_dlg->DownloadList(); }
 
   LiveWorld m_w;
@@ -99,6 +115,8 @@ class TstDownloadListSim : public QObject {
   ModuleHost m_host;
   std::unique_ptr<CPlayBackDlg> m_dlg;
   int m_gate = -1;
+  int m_door = -1;
+  int m_hall = -1;
 };
 
 void TstDownloadListSim::initTestCase() {
@@ -107,11 +125,19 @@ void TstDownloadListSim::initTestCase() {
   gate.records.push_back({kChannel, kFirst, kFirst + kShortSeconds, 1});
   gate.records.push_back({kChannel, kSecond, kSecond + kShortSeconds, 1});
   gate.records.push_back({kChannel, kLong, kLong + kLongSeconds, 1});
+  gate.records.push_back({kChannel, kHuge, kHuge + kHugeSeconds, 1});
   world.devices.push_back(gate);
+  for (simdev::DeviceDef d : {NetbridgeDef("Door"), HcbridgeDef("Hall")}) {
+    d.records = gate.records;
+    world.devices.push_back(d);
+  }
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
   m_gate = m_w.addLoggedIn("Gate", kModelbridgeFac);
   QVERIFY(m_gate > 0);
+  m_door = m_w.addLoggedIn("Door", kNetbridgeFac);
+  m_hall = m_w.addLoggedIn("Hall", kHcbridgeFac);
+  QVERIFY(m_door > 0 && m_hall > 0);
   m_module = std::make_unique<CPlayBackMdl>(&m_w.login().sink(), m_w.services(),
                                             CPlaybackStore::instance());
   m_module->Start(QThread::InheritPriority);
@@ -147,21 +173,27 @@ void TstDownloadListSim::init() {
 }
 
 void TstDownloadListSim::cleanup() {
-  m_w.login().device("Gate").setStall(-1, -1, false);
+  for (const char *name : {"Gate", "Door", "Hall"})
+    m_w.login().device(name).setStall(-1, -1, false);
   while (list()->count() > 0) {
     list()->slot_itemRemoved(list()->Row(0));
     const int before = list()->count();
     QTRY_VERIFY(list()->count() < before);
   }
-  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("Gate").playbackCount(), 0, kWaitMs);
+  for (const char *name : {"Gate", "Door", "Hall"})
+    QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device(name).playbackCount(), 0, kWaitMs);
 }
 
-RecordFileInfo TstDownloadListSim::recording(int32_t start) {
+int TstDownloadListSim::deviceOf(const QString &name) const {
+  return name == "Door" ? m_door : name == "Hall" ? m_hall : m_gate;
+}
+
+RecordFileInfo TstDownloadListSim::recording(int32_t start, int device) {
   const int queryId = CAppContext::instance()->newRequestId();
   RecordQueryCond cond;
   std::memset(&cond, 0, sizeof cond);
   cond.queryId = queryId;
-  cond.deviceId = m_gate;
+  cond.deviceId = device > 0 ? device : m_gate;
   cond.channel = kChannel;
   cond.startTime = start;
   cond.endTime = start + 60;
@@ -181,8 +213,8 @@ RecordFileInfo TstDownloadListSim::recording(int32_t start) {
   return found;
 }
 
-void TstDownloadListSim::queue(int32_t start) {
-  const RecordFileInfo entry = recording(start);
+void TstDownloadListSim::queue(int32_t start, int device) {
+  const RecordFileInfo entry = recording(start, device);
   QCOMPARE(entry.startTime, start);
   auto *task = new DownloadTask;
   task->deviceId = entry.deviceId;
@@ -293,6 +325,120 @@ void TstDownloadListSim::removedDownloadLeavesNoFileAndFreesItsName() {
   queue(kLong);
   list()->StartNextDownload();
   QCOMPARE(list()->TaskOfRow(0)->target, target);
+}
+
+void TstDownloadListSim::letFirstBytesThrough(const QString &name) {
+  simdev::Device &dev = m_w.login().device(name.toStdString());
+  const QString target = list()->TaskOfRow(0)->target;
+  QTRY_COMPARE_WITH_TIMEOUT(dev.playbackCount(), 1, kWaitMs);
+  QVERIFY(QFileInfo::exists(target));
+  QCOMPARE(QFileInfo(target).size(), 0);
+  QCOMPARE(list()->Row(0)->StatusText(), QStringLiteral("Playback.Waiting"));
+  // As short as the file allows: polled without pausing for events.
+  dev.setStall(kChannel, 0, false);
+  QDeadlineTimer deadline(kWaitMs);
+  while (QFileInfo(target).size() == 0 && !deadline.hasExpired()) QThread::usleep(200);
+  dev.setStall(kChannel, 0, true);
+  QVERIFY2(QFileInfo(target).size() > 0, "no byte came through the release");
+  // The engine looks at a download's file once a second of its clock.
+  m_w.clock().advance(1000);
+}
+
+// Every family counts a download its own way: Modelbridge in bytes (the
+// first ones a share under a thousandth), Netbridge and Hcbridge in whole
+// per cents (0 over the first bytes).
+void TstDownloadListSim::firstBytesLeaveWaiting_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<bool>("share");  // released until the row shows a share
+  for (const char *device : {"Door", "Hall", "Gate"}) {
+    QTest::addRow("%s, first bytes", device) << device << false;
+    QTest::addRow("%s, a share", device) << device << true;
+  }
+}
+
+void TstDownloadListSim::firstBytesLeaveWaiting() {
+  QFETCH(QString, device);
+  QFETCH(bool, share);
+  simdev::Device &dev = m_w.login().device(device.toStdString());
+  dev.setStall(kChannel, 0, true);
+  queue(share ? kLong : kHuge, deviceOf(device));
+  list()->StartNextDownload();
+  CDownloadListItem *row = list()->Row(0);
+  QVERIFY(!row->CompleteLabelShown());
+  if (share) {
+    dev.setStall(kChannel, 0, false);
+    QTRY_VERIFY_WITH_TIMEOUT(row->Progress() > 0, kWaitMs);
+    dev.setStall(kChannel, 0, true);
+  } else {
+    letFirstBytesThrough(device);
+  }
+  QTRY_VERIFY2_WITH_TIMEOUT(
+      row->CompleteLabelShown(),
+      qPrintable(row->StatusText() + QStringLiteral(" with ") +
+                 QString::number(QFileInfo(list()->TaskOfRow(0)->target).size()) +
+                 QStringLiteral(" bytes in")),
+      kWaitMs);
+  QVERIFY2(row->StatusText().endsWith(QLatin1Char('%')), qPrintable(row->StatusText()));
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskLoading));
+  QVERIFY(row->StopButton()->isEnabled());
+  if (!share) QVERIFY2(row->Progress() < 10, "more than a per cent came through the release");
+}
+
+// A row that left the waiting text on its first bytes ends as any other:
+// deleted with no file, failed on a stall with its bytes kept as partial,
+// complete with its file whole.
+void TstDownloadListSim::rowThatLeftWaitingEnds_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("end");
+  for (const char *device : {"Door", "Hall", "Gate"})
+    for (const char *end : {"deleted", "failed", "complete"})
+      QTest::addRow("%s, %s", device, end) << device << end;
+}
+
+void TstDownloadListSim::rowThatLeftWaitingEnds() {
+  QFETCH(QString, device);
+  QFETCH(QString, end);
+  simdev::Device &dev = m_w.login().device(device.toStdString());
+  dev.setStall(kChannel, 0, true);
+  queue(end == "complete" ? kFirst : kLong, deviceOf(device));
+  list()->StartNextDownload();
+  const QString target = list()->TaskOfRow(0)->target;
+  const QString folder = QFileInfo(target).path();
+  // What the case adds to the folder besides its own file (earlier cases
+  // left theirs).
+  const QStringList before = QDir(folder).entryList(QDir::Files);
+  auto added = [&] {
+    QStringList now = QDir(folder).entryList(QDir::Files);
+    for (const QString &name : before) now.removeAll(name);
+    return now;
+  };
+  letFirstBytesThrough(device);
+  CDownloadListItem *row = list()->Row(0);
+  QTRY_VERIFY_WITH_TIMEOUT(row->CompleteLabelShown(), kWaitMs);
+  if (end == "deleted") {
+    list()->slot_itemRemoved(row);
+    QTRY_COMPARE(list()->count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(dev.playbackCount(), 0, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), kWaitMs);
+    QCOMPARE(added(), QStringList());
+  } else if (end == "failed") {
+    QTest::qWait(300);  // what was on its way arrives
+    m_w.clock().advance(kStallAdvanceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(row->StatusText(), QStringLiteral("Playback.Failed"), kWaitMs);
+    QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskFailed));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(added().size(), 1, kWaitMs);
+    const QFileInfo partial(QDir(folder).filePath(added().constFirst()));
+    QVERIFY2(partial.fileName().contains(QLatin1String(".partial")),
+             qPrintable(partial.fileName()));
+    QVERIFY(partial.size() > 0);
+  } else {
+    dev.setStall(kChannel, 0, false);
+    QTRY_COMPARE_WITH_TIMEOUT(row->StatusText(), QStringLiteral("100%"), kWaitMs);
+    QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskComplete));
+    QVERIFY(QFileInfo(target).size() > 0);
+    QCOMPARE(added(), QStringList());
+  }
 }
 
 QTEST_MAIN(TstDownloadListSim)
