@@ -22,7 +22,7 @@ source "$(dirname "$0")/seedcheck.sh"
 seed_check "$3" "$RUN"
 
 # nb-wide beside nb-dvr (same account), small pictures so that 64 of its
-# streams cost little; the video group "Trio" under the root group.
+# streams cost little; the video group "Trio".
 cp "$WORLD" "$T/openall.world"
 cat >> "$T/openall.world" <<'EOF'
 
@@ -44,45 +44,27 @@ python3 - "$DATA" <<'PY'
 import re, sys
 path = sys.argv[1]
 text = open(path).read()
-ids = {m.group(2): m.group(1) for m in re.finditer(r'<Device ID="(\d+)" [^>]*DevName="([^"]+)"', text)}
 top = int(re.search(r'<GlobalID ID="(\d+)"', text).group(1))
-wide, group = top + 1, top + 2
-text = re.sub(r'<GlobalID ID="\d+"', '<GlobalID ID="%d"' % group, text, count=1)
-dvr = re.search(r'( *)<Device ID="%s" [^\n]*\n' % ids['nb-dvr'], text).group(0)
-copy = re.sub(r'ID="%s"' % ids['nb-dvr'], 'ID="%d"' % wide, dvr, count=1)
-copy = copy.replace('DevName="nb-dvr"', 'DevName="nb-wide"')
-copy = re.sub(r'TotalChannel="\d+"', 'TotalChannel="66"', copy)
-text = text.replace('</DeviceInfo>', copy + '</DeviceInfo>', 1)
-root = re.search(r'<Org ID="(\d+)" OrgID="0"', text).group(1)
-org = '<Org ID="%d" OrgID="%s" OrgName="Trio" OrgType="1" />' % (group, root)
-text = text.replace('    </Org>\n</OrgInfo>', '        %s\n    </Org>\n</OrgInfo>' % org, 1)
-assert 'OrgName="Trio"' in text and 'DevName="nb-wide"' in text, 'seed catalogue changed'
-rows = ''.join('    <Video ID="%s" ChannelNo="0" OrgID="%d" />\n' % (ids[d], group)
-               for d in ('hc-hvr', 'nb-dvr', 'mb-ipc'))
-if '</VideoChannelInfo>' in text:
-    text = text.replace('</VideoChannelInfo>', rows + '</VideoChannelInfo>', 1)
-else:
-    text = text.replace('<VideoChannelInfo />', '') + '<VideoChannelInfo>\n' + rows + '</VideoChannelInfo>\n'
+text = re.sub(r'<GlobalID ID="\d+"', '<GlobalID ID="%d"' % (top + 1), text, count=1)
+dvr = re.search(r' *<Device ID="\d+" [^\n]*DevName="nb-dvr"[^\n]*\n', text).group(0)
+wide = re.sub(r'ID="\d+"', 'ID="%d"' % (top + 1), dvr, count=1).replace('"nb-dvr"', '"nb-wide"')
+wide = re.sub(r'TotalChannel="\d+"', 'TotalChannel="66"', wide)
+text = text.replace('</DeviceInfo>', wide + '</DeviceInfo>', 1)
+assert 'DevName="nb-wide"' in text, 'seed catalogue changed'
 open(path, 'w').write(text)
 PY
+add_video_group Trio hc-hvr:0 nb-dvr:0 mb-ipc:0
 start_world_for_catalogue "$T/openall.world" "$DATA"
 
 NB=$(dev_id nb-dvr) HC=$(dev_id hc-hvr) MB=$(dev_id mb-ipc) WIDE=$(dev_id nb-wide)
 for v in "$NB" "$HC" "$MB" "$WIDE"; do [ -n "$v" ] || fail "seed catalogue changed"; done
-streams_of() { ctl "streams $1"; echo "$CTL_ANSWER" | awk '{print $2}'; }
 pan_of() { ctl "ptz $1 0"; echo "$CTL_ANSWER" | tr ' ' '\n' | sed -n 's/^pan=//p'; }
-client_windows() { xdotool search --all --onlyvisible --pid "$A" --class '.' 2>/dev/null | sort || true; }
 # menu_at X Y: right-clicks there and waits for the menu it opens.
 menu_at() {
   local before
   before=$(client_windows)
   xdotool mousemove "$1" "$2" click 3
-  for _ in $(seq 1 50); do
-    [ -n "$(comm -13 <(echo "$before") <(client_windows) | head -n 1)" ] && return 0
-    sleep 0.1
-  done
-  shot "$OUT/no-menu.png"
-  fail "no menu at $1 $2"
+  menu_after "$before" > /dev/null || { shot "$OUT/no-menu.png"; fail "no menu at $1 $2"; }
 }
 # pick TEXT: clicks the entry TEXT of the menu open now.
 pick() {
@@ -95,14 +77,6 @@ pick() {
 opened() {
   wait_for_line "$LOG" "open device $1 channel $2 stream [12] into window $3\$" 10 ||
     { shot "$OUT/open-failed.png"; fail "device $1 channel $(($2 + 1)) was not opened into window $(($3 + 1))"; }
-}
-# pad_left: a point on the pad's Left key (every key of the round pad is as
-# large as the pad, masked to its sector).
-pad_left() {
-  local box x y w h
-  box=$(wait_widget ptzLeft 5) || fail "no Left key"
-  read -r x y w h <<< "$box"
-  echo "$((x + w / 6)) $((y + h / 2))"
 }
 # left_turns CAMERA: one click on the pad's Left turns CAMERA's Channel 1
 # left within 2 s.
