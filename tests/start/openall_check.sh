@@ -103,13 +103,13 @@ filter_tree nb-dvr
 menu_at $((SPX + SPW / 2)) "$(row_y 2)"
 shot "$OUT/device-menu.png"
 pick "Open all channels"
+wait_until '[ "$(streams_of nb-dvr)" = 4 ]' 20 ||
+  { shot "$OUT/device-streams-failed.png"; fail "the simulator streams $(streams_of nb-dvr) of nb-dvr's 4 channels"; }
+picture_moves device-open-all "${P4[@]}" || fail "nb-dvr's Open all: no moving picture in $MISSING"
 opened "$NB" 0 1
 opened "$NB" 1 2
 opened "$NB" 2 3
 opened "$NB" 3 0
-wait_until '[ "$(streams_of nb-dvr)" = 4 ]' 20 ||
-  { shot "$OUT/device-streams-failed.png"; fail "the simulator streams $(streams_of nb-dvr) of nb-dvr's 4 channels"; }
-picture_moves device-open-all "${P4[@]}" || fail "nb-dvr's Open all: no moving picture in $MISSING"
 no_prompt || fail "an Open all that fits the page was told"
 # Window 2 stays selected: the pad moves what it plays, Channel 1.
 wait_until "left_turns nb-dvr" 20 ||
@@ -131,13 +131,13 @@ filter_tree "Trio"
 menu_at $((SPX + SPW / 2)) "$(row_y 4)"
 shot "$OUT/group-menu.png"
 pick "Open all channels"
-opened "$HC" 0 2
-opened "$NB" 0 3
-opened "$MB" 0 0
 wait_until '[ "$(streams_of hc-hvr)" = 1 ] && [ "$(streams_of nb-dvr)" = 1 ] && [ "$(streams_of mb-ipc)" = 1 ]' 20 ||
   { shot "$OUT/group-streams-failed.png"; fail "the group's entries stream: hc-hvr $(streams_of hc-hvr), nb-dvr $(streams_of nb-dvr), mb-ipc $(streams_of mb-ipc)"; }
 picture_moves group-open-all "${P4[2]}" "${P4[3]}" "${P4[0]}" ||
   fail "the group's Open all: no moving picture in $MISSING (of windows 3, 4, 1)"
+opened "$HC" 0 2
+opened "$NB" 0 3
+opened "$MB" 0 0
 no_prompt || fail "a group's Open all that fits the page was told"
 wait_until "left_turns hc-hvr" 20 ||
   { shot "$OUT/group-left-failed.png"; fail "after the group's Open all from window 3 the pad's Left did not turn hc-hvr"; }
