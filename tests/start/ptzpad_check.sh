@@ -36,25 +36,7 @@ source "$(dirname "$0")/seedcheck.sh"
 seed_check "$3" "$RUN"
 # A video group "Patrol" under the root group: hc-hvr's four channels, then
 # mb-ipc's first (five entries: "Open all" asks for the nine-window split).
-python3 - "$DATA" <<'PY'
-import re, sys
-path = sys.argv[1]
-text = open(path).read()
-ids = {m.group(2): m.group(1) for m in re.finditer(r'<Device ID="(\d+)" [^>]*DevName="([^"]+)"', text)}
-group = int(re.search(r'<GlobalID ID="(\d+)"', text).group(1)) + 1
-root = re.search(r'<Org ID="(\d+)" OrgID="0"', text).group(1)
-text = re.sub(r'<GlobalID ID="\d+"', '<GlobalID ID="%d"' % group, text, count=1)
-org = '<Org ID="%d" OrgID="%s" OrgName="Patrol" OrgType="1" />' % (group, root)
-text = text.replace('    </Org>\n</OrgInfo>', '        %s\n    </Org>\n</OrgInfo>' % org, 1)
-assert 'OrgName="Patrol"' in text, 'no root group for the video group'
-rows = ''.join('    <Video ID="%s" ChannelNo="%d" OrgID="%d" />\n' % (ids[d], c, group)
-               for d, c in [('hc-hvr', 0), ('hc-hvr', 1), ('hc-hvr', 2), ('hc-hvr', 3), ('mb-ipc', 0)])
-if '</VideoChannelInfo>' in text:
-    text = text.replace('</VideoChannelInfo>', rows + '</VideoChannelInfo>', 1)
-else:
-    text = text.replace('<VideoChannelInfo />', '') + '<VideoChannelInfo>\n' + rows + '</VideoChannelInfo>\n'
-open(path, 'w').write(text)
-PY
+add_video_group Patrol hc-hvr:0 hc-hvr:1 hc-hvr:2 hc-hvr:3 mb-ipc:0
 start_world_for_catalogue "$WORLD" "$DATA"
 
 # The prompt's text (English) for a command the camera did not carry out,
@@ -81,15 +63,6 @@ crop_toggle() {
   xdotool mousemove 1 1
   import -window root "$T/screen.png"
   convert "$T/screen.png" -crop "${w}x${h}+${x}+${y}" +repage "$2"
-}
-# pad_left: "X Y" of a point on the pad's Left key. Every key of the round
-# pad is as large as the pad, masked to its sector: the box's centre is the
-# centre key.
-pad_left() {
-  local box x y w h
-  box=$(wait_widget ptzLeft 5) || fail "no Left key"
-  read -r x y w h <<< "$box"
-  echo "$((x + w / 6)) $((y + h / 2))"
 }
 # looks_as NAME FILE: toggle NAME looks as picture FILE.
 looks_as() {
@@ -278,20 +251,6 @@ shot "$OUT/hc-hvr-back.png"
 echo "ok: hc-hvr back: Left turns it, nothing told"
 
 # ---- Close all video, then "Open all" of a video group into window 0 -----
-# menu_after BEFORE: the id of the client's visible window not among BEFORE
-# (the ids of its visible windows before a right click), once one shows:
-# the menu the click opened.
-client_windows() { xdotool search --all --onlyvisible --pid "$A" --class '.' 2>/dev/null | sort || true; }
-menu_after() {
-  local w
-  for _ in $(seq 1 50); do
-    w=$(comm -13 <(echo "$1") <(client_windows) | head -n 1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-streams_of() { ctl "streams $1"; echo "$CTL_ANSWER" | awk '{print $2}'; }
 mapfile -t P4 < <(panes 4)
 [ "${#P4[@]}" = 4 ] || fail "expected 4 panes, saw ${#P4[@]}"
 # Window 2 is empty: its menu holds its title and Close All Video.

@@ -8,6 +8,7 @@
 #include "cinitlanguage.h"
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
+#include "devicetexts.h"
 #include "devicetreerules.h"
 #include "livelog.h"
 #include "modulemessage.h"
@@ -24,6 +25,9 @@ constexpr int kSyncTimeCode = 277;
 constexpr int kWndCount = 75;
 constexpr int kRunning = 0;     // channel state: stream running
 constexpr int kStreamType = 1;  // channel state: its stream
+constexpr int kNamesTold = 16;
+constexpr const char *kNoWindowKey =
+    "Tip.No window of the page was left for these channels; they were not opened:";
 
 // A device record held for the length of a scope.
 class DeviceRef {
@@ -95,10 +99,53 @@ bool CDeviceTreeActions::ActiveWindowRecords() {
 }
 
 void CDeviceTreeActions::OpenInActive(int device, int channel, int stream, int follow) {
-  const int window = m_context->m_activeLiveWnd;
+  OpenInto(device, channel, stream, m_context->m_activeLiveWnd, follow);
+}
+
+void CDeviceTreeActions::OpenInto(int device, int channel, int stream, int window, int follow) {
   qCInfo(lcLiveTree) << "open device" << device << "channel" << channel << "stream" << stream
                      << "into window" << window;
   Live()->OpenVideo(device, channel, stream, window, kOpenedByOperator, 1, 0, 0, 0, follow);
+}
+
+void CDeviceTreeActions::FillNext(PageFill *fill, const DEVICE_INFO &device, int channel,
+                                  int stream, int follow) {
+  int window;
+  if (!fill->Take(&window)) {
+    fill->Unopened(VideoEntryText(device, channel));
+    return;
+  }
+  Live()->CloseCameraVideos(device.ID, channel);
+  OpenInto(device.ID, channel, stream, window, follow);
+}
+
+CDeviceTreeActions::PageFill::PageFill(const CDeviceTreeActions *actions)
+    : m_active(qBound(0, actions->m_context->m_activeLiveWnd.load(), kLastWindow)),
+      m_perPage(qMax(1, actions->m_context->m_liveWndsPerPage)),
+      m_windows(PageFillWindows(m_active, m_perPage, kWndCount)) {}
+
+bool CDeviceTreeActions::PageFill::Take(int *window) {
+  if (m_next >= m_windows.size()) return false;
+  *window = m_windows[m_next++];
+  return true;
+}
+
+int CDeviceTreeActions::PageFill::AfterLast() const {
+  if (m_next == 0) return m_active;
+  return NextPageWindow(m_windows[m_next - 1], PageStartOf(m_active, m_perPage), m_perPage);
+}
+
+void CDeviceTreeActions::PageFill::Tell() const {
+  if (m_unopened.isEmpty()) return;
+  qCInfo(lcLiveTree).noquote() << "no window left on the page for" << m_unopened.join(", ");
+  // A long list is cut after its first names.
+  QStringList shown = m_unopened.mid(0, kNamesTold);
+  if (m_unopened.size() > kNamesTold) shown << QStringLiteral("…");
+  CInitLanguage *language = CInitLanguage::GetInstance();
+  TipsDlg tips;
+  tips.ShowTips(language->GetString(QLatin1String(kNoWindowKey)) + QLatin1Char('\n') +
+                    shown.join(QStringLiteral(", ")),
+                language->GetString(QStringLiteral("System.Prompt")), true, 0);
 }
 
 void CDeviceTreeActions::AskForWindows(int count) {
@@ -175,9 +222,6 @@ void CDeviceTreeActions::OpenAllChannels(int deviceId) {
   if (!device.get()) return;
   const int channels = device->TotalChannel;
   AskForWindows(channels);
-  const int perPage = qMax(1, m_context->m_liveWndsPerPage);
-  const int active = qBound(0, m_context->m_activeLiveWnd.load(), kLastWindow);
-  const int pageStart = PageStartOf(active, perPage);
   const int mode = m_context->m_liveShowMode;
   int stream = (mode == 1 || mode == 2) ? 1 : 2;
   int follow = 1;
@@ -185,14 +229,11 @@ void CDeviceTreeActions::OpenAllChannels(int deviceId) {
     stream = 2;
     follow = 0;
   }
-  int window = active;
-  for (int channel = 0; channel < channels; ++channel) {
-    Live()->CloseCameraVideos(deviceId, channel);
-    Live()->OpenVideo(deviceId, channel, stream, window, kOpenedByOperator, 1, 0, 0, 0, follow);
-    window = NextPageWindow(window, pageStart, perPage);
-    if (window == pageStart) break;
-  }
-  if (CHandleHost *host = Live()->Host()) host->EmitSetActiveWnd(window);
+  PageFill fill(this);
+  for (int channel = 0; channel < channels; ++channel)
+    FillNext(&fill, *device.get(), channel, stream, follow);
+  fill.Tell();
+  if (CHandleHost *host = Live()->Host()) host->EmitSetActiveWnd(fill.AfterLast());
 }
 
 void CDeviceTreeActions::OpenAllWithStream(int deviceId, int stream) {
@@ -200,15 +241,13 @@ void CDeviceTreeActions::OpenAllWithStream(int deviceId, int stream) {
   if (!device.get()) return;
   const int channels = device->TotalChannel;
   AskForWindows(channels);
-  int window = qBound(0, m_context->m_activeLiveWnd.load(), kLastWindow);
-  int last = -1;
-  for (int channel = 0; channel < channels && window <= kLastWindow; ++channel, ++window) {
-    Live()->CloseCameraVideos(deviceId, channel);
-    Live()->OpenVideo(deviceId, channel, stream, window, kOpenedByOperator, 1, 0, 0, 0, 0);
-    last = window;
-  }
-  if (stream == 1 && last >= 0)
-    if (CHandleHost *host = Live()->Host()) host->EmitSetActiveWnd(qMin(last + 1, kLastWindow));
+  PageFill fill(this);
+  for (int channel = 0; channel < channels; ++channel)
+    FillNext(&fill, *device.get(), channel, stream, 0);
+  fill.Tell();
+  // The sub stream leaves the active window where it is.
+  if (stream == 1 && fill.Filled() > 0)
+    if (CHandleHost *host = Live()->Host()) host->EmitSetActiveWnd(fill.AfterLast());
 }
 
 void CDeviceTreeActions::CloseAllChannels(int deviceId) {
@@ -220,13 +259,10 @@ void CDeviceTreeActions::CloseAllChannels(int deviceId) {
 
 void CDeviceTreeActions::OpenGroupEntries(const QList<Video_Channel> &entries) {
   AskForWindows(entries.size());
-  const int perPage = qMax(1, m_context->m_liveWndsPerPage);
-  const int active = qBound(0, m_context->m_activeLiveWnd.load(), kLastWindow);
-  const int pageStart = PageStartOf(active, perPage);
   const int mode = m_context->m_liveShowMode;
   int stream = (mode == 1 || mode == 2) ? 1 : 2;
   int follow = 1;
-  int window = active;
+  PageFill fill(this);
   for (const Video_Channel &entry : entries) {
     DeviceRef device(m_dm, entry.DevID);
     if (!device.get() || device->LoginHandle == 0) continue;  // uses no window
@@ -239,30 +275,22 @@ void CDeviceTreeActions::OpenGroupEntries(const QList<Video_Channel> &entries) {
       stream = 1;
       follow = 0;
     }
-    Live()->CloseCameraVideos(entry.DevID, entry.Channel);
-    Live()->OpenVideo(entry.DevID, entry.Channel, stream, window, kOpenedByOperator, 1, 0, 0, 0,
-                      follow);
-    window = NextPageWindow(window, pageStart, perPage);
-    if (window == pageStart) break;
+    FillNext(&fill, *device.get(), entry.Channel, stream, follow);
   }
+  fill.Tell();
 }
 
 void CDeviceTreeActions::OpenGroupEntriesWithStream(const QList<Video_Channel> &entries,
                                                     int stream) {
   AskForWindows(entries.size());
-  const int perPage = qMax(1, m_context->m_liveWndsPerPage);
-  const int active = qBound(0, m_context->m_activeLiveWnd.load(), kLastWindow);
-  const int pageStart = PageStartOf(active, perPage);
-  int window = active;
+  PageFill fill(this);
   for (const Video_Channel &entry : entries) {
     DeviceRef device(m_dm, entry.DevID);
     if (!device.get() || device->LoginHandle == 0) continue;
     if (device->bIp >= kConnectCloud1) stream = 2;  // for this entry and every later one
-    Live()->CloseCameraVideos(entry.DevID, entry.Channel);
-    Live()->OpenVideo(entry.DevID, entry.Channel, stream, window, kOpenedByOperator, 1, 0, 0, 0, 0);
-    window = NextPageWindow(window, pageStart, perPage);
-    if (window == active) break;
+    FillNext(&fill, *device.get(), entry.Channel, stream, 0);
   }
+  fill.Tell();
 }
 
 void CDeviceTreeActions::SyncTime(int device) {

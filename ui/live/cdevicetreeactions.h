@@ -6,6 +6,7 @@
 // and the configuration handle, and the windows are those of the display
 // area, whose state the application context keeps.
 #include <QList>
+#include <QStringList>
 #include <functional>
 
 #include "deviceinfo.h"
@@ -28,7 +29,8 @@ class CDeviceTreeActions {
   // "Main Stream" (1) / "Extern Stream" (2) of a channel, entry or camera.
   void OpenWithStream(const Tree_Item_Node &node, int stream);
   // "Open All Channel": stream by layout, the page filled from the active
-  // window.
+  // window on, then its windows before the active one; what finds no
+  // window is told.
   void OpenAllChannels(int device);
   // "Open All MainStream" (1) / "Open All SubStream" (2).
   void OpenAllWithStream(int device, int stream);
@@ -49,7 +51,32 @@ class CDeviceTreeActions {
   bool ChannelRecords(int device, int channel);
   bool ActiveWindowRecords();
   void OpenInActive(int device, int channel, int stream, int follow);
+  void OpenInto(int device, int channel, int stream, int window, int follow);
   void AskForWindows(int count);
+
+  // The windows of an "open all", taken one entry at a time from the
+  // active window on through its page; the entries that find none are told
+  // together at the end.
+  class PageFill {
+   public:
+    // Reads the active window and the page after the layout was asked for.
+    explicit PageFill(const CDeviceTreeActions *actions);
+    bool Take(int *window);
+    void Unopened(const QString &entry) { m_unopened << entry; }
+    int Filled() const { return m_next; }
+    // The window after the last one filled; the active one when none was.
+    int AfterLast() const;
+    void Tell() const;
+
+   private:
+    int m_active;
+    int m_perPage;
+    QList<int> m_windows;
+    int m_next = 0;
+    QStringList m_unopened;
+  };
+  // Opens the channel into the fill's next window, or notes it unopened.
+  void FillNext(PageFill *fill, const DEVICE_INFO &device, int channel, int stream, int follow);
 
   CAppContext *m_context;
   CDataManager *m_dm;

@@ -298,8 +298,7 @@ QTreeWidgetItem *CDeviceTreeWidget::addVideoGroupEntry(QTreeWidgetItem *groupIte
   CDataManager *dm = CDataManager::instance();
   DEVICE_INFO *device = dm->getDevice(id);
   if (!device) return nullptr;
-  const QString text =
-      QStringLiteral("%1:%2").arg(DeviceText(*device), dm->channelName(id, channel));
+  const QString text = VideoEntryText(*device, channel);
   ReleaseDevice(device);
   Tree_Item_Node node;
   node.NodeType = NODE_VIDEO_ENTRY;

@@ -13,6 +13,11 @@ QString GroupText(const GROUP_INFO &group) {
   return FieldText(group.OrgName, sizeof group.OrgName);
 }
 
+QString VideoEntryText(const DEVICE_INFO &device, int channel) {
+  return QStringLiteral("%1:%2").arg(DeviceText(device),
+                                     CDataManager::instance()->channelName(device.ID, channel));
+}
+
 QString NumberedText(const char *key, int number) {
   return QStringLiteral("%1%2")
       .arg(CInitLanguage::GetInstance()->GetString(QLatin1String(key)))

@@ -14,6 +14,9 @@ constexpr int kStateIconRole = Qt::UserRole + 3;
 // The device's name, its address when the name is empty.
 QString DeviceText(const DEVICE_INFO &device);
 QString GroupText(const GROUP_INFO &group);
+// A channel named with its device, as a video group's entry shows it:
+// "<device>:<channel name>".
+QString VideoEntryText(const DEVICE_INFO &device, int channel);
 // The language text of `key` followed directly by number + 1 ("%1%2").
 QString NumberedText(const char *key, int number);
 // Entry `channel` of a stored name block, empty past the block's 32 entries.

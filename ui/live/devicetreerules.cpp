@@ -125,3 +125,16 @@ int NextPageWindow(int window, int pageStart, int perPage) {
   const int pageEnd = qMin(pageStart + perPage, kWindowCount);
   return next >= pageEnd ? pageStart : next;
 }
+
+QList<int> PageFillWindows(int active, int perPage, int count) {
+  QList<int> windows;
+  if (active < 0 || active >= kWindowCount) return windows;
+  const int pageStart = PageStartOf(active, perPage);
+  int window = active;
+  while (windows.size() < count) {
+    windows << window;
+    window = NextPageWindow(window, pageStart, perPage);
+    if (window == active) break;
+  }
+  return windows;
+}

@@ -57,3 +57,7 @@ StreamChoice ChooseOpenStream(int showMode, int nodeType, const DEVICE_INFO &dev
 int NextPageWindow(int window, int pageStart, int perPage);
 // First window of the page that holds `window`.
 int PageStartOf(int window, int perPage);
+// The windows an "open all" of `count` entries fills, in order: from
+// `active` to the end of its page, then the page's windows before it. An
+// entry past the list finds no window.
+QList<int> PageFillWindows(int active, int perPage, int count);

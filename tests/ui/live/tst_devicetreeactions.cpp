@@ -1,6 +1,8 @@
 // The device tree's actions against the live-video handle: a double click
 // opens into the active window with the stream rules and moves the active
-// window on; "open all" fills the page; questions can cancel.
+// window on; "open all" fills the page from the active window, then the
+// page's windows before it, and tells what found no window; questions can
+// cancel.
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,9 +11,11 @@
 #include "cdatamanager.h"
 #include "cdevicetreeactions.h"
 #include "chandlehost.h"
+#include "cinitlanguage.h"
 #include "coretestsupport.h"
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
+#include "displayrules.h"
 #include "livetestworld.h"
 #include "modulemessage.h"
 #include "tipsdlg.h"
@@ -19,11 +23,18 @@
 
 Q_DECLARE_METATYPE(QList<int>)
 
+// The "open all" actions of a device and of a video group.
+enum class OpenAll { Channels, MainStream, SubStream, Group, GroupMain, GroupSub };
+Q_DECLARE_METATYPE(OpenAll)
+
 namespace {
 
 constexpr const char *kCatalogue = "../../core/datastore/admin_data.xml";
 constexpr int kGate = 6;  // 4 channels, maker 1
 constexpr int kLift = 7;  // 16 channels, maker 2
+constexpr int kAway = 8;  // never logged in
+constexpr int kLiftChannels = 16;
+constexpr int kMostChannels = 90;  // Lift's count in the longest row
 
 class RecordingHost : public CHandleHost {
  public:
@@ -35,6 +46,19 @@ class RecordingHost : public CHandleHost {
   QList<ModuleMessage> posted;
   QList<int> activeWindows;
 };
+
+// Lift's channels `from` to `to` (counted from 1) as the tree names them.
+QStringList LiftEntries(int from, int to) {
+  QStringList names;
+  for (int n = from; n <= to; ++n) names << QStringLiteral("Lift & Hall:Channel %1").arg(n);
+  return names;
+}
+
+QList<int> Windows(int from, int to) {
+  QList<int> windows;
+  for (int w = from; w <= to; ++w) windows << w;
+  return windows;
+}
 
 Tree_Item_Node Node(int type, int id, int channel) {
   Tree_Item_Node node;
@@ -59,7 +83,9 @@ class TstDeviceTreeActions : public QObject {
   void doubleClickOnLastWindowKeepsItActive();
   void recordQuestionCancelledChangesNothing();
   void openAllAsksForWindowsThenFillsThePage();
-  void openAllMainStopsAtTheLastWindow();
+  void openAllMainGoesOnBeforeTheActiveWindow();
+  void openAllFillsThePageFromTheSelectedWindow_data();
+  void openAllFillsThePageFromTheSelectedWindow();
 
  private:
   QList<ModuleMessage> posted(int code) const;
@@ -103,20 +129,26 @@ void TstDeviceTreeActions::init() {
   m_seam.shown.clear();
   m_askedWindows.clear();
   CDataManager *dm = CDataManager::instance();
-  for (int channel = 0; channel < 16; ++channel) {
+  for (int channel = 0; channel < kMostChannels; ++channel) {
     for (int id : {kGate, kLift}) {
       dm->setChannelState(CDataManager::channelKey(id, channel),
                           ChannelStateValues{{0, 0, 0, 1, 0, 1}});
       dm->setRecordingFlag(CDataManager::channelKey(id, channel), 0);
     }
   }
+  // As the display does: the split that holds the count (64 at most), and
+  // the grid's first window made active when the active one lies beyond it.
   m_actions = std::make_unique<CDeviceTreeActions>(context, dm, [this, context](int count) {
     m_askedWindows << count;
-    context->m_liveWndsPerPage = count;
+    context->m_liveWndsPerPage = WholeSplitFor(count);
+    if (context->m_activeLiveWnd >= context->m_liveWndsPerPage) context->m_activeLiveWnd = 0;
   });
 }
 
-void TstDeviceTreeActions::cleanup() { m_actions.reset(); }
+void TstDeviceTreeActions::cleanup() {
+  m_actions.reset();
+  livetest::World::editDevice(kLift, [](DEVICE_INFO &d) { d.TotalChannel = kLiftChannels; });
+}
 
 QList<ModuleMessage> TstDeviceTreeActions::posted(int code) const {
   QList<ModuleMessage> out;
@@ -182,22 +214,138 @@ void TstDeviceTreeActions::openAllAsksForWindowsThenFillsThePage() {
   CAppContext::instance()->m_activeLiveWnd = 2;
   m_actions->OpenAllChannels(kLift);
   QCOMPARE(m_askedWindows, QList<int>{16});
-  QList<int> expected;
-  for (int w = 2; w < 16; ++w) expected << w;  // from the active window to the page's end
-  QCOMPARE(openedWindows(), expected);
-  QCOMPARE(m_host.activeWindows, QList<int>{0});
+  // From the active window to the page's end, then the page's first windows.
+  QCOMPARE(openedWindows(), Windows(2, 15) + QList<int>({0, 1}));
+  QCOMPARE(m_host.activeWindows, QList<int>{2});
   for (const ModuleMessage &m : posted(BUS_LIVE_OPEN)) QCOMPARE(m.intAt(20), 2);
+  QVERIFY(m_seam.shown.isEmpty());
 }
 
-void TstDeviceTreeActions::openAllMainStopsAtTheLastWindow() {
+void TstDeviceTreeActions::openAllMainGoesOnBeforeTheActiveWindow() {
   CAppContext::instance()->m_activeLiveWnd = 70;
   CAppContext::instance()->m_liveWndsPerPage = 25;
   m_actions->OpenAllWithStream(kLift, 1);
-  QCOMPARE(openedWindows(), (QList<int>{70, 71, 72, 73, 74}));
+  QCOMPARE(openedWindows(), Windows(70, 74) + Windows(50, 60));
   for (const ModuleMessage &m : posted(BUS_LIVE_OPEN)) {
     QCOMPARE(m.intAt(20), 1);
     QCOMPARE(m.intAt(52), 0);
   }
+  QCOMPARE(m_host.activeWindows, QList<int>{61});
+}
+
+void TstDeviceTreeActions::openAllFillsThePageFromTheSelectedWindow_data() {
+  QTest::addColumn<OpenAll>("action");
+  QTest::addColumn<int>("active");
+  QTest::addColumn<int>("perPage");
+  QTest::addColumn<int>("count");         // Lift's channels, or the group's entries of them
+  QTest::addColumn<bool>("awayEntry");    // the group's second entry: a device never logged in
+  QTest::addColumn<QList<int>>("asked");  // windows per page asked for
+  QTest::addColumn<QList<int>>("windows");
+  QTest::addColumn<QList<int>>("activated");
+  QTest::addColumn<QStringList>("told");
+
+  const QList<int> none;
+  QTest::newRow("device, first of four windows")
+      << OpenAll::Channels << 0 << 4 << 4 << false << none << Windows(0, 3) << QList<int>{0}
+      << QStringList();
+  QTest::newRow("device, second of four windows")
+      << OpenAll::Channels << 1 << 4 << 4 << false << none << QList<int>{1, 2, 3, 0}
+      << QList<int>{1} << QStringList();
+  QTest::newRow("device, half a page") << OpenAll::Channels << 1 << 4 << 2 << false << none
+                                       << QList<int>{1, 2} << QList<int>{3} << QStringList();
+  QTest::newRow("device, more channels than the largest split")
+      << OpenAll::Channels << 5 << 4 << 70 << false << QList<int>{70}
+      << Windows(5, 63) + Windows(0, 4) << QList<int>{5} << LiftEntries(65, 70);
+  QTest::newRow("device, a long list told cut")
+      << OpenAll::Channels << 0 << 64 << kMostChannels << false << QList<int>{kMostChannels}
+      << Windows(0, 63) << QList<int>{0} << LiftEntries(65, 80) + QStringList{QStringLiteral("…")};
+  QTest::newRow("device main stream, second window")
+      << OpenAll::MainStream << 1 << 4 << 4 << false << none << QList<int>{1, 2, 3, 0}
+      << QList<int>{1} << QStringList();
+  QTest::newRow("device sub stream, second window")
+      << OpenAll::SubStream << 1 << 4 << 4 << false << none << QList<int>{1, 2, 3, 0} << none
+      << QStringList();
+  QTest::newRow("device sub stream, beyond the grown split")
+      << OpenAll::SubStream << 40 << 49 << 66 << false << QList<int>{66}
+      << Windows(40, 63) + Windows(0, 39) << none << LiftEntries(65, 66);
+  QTest::newRow("video group, third of four windows")
+      << OpenAll::Group << 2 << 4 << 3 << false << none << QList<int>{2, 3, 0} << none
+      << QStringList();
+  QTest::newRow("video group, an entry of a device away uses no window")
+      << OpenAll::Group << 3 << 4 << 3 << true << none << QList<int>{3, 0, 1} << none
+      << QStringList();
+  QTest::newRow("video group, more entries than the largest split")
+      << OpenAll::Group << 0 << 4 << 66 << false << QList<int>{66} << Windows(0, 63) << none
+      << LiftEntries(65, 66);
+  QTest::newRow("video group main stream, second window")
+      << OpenAll::GroupMain << 1 << 4 << 4 << false << none << QList<int>{1, 2, 3, 0} << none
+      << QStringList();
+  QTest::newRow("video group sub stream, more entries than the largest split")
+      << OpenAll::GroupSub << 3 << 4 << 66 << false << QList<int>{66}
+      << Windows(3, 63) + Windows(0, 2) << none << LiftEntries(65, 66);
+}
+
+void TstDeviceTreeActions::openAllFillsThePageFromTheSelectedWindow() {
+  QFETCH(OpenAll, action);
+  QFETCH(int, active);
+  QFETCH(int, perPage);
+  QFETCH(int, count);
+  QFETCH(bool, awayEntry);
+  QFETCH(QList<int>, asked);
+  QFETCH(QList<int>, windows);
+  QFETCH(QList<int>, activated);
+  QFETCH(QStringList, told);
+  CAppContext::instance()->m_activeLiveWnd = active;
+  CAppContext::instance()->m_liveWndsPerPage = perPage;
+  livetest::World::editDevice(kLift, [count](DEVICE_INFO &d) { d.TotalChannel = count; });
+  QList<Video_Channel> entries;
+  for (int channel = 0; channel < count; ++channel) {
+    Video_Channel entry;
+    entry.DevID = kLift;
+    entry.Channel = channel;
+    entries << entry;
+    if (awayEntry && channel == 0) {
+      entry.DevID = kAway;
+      entries << entry;
+    }
+  }
+  switch (action) {
+    case OpenAll::Channels:
+      m_actions->OpenAllChannels(kLift);
+      break;
+    case OpenAll::MainStream:
+      m_actions->OpenAllWithStream(kLift, 1);
+      break;
+    case OpenAll::SubStream:
+      m_actions->OpenAllWithStream(kLift, 2);
+      break;
+    case OpenAll::Group:
+      m_actions->OpenGroupEntries(entries);
+      break;
+    case OpenAll::GroupMain:
+      m_actions->OpenGroupEntriesWithStream(entries, 1);
+      break;
+    case OpenAll::GroupSub:
+      m_actions->OpenGroupEntriesWithStream(entries, 2);
+      break;
+  }
+  QCOMPARE(m_askedWindows, asked);
+  QCOMPARE(openedWindows(), windows);
+  QCOMPARE(m_host.activeWindows, activated);
+  if (told.isEmpty()) {
+    QCOMPARE(m_seam.shown, (QList<QPair<QString, QString>>()));
+    return;
+  }
+  // One prompt, once the fill has ended, naming every entry left out.
+  QCOMPARE(m_seam.shown.size(), 1);
+  CInitLanguage *language = CInitLanguage::GetInstance();
+  QCOMPARE(m_seam.shown[0].first, language->GetString(QStringLiteral("System.Prompt")));
+  const QStringList lines = m_seam.shown[0].second.split(QLatin1Char('\n'));
+  QCOMPARE(lines.size(), 2);
+  QCOMPARE(lines[0],
+           language->GetString(QStringLiteral(
+               "Tip.No window of the page was left for these channels; they were not opened:")));
+  QCOMPARE(lines[1].split(QStringLiteral(", ")), told);
 }
 
 QTEST_MAIN(TstDeviceTreeActions)

@@ -38,6 +38,8 @@ class TstDeviceTreeRules : public QObject {
   void streamChoice();
   void pageFillWrapsToThePageStart_data();
   void pageFillWrapsToThePageStart();
+  void pageFillGoesOnBeforeTheActiveWindow_data();
+  void pageFillGoesOnBeforeTheActiveWindow();
 };
 
 void TstDeviceTreeRules::menuPerNode_data() {
@@ -155,6 +157,33 @@ void TstDeviceTreeRules::pageFillWrapsToThePageStart() {
   QFETCH(int, perPage);
   QFETCH(int, next);
   QCOMPARE(NextPageWindow(window, PageStartOf(window, perPage), perPage), next);
+}
+
+void TstDeviceTreeRules::pageFillGoesOnBeforeTheActiveWindow_data() {
+  QTest::addColumn<int>("active");
+  QTest::addColumn<int>("perPage");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<QList<int>>("windows");
+  QTest::newRow("from the page's first window") << 0 << 4 << 4 << QList<int>{0, 1, 2, 3};
+  QTest::newRow("from the second window") << 1 << 4 << 4 << QList<int>{1, 2, 3, 0};
+  QTest::newRow("fewer entries than windows") << 2 << 4 << 3 << QList<int>{2, 3, 0};
+  QTest::newRow("fits after the active window") << 1 << 4 << 2 << QList<int>{1, 2};
+  QTest::newRow("more entries than the page") << 5 << 4 << 6 << QList<int>{5, 6, 7, 4};
+  QTest::newRow("second page of nine")
+      << 12 << 9 << 9 << QList<int>{12, 13, 14, 15, 16, 17, 9, 10, 11};
+  // Only 64, ..., 74 exist of the page that would end at 79.
+  QTest::newRow("the grid's last windows")
+      << 70 << 16 << 16 << QList<int>{70, 71, 72, 73, 74, 64, 65, 66, 67, 68, 69};
+  QTest::newRow("one per page") << 3 << 1 << 2 << QList<int>{3};
+  QTest::newRow("nothing to open") << 3 << 4 << 0 << QList<int>{};
+}
+
+void TstDeviceTreeRules::pageFillGoesOnBeforeTheActiveWindow() {
+  QFETCH(int, active);
+  QFETCH(int, perPage);
+  QFETCH(int, count);
+  QFETCH(QList<int>, windows);
+  QCOMPARE(PageFillWindows(active, perPage, count), windows);
 }
 
 QTEST_APPLESS_MAIN(TstDeviceTreeRules)

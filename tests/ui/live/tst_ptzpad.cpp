@@ -12,6 +12,7 @@
 #include "cpushbutton.h"
 #include "crtmonitoroption.h"
 #include "ctoolswidget.h"
+#include "displayrules.h"
 #include "livewndview.h"
 #include "ptzcontralwidget.h"
 #include "ptzresults.h"
@@ -85,7 +86,10 @@ class PanelHost : public RecordingHost {
 enum class OpenPath { VideoGroup, AllOfDevice, ChosenStream, Tour };
 
 void OpenChannelInto(OpenPath path, int device, int channel, int window) {
-  CDeviceTreeActions actions(CAppContext::instance(), CDataManager::instance(), nullptr);
+  // The display's answer to a layout asked for: the split that holds it.
+  CDeviceTreeActions actions(CAppContext::instance(), CDataManager::instance(), [](int count) {
+    CAppContext::instance()->m_liveWndsPerPage = WholeSplitFor(count);
+  });
   Tree_Item_Node node;
   node.NodeType = NODE_CHANNEL;
   node.ID = device;
