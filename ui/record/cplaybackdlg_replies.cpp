@@ -63,6 +63,7 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
       break;
     case BUS_PLAYBACK_SEEK: {
       const int id = request->intAt(kSessionOffset);
+      qCDebug(lcRecord, "seek of playback %d answered: result %d", id, reply->result);
       if (reply->result != 0) {
         // The engine stops a channel before it seeks anew: a failed seek
         // leaves it stopped, and so the pane (freed when the stop answers).
