@@ -972,13 +972,7 @@ void TstPlaybackMdlSim::downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial() {
 }
 
 void TstPlaybackMdlSim::postDeviceLost(int device) {
-  ModuleMessage lost;
-  ClearModuleMessage(&lost);
-  lost.code = CPlayBackMdl::kDeviceLostNotice;
-  lost.kind = MESSAGE_NOTICE;
-  lost.source = MODULE_LOGIC;
-  lost.destination = MODULE_PLAYBACK;
-  lost.setIntAt(kDeviceIdOffset, device);
+  ModuleMessage lost = LiveWorld::PlaybackDeviceLost(device);
   m_module->Post(&lost);
 }
 

@@ -160,6 +160,8 @@ class TstPlaybackDlgLocal : public QObject {
   // The recorder's channel 1 plays by time from `from` in the device pane,
   // showing pictures.
   void playDeviceInPane(int32_t from);
+  // The same start, without waiting for a picture.
+  void startDeviceInPane(int32_t from);
   // Presses the clip button of the device pane; the clip's path.
   QString startDeviceClip();
   // The device time of the picture the device pane shows, 0 without one.
@@ -167,6 +169,10 @@ class TstPlaybackDlgLocal : public QObject {
   // The pictures the device pane has shown once it shows no more (the
   // stream held back): none came for three picture times.
   unsigned heldFrames();
+  // The clip was kept without a word, and decodes: video frames, no error.
+  void expectClipKept(const QString &clip);
+  // The clip is gone, and the operator was told it caught no picture.
+  void expectClipNotKept(const QString &clip);
 
   LiveWorld m_w;
   std::unique_ptr<CPlayBackMdl> m_module;
@@ -226,13 +232,7 @@ void TstPlaybackDlgLocal::initTestCase() {
   m_w.login().sink().setRoute([dlg, module](ModuleMessage *m) {
     if (m->kind != MESSAGE_NOTICE) return false;
     if (m->code == UI_DEVICE_STATE && m->intAt(kLostHandleOffset) != 0) {
-      ModuleMessage lost;
-      ClearModuleMessage(&lost);
-      lost.code = CPlayBackMdl::kDeviceLostNotice;
-      lost.kind = MESSAGE_NOTICE;
-      lost.source = MODULE_LOGIC;
-      lost.destination = MODULE_PLAYBACK;
-      lost.setIntAt(kDeviceIdOffset, m->intAt(kDeviceIdOffset));
+      ModuleMessage lost = LiveWorld::PlaybackDeviceLost(m->intAt(kDeviceIdOffset));
       module->Post(&lost);
       return false;
     }
@@ -424,6 +424,13 @@ void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept() {
 }
 
 void TstPlaybackDlgLocal::playDeviceInPane(int32_t from) {
+  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  startDeviceInPane(from);
+  if (QTest::currentTestFailed()) return;
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown, kWaitMs);
+}
+
+void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
   m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
   Time_Play_Info_t session;
@@ -435,8 +442,6 @@ void TstPlaybackDlgLocal::playDeviceInPane(int32_t from) {
   session.nWndIndex = kDevicePane;
   QVERIFY(CPlaybackHandle::GetInstance()->StartTimePlayback(&session));
   QCOMPARE(wnd->nState, 2);
-  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
-  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown, kWaitMs);
 }
 
 QString TstPlaybackDlgLocal::startDeviceClip() {
@@ -461,6 +466,24 @@ unsigned TstPlaybackDlgLocal::heldFrames() {
     shown = now;
   }
   return shown;
+}
+
+void TstPlaybackDlgLocal::expectClipKept(const QString &clip) {
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  QString errors;
+  const int frames = DecodedFrames(clip, &errors);
+  QVERIFY2(
+      frames > 0,
+      qPrintable(QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
+  QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TstPlaybackDlgLocal::expectClipNotKept(const QString &clip) {
+  QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(clip), qPrintable(clip + " was left behind"),
+                            kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
+  QCOMPARE(m_tips.shown.first().second, CInitLanguage::GetInstance()->GetString(QStringLiteral(
+                                            "Tip.The clip caught no picture and was not kept!")));
 }
 
 void TstPlaybackDlgLocal::deviceClipGoesOnThroughASeek_data() {
@@ -565,13 +588,7 @@ void TstPlaybackDlgLocal::deviceClipEndedByClosingTheWindowIsJudged() {
     QCOMPARE(m_tips.shown.first().second, CInitLanguage::GetInstance()->GetString(QStringLiteral(
                                               "Tip.The clip caught no picture and was not kept!")));
   } else {
-    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
-    QString errors;
-    const int frames = DecodedFrames(clip, &errors);
-    QVERIFY2(frames > 0,
-             qPrintable(
-                 QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
-    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    expectClipKept(clip);
   }
   QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
   m_dlg->show();
@@ -610,15 +627,8 @@ void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged() {
     QVERIFY(CPlaybackHandle::GetInstance()->SeekAllByTime(&sought));
   } else {
     gate.setStall(-1, -1, true);
-    m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
-    Time_Play_Info_t session;
-    std::memset(&session, 0, sizeof session);
-    session.nStartTime = kRecordStart;
-    session.nPlayTime = kRecordStart + 60;
-    session.nEndTime = kRecordStart + kRecordSeconds;
-    session.nDevId = m_gate;
-    session.nWndIndex = kDevicePane;
-    QVERIFY(CPlaybackHandle::GetInstance()->StartTimePlayback(&session));
+    startDeviceInPane(kRecordStart + 60);
+    if (QTest::currentTestFailed()) return;
     clip = startDeviceClip();
   }
   QVERIFY(!clip.isEmpty());
@@ -630,21 +640,11 @@ void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged() {
   QVERIFY(!wnd->bRecord);
   gate.setStall(-1, -1, false);
   QCOMPARE(m_dlg->Panegrid()->FramesShown(kDevicePane), shown);
-  if (seek) {
-    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
-    QString errors;
-    const int frames = DecodedFrames(clip, &errors);
-    QVERIFY2(frames > 0,
-             qPrintable(
-                 QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
-    QVERIFY2(errors.isEmpty(), qPrintable(errors));
-  } else {
-    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(clip), qPrintable(clip + " was left behind"),
-                              kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
-    QCOMPARE(m_tips.shown.first().second, CInitLanguage::GetInstance()->GetString(QStringLiteral(
-                                              "Tip.The clip caught no picture and was not kept!")));
-  }
+  if (seek)
+    expectClipKept(clip);
+  else
+    expectClipNotKept(clip);
+  if (QTest::currentTestFailed()) return;
   QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
 }
 
