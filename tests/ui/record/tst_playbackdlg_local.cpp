@@ -307,14 +307,8 @@ void TstPlaybackDlgLocal::clipOfThePlayingFileHoldsItsPictures() {
   QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kPane) >= from + 50, kWaitMs);
   m_dlg->slot_BtnClicked(kPane, BTN_RECORD);
   QVERIFY(!wnd->bRecord);
-  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
   QVERIFY2(QFileInfo::exists(clip), qPrintable(clip));
-  QString errors;
-  const int frames = DecodedFrames(clip, &errors);
-  QVERIFY2(
-      frames > 0,
-      qPrintable(QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
-  QVERIFY2(errors.isEmpty(), qPrintable(errors));
+  expectClipKept(clip);
 }
 
 void TstPlaybackDlgLocal::clipCutWhilePausedIsNotKeptAndSaid() {
@@ -413,14 +407,8 @@ void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept() {
   m_host.release();
   QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("gate").playbackCount(), 0, kWaitMs);
 
-  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
   QVERIFY2(QFileInfo::exists(clip), qPrintable(clip + " was removed"));
-  QString errors;
-  const int frames = DecodedFrames(clip, &errors);
-  QVERIFY2(
-      frames > 0,
-      qPrintable(QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
-  QVERIFY2(errors.isEmpty(), qPrintable(errors));
+  expectClipKept(clip);
 }
 
 void TstPlaybackDlgLocal::playDeviceInPane(int32_t from) {
