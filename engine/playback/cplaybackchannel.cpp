@@ -133,6 +133,7 @@ int CPlaybackChannel::Started(int handle, CDecodeChannel *decoder, int32_t spanS
   }
   m_spanStart.store(unsigned(spanStart));
   m_spanEnd.store(unsigned(spanEnd));
+  m_quietFrom.store(NowSeconds());
   m_playHandle.store(handle);
   StartWorker();
   return handle;
@@ -256,7 +257,10 @@ bool CPlaybackChannel::Pause() {
   }
   // A device sends nothing while paused: the quiet that ends a playback is
   // counted from the resume, not from the last picture before the pause.
-  if (!wanted && m_lastCallback.load() != 0) m_lastCallback.store(NowSeconds());
+  if (!wanted) {
+    if (m_lastCallback.load() != 0) m_lastCallback.store(NowSeconds());
+    m_quietFrom.store(NowSeconds());
+  }
   m_paused.store(wanted);
   qCDebug(lcPlaybackChannel, "=======pChannel->Pause  %d", int(wanted));
   if (m_download.load()) return true;
@@ -389,8 +393,16 @@ int CPlaybackChannel::OnStreamData(int type, const char *buffer, int size) {
 }
 
 void CPlaybackChannel::OnDeviceLost() {
-  if (m_playHandle.load() == 0 || !m_download.load()) return;
-  EndUnfinished("its device is lost", true);
+  if (m_playHandle.load() == 0) return;
+  if (m_download.load()) {
+    EndUnfinished("its device is lost", true);
+    return;
+  }
+  // Nothing more comes: waiting for the quiet would show the playback
+  // running on, and its clip open, for no reason.
+  if (!Decide(kOutcomeFailed)) return;
+  qCInfo(lcPlaybackChannel, "playback %d ended: its device is lost", m_sessionId.load());
+  Report(PLAYBACK_EVENT_STALLED, 0);
 }
 
 void CPlaybackChannel::EndUnfinished(const char *why, bool tell) {
@@ -495,23 +507,27 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
   const int kind = m_kind.load();
   if (kind != kPlayFile && kind != kPlayTime) return false;
   const unsigned start = m_spanStart.load(), end = m_spanEnd.load();
-  unsigned frame = 0;
-  if (start == 0 || end <= start || !GetFrameTime(&frame)) return false;
+  // The end of a time playback is a time, like its other positions.
+  const int endValue = kind == kPlayFile ? kProgressComplete : int(end);
   const unsigned last = m_lastCallback.load();
-  // Nothing of this session came yet: the picture shown is still one of
-  // the session a seek ended, and the quiet is not this one's.
-  if (last == 0) return false;
-  int value = 0, endValue = 0;
-  if (kind == kPlayFile) {
-    value = FilePosition(frame, start, end, now, last);
-    endValue = kProgressComplete;
+  int value = 0;
+  if (last == 0) {
+    // Nothing of this session came yet: the picture shown, if any, is one
+    // of the session a seek ended. The quiet is counted from the start.
+    if (!QuietSinceStart(now, m_quietFrom.load())) return false;
+    value = endValue;
   } else {
-    endValue = int(end);
-    value = FilePosition(frame, start, end, now, last) == kProgressComplete ? endValue : int(frame);
+    unsigned frame = 0;
+    if (start == 0 || end <= start || !GetFrameTime(&frame)) return false;
+    value = FilePosition(frame, start, end, now, last);
+    if (kind == kPlayTime) value = value == kProgressComplete ? endValue : int(frame);
   }
   if (value == endValue) {
     if (!Decide(kOutcomeWhole)) return false;
     m_progress.store(kProgressComplete);
+    if (last == 0)
+      qCInfo(lcPlaybackChannel, "playback %d ended: nothing came for %u s", m_sessionId.load(),
+             QuietSeconds(now, m_quietFrom.load()));
   }
   *out = value;
   return true;
@@ -532,7 +548,8 @@ void CPlaybackChannel::CheckOnce() {
       EndUnfinished("it stalled", true);
     return;
   }
-  if (now - m_lastReport.load() < 1 || m_paused.load()) return;
+  // An ended or failed playback has said its last.
+  if (now - m_lastReport.load() < 1 || m_paused.load() || m_outcome.load() != kOutcomeOpen) return;
   int position = 0;
   if (GetPosition(&position, now)) {
     m_lastReport.store(now);
@@ -595,6 +612,7 @@ void CPlaybackChannel::Reset() {
   m_spanStart.store(0);
   m_spanEnd.store(0);
   m_lastCallback.store(0);
+  m_quietFrom.store(0);
   m_outcome.store(kOutcomeOpen);
   m_targetBytes.store(0);
   m_targetLookedAt.store(0);

@@ -71,7 +71,8 @@ class CPlaybackChannel {
   int Window() const { return m_window.load(); }
   int DeviceId() const { return m_device.load(); }
   // The device went away: a running download ends, reported once as what
-  // it is (complete when all its bytes came, else failed).
+  // it is (complete when all its bytes came, else failed); a playback,
+  // which gets nothing more, is reported failed at once.
   void OnDeviceLost();
   bool IsPaused() const { return m_paused.load(); }
 
@@ -147,6 +148,9 @@ class CPlaybackChannel {
   std::atomic<unsigned> m_spanStart{0};
   std::atomic<unsigned> m_spanEnd{0};
   std::atomic<unsigned> m_lastCallback{0};
+  // The start, seek or resume of a playback: one that has sent nothing is
+  // quiet from here.
+  std::atomic<unsigned> m_quietFrom{0};
   enum Outcome { kOutcomeOpen = 0, kOutcomeWhole = 1, kOutcomeFailed = 2, kOutcomeCancelled = 3 };
   std::atomic<int> m_outcome{kOutcomeOpen};
   bool m_openAfterStop = false;

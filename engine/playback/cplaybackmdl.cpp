@@ -76,8 +76,8 @@ int CPlayBackMdl::OnRequest(ModuleMessage *m) {
 
 int CPlayBackMdl::OnNotice(ModuleMessage *m) {
   if (m->code != kDeviceLostNotice) return -1;
-  // A lost device ends its downloads at once: waiting for the stall rule
-  // would show the transfer running for half a minute more.
+  // A lost device ends its downloads and playbacks at once: waiting for
+  // the stall or quiet rule would show them running on for no reason.
   const int device = m->intAt(kDeviceIdOffset);
   ZMutexLocker lock(&m_mapLock);
   for (auto &entry : m_channels)

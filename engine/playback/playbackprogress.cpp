@@ -17,11 +17,17 @@ bool DownloadStalled(unsigned now, unsigned lastCallback, int32_t total) {
          now - lastCallback >= kStallSeconds;
 }
 
+unsigned QuietSeconds(unsigned now, unsigned since) { return now >= since ? now - since : 0; }
+
+bool QuietSinceStart(unsigned now, unsigned since) {
+  return since != 0 && QuietSeconds(now, since) > kQuietEndSeconds;
+}
+
 int FilePosition(unsigned frameTime, unsigned spanStart, unsigned spanEnd, unsigned now,
                  unsigned lastCallback) {
   if (frameTime <= spanStart) return 0;
   if (frameTime >= spanEnd) return kProgressComplete;
-  const unsigned quiet = now >= lastCallback ? now - lastCallback : 0;
+  const unsigned quiet = QuietSeconds(now, lastCallback);
   if ((frameTime + kNearEndSeconds >= spanEnd && quiet > kNearEndQuietSeconds) ||
       quiet > kQuietEndSeconds)
     return kProgressComplete;

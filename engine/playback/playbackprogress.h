@@ -24,6 +24,13 @@ bool DownloadCountTold(int32_t doneBefore, int32_t done, int progressBefore, int
 // kStallSeconds has stalled.
 bool DownloadStalled(unsigned now, unsigned lastCallback, int32_t total);
 
+// Seconds from `since` to `now`; 0 when the clock stands before it.
+unsigned QuietSeconds(unsigned now, unsigned since);
+
+// A playback that has sent nothing since `since` (its start, its seek or
+// its resume) for longer than the quiet that ends a running one.
+bool QuietSinceStart(unsigned now, unsigned since);
+
 // Position of a record-file playback in thousandths of its span, or
 // kProgressComplete at the end (the frame at or past the end, or the
 // adapter quiet near or long after it).

@@ -9,10 +9,12 @@
 # client starts again making AVI clips, and a clip of the archive
 # recorder's playback by time ended by Stop a moment after it began is
 # kept, and decodes. A clip of that playback goes on through a seek (a
-# double click on the day line) and holds the pictures played after it.
+# double click on the day line) and holds the pictures played after it,
+# more than those it can hold from before the seek.
 # Last, with the stream held back through the simulator's control port, a
-# clip is begun and the recorder dropped: the clip, which caught no picture,
-# is removed and the operator told why; no empty file stays behind.
+# clip is begun and the recorder dropped: the drop ends the playback, the
+# clip, which caught no picture, is removed and the operator told why; no
+# empty file stays behind.
 # Usage: playback_clip_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -177,9 +179,12 @@ echo "ok: the device clip ended by Stop holds $FRAMES frames ($(stat -c %s "$DEV
 # ---- 5. A device's clip goes on through a seek ------------------------------
 # Pane 0 plays from 08:30 again; the clip button, three pictures, then a
 # double click at 08:50 on the day line seeks (the device's session starts
-# anew there). Once the pane shows 08:50 and eight pictures more, the clip
-# button again: the clip is kept and holds more frames than the pictures
-# shown after the seek. Its last picture is kept as a screenshot.
+# anew there). The stream is held back just before the seek, and let go once
+# the seek is answered: the clip's pictures from before the seek are at most
+# those the pane showed since the clip began. Once the pane shows 08:50 and
+# eight pictures more, the clip button again: the clip is kept and holds the
+# pictures shown after the seek besides those. Its last picture is kept as a
+# screenshot.
 # The device time pane 0 shows, in seconds of the day (-1 without one).
 shown_second() {
   local t
@@ -200,8 +205,13 @@ wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || 
 SEEK_CLIP=$(clip_path started)
 from=$(field_of 0 4 "$(next_line)")
 wait_until '[ "$(pictures)" -ge $((from + 3)) ]' 20 || fail "pane 0 stopped showing pictures during the clip"
+ctl stall nb-archive 0 all on
+held_pictures 0 20 || fail "pane 0 did not stop showing pictures with the stream held back ($(pane_line))"
+before=$((HELD - from))
 line_click $((8 * 3600 + 50 * 60))
 wait_for_line "$LOG" "seek to 08:5[0-9]:[0-9][0-9] from window 0" 5 || fail "the double click did not seek: $(grep -E 'seek|playback' "$LOG" | tail -n 2)"
+wait_for_line "$LOG" "seek of playback [0-9]* answered" 10 || fail "the seek was not answered"
+ctl stall nb-archive 0 all off
 wait_until '[ "$(shown_second)" -ge $((8 * 3600 + 50 * 60)) ]' 20 ||
   fail "pane 0 does not show the time sought ($(pane_line))"
 after=$(pictures)
@@ -217,12 +227,17 @@ clip_decodes "$SEEK_CLIP" "the clip across the seek"
 # Its last picture, four times as large, for the eye.
 ffmpeg -nostdin -v error -y -sseof -1 -i "$SEEK_CLIP" -frames:v 1 -vf scale=iw*4:ih*4 -update 1 \
   "$OUT/seek-clip-last-picture.png" || fail "no last picture taken from the clip across the seek"
-echo "ok: the clip across the seek holds $FRAMES frames (8 shown after the seek)"
+# The first picture shown after the clip began may have passed the recorder
+# before it; the one that showed 08:50 came after the seek.
+[ "$FRAMES" -ge $((before + 7)) ] ||
+  fail "the clip across the seek holds $FRAMES frames: $before pictures were shown before the seek, 8 after"
+echo "ok: the clip across the seek holds $FRAMES frames ($before shown before the seek, 8 after)"
 
 # ---- 6. A clip ended by the device's drop is judged -------------------------
 # The stream is held back; once the pane has stopped showing pictures the
 # clip button begins a clip, and the recorder drops every connection. The
-# playback ends, and the clip with it: it caught no picture, so it is
+# drop ends the playback (the engine says so; the quiet would end it only
+# later, and silently), and the clip with it: it caught no picture, so it is
 # removed and the operator told why; no empty file is left in the folder.
 ctl stall nb-archive 0 all on
 held=-1
@@ -233,9 +248,12 @@ press_clip
 wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || fail "no clip started on the held stream"
 DROP_CLIP=$(clip_path started)
 [ -e "$DROP_CLIP" ] || fail "the clip $DROP_CLIP was not created"
+lost=$(count_lines "playback [0-9]* ended: its device is lost")
 ctl drop nb-archive
 wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $DROP_CLIP" "$LOG")" -ge 1 ]' 40 ||
-  fail "the clip ended by the drop was not judged ($(pane_line))"
+  { fail "the clip ended by the drop was not judged ($(pane_line))"; }
+[ "$(count_lines "playback [0-9]* ended: its device is lost")" -gt "$lost" ] ||
+  fail "the playback ended by itself, not by the drop: $(grep -E 'ended|clip' "$LOG" | tail -n 2)"
 grep -q "clip caught no picture, removed: $DROP_CLIP" "$LOG" || fail "the empty clip was said to be kept"
 close_prompt || fail "no prompt told of the clip ended by the drop"
 cp "$T/prompt.png" "$OUT/drop-prompt.png"

@@ -77,6 +77,23 @@ next_line() {
   for _ in $(seq 1 60); do [ "$(count_lines "pane states (sync")" -gt "$n" ] && break; sleep 0.1; done
   pane_line
 }
+# held_pictures PANE SECONDS: waits up to SECONDS for pane PANE to show no
+# more pictures (its count stands for three beats, longer than a picture
+# time of the checks' worlds); HELD gets the count.
+held_pictures() {
+  local end=$((SECONDS + $2)) now same=0
+  HELD=-1
+  while [ "$SECONDS" -lt "$end" ]; do
+    now=$(field_of "$1" 4 "$(next_line)")
+    if [ "$now" = "$HELD" ]; then
+      same=$((same + 1))
+      [ "$same" -lt 3 ] || return 0
+    else
+      HELD=$now same=0
+    fi
+  done
+  return 1
+}
 # The result list is a window of its own over the page. Its links are traced
 # with its place each time it shows, and the page's own traces that follow
 # (a page settling, a tree scroll) do not list them again: they are read

@@ -43,6 +43,14 @@ CPlayWndInfo *Window(int wnd) {
   return CAppContext::instance()->playbackWndInfo(wnd);
 }
 
+// The window still plays the playback `id`.
+bool Carries(int wnd, int id) {
+  CPlayWndInfo *record = Window(wnd);
+  if (!record) return false;
+  CPlayWndInfo::Guard guard(record);
+  return record->nState == 2 && record->nPlayID == id;
+}
+
 }  // namespace
 
 int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply) {
@@ -63,6 +71,7 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
       break;
     case BUS_PLAYBACK_SEEK: {
       const int id = request->intAt(kSessionOffset);
+      qCDebug(lcRecord, "seek of playback %d answered: result %d", id, reply->result);
       if (reply->result != 0) {
         // The engine stops a channel before it seeks anew: a failed seek
         // leaves it stopped, and so the pane (freed when the stop answers).
@@ -233,7 +242,12 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
                          EventErrorText(*notice));
       handle->StopFileDownload(file.nReqId);
     } else if (kind == CPlaybackHandle::kPlayTime && store->copyTimeSession(id, &time)) {
-      handle->StopTimePlayback(time.nReqId);
+      // A playback fails when its device is lost: a synchronous group that
+      // plays it stops as a whole, as when the device leaves the tree.
+      if (handle->SyncMode() && Carries(time.nWndIndex, id))
+        handle->StopAllWindows();
+      else
+        handle->StopTimePlayback(time.nReqId);
     }
     qCInfo(lcRecord, "playback %d of kind %d reported a fault", id, kind);
   }

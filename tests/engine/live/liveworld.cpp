@@ -6,6 +6,7 @@
 #include "cdatamanager.h"
 #include "cdecodechannelpool.h"
 #include "clogindevicemdl.h"
+#include "cplaybackmdl.h"
 #include "ctokenregistry.h"
 #include "netbridgeharness.h"
 #include "newplayer.h"
@@ -91,6 +92,17 @@ ModuleMessage LiveWorld::Body(int code, int kind, int device, int channel) {
   m.setIntAt(kDeviceIdOffset, device);
   m.setIntAt(16, channel);
   if (kind == MESSAGE_REQUEST) m.id = 9000 + code;
+  return m;
+}
+
+ModuleMessage LiveWorld::PlaybackDeviceLost(int device) {
+  ModuleMessage m;
+  ClearModuleMessage(&m);
+  m.code = CPlayBackMdl::kDeviceLostNotice;
+  m.kind = MESSAGE_NOTICE;
+  m.source = MODULE_LOGIC;
+  m.destination = MODULE_PLAYBACK;
+  m.setIntAt(kDeviceIdOffset, device);
   return m;
 }
 

@@ -37,6 +37,9 @@ class LiveWorld {
 
   // A body for the live module, as the user interface posts it.
   static ModuleMessage Body(int code, int kind, int device, int channel);
+  // What the router passes on to the playback module when `device`'s login
+  // is lost.
+  static ModuleMessage PlaybackDeviceLost(int device);
   // The next message of the sink with this code (and kind), taken.
   bool take(int code, int kind, ModuleMessage *out, int timeoutMs = 20000);
   // Posts the request to `module` and waits for its reply; its result, 99

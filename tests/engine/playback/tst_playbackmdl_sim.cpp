@@ -12,7 +12,9 @@
 // the client's close keeps a running download as partial and a complete one
 // whole; one that got no byte leaves no file, failed or closed; a download
 // whose end and its device's loss come close together is told once, and its
-// file named after what was told.
+// file named after what was told; a playback that gets nothing from its
+// start or a seek ends by the quiet counted from there, and one whose device
+// is lost fails at once.
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -111,8 +113,8 @@ void FamiliesTwice(const char *column, const char *no, const char *yes) {
   QTest::addColumn<QString>("device");
   QTest::addColumn<QString>("suffix");
   QTest::addColumn<bool>(column);
-  for (const auto &family : {std::make_pair("nb", "zfr"), std::make_pair("hc", "h264"),
-                             std::make_pair("mb", "avi")}) {
+  for (const auto &family :
+       {std::make_pair("nb", "zfr"), std::make_pair("hc", "h264"), std::make_pair("mb", "avi")}) {
     QTest::addRow("%s %s", family.first, no) << family.first << family.second << false;
     QTest::addRow("%s %s", family.first, yes) << family.first << family.second << true;
   }
@@ -160,6 +162,10 @@ class TstPlaybackMdlSim : public QObject {
   void downloadThatGotNothingLeavesNoFile();
   void endAndLossOfTheDeviceAreToldOnce_data();
   void endAndLossOfTheDeviceAreToldOnce();
+  void playbackThatGetsNothingEndsByTheQuiet_data();
+  void playbackThatGetsNothingEndsByTheQuiet();
+  void playbackOfALostDeviceFailsAtOnce_data();
+  void playbackOfALostDeviceFailsAtOnce();
 
  private:
   struct Opened {
@@ -207,6 +213,13 @@ class TstPlaybackMdlSim : public QObject {
   // Starts a by-file download of the short recording of family `name` into
   // `target`; the session, -1 when the start was refused.
   int shortDownload(const QString &name, const QString &target);
+  // A playback of the long recording of family `name` in a pane of its
+  // own (by file or by time), started onto a held stream, or started with
+  // pictures and then sought (anew, as the user interface seeks) onto a
+  // held stream `before` seconds of the clock after its last picture. The
+  // session, -1 when a request was refused; its pane in *pane.
+  int heldPlayback(const QString &name, int kind, bool seek, int before,
+                   picturetest::FakeSink **pane);
   // The events of `session` until one is STALLED or complete (10000) or
   // none comes for `timeoutMs`: the last one's type and value; false when
   // none ended the download or a position past the end came.
@@ -959,13 +972,7 @@ void TstPlaybackMdlSim::downloadOfALostDeviceFailsAtOnceAndIsKeptAsPartial() {
 }
 
 void TstPlaybackMdlSim::postDeviceLost(int device) {
-  ModuleMessage lost;
-  ClearModuleMessage(&lost);
-  lost.code = CPlayBackMdl::kDeviceLostNotice;
-  lost.kind = MESSAGE_NOTICE;
-  lost.source = MODULE_LOGIC;
-  lost.destination = MODULE_PLAYBACK;
-  lost.setIntAt(kDeviceIdOffset, device);
+  ModuleMessage lost = LiveWorld::PlaybackDeviceLost(device);
   m_module->Post(&lost);
 }
 
@@ -1103,6 +1110,120 @@ void TstPlaybackMdlSim::endAndLossOfTheDeviceAreToldOnce() {
     QVERIFY(QFileInfo(target).size() > 0);
     QVERIFY2(!partial.exists(), "a complete download was kept as partial");
   }
+}
+
+namespace {
+// Rows of every family, by file and by time, started onto a stream that
+// sends nothing or sought onto one.
+void PlaybackTwins() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<bool>("seek");
+  for (const char *family : {"nb", "hc", "mb"})
+    for (int kind : {int(CPlaybackChannel::kPlayFile), int(CPlaybackChannel::kPlayTime)})
+      for (bool seek : {false, true})
+        QTest::addRow("%s %s %s", family, kind == CPlaybackChannel::kPlayFile ? "file" : "time",
+                      seek ? "seek" : "start")
+            << QString::fromLatin1(family) << kind << seek;
+}
+}  // namespace
+
+int TstPlaybackMdlSim::heldPlayback(const QString &name, int kind, bool seek, int before,
+                                    picturetest::FakeSink **pane) {
+  const int device = deviceOf(name);
+  simdev::Device &dev = m_w.login().device(name.toStdString());
+  int session = -1;
+  if (kind == CPlaybackChannel::kPlayFile) {
+    const RecordFileInfo entry = recording(device, kLongStart);
+    if (entry.startTime != kLongStart) return -1;
+    session = fileSession(device, entry, 7, pane);
+  } else {
+    session = timeSession(device, kLongStart, kLongStart + kLongSeconds, 7, pane);
+  }
+  if (!seek) dev.setStall(-1, -1, true);
+  if (request(Body(BUS_PLAYBACK_START, session, kind)) != 0) return -1;
+  if (!seek) return session;
+  if (!QTest::qWaitFor([pane] { return (*pane)->Swaps() > 0; }, 20000)) return -1;
+  // What was on its way when the stream was held is shown first.
+  dev.setStall(-1, -1, true);
+  for (int swaps = -1; swaps != (*pane)->Swaps();) {
+    swaps = (*pane)->Swaps();
+    QTest::qWait(500);
+  }
+  m_w.clock().advance(before * 1000);
+  ModuleMessage seekTo = Body(BUS_PLAYBACK_SEEK, session, kind);
+  seekTo.setIntAt(40, 1);  // anew, as the user interface seeks
+  if (kind == CPlaybackChannel::kPlayFile) {
+    seekTo.setIntAt(44, 500);
+  } else {
+    auto *stored = static_cast<Time_Play_Info_t *>(m_store.getTimeSession(session));
+    if (!stored) return -1;
+    stored->nPlayTime = kLongStart + kLongSeconds / 2;
+  }
+  return request(seekTo) == 0 ? session : -1;
+}
+
+// A playback whose stream sends nothing from its start, or from a seek,
+// ends as a quiet one does: once nothing has come for the quiet time
+// counted from the start or the seek (not from the last picture before
+// it), its end is told, once.
+void TstPlaybackMdlSim::playbackThatGetsNothingEndsByTheQuiet_data() { PlaybackTwins(); }
+
+void TstPlaybackMdlSim::playbackThatGetsNothingEndsByTheQuiet() {
+  QFETCH(QString, device);
+  QFETCH(int, kind);
+  QFETCH(bool, seek);
+  picturetest::FakeSink *pane = nullptr;
+  // The seek comes most of the quiet time after the last picture.
+  const int session = heldPlayback(device, kind, seek, kQuietEndSeconds - 2, &pane);
+  QVERIFY(session > 0);
+  const int shown = pane->Swaps();
+  int type = 0, value = 0;
+  while (event(session, &type, &value, 300)) {
+  }
+  const int end =
+      kind == CPlaybackChannel::kPlayFile ? kProgressComplete : kLongStart + kLongSeconds;
+  int ends = 0, endSecond = -1;
+  for (int second = 1; second <= 3 * int(kQuietEndSeconds); ++second) {
+    m_w.clock().advance(1000);
+    while (event(session, &type, &value, 100)) {
+      QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+      QCOMPARE(value, end);
+      if (++ends == 1) endSecond = second;
+    }
+  }
+  QVERIFY2(ends > 0, "the playback never ended");
+  QCOMPARE(ends, 1);
+  QVERIFY2(
+      endSecond > int(kQuietEndSeconds),
+      qPrintable(
+          QStringLiteral("ended %1 s after the %2").arg(endSecond).arg(seek ? "seek" : "start")));
+  QCOMPARE(pane->Swaps(), shown);  // the stream sent nothing indeed
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, kind)), 0);
+}
+
+// The loss of its device ends a playback at once, told once as a fault,
+// even one whose stream has sent nothing since its start or a seek: no
+// clock time passes, so no quiet can end it.
+void TstPlaybackMdlSim::playbackOfALostDeviceFailsAtOnce_data() { PlaybackTwins(); }
+
+void TstPlaybackMdlSim::playbackOfALostDeviceFailsAtOnce() {
+  QFETCH(QString, device);
+  QFETCH(int, kind);
+  QFETCH(bool, seek);
+  picturetest::FakeSink *pane = nullptr;
+  const int session = heldPlayback(device, kind, seek, 0, &pane);
+  QVERIFY(session > 0);
+  int type = 0, value = 0;
+  while (event(session, &type, &value, 300)) QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+  postDeviceLost(deviceOf(device));
+  QVERIFY2(event(session, &type, &value, 5000), "the loss was not told");
+  QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
+  // Nothing follows, not even the quiet's end.
+  m_w.clock().advance(3 * kQuietEndSeconds * 1000);
+  QVERIFY2(!event(session, &type, &value, 500),
+           qPrintable(QStringLiteral("told again: event %1, value %2").arg(type).arg(value)));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, kind)), 0);
 }
 
 void TstPlaybackMdlSim::channelSearchNamesTheChannelAndItsFilesPlayIt_data() {

@@ -7,7 +7,8 @@
 // A clip of a device's playback (the playback module against a simulated
 // recorder) ended by Stop a moment after it began is kept whole; one goes on
 // through a seek with the pictures played after it; one ended by closing
-// the window or by the device's drop is judged as Stop's is.
+// the window or by the device's drop is judged as Stop's is, and so is one
+// whose playback ends because nothing came since its start or a seek.
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -29,6 +30,7 @@
 #include "cplaywndinfo.h"
 #include "liveworld.h"
 #include "netbridgeharness.h"
+#include "playbackprogress.h"
 #include "testmedia.h"
 #include "tipsdlg.h"
 
@@ -41,6 +43,8 @@ constexpr int kWaitMs = 20000;  // upper bound only
 constexpr int kDevicePane = 5;
 constexpr int32_t kRecordStart = 1797120000 + 10 * 3600;  // 2026-12-13 10:00:00 UTC
 constexpr int32_t kRecordSeconds = 600;
+constexpr int kPictureMs = 500;        // the recorder's picture time
+constexpr int kLostHandleOffset = 44;  // a device-state notice's lost login, 0 for none
 
 bool Shaded(const QImage &image) {
   if (image.isNull()) return false;
@@ -142,6 +146,8 @@ class TstPlaybackDlgLocal : public QObject {
   void deviceClipGoesOnThroughASeek();
   void deviceClipEndedByClosingTheWindowIsJudged_data();
   void deviceClipEndedByClosingTheWindowIsJudged();
+  void deviceClipOfAPlaybackThatGetsNothingIsJudged_data();
+  void deviceClipOfAPlaybackThatGetsNothingIsJudged();
   // Last: the device's connections are dropped.
   void deviceClipEndedByADropIsJudged();
 
@@ -154,10 +160,19 @@ class TstPlaybackDlgLocal : public QObject {
   // The recorder's channel 1 plays by time from `from` in the device pane,
   // showing pictures.
   void playDeviceInPane(int32_t from);
+  // The same start, without waiting for a picture.
+  void startDeviceInPane(int32_t from);
   // Presses the clip button of the device pane; the clip's path.
   QString startDeviceClip();
   // The device time of the picture the device pane shows, 0 without one.
   qint64 shownDeviceTime();
+  // The pictures the device pane has shown once it shows no more (the
+  // stream held back): none came for three picture times.
+  unsigned heldFrames();
+  // The clip was kept without a word, and decodes: video frames, no error.
+  void expectClipKept(const QString &clip);
+  // The clip is gone, and the operator was told it caught no picture.
+  void expectClipNotKept(const QString &clip);
 
   LiveWorld m_w;
   std::unique_ptr<CPlayBackMdl> m_module;
@@ -210,10 +225,18 @@ void TstPlaybackDlgLocal::initTestCase() {
   m_host.module = m_module.get();
   m_host.dlg = m_dlg.get();
   CPlaybackHandle::GetInstance()->SetHost(&m_host);
-  // Notices of the module reach the window as the dispatcher hands them on.
+  // Notices of the module reach the window as the dispatcher hands them on;
+  // a device's lost login reaches the module as the router passes it on.
   CPlayBackDlg *dlg = m_dlg.get();
-  m_w.login().sink().setRoute([dlg](ModuleMessage *m) {
-    if (m->kind != MESSAGE_NOTICE || m->code != UI_PLAYBACK_EVENT) return false;
+  CPlayBackMdl *module = m_module.get();
+  m_w.login().sink().setRoute([dlg, module](ModuleMessage *m) {
+    if (m->kind != MESSAGE_NOTICE) return false;
+    if (m->code == UI_DEVICE_STATE && m->intAt(kLostHandleOffset) != 0) {
+      ModuleMessage lost = LiveWorld::PlaybackDeviceLost(m->intAt(kDeviceIdOffset));
+      module->Post(&lost);
+      return false;
+    }
+    if (m->code != UI_PLAYBACK_EVENT) return false;
     dlg->OnPlaybackMessage(m);
     return true;
   });
@@ -284,14 +307,8 @@ void TstPlaybackDlgLocal::clipOfThePlayingFileHoldsItsPictures() {
   QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kPane) >= from + 50, kWaitMs);
   m_dlg->slot_BtnClicked(kPane, BTN_RECORD);
   QVERIFY(!wnd->bRecord);
-  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
   QVERIFY2(QFileInfo::exists(clip), qPrintable(clip));
-  QString errors;
-  const int frames = DecodedFrames(clip, &errors);
-  QVERIFY2(frames > 0, qPrintable(QStringLiteral("%1 frames in %2 bytes")
-                                      .arg(frames)
-                                      .arg(QFileInfo(clip).size())));
-  QVERIFY2(errors.isEmpty(), qPrintable(errors));
+  expectClipKept(clip);
 }
 
 void TstPlaybackDlgLocal::clipCutWhilePausedIsNotKeptAndSaid() {
@@ -390,17 +407,18 @@ void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept() {
   m_host.release();
   QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("gate").playbackCount(), 0, kWaitMs);
 
-  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
   QVERIFY2(QFileInfo::exists(clip), qPrintable(clip + " was removed"));
-  QString errors;
-  const int frames = DecodedFrames(clip, &errors);
-  QVERIFY2(
-      frames > 0,
-      qPrintable(QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
-  QVERIFY2(errors.isEmpty(), qPrintable(errors));
+  expectClipKept(clip);
 }
 
 void TstPlaybackDlgLocal::playDeviceInPane(int32_t from) {
+  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  startDeviceInPane(from);
+  if (QTest::currentTestFailed()) return;
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown, kWaitMs);
+}
+
+void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
   m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
   Time_Play_Info_t session;
@@ -412,8 +430,6 @@ void TstPlaybackDlgLocal::playDeviceInPane(int32_t from) {
   session.nWndIndex = kDevicePane;
   QVERIFY(CPlaybackHandle::GetInstance()->StartTimePlayback(&session));
   QCOMPARE(wnd->nState, 2);
-  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
-  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown, kWaitMs);
 }
 
 QString TstPlaybackDlgLocal::startDeviceClip() {
@@ -427,6 +443,35 @@ QString TstPlaybackDlgLocal::startDeviceClip() {
 qint64 TstPlaybackDlgLocal::shownDeviceTime() {
   const QDateTime t = CPlaybackHandle::GetInstance()->ShownFrameTime(kDevicePane);
   return t.isValid() ? t.toSecsSinceEpoch() : 0;
+}
+
+unsigned TstPlaybackDlgLocal::heldFrames() {
+  unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  for (QDeadlineTimer deadline(kWaitMs); !deadline.hasExpired();) {
+    QTest::qWait(3 * kPictureMs);
+    const unsigned now = m_dlg->Panegrid()->FramesShown(kDevicePane);
+    if (now == shown) break;
+    shown = now;
+  }
+  return shown;
+}
+
+void TstPlaybackDlgLocal::expectClipKept(const QString &clip) {
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  QString errors;
+  const int frames = DecodedFrames(clip, &errors);
+  QVERIFY2(
+      frames > 0,
+      qPrintable(QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
+  QVERIFY2(errors.isEmpty(), qPrintable(errors));
+}
+
+void TstPlaybackDlgLocal::expectClipNotKept(const QString &clip) {
+  QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(clip), qPrintable(clip + " was left behind"),
+                            kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
+  QCOMPARE(m_tips.shown.first().second, CInitLanguage::GetInstance()->GetString(QStringLiteral(
+                                            "Tip.The clip caught no picture and was not kept!")));
 }
 
 void TstPlaybackDlgLocal::deviceClipGoesOnThroughASeek_data() {
@@ -445,14 +490,21 @@ void TstPlaybackDlgLocal::deviceClipGoesOnThroughASeek() {
   const QString clip = startDeviceClip();
   QVERIFY(!clip.isEmpty());
   QVERIFY(wnd->bRecord);
+  simdev::Device &gate = m_w.login().device("gate");
   const unsigned from = m_dlg->Panegrid()->FramesShown(kDevicePane);
   QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > from + 1, kWaitMs);
+  // The stream is held back before the seek and what was on its way shown:
+  // the clip's pictures from before the seek are at most those shown since
+  // it began.
+  gate.setStall(-1, -1, true);
+  const unsigned beforeSeek = heldFrames() - from;
 
   constexpr int32_t kSeekTo = kRecordStart + 300;
   Time_Play_Info_t seek;
   QVERIFY(CPlaybackStore::instance()->copyTimeSession(wnd->nPlayID, &seek));
   seek.nPlayTime = kSeekTo;
   QVERIFY(CPlaybackHandle::GetInstance()->SeekAllByTime(&seek));
+  gate.setStall(-1, -1, false);
   QTRY_VERIFY_WITH_TIMEOUT(shownDeviceTime() >= kSeekTo, kWaitMs);
   // Every picture shown after the seek has passed the recorder first.
   constexpr unsigned kAfterSeek = 6;
@@ -466,10 +518,14 @@ void TstPlaybackDlgLocal::deviceClipGoesOnThroughASeek() {
   QVERIFY2(QFileInfo::exists(clip), qPrintable(clip + " was removed"));
   QString errors;
   const int frames = DecodedFrames(clip, &errors);
-  QVERIFY2(frames >= int(kAfterSeek),
-           qPrintable(QStringLiteral("%1 frames in %2 bytes, %3 pictures shown after the seek")
+  // The first picture shown after the clip began may have passed the
+  // recorder before; the one that showed the time sought came after it.
+  QVERIFY2(frames >= int(beforeSeek + kAfterSeek) - 1,
+           qPrintable(QStringLiteral("%1 frames in %2 bytes: %3 pictures shown before the seek, "
+                                     "%4 after")
                           .arg(frames)
                           .arg(QFileInfo(clip).size())
+                          .arg(beforeSeek)
                           .arg(kAfterSeek)));
   QVERIFY2(errors.isEmpty(), qPrintable(errors));
   CPlaybackHandle::GetInstance()->StopWindow(kDevicePane);
@@ -520,38 +576,82 @@ void TstPlaybackDlgLocal::deviceClipEndedByClosingTheWindowIsJudged() {
     QCOMPARE(m_tips.shown.first().second, CInitLanguage::GetInstance()->GetString(QStringLiteral(
                                               "Tip.The clip caught no picture and was not kept!")));
   } else {
-    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
-    QString errors;
-    const int frames = DecodedFrames(clip, &errors);
-    QVERIFY2(frames > 0,
-             qPrintable(
-                 QStringLiteral("%1 frames in %2 bytes").arg(frames).arg(QFileInfo(clip).size())));
-    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    expectClipKept(clip);
   }
   QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
   m_dlg->show();
   QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
 }
 
+void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged_data() {
+  QTest::addColumn<bool>("seek");  // else a start onto the held stream
+  QTest::newRow("seek") << true;
+  QTest::newRow("start") << false;
+}
+
+// The stream is held back and the playback sought (its session starts
+// anew), or started, with a clip running: nothing comes from there on, and
+// once the quiet has lasted from the seek or the start (the clock moves on)
+// the playback ends as a quiet one does and the clip is judged: kept with
+// the pictures from before the seek; removed, and said, when it caught none.
+void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged() {
+  QFETCH(bool, seek);
+  CDataManager::instance()->systemConfig().Storage.RecordType = 1;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  simdev::Device &gate = m_w.login().device("gate");
+  m_tips.shown.clear();
+  QString clip;
+  if (seek) {
+    playDeviceInPane(kRecordStart + 60);
+    if (QTest::currentTestFailed()) return;
+    clip = startDeviceClip();
+    const unsigned from = m_dlg->Panegrid()->FramesShown(kDevicePane);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > from + 1, kWaitMs);
+    gate.setStall(-1, -1, true);
+    heldFrames();
+    Time_Play_Info_t sought;
+    QVERIFY(CPlaybackStore::instance()->copyTimeSession(wnd->nPlayID, &sought));
+    sought.nPlayTime = kRecordStart + 300;
+    QVERIFY(CPlaybackHandle::GetInstance()->SeekAllByTime(&sought));
+  } else {
+    gate.setStall(-1, -1, true);
+    startDeviceInPane(kRecordStart + 60);
+    if (QTest::currentTestFailed()) return;
+    clip = startDeviceClip();
+  }
+  QVERIFY(!clip.isEmpty());
+  QVERIFY(wnd->bRecord);
+  QCOMPARE(wnd->nState, 2);
+  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  m_w.clock().advance((kQuietEndSeconds + 1) * 1000);
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 0, kWaitMs);
+  QVERIFY(!wnd->bRecord);
+  gate.setStall(-1, -1, false);
+  QCOMPARE(m_dlg->Panegrid()->FramesShown(kDevicePane), shown);
+  if (seek)
+    expectClipKept(clip);
+  else
+    expectClipNotKept(clip);
+  if (QTest::currentTestFailed()) return;
+  QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
+}
+
 // The stream is held back, a clip begun, and the device drops: the
-// playback ends once the quiet has lasted (the clock moves on), and the
-// clip, which caught no picture, is removed and the operator told why.
+// playback ends at once, by the drop (the clock stands, so no quiet can end
+// it), and the clip, which caught no picture, is removed and the operator
+// told why.
 void TstPlaybackDlgLocal::deviceClipEndedByADropIsJudged() {
   CDataManager::instance()->systemConfig().Storage.RecordType = 1;
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
   simdev::Device &gate = m_w.login().device("gate");
-  // A minute into the recording: the quiet ends a playback whose picture
-  // lies past the span's first second.
   playDeviceInPane(kRecordStart + 60);
   if (QTest::currentTestFailed()) return;
   gate.setStall(-1, -1, true);
-  QTest::qWait(1000);
-  const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+  const unsigned shown = heldFrames();
   m_tips.shown.clear();
   const QString clip = startDeviceClip();
   QVERIFY(!clip.isEmpty());
   QVERIFY(gate.dropConnections() > 0);
-  m_w.clock().advance(11000);
   QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 0, kWaitMs);
   QVERIFY(!wnd->bRecord);
   gate.setStall(-1, -1, false);
