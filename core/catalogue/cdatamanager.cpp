@@ -297,7 +297,16 @@ int CDataManager::saveDeviceFile() { return m_deviceStore->SaveFile(); }
 void CDataManager::keepAsideBrokenStores() {
   m_storesKeptAside.clear();
   NoteKeptAside(
-      m_deviceStore->KeepAsideIfBroken(), [this] { return m_deviceStore->SaveFile(); },
+      m_deviceStore->KeepAsideIfBroken(),
+      [this] {
+        // The catalogue starts again from what was read: with no root the
+        // operator could file no group or device until the next start.
+        if (isAdministrator()) {
+          ZRecursiveLocker locker(&m_deviceLock);
+          if (m_groups.isEmpty()) makeRootGroup();
+        }
+        return m_deviceStore->SaveFile();
+      },
       &m_storesKeptAside);
   keepAsideAlarmLinks();
   userStores().keepAsideBrokenStores(&m_storesKeptAside);

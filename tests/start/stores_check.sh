@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Real-process check of the stores read after the login: a device list cut
 # short is kept aside as it was, told once in the notice after the login by
-# the name it now has, and logged; the next start tells nothing; a list cut
-# again goes beside the first copy, which stays; a missing list is not told,
-# an empty one is.
+# the name it now has, and logged, and the tree starts again from Root; the
+# next start tells nothing; a list cut again goes beside the first copy,
+# which stays; a missing list is not told, an empty one is.
 # Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -44,7 +44,12 @@ cmp -s "$T/cut.xml" "$DATA.bad" || fail "the cut device list was not kept aside 
 grep -q "^warning zorv.core: store unreadable, kept aside as \"$DATA.bad\"" "$T/cut.err" ||
   fail "the kept copy was not logged: $(grep -i aside "$T/cut.err" || true)"
 [ "$(grep -c "^warning zorv.core: store unreadable" "$T/cut.err")" = 1 ] || fail "logged more than once"
-echo "ok: a device list cut short kept aside, named in the notice, logged"
+# The catalogue starts again from an empty root, so that devices can be filed.
+wait_item m_devTreeView Root 20 > /dev/null || {
+  shot "$OUT/cut-data-no-root.png"
+  fail "no Root row in the live tree after the cut list: $(grep ' item .*m_devTreeView ' "$T/layout.txt" || true)"
+}
+echo "ok: a device list cut short kept aside, named in the notice, logged; the tree shows Root"
 
 # 2. The next start reads the list written in its place: nothing is told
 # (a notice would have risen before the settings page shows).

@@ -442,11 +442,11 @@ class DataManagerTest : public QObject {
 
   // A data.xml read without its root Org (a hand edit, an older fault) gets
   // a new, empty root, so that adds work; the rest of the file stays. A
-  // file that cannot be read is kept aside as it was.
+  // file that cannot be read is kept aside as it was, and gets one too.
   void catalogueWithoutItsRootGetsOne_data() {
     QTest::addColumn<QByteArray>("xml");
-    QTest::addColumn<int>("root");  // the new root's id; 0: none
-    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<int>("root");  // the new root's id
+    QTest::addColumn<QByteArray>("kept");  // empty: the file was unreadable
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
     QTest::newRow("empty OrgInfo") << head + "<GlobalID ID=\"5\" />\n<OrgInfo />\n<DeviceInfo />\n"
                                    << 5 << QByteArray("<GlobalID");
@@ -459,7 +459,7 @@ class DataManagerTest : public QObject {
                "TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" "
                "DevType=\"0\" OrgID=\"1\" />\n</DeviceInfo>\n"
         << 2 << QByteArray("DevName=\"Kept\"");
-    QTest::newRow("unreadable") << head + "<OrgInfo>\n<Org ID=\"1\"" << 0 << QByteArray();
+    QTest::newRow("unreadable") << head + "<OrgInfo>\n<Org ID=\"1\"" << 1 << QByteArray();
   }
   void catalogueWithoutItsRootGetsOne() {
     QFETCH(QByteArray, xml);
@@ -471,12 +471,8 @@ class DataManagerTest : public QObject {
     out.write(xml);
     out.close();
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
-    if (root == 0) {
-      QVERIFY(groupIds(m).isEmpty());
-      CDataManager::destroyInstance();
-      QCOMPARE(coretest::readAll(path + ".bad"), xml);
-      return;
-    }
+    // An unreadable file is kept aside as it was, whatever is made in its place.
+    if (kept.isEmpty()) QCOMPARE(coretest::readAll(path + ".bad"), xml);
     QCOMPARE(groupIds(m), QList<int>{root});
     QCOMPARE(m->rootGroupId(), root);
     GROUP_INFO group;
