@@ -50,6 +50,32 @@ void fill(DeviceInfoPage &dialog, const char *field, const QString &text) {
   child<QLineEdit>(&dialog, field)->setText(text);
 }
 
+// Walks the login types in turn, `typed` going into the port field under the
+// first, then saves: the port field must read `port` and the device be stored
+// with it and the last type, as `fac`'s model.
+void SaveAfterLoginTypes(devicestest::World &world, DeviceInfoPage &dialog, int fac,
+                         const QList<int> &modes, const QString &typed, const QString &port) {
+  devicestest::Tips tips;
+  QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+  login->setCurrentIndex(login->findData(qlonglong(modes.first())));
+  if (!typed.isEmpty()) fill(dialog, "m_devPort", typed);
+  for (int mode : modes.mid(1)) {
+    login->setCurrentIndex(login->findData(qlonglong(mode)));
+    QCOMPARE(login->currentData().toInt(), mode);
+  }
+  QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), port);
+  fill(dialog, "m_devName", "Porter");
+  fill(dialog, "m_devIp", "127.0.9.88");
+  dialog.onOkClicked();
+  QCOMPARE(tips.texts(), QStringList());
+  QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  DEVICE_INFO *added = world.dm()->getDeviceByAddress("127.0.9.88:" + port);
+  QVERIFY(added);
+  QCOMPARE(added->DevFac, fac);
+  QCOMPARE(added->bIp, modes.last());
+  ReleaseDevice(added);
+}
+
 QByteArray readFile(const QString &path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -239,44 +265,61 @@ class TestDeviceAddPage : public QObject {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("tip");  // empty: added
     QTest::newRow("same host and port")
-        << 0 << "127.0.9.1" << "6001"
+        << 0 << "127.0.9.1"
+        << "6001"
         << "Tip.The device has not been added: Tip.It has the address and port of the managed "
            "device Yard.";
     QTest::newRow("a domain name in another case")
-        << 1 << "LOCALHOST" << "36921"
+        << 1 << "LOCALHOST"
+        << "36921"
         << "Tip.The device has not been added: Tip.It has the address and port of the managed "
            "device Lobby.";
     QTest::newRow("localhost added as 127.0.0.1")
-        << 0 << "127.0.0.1" << "36921"
+        << 0 << "127.0.0.1"
+        << "36921"
         << "Tip.The device has not been added: Tip.It is the managed device Lobby.";
     QTest::newRow("where a domain-name device was reached")
-        << 0 << "127.0.9.60" << "37777"
+        << 0 << "127.0.9.60"
+        << "37777"
         << "Tip.The device has not been added: Tip.It is the managed device Hall.";
     QTest::newRow("where a serial-number device was found")
-        << 0 << "127.0.9.40" << "6003"
+        << 0 << "127.0.9.40"
+        << "6003"
         << "Tip.The device has not been added: Tip.It has the address and port of the managed "
            "device Vault.";
-    QTest::newRow("reached address, another port") << 0 << "127.0.9.60" << "37778" << "";
-    QTest::newRow("127.0.0.1 at another port") << 0 << "127.0.0.1" << "36922" << "";
+    QTest::newRow("reached address, another port") << 0 << "127.0.9.60"
+                                                   << "37778"
+                                                   << "";
+    QTest::newRow("127.0.0.1 at another port") << 0 << "127.0.0.1"
+                                               << "36922"
+                                               << "";
     // Cloud login types: the address is the cloud id, typed without a port.
     QTest::newRow("cloud id stored with a port")
-        << 3 << "NBP2P0070" << ""
+        << 3 << "NBP2P0070"
+        << ""
         << "Tip.The device has not been added: Tip.It has the cloud ID of the managed device "
            "Roof.";
     QTest::newRow("cloud id under another login kind")
-        << 5 << "NBP2P0070" << ""
+        << 5 << "NBP2P0070"
+        << ""
         << "Tip.The device has not been added: Tip.It has the cloud ID of the managed device "
            "Roof.";
     QTest::newRow("cloud id of a login kind 3 device")
-        << 3 << "NBP2P0071" << ""
+        << 3 << "NBP2P0071"
+        << ""
         << "Tip.The device has not been added: Tip.It has the cloud ID of the managed device "
            "Attic.";
     QTest::newRow("cloud id stored without a port")
-        << 3 << "CLOUD0013" << ""
+        << 3 << "CLOUD0013"
+        << ""
         << "Tip.The device has not been added: Tip.It has the cloud ID of the managed device "
            "Cloud cam.";
-    QTest::newRow("another cloud id") << 3 << "NBP2P0072" << "" << "";
-    QTest::newRow("a managed host is no cloud id") << 5 << "127.0.9.1" << "" << "";
+    QTest::newRow("another cloud id") << 3 << "NBP2P0072"
+                                      << ""
+                                      << "";
+    QTest::newRow("a managed host is no cloud id") << 5 << "127.0.9.1"
+                                                   << ""
+                                                   << "";
   }
   void handAddOfAManagedDeviceIsRefusedWithTheReason() {
     QFETCH(int, mode);
@@ -698,29 +741,13 @@ class TestDeviceAddPage : public QObject {
     QFETCH(QList<int>, modes);
     QFETCH(QString, port);
     devicestest::World world;
-    devicestest::Tips tips;
     CAppContext::instance()->m_p2pEnabled = 1;
     DeviceInfoPage dialog;
     CAppContext::instance()->m_p2pEnabled = 0;
     dialog.setRelays(devicestest::World::relays());
     dialog.SetDeviceInfo(1, nullptr, false);
-    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
-    login->setCurrentIndex(login->findData(qlonglong(modes.first())));
-    fill(dialog, "m_devPort", "6002");
-    for (int mode : modes.mid(1)) {
-      login->setCurrentIndex(login->findData(qlonglong(mode)));
-      QCOMPARE(login->currentData().toInt(), mode);
-    }
-    QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), port);
-    fill(dialog, "m_devName", "Porter");
-    fill(dialog, "m_devIp", "127.0.9.88");
-    dialog.onOkClicked();
-    QCOMPARE(tips.texts(), QStringList());
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    DEVICE_INFO *added = world.dm()->getDeviceByAddress("127.0.9.88:" + port);
-    QVERIFY(added);
-    QCOMPARE(added->bIp, modes.last());
-    ReleaseDevice(added);
+    const int fac = child<QComboBox>(&dialog, "m_cmbDevModel")->currentData().toInt();
+    SaveAfterLoginTypes(world, dialog, fac, modes, "6002", port);
   }
 
   // Coming back from a cloud login type to an address type the port field
@@ -767,31 +794,13 @@ class TestDeviceAddPage : public QObject {
     QFETCH(QString, port);
     devicestest::World world;
     devicestest::World::addType(6, "Dev.Sixbridge");
-    devicestest::Tips tips;
     CAppContext::instance()->m_p2pEnabled = 3;
     DeviceInfoPage dialog;
     CAppContext::instance()->m_p2pEnabled = 0;
     dialog.setRelays(devicestest::World::relays());
     dialog.SetDeviceInfo(1, nullptr, false);
     chooseModel(dialog, fac);
-    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
-    login->setCurrentIndex(login->findData(qlonglong(modes.first())));
-    if (!typed.isEmpty()) fill(dialog, "m_devPort", typed);
-    for (int mode : modes.mid(1)) {
-      login->setCurrentIndex(login->findData(qlonglong(mode)));
-      QCOMPARE(login->currentData().toInt(), mode);
-    }
-    QCOMPARE(child<QLineEdit>(&dialog, "m_devPort")->text(), port);
-    fill(dialog, "m_devName", "Porter");
-    fill(dialog, "m_devIp", "127.0.9.88");
-    dialog.onOkClicked();
-    QCOMPARE(tips.texts(), QStringList());
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    DEVICE_INFO *added = world.dm()->getDeviceByAddress("127.0.9.88:" + port);
-    QVERIFY(added);
-    QCOMPARE(added->DevFac, fac);
-    QCOMPARE(added->bIp, modes.last());
-    ReleaseDevice(added);
+    SaveAfterLoginTypes(world, dialog, fac, modes, typed, port);
   }
 
   // A found device that came with a cloud or serial login type, switched to
