@@ -288,8 +288,8 @@ echo "ok: the three panes keep the same time through slower, slower, faster, fas
 # ---- 4. A device dropped mid-play ------------------------------------------
 # A device that goes offline leaves the search tree; a synchronous group
 # that plays one of its channels stops as a whole, and every pane is
-# cleared. Once the device is back, its channel is ticked again, searched,
-# and the three play in step again.
+# cleared. Once the device is back, its row stands open with its channel
+# still ticked, and the three play in step again with no new tick or search.
 before=$(online_count hc-hvr)
 ctl misbehave hc-hvr garbage
 ctl drop hc-hvr
@@ -308,19 +308,11 @@ echo "ok: hc-hvr dropped mid-play: the group stopped and every pane was cleared"
 ctl misbehave hc-hvr none
 for _ in $(seq 1 120); do [ "$(online_count hc-hvr)" -gt "$before" ] && break; sleep 0.5; done
 [ "$(online_count hc-hvr)" -gt "$before" ] || fail "hc-hvr did not log in again"
-tree_top
-read -r dx dy < <(wait_where "tree row 1 $HV" 25) || fail "hc-hvr did not come back to the search tree"
-xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-read -r bx by < <(wait_where "channel box $HV 0" 10) || fail "channel 1 of hc-hvr not shown again"
-click_at "$bx" "$by"
-answered=$(count_lines 'record query [0-9]* answered: result 0')
-read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
-click_at "$sx" "$sy"
-for _ in $(seq 1 300); do
-  [ "$(count_lines 'record query [0-9]* answered: result 0')" -ge $((answered + 3)) ] && break; sleep 0.1
-done
-[ "$(count_lines 'record query [0-9]* answered: result 0')" -ge $((answered + 3)) ] || fail "the new search was not answered"
+wait_until '[[ " $(search_tree_rows) " == *" d$HV+ c$HV.0v"* ]]' 30 ||
+  fail "hc-hvr did not come back open with its channel 1 ticked: $(search_tree_rows)"
+queries=$(count_lines "record query [0-9]*: device")
 start_sync
+[ "$(count_lines "record query [0-9]*: device")" = "$queries" ] || fail "the play after hc-hvr's return searched again"
 first=$(next_line)
 for i in 0 1 2; do DEVS[$i]=$(field_of "$i" 5 "$first"); done
 for d in "$NA" "$HV" "$MB"; do [[ " ${DEVS[*]} " == *" $d "* ]] || fail "device $d plays in no pane: $first"; done

@@ -38,12 +38,11 @@ source "$(dirname "$0")/panes.sh"
 online_count() { grep -c "^info zorv.ui.live: device $1 online\$" "$LOG" || true; }
 # How the search tree stands in the last trace: its group and device rows
 # in order with their ticked or chosen channels (see TraceTreeRows).
-tree_rows() { { latest_trace | grep "zorv.ui.record: search tree rows:" || true; } | tail -n 1 | sed 's/.*search tree rows: //'; }
 # Succeeds when device $1's row is open, its channel 1 ticked and chosen
 # right below it, and device $2's row further down.
 stands_chosen() {
   local want=" d$1\\+ c$1\\.0v\\*s? (.* )?d$2[^0-9]"
-  [[ " $(tree_rows) " =~ $want ]]
+  [[ " $(search_tree_rows) " =~ $want ]]
 }
 
 open_playback
@@ -65,21 +64,21 @@ for i in 0 1 2; do
   wait_until '[ "$(count_lines "time playback from")" -gt "$before" ]' 10 ||
     fail "$name: the double click started no playback"
   wait_until "stands_chosen $dev $next" 20 ||
-    { shot "$OUT/$name-before.png"; fail "$name: before the drop the tree does not show it open, ticked and chosen: $(tree_rows)"; }
-  BEFORE=$(tree_rows)
+    { shot "$OUT/$name-before.png"; fail "$name: before the drop the tree does not show it open, ticked and chosen: $(search_tree_rows)"; }
+  BEFORE=$(search_tree_rows)
 
   # ---- Drop and return ------------------------------------------------------
   back=$(online_count "$name")
   [ "$(control "drop $name")" != "" ] || fail "the simulator did not answer the drop of $name"
   wait_for_line "$LOG" "^info zorv.ui.live: device $name offline\$" 30 || fail "$name was not seen offline"
   # While it is away no other row stands chosen in its place.
-  wait_until '[[ " $(tree_rows) " != *" d$dev"[+\ ]* ]]' 20 || fail "$name: still in the tree while away: $(tree_rows)"
-  [[ "$(tree_rows)" != *[*s]* ]] || { shot "$OUT/$name-away.png"; fail "$name: while away another row stands chosen: $(tree_rows)"; }
+  wait_until '[[ " $(search_tree_rows) " != *" d$dev"[+\ ]* ]]' 20 || fail "$name: still in the tree while away: $(search_tree_rows)"
+  [[ "$(search_tree_rows)" != *[*s]* ]] || { shot "$OUT/$name-away.png"; fail "$name: while away another row stands chosen: $(search_tree_rows)"; }
   shot "$OUT/$name-away.png"
   wait_until '[ "$(online_count "$name")" -gt "$back" ]' 90 || fail "$name did not log in again"
-  wait_until '[ "$(tree_rows)" = "$BEFORE" ]' 30 || {
+  wait_until '[ "$(search_tree_rows)" = "$BEFORE" ]' 30 || {
     shot "$OUT/$name-returned.png"
-    fail "$name: after its return the tree stands otherwise: before '$BEFORE', now '$(tree_rows)'"
+    fail "$name: after its return the tree stands otherwise: before '$BEFORE', now '$(search_tree_rows)'"
   }
   shot "$OUT/$name-returned.png"
   echo "ok: $name is back opened, ticked and chosen, above ${NEIGHBOURS[$i]}"

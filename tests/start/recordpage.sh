@@ -5,6 +5,8 @@ shot() { import -window root "$1"; }
 click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 # The last traced position of a target: "X Y" of the line matching $1.
 latest_trace() { awk '/zorv.ui.record: layout trace begins/ {n = 0; delete l} {l[++n] = $0} END {for (i = 1; i <= n; i++) print l[i]}' "$LOG"; }
+# The search tree's rows as last traced ("d5+ c5.0v*s ...").
+search_tree_rows() { { latest_trace | grep "zorv.ui.record: search tree rows:" || true; } | tail -n 1 | sed 's/.*search tree rows: //'; }
 where() {
   { latest_trace | grep -E "zorv.ui.record: $1 at " || true; } | tail -n 1 | sed -E 's/.* at ([0-9-]+) ([0-9-]+).*/\1 \2/'
 }
