@@ -209,9 +209,10 @@ open_editor "$OUT/emap-editor-reopened.png"
 alive() { kill -0 "$A" 2>/dev/null || fail "the client ended ($1)"; }
 read -r PX PY PW PH < <(place picture/Upper_floor)
 [ -n "${PX:-}" ] || fail "the reopened editor lists no Upper floor"
-xdotool mousemove $((PX + PW / 2)) $((PY + PH / 3)); sleep 0.2
-xdotool click 3; sleep 0.5
-xdotool key Down Return; sleep 0.5
+before=$(visible_windows "$A")
+xdotool mousemove $((PX + PW / 2)) $((PY + PH / 3)) click 3
+menu_after "$A" "$before" > /dev/null || { shot "$OUT/emap-no-list-menu.png"; fail "no menu on Upper floor"; }
+xdotool key Down Return
 alive "removing Upper floor"
 read -r MX MY MW MH < <(place map)
 # The overview, collapsed to its toggle in the view's bottom-right corner,

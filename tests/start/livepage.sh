@@ -26,19 +26,8 @@ ctl() {
 shot() { import -window root "$1"; }
 # The number of streams the simulator runs for device $1.
 streams_of() { ctl "streams $1"; echo "$CTL_ANSWER" | awk '{print $2}'; }
-# menu_after BEFORE: the id of the client's visible window not among BEFORE
-# (the ids of its visible windows before a right click), once one shows:
-# the menu the click opened.
-client_windows() { xdotool search --all --onlyvisible --pid "$A" --class '.' 2>/dev/null | sort || true; }
-menu_after() {
-  local w
-  for _ in $(seq 1 50); do
-    w=$(comm -13 <(echo "$1") <(client_windows) | head -n 1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+# The ids of the client's visible windows (A is its pid).
+client_windows() { visible_windows "$A"; }
 # pad_left: "X Y" of a point on the side panel's PTZ pad's Left key. Every
 # key of the round pad is as large as the pad, masked to its sector: the
 # box's centre is the centre key.

@@ -65,7 +65,7 @@ geometry() {  # sets WX WY WW WH of window $1
 }
 # The system-menu key and the full-screen button: at the right end of the
 # title strip (40 high) and of the tab row below it.
-menu_key() { geometry "$1"; click "$1" $((WW - 113)) 16; }
+menu_key() { geometry "$1"; menu_by_click "$1" $((WW - 113)) 16; }
 fullscreen_button() { geometry "$1"; click "$1" $((WW - 30)) 55; }
 
 login() {  # start a process with "$@", log in; sets P and WM
@@ -141,8 +141,7 @@ echo "ok: version dialog"
 
 # 4. Log out: 773, one new "-Auto" process with its login dialog; the
 #    windows are written back to preview.xml.
-menu_key "$WM"
-sleep 0.5
+menu_key "$WM" > /dev/null || fail "no system menu"
 xdotool key Down Return
 WT=$(new_window "$P" '^Prompt$' 10) || fail "no log-out question"
 answer_window "$WT" Return

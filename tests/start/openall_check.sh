@@ -64,7 +64,7 @@ menu_at() {
   local before
   before=$(client_windows)
   xdotool mousemove "$1" "$2" click 3
-  menu_after "$before" > /dev/null || { shot "$OUT/no-menu.png"; fail "no menu at $1 $2"; }
+  menu_after "$A" "$before" > /dev/null || { shot "$OUT/no-menu.png"; fail "no menu at $1 $2"; }
 }
 # pick TEXT: clicks the entry TEXT of the menu open now.
 pick() {

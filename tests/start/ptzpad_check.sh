@@ -257,7 +257,7 @@ mapfile -t P4 < <(panes 4)
 before=$(client_windows)
 read -r x y w h <<< "${P4[2]}"
 xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3
-menu=$(menu_after "$before") || { shot "$OUT/no-window-menu.png"; fail "no menu on window 2 (windows: $(client_windows | tr '\n' ' '))"; }
+menu=$(menu_after "$A" "$before") || { shot "$OUT/no-window-menu.png"; fail "no menu on window 2 (windows: $(client_windows | tr '\n' ' '))"; }
 shot "$OUT/close-all-menu.png"
 xdotool key --clearmodifiers Up Return
 wait_until '[ "$(streams_of hc-hvr)" = 0 ] && [ "$(streams_of mb-ipc)" = 0 ]' 15 ||
@@ -271,7 +271,7 @@ tree_geometry
 filter_tree "Patrol"
 before=$(client_windows)
 xdotool mousemove $((SPX + SPW / 2)) "$(row_y 4)" click 3
-menu=$(menu_after "$before") || { shot "$OUT/no-group-menu.png"; fail "no menu on the video group"; }
+menu=$(menu_after "$A" "$before") || { shot "$OUT/no-group-menu.png"; fail "no menu on the video group"; }
 shot "$OUT/group-menu.png"
 # Edit Group, Open All Channel, ...
 xdotool key --clearmodifiers Down Down Return

@@ -79,10 +79,7 @@ done
 echo "ok: a loose tree made owner-only, the operator's copies kept, our leftover cleared"
 # Log out through the system menu key at the right of the title strip.
 eval "$(xdotool getwindowgeometry --shell "$WM")"
-xdotool mousemove --window "$WM" $((WIDTH - 113)) 16
-sleep 0.2
-xdotool click 1
-sleep 0.5
+menu_by_click "$WM" $((WIDTH - 113)) 16 > /dev/null || { import -window root "$OUT/menu-failed.png"; fail "no system menu"; }
 xdotool key Down Return
 WQ=$(new_window "$A" '^Prompt$' 30) || { import -window root "$OUT/logout-failed.png"; fail "no log-out question"; }
 answer_window "$WQ" Return

@@ -91,6 +91,40 @@ answer_window() {
   gone "$w" "$*"
 }
 
+# visible_windows PID: the ids of process PID's visible windows, sorted (to
+# tell a window a click opens from those shown before it).
+visible_windows() { xdotool search --all --onlyvisible --pid "$1" --class '.' 2>/dev/null | sort || true; }
+
+# menu_after PID BEFORE [SECONDS]: prints the id of a visible menu of process
+# PID that is not among BEFORE (visible_windows before a click), once one
+# shows, waiting up to SECONDS (10); fails when none does. A tooltip the
+# pointer raised on the way is not taken for the menu.
+menu_after() {
+  local pid=$1 before=$2 deadline=$((SECONDS + ${3:-10})) w
+  while :; do
+    for w in $(comm -13 <(echo "$before") <(visible_windows "$pid")); do
+      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && { echo "$w"; return 0; }
+    done
+    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
+
+# menu_by_click WINDOW X Y: clicks at X Y of WINDOW until a menu of its
+# process shows (a window just mapped may not take the first click), three
+# tries at most; prints the menu's id. Keys pressed then reach the menu,
+# which holds the keyboard while it shows.
+menu_by_click() {
+  local w=$1 x=$2 y=$3 pid before menu
+  pid=$(xdotool getwindowpid "$w") || return 1
+  for _ in 1 2 3; do
+    before=$(visible_windows "$pid")
+    xdotool mousemove --window "$w" "$x" "$y" click 1
+    menu=$(menu_after "$pid" "$before" 5) && { echo "$menu"; return 0; }
+  done
+  return 1
+}
+
 # Prints the id of process $1's main window, waiting up to $3 s: the largest
 # visible window at least 800 wide other than $2 (the panes' native windows
 # and the login dialog bear the main window's name).

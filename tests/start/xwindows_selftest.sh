@@ -6,6 +6,7 @@
 # same id shown by a later process), and the box it found is answered, not
 # the window that has the focus. Keys are pressed only in a window still
 # shown. A failing check pictures the screen and names the windows shown.
+# The menu finder takes a menu shown after the click, never a tooltip.
 # Usage: xwindows_selftest.sh (under xvfb-run).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -122,6 +123,17 @@ grep -q "^\* $PLAY pid $A .* 'Playback'" "$W/fail.out" ||
   bad "the client's windows were not named: $(cat "$W/fail.out")"
 grep -q " $OTHER pid $$ .* 'Prompt'" "$W/fail.out" ||
   bad "the other program's box was not named: $(cat "$W/fail.out")"
+
+# 6. The menu a click opened is told from the windows shown before the click
+# and from a tooltip that rose with it; with only a tooltip new, no menu.
+before=$(visible_windows "$A")
+TIP=$(stand Tip "$A")
+xprop -id "$TIP" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_TOOLTIP
+w=$(menu_after "$A" "$before" 1) && bad "menu_after took the tooltip $w for a menu"
+MENU=$(stand Menu "$A")
+xprop -id "$MENU" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_POPUP_MENU
+[ "$(menu_after "$A" "$before" 1)" = "$MENU" ] || bad "menu_after did not find the new menu $MENU"
+w=$(menu_after "$A" "$(visible_windows "$A")" 1) && bad "menu_after took the menu shown before the click ($w)"
 
 [ "$fails" -eq 0 ] || exit 1
 echo "xwindows self-test passed"
