@@ -37,8 +37,10 @@ tree_geometry
 # channels, then the other groups.
 DEVICE_ROW=2
 device_menu() {
+  local before
+  before=$(client_windows)
   xdotool mousemove $((SPX + SPW / 2)) "$(row_y $DEVICE_ROW)" click 3
-  sleep 0.6
+  menu_after "$A" "$before" > /dev/null || { shot "$OUT/no-device-menu.png"; fail "no menu on nb-dvr"; }
 }
 # The menu of a logged-in Netbridge recorder: Remote configuration,
 # Synchronise time, Start (Stop) talk, Refresh channel names, the opens.
@@ -134,8 +136,10 @@ picture_moves gate-plays "${P4[0]}" || fail "nb-dvr channel 1 does not play in w
 # save_as_video_group NAME SHOT: the window menu's "Save as video group"
 # on window 0, NAME typed into its dialog (pictured as SHOT), then Return.
 save_as_video_group() {
+  local before
+  before=$(client_windows)
   xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 3
-  sleep 0.6
+  menu_after "$A" "$before" > /dev/null || { shot "$OUT/no-window-menu.png"; fail "no menu on window 0"; }
   shot "$OUT/window-menu.png"
   # "Save as video group" is the menu's last entry.
   xdotool key --clearmodifiers Up Return

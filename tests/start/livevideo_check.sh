@@ -93,10 +93,9 @@ xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 1
 # Under a filter no device matches: Root, the three family groups, Wall.
 filter_tree "Wall"
 y=$(row_y 4)
-xdotool mousemove $((SPX + SPW / 2)) "$y"
-sleep 0.2
-xdotool click 3
-sleep 0.5
+before=$(client_windows)
+xdotool mousemove $((SPX + SPW / 2)) "$y" click 3
+menu_after "$A" "$before" > /dev/null || { shot "$OUT/no-wall-menu.png"; fail "no menu on the video group Wall"; }
 shot "$OUT/wall-menu.png"
 # The group's menu: Edit Group, Open All Channel, ...
 xdotool key --clearmodifiers Down Down Return
