@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The TV wall in the real client against the sample world, logged in as
-# admin: a wall of four monitors drawn on the canvas and saved, the sample
+# admin: a cut layout kept aside and told at opening; a wall of four
+# monitors drawn on the canvas and saved, the sample
 # decoder dragged onto the first one, then in tour mode a screen of it
 # chosen, a camera channel dragged into its tour, the tour enabled and
 # applied; the simulated decoder's output shows that camera (its control
@@ -23,7 +24,12 @@ DATA=$T/User/admin/data.xml
 # The sample catalogue as this checkout seeds it (a staged tree keeps the
 # catalogue it was first seeded with).
 cp "$(dirname "$WORLD")/../User/admin/data.xml" "$DATA"
-rm -f "$T/User/admin/TVWall.xml"
+# A layout cut short by a save that never ended: kept aside as it was and
+# told when the page opens, which starts from an empty wall.
+LAYOUT=$T/User/admin/TVWall.xml
+rm -f "$LAYOUT".*
+printf '<?xml version="1.0" ?>\n<TVWALL WIDTH="900" HEIGHT="500">\n <MONITOR LEFT="0" TO' > "$LAYOUT"
+cp "$LAYOUT" "$T/layout-cut.xml"
 DEC=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-decoder".*/\1/p' "$DATA")
 [ -n "$DEC" ] || fail "the seed catalogue has no nb-decoder"
 start_world_for_catalogue "$WORLD" "$DATA"
@@ -60,9 +66,11 @@ done
 [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the business tab did not open"
 for _ in 1 2 3; do
   wait_for_line "$LOG" "^debug zorv.ui.plans: entry tvwall " 5 && click_box "$(business_entry tvwall)"
-  wait_for_line "$LOG" "business entry shown: CTVWallPage" 3 && break
+  wait_for_line "$LOG" "TV-wall layout unreadable, kept aside" 3 && break
 done
-grep -q "business entry shown: CTVWallPage" "$LOG" || { shot "$OUT/business.png"; fail "the business page's TV-wall entry did not open"; }
+prompt_told "The TV wall layout could not be read[.].* ${LAYOUT//./[.]}[.]bad" tvwall-cut-layout-told
+cmp -s "$T/layout-cut.xml" "$LAYOUT.bad" || fail "the cut layout was not kept aside as it was"
+wait_for_line "$LOG" "business entry shown: CTVWallPage" 10 || { shot "$OUT/business.png"; fail "the business page's TV-wall entry did not open"; }
 wait_for_line "$LOG" "zorv.ui.tvwall: row nb-decoder " 10 || fail "the decoder tree shows no nb-decoder"
 read -r CX CY _ < <(place "place canvas")
 [ -n "${CX:-}" ] || fail "the canvas traced no place"

@@ -55,20 +55,20 @@ void CTVWall::forgetMonitor(CGridPanelItem *item) {
   }
 }
 
-void CTVWall::loadFromXML(const QString &path) {
-  if (path.isNull()) return;
+QString CTVWall::loadFromXML(const QString &path) {
+  if (path.isNull()) return QString();
   TiXmlDocument document;
   if (!document.LoadFile(QFile::encodeName(path).constData())) {
     // A file that is there but cannot be read is kept for a person to look
     // at; the next save starts a new one.
-    if (QFileInfo::exists(path)) {
-      qCWarning(lcTvWall) << "TV-wall layout unreadable, moved aside:" << path;
-      MoveAsideBadStore(path);
-    }
-    return;
+    QString aside;
+    if (QFileInfo::exists(path) && MoveAsideBadStore(path, &aside))
+      qCWarning(lcTvWall) << "TV-wall layout unreadable, kept aside as" << aside;
+    return aside;
   }
   const int result = readLayout(document);
   qCDebug(lcTvWall) << "TV-wall layout read:" << result << m_canvas->items().size() << "monitors";
+  return QString();
 }
 
 int CTVWall::readLayout(const TiXmlDocument &document) {

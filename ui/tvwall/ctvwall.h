@@ -33,7 +33,8 @@ class CTVWall : public QScrollArea {
   void forgetMonitor(CGridPanelItem *item);
 
  public slots:
-  void loadFromXML(const QString &path);
+  // Returns where an unreadable layout was kept aside (empty otherwise).
+  QString loadFromXML(const QString &path);
   void savetoXML(const QString &path);
   void changeEditMode(bool layout);
   void setShowMessage(const QString &text, int device, int screen);

@@ -45,7 +45,12 @@ CTVWallPage::CTVWallPage(QWidget *parent, CConfigureHandle *handle)
   std::memset(m_received.get(), 0, sizeof(DigiChTourCfg));
   std::memset(m_sending.get(), 0, sizeof(DigiChTourCfg));
   m_treeChannelList->setColumnWidth(0, 20);
-  m_TVWall->loadFromXML(layoutPath());
+  const QString keptAside = m_TVWall->loadFromXML(layoutPath());
+  if (!keptAside.isEmpty())
+    Tip(this, Tr("System.Prompt"),
+        Tr("Tip.The TV wall layout could not be read; it is kept aside and the wall starts "
+           "empty.") +
+            QLatin1Char('\n') + keptAside);
 
   connect(m_TVWall, &CTVWall::channelFocused, this, &CTVWallPage::changeFocusedChannel);
   connect(m_TVWall, &CTVWall::screenNumChanged, this, &CTVWallPage::screenNumChanged);

@@ -32,6 +32,8 @@ class TestTvWallPage : public QObject {
   void aReadOfAnotherDecoderChangesNothingShown();
   void dropsBeforeAReadAreRefused();
   void screenCountOfADecoderNotLoggedInGoesBack();
+  void unreadableLayoutIsToldAndKept_data();
+  void unreadableLayoutIsToldAndKept();
 
  private:
   // Answers the last read with `record` for its output.
@@ -255,4 +257,44 @@ void TestTvWallPage::screenCountOfADecoderNotLoggedInGoesBack() {
 }
 
 QTEST_MAIN(TestTvWallPage)
+// A layout the page cannot read is kept aside byte for byte and told once
+// at opening, naming the kept file; a missing one is no fault.
+void TestTvWallPage::unreadableLayoutIsToldAndKept_data() {
+  QTest::addColumn<bool>("present");
+  QTest::addColumn<QByteArray>("content");
+  QTest::newRow("cut") << true
+                       << QByteArray("<?xml version=\"1.0\" ?>\n<TVWALL WIDTH=\"900\" "
+                                     "HEIGHT=\"500\">\n <MONITOR LEFT=\"0\" TO");
+  QTest::newRow("garbage") << true << QByteArray("\x01\x02 not a layout \xff");
+  QTest::newRow("empty") << true << QByteArray();
+  QTest::newRow("missing") << false << QByteArray();
+}
+
+void TestTvWallPage::unreadableLayoutIsToldAndKept() {
+  QFETCH(bool, present);
+  QFETCH(QByteArray, content);
+  m_page.reset();
+  m_tips = TipsDlg::TestSeam();
+  const QString path = m_fixture.dm->userFolder() + QStringLiteral("/TVWall.xml");
+  if (present) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+  m_page = std::make_unique<CTVWallPage>(nullptr, &m_handle);
+  if (!present) {
+    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+    return;
+  }
+  QCOMPARE(m_tips.shown.size(), 1);
+  // The rows share the folder: a later one is kept beside the first.
+  const QString kept = m_tips.shown[0].second.section(QLatin1Char('\n'), -1);
+  QVERIFY2(kept.startsWith(path + QLatin1Char('.')) && kept.endsWith(QStringLiteral(".bad")),
+           qPrintable(m_tips.shown[0].second));
+  QFile aside(kept);
+  QVERIFY(aside.open(QIODevice::ReadOnly));
+  QCOMPARE(aside.readAll(), content);
+  QVERIFY(!QFile::exists(path));
+}
+
 #include "tst_tvwallpage.moc"
