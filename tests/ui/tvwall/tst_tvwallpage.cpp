@@ -263,8 +263,9 @@ void TestTvWallPage::unreadableLayoutIsToldAndKept_data() {
   QTest::addColumn<bool>("present");
   QTest::addColumn<QByteArray>("content");
   QTest::newRow("cut") << true
-                       << QByteArray("<?xml version=\"1.0\" ?>\n<TVWALL WIDTH=\"900\" "
-                                     "HEIGHT=\"500\">\n <MONITOR LEFT=\"0\" TO");
+                       << QByteArray(
+                              "<?xml version=\"1.0\" ?>\n<TVWALL WIDTH=\"900\" "
+                              "HEIGHT=\"500\">\n <MONITOR LEFT=\"0\" TO");
   QTest::newRow("garbage") << true << QByteArray("\x01\x02 not a layout \xff");
   QTest::newRow("empty") << true << QByteArray();
   QTest::newRow("missing") << false << QByteArray();
