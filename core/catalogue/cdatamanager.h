@@ -326,8 +326,8 @@ class CDataManager {
   // The same for the global Config.ini.
   QString globalSettingsKeptAside();
   // The names the last load gave the other stores' files it could not read
-  // in full and kept aside (data.xml, the alarm linkage, the user and plan
-  // stores); handed out once, for the notice after the login.
+  // in full and kept aside (data.xml, the alarm linkage, the user list and
+  // the plan stores); handed out once, for the notice after the login.
   QStringList takeStoresKeptAside();
   // A copy of the storage settings, under the settings lock.
   int getStorageConfig(STORAGE_CONFIG &out);

@@ -65,13 +65,13 @@ int CUserStores::loadBackupPlans() {
   return 0;
 }
 
+// The user's record is not among them: written from a load that could not
+// read it, it would hold an empty password. It stays as it is for the
+// administrator to mend, and the login refuses it.
 void CUserStores::keepAsideBrokenStores(QStringList *kept) {
   NoteKeptAside(
       m_userList.KeepAsideIfBroken(),
       [this] { return m_userList.Save(storePath("userlist.xml").constData()); }, kept);
-  NoteKeptAside(
-      m_userInfo.KeepAsideIfBroken(),
-      [this] { return m_userInfo.SaveFile(storePath("userinfo.xml").constData()); }, kept);
   NoteKeptAside(
       m_backup.KeepAsideIfBroken(), [this] { return m_backup.Save(); }, kept);
   NoteKeptAside(

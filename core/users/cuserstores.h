@@ -48,9 +48,9 @@ class CUserStores {
   // A Config.ini (per-user or global) the settings reader refuses is moved
   // aside first; a missing or refused file gets the defaults written at once.
   bool loadSettings();
-  // The stores above whose files the load could not read in full: kept
-  // aside now, what was read written in their place; their new names are
-  // added to `kept`.
+  // The stores above whose files the load could not read in full, but the
+  // user record: kept aside now, what was read written in their place;
+  // their new names are added to `kept`.
   void keepAsideBrokenStores(QStringList *kept);
   bool saveSettings();
   // Where the last load put an unreadable per-user Config.ini (empty when

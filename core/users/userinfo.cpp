@@ -50,6 +50,7 @@ void UserInfo::SetPicturePath(const char *text) {
 void UserInfo::SetUserPhone(const char *text) { CopyTextField(UserPhone, sizeof UserPhone, text); }
 
 int UserInfo::LoadFile(const char *path) {
+  m_loadFailed = true;
   if (!path) return kXmlNoPath;
   ClearDevices();
   m_broken.reset();
@@ -99,6 +100,7 @@ int UserInfo::LoadFile(const char *path) {
     device.ID = ReadIntText(id);
     m_devices.push_back(device);
   }
+  m_loadFailed = false;
   return 0;
 }
 

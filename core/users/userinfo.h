@@ -37,6 +37,9 @@ class UserInfo {
 
   int LoadFile(const char *path);
   int SaveFile(const char *path);
+  // The last load did not read a whole record (no file, or one cut or
+  // damaged): what the fields hold is not the user's, his password least.
+  bool LoadFailed() const { return m_loadFailed; }
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken() { return m_broken.keepAside(); }
@@ -71,6 +74,7 @@ class UserInfo {
   std::list<UserDevice> m_devices;
   std::list<UserDevice>::iterator m_cursor;
   CBrokenFileGuard m_broken;
+  bool m_loadFailed = false;
 };
 
 struct UserListItem {

@@ -3,7 +3,8 @@
 # short is kept aside as it was, told once in the notice after the login by
 # the name it now has, and logged, and the tree starts again from Root; the
 # next start tells nothing; a list cut again goes beside the first copy,
-# which stays; a missing list is not told, an empty one is.
+# which stays; a missing list is not told, an empty one is. A user whose
+# record is cut short is refused at the login and his record left as it was.
 # Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -91,5 +92,34 @@ told "$DATA.2.bad" empty-data
 [ -f "$DATA.2.bad" ] && [ ! -s "$DATA.2.bad" ] || fail "the empty list was not kept aside"
 cmp -s "$T/cut.xml" "$DATA.bad" && cmp -s "$T/cut2.xml" "$DATA.1.bad" || fail "an earlier copy was touched"
 echo "ok: an empty device list told and kept aside"
+
+# 6. A user whose record is cut short (a user of his own: the
+# administrator's is needed above) is refused at the login with an empty
+# password: the prompt tells why, nothing is loaded for him and the record
+# stays as it was for the administrator to mend.
+stop_client
+BOB=$T/User/bob
+mkdir -p "$BOB"
+head -c $(($(stat -c %s "$RUN/User/admin/userinfo.xml") / 2)) "$RUN/User/admin/userinfo.xml" > "$BOB/userinfo.xml"
+cp "$BOB/userinfo.xml" "$T/bob-cut.xml"
+sed -i 's/^User=admin$/User=bob/' "$T/User/Config.ini"
+grep -q '^User=bob$' "$T/User/Config.ini" || fail "the login was not offered to bob: $(cat "$T/User/Config.ini")"
+LOG=$T/bob.err
+FAIL_LOGS=("$LOG:60")
+(cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
+  exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
+WL=$(window_of "$A") || fail "a cut user record: no login dialog"
+press_in "$WL" Return || fail "the login dialog went before its Return"
+WP=$(new_window "$A" '^Prompt$' 30) || { shot "$OUT/cut-record-failed.png"; fail "a cut user record was not refused"; }
+wait_widget m_Tips 10 "This user's record cannot be read, so .*" > /dev/null ||
+  { shot "$OUT/cut-record-untold.png"; fail "the refusal does not tell why: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+shot "$OUT/cut-record.png"
+import -window "$WP" "$OUT/cut-record-prompt.png"
+answer_window "$WP" Return
+window_shown "$WL" || fail "the login dialog went after the refusal"
+! grep -q "page shown:" "$LOG" || fail "the client went on past the refused login"
+cmp -s "$T/bob-cut.xml" "$BOB/userinfo.xml" || fail "the cut record was changed"
+[ "$(ls -A "$BOB")" = userinfo.xml ] || fail "something was written for bob: $(ls -A "$BOB")"
+echo "ok: a cut user record refused with its prompt, nothing loaded, the record as it was"
 stop_client
 echo "stores checks passed"

@@ -64,10 +64,7 @@ ChangePW::ChangePW(QWidget *parent) : CTitleDialog(parent) {
 void ChangePW::onOkClicked() {
   CDataManager *dm = CDataManager::instance();
   UserInfo &user = dm->userInfo();
-  if (!PasswordMatches(user.UserPassword, m_originPW->text())) {
-    ShowUserTip("Tip.The password error!");
-    return;
-  }
+  if (!CheckUserPassword(user, m_originPW->text())) return;
   if (m_newPW->text() != m_newPW2->text()) {
     ShowUserTip("Tip.Please make sure the input password is right!");
     return;

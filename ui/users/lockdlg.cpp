@@ -62,10 +62,7 @@ LockDlg::LockDlg(QWidget *parent) : CTitleDialog(parent) {
 }
 
 void LockDlg::onOkClicked() {
-  if (!PasswordMatches(CDataManager::instance()->userInfo().UserPassword, Edit_Input->text())) {
-    ShowUserTip("Tip.The password error!");
-    return;
-  }
+  if (!CheckUserPassword(CDataManager::instance()->userInfo(), Edit_Input->text())) return;
   m_unlocked = true;
   accept();
 }

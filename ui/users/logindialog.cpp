@@ -175,13 +175,11 @@ bool LoginDialog::check() {
     return false;
   }
   // The password is checked against the user's record alone: the stores are
-  // loaded once, for the accepted user.
+  // loaded once, for the accepted user. A record that cannot be read lets no
+  // one in and is left as it is.
   UserInfo record;
   record.LoadFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
-  if (!PasswordMatches(record.UserPassword, password)) {
-    showTip("Tip.The password error!");
-    return false;
-  }
+  if (!CheckUserPassword(record, password)) return false;
   CDataManager *dm = CDataManager::instance();
   dm->setUserName(name.toLower());
   dm->setUserFolder(folder);

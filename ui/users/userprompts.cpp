@@ -11,6 +11,7 @@
 #include "modulemessage.h"
 #include "passwordcipher.h"
 #include "tipsdlg.h"
+#include "userinfo.h"
 
 namespace {
 constexpr int kLogTypeOffset = 20;
@@ -30,6 +31,18 @@ int ShowUserTip(const QString &text, bool hideCancel) {
 bool PasswordMatches(const char *storedText, const QString &typed) {
   QString stored;
   return DecryptPassword(QString::fromUtf8(storedText), &stored) && stored == typed;
+}
+
+bool CheckUserPassword(const UserInfo &record, const QString &typed) {
+  if (record.LoadFailed()) {
+    ShowUserTip("Tip.The user's record cannot be read!");
+    return false;
+  }
+  if (!PasswordMatches(record.UserPassword, typed)) {
+    ShowUserTip("Tip.The password error!");
+    return false;
+  }
+  return true;
 }
 
 bool EncipherUserPassword(const QString &clear, QByteArray *text) {

@@ -7,6 +7,7 @@
 
 class QToolButton;
 class QWidget;
+class UserInfo;
 
 // The translation of a language key.
 QString UserText(const char *key);
@@ -20,6 +21,12 @@ inline int ShowUserTip(const char *key) { return ShowUserTip(UserText(key)); }
 // exact and case-sensitive. A stored text that does not decipher matches
 // nothing, not even the empty password.
 bool PasswordMatches(const char *storedText, const QString &typed);
+
+// The typed password against the user's record, as the login, the lock
+// screen and the change of password check it; false after the message that
+// tells why. A record that did not load whole is refused whatever is typed:
+// its empty password is not the user's.
+bool CheckUserPassword(const UserInfo &record, const QString &typed);
 
 // The enciphered form of a new password for a 256-byte field; false (text
 // untouched) for a password too long to be read back.

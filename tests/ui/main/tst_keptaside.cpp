@@ -74,8 +74,6 @@ class TstKeptAside : public QObject {
                                  << "core/datastore/admin_data.xml";
     QTest::newRow("user list") << "userlist.xml"
                                << "core/users/userlist_good.xml";
-    QTest::newRow("user record") << "userinfo.xml"
-                                 << "core/users/userinfo_good.xml";
     QTest::newRow("storage plan") << "backup.xml"
                                   << "core/backup/good_backup.xml";
     QTest::newRow("storage periods") << "backupPeriod.xml"
@@ -109,6 +107,22 @@ class TstKeptAside : public QObject {
     QCOMPARE(install.start(), QString());
     QCOMPARE(fileText(aside), cut);
     QVERIFY(!QFile::exists(install.store(file) + ".1.bad"));
+    QCOMPARE(g_warnings.filter(".bad"), QStringList());
+  }
+
+  // The user's record is not rewritten from a load that could not read it
+  // (the copy would hold an empty password): it stays as it was, and is
+  // neither kept aside nor told.
+  void userRecordCutShortStaysAsItWas() {
+    Install install;
+    const QByteArray whole = fileText(coreFixture("users/userinfo_good.xml"));
+    QVERIFY(!whole.isEmpty());
+    const QByteArray cut = whole.left(whole.size() / 2);
+    writeFile(install.store("userinfo.xml"), cut);
+
+    QCOMPARE(install.start(), QString());
+    QCOMPARE(fileText(install.store("userinfo.xml")), cut);
+    QVERIFY(!QFile::exists(install.store("userinfo.xml.bad")));
     QCOMPARE(g_warnings.filter(".bad"), QStringList());
   }
 

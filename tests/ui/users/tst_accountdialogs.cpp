@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "changepw.h"
+#include "corefixtures.h"
 #include "lockdlg.h"
 #include "logindialog.h"
 #include "userprompts.h"
@@ -121,6 +122,40 @@ class TestAccountDialogs : public QObject {
     QCOMPARE(tips.texts(), QStringList{text(message.toLatin1().constData())});
     QCOMPARE(QByteArray(CDataManager::instance()->userInfo().UserPassword), stored);
     QVERIFY(change.result() != int(QDialog::Accepted));
+  }
+
+  // A record the load could not read holds no password: neither dialog takes
+  // the empty one for it, and the record stays as it was.
+  void unreadableRecordOpensNeitherDialog_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("lock");
+    for (const char *damage : {"cut", "garbage", "empty"}) {
+      QTest::addRow("lock screen, %s record", damage) << damage << true;
+      QTest::addRow("change of password, %s record", damage) << damage << false;
+    }
+  }
+  void unreadableRecordOpensNeitherDialog() {
+    QFETCH(QString, damage);
+    QFETCH(bool, lock);
+    userstest::World world;
+    QVERIFY(world.putUser("User/bob", "b2"));
+    const QByteArray damaged = world.damageRecord("bob", damage);
+    QCOMPARE(damaged.isEmpty(), damage == "empty");
+    world.login("bob");
+    const QStringList files = world.filesOf("bob");
+    LockDlg lockDialog;
+    ChangePW change;
+    setField(&lockDialog, "Edit_Input", "");
+    setField(&change, "m_originPW", "");
+    setField(&change, "m_newPW", "n");
+    setField(&change, "m_newPW2", "n");
+    QDialog *dialog = lock ? static_cast<QDialog *>(&lockDialog) : &change;
+    userstest::Tips tips;
+    QMetaObject::invokeMethod(dialog, "onOkClicked");
+    QCOMPARE(tips.texts(), QStringList{text("Tip.The user's record cannot be read!")});
+    QVERIFY(dialog->result() != int(QDialog::Accepted));
+    QCOMPARE(fileText(world.folder("bob") + "/userinfo.xml"), damaged);
+    QCOMPARE(world.filesOf("bob"), files);
   }
 
   void changedPasswordWorksInAFreshProcess() {

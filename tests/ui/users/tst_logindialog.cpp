@@ -11,6 +11,7 @@
 
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
+#include "corefixtures.h"
 #include "logindialog.h"
 #include "passwordcipher.h"
 #include "tipsdlg.h"
@@ -240,6 +241,39 @@ class TestLoginDialog : public QObject {
     // No key closes it.
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(dialog.isVisible());
+  }
+
+  // A record that cannot be read holds no password: no typed one, the empty
+  // one least, lets its user in; nothing is loaded and the record stays as
+  // it was for the administrator to mend.
+  void unreadableRecordLetsNoOneIn_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("typed");
+    for (const char *damage : {"cut", "garbage", "empty"}) {
+      QTest::addRow("%s, empty password", damage) << damage << "";
+      QTest::addRow("%s, the user's password", damage) << damage << "b2";
+    }
+  }
+  void unreadableRecordLetsNoOneIn() {
+    QFETCH(QString, damage);
+    QFETCH(QString, typed);
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2", "user_data.xml"));
+    const QByteArray damaged = tree.damageRecord("bob", damage);
+    QCOMPARE(damaged.isEmpty(), damage == "empty");
+    const QStringList files = tree.filesOf("bob");
+
+    LoginDialog dialog;
+    dialog.show();
+    QCOMPARE(clickOk(dialog, "bob", typed), tip("Tip.The user's record cannot be read!"));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.result() != int(QDialog::Accepted));
+    CDataManager *dm = CDataManager::instance();
+    QVERIFY(dm->userFolder().isEmpty());
+    QVERIFY(deviceIds(dm).isEmpty());
+    QCOMPARE(fileText(tree.folder("bob") + "/userinfo.xml"), damaged);
+    QCOMPARE(tree.filesOf("bob"), files);
+    QVERIFY(!QFileInfo::exists(tree.config()));
   }
 
   void automaticLoginIsAcceptedUnseen() {

@@ -71,6 +71,27 @@ class World {
                          .constData()) == 0;
   }
 
+  // Writes over `user`'s record bytes no load can read it from: "cut" (its
+  // first half), "garbage" or "empty"; the bytes now in the file (empty
+  // also when the record could not be rewritten).
+  QByteArray damageRecord(const QString &user, const QString &how) {
+    QFile file(folder(user) + QStringLiteral("/userinfo.xml"));
+    if (!file.open(QIODevice::ReadWrite)) return QByteArray();
+    const QByteArray whole = file.readAll();
+    QByteArray damaged;
+    if (how == QLatin1String("cut"))
+      damaged = whole.left(whole.size() / 2);
+    else if (how == QLatin1String("garbage"))
+      damaged = QByteArray("\x01\xfe<<Userinfo UserName=\"\x80\x7f", 25);
+    if (!file.resize(0) || !file.seek(0) || file.write(damaged) != damaged.size())
+      return QByteArray();
+    return damaged;
+  }
+  // The names of the files in `user`'s folder.
+  QStringList filesOf(const QString &user) const {
+    return QDir(folder(user)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+  }
+
   // Logs `user` in as the login dialog does after an accepted check.
   CDataManager *login(const QString &user) {
     CDataManager::destroyInstance();
