@@ -188,18 +188,23 @@ void CDataManager::loadGroups() {
     m_groups.clear();
     m_groupCursorValid = false;
   }
-  if (loadDataFile() != 0) return;
+  const bool loaded = loadDataFile() == 0;
   ZRecursiveLocker locker(&m_deviceLock);
-  if (!admin)
-    m_groups = m_adminGroups;
-  else if (!readRootGroup(m_deviceStore, m_groups))
-    makeRootGroup();
+  if (!admin) {
+    if (loaded) m_groups = m_adminGroups;
+    return;
+  }
+  if (loaded && readRootGroup(m_deviceStore, m_groups)) return;
+  // An unreadable list gets its root once kept aside, not written over it.
+  if (m_deviceStore->IsBroken()) return;
+  if (loaded) qCWarning(lcCore) << "data.xml holds no root group";
+  makeRootGroup();
 }
 
 void CDataManager::makeRootGroup() {
-  // A catalogue read without its root Org (a hand edit, a crash of an
-  // older version) gets a new, empty root, so that groups and devices can
-  // be added again. Nothing else in the file changes.
+  // A catalogue without its root Org (none at all at a first start, a hand
+  // edit, a crash of an older version) gets a new, empty root, so that
+  // groups and devices can be added. Nothing else in the file changes.
   m_deviceStore->ReadGlobalID(nullptr);
   GROUP_INFO root;
   root.OrgID = 0;
@@ -210,7 +215,7 @@ void CDataManager::makeRootGroup() {
   if (!m_deviceStore->AddOrg(root)) return;
   root.ChildIDs.clear();
   m_groups.insert(root.ID, root);
-  qCWarning(lcCore) << "data.xml holds no root group: an empty one was made with id" << root.ID;
+  qCDebug(lcCore) << "an empty root group was made with id" << root.ID;
 }
 
 void CDataManager::loadDevices() {

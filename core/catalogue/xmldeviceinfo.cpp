@@ -86,6 +86,11 @@ QString XMLDeviceInfo::KeepAsideIfBroken() {
   return m_broken.keepAside();
 }
 
+bool XMLDeviceInfo::IsBroken() const {
+  ZMutexLocker locker(&m_lock);
+  return m_broken.isBroken();
+}
+
 int XMLDeviceInfo::SaveFile() {
   ZMutexLocker locker(&m_lock);
   return saveLocked();

@@ -37,6 +37,8 @@ class XMLDeviceInfo : public QThread {
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken();
+  // The last load reached a file it could not read, not yet kept aside.
+  bool IsBroken() const;
   void Clear();
   void SetFullRecords(bool full);
   int ReadGlobalID(int *id);

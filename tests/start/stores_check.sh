@@ -3,8 +3,9 @@
 # short is kept aside as it was, told once in the notice after the login by
 # the name it now has, and logged, and the tree starts again from Root; the
 # next start tells nothing; a list cut again goes beside the first copy,
-# which stays; a missing list is not told, an empty one is. A user whose
-# record is cut short is refused at the login and his record left as it was.
+# which stays; a missing list is not told and starts from Root too; an
+# empty one is told. A user whose record is cut short is refused at the
+# login and his record left as it was.
 # Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -36,6 +37,15 @@ told() {
   answer_window "$wn" Escape
 }
 
+# tree_has_root SHOT WHAT: the live tree shows the Root group, so that
+# devices can be filed, after WHAT.
+tree_has_root() {
+  wait_item m_devTreeView Root 20 > /dev/null || {
+    shot "$OUT/$1.png"
+    fail "no Root row in the live tree after $2: $(grep ' item .*m_devTreeView ' "$T/layout.txt" || true)"
+  }
+}
+
 # 1. A device list cut to its first 500 bytes.
 head -c 500 "$RUN/User/admin/data.xml" > "$DATA"
 cp "$DATA" "$T/cut.xml"
@@ -45,11 +55,7 @@ cmp -s "$T/cut.xml" "$DATA.bad" || fail "the cut device list was not kept aside 
 grep -q "^warning zorv.core: store unreadable, kept aside as \"$DATA.bad\"" "$T/cut.err" ||
   fail "the kept copy was not logged: $(grep -i aside "$T/cut.err" || true)"
 [ "$(grep -c "^warning zorv.core: store unreadable" "$T/cut.err")" = 1 ] || fail "logged more than once"
-# The catalogue starts again from an empty root, so that devices can be filed.
-wait_item m_devTreeView Root 20 > /dev/null || {
-  shot "$OUT/cut-data-no-root.png"
-  fail "no Root row in the live tree after the cut list: $(grep ' item .*m_devTreeView ' "$T/layout.txt" || true)"
-}
+tree_has_root cut-data-no-root "the cut list"
 echo "ok: a device list cut short kept aside, named in the notice, logged; the tree shows Root"
 
 # 2. The next start reads the list written in its place: nothing is told
@@ -77,12 +83,14 @@ echo "ok: a second cut kept beside the first"
 stop_client
 rm -f "$DATA"
 start_traced_as_admin "$T/missing.err" "a missing device list"
+tree_has_root missing-data-no-root "a missing list"
+shot "$OUT/missing-data.png"
 open_tab tabpage_SystemManage CSystemManagePage
 [ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
   { shot "$OUT/missing-told.png"; fail "a missing list was told"; }
 ! grep -q "store unreadable" "$T/missing.err" || fail "a missing list was logged as kept aside"
 [ ! -e "$DATA.2.bad" ] || fail "a missing list left a copy"
-echo "ok: a missing device list is not told"
+echo "ok: a missing device list is not told; the tree shows Root"
 
 # 5. An empty list holds nothing readable: told, kept beside the others.
 stop_client

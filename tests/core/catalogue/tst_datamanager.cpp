@@ -111,14 +111,19 @@ class DataManagerTest : public QObject {
   }
 
   void userDevicesSurviveAnUnreadableAdministratorFile_data() {
-    QTest::addColumn<QString>("adminFile");  // empty: no admin folder
-    QTest::newRow("no admin folder") << QString();
-    QTest::newRow("broken admin file") << QStringLiteral("corrupt.xml");
+    QTest::addColumn<bool>("adminFolder");
+    QTest::addColumn<QString>("adminFile");  // empty: none
+    QTest::newRow("no admin folder") << false << QString();
+    QTest::newRow("no admin file") << true << QString();
+    QTest::newRow("broken admin file") << true << QStringLiteral("corrupt.xml");
   }
 
   void userDevicesSurviveAnUnreadableAdministratorFile() {
+    QFETCH(bool, adminFolder);
     QFETCH(QString, adminFile);
+    const QString adminData = m_tree->dataFile(QStringLiteral("admin"));
     QDir(m_tree->folder(QStringLiteral("admin"))).removeRecursively();
+    if (adminFolder) QVERIFY(QDir().mkpath(m_tree->folder(QStringLiteral("admin"))));
     if (!adminFile.isEmpty())
       QVERIFY(m_tree->put(QStringLiteral("admin"), adminFile.toUtf8().constData()));
     const QByteArray before = coretest::readAll(m_tree->dataFile(QStringLiteral("bob")));
@@ -442,10 +447,11 @@ class DataManagerTest : public QObject {
 
   // A data.xml read without its root Org (a hand edit, an older fault) gets
   // a new, empty root, so that adds work; the rest of the file stays. A
-  // file that cannot be read is kept aside as it was, and gets one too.
+  // file that cannot be read is kept aside as it was, and gets one too; so
+  // does a missing file, which is not kept aside or told.
   void catalogueWithoutItsRootGetsOne_data() {
-    QTest::addColumn<QByteArray>("xml");
-    QTest::addColumn<int>("root");  // the new root's id
+    QTest::addColumn<QByteArray>("xml");   // null: no file
+    QTest::addColumn<int>("root");         // the new root's id
     QTest::addColumn<QByteArray>("kept");  // empty: the file was unreadable
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
     QTest::newRow("empty OrgInfo") << head + "<GlobalID ID=\"5\" />\n<OrgInfo />\n<DeviceInfo />\n"
@@ -460,6 +466,7 @@ class DataManagerTest : public QObject {
                "DevType=\"0\" OrgID=\"1\" />\n</DeviceInfo>\n"
         << 2 << QByteArray("DevName=\"Kept\"");
     QTest::newRow("unreadable") << head + "<OrgInfo>\n<Org ID=\"1\"" << 1 << QByteArray();
+    QTest::newRow("missing") << QByteArray() << 1 << QByteArray("<GlobalID");
   }
   void catalogueWithoutItsRootGetsOne() {
     QFETCH(QByteArray, xml);
@@ -467,12 +474,19 @@ class DataManagerTest : public QObject {
     QFETCH(QByteArray, kept);
     const QString path = m_tree->dataFile(QStringLiteral("admin"));
     QFile out(path);
-    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(xml);
-    out.close();
+    if (xml.isNull()) {
+      QVERIFY(out.remove());
+    } else {
+      QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(xml);
+      out.close();
+    }
     CDataManager *m = m_tree->login(QStringLiteral("admin"), &m_clock);
-    // An unreadable file is kept aside as it was, whatever is made in its place.
+    // An unreadable file is kept aside as it was, whatever is made in its
+    // place; only such a file is told.
     if (kept.isEmpty()) QCOMPARE(coretest::readAll(path + ".bad"), xml);
+    QCOMPARE(m->takeStoresKeptAside().isEmpty(), !kept.isEmpty());
+    QCOMPARE(QFileInfo::exists(path + ".bad"), kept.isEmpty());
     QCOMPARE(groupIds(m), QList<int>{root});
     QCOMPARE(m->rootGroupId(), root);
     GROUP_INFO group;
