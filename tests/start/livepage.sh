@@ -76,7 +76,12 @@ text_bands() {
       if (ink && s < 0) s=$2; if (!ink && s >= 0) {print s + off "-" $2 - 1 + off; s=-1}}'
 }
 # The bands of the tree's rows in screenshot $1, below the name filter.
-tree_bands() { text_bands "$1" | awk -F- -v top="${b0%-*}" '$1 >= top'; }
+# The rows end at the first gap of more than two rows: below it lie the PTZ
+# pad's controls, which may be repainted while the tree stands still.
+tree_bands() {
+  text_bands "$1" | awk -F- -v top="${b0%-*}" -v pitch="$PITCH" \
+    '$1 >= top { if (last != "" && $1 - last > 2 * pitch) exit; print; last = $2 }'
+}
 # The number of rows the tree shows in screenshot $1.
 tree_rows() { tree_bands "$1" | wc -l; }
 # The width in pixels of the dark ink (icon and text) of tree row $2 in
@@ -95,16 +100,16 @@ filter_tree() {
   sleep 0.2
   xdotool key --clearmodifiers ctrl+a BackSpace
   [ -z "$1" ] || xdotool type --delay 20 "$1"
-  local last= now
+  local last= before= now
   for _ in $(seq 1 50); do
     sleep 0.2
     shot "$T/filter.png"
     now=$(tree_bands "$T/filter.png" | tr '\n' ' ')
     [ "$now" = "$last" ] && return 0
-    last=$now
+    before=$last last=$now
   done
   cp "$T/filter.png" "$OUT/unsettled-filter.png" 2>/dev/null || true
-  fail "the tree did not settle after filtering for '$1' (last bands: $now)"
+  fail "the tree did not settle after filtering for '$1' (last bands: $now; before them: $before)"
 }
 row_y() { echo $((SPY + ROW0 + $1 * PITCH)); }
 
