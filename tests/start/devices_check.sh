@@ -45,16 +45,15 @@ wait_for_line "$LOG" "managed devices: 0 rows" 5 || fail "the device table was n
 click_widget 'CDeviceAddPage/(.*/)?m_btnsearch'
 wait_for_line "$LOG" "search ended: [1-9][0-9]* rows" 20 || fail "the search did not end"
 grep -q "search ended: 6 rows" "$LOG" || fail "expected the 6 Netbridge devices: $(grep 'search ended' "$LOG")"
-sleep 0.5
-shot "$OUT/devices-search.png"
 # The tick at the left of the first cell of nb-dvr's row (127.0.1.1).
 TICK=$(wait_item m_searchtableWidget '127\.0\.1\.1' 5 0) || fail "no search row for 127.0.1.1"
+shot "$OUT/devices-search.png"
 read -r x y _ h <<< "$TICK"
 xdotool mousemove $((x + 10)) $((y + h / 2)); sleep 0.2; xdotool click 1
 click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
 WD=$(named_window "$A" '^Add a device$') ||
   { shot "$OUT/devices-add-missing.png"; fail "no device dialog for the ticked row"; }
-sleep 0.5
+wait_widget 'DeviceInfoPage/(.*/)?m_passWord' 10 > /dev/null || fail "the device dialog shows no password field"
 shot "$OUT/devices-add-found.png"
 click_widget 'DeviceInfoPage/(.*/)?m_passWord'
 xdotool type --delay 30 admin123
@@ -66,7 +65,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 grep -q 'Adress="127.0.1.1".*OrgID="1"' "$T/User/admin/data.xml" || fail "data.xml: $(cat "$T/User/admin/data.xml")"
-sleep 0.5
+wait_item m_tableWidget '127\.0\.1\.1' 10 > /dev/null || fail "the device table does not list 127.0.1.1"
 shot "$OUT/devices-page.png"
 echo "ok: the LAN search lists 6 devices; nb-dvr added through the device dialog, in data.xml and online"
 
@@ -86,7 +85,7 @@ set_field() {
 set_field m_edPassWord nvr-pass
 set_field m_edIp 127.0.1.33
 set_field m_edGateWay ""
-sleep 0.3
+caught_up
 shot "$OUT/devices-network.png"
 click_widget 'CChangeDeviceNetWidget/(.*/)?m_btnOk'
 wait_for_line "$LOG" "network change of 127.0.1.3 to 127.0.1.33 gateway 0.0.0.0 result 0" 20 ||
@@ -193,7 +192,7 @@ wait_for_line "$LOG" "search ended: [0-9]* rows" 30 || fail "the search without 
 grep -q "search ended: 5 rows" "$LOG" ||
   fail "expected the 5 Hcbridge and Modelbridge devices: $(grep 'search ended' "$LOG")"
 click_widget 'CDeviceAddPage/(.*/)?m_ckAll'
-sleep 0.5
+caught_up
 shot "$OUT/devices-select-all.png"
 click_widget 'CDeviceAddPage/(.*/)?m_btnadd_all'
 wait_for_line "$LOG" "found devices added: 5 of 5" 20 ||
@@ -205,8 +204,8 @@ for a in 127.0.1.11 127.0.1.12 127.0.1.13 127.0.1.21 127.0.1.22; do
   done
   grep -q "Adress=\"$a\".*OrgID=\"1\"" "$T/User/admin/data.xml" ||
     fail "$a is not in the root group of data.xml: $(cat "$T/User/admin/data.xml")"
+  wait_item m_tableWidget "$a" 10 > /dev/null || fail "the device table does not list $a"
 done
-sleep 0.5
 shot "$OUT/devices-select-all-added.png"
 echo "ok: with no code-0 adapter, select all of every manufacturer adds the 5 found devices (screenshots in $OUT)"
 
@@ -219,11 +218,9 @@ click_box "$b" 3
 b=$(wait_item QMenu "Edit group" 5) || { shot "$OUT/no-group-menu.png"; fail "no 'Edit group' entry"; }
 click_box "$b"
 wait_widget m_lbGroupName 5 > /dev/null || { shot "$OUT/no-group-dialog.png"; fail "no group name dialog"; }
-sleep 0.3
+WG=$(named_window "$A" '^Group$') || { shot "$OUT/no-group-dialog.png"; fail "no group name window"; }
 shot "$OUT/group-rename.png"
-xdotool key --clearmodifiers End
-xdotool type --delay 30 2
-xdotool key Return
+press_in "$WG" End 2 Return || fail "the group name dialog went before its keys"
 wait_until "grep -q 'OrgName=\"Root2\"' '$T/User/admin/data.xml'" 8 ||
   fail "the renamed group is not in data.xml as Root2: $(grep -o 'OrgName="[^"]*"' "$T/User/admin/data.xml" | tr '\n' ' ')"
 echo "ok: the group editor's rename starts from the group's name and reaches data.xml at once"
@@ -324,7 +321,7 @@ device_field() {
 device_field m_devName hc-dvr
 device_field m_devIp 127.0.1.11
 device_field m_devPort 8000
-sleep 0.3
+caught_up
 shot "$OUT/device-add-after-root-delete.png"
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'Adress=\"127.0.1.11\".*OrgID=\"1\"' '$T/User/admin/data.xml'" 8 ||
@@ -482,7 +479,7 @@ wait_widget 'DeviceInfoPage/(.*/)?labemac_serial' 5 'MAC:' > /dev/null ||
   { shot "$OUT/devices-serial-no-ip-type.png"; fail "the IP login type was not chosen again"; }
 device_field m_devName "serial test"
 device_field m_devIp 127.0.1.78
-sleep 0.3
+caught_up
 shot "$OUT/devices-serial-back-to-ip.png"
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'DevName=\"serial test\" Adress=\"127.0.1.78\"' '$T/User/admin/data.xml'" 8 ||
@@ -510,7 +507,7 @@ CELL=$(wait_item m_tableWidget nb-p2p 5 0) || fail "no row of nb-p2p in the devi
 click_box "$CELL" 1 2
 [ -n "$(named_window "$A" '^Change a device$')" ] || { shot "$OUT/devices-edit-missing.png"; fail "no device dialog for nb-p2p"; }
 device_field m_macAdd NBP2P00000099
-sleep 0.3
+caught_up
 shot "$OUT/devices-edit-cloud-id.png"
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'DevName=\"nb-p2p\" Adress=\"NBP2P00000099\"' '$T/User/admin/data.xml'" 8 ||
@@ -555,7 +552,7 @@ click_box "$CELL" 1 2
 [ -n "$(named_window "$A" '^Change a device$')" ] || { shot "$OUT/devices-edit-serial-missing.png"; fail "no device dialog for nb-nvr"; }
 wait_until '[ "$(lines "login type chosen: 2 Serial number$")" -gt "$before" ]' 5 ||
   { shot "$OUT/devices-edit-serial-untold.png"; fail "nb-nvr's edit shows another login type: $(grep 'login type chosen' "$LOG" | tail -n 1)"; }
-sleep 0.3
+caught_up
 shot "$OUT/devices-edit-serial.png"
 click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
 dialog_closed m_macAdd
@@ -598,7 +595,7 @@ device_field m_devPort 6002
 choose_login_type Home 0 devices-port-kept
 device_field m_devName "port kept"
 device_field m_devIp 127.0.1.79
-sleep 0.3
+caught_up
 shot "$OUT/devices-port-kept.png"
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'bIp=\"0\" MAC=\"\" DevName=\"port kept\" Adress=\"127.0.1.79\" Port=\"6002\"' '$T/User/admin/data.xml'" 8 ||
@@ -619,7 +616,7 @@ choose_login_type End 5 devices-model-port
 choose_login_type Home 0 devices-model-port
 device_field m_devName "hc back"
 device_field m_devIp 127.0.1.80
-sleep 0.3
+caught_up
 shot "$OUT/devices-model-port.png"
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'DevName=\"hc back\" Adress=\"127.0.1.80\" Port=\"8000\"' '$T/User/admin/data.xml'" 8 ||

@@ -319,3 +319,49 @@ start_traced_as_admin() {
   hold_notices
   WM=$(main_window "$A" "$WL") || { import -window root "$OUT/${4:-login}-failed.png"; fail "$2: no main window"; }
 }
+
+# Added for the checks that type into a dialog or picture what they typed.
+# keys_of TEXT: TEXT as key names for press_in (letters, digits and the
+# signs of a path or a name); fails on any other sign.
+keys_of() {
+  local i c
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    case $c in
+      [A-Za-z0-9]) echo "$c" ;;
+      /) echo slash ;;
+      .) echo period ;;
+      ' ') echo space ;;
+      _) echo underscore ;;
+      -) echo minus ;;
+      *) echo "keys_of: no key for '$c'" >&2; return 1 ;;
+    esac
+  done
+}
+# type_in WINDOW TEXT: types TEXT in WINDOW (press_in); fails, typing
+# nothing, when the window has gone.
+type_in() {
+  local keys k
+  keys=$(keys_of "$2") || return 1
+  mapfile -t k <<< "$keys"
+  press_in "$1" "${k[@]}"
+}
+# caught_up: the client (A) has handled the input sent to it before and
+# painted what that changed: two layout traces answered in turn, each a
+# pass of its event loop, the second after the repaints the first left
+# queued. Before a picture of what was typed or clicked.
+caught_up() { layout_trace; layout_trace; }
+# window_after PID BEFORE [SECONDS]: prints the id of a visible dialog or
+# normal window of process PID that is not among BEFORE (visible_windows
+# before a click), once one shows, waiting up to SECONDS (10); fails when
+# none does. Keys for a dialog that has no title of its own go there.
+window_after() {
+  local pid=$1 before=$2 deadline=$((SECONDS + ${3:-10})) w
+  while :; do
+    for w in $(comm -13 <(echo "$before") <(visible_windows "$pid")); do
+      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -Eq '_(DIALOG|NORMAL)' && { echo "$w"; return 0; }
+    done
+    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
