@@ -37,7 +37,7 @@ echo "ok: the alarm opened the pop-up with moving pictures in panes 1 and 2"
 
 wait_for_line "$LOG" "ticker shows \[.*\] .* nb-dvr_" 40 || fail "no ticker line for the alarm"
 xdotool windowactivate --sync "$WM" 2>/dev/null || true
-sleep 0.5
+caught_up
 shot "$T/main.png"
 convert "$T/main.png" -crop "${MW}x40+${MX}+$((MY + MH - 40))" +repage "$OUT/ticker.png"
 echo "ok: the ticker rolls the alarm"
@@ -56,7 +56,7 @@ echo "ok: the linked picture was written: $(basename "$PIC")"
 xdotool mousemove $((MX + 40)) $((MY + MH - 12)) click 1
 NOTE=$(window_sized 660 350 10) || { shot "$OUT/no-notice.png"; fail "a click on the ticker showed no notice dialog"; }
 wait_for_line "$LOG" "notice dialog shown with [1-9][0-9]* rows" 10 || fail "the notice dialog lists no alarm"
-sleep 0.5
+caught_up
 read -r NX NY NW NH < <(geometry "$NOTE")
 shot "$T/notice.png"
 convert "$T/notice.png" -crop "${NW}x${NH}+${NX}+${NY}" +repage "$OUT/notice-dialog.png"
@@ -71,13 +71,14 @@ read -r SX SY OX OY < <(grep -o 'search at [0-9]*,[0-9]* operations at [0-9]*,[0
 xdotool mousemove "$OX" "$OY" click 1
 sleep 0.3
 xdotool mousemove "$SX" "$SY" click 1
-sleep 1
+# The search runs within the click: the client caught up has shown it.
+caught_up
 shot "$T/search.png"
 convert "$T/search.png" -crop "${NW}x${NH}+${NX}+${NY}" +repage "$OUT/log-search.png"
 echo "ok: the log search ran"
 # The dialog's close box: it must not cover the panes looked at below.
 xdotool mousemove $((NX + NW - 12)) $((NY + 11)) click 1
-sleep 0.5
+wait_until "! window_shown $NOTE" 10 || fail "the notice dialog did not close with its close box"
 
 # ---- 4. The alarm ends; the panes close after their stay ------------------
 raise_alarm off

@@ -55,7 +55,6 @@ shot() { import -window root "$1"; }
 lines() { grep -c -- "$1" "$LOG" || true; }
 # Clicks at a point of the screen.
 click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
-click() { xdotool mousemove --window "$1" "$2" "$3"; sleep 0.2; xdotool click 1; }
 # The last place the editor traced for a control or picture: "X Y W H".
 place() { grep -- "^debug zorv.ui.emap: place $1 " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}'; }
 # The last centre the editor traced for a device-tree row ending in PATH: "X Y".
@@ -81,8 +80,6 @@ print(s.recv(512).decode().strip())
 PY
 }
 
-# The add-picture dialog's controls relative to its own window.
-
 # Opens the editor as the business page's e-map entry; SHOT ($1) is where
 # its first picture goes.
 open_editor() {
@@ -101,7 +98,7 @@ open_editor() {
   wait_for_line "$LOG" "^debug zorv.ui.emap: place newMapSource " 5 || fail "the editor traced no place"
   wait_for_line "$LOG" "^debug zorv.ui.emap: row .*nb-dvr/Channel_3 " 5 ||
     { shot "$1"; fail "the editor's device tree shows no Channel3 of nb-dvr"; }
-  sleep 0.5
+  caught_up
   shot "$1"
 }
 
@@ -111,18 +108,17 @@ add_picture() {
   read -r AX AY AW AH < <(place newMapSource)
   click_at $((AX + AW / 2)) $((AY + AH / 2))
   WA=$(named_window "$A" '^Add picture$') || { shot "$OUT/emap-add-missing.png"; fail "no add-picture dialog"; }
-  sleep 0.5
-  click "$WA" 421 22
+  click_widget CEditMapSources/browse
   WF=$(named_window "$A" '^Browse$') || { shot "$OUT/emap-browse-missing.png"; fail "no file dialog"; }
-  sleep 0.5
-  xdotool type --delay 20 "$1"
-  xdotool key --clearmodifiers Return
-  sleep 0.5
-  click "$WA" 280 50
-  xdotool type --delay 20 "$2"
-  sleep 0.3
+  # The file name field takes what is typed once the dialog is laid out.
+  wait_widget 'QFileDialog/(.*/)?fileNameEdit' 10 > /dev/null || { shot "$OUT/emap-browse-empty.png"; fail "the file dialog shows no file name field"; }
+  type_in "$WF" "$1" || fail "the file dialog went before the path was typed"
+  answer_window "$WF" Return
+  click_widget CEditMapSources/mapName
+  type_in "$WA" "$2" || fail "the add-picture dialog went before the name was typed"
+  caught_up
   shot "$OUT/emap-add-picture.png"
-  click "$WA" 335 200
+  click_widget CEditMapSources/ok
   for _ in $(seq 1 30); do [ -f "$T/User/admin/maps/$3" ] && break; sleep 0.1; done
   [ -f "$T/User/admin/maps/$3" ] || fail "the picture $3 was not copied into the maps folder"
   wait_for_line "$LOG" "^debug zorv.ui.emap: place picture/${2// /_} " 5 || fail "the picture list shows no $2"
@@ -137,7 +133,7 @@ open_map() {
   xdotool click --repeat 2 --delay 80 1
   for _ in $(seq 1 30); do [ "$(lines "^debug zorv.ui.emap: place map ")" -gt "$maps" ] && break; sleep 0.1; done
   [ "$(lines "^debug zorv.ui.emap: place map ")" -gt "$maps" ] || fail "a double click on $1 opened no map"
-  sleep 0.5
+  caught_up
 }
 
 save_maps() {
@@ -163,7 +159,7 @@ for spot in "20 25" "45 45" "70 65"; do  # per cent of the map; Channel2 the ala
   drag "$RX" "$RY" $((MX + MW * fx / 100)) $((MY + MH * fy / 100))
 done
 xdotool mousemove $((MX + MW - 20)) $((MY + MH - 20))
-sleep 0.5
+caught_up
 shot "$OUT/emap-editor.png"
 save_maps
 MAPFILE=$T/User/admin/maps/map.info
@@ -206,7 +202,11 @@ kill -9 "$A"
 wait_exit "$A" 10
 start_client_and_login
 open_editor "$OUT/emap-editor-reopened.png"
-alive() { kill -0 "$A" 2>/dev/null || fail "the client ended ($1)"; }
+# The client has handled what came before (caught_up) and still runs.
+alive() {
+  { caught_up || true; } 2> /dev/null
+  kill -0 "$A" 2>/dev/null || fail "the client ended ($1)"
+}
 read -r PX PY PW PH < <(place picture/Upper_floor)
 [ -n "${PX:-}" ] || fail "the reopened editor lists no Upper floor"
 before=$(visible_windows "$A")
@@ -217,7 +217,8 @@ alive "removing Upper floor"
 read -r MX MY MW MH < <(place map)
 # The overview, collapsed to its toggle in the view's bottom-right corner,
 # opened: it holds no picture of the removed map (nor of any, none is shown).
-click_at $((MX + MW - 9)) $((MY + MH - 9)); sleep 0.5
+click_at $((MX + MW - 9)) $((MY + MH - 9))
+alive "opening the overview"
 shot "$OUT/emap-editor-removed-overview.png"
 inked=$(convert "$OUT/emap-editor-removed-overview.png" -crop "170x120+$((MX + MW - 190))+$((MY + MH - 140))" +repage \
   -fx '(r < 0.9 || g < 0.9 || b < 0.9) && !(g > 0.4 && r < 0.3 && b < 0.3) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
@@ -229,27 +230,25 @@ zoom_all() {
   xdotool click 4; sleep 0.3
   click_at $((MX + 38)) $((MY + 77)); sleep 0.2
   click_at $((MX + 38)) $((MY + 218)); sleep 0.2
-  click_at $((MX + 38)) $((MY + 77)); sleep 0.3
+  click_at $((MX + 38)) $((MY + 77))
   alive "zooming $1"
 }
 # Resizes the main window smaller and back.
 resize_main() {
   local WIDTH HEIGHT X Y SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$WM")"
-  xdotool windowsize "$WM" $((WIDTH - 300)) $((HEIGHT - 200)); sleep 0.8
+  xdotool windowsize "$WM" $((WIDTH - 300)) $((HEIGHT - 200))
   alive "resizing $1"
-  xdotool windowsize "$WM" "$WIDTH" "$HEIGHT"; sleep 0.8
+  xdotool windowsize "$WM" "$WIDTH" "$HEIGHT"
   alive "resizing back $1"
 }
 zoom_all "with no map shown"
 resize_main "with no map shown"
-sleep 0.5
 shot "$OUT/emap-editor-removed.png"
 open_map "Ground floor"
 read -r MX MY MW MH < <(place map)
 zoom_all "on Ground floor"
 resize_main "on Ground floor"
-sleep 0.5
 shot "$OUT/emap-editor-removed-zoomed.png"
 save_maps
 for _ in $(seq 1 30); do grep -q '<SCENE id="10002"' "$MAPFILE" || break; sleep 0.1; done
