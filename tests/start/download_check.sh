@@ -41,10 +41,19 @@ start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online"
 
 source "$(dirname "$0")/recordpage.sh"
+# click_header X Y: clicks the page header at X Y and waits until the window
+# has traced its places anew (the page it opens settled).
+click_header() {
+  local traces
+  traces=$(count_lines "zorv.ui.record: layout trace begins")
+  click_at "$1" "$2"
+  wait_until '[ "$(count_lines "zorv.ui.record: layout trace begins")" -gt "$traces" ]' 10 ||
+    fail "the playback window traced nothing after a page header was clicked"
+}
 
 # ---- 1. The Playback tab opens the playback window -------------------------
 open_playback
-sleep 1
+named_window "$A" '^Playback' 10 > /dev/null || fail "the playback window is not shown"
 
 # ---- 2. Search channel 1 of the archive recorder ---------------------------
 # Ticks channel 1 of the archive recorder in the search tree, its device row
@@ -67,8 +76,7 @@ read -r l2x l2y < <(result_link "download link 2") || fail "no Download link on 
 # The download page first (the result list stays on top of it), so that the
 # bars are seen while they move.
 read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
-click_at "$hx" "$hy"
-sleep 1
+click_header "$hx" "$hy"
 click_at "$l1x" "$l1y"
 close_prompt || fail "queuing row 1 showed no prompt"
 click_at "$l2x" "$l2y"
@@ -85,7 +93,7 @@ for _ in $(seq 1 1800); do
 done
 [ "$(count_lines 'zorv.ui.record: download [0-9]* complete')" -ge 2 ] || fail "the two downloads did not both complete"
 grep -q "download [0-9]* of row 1 started" "$LOG" || fail "the second download never started"
-sleep 1
+caught_up
 shot "$OUT/queue-done.png"
 FOLDER=$T/User/admin/DeviceRecord
 FILES=$(find "$T/User" -name "*_nb-archive_1_${TODAY//-/}_*" -printf '%f %s\n' | sort)
@@ -188,7 +196,7 @@ PARTIAL="$(basename "${FIRST%.h264}")(1).partial.h264"
 wait_until '[ ! -e "$FOLDER/$NAME" ] && [ -s "$FOLDER/$PARTIAL" ]' 10 ||
   fail "the failed download is not kept as $PARTIAL: $(ls "$FOLDER")"
 ctl stall nb-archive 0 all off
-sleep 0.5
+caught_up
 shot "$OUT/failed-row.png"
 echo "ok: the failed download is kept as $PARTIAL"
 
@@ -212,14 +220,13 @@ wait_for_line "$LOG" "download [0-9]* of row 3 now in state 4" 10 ||
 wait_until '[ ! -e "$FOLDER/$NAME" ]' 10 || fail "the empty download stays as $NAME"
 [ "$(ls "$FOLDER")" = "$KEPT" ] || fail "the empty download left a file: $(ls "$FOLDER")"
 ctl stall nb-archive 0 all off
-sleep 0.5
+caught_up
 shot "$OUT/empty-failed.png"
 echo "ok: a download that got no byte fails and leaves no file"
 
 # ---- 5. The local search page ------------------------------------------------
 read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
-click_at "$hx" "$hy"
-sleep 1
+click_header "$hx" "$hy"
 # The first device in view: nothing was recorded here, so the search says so.
 read -r dx dy < <(wait_where "local row 1 0 [0-9]*" 20) || fail "no device in the local tree"
 LD=$(latest_trace | grep -E "zorv.ui.record: local row 1 0 [0-9]* at $dx $dy" | head -n 1 | sed -E 's/.*local row 1 0 ([0-9]*) at.*/\1/')
@@ -230,7 +237,7 @@ read -r sx sy < <(wait_where "local search button" 5) || fail "no local search b
 click_at "$sx" "$sy"
 wait_for_line "$LOG" "local search of type 4:" 10 || fail "the local search did not run"
 close_prompt || true
-sleep 0.5
+caught_up
 shot "$OUT/local-search.png"
 echo "ok: the local search ran"
 
