@@ -89,25 +89,26 @@ for d in 0 1 2 3 4 5 6; do
     [ $((by + bh)) -le $((vy + vh)) ] ||
     { shot "$OUT/storage-failed.png"; fail "the set-up button of day $d ($B) lies outside the view ($VIEW)"; }
 done
-sleep 0.3
+caught_up
 shot "$OUT/plans-storage-page.png"
 # Wednesday through its button: 08:00 to 17:30 in the first section.
+before=$(visible_windows "$A")
 click_widget 'CStorePlanTable/daySet3'
+DAY=$(window_after "$A" "$before") || { shot "$OUT/storage-failed.png"; fail "no day's dialog"; }
+# ups N: N presses of Up.
+ups() { for _ in $(seq 1 "$1"); do echo Up; done; }
 set_time() {  # the time edit $1 (at 00:00) stepped up to $2 hours, $3 minutes
   local b x y
   b=$(wait_widget "CTimeSect/$1" 5) || fail "no time field $1 in the day's dialog"
   read -r x _ _ _ <<< "$b"
   read -r _ y <<< "$(centre "$b")"
   xdotool mousemove $((x + 8)) "$y" click 1
-  sleep 0.2
-  xdotool key --clearmodifiers Home  # the hours
-  [ "$2" = 0 ] || xdotool key --delay 30 --repeat "$2" Up
-  xdotool key --clearmodifiers Tab  # the minutes
-  [ "$3" = 0 ] || xdotool key --delay 30 --repeat "$3" Up
+  # Home: the hours; Tab: the minutes.
+  press_in "$DAY" Home $(ups "$2") Tab $(ups "$3") || fail "the day's dialog went before its keys"
 }
 set_time m_edbeg1 8 0
 set_time m_edend1 17 30
-sleep 0.3
+caught_up
 shot "$OUT/plans-storage-day.png"
 click_widget 'CTimeSect/m_btnOK'
 for _ in $(seq 1 50); do
@@ -116,7 +117,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -z "$(widget_box 'CTimeSect/m_btnOK')" ] || { shot "$OUT/storage-failed.png"; fail "the day's dialog did not close"; }
-sleep 0.3
+caught_up
 shot "$OUT/plans-storage-wednesday.png"
 click_widget 'CStorePlanPage/(.*/)?m_btnSavePlan'
 wait_for_line "$LOG" "storage plan saved: 1 cameras, results 0 0" 5 || fail "the plan was not saved"
@@ -141,9 +142,10 @@ ENTRY=$(business_entry monitor)
 [ -n "$ENTRY" ] || fail "the business page traced no monitor plan entry"
 click_box "$ENTRY"
 wait_for_line "$LOG" "business entry shown: CMonitorPlanWidget" 5 || fail "no monitor plan editor"
-sleep 0.5
+caught_up
 click_widget 'CMonitorTaskList/CPushButton'  # the list's new-item button
-sleep 0.5
+# The new task shows its first window's tab.
+TAB=$(wait_traced 10 tab_box m_tabBar 'Window ?1') || { shot "$OUT/task-failed.png"; fail "the new task shows no tab Window 1"; }
 click_widget 'CMonitorPlanWidget/(.*/)?TaskNameEdit'
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 30 "Gate tour"
@@ -151,7 +153,7 @@ layout_trace
 TAB=$(tab_box m_tabBar 'Window ?1')
 [ -n "$TAB" ] || { shot "$OUT/task-failed.png"; fail "the new task shows no tab Window 1"; }
 click_box "$TAB"
-sleep 0.5
+caught_up
 drag() {  # from box $1's centre to box $2's, in steps a drag notices
   local x y tx ty
   read -r x y <<< "$(centre "$1")"
@@ -192,7 +194,7 @@ drag "$ROW" "$WINDOW"
 for _ in $(seq 1 30); do [ "$(lines "channels dropped into window 1 : 1")" -gt "$before" ] && break; sleep 0.1; done
 [ "$(lines "channels dropped into window 1 : 1")" -gt "$before" ] ||
   { shot "$OUT/drop-failed.png"; fail "hc-dvr Channel1 was not dropped into window 1"; }
-sleep 0.3
+caught_up
 shot "$OUT/plans-monitor-task.png"
 click_widget 'CMonitorPlanWidget/(.*/)?OKBtn'  # save the task
 wait_for_line "$LOG" "monitor task saved: Gate tour id 1 windows 1 result 0" 5 ||
