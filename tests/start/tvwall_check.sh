@@ -92,7 +92,7 @@ wait_for_line "$LOG" "layout saved, 4 monitors" 5 || fail "the layout was not sa
 grep -q "DEVID=\"$DEC\"" "$T/User/admin/TVWall.xml" || fail "TVWall.xml does not bind the decoder"
 [ "$(grep -c '<MONITOR' "$T/User/admin/TVWall.xml")" = 4 ] || fail "TVWall.xml does not hold 4 monitors"
 xdotool mousemove $((CX + 600)) $((CY + 500))
-sleep 0.5
+caught_up
 shot "$OUT/tvwall-layout.png"
 echo "ok: a wall of four monitors drawn and saved, nb-decoder bound to the first"
 
@@ -107,14 +107,15 @@ read -r NX NY < <(grep -A1 -- "zorv.ui.tvwall: row nb-dvr " "$LOG" | tail -n 1 |
 [ -n "${NX:-}" ] || fail "the camera tree shows no channel of nb-dvr"
 drag "$NX" "$NY" $((LX + LW / 2)) $((LY + 20))
 read -r EX EY EW EH < <(place "place enable")
-click_at $((EX + EW / 2)) $((EY + EH / 2)) 0.5
+click_at $((EX + EW / 2)) $((EY + EH / 2)) 0
+caught_up
 shot "$OUT/tvwall-tour-edited.png"
 read -r AX AY AW AH < <(place "place apply")
 shown=$(lines "tour shown, read true")
 click_at $((AX + AW / 2)) $((AY + AH / 2)) 1
 wait_for_line "$LOG" "tour written: true" 15 || fail "Apply did not write the tour"
 for _ in $(seq 1 50); do [ "$(lines "tour shown, read true")" -gt "$shown" ] && break; sleep 0.1; done
-sleep 0.5
+caught_up
 shot "$OUT/tvwall-tour.png"
 # The decoder's answer: its first line, then one line per output.
 outputs=$(python3 - "$T/simdev.out" <<'PYTHON'
