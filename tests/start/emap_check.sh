@@ -184,13 +184,27 @@ case $answer in "OK sent "[1-9]*) ;; *) fail "the simulator did not send the ala
 wait_for_line "$LOG" "Alarm accept" 15 ||
   { shot "$OUT/emap-no-alarm.png"; fail "the alarm of nb-dvr channel 2 did not reach the map"; }
 WE=$(named_window "$A" '^E-map$') || { shot "$OUT/emap-window-missing.png"; fail "the alarm did not pop up the map window"; }
-sleep 1
-shot "$OUT/emap-window-alarm.png"
-# The blinking label's text is yellow or green, the others white.
-eval "$(xdotool getwindowgeometry --shell "$WE")"
-coloured=$(convert "$OUT/emap-window-alarm.png" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage \
-  -fx '(r>0.8 && b<0.3) || (g>0.8 && r<0.3 && b<0.3) ? 1 : 0' -format '%[fx:round(mean*w*h)]' info:)
-[ "$coloured" -ge 10 ] || fail "no blinking point on the map window"
+# The blinking label's text is yellow (r > 0.8, b < 0.3) or green (g > 0.8,
+# r < 0.3, b < 0.3), the others white: its pixels in picture $1, cropped to
+# $2. Masks of channels, not -fx, so that a busy machine looks often enough
+# within the alarm's few seconds.
+coloured_pixels() {
+  convert "$1" -crop "$2" +repage -write mpr:w +delete \
+    \( mpr:w -channel R -separate +channel -threshold 80% \) \
+    \( mpr:w -channel B -separate +channel -negate -threshold 70% \) -compose multiply -composite -write mpr:yellow +delete \
+    \( mpr:w -channel G -separate +channel -threshold 80% \) \
+    \( mpr:w -channel R -separate +channel -negate -threshold 70% \) -compose multiply -composite \
+    \( mpr:w -channel B -separate +channel -negate -threshold 70% \) -compose multiply -composite \
+    mpr:yellow -compose lighten -composite -format '%[fx:round(mean*w*h)]' info:
+}
+# Pictured until the window shows its point blinking.
+blinking() {
+  shot "$OUT/emap-window-alarm.png"
+  eval "$(xdotool getwindowgeometry --shell "$WE")"
+  coloured=$(coloured_pixels "$OUT/emap-window-alarm.png" "${WIDTH}x${HEIGHT}+$X+$Y")
+  [ "$coloured" -ge 10 ]
+}
+wait_until blinking 8 || fail "no blinking point on the map window ($coloured pixels)"
 answer=$(control "alarm nb-dvr 1 4 off")
 wait_for_line "$LOG" "Alarm miss" 15 || fail "the end of the alarm did not reach the map"
 echo "ok: the motion alarm of nb-dvr channel 2 popped up the map window and its point blinked"
