@@ -99,11 +99,15 @@ visible_windows() { xdotool search --all --onlyvisible --pid "$1" --class '.' 2>
 # PID that is not among BEFORE (visible_windows before a click), once one
 # shows, waiting up to SECONDS (10); fails when none does. A tooltip the
 # pointer raised on the way is not taken for the menu.
-menu_after() {
-  local pid=$1 before=$2 deadline=$((SECONDS + ${3:-10})) w
+menu_after() { typed_window_after "$1" "$2" "${3:-10}" '_MENU'; }
+
+# typed_window_after PID BEFORE SECONDS TYPES: menu_after for the windows
+# whose type matches TYPES (an extended regular expression).
+typed_window_after() {
+  local pid=$1 before=$2 deadline=$((SECONDS + $3)) w
   while :; do
     for w in $(comm -13 <(echo "$before") <(visible_windows "$pid")); do
-      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_MENU' && { echo "$w"; return 0; }
+      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -Eq "$4" && { echo "$w"; return 0; }
     done
     [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
@@ -355,13 +359,4 @@ caught_up() { layout_trace; layout_trace; }
 # normal window of process PID that is not among BEFORE (visible_windows
 # before a click), once one shows, waiting up to SECONDS (10); fails when
 # none does. Keys for a dialog that has no title of its own go there.
-window_after() {
-  local pid=$1 before=$2 deadline=$((SECONDS + ${3:-10})) w
-  while :; do
-    for w in $(comm -13 <(echo "$before") <(visible_windows "$pid")); do
-      xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -Eq '_(DIALOG|NORMAL)' && { echo "$w"; return 0; }
-    done
-    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-}
+window_after() { typed_window_after "$1" "$2" "${3:-10}" '_(DIALOG|NORMAL)'; }
