@@ -137,14 +137,18 @@ wait_count "alarm pane [23] says \"$TEXT\"" $((said + 2)) 20 || fail "panes 3 an
 # pop-up closes both panes, text and title.
 wait_count "alarm pane [23] closed" $((closed + 2)) $((STAY2 + 30)) ||
   { shot "$T/c.png"; popup_crop "$T/c.png" "$OUT/stay-over-failed.png"; fail "panes 3 and 4 were not closed after their stay"; }
-shot "$T/c.png"
+# The pane's stop button alone gives a few dozen red pixels, the text
+# several hundred; pictured until both closed panes are painted so.
+texts_cleared() {
+  shot "$T/c.png"
+  for p in 2 3; do
+    red=$(red_pixels "$p")
+    [ "$red" -lt 100 ] || return 1
+  done
+}
+wait_until texts_cleared 10 ||
+  { popup_crop "$T/c.png" "$OUT/popup-after-stay.png"; fail "pane $((p + 1)) still shows its text after the stay (red pixels: $red)"; }
 popup_crop "$T/c.png" "$OUT/popup-after-stay.png"
-for p in 2 3; do
-  # The pane's stop button alone gives a few dozen red pixels, the text
-  # several hundred.
-  red=$(red_pixels "$p")
-  [ "$red" -lt 100 ] || fail "pane $((p + 1)) still shows its text after the stay (red pixels: $red)"
-done
 [ "$(opened_count 2)" = "$o2" ] || fail "pane 3 opened while its device was away"
 echo "ok: the alarm on at the drop: panes 3 and 4 said \"$TEXT\", then closed after their stay"
 
