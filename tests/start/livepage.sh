@@ -107,8 +107,7 @@ row_ink_width() {
 # the time between two grabs.
 filter_tree() {
   xdotool mousemove $((SPX + SPW / 3)) $((SPY + FILTER_Y)) click 1
-  sleep 0.2
-  xdotool key --clearmodifiers ctrl+a BackSpace
+  press_in "$WM" ctrl+a BackSpace || fail "the main window went before the filter was typed"
   [ -z "$1" ] || xdotool type --delay 20 "$1"
   local last= before= now
   for _ in $(seq 1 50); do
