@@ -79,6 +79,17 @@ next_line() {
   for _ in $(seq 1 60); do [ "$(count_lines "pane states (sync")" -gt "$n" ] && break; sleep 0.1; done
   pane_line
 }
+# pictures_drawn PANE FIRST [SECONDS]: waits up to SECONDS (20) for pane
+# PANE to have drawn ten pictures more than trace line FIRST tells; LINE
+# gets the last trace line read.
+pictures_drawn() {
+  local end=$((SECONDS + ${3:-20}))
+  while :; do
+    LINE=$(next_line)
+    [ $(($(field_of "$1" 4 "$LINE") - $(field_of "$1" 4 "$2"))) -ge 10 ] && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+  done
+}
 # held_pictures PANE SECONDS: waits up to SECONDS for pane PANE to show no
 # more pictures (its count stands for three beats, longer than a picture
 # time of the checks' worlds); HELD gets the count.
