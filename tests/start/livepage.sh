@@ -64,6 +64,16 @@ side_panel_settled() {
   sleep 0.3
   side_panel 2>/dev/null && [ "$before" = "$SPX $SPY $SPW $SPH" ]
 }
+# Succeeds once the side panel is drawn the same in two grabs 0.3 s apart,
+# as after a click that changed it, before its picture is taken.
+panel_still() {
+  side_panel || return 1
+  local at="${SPW}x${SPH}+${SPX}+${SPY}"
+  shot "$T/panel-a.png"
+  sleep 0.3
+  shot "$T/panel-b.png"
+  [ "$(compare -metric AE -extract "$at" "$T/panel-a.png" "$T/panel-b.png" null: 2>&1)" = 0 ]
+}
 # Prints "top-bottom" for each band of dark (text) lines in the panel's
 # text column of screenshot $1, top down, relative to the panel. The column
 # keeps clear of the panel's frame and of the filter's search button.
@@ -97,8 +107,7 @@ row_ink_width() {
 # the time between two grabs.
 filter_tree() {
   xdotool mousemove $((SPX + SPW / 3)) $((SPY + FILTER_Y)) click 1
-  sleep 0.2
-  xdotool key --clearmodifiers ctrl+a BackSpace
+  press_in "$WM" ctrl+a BackSpace || fail "the main window went before the filter was typed"
   [ -z "$1" ] || xdotool type --delay 20 "$1"
   local last= before= now
   for _ in $(seq 1 50); do

@@ -80,7 +80,18 @@ point_at() {
   xdotool mousemove $((x + w * $2 / 100)) $((y + h * $3 / 100))
   sleep 0.2
 }
-click_ctl() { point_at "$1" 50 50; xdotool click 1; sleep 0.3; }
+click_ctl() { point_at "$1" 50 50; xdotool click 1; }
+# The number of panel layout traces so far: each tab change lays out anew.
+panel_traces() { grep -c " layout " "$LOG" || true; }
+# Clicks control $1 and waits until the panel is laid out anew and drawn
+# still: a picture taken then shows what the click opened.
+click_ctl_drawn() {
+  local traces
+  traces=$(panel_traces)
+  click_ctl "$1"
+  wait_until '[ "$(panel_traces)" -gt "$traces" ]' 10 || fail "a click on $1 changed no panel"
+  wait_until panel_still 20 || fail "the panel was not drawn still after a click on $1"
+}
 
 # ---- 1. Channel 1 of nb-dvr into the first window -------------------------
 open_nb_dvr_channel_one
@@ -88,7 +99,7 @@ wait_until '[ "$(streams nb-dvr)" -ge 1 ]' 20 || fail "nb-dvr sends no stream"
 mapfile -t P4 < <(panes 4)
 read -r px py pw ph <<< "${P4[0]}"
 xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 1
-sleep 1
+wait_until 'pane_shows "${P4[0]}"' 20 || fail "nb-dvr Channel 1: no picture in window 1"
 shot "$OUT/panel-ptz.png"
 
 # ---- 2. The up button held for a second tilts the camera ----------------
@@ -103,27 +114,29 @@ echo "ok: the up button tilts the camera ($(sim 'ptz nb-dvr 0'))"
 
 # ---- 3. A preset set in the set-up dialog, called from the pad ----------
 click_ctl m_btnConfig
+DLG=$(new_window "$A" '^PTZ set-up' 10) || { shot "$OUT/no-setup.png"; fail "the set-up dialog did not open"; }
 wait_ctl m_btnAddPoint
-sleep 0.5
+wait_until panel_still 20 || fail "the panel was not drawn still beside the set-up dialog"
 shot "$OUT/setup-dialog.png"
+# The keys go to the dialog once it holds the focus.
 click_ctl m_spinPoint
-xdotool key --clearmodifiers ctrl+a
+press_in "$DLG" ctrl+a || fail "the set-up dialog went before its number was typed"
 xdotool type --delay 20 5
 click_ctl m_editName
+press_in "$DLG" ctrl+a || fail "the set-up dialog went before its name was typed"
 xdotool type --delay 20 Gate
 click_ctl m_btnAddPoint
 wait_until 'sim "ptz nb-dvr 0" | grep -q "presets=[^ ]*5"' 10 ||
   { shot "$OUT/preset-failed.png"; fail "the set-up dialog set no preset 5 ($(sim 'ptz nb-dvr 0'))"; }
 shot "$OUT/setup-dialog-set.png"
-xdotool key --clearmodifiers Escape
-sleep 0.3
+answer_window "$DLG" Escape
 # Away from the preset first, then back by the pad's preset call.
 point_at ptzRight 92 50
 xdotool mousedown 1
 sleep 0.5
 xdotool mouseup 1
 click_ctl m_cmbPreset
-xdotool key --clearmodifiers ctrl+a
+press_in "$WM" ctrl+a || fail "the main window went before the preset was typed"
 xdotool type --delay 20 5
 xdotool key --clearmodifiers Return
 click_ctl ptzPresetCall
@@ -149,14 +162,12 @@ echo "ok: after a drop and return the pad moves the camera again"
 point_at section_Tools 50 2
 xdotool click 1
 wait_ctl tab_ColorContral
-sleep 0.5
+wait_until panel_still 20 || fail "the panel was not drawn still with the tools open"
 shot "$OUT/panel-tools-colour.png"
-click_ctl tab_More
-sleep 0.3
+click_ctl_drawn tab_More
 shot "$OUT/panel-tools-more.png"
-click_ctl tab_PlanTask
+click_ctl_drawn tab_PlanTask
 wait_ctl m_BtnExecute
-sleep 0.3
 shot "$OUT/panel-tools-tours.png"
 click_ctl m_BtnExecute
 # The task's one window tours nb-dvr, then hc-dvr.
@@ -166,11 +177,11 @@ wait_until '[ "$(streams nb-dvr)" -ge 1 ] && [ "$(streams hc-dvr)" = 0 ]' 20 ||
 mapfile -t P1 < <(panes 1)
 read -r _ _ tw _ <<< "${P1[0]:-0 0 0 0}"
 [ "$tw" -gt $((pw * 3 / 2)) ] || { shot "$OUT/tour-failed.png"; fail "the tour did not switch to one pane"; }
-sleep 1
+wait_until 'pane_shows "${P1[0]}"' 20 || { shot "$OUT/tour-failed.png"; fail "the tour's nb-dvr: no picture"; }
 shot "$OUT/tour-first.png"
 wait_until '[ "$(streams hc-dvr)" -ge 1 ] && [ "$(streams nb-dvr)" = 0 ]' $((STAY * 3)) ||
   { shot "$OUT/tour-failed.png"; fail "the tour did not go on to hc-dvr"; }
-sleep 1
+wait_until 'pane_shows "${P1[0]}"' 20 || { shot "$OUT/tour-failed.png"; fail "the tour's hc-dvr: no picture"; }
 shot "$OUT/tour-second.png"
 wait_until '[ "$(streams nb-dvr)" -ge 1 ] && [ "$(streams hc-dvr)" = 0 ]' $((STAY * 3)) ||
   { shot "$OUT/tour-failed.png"; fail "the tour did not come back to nb-dvr"; }

@@ -73,47 +73,56 @@ echo "ok: talk from the tree reached nb-dvr ($before G.711 bytes) and stopped"
 # window's "Live view" tab, where the client traces them (xwindows.sh).
 device_menu
 choose 1
-sleep 1.5
+# The summary shows what the device told: its kind.
+wait_widget 'ConfigureSummary/QLabel' 10 DVR > /dev/null ||
+  { shot "$OUT/remote-device-failed.png"; fail "the remote configuration screens show no device summary"; }
 shot "$OUT/remote-device.png"
-layout_trace
 TAB=$(tab_box ConfigureScreens/qt_tabwidget_tabbar 'Channel names')
 [ -n "$TAB" ] || fail "the remote configuration screens show no Channel names tab"
 click_box "$TAB"
-sleep 0.5
 click_widget ConfigureNames/ConfigureReadNames
 CELL=$(wait_traced 10 cell_box ConfigureNames/ConfigureNameTable 0 0) ||
   { shot "$OUT/remote-names-failed.png"; fail "Read showed no channel names"; }
-name_cell() { click_box "$CELL" 1 2; sleep 0.4; }
+# Opens the first name cell's editor, which takes the keys.
+name_cell() {
+  click_box "$CELL" 1 2
+  wait_widget 'ConfigureNameTable/.*LineEdit' 10 > /dev/null || fail "no editor on the first name cell"
+  press_in "$WM" ctrl+a BackSpace || fail "the main window went before the name was typed"
+}
 name_cell
-xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 30 "Gate"
 xdotool key Return
 click_widget ConfigureNames/ConfigureSaveNames
-sleep 1.5
+wait_widget ConfigureNames/ConfigureStatus 10 'Done\.' > /dev/null ||
+  { shot "$OUT/remote-saved-failed.png"; fail "Save did not tell it was done"; }
 shot "$OUT/remote-saved.png"
 name_cell
-xdotool key --clearmodifiers ctrl+a BackSpace Return
+xdotool key --clearmodifiers Return
 click_widget ConfigureNames/ConfigureReadNames  # Read again
-sleep 1.5
+wait_item ConfigureNames/ConfigureNameTable Gate 10 > /dev/null ||
+  { shot "$OUT/remote-names-failed.png"; fail "Read again did not show the saved name"; }
 shot "$OUT/remote-names.png"
 # The tree reads the names from the device: its first channel is now
 # "Gate", a shorter text than "Channel 1" was. (The name filter matches
 # devices, not channels.)
 click_widget tabpage_Monitor
-sleep 1
+wait_until '[ -z "$(layout_trace; widget_box ConfigureScreens)" ]' 10 ||
+  fail "the Live view tab did not close the remote configuration screens"
 filter_tree nb-dvr
+# The pointer off the rows, which are pictured once drawn without its hover.
 xdotool mousemove $((SPX + SPW / 2)) $((SPY + SPH - 10))
-sleep 0.5
+wait_until panel_still 20 || fail "the side panel was not drawn still"
 shot "$T/names-before.png"
 before=$(row_ink_width "$T/names-before.png" $((DEVICE_ROW + 1)))
 device_menu
 choose 4
-sleep 2
 xdotool mousemove $((SPX + SPW / 2)) $((SPY + SPH - 10))
-sleep 0.5
-shot "$OUT/tree-gate.png"
-after=$(row_ink_width "$OUT/tree-gate.png" $((DEVICE_ROW + 1)))
-[ "$after" -gt 10 ] && [ "$after" -lt $((before - 15)) ] ||
+gate_in_tree() {
+  shot "$OUT/tree-gate.png"
+  after=$(row_ink_width "$OUT/tree-gate.png" $((DEVICE_ROW + 1)))
+  [ "$after" -gt 10 ] && [ "$after" -lt $((before - 15)) ]
+}
+wait_until gate_in_tree 20 ||
   fail "the name saved on the remote configuration screens did not reach the tree ($before, $after)"
 echo "ok: a channel name saved on the remote configuration screens reads back into the tree"
 
@@ -163,9 +172,7 @@ save_as_video_group() {
 # type_group_name NAME SHOT: NAME typed over what the dialog DIALOG holds
 # (pictured as SHOT), then Return.
 type_group_name() {
-  xdotool windowfocus --sync "$DIALOG" 2>/dev/null || xdotool windowfocus "$DIALOG"
-  sleep 0.3
-  xdotool key --clearmodifiers ctrl+a
+  press_in "$DIALOG" ctrl+a || fail "the video group dialog went before its name was typed"
   xdotool type --delay 30 "$1"
   shot "$OUT/$2.png"
   xdotool key Return

@@ -192,10 +192,12 @@ for c in 0 1 2 3; do
   y=$(row_y $((3 + c)))
   xdotool mousemove $((SPX + SPW / 2)) "$y"
   sleep 0.2
-  # The channel plays: the first double click closes it, the second opens
-  # it in the active window.
+  # The channel plays: the first double click closes it (the device sends
+  # one stream less), the second opens it in the active window.
+  streams=$(streams_of nb-dvr)
   xdotool click --repeat 2 --delay 80 1
-  sleep 1
+  wait_until '[ "$(streams_of nb-dvr)" -lt "$streams" ]' 10 ||
+    { shot "$OUT/close-$c-failed.png"; fail "a double click on playing nb-dvr channel $((c + 1)) did not close it"; }
   n=$(grep -c "open device $NB channel $c stream [12] into window" "$LOG" || true)
   xdotool click --repeat 2 --delay 80 1
   for _ in $(seq 1 50); do

@@ -76,7 +76,8 @@ login() {  # start a process with "$@", log in; sets P and WM
   press_in "$w" Return || fail "the login dialog went before its Return"
   wait_log "engine started" 20 || fail "engine did not start"
   WM=$(main_window "$P" "$w") || fail "no main window"
-  sleep 1
+  # The main window has laid out the tabs the user may see.
+  wait_log "tabs shown: " 20 || fail "the main window told no tabs shown"
 }
 
 # 1. Administrator: engine, adapters and player loaded, module threads run,
@@ -130,8 +131,8 @@ fullscreen_button "$WM"
 wait_log "full screen off" 5 || fail "full screen not left"
 echo "ok: full screen hides the strip, y < 3 shows it"
 
-# 3. The version dialog from the logo.
-sleep 0.5
+# 3. The version dialog from the logo, once the window has left full screen.
+wait_until '! full_screen' 10 || fail "full-screen geometry kept after full screen off: $WX,$WY ${WW}x$WH"
 click "$WM" 60 20
 WV=$(new_window "$P" '^Zorv3 version information$' 10) || fail "no version dialog"
 sleep 0.5

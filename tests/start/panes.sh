@@ -53,6 +53,13 @@ per_pane() {
   done
   convert "$image" "${args[@]}" null:
 }
+# Succeeds once pane rectangle $1 shows a picture (not flat) in a new grab,
+# kept as $T/pane.png.
+pane_shows() {
+  local rects=("$1")
+  shot "$T/pane.png"
+  [ "$(per_pane "$T/pane.png" '%[fx:standard_deviation > 0.02]' 0)" = 1 ]
+}
 picture_moves() {  # name, then pane rectangles; waits up to 30 s for pictures
   local name=$1 k
   shift

@@ -48,11 +48,11 @@ source "$(dirname "$0")/panes.sh"
 open_playback
 PW=$(named_window "$A" '^Playback$') || fail "no playback window found"
 PANES_ROOT="-id $PW"
-sleep 1
+# Pictured once laid out with the recorders in its search tree.
+read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree"
 shot "$OUT/window.png"
 
 # ---- 2. Tick three channels of the archive recorder and search -------------
-read -r dx dy < <(wait_where "tree row 1 $NA" 10) || fail "the archive recorder is not in the search tree"
 xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
 for c in 0 1 2; do
   read -r bx by < <(wait_where "channel box $NA $c" 10) || fail "channel $((c + 1)) of the archive recorder not shown"
@@ -80,10 +80,12 @@ shot "$OUT/result-list.png"
 read -r plx ply < <(result_link "play link 2") || fail "no Play link on the second row"
 click_at "$plx" "$ply"
 wait_for_line "$LOG" "file playback of 1 file(s) started in window 0" 10 || fail "the Play link started no playback"
-sleep 1
-read -r p0x p0y p0w p0h < <(latest_trace | grep -E "zorv.ui.record: pane 0 at " | tail -n 1 |
-  sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
-[ -n "${p0w:-}" ] || fail "pane 0 not traced"
+pane0() {
+  latest_trace | grep -E "zorv.ui.record: pane 0 at " | tail -n 1 |
+    sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/'
+}
+wait_until '[ -n "$(pane0)" ]' 10 || fail "pane 0 not traced"
+read -r p0x p0y p0w p0h < <(pane0)
 picture_moves by-file "$p0x $p0y $p0w $p0h" || fail "playback by file: no moving picture in pane 0"
 shot "$OUT/by-file.png"
 read -r stx sty < <(where "stop button")
@@ -110,12 +112,16 @@ TL="${lw}x$((lh + 60))+${lx}+$((ly - 60))"
 wait_for_line "$LOG" "thumb of window 0 at" 10 || fail "no position reached the time line"
 t1=$(thumb)
 import -window root -crop "$TL" +repage "$T/thumb1.png"
+# The thumb moves on as the panes play: its position, then its picture.
 sleep 12
-t2=$(thumb)
-import -window root -crop "$TL" +repage "$T/thumb2.png"
-[ "$t1" != "$t2" ] || fail "the thumb stayed at $t1"
-moved=$(compare -metric AE "$T/thumb1.png" "$T/thumb2.png" null: 2>&1 || true)
-[ "${moved%% *}" -gt 0 ] 2>/dev/null || fail "the time line's thumb was not drawn elsewhere ($moved)"
+wait_until '[ "$(thumb)" != "$t1" ]' 20 || fail "the thumb stayed at $t1"
+thumb_drawn() {
+  t2=$(thumb)
+  import -window root -crop "$TL" +repage "$T/thumb2.png"
+  moved=$(compare -metric AE "$T/thumb1.png" "$T/thumb2.png" null: 2>&1 || true)
+  [ "${moved%% *}" -gt 0 ] 2>/dev/null
+}
+wait_until thumb_drawn 10 || fail "the time line's thumb was not drawn elsewhere ($moved)"
 shot "$OUT/playing.png"
 echo "ok: the thumb moves from $t1 to $t2"
 
@@ -123,7 +129,13 @@ echo "ok: the thumb moves from $t1 to $t2"
 read -r px py < <(wait_where "play button" 5) || fail "no play button"
 click_at "$((px + 8))" "$((py + 8))"
 wait_for_line "$LOG" "pause pressed on window" 5 || fail "pause not pressed"
-sleep 2
+# All three panes tell they are paused, then their pictures stand still.
+paused_all() {
+  local l i
+  l=$(next_line)
+  for i in 0 1 2; do [ "$(field_of "$i" 2 "$l")" != 1 ] || return 1; done
+}
+wait_until paused_all 10 || fail "the three panes did not pause: $(pane_line)"
 per_pane_still() {
   local rects=("$@") i
   shot "$T/p1.png"; sleep 2; shot "$T/p2.png"
@@ -132,7 +144,7 @@ per_pane_still() {
   for i in 0 1 2; do [ "${changes[$i]}" -lt 200 ] || return 1; done
 }
 rects=("${P3[@]}")
-per_pane_still "${P3[@]}" || fail "the pictures still move after pause"
+wait_until 'per_pane_still "${P3[@]}"' 20 || fail "the pictures still move after pause"
 cp "$T/p2.png" "$OUT/paused.png"
 click_at "$((px + 8))" "$((py + 8))"
 picture_moves resumed "${P3[0]}" "${P3[1]}" "${P3[2]}" || fail "after resume: no moving picture in $MISSING"
@@ -151,7 +163,7 @@ echo "ok: a double click on the time line seeks: $(grep -o 'seek to [0-9:]*' "$L
 # ---- 8. One channel of each other family ----------------------------------------
 read -r stx sty < <(where "stop button")
 click_at "$((stx + 8))" "$((sty + 8))"
-sleep 1
+wait_until '[ "$(field_of 0 1 "$(next_line)")" = 0 ]' 10 || fail "the Stop left pane 0 playing: $(pane_line)"
 # The archive recorder's channels are unticked, so that each search below
 # asks for one channel.
 tree_top
@@ -181,7 +193,7 @@ for dev in "$HV" "$MB"; do
   click_at "$((stx + 8))" "$((sty + 8))"
   # The last family's Stop leaves the pointer resting on the button (step 9).
   [ "$dev" = "$MB" ] && break
-  sleep 0.5
+  wait_until '[ "$(field_of 0 1 "$(next_line)")" = 0 ]' 10 || fail "the Stop by time left pane 0 playing: $(pane_line)"
   # From the top a step at a time: the tree lists every device's channels.
   tree_top
   read -r bx by < <(wait_where "channel box $dev 0" 25) || fail "channel 1 of device $dev lost"

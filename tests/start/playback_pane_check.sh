@@ -210,9 +210,8 @@ for _ in $(seq 1 50); do [ "$(active_pane)" = 5 ] && break; sleep 0.1; done
 GRID="$px $py $((3 * (pw + 1) - 1)) $((3 * (ph + 1) - 1))"
 picture_moves one-pane "$GRID" || fail "the grid shows no moving picture"
 first=$(pane_line)
-sleep 2
-line=$(next_line)
-[ $(($(field_of 5 4 "$line") - $(field_of 5 4 "$first"))) -ge 10 ] || fail "pane 6 draws no pictures: $first / $line"
+pictures_drawn 5 "$first" || fail "pane 6 draws no pictures: $first / $LINE"
+line=$LINE
 [ "$(field_of 0 4 "$line")" = 0 ] || fail "pane 1 was drawn into: $line"
 # The thumb follows pane 6's play time, from about noon.
 wait_for_line "$LOG" "thumb of window 5 at" 10 || fail "the thumb does not follow pane 6"
@@ -255,10 +254,12 @@ press stop
 wait_pane 0 0 0 "the stop of the two channels"
 wait_pane 1 0 0 "the stop of the two channels"
 # Four panes a page: two rows of two cells.
-sleep 1
 NINE_W=$pw
-read -r px py pw ph < <(where_rect "pane 0")
-[ $((2 * pw)) -le $((3 * (NINE_W + 1))) ] || fail "pane 1 is $pw wide: not four panes a page"
+four_a_page() {
+  read -r px py pw ph < <(where_rect "pane 0") || return 1
+  [ $((2 * pw)) -le $((3 * (NINE_W + 1))) ]
+}
+wait_until four_a_page 10 || fail "pane 1 is $pw wide: not four panes a page"
 COLS=2
 echo "ok: two channels in step lay out four panes; the stop ends both"
 
@@ -280,9 +281,7 @@ wait_pane 0 2 1 "channel 2 in pane 1"
 line=$(next_line)
 [ "$(field_of 3 1 "$line")/$(field_of 3 2 "$line")" = 2/1 ] || fail "pane 4's playback did not go on: $line"
 first=$line
-sleep 2
-line=$(next_line)
-[ $(($(field_of 3 4 "$line") - $(field_of 3 4 "$first"))) -ge 10 ] || fail "pane 4 plays out of sight (no pictures drawn): $first / $line"
+pictures_drawn 3 "$first" || fail "pane 4 plays out of sight (no pictures drawn): $first / $LINE"
 picture_moves four-panes "$(rect 0)" "$(rect 3)" || fail "the four panes show no moving picture in $MISSING"
 echo "ok: pane 1 plays channel 2 by time beside pane 4's file, both in sight"
 activate 3
@@ -308,12 +307,14 @@ grep -q "prompt: This channel is already playing in window 4" "$LOG" || fail "th
 line=$(next_line)
 [ "$(field_of 0 1 "$line")" = 0 ] || fail "pane 1 is not free after the refusal: $line"
 [ "$(field_of 3 1 "$line")/$(field_of 3 2 "$line")" = 2/1 ] || fail "pane 4's playback did not go on: $line"
-sleep 1
-shot "$OUT/refused.png"
 # The day line still shows channel 2's day, to pick another time from.
 read -r lbx lby lbw lbh < <(where_rect "day bar")
-colour=$(convert "$OUT/refused.png" -format "%[pixel:p{$((lbx + lbw * 55800 / 86400)),$((lby + lbh / 2))}]" info:)
-case "$colour" in *"128,128,128"*|*gray*|*grey*) fail "after the refusal the day line is grey at 15:30 ($colour)" ;; esac
+day_coloured() {
+  shot "$OUT/refused.png"
+  colour=$(convert "$OUT/refused.png" -format "%[pixel:p{$((lbx + lbw * 55800 / 86400)),$((lby + lbh / 2))}]" info:)
+  case "$colour" in *"128,128,128"*|*gray*|*grey*) return 1 ;; esac
+}
+wait_until day_coloured 10 || fail "after the refusal the day line is grey at 15:30 ($colour)"
 activate 3
 press stop
 wait_pane 3 0 0 "the last stop"
@@ -397,10 +398,7 @@ start_in_step "the start in step over pane 3's file"
 wait_until '[ "$(control "playbacks mb-zud")" = "OK 1" ]' 10 ||
   fail "the hybrid DVR streams $(control "playbacks mb-zud") playbacks"
 first=$(next_line)
-sleep 2
-line=$(next_line)
-[ $(($(field_of 0 4 "$line") - $(field_of 0 4 "$first"))) -ge 10 ] ||
-  fail "pane 1 draws no pictures of the hybrid DVR: $first / $line"
+pictures_drawn 0 "$first" || fail "pane 1 draws no pictures of the hybrid DVR: $first / $LINE"
 picture_moves step-over-file "$(rect 0)" "$(rect 1)" "$(rect 2)" ||
   fail "no moving picture in $MISSING of panes 1 to 3"
 echo "ok: the start in step over pane 3's file plays the hybrid DVR's channel in pane 1, unrefused"

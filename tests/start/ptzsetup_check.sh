@@ -80,9 +80,12 @@ expect_points() {
   echo "ok: $3: camera and list hold $want"
 }
 # Types $2 into input $1 of the dialog, replacing what it held.
+# The keys go to the dialog's window once it holds the focus.
 fill() {
+  local w
+  w=$(named_window "$A" '^PTZ set-up' 5) || fail "no set-up dialog window to type $2 into"
   click_widget "$DIALOG/.*$1"
-  xdotool key --clearmodifiers ctrl+a BackSpace
+  press_in "$w" ctrl+a BackSpace || fail "the set-up dialog went before $2 was typed"
   xdotool type --delay 20 "$2"
 }
 # The set-up dialog's size "W H" and its list's height, from a new trace.

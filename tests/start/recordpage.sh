@@ -37,13 +37,25 @@ wait_where() {
     sleep 0.2
   done
 }
-# Scrolls the search tree back to its first row.
+# Succeeds when the last trace shows the search tree's first row in view
+# first: the tree stands at its top.
+tree_at_top() {
+  local first top
+  first=$(latest_trace | grep -m 1 -E "zorv.ui.record: (tree row|channel box) " |
+    sed -E 's/.*: tree row 0 ([0-9]+) at .*/g\1/; s/.*: tree row 1 ([0-9]+) at .*/d\1/' || true)
+  top=$(search_tree_rows | awk '{print $1}' | sed -E 's/^([gd][0-9]+).*/\1/' || true)
+  [ -n "$top" ] && [ "$first" = "$top" ]
+}
+# Scrolls the search tree back to its first row, and waits for the trace
+# of the rows in view then (a tree longer than the scroll stays below its
+# top: wait_where scrolls on).
 tree_top() {
   local tx ty
+  tree_at_top && return 0
   read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*") || return 0
   xdotool mousemove "$tx" "$ty"; sleep 0.2
   xdotool click --repeat 15 --delay 30 4
-  sleep 0.3
+  wait_until tree_at_top 10 || echo "note: the search tree did not come back to its top row"
 }
 # Opens device $1's row in the search tree (from the top, a double click)
 # and ticks its channel 1 where the trace puts the box.
@@ -54,6 +66,9 @@ tick_first_channel() {
   xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
   read -r bx by < <(wait_where "channel box $1 0" 10) || fail "channel 1 of device $1 not shown"
   click_at "$bx" "$by"
+  # The trace that showed the box may still be written: the caller reads
+  # the search button from it next.
+  wait_until '[ -n "$(where "search button")" ]' 5 || fail "no search button traced after the tick"
 }
 # Clicks the Playback tab, up to three times, until the playback window
 # shows.
@@ -78,6 +93,17 @@ next_line() {
   n=$(count_lines "pane states (sync")
   for _ in $(seq 1 60); do [ "$(count_lines "pane states (sync")" -gt "$n" ] && break; sleep 0.1; done
   pane_line
+}
+# pictures_drawn PANE FIRST [SECONDS]: waits up to SECONDS (20) for pane
+# PANE to have drawn ten pictures more than trace line FIRST tells; LINE
+# gets the last trace line read.
+pictures_drawn() {
+  local end=$((SECONDS + ${3:-20}))
+  while :; do
+    LINE=$(next_line)
+    [ $(($(field_of "$1" 4 "$LINE") - $(field_of "$1" 4 "$2"))) -ge 10 ] && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+  done
 }
 # held_pictures PANE SECONDS: waits up to SECONDS for pane PANE to show no
 # more pictures (its count stands for three beats, longer than a picture
