@@ -102,18 +102,19 @@ row_ink_width() {
     -colorspace gray -threshold 50% -negate -trim -format '%w' info: 2>/dev/null || echo 0
 }
 # Types $1 into the tree's name filter and waits until the tree is drawn
-# the same twice in a row. Only the rows count: the filter's blinking cursor
-# above them changes its band every half second, which under load can be
-# the time between two grabs.
+# the same twice in a row. Only the rows from the root group down count: the
+# filter above them, with its blinking cursor, read differently between two
+# grabs on a busy machine.
 filter_tree() {
   xdotool mousemove $((SPX + SPW / 3)) $((SPY + FILTER_Y)) click 1
   press_in "$WM" ctrl+a BackSpace || fail "the main window went before the filter was typed"
   [ -z "$1" ] || xdotool type --delay 20 "$1"
   local last= before= now
+  view_top
   for _ in $(seq 1 50); do
     sleep 0.2
     shot "$T/filter.png"
-    now=$(tree_bands "$T/filter.png" | tr '\n' ' ')
+    now=$(tree_bands "$T/filter.png" | awk -F- -v top="$VIEW_TOP" '$1 >= top' | tr '\n' ' ')
     [ "$now" = "$last" ] && return 0
     before=$last last=$now
   done
@@ -125,6 +126,19 @@ row_y() { echo $((SPY + ROW0 + $1 * PITCH)); }
 # Video panes and whether they play.
 source "$(dirname "${BASH_SOURCE[0]}")/panes.sh"
 
+# VIEW_TOP: the top of the tree's first row (the root group) relative to the
+# panel, from the client's traced layout (0 when it is not traced): a band
+# above it is the name filter's. (ROW0 may stand on the filter's band: the
+# checks' row numbers count from it.)
+view_top() {
+  VIEW_TOP=0
+  [ -n "${LOG:-}" ] && [ -f "$LOG" ] || return 0
+  layout_trace
+  local x y w h
+  read -r x y w h < <(item_box m_devTreeView Root) || return 0
+  [ $((y - SPY)) -gt 0 ] && VIEW_TOP=$((y - SPY))
+  return 0
+}
 # Tree rows: ROW0 the centre of the first row (the root group, under the
 # name filter), PITCH the row height; both from the unfiltered tree. The
 # tree may still be filling or painting right after the login.
