@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "cdatamanager.h"
+#include "xmlload.h"
 #include "xmlsave.h"
 
 Q_LOGGING_CATEGORY(lcEmap, "zorv.ui.emap", QtWarningMsg)
@@ -88,7 +89,8 @@ EmapLoad LoadEmapDocument(TiXmlDocument *document) {
     return EmapLoad::Missing;
   }
   document->Clear();
-  if (!document->LoadFile(QFile::encodeName(path).constData()) || !document->RootElement()) {
+  if (!LoadXmlDocument(*document, QFile::encodeName(path).constData()) ||
+      !document->RootElement()) {
     qCWarning(lcEmap).noquote() << "map file unreadable:" << path;
     ResetEmapDocument(document);
     return EmapLoad::Broken;

@@ -10,6 +10,7 @@
 #include "cgridpanel.h"
 #include "cgridpanelitem.h"
 #include "formresizer.h"
+#include "xmlload.h"
 #include "xmlsave.h"
 
 Q_LOGGING_CATEGORY(lcTvWall, "zorv.ui.tvwall", QtWarningMsg)
@@ -58,9 +59,9 @@ void CTVWall::forgetMonitor(CGridPanelItem *item) {
 QString CTVWall::loadFromXML(const QString &path) {
   if (path.isNull()) return QString();
   TiXmlDocument document;
-  if (!document.LoadFile(QFile::encodeName(path).constData())) {
-    // A file that is there but cannot be read is kept for a person to look
-    // at; the next save starts a new one.
+  if (!LoadXmlDocument(document, QFile::encodeName(path).constData())) {
+    // A file that is there but cannot be read (a folder in its place among
+    // them) is kept for a person to look at; the next save starts a new one.
     QString aside;
     if (QFileInfo::exists(path) && MoveAsideBadStore(path, &aside))
       qCWarning(lcTvWall) << "TV-wall layout unreadable, kept aside as" << aside;

@@ -4,6 +4,7 @@
 #include <tinyxml.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -159,6 +160,40 @@ class TestHostileStores : public QObject {
       QCOMPARE(fileText(dir.filePath(brokenCopies(dir).first())), text);
     }
     // Whatever was saved is a document the store reads.
+    QCOMPARE(loadAndSave(store, path, &saveRc), 0);
+    QCOMPARE(saveRc, 0);
+  }
+
+  // A folder in a store's place is read as no document (the library's own
+  // loader took its size for a length to read), kept aside as the folder it
+  // is, with what it holds, and the save writes the store in its place.
+  void folderInPlaceIsKeptAsideAsAFolder_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("holdsAFile");
+    for (int k = 0; k < static_cast<int>(coretest::storeKinds().size()); ++k) {
+      QTest::addRow("%s empty folder", coretest::storeKinds()[k].file) << k << false;
+      QTest::addRow("%s folder holding a file", coretest::storeKinds()[k].file) << k << true;
+    }
+  }
+  void folderInPlaceIsKeptAsideAsAFolder() {
+    QFETCH(int, kind);
+    QFETCH(bool, holdsAFile);
+    const coretest::StoreKind &store = coretest::storeKinds()[kind];
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(store.file));
+    const QByteArray good = fileText(coreFixture(QLatin1String(store.fixture)));
+    QVERIFY(QDir().mkpath(path));
+    if (holdsAFile) QVERIFY(coretest::writeAll(path + QStringLiteral("/left.xml"), good));
+
+    TiXmlDocument document;
+    QVERIFY(!LoadXmlDocument(document, QFile::encodeName(path).constData()));
+    int saveRc = -1;
+    QVERIFY(loadAndSave(store, path, &saveRc) != 0);
+    QCOMPARE(saveRc, 0);
+    const QString kept = path + QStringLiteral(".bad");
+    QVERIFY(QFileInfo(kept).isDir());
+    if (holdsAFile) QCOMPARE(fileText(kept + QStringLiteral("/left.xml")), good);
+    QVERIFY(QFileInfo(path).isFile());
     QCOMPARE(loadAndSave(store, path, &saveRc), 0);
     QCOMPARE(saveRc, 0);
   }

@@ -1,9 +1,11 @@
 // The e-map pages offscreen against a fixture catalogue (devices 5 and 7)
 // and pictures drawn at test time in a throw-away user folder.
 #include <tinyxml.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
@@ -30,6 +32,11 @@ namespace {
 
 constexpr int kMapA = 10001;
 constexpr int kMapB = 10002;
+// A map file of one picture, a.png, opened as a map.
+constexpr char kOneMap[] =
+    "<EMAPDATA><GlobalID id=\"10001\" /><IMGINFO><IMG id=\"10001\" name=\"a\" "
+    "image=\"a.png\" desc=\"\" parentid=\"0\" /></IMGINFO><MAPINFO><SCENE id=\"10001\" />"
+    "</MAPINFO></EMAPDATA>";
 
 class World {
  public:
@@ -59,9 +66,10 @@ class World {
     image.save(path);
     return path;
   }
-  void writeMapFile(const QByteArray &text) {
-    QDir().mkpath(EmapFolder());
-    QFile file(EmapFilePath());
+  void writeMapFile(const QByteArray &text) { writeFile(EmapFilePath(), text); }
+  void writeFile(const QString &path, const QByteArray &text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(text);
   }
@@ -445,18 +453,105 @@ class TestEmap : public QObject {
     QVERIFY(!page.addPicture(image, QStringLiteral("y"), QString()));
   }
 
+  // A map file that cannot be read (cut, garbage, empty, a folder in its
+  // place, unreadable): the map window opens on no map, the editor tells it
+  // once and starts from an empty file, and its save keeps the file aside as
+  // it was (a folder as a folder) before it writes a new one.
+  void unreadableFileIsKeptAsideAndTheOperatorWarned_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("cut") << "file" << QByteArray("<EMAPDATA><IMGINFO>broken");
+    QTest::newRow("garbage") << "file" << QByteArray("\x01\x02 not a map \xff");
+    QTest::newRow("empty") << "file" << QByteArray();
+    QTest::newRow("folder") << "folder" << QByteArray();
+    QTest::newRow("folder holding a file") << "folder" << QByteArray(kOneMap);
+    QTest::newRow("unreadable") << "unreadable" << QByteArray(kOneMap);
+  }
   void unreadableFileIsKeptAsideAndTheOperatorWarned() {
+    QFETCH(QString, shape);
+    QFETCH(QByteArray, content);
+    if (shape == QLatin1String("unreadable") && geteuid() == 0)
+      QSKIP("running as root: a file without read permission is still read");
     World world;
-    world.writeMapFile("<EMAPDATA><IMGINFO>broken");
+    QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkGreen)),
+             QStringLiteral("a.png"));
+    const QString path = EmapFilePath();
+    const QString inside = QStringLiteral("/left.info");
+    if (shape == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(path));
+      if (!content.isEmpty()) world.writeFile(path + inside, content);
+    } else {
+      world.writeMapFile(content);
+      if (shape == QLatin1String("unreadable")) QVERIFY(QFile::setPermissions(path, {}));
+    }
+    {
+      CEMapDlg window;
+      QVERIFY(!window.mapView()->sceneOf(kMapA));
+    }
+    QVERIFY(m_tips.shown.isEmpty());
     CEMapEditPage page;
     QCOMPARE(m_tips.shown.size(), 1);
+    QCOMPARE(page.pictureList()->count(), 0);
     page.on_saveBtn_clicked();
-    QCOMPARE(ReadFile(EmapFilePath() + QStringLiteral(".bad")),
-             QByteArray("<EMAPDATA><IMGINFO>broken"));
+    const QString kept = path + QStringLiteral(".bad");
+    if (shape == QLatin1String("folder")) {
+      QVERIFY(QFileInfo(kept).isDir());
+      if (!content.isEmpty()) QCOMPARE(ReadFile(kept + inside), content);
+    } else {
+      QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+      QCOMPARE(ReadFile(kept), content);
+    }
     TiXmlDocument saved;
-    QVERIFY(saved.LoadFile(QFile::encodeName(EmapFilePath()).constData()));
+    QVERIFY(saved.LoadFile(QFile::encodeName(path).constData()));
     QCOMPARE(IntAttribute(saved.RootElement()->FirstChildElement("GlobalID"), "id"),
              kFirstGlobalId);
+    m_tips.shown.clear();
+    CEMapEditPage again;
+    QVERIFY(m_tips.shown.isEmpty());
+  }
+
+  // A map's picture that cannot be read, a folder in its place among them,
+  // is left out as a missing one is: the editor lists no entry for it and
+  // the map window opens no map of it; a picture of that name added again
+  // is copied beside it under a name of its own.
+  void unreadablePictureIsLeftOut_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("copiedAs");
+    QTest::newRow("readable") << "readable" << "a_1.png";
+    QTest::newRow("garbage") << "garbage" << "a_1.png";
+    QTest::newRow("empty") << "empty" << "a_1.png";
+    QTest::newRow("folder") << "folder" << "a_1.png";
+    QTest::newRow("unreadable") << "unreadable" << "a_1.png";
+    QTest::newRow("missing") << "missing" << "a.png";
+  }
+  void unreadablePictureIsLeftOut() {
+    QFETCH(QString, shape);
+    QFETCH(QString, copiedAs);
+    if (shape == QLatin1String("unreadable") && geteuid() == 0)
+      QSKIP("running as root: a file without read permission is still read");
+    World world;
+    world.writeMapFile(kOneMap);
+    const QString picture = EmapFolder() + QStringLiteral("a.png");
+    if (shape == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(picture));
+    } else if (shape == QLatin1String("readable") || shape == QLatin1String("unreadable")) {
+      QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkGreen)),
+               QStringLiteral("a.png"));
+      if (shape == QLatin1String("unreadable")) QVERIFY(QFile::setPermissions(picture, {}));
+    } else if (shape != QLatin1String("missing")) {
+      world.writeFile(picture, shape == QLatin1String("garbage") ? QByteArray("\x01\x02 no picture")
+                                                                 : QByteArray());
+    }
+    const bool readable = shape == QLatin1String("readable");
+    {
+      CEMapDlg window;
+      QCOMPARE(window.mapView()->sceneOf(kMapA) != nullptr, readable);
+    }
+    CEMapEditPage page;
+    QVERIFY(m_tips.shown.isEmpty());
+    QCOMPARE(page.pictureList()->count(), readable ? 1 : 0);
+    QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkBlue)), copiedAs);
+    QCOMPARE(QImage(EmapFolder() + copiedAs).pixelColor(0, 0), QColor(Qt::darkBlue));
   }
 
   void differentPictureWithATakenNameGetsItsOwnName() {

@@ -1,6 +1,8 @@
 // A store the load after login cannot read is kept aside at once, told once
 // in the notice after the login by the name it now has, and logged; the
 // start after it finds a readable file and tells nothing.
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "calarmlinkconfig.h"
@@ -67,35 +69,54 @@ class TstKeptAside : public QObject {
     CDataManager::destroyInstance();
   }
 
-  void storeCutShortIsToldOnce_data() {
+  // Each store, cut short, garbage, a folder in its place (kept aside as a
+  // folder) or unreadable.
+  void damagedStoreIsToldOnce_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("good");
-    QTest::newRow("device list") << "data.xml"
-                                 << "core/datastore/admin_data.xml";
-    QTest::newRow("user list") << "userlist.xml"
-                               << "core/users/userlist_good.xml";
-    QTest::newRow("storage plan") << "backup.xml"
-                                  << "core/backup/good_backup.xml";
-    QTest::newRow("storage periods") << "backupPeriod.xml"
-                                     << "core/backup/good_backupPeriod.xml";
-    QTest::newRow("monitor scheme") << "MonitorScheme.xml"
-                                    << "core/monitorscheme/good.xml";
-    QTest::newRow("alarm linkage") << "alarmlink.xml"
-                                   << "engine/alarmlink/roundtrip.xml";
+    QTest::addColumn<QString>("damage");
+    const QList<QPair<const char *, const char *>> stores = {
+        {"data.xml", "core/datastore/admin_data.xml"},
+        {"userlist.xml", "core/users/userlist_good.xml"},
+        {"backup.xml", "core/backup/good_backup.xml"},
+        {"backupPeriod.xml", "core/backup/good_backupPeriod.xml"},
+        {"MonitorScheme.xml", "core/monitorscheme/good.xml"},
+        {"alarmlink.xml", "engine/alarmlink/roundtrip.xml"}};
+    for (const auto &store : stores) {
+      for (const char *damage : {"cut", "garbage", "folder", "unreadable"})
+        QTest::addRow("%s %s", store.first, damage)
+            << QString(store.first) << QString(store.second) << QString(damage);
+    }
   }
-  void storeCutShortIsToldOnce() {
+  void damagedStoreIsToldOnce() {
     QFETCH(QString, file);
     QFETCH(QString, good);
+    QFETCH(QString, damage);
+    if (damage == QLatin1String("unreadable") && geteuid() == 0)
+      QSKIP("running as root: a file without read permission is still read");
     Install install;
     const QByteArray whole = fileText(fixture(good));
     QVERIFY(!whole.isEmpty());
-    const QByteArray cut = whole.left(whole.size() / 2);
-    writeFile(install.store(file), cut);
-    const QString aside = install.store(file) + ".bad";
+    const QByteArray bytes = damage == QLatin1String("garbage")
+                                 ? QByteArray("\x01\x7f<\xff\xfe garbage >>\x02").repeated(40)
+                                 : damage == QLatin1String("cut") ? whole.left(whole.size() / 2)
+                                                                  : whole;
+    const QString path = install.store(file);
+    const QString inside = QStringLiteral("/left.xml");
+    if (damage == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(path));
+      writeFile(path + inside, bytes);
+    } else {
+      writeFile(path, bytes);
+      if (damage == QLatin1String("unreadable")) QVERIFY(QFile::setPermissions(path, {}));
+    }
+    const QString aside = path + ".bad";
+    const QString kept = damage == QLatin1String("folder") ? aside + inside : aside;
 
     const QString notice = install.start();
     QCOMPARE(linesNaming(notice.split('\n'), aside), 1);
-    QCOMPARE(fileText(aside), cut);
+    QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(fileText(kept), bytes);
     QCOMPARE(linesNaming(g_warnings, aside), 1);
     QVERIFY2(g_warnings.filter(aside).first().startsWith("zorv.core: "),
              qPrintable(g_warnings.join('\n')));
@@ -105,8 +126,9 @@ class TstKeptAside : public QObject {
     // The next start reads what was written in its place and tells nothing.
     g_warnings.clear();
     QCOMPARE(install.start(), QString());
-    QCOMPARE(fileText(aside), cut);
-    QVERIFY(!QFile::exists(install.store(file) + ".1.bad"));
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(fileText(kept), bytes);
+    QVERIFY(!QFile::exists(path + ".1.bad"));
     QCOMPARE(g_warnings.filter(".bad"), QStringList());
   }
 

@@ -1,7 +1,11 @@
 // The TV-wall page's tour editor offscreen, with the engine's side played
 // by the test: a read copies a record into the block the request names and
 // the reply goes through the configuration handle, as the engine does.
+#include <unistd.h>
+
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -11,6 +15,7 @@
 #include "cgridpanel.h"
 #include "cgridpanelitem.h"
 #include "cmytreeforchtour.h"
+#include "coretestsupport.h"
 #include "cpicturebutton.h"
 #include "ctokenregistry.h"
 #include "ctvwallpage.h"
@@ -257,33 +262,45 @@ void TestTvWallPage::screenCountOfADecoderNotLoggedInGoesBack() {
 }
 
 QTEST_MAIN(TestTvWallPage)
-// A layout the page cannot read is kept aside byte for byte and told once
-// at opening, naming the kept file; a missing one is no fault.
+// A layout the page cannot read (cut, garbage, empty, a folder in its
+// place, unreadable) is kept aside as it was and told once at opening,
+// naming the kept copy; the wall starts empty, the next opening tells
+// nothing and a save writes a layout in its place. A missing one is no fault.
 void TestTvWallPage::unreadableLayoutIsToldAndKept_data() {
-  QTest::addColumn<bool>("present");
+  QTest::addColumn<QString>("shape");
   QTest::addColumn<QByteArray>("content");
-  QTest::newRow("cut") << true
+  QTest::newRow("cut") << "file"
                        << QByteArray(
                               "<?xml version=\"1.0\" ?>\n<TVWALL WIDTH=\"900\" "
                               "HEIGHT=\"500\">\n <MONITOR LEFT=\"0\" TO");
-  QTest::newRow("garbage") << true << QByteArray("\x01\x02 not a layout \xff");
-  QTest::newRow("empty") << true << QByteArray();
-  QTest::newRow("missing") << false << QByteArray();
+  QTest::newRow("garbage") << "file" << QByteArray("\x01\x02 not a layout \xff");
+  QTest::newRow("empty") << "file" << QByteArray();
+  QTest::newRow("folder") << "folder" << QByteArray();
+  QTest::newRow("folder holding a file") << "folder" << QByteArray("<TVWALL WIDTH=\"900\" />");
+  QTest::newRow("unreadable") << "unreadable" << QByteArray("<TVWALL WIDTH=\"900\" HEIGHT=\"500\" />");
+  QTest::newRow("missing") << "missing" << QByteArray();
 }
 
 void TestTvWallPage::unreadableLayoutIsToldAndKept() {
-  QFETCH(bool, present);
+  QFETCH(QString, shape);
   QFETCH(QByteArray, content);
+  if (shape == QLatin1String("unreadable") && geteuid() == 0)
+    QSKIP("running as root: a file without read permission is still read");
   m_page.reset();
   m_tips = TipsDlg::TestSeam();
   const QString path = m_fixture.dm->userFolder() + QStringLiteral("/TVWall.xml");
-  if (present) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+  const QString inside = QStringLiteral("/left.xml");
+  QFile::remove(path);  // the layout the row before saved
+  if (shape == QLatin1String("folder")) {
+    QVERIFY(QDir().mkpath(path));
+    if (!content.isEmpty()) QVERIFY(coretest::writeAll(path + inside, content));
+  } else if (shape != QLatin1String("missing")) {
+    QVERIFY(coretest::writeAll(path, content));
+    if (shape == QLatin1String("unreadable")) QVERIFY(QFile::setPermissions(path, {}));
   }
   m_page = std::make_unique<CTVWallPage>(nullptr, &m_handle);
-  if (!present) {
+  QVERIFY(m_page->wall()->canvas()->items().isEmpty());
+  if (shape == QLatin1String("missing")) {
     QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
     return;
   }
@@ -292,10 +309,21 @@ void TestTvWallPage::unreadableLayoutIsToldAndKept() {
   const QString kept = m_tips.shown[0].second.section(QLatin1Char('\n'), -1);
   QVERIFY2(kept.startsWith(path + QLatin1Char('.')) && kept.endsWith(QStringLiteral(".bad")),
            qPrintable(m_tips.shown[0].second));
-  QFile aside(kept);
-  QVERIFY(aside.open(QIODevice::ReadOnly));
-  QCOMPARE(aside.readAll(), content);
-  QVERIFY(!QFile::exists(path));
+  QVERIFY(!QFileInfo::exists(path));
+  if (shape == QLatin1String("folder")) {
+    QVERIFY(QFileInfo(kept).isDir());
+    if (!content.isEmpty()) QCOMPARE(coretest::readAll(kept + inside), content);
+  } else {
+    QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(coretest::readAll(kept), content);
+  }
+  m_page.reset();
+  m_tips = TipsDlg::TestSeam();
+  m_page = std::make_unique<CTVWallPage>(nullptr, &m_handle);
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  m_page->on_m_saveBtn_clicked();
+  QVERIFY(QFileInfo(path).isFile());
+  QVERIFY(m_tips.shown.isEmpty());
 }
 
 #include "tst_tvwallpage.moc"
