@@ -12,7 +12,9 @@
 # saved maps with none shown, the last-listed picture (a map not shown) is
 # removed, the opened overview shows no picture of it, and the view zooms
 # by wheel and buttons and is resized, before and after the remaining map
-# is opened; the save keeps that map whole.
+# is opened; the save keeps that map whole. Started again with a folder in
+# the map file's place, the client lives, the editor tells it and opens
+# with no picture, and its save keeps the folder aside as it is.
 # Usage: emap_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -81,7 +83,8 @@ PY
 }
 
 # Opens the editor as the business page's e-map entry; SHOT ($1) is where
-# its first picture goes.
+# its first picture goes. With TOLD ($2), the prompt the editor raises as it
+# opens must tell that (pictured as OUT/$3.png) before the editor shows.
 open_editor() {
   local before
   before=$(lines "page shown: CBusManagePage")
@@ -93,6 +96,7 @@ open_editor() {
   wait_for_line "$LOG" "^debug zorv.ui.plans: entry emap " 5 || { shot "$OUT/emap-business.png"; fail "the business page shows no e-map entry"; }
   read -r EX EY EW EH < <(business_entry emap)
   click_at $((EX + EW / 2)) $((EY + EH / 2))
+  [ -z "${2:-}" ] || prompt_told "$2" "$3"
   wait_for_line "$LOG" "business entry shown: CEMapEditPage" 5 ||
     { shot "$OUT/emap-business.png"; fail "the business page's e-map entry shows no editor"; }
   wait_for_line "$LOG" "^debug zorv.ui.emap: place newMapSource " 5 || fail "the editor traced no place"
@@ -277,3 +281,27 @@ assert points == [(sys.argv[2], c) for c in '012'], points
 PY
 alive "saving"
 echo "ok: a map not shown removed from the reopened editor; zoom and resize went on without fault"
+
+# ---- 6. A folder in the map file's place ----------------------------------
+# The map window reads the file at the login, the editor when it opens: the
+# client lives on, the editor tells that the file cannot be read and lists
+# no picture, and its save keeps the folder aside as it is (with the file
+# it holds) and writes a new map file in its place.
+kill -9 "$A"
+wait_exit "$A" 10
+cp "$MAPFILE" "$T/map-saved.info"
+mkdir "$T/map-folder"
+mv "$MAPFILE" "$T/map-folder/saved.info"
+mv "$T/map-folder" "$MAPFILE"
+start_client_and_login
+open_editor "$OUT/emap-editor-after-folder.png" "The map file cannot be read[.] .*" emap-folder-told
+alive "opening the editor on a folder in the map file's place"
+! grep -q "^debug zorv.ui.emap: place picture/" "$LOG" ||
+  fail "the editor lists pictures of a map file it could not read: $(grep 'place picture/' "$LOG")"
+save_maps
+wait_until '[ -f "$MAPFILE" ]' 10 || fail "no map file was written in the folder's place: $(ls -la "$MAPFILE"* 2>&1)"
+[ -d "$MAPFILE.bad" ] && cmp -s "$T/map-saved.info" "$MAPFILE.bad/saved.info" ||
+  fail "the folder was not kept aside as it was: $(ls -la "$MAPFILE"* 2>&1)"
+alive "saving after the folder"
+! grep -q "terminate called" "$LOG" || fail "the client aborted: $(grep -A2 'terminate called' "$LOG")"
+echo "ok: a folder in the map file's place told by the editor, kept aside at the save; the client lives"

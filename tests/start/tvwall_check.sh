@@ -6,7 +6,9 @@
 # chosen, a camera channel dragged into its tour, the tour enabled and
 # applied; the simulated decoder's output shows that camera (its control
 # port says so); the editor of that channel refuses a port outside 1 to
-# 65535 in words.
+# 65535 in words. Started again with a folder in the layout's place: told
+# at opening and kept aside as that folder; the client lives on with an
+# empty wall, which saves.
 # Usage: tvwall_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -56,24 +58,32 @@ drag() {
   sleep 0.6
 }
 
+# open_tvwall KEPT SHOT: the business tab, then its TV-wall entry, whose
+# layout cannot be read: the prompt names KEPT (pictured as OUT/SHOT.png)
+# and the page opens with the decoder tree and the canvas (CX CY).
+open_tvwall() {
+  local before
+  # The tab and the entry where the client traces them (xwindows.sh).
+  before=$(lines "page shown: CBusManagePage")
+  for _ in 1 2 3; do
+    click_widget tabpage_BusinessManage
+    wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
+  done
+  [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the business tab did not open"
+  for _ in 1 2 3; do
+    wait_for_line "$LOG" "^debug zorv.ui.plans: entry tvwall " 5 && click_box "$(business_entry tvwall)"
+    wait_for_line "$LOG" "TV-wall layout unreadable, kept aside" 3 && break
+  done
+  prompt_told "The TV wall layout could not be read[.].* ${1//./[.]}" "$2"
+  wait_for_line "$LOG" "business entry shown: CTVWallPage" 10 || { shot "$OUT/business.png"; fail "the business page's TV-wall entry did not open"; }
+  wait_for_line "$LOG" "zorv.ui.tvwall: row nb-decoder " 10 || fail "the decoder tree shows no nb-decoder"
+  read -r CX CY _ < <(place "place canvas")
+  [ -n "${CX:-}" ] || fail "the canvas traced no place"
+}
+
 # ---- 1. The business tab shows the TV wall ------------------------------
-# The tab and the entry where the client traces them (xwindows.sh).
-before=$(lines "page shown: CBusManagePage")
-for _ in 1 2 3; do
-  click_widget tabpage_BusinessManage
-  wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
-done
-[ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the business tab did not open"
-for _ in 1 2 3; do
-  wait_for_line "$LOG" "^debug zorv.ui.plans: entry tvwall " 5 && click_box "$(business_entry tvwall)"
-  wait_for_line "$LOG" "TV-wall layout unreadable, kept aside" 3 && break
-done
-prompt_told "The TV wall layout could not be read[.].* ${LAYOUT//./[.]}[.]bad" tvwall-cut-layout-told
+open_tvwall "$LAYOUT.bad" tvwall-cut-layout-told
 cmp -s "$T/layout-cut.xml" "$LAYOUT.bad" || fail "the cut layout was not kept aside as it was"
-wait_for_line "$LOG" "business entry shown: CTVWallPage" 10 || { shot "$OUT/business.png"; fail "the business page's TV-wall entry did not open"; }
-wait_for_line "$LOG" "zorv.ui.tvwall: row nb-decoder " 10 || fail "the decoder tree shows no nb-decoder"
-read -r CX CY _ < <(place "place canvas")
-[ -n "${CX:-}" ] || fail "the canvas traced no place"
 
 # ---- 2. Four monitors drawn, the decoder dropped on the first ------------
 cellx() { echo $((CX + $1 * 20 + 5)); }
@@ -152,3 +162,34 @@ for typed in 70000 0 ""; do
 done
 click_widget m_remoteCancelBtn
 echo "ok: the tour editor refuses ports 70000, 0 and none in words and stays open"
+
+# ---- 5. A folder in the layout's place -----------------------------------
+# Started again with a folder named TVWall.xml that holds the saved layout:
+# the page tells it as a layout that cannot be read and keeps it aside as
+# the folder it is, beside the cut copy; the client lives on with an empty
+# wall, and a monitor drawn on it saves as the layout.
+kill -9 "$A"
+wait_exit "$A" 10
+cp "$LAYOUT" "$T/layout-saved.xml"
+mkdir "$T/layout-folder"
+mv "$LAYOUT" "$T/layout-folder/saved.xml"
+mv "$T/layout-folder" "$LAYOUT"
+start_client_and_login
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-decoder online\$" 20 || fail "nb-decoder not online after the restart"
+open_tvwall "$LAYOUT.1.bad" tvwall-folder-layout-told
+[ -d "$LAYOUT.1.bad" ] && cmp -s "$T/layout-saved.xml" "$LAYOUT.1.bad/saved.xml" ||
+  fail "the folder was not kept aside as it was: $(ls -la "$LAYOUT".* 2>&1)"
+cmp -s "$T/layout-cut.xml" "$LAYOUT.bad" || fail "the cut copy kept before was touched"
+[ ! -e "$LAYOUT" ] || fail "the folder is still in the layout's place"
+drag "$(cellx 1)" "$(celly 1)" "$(cellx 10)" "$(celly 8)"
+read -r SX SY _ < <(place "place save")
+click_at $((SX + 50)) $((SY + 12)) 1
+wait_for_line "$LOG" "layout saved, 1 monitors" 5 ||
+  fail "the wall after the folder did not start empty and save one monitor: $(grep 'layout saved' "$LOG" || true)"
+[ -f "$LAYOUT" ] && [ "$(grep -c '<MONITOR' "$LAYOUT")" = 1 ] || fail "TVWall.xml does not hold the one monitor"
+xdotool mousemove $((CX + 600)) $((CY + 500))
+caught_up
+kill -0 "$A" 2>/dev/null || fail "the client ended after the folder layout"
+! grep -q "terminate called" "$LOG" || fail "the client aborted: $(grep -A2 'terminate called' "$LOG")"
+shot "$OUT/tvwall-after-folder.png"
+echo "ok: a folder in the layout's place told at opening, kept aside as it was; the empty wall saves"
