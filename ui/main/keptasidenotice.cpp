@@ -25,5 +25,11 @@ QString KeptAsideNotice(CDataManager *dm) {
                  "Tip.Stored data could not be read in full; it is kept aside and what could be "
                  "read is used."))
           << stores;
+  const QStringList records = dm->takeUserRecordsUnread();
+  if (!records.isEmpty())
+    lines << language->GetString(QStringLiteral(
+                 "Tip.These users' records cannot be read, so they are not in the user list; "
+                 "they are left as they are for the administrator to mend:"))
+          << records;
   return lines.join(QLatin1Char('\n'));
 }

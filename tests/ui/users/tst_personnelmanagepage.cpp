@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "cappcontext.h"
+#include "corefixtures.h"
 #include "coretestsupport.h"
 #include "cpersonnelmanagepage.h"
 #include "cuserdevicemodel.h"
@@ -456,6 +457,79 @@ class TestPersonnelManagePage : public QObject {
     CPersonnelManagePage page;
     QCOMPARE(cardNames(page), (QStringList{"Guard1", "admin"}));
     QVERIFY(listedOnDisk(world, "guard1"));
+  }
+
+  // A user list that cannot be read loses no user: bob's card is there,
+  // the next user added takes an id no record holds, and adding "bob"
+  // again is refused with his record as it was.
+  void lostListKeepsEveryUser_data() {
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : {"random bytes", "cut", "empty", "folder", "missing"})
+      QTest::newRow(damage) << damage;
+  }
+  void lostListKeepsEveryUser() {
+    QFETCH(QString, damage);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", "user_data.xml", kUserNormal, 3, 2));
+    const QString list = world.folder("admin") + "/userlist.xml";
+    const QByteArray whole = coretest::readAll(list);
+    QVERIFY(QFile::remove(list));
+    if (damage == "random bytes") QVERIFY(coretest::writeAll(list, randomBytes(700)));
+    if (damage == "cut") QVERIFY(coretest::writeAll(list, whole.left(whole.size() / 2)));
+    if (damage == "empty") QVERIFY(coretest::writeAll(list, QByteArray()));
+    if (damage == "folder") QVERIFY(QDir().mkpath(list));
+    const QByteArray bob = coretest::readAll(world.folder("bob") + "/userinfo.xml");
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+
+    userstest::Tips tips;
+    page.slot_OnBtnAdd();
+    fillForm(page, "carol", "c1", "c1");
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList());
+    UserInfo carol;
+    QCOMPARE(carol.LoadFile((world.folder("carol") + "/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(carol.UserID, 3);
+    for (const char *name : {"admin", "bob", "carol"}) QVERIFY2(listedOnDisk(world, name), name);
+
+    for (const char *name : {"bob", "Bob"}) {
+      tips.clear();
+      page.slot_OnBtnAdd();
+      fillForm(page, name, "new", "new");
+      page.slot_OnBtnOK();
+      QCOMPARE(tips.texts(), QStringList{text("Tip.The user exists,please change another name!")});
+      page.slot_OnBtnCancel();
+    }
+    QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
+    QCOMPARE(cardNames(page), (QStringList{"carol", "bob", "admin"}));
+  }
+
+  // A user the list does not name (lost by hand or by an older fault) still
+  // has his record: his name and his id are not given to a new user.
+  void unlistedRecordKeepsItsNameAndId() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1"));
+    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 3, 2));
+    const QByteArray bob = coretest::readAll(world.folder("bob") + "/userinfo.xml");
+    world.login("admin");
+    CPersonnelManagePage page;
+    userstest::Tips tips;
+    page.slot_OnBtnAdd();
+    fillForm(page, "bob", "new", "new");
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList{text("Tip.The user exists,please change another name!")});
+    QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
+    page.slot_OnBtnCancel();
+    tips.clear();
+    page.slot_OnBtnAdd();
+    fillForm(page, "carol", "c1", "c1");
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList());
+    UserInfo carol;
+    QCOMPARE(carol.LoadFile((world.folder("carol") + "/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(carol.UserID, 3);
   }
 
   void selectingTheSelectedCardClearsTheSelection() {
