@@ -21,6 +21,7 @@
 #include "modulemessage.h"
 #include "tree_item_node.h"
 #include "userprompts.h"
+#include "userrights.h"
 #include "userstestworld.h"
 #include "xmldeviceinfo.h"
 
@@ -530,6 +531,46 @@ class TestPersonnelManagePage : public QObject {
     UserInfo carol;
     QCOMPARE(carol.LoadFile((world.folder("carol") + "/userinfo.xml").toUtf8().constData()), 0);
     QCOMPARE(carol.UserID, 3);
+  }
+
+  // A listed user whose record cannot be read: his card says so instead of
+  // showing no rights, so does the card being edited, and once the
+  // administrator saved rights and a password the record is whole again.
+  void unreadableRecordIsToldOnItsCard_data() {
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : {"cut", "garbage", "empty"}) QTest::newRow(damage) << damage;
+  }
+  void unreadableRecordIsToldOnItsCard() {
+    QFETCH(QString, damage);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 3, 2));
+    world.damageRecord("bob", damage);
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+    const QString unread =
+        text("User.This user's record could not be read; his rights are not known.");
+    CUserInfoWidget *bobCard = page.cards().value(0);
+    QCOMPARE(child<QLabel>(bobCard, "m_lbPower")->text(), unread);
+    CUserInfoWidget *adminCard = page.cards().value(1);
+    QCOMPARE(child<QLabel>(adminCard, "m_lbPower")->text(), UserRightsText(255));
+
+    page.slot_activeWidger(bobCard);
+    userstest::Tips tips;
+    page.slot_OnBtnEdit();
+    QCOMPARE(child<QLabel>(page.editCard(), "m_lbPower")->text(), unread);
+    fillForm(page, "bob", "b2", "b2");
+    child<QAbstractButton>(&page, "m_btnMonitor")->setChecked(true);
+    child<QAbstractButton>(&page, "m_btnPtz")->setChecked(true);
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList());
+    UserInfo saved;
+    QCOMPARE(saved.LoadFile((world.folder("bob") + "/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(saved.UserPower, kMonitorBit | kPtzBit);
+    QCOMPARE(saved.UserID, 2);
+    QVERIFY(PasswordMatches(saved.UserPassword, "b2"));
+    QCOMPARE(child<QLabel>(bobCard, "m_lbPower")->text(), UserRightsText(kMonitorBit | kPtzBit));
   }
 
   void selectingTheSelectedCardClearsTheSelection() {
