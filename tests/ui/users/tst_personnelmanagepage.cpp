@@ -462,7 +462,8 @@ class TestPersonnelManagePage : public QObject {
 
   // A user list that cannot be read loses no user: bob's card is there,
   // the next user added takes an id no record holds, and adding "bob"
-  // again is refused with his record as it was.
+  // again, or dave, whose record does not read, is refused with their
+  // records as they were.
   void lostListKeepsEveryUser_data() {
     QTest::addColumn<QString>("damage");
     for (const char *damage : {"random bytes", "cut", "empty", "folder", "missing"})
@@ -473,6 +474,8 @@ class TestPersonnelManagePage : public QObject {
     userstest::World world;
     QVERIFY(world.putAdmin("a1", {"bob"}));
     QVERIFY(world.putUser("User/bob", "b1", "user_data.xml", kUserNormal, 3, 2));
+    QVERIFY(world.putUser("User/dave", "d1", nullptr, kUserNormal, 1, 5));
+    const QByteArray dave = world.damageRecord("dave", "cut");
     const QString list = world.folder("admin") + "/userlist.xml";
     const QByteArray whole = coretest::readAll(list);
     QVERIFY(QFile::remove(list));
@@ -495,7 +498,7 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(carol.UserID, 3);
     for (const char *name : {"admin", "bob", "carol"}) QVERIFY2(listedOnDisk(world, name), name);
 
-    for (const char *name : {"bob", "Bob"}) {
+    for (const char *name : {"bob", "Bob", "dave"}) {
       tips.clear();
       page.slot_OnBtnAdd();
       fillForm(page, name, "new", "new");
@@ -504,6 +507,7 @@ class TestPersonnelManagePage : public QObject {
       page.slot_OnBtnCancel();
     }
     QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
+    QCOMPARE(coretest::readAll(world.folder("dave") + "/userinfo.xml"), dave);
     QCOMPARE(cardNames(page), (QStringList{"carol", "bob", "admin"}));
   }
 
