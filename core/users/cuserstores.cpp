@@ -69,7 +69,7 @@ void CUserStores::fitListToRecords(bool relist) {
   for (const UserListItem &item : found) {
     const int id = m_userList.AddFoundUser(item);
     if (id < 0) continue;
-    qCInfo(lcCore, "userlist.xml: user %s listed again from his record, id %d", item.UserName, id);
+    qCDebug(lcCore, "userlist.xml: user %s listed again from his record, id %d", item.UserName, id);
     if (id != item.UserID) renumbered.push_back(id);
   }
   writeRenumberedIds(renumbered);
