@@ -276,8 +276,7 @@ class TestUserStores : public QObject {
   // names him), and the next added user takes an id no record holds.
   void lostListIsRebuiltFromTheRecords_data() {
     QTest::addColumn<QString>("damage");
-    for (const char *damage : {"random bytes", "cut", "empty", "folder", "missing"})
-      QTest::newRow(damage) << damage;
+    for (const char *damage : kStoreDamages) QTest::newRow(damage) << damage;
   }
   void lostListIsRebuiltFromTheRecords() {
     QFETCH(QString, damage);
@@ -305,10 +304,8 @@ class TestUserStores : public QObject {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Userinfo>\n    <GlobalID ID=\"8\" />\n"
         "    <User UserID=\"1\" UserName=\"admin\" />\n    <User UserID=\"2\" UserName=\"bob\" />\n"
         "    <User UserID=\"7\" UserName=\"dave\" />\n</Userinfo>\n");
-    if (damage == "random bytes") QVERIFY(coretest::writeAll(list, randomBytes(700)));
-    if (damage == "cut") QVERIFY(coretest::writeAll(list, whole.left(whole.size() / 2)));
-    if (damage == "empty") QVERIFY(coretest::writeAll(list, QByteArray()));
-    if (damage == "folder") QVERIFY(QDir().mkpath(list));
+    QVERIFY(coretest::writeAll(list, whole));
+    QVERIFY(damageStoreFile(list, damage));
 
     CUserStores admin;
     t.login(&admin, "admin");

@@ -95,6 +95,24 @@ void fillForm(CPersonnelManagePage &page, const QString &name, const QString &pa
   child<QLineEdit>(&page, "m_edPasswordCheck")->setText(check);
 }
 
+// Adds `name` (with an empty password) by the page's Add and OK; the
+// messages shown, none when the user was added. A refused add is cancelled.
+QStringList addThroughPage(CPersonnelManagePage &page, const QString &name) {
+  userstest::Tips tips;
+  page.slot_OnBtnAdd();
+  fillForm(page, name, "", "");
+  page.slot_OnBtnOK();
+  if (!tips.texts().isEmpty()) page.slot_OnBtnCancel();
+  return tips.texts();
+}
+
+// The id `user`'s record holds; -1 when it does not load.
+int recordId(const userstest::World &world, const QString &user) {
+  UserInfo record;
+  const QByteArray path = (world.folder(user) + "/userinfo.xml").toUtf8();
+  return record.LoadFile(path.constData()) == 0 ? record.UserID : -1;
+}
+
 // Users `other` (id 2) and `edited` (id 3) listed after the administrator,
 // and a hand edit that puts `nameInFile` into the edited one's
 // userinfo.xml.
@@ -466,8 +484,7 @@ class TestPersonnelManagePage : public QObject {
   // records as they were.
   void lostListKeepsEveryUser_data() {
     QTest::addColumn<QString>("damage");
-    for (const char *damage : {"random bytes", "cut", "empty", "folder", "missing"})
-      QTest::newRow(damage) << damage;
+    for (const char *damage : kStoreDamages) QTest::newRow(damage) << damage;
   }
   void lostListKeepsEveryUser() {
     QFETCH(QString, damage);
@@ -476,36 +493,18 @@ class TestPersonnelManagePage : public QObject {
     QVERIFY(world.putUser("User/bob", "b1", "user_data.xml", kUserNormal, 3, 2));
     QVERIFY(world.putUser("User/dave", "d1", nullptr, kUserNormal, 1, 5));
     const QByteArray dave = world.damageRecord("dave", "cut");
-    const QString list = world.folder("admin") + "/userlist.xml";
-    const QByteArray whole = coretest::readAll(list);
-    QVERIFY(QFile::remove(list));
-    if (damage == "random bytes") QVERIFY(coretest::writeAll(list, randomBytes(700)));
-    if (damage == "cut") QVERIFY(coretest::writeAll(list, whole.left(whole.size() / 2)));
-    if (damage == "empty") QVERIFY(coretest::writeAll(list, QByteArray()));
-    if (damage == "folder") QVERIFY(QDir().mkpath(list));
+    QVERIFY(damageStoreFile(world.folder("admin") + "/userlist.xml", damage));
     const QByteArray bob = coretest::readAll(world.folder("bob") + "/userinfo.xml");
     world.login("admin");
     CPersonnelManagePage page;
     QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
 
-    userstest::Tips tips;
-    page.slot_OnBtnAdd();
-    fillForm(page, "carol", "c1", "c1");
-    page.slot_OnBtnOK();
-    QCOMPARE(tips.texts(), QStringList());
-    UserInfo carol;
-    QCOMPARE(carol.LoadFile((world.folder("carol") + "/userinfo.xml").toUtf8().constData()), 0);
-    QCOMPARE(carol.UserID, 3);
+    QCOMPARE(addThroughPage(page, "carol"), QStringList());
+    QCOMPARE(recordId(world, "carol"), 3);
     for (const char *name : {"admin", "bob", "carol"}) QVERIFY2(listedOnDisk(world, name), name);
-
-    for (const char *name : {"bob", "Bob", "dave"}) {
-      tips.clear();
-      page.slot_OnBtnAdd();
-      fillForm(page, name, "new", "new");
-      page.slot_OnBtnOK();
-      QCOMPARE(tips.texts(), QStringList{text("Tip.The user exists,please change another name!")});
-      page.slot_OnBtnCancel();
-    }
+    for (const char *name : {"bob", "Bob", "dave"})
+      QCOMPARE(addThroughPage(page, name),
+               QStringList{text("Tip.The user exists,please change another name!")});
     QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
     QCOMPARE(coretest::readAll(world.folder("dave") + "/userinfo.xml"), dave);
     QCOMPARE(cardNames(page), (QStringList{"carol", "bob", "admin"}));
@@ -520,21 +519,11 @@ class TestPersonnelManagePage : public QObject {
     const QByteArray bob = coretest::readAll(world.folder("bob") + "/userinfo.xml");
     world.login("admin");
     CPersonnelManagePage page;
-    userstest::Tips tips;
-    page.slot_OnBtnAdd();
-    fillForm(page, "bob", "new", "new");
-    page.slot_OnBtnOK();
-    QCOMPARE(tips.texts(), QStringList{text("Tip.The user exists,please change another name!")});
+    QCOMPARE(addThroughPage(page, "bob"),
+             QStringList{text("Tip.The user exists,please change another name!")});
     QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
-    page.slot_OnBtnCancel();
-    tips.clear();
-    page.slot_OnBtnAdd();
-    fillForm(page, "carol", "c1", "c1");
-    page.slot_OnBtnOK();
-    QCOMPARE(tips.texts(), QStringList());
-    UserInfo carol;
-    QCOMPARE(carol.LoadFile((world.folder("carol") + "/userinfo.xml").toUtf8().constData()), 0);
-    QCOMPARE(carol.UserID, 3);
+    QCOMPARE(addThroughPage(page, "carol"), QStringList());
+    QCOMPARE(recordId(world, "carol"), 3);
   }
 
   // A listed user whose record cannot be read: his card says so instead of
