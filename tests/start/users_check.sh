@@ -67,8 +67,14 @@ wait_widget m_lbPower 10 "$UNREAD" > /dev/null ||
   fail "another card than dave's says its record did not load"
 caught_up
 shot "$OUT/unread-card.png"
-# Open dave's card (a click on its title) and edit it.
-click_box "$(widget_box m_lbUserName dave)"
+# Open dave's card (a click on its title: his device table shows) and edit
+# it; a click the window did not take yet (a busy machine) is made again.
+for _ in 1 2 3; do
+  click_box "$(widget_box m_lbUserName dave)"
+  caught_up
+  [ -n "$(widget_box m_tableDevice)" ] && break
+done
+[ -n "$(widget_box m_tableDevice)" ] || fail "dave's card did not open"
 click_widget m_btnEdit
 wait_widget m_editUserName 10 > /dev/null || fail "no edit panel for dave"
 wait_until 'layout_trace; [ "$(grep -c " widget .*/m_lbPower .*His record could not be read" "$T/layout.txt")" -ge 1 ] &&
