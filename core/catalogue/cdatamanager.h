@@ -329,6 +329,10 @@ class CDataManager {
   // in full and kept aside (data.xml, the alarm linkage, the user list and
   // the plan stores); handed out once, for the notice after the login.
   QStringList takeStoresKeptAside();
+  // The users' records the load of a user list that could not be read
+  // found unreadable and left as they are; handed out once, for the same
+  // notice.
+  QStringList takeUserRecordsUnread() { return m_userStores.takeRecordsUnread(); }
   // A copy of the storage settings, under the settings lock.
   int getStorageConfig(STORAGE_CONFIG &out);
   // The record itself, unlocked: for the GUI thread (which alone replaces

@@ -9,6 +9,7 @@
 #include "userfolders.h"
 #include "xmlsave.h"
 #include "zautostart.h"
+#include "ztextfield.h"
 #include "zxmlfile.h"
 
 namespace {
@@ -25,21 +26,69 @@ int CUserStores::loadMonitorScheme() {
 }
 
 int CUserStores::loadUserList() {
-  m_userList.Load(storePath("userlist.xml").constData());
-  writeRenumberedIds();
+  const bool whole = m_userList.Load(storePath("userlist.xml").constData()) == 0;
+  writeRenumberedIds(m_userList.RenumberedIds());
+  // The list is the administrator's (other users have none).
+  if (isAdmin()) fitListToRecords(!whole);
   return 0;
 }
 
-void CUserStores::writeRenumberedIds() {
+void CUserStores::fitListToRecords(bool relist) {
+  m_recordsUnread.clear();
   if (m_programDir.isEmpty()) return;
   const QString root = UsersRoot(m_programDir);
-  for (const int32_t id : m_userList.RenumberedIds()) {
+  QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+  // The logged-in administrator's record keeps its id before any other.
+  const QString own = QFileInfo(m_userFolder).fileName();
+  if (folders.removeOne(own)) folders.prepend(own);
+  std::vector<UserListItem> found;
+  for (const QString &folder : folders) {
+    if (!IsValidLoginName(folder)) continue;
+    const QString path = root + QLatin1Char('/') + folder + QStringLiteral("/userinfo.xml");
+    if (!QFileInfo::exists(path)) continue;
+    UserInfo record;
+    if (record.LoadFile(path.toUtf8().constData()) != 0) {
+      // His id and name cannot be known: he is not listed, and his record
+      // is left as it is. The administrator's own is refused at the login.
+      if (relist && folder != own) {
+        qCWarning(lcCore) << "user record unreadable, left as it is:" << path;
+        m_recordsUnread << path;
+      }
+      continue;
+    }
+    // Every id a record holds is kept first, so that no user listed again
+    // under a new id takes one.
+    m_userList.ReserveId(record.UserID);
+    UserListItem item;
+    CopyTextField(item.UserName, sizeof item.UserName, folder.toUtf8().constData());
+    item.UserID = record.UserID;
+    found.push_back(item);
+  }
+  if (!relist) return;
+  std::vector<int32_t> renumbered;
+  for (const UserListItem &item : found) {
+    const int id = m_userList.AddFoundUser(item);
+    if (id < 0) continue;
+    qCDebug(lcCore, "userlist.xml: user %s listed again from his record, id %d", item.UserName, id);
+    if (id != item.UserID) renumbered.push_back(id);
+  }
+  writeRenumberedIds(renumbered);
+}
+
+QStringList CUserStores::takeRecordsUnread() {
+  QStringList unread;
+  unread.swap(m_recordsUnread);
+  return unread;
+}
+
+void CUserStores::writeRenumberedIds(const std::vector<int32_t> &ids) {
+  if (m_programDir.isEmpty()) return;
+  const QString root = UsersRoot(m_programDir);
+  for (const int32_t id : ids) {
     UserListItem entry;
     if (m_userList.GetUser(id, &entry) != 0) continue;
-    const QString found = FindUserFolder(root, QString::fromUtf8(entry.UserName));
-    if (found.isEmpty()) continue;
-    const QByteArray path =
-        (root + QLatin1Char('/') + found + QStringLiteral("/userinfo.xml")).toUtf8();
+    const QByteArray path = FindUserRecord(root, QString::fromUtf8(entry.UserName)).toUtf8();
+    if (path.isEmpty()) continue;
     UserInfo record;
     // A record that does not load stays as it is for the operator to see.
     if (record.LoadFile(path.constData()) != 0 || record.UserID == id) continue;

@@ -41,6 +41,10 @@ class CUserStores {
 
   // Loads in the order of the load after login; results are ignored there.
   int loadMonitorScheme();
+  // The administrator's list is completed from the users' own records: one
+  // that could not be read whole (cut, damaged, empty, a folder, missing)
+  // lists again every user whose record reads, and no record's id is given
+  // to the next added user.
   int loadUserList();
   int saveUserList();
   int loadUserInfo();
@@ -52,6 +56,10 @@ class CUserStores {
   // user record: kept aside now, what was read written in their place;
   // their new names are added to `kept`.
   void keepAsideBrokenStores(QStringList *kept);
+  // The users' records the last load of a list that could not be read
+  // found unreadable (they stay as they are, for the administrator to
+  // mend); handed out once.
+  QStringList takeRecordsUnread();
   bool saveSettings();
   // Where the last load put an unreadable per-user Config.ini (empty when
   // it did not); the operator is told once.
@@ -72,9 +80,12 @@ class CUserStores {
 
  private:
   QByteArray storePath(const char *fileName) const;
-  // A user the list load gave a new id (his own was repeated or out of
-  // range) gets it in his userinfo.xml too, so record and list agree.
-  void writeRenumberedIds();
+  // Users the list gave a new id (their own was repeated or out of range)
+  // get it in their userinfo.xml too, so record and list agree.
+  void writeRenumberedIds(const std::vector<int32_t> &ids);
+  // Reads every user's record in "../User"; with `relist`, lists the users
+  // the list lacks.
+  void fitListToRecords(bool relist);
 
   QString m_programDir;
   QString m_userName;
@@ -88,4 +99,5 @@ class CUserStores {
   SYSTEM_CONFIG m_config;
   QString m_settingsKeptAside;
   QString m_globalSettingsKeptAside;
+  QStringList m_recordsUnread;
 };

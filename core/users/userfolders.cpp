@@ -28,6 +28,13 @@ QString FindUserFolder(const QString &usersRoot, const QString &name) {
   return QString();
 }
 
+QString FindUserRecord(const QString &usersRoot, const QString &name) {
+  const QString folder = FindUserFolder(usersRoot, name);
+  if (folder.isEmpty()) return QString();
+  const QString record = QDir(usersRoot).absoluteFilePath(folder + QStringLiteral("/userinfo.xml"));
+  return QFileInfo::exists(record) ? record : QString();
+}
+
 bool IsValidLoginName(const QString &name) {
   if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
   if (name.toUtf8().size() > kMaxLoginNameBytes) return false;

@@ -35,6 +35,8 @@ int UserInfo::CopyFrom(const UserInfo *source) {
   std::memcpy(UserPhone, source->UserPhone, sizeof UserPhone);
   m_devices = source->m_devices;
   m_cursor = m_devices.end();
+  m_loadFailed = source->m_loadFailed;
+  m_filePath = source->m_filePath;
   return 0;
 }
 
@@ -52,6 +54,7 @@ void UserInfo::SetUserPhone(const char *text) { CopyTextField(UserPhone, sizeof 
 int UserInfo::LoadFile(const char *path) {
   m_loadFailed = true;
   if (!path) return kXmlNoPath;
+  m_filePath = QString::fromUtf8(path);
   ClearDevices();
   m_broken.reset();
   TiXmlDocument doc;
@@ -128,7 +131,10 @@ int UserInfo::SaveFile(const char *path) {
   doc.LinkEndChild(root);
   const QString target = QString::fromUtf8(path);
   if (!m_broken.beforeSave(target)) return kXmlFileError;
-  return SaveXmlDocumentAtomic(doc, target) ? 0 : kXmlFileError;
+  if (!SaveXmlDocumentAtomic(doc, target)) return kXmlFileError;
+  // The file now holds the record as it stands: a whole one.
+  m_loadFailed = false;
+  return 0;
 }
 
 void UserInfo::ClearDevices() {

@@ -38,8 +38,11 @@ class UserInfo {
   int LoadFile(const char *path);
   int SaveFile(const char *path);
   // The last load did not read a whole record (no file, or one cut or
-  // damaged): what the fields hold is not the user's, his password least.
+  // damaged) and no save has written one since: what the fields hold is not
+  // the user's, his password and rights least. A copy tells it too.
   bool LoadFailed() const { return m_loadFailed; }
+  // The file the record was last loaded from (empty when none was).
+  QString FilePath() const { return m_filePath; }
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken() { return m_broken.keepAside(); }
@@ -75,6 +78,7 @@ class UserInfo {
   std::list<UserDevice>::iterator m_cursor;
   CBrokenFileGuard m_broken;
   bool m_loadFailed = false;
+  QString m_filePath;
 };
 
 struct UserListItem {

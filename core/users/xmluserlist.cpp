@@ -77,13 +77,13 @@ int XMLUserList::Load(const char *path) {
     m_users[item.UserID] = item;
     // A counter at or below a listed id would give a second user that id
     // and overwrite the first one's entry.
-    if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID < INT_MAX ? item.UserID + 1 : INT_MAX;
+    ReserveId(item.UserID);
   }
   for (UserListItem &item : renumbered) {
     item.UserID = freeId();
     m_users[item.UserID] = item;
     m_renumbered.push_back(item.UserID);
-    if (item.UserID >= m_GlobalID) m_GlobalID = item.UserID < INT_MAX ? item.UserID + 1 : INT_MAX;
+    ReserveId(item.UserID);
   }
   // The next save keeps the file as it was read beside the repaired one.
   if (repaired || !renumbered.empty()) m_broken.markBroken(path);
@@ -136,6 +136,20 @@ int XMLUserList::AddUser(UserListItem *item) {
   item->UserID = m_GlobalID;
   m_users[m_GlobalID] = *item;
   return m_GlobalID++;
+}
+
+int XMLUserList::AddFoundUser(const UserListItem &item) {
+  if (HasUser(item.UserName)) return -1;
+  UserListItem entry = item;
+  if (entry.UserID < 1 || m_users.count(entry.UserID)) entry.UserID = freeId();
+  if (m_users.count(entry.UserID)) return -1;
+  m_users[entry.UserID] = entry;
+  ReserveId(entry.UserID);
+  return entry.UserID;
+}
+
+void XMLUserList::ReserveId(int32_t id) {
+  if (id >= m_GlobalID) m_GlobalID = id < INT_MAX ? id + 1 : INT_MAX;
 }
 
 int XMLUserList::RemoveUser(int id) {

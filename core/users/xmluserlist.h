@@ -22,6 +22,13 @@ class XMLUserList {
   QString KeepAsideIfBroken() { return m_broken.keepAside(); }
   bool HasUser(const char *name) const;
   int AddUser(UserListItem *item);
+  // Lists a user found by his own record (a list rebuilt from the users'
+  // folders): under the record's id when it is in range and no entry has
+  // it, else under a free one. The id given; -1 when the name is listed
+  // already (ignoring case) or no id is left.
+  int AddFoundUser(const UserListItem &item);
+  // A user's record holds `id`: the next added user gets a higher one.
+  void ReserveId(int32_t id);
   int RemoveUser(int id);
   int RemoveUserByName(const char *name);
   int GetUser(int id, UserListItem *out) const;

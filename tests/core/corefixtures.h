@@ -43,6 +43,32 @@ inline QByteArray randomBytes(int count) {
   return bytes;
 }
 
+// The ways damageStoreFile damages a store file.
+inline const char *const kStoreDamages[] = {"random bytes", "cut", "empty", "folder", "missing"};
+
+// Damages the store file at `path` as `how` says: "random bytes" (700 in
+// its place), "cut" (its first half left), "empty", "folder" (a folder of
+// its name in its place) or "missing". False when that could not be done.
+inline bool damageStoreFile(const QString &path, const QString &how) {
+  QByteArray whole;
+  {
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly)) whole = old.readAll();
+  }
+  if (QFile::exists(path) && !QFile::remove(path)) return false;
+  if (how == QLatin1String("missing")) return true;
+  if (how == QLatin1String("folder")) return QDir().mkpath(path);
+  QByteArray bytes;
+  if (how == QLatin1String("random bytes"))
+    bytes = randomBytes(700);
+  else if (how == QLatin1String("cut"))
+    bytes = whole.left(whole.size() / 2);
+  else if (how != QLatin1String("empty"))
+    return false;
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // A text as an editor saves it in UTF-16, with its byte-order mark.
 inline QByteArray utf16(const QByteArray &text) {
   QTextCodec *codec = QTextCodec::codecForName("UTF-16LE");

@@ -112,13 +112,7 @@ head -c $(($(stat -c %s "$RUN/User/admin/userinfo.xml") / 2)) "$RUN/User/admin/u
 cp "$BOB/userinfo.xml" "$T/bob-cut.xml"
 sed -i 's/^User=admin$/User=bob/' "$T/User/Config.ini"
 grep -q '^User=bob$' "$T/User/Config.ini" || fail "the login was not offered to bob: $(cat "$T/User/Config.ini")"
-LOG=$T/bob.err
-FAIL_LOGS=("$LOG:60")
-(cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
-  exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
-WL=$(window_of "$A") || fail "a cut user record: no login dialog"
-press_in "$WL" Return || fail "the login dialog went before its Return"
-WP=$(new_window "$A" '^Prompt$' 30) || { shot "$OUT/cut-record-failed.png"; fail "a cut user record was not refused"; }
+refused_login "$T/bob.err" "a cut user record" cut-record
 wait_widget m_Tips 10 "This user's record cannot be read, so .*" > /dev/null ||
   { shot "$OUT/cut-record-untold.png"; fail "the refusal does not tell why: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
 shot "$OUT/cut-record.png"

@@ -305,11 +305,7 @@ notice_found_risen() {
 # when not given) and waits for the main window (OUT/SHOT-failed.png when
 # none shows); sets A, WL (the login dialog) and WM.
 start_traced_as_admin() {
-  LOG=$1
-  FAIL_LOGS=("$LOG:60")
-  (cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
-    exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
-  WL=$(window_of "$A") || fail "$2: no login dialog"
+  start_traced "$1" "$2"
   click_widget m_usrCombo
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 20 admin
@@ -322,6 +318,25 @@ start_traced_as_admin() {
   # A notice the start raises waits for the check, however slowly it looks.
   hold_notices
   WM=$(main_window "$A" "$WL") || { import -window root "$OUT/${4:-login}-failed.png"; fail "$2: no main window"; }
+}
+
+# start_traced LOG WHAT: starts client EXE in tree T with "-Auto" and its
+# layout traced into LOG, and waits for its login dialog (failing, named
+# WHAT, when none shows); sets A and WL (the login dialog).
+start_traced() {
+  LOG=$1
+  FAIL_LOGS=("$LOG:60")
+  (cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
+    exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
+  WL=$(window_of "$A") || fail "$2: no login dialog"
+}
+# refused_login LOG WHAT SHOT: start_traced, then Return in the login dialog
+# for the user it offers, and waits for the prompt that refuses him; sets
+# WP (the prompt). Fails (OUT/SHOT-failed.png) when none comes.
+refused_login() {
+  start_traced "$1" "$2"
+  press_in "$WL" Return || fail "the login dialog went before its Return"
+  WP=$(new_window "$A" '^Prompt$' 30) || { import -window root "$OUT/$3-failed.png"; fail "$2 was not refused"; }
 }
 
 # Added for the checks that type into a dialog or picture what they typed.

@@ -18,12 +18,16 @@ QString KeptAsideNotice(CDataManager *dm) {
   for (const auto &file : files)
     if (!file.first.isEmpty())
       lines << language->GetString(QLatin1String(file.second)) << file.first;
-  // The other stores under one line: each file's name says which it was.
-  const QStringList stores = dm->takeStoresKeptAside();
-  if (!stores.isEmpty())
-    lines << language->GetString(QStringLiteral(
-                 "Tip.Stored data could not be read in full; it is kept aside and what could be "
-                 "read is used."))
-          << stores;
+  // Each group of files under its one line: each file's name says which it was.
+  auto group = [&](const char *key, const QStringList &files) {
+    if (!files.isEmpty()) lines << language->GetString(QLatin1String(key)) << files;
+  };
+  group(
+      "Tip.Stored data could not be read in full; it is kept aside and what could be read is used.",
+      dm->takeStoresKeptAside());
+  group(
+      "Tip.These users' records cannot be read, so they are not in the user list; they are left "
+      "as they are for the administrator to mend:",
+      dm->takeUserRecordsUnread());
   return lines.join(QLatin1Char('\n'));
 }

@@ -95,14 +95,13 @@ void CPersonnelManagePage::LoadUserList() {
     // The login keeps names in lower case while a folder may keep the case
     // it was made with: the user's folder is found as the login finds it. A
     // listed name that could not be a folder has no user behind it.
-    const QString found = FindUserFolder(users.absolutePath(), name);
-    const QString folder = found.isEmpty() ? QString() : users.absoluteFilePath(found);
-    const bool present =
-        !found.isEmpty() && QFileInfo::exists(folder + QStringLiteral("/userinfo.xml"));
+    const QString record = FindUserRecord(users.absolutePath(), name);
+    const bool present = !record.isEmpty();
     if (present) {
+      const QString folder = QFileInfo(record).path();
       auto *card = new CUserInfoWidget(false, m_userList);
       UserInfo info;
-      info.LoadFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
+      info.LoadFile(record.toUtf8().constData());
       // The card is this list entry's user whatever id or name his file
       // holds (a repaired list may have renumbered him, a hand edit may name
       // someone else): the card, the edits, the delete and the log use them.
@@ -326,8 +325,10 @@ void CPersonnelManagePage::slot_OnBtnOK() {
       return;
     }
     CDataManager *dm = CDataManager::instance();
+    // A user the list lost still has his folder and record: the name is his.
     if (dm->userList().HasUser(name.toUtf8().constData()) ||
-        name.compare(dm->userName(), Qt::CaseInsensitive) == 0) {
+        name.compare(dm->userName(), Qt::CaseInsensitive) == 0 ||
+        !FindUserRecord(UsersRoot(dm->programDir()), name).isEmpty()) {
       ShowUserTip("Tip.The user exists,please change another name!");
       return;
     }

@@ -21,6 +21,7 @@
 
 namespace {
 const char kCaptionStyle[] = "color:rgb(47, 47, 47)";
+const char kUnreadStyle[] = "color:rgb(190, 20, 20)";
 constexpr int kColumns = 4;
 constexpr int kListCardTableHeight = 160;
 
@@ -163,7 +164,13 @@ void CUserInfoWidget::RefreshCard() {
   else
     m_lbNameType->clear();
   showPicture(m_lbPicture, m_userInfo.PicturePath);
-  m_lbPower->setText(UserRightsText(m_userInfo.UserPower));
+  // A record that did not load holds no rights of the user's: the card says
+  // so, and the administrator who saves it sets them knowingly.
+  const bool unread = m_userInfo.LoadFailed();
+  m_lbPower->setText(unread ? UserText("User.This user's record could not be read; his rights are "
+                                       "not known.")
+                            : UserRightsText(m_userInfo.UserPower));
+  m_lbPower->setStyleSheet(unread ? QLatin1String(kUnreadStyle) : QString());
 
   CDataManager *dm = CDataManager::instance();
   DEVICE_INFO record;

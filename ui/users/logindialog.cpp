@@ -168,17 +168,17 @@ bool LoginDialog::check() {
   const QString password = m_PswEdit->text();
   // The name becomes a folder: only a valid name, and the user's existing
   // folder whatever the case typed.
-  const QString folderName = FindUserFolder(users.absolutePath(), name);
-  const QString folder = users.absolutePath() + QLatin1Char('/') + folderName;
-  if (folderName.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/userinfo.xml"))) {
+  const QString recordPath = FindUserRecord(users.absolutePath(), name);
+  if (recordPath.isEmpty()) {
     showTip("Tip.Can't find the user!");
     return false;
   }
+  const QString folder = QFileInfo(recordPath).path();
   // The password is checked against the user's record alone: the stores are
   // loaded once, for the accepted user. A record that cannot be read lets no
   // one in and is left as it is.
   UserInfo record;
-  record.LoadFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
+  record.LoadFile(recordPath.toUtf8().constData());
   if (!CheckUserPassword(record, password)) return false;
   CDataManager *dm = CDataManager::instance();
   dm->setUserName(name.toLower());

@@ -1,6 +1,7 @@
 #include "userprompts.h"
 
 #include <QHBoxLayout>
+#include <QLoggingCategory>
 #include <QToolButton>
 #include <ctime>
 
@@ -12,6 +13,8 @@
 #include "passwordcipher.h"
 #include "tipsdlg.h"
 #include "userinfo.h"
+
+Q_LOGGING_CATEGORY(lcUsers, "zorv.ui.users", QtWarningMsg)
 
 namespace {
 constexpr int kLogTypeOffset = 20;
@@ -35,7 +38,12 @@ bool PasswordMatches(const char *storedText, const QString &typed) {
 
 bool CheckUserPassword(const UserInfo &record, const QString &typed) {
   if (record.LoadFailed()) {
-    ShowUserTip("Tip.The user's record cannot be read!");
+    // The words and the log name the file, so that it can be mended: the
+    // administrator's own has no other way back.
+    qCWarning(lcUsers) << "user record unreadable, the password is not checked:"
+                       << record.FilePath();
+    ShowUserTip(UserText("Tip.The user's record cannot be read!") + QLatin1Char('\n') +
+                record.FilePath());
     return false;
   }
   if (!PasswordMatches(record.UserPassword, typed)) {

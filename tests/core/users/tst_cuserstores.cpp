@@ -269,6 +269,89 @@ class TestUserStores : public QObject {
     QVERIFY(!admin.removeUserFolder(".."));
   }
 
+  // The administrator's list cut, damaged, empty, a folder or missing: the
+  // users whose records read are listed again under their ids (one whose
+  // id another holds under a new one, written into his record), one whose
+  // record does not read is left as it is (the notice after the login
+  // names him), and the next added user takes an id no record holds.
+  void lostListIsRebuiltFromTheRecords_data() {
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : kStoreDamages) QTest::newRow(damage) << damage;
+  }
+  void lostListIsRebuiltFromTheRecords() {
+    QFETCH(QString, damage);
+    Tree t;
+    auto putRecord = [&](const char *name, int id, int power) {
+      QString folder;
+      QVERIFY(CreateUserFolder(t.users, name, &folder));
+      UserInfo record;
+      record.SetUserName(name);
+      record.UserID = id;
+      record.UserPower = power;
+      record.UserType = id == 1 ? kUserSystemManager : kUserNormal;
+      QCOMPARE(record.SaveFile((folder + "/userinfo.xml").toUtf8().constData()), 0);
+    };
+    putRecord("admin", 1, 255);
+    putRecord("bob", 2, 3);
+    putRecord("carol", 1, 0);  // given the administrator's id by the old fault
+    putRecord("dave", 7, 1);
+    QVERIFY(CreateUserFolder(t.users, "erin"));
+    const QString erin = t.users + "/erin/userinfo.xml";
+    QVERIFY(coretest::writeAll(erin, "<Userinfo UserName=\"erin\" UserID=\"9"));
+    QVERIFY(QDir().mkpath(t.users + "/nobody"));  // a folder without a record
+    const QString list = t.users + "/admin/userlist.xml";
+    const QByteArray whole(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Userinfo>\n    <GlobalID ID=\"8\" />\n"
+        "    <User UserID=\"1\" UserName=\"admin\" />\n    <User UserID=\"2\" UserName=\"bob\" />\n"
+        "    <User UserID=\"7\" UserName=\"dave\" />\n</Userinfo>\n");
+    QVERIFY(coretest::writeAll(list, whole));
+    QVERIFY(damageStoreFile(list, damage));
+
+    CUserStores admin;
+    t.login(&admin, "admin");
+    QStringList listed;
+    UserListItem item;
+    for (int rc = admin.userList().First(&item); rc == 0; rc = admin.userList().Next(&item, false))
+      listed << QStringLiteral("%1=%2").arg(QString::fromUtf8(item.UserName)).arg(item.UserID);
+    QCOMPARE(listed, (QStringList{"admin=1", "bob=2", "dave=7", "carol=8"}));
+    UserInfo carol;
+    QCOMPARE(carol.LoadFile((t.users + "/carol/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(carol.UserID, 8);
+    QCOMPARE(fileText(erin), QByteArray("<Userinfo UserName=\"erin\" UserID=\"9"));
+    UserInfo bob;
+    QCOMPARE(bob.LoadFile((t.users + "/bob/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(bob.UserPower, 3);
+
+    UserListItem frank;
+    std::strcpy(frank.UserName, "frank");
+    QCOMPARE(admin.userList().AddUser(&frank), 9);
+  }
+
+  // A list read whole stays as it is, but a record of a user it does not
+  // name still keeps its id from the next added user.
+  void recordIdsAreNotGivenAgain() {
+    Tree t;
+    QString folder;
+    QVERIFY(CreateUserFolder(t.users, "bob", &folder));
+    UserInfo record;
+    record.SetUserName("bob");
+    record.UserID = 5;
+    QCOMPARE(record.SaveFile((folder + "/userinfo.xml").toUtf8().constData()), 0);
+    QVERIFY(coretest::writeAll(t.users + "/admin/userlist.xml",
+                               "<Userinfo><GlobalID ID=\"2\" />"
+                               "<User UserID=\"1\" UserName=\"admin\" /></Userinfo>"));
+    CUserStores admin;
+    t.login(&admin, "admin");
+    QCOMPARE(admin.userList().Count(), 1);
+    UserListItem carol;
+    std::strcpy(carol.UserName, "carol");
+    QCOMPARE(admin.userList().AddUser(&carol), 6);
+    // Another user's login reads no list and lists no one.
+    CUserStores session;
+    t.login(&session, "bob");
+    QCOMPARE(session.userList().Count(), 0);
+  }
+
   void freshUserFolderGetsItsPerUserKeys() {
     Tree t;
     QFile global(t.users + "/Config.ini");

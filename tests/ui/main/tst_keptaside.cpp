@@ -7,6 +7,7 @@
 
 #include "calarmlinkconfig.h"
 #include "cdatamanager.h"
+#include "cinitlanguage.h"
 #include "corefixtures.h"
 #include "keptasidenotice.h"
 
@@ -146,6 +147,34 @@ class TstKeptAside : public QObject {
     QCOMPARE(fileText(install.store("userinfo.xml")), cut);
     QVERIFY(!QFile::exists(install.store("userinfo.xml.bad")));
     QCOMPARE(g_warnings.filter(".bad"), QStringList());
+  }
+
+  // A user list that cannot be read is made again from the users' records:
+  // one of them that cannot be read is named in the notice after the list
+  // kept aside, logged, and left as it was; the start after tells nothing.
+  void lostListNamesTheRecordsItCannotRead() {
+    Install install;
+    const QString bob = install.dir.filePath("User/bob/userinfo.xml");
+    QVERIFY(QDir().mkpath(install.dir.filePath("User/bob")));
+    const QByteArray whole = fileText(coreFixture("users/userinfo_good.xml"));
+    writeFile(bob, whole.left(whole.size() / 2));
+    writeFile(install.store("userlist.xml"), randomBytes(700));
+
+    const QStringList lines = install.start().split('\n');
+    QCOMPARE(linesNaming(lines, install.store("userlist.xml.bad")), 1);
+    QCOMPARE(linesNaming(lines, bob), 1);
+    const int headline = lines.indexOf(CInitLanguage::GetInstance()->GetString(QStringLiteral(
+        "Tip.These users' records cannot be read, so they are not in the user list; they are "
+        "left as they are for the administrator to mend:")));
+    QVERIFY2(headline >= 0 && lines.value(headline + 1) == bob, qPrintable(lines.join('\n')));
+    QCOMPARE(linesNaming(g_warnings.filter("zorv.core: "), bob), 1);
+    QCOMPARE(fileText(bob), whole.left(whole.size() / 2));
+    QVERIFY(QDir(install.dir.filePath("User/bob")).entryList(QDir::Files) ==
+            QStringList{"userinfo.xml"});
+
+    g_warnings.clear();
+    QCOMPARE(install.start(), QString());
+    QCOMPARE(g_warnings.filter(bob), QStringList());
   }
 
   // A missing file is a new user's, not a damaged one; an empty file holds

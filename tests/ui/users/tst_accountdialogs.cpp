@@ -125,7 +125,8 @@ class TestAccountDialogs : public QObject {
   }
 
   // A record the load could not read holds no password: neither dialog takes
-  // the empty one for it, and the record stays as it was.
+  // the empty one for it, and the record stays as it was; the refusal and
+  // the log name it.
   void unreadableRecordOpensNeitherDialog_data() {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<bool>("lock");
@@ -151,8 +152,12 @@ class TestAccountDialogs : public QObject {
     setField(&change, "m_newPW2", "n");
     QDialog *dialog = lock ? static_cast<QDialog *>(&lockDialog) : &change;
     userstest::Tips tips;
+    const QString record = world.folder("bob") + "/userinfo.xml";
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QRegularExpression::escape(record) + "\"?$"));
     QMetaObject::invokeMethod(dialog, "onOkClicked");
-    QCOMPARE(tips.texts(), QStringList{text("Tip.The user's record cannot be read!")});
+    QCOMPARE(tips.texts(),
+             QStringList{text("Tip.The user's record cannot be read!") + "\n" + record});
     QVERIFY(dialog->result() != int(QDialog::Accepted));
     QCOMPARE(fileText(world.folder("bob") + "/userinfo.xml"), damaged);
     QCOMPARE(world.filesOf("bob"), files);

@@ -245,34 +245,47 @@ class TestLoginDialog : public QObject {
 
   // A record that cannot be read holds no password: no typed one, the empty
   // one least, lets its user in; nothing is loaded and the record stays as
-  // it was for the administrator to mend.
+  // it was for the administrator to mend. The refusal and the log name the
+  // file to mend (the administrator's own has no other way back).
   void unreadableRecordLetsNoOneIn_data() {
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("typed");
     for (const char *damage : {"cut", "garbage", "empty"}) {
-      QTest::addRow("%s, empty password", damage) << damage << "";
-      QTest::addRow("%s, the user's password", damage) << damage << "b2";
+      QTest::addRow("%s, empty password", damage) << "bob" << damage << "";
+      QTest::addRow("%s, the user's password", damage) << "bob" << damage << "b2";
     }
+    QTest::newRow("the administrator's, cut") << "admin"
+                                              << "cut"
+                                              << "b2";
   }
   void unreadableRecordLetsNoOneIn() {
+    QFETCH(QString, user);
     QFETCH(QString, damage);
     QFETCH(QString, typed);
     Tree tree;
-    QVERIFY(tree.putUser("User/bob", "b2", "user_data.xml"));
-    const QByteArray damaged = tree.damageRecord("bob", damage);
+    if (user == "admin")
+      QVERIFY(tree.putAdmin("b2"));
+    else
+      QVERIFY(tree.putUser("User/bob", "b2", "user_data.xml"));
+    const QByteArray damaged = tree.damageRecord(user, damage);
     QCOMPARE(damaged.isEmpty(), damage == "empty");
-    const QStringList files = tree.filesOf("bob");
+    const QStringList files = tree.filesOf(user);
+    const QString record = tree.folder(user) + "/userinfo.xml";
 
     LoginDialog dialog;
     dialog.show();
-    QCOMPARE(clickOk(dialog, "bob", typed), tip("Tip.The user's record cannot be read!"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QRegularExpression::escape(record) + "\"?$"));
+    QCOMPARE(clickOk(dialog, user, typed),
+             tip("Tip.The user's record cannot be read!") + "\n" + record);
     QVERIFY(dialog.isVisible());
     QVERIFY(dialog.result() != int(QDialog::Accepted));
     CDataManager *dm = CDataManager::instance();
     QVERIFY(dm->userFolder().isEmpty());
     QVERIFY(deviceIds(dm).isEmpty());
-    QCOMPARE(fileText(tree.folder("bob") + "/userinfo.xml"), damaged);
-    QCOMPARE(tree.filesOf("bob"), files);
+    QCOMPARE(fileText(record), damaged);
+    QCOMPARE(tree.filesOf(user), files);
     QVERIFY(!QFileInfo::exists(tree.config()));
   }
 

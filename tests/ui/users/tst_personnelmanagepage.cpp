@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "cappcontext.h"
+#include "corefixtures.h"
 #include "coretestsupport.h"
 #include "cpersonnelmanagepage.h"
 #include "cuserdevicemodel.h"
@@ -20,6 +21,7 @@
 #include "modulemessage.h"
 #include "tree_item_node.h"
 #include "userprompts.h"
+#include "userrights.h"
 #include "userstestworld.h"
 #include "xmldeviceinfo.h"
 
@@ -91,6 +93,24 @@ void fillForm(CPersonnelManagePage &page, const QString &name, const QString &pa
   child<QLineEdit>(&page, "m_editUserName")->setText(name);
   child<QLineEdit>(&page, "m_edPassword")->setText(password);
   child<QLineEdit>(&page, "m_edPasswordCheck")->setText(check);
+}
+
+// Adds `name` (with an empty password) by the page's Add and OK; the
+// messages shown, none when the user was added. A refused add is cancelled.
+QStringList addThroughPage(CPersonnelManagePage &page, const QString &name) {
+  userstest::Tips tips;
+  page.slot_OnBtnAdd();
+  fillForm(page, name, "", "");
+  page.slot_OnBtnOK();
+  if (!tips.texts().isEmpty()) page.slot_OnBtnCancel();
+  return tips.texts();
+}
+
+// The id `user`'s record holds; -1 when it does not load.
+int recordId(const userstest::World &world, const QString &user) {
+  UserInfo record;
+  const QByteArray path = (world.folder(user) + "/userinfo.xml").toUtf8();
+  return record.LoadFile(path.constData()) == 0 ? record.UserID : -1;
 }
 
 // Users `other` (id 2) and `edited` (id 3) listed after the administrator,
@@ -456,6 +476,94 @@ class TestPersonnelManagePage : public QObject {
     CPersonnelManagePage page;
     QCOMPARE(cardNames(page), (QStringList{"Guard1", "admin"}));
     QVERIFY(listedOnDisk(world, "guard1"));
+  }
+
+  // A user list that cannot be read loses no user: bob's card is there,
+  // the next user added takes an id no record holds, and adding "bob"
+  // again, or dave, whose record does not read, is refused with their
+  // records as they were.
+  void lostListKeepsEveryUser_data() {
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : kStoreDamages) QTest::newRow(damage) << damage;
+  }
+  void lostListKeepsEveryUser() {
+    QFETCH(QString, damage);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", "user_data.xml", kUserNormal, 3, 2));
+    QVERIFY(world.putUser("User/dave", "d1", nullptr, kUserNormal, 1, 5));
+    const QByteArray dave = world.damageRecord("dave", "cut");
+    QVERIFY(damageStoreFile(world.folder("admin") + "/userlist.xml", damage));
+    const QByteArray bob = coretest::readAll(world.folder("bob") + "/userinfo.xml");
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+
+    QCOMPARE(addThroughPage(page, "carol"), QStringList());
+    QCOMPARE(recordId(world, "carol"), 3);
+    for (const char *name : {"admin", "bob", "carol"}) QVERIFY2(listedOnDisk(world, name), name);
+    for (const char *name : {"bob", "Bob", "dave"})
+      QCOMPARE(addThroughPage(page, name),
+               QStringList{text("Tip.The user exists,please change another name!")});
+    QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
+    QCOMPARE(coretest::readAll(world.folder("dave") + "/userinfo.xml"), dave);
+    QCOMPARE(cardNames(page), (QStringList{"carol", "bob", "admin"}));
+  }
+
+  // A user the list does not name (lost by hand or by an older fault) still
+  // has his record: his name and his id are not given to a new user.
+  void unlistedRecordKeepsItsNameAndId() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1"));
+    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 3, 2));
+    const QByteArray bob = coretest::readAll(world.folder("bob") + "/userinfo.xml");
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(addThroughPage(page, "bob"),
+             QStringList{text("Tip.The user exists,please change another name!")});
+    QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
+    QCOMPARE(addThroughPage(page, "carol"), QStringList());
+    QCOMPARE(recordId(world, "carol"), 3);
+  }
+
+  // A listed user whose record cannot be read: his card says so instead of
+  // showing no rights, so does the card being edited, and once the
+  // administrator saved rights and a password the record is whole again.
+  void unreadableRecordIsToldOnItsCard_data() {
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : {"cut", "garbage", "empty"}) QTest::newRow(damage) << damage;
+  }
+  void unreadableRecordIsToldOnItsCard() {
+    QFETCH(QString, damage);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 3, 2));
+    world.damageRecord("bob", damage);
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+    const QString unread =
+        text("User.This user's record could not be read; his rights are not known.");
+    CUserInfoWidget *bobCard = page.cards().value(0);
+    QCOMPARE(child<QLabel>(bobCard, "m_lbPower")->text(), unread);
+    CUserInfoWidget *adminCard = page.cards().value(1);
+    QCOMPARE(child<QLabel>(adminCard, "m_lbPower")->text(), UserRightsText(255));
+
+    page.slot_activeWidger(bobCard);
+    userstest::Tips tips;
+    page.slot_OnBtnEdit();
+    QCOMPARE(child<QLabel>(page.editCard(), "m_lbPower")->text(), unread);
+    fillForm(page, "bob", "b2", "b2");
+    child<QAbstractButton>(&page, "m_btnMonitor")->setChecked(true);
+    child<QAbstractButton>(&page, "m_btnPtz")->setChecked(true);
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(), QStringList());
+    UserInfo saved;
+    QCOMPARE(saved.LoadFile((world.folder("bob") + "/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(saved.UserPower, kMonitorBit | kPtzBit);
+    QCOMPARE(saved.UserID, 2);
+    QVERIFY(PasswordMatches(saved.UserPassword, "b2"));
+    QCOMPARE(child<QLabel>(bobCard, "m_lbPower")->text(), UserRightsText(kMonitorBit | kPtzBit));
   }
 
   void selectingTheSelectedCardClearsTheSelection() {

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Real-process check of the users' stores: a listed user whose record
+# cannot be read shows a card that says so; a user list overwritten with
+# random bytes is kept aside and made again from the users' records, so the
+# Users page still names every user whose record reads, the one that does
+# not read is named in the notice after the login, and a user added then
+# takes an id no record holds; the administrator whose own record is cut is
+# refused with words and a log line that name the file to mend.
+# Usage: users_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
+set -euo pipefail
+RUN=$1
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/xwindows.sh"
+check_init "$2"
+
+seed_admin_tree "$RUN"
+EXE=$T/bin/Zorv3
+export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
+unset QT_LOGGING_RULES
+export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
+USERS=$T/User
+LIST=$USERS/admin/userlist.xml
+shot() { import -window root "$1"; }
+stop_client() { kill -9 "$A"; wait "$A" 2>/dev/null || true; }
+
+# put_user NAME ID POWER: a normal user with the administrator's (empty)
+# password text, rights POWER.
+put_user() {
+  mkdir -p "$USERS/$1"
+  printf '<?xml version="1.0" encoding="UTF-8" ?>\n<Userinfo UserName="%s" PicturePath="" UserPhone="" UserPassword="2696B238E6E73F90" UserID="%s" UserType="0" UserPower="%s" />\n' \
+    "$1" "$2" "$3" > "$USERS/$1/userinfo.xml"
+}
+put_user bob 2 3
+put_user dave 5 1
+cat > "$LIST" << 'EOF'
+<?xml version="1.0" encoding="UTF-8" ?>
+<Userinfo>
+    <GlobalID ID="6" />
+    <User UserID="1" UserName="admin" />
+    <User UserID="2" UserName="bob" />
+    <User UserID="5" UserName="dave" />
+</Userinfo>
+EOF
+# dave's record cut in half.
+head -c $(($(stat -c %s "$USERS/dave/userinfo.xml") / 2)) "$USERS/dave/userinfo.xml" > "$T/dave.xml"
+cp "$T/dave.xml" "$USERS/dave/userinfo.xml"
+BOB_RECORD=$(cat "$USERS/bob/userinfo.xml")
+
+# cards_named NAME...: the Users page shows a card for each NAME.
+cards_named() {
+  local name
+  layout_trace
+  for name in "$@"; do [ -n "$(widget_box m_lbUserName "$name")" ] || return 1; done
+}
+names_traced() { grep ' widget .*/m_lbUserName ' "$T/layout.txt" | awk '{print $NF}' | tr '\n' ' '; }
+
+# 1. The list names dave, whose record does not read: his card says so, and
+# so does the card opened to edit him; nothing is written.
+start_traced_as_admin "$T/card.err" "a user whose record is cut"
+open_tab tabpage_PersonnelManage CPersonnelManagePage
+wait_until 'cards_named admin bob dave' 20 ||
+  fail "the Users page does not name admin, bob and dave: $(names_traced)"
+UNREAD="His record could not be read, so his rights are not known: .*"
+wait_widget m_lbPower 10 "$UNREAD" > /dev/null ||
+  { shot "$OUT/card-untold.png"; fail "dave's card does not say his record did not load: $(grep 'widget .*/m_lbPower ' "$T/layout.txt" || true)"; }
+[ "$(grep -c " widget .*/m_lbPower .*His record could not be read" "$T/layout.txt")" = 1 ] ||
+  fail "another card than dave's says its record did not load"
+caught_up
+shot "$OUT/unread-card.png"
+# Open dave's card (a click on its title: his device table shows) and edit
+# it; a click the window did not take yet (a busy machine) is made again.
+for _ in 1 2 3; do
+  click_box "$(widget_box m_lbUserName dave)"
+  caught_up
+  [ -n "$(widget_box m_tableDevice)" ] && break
+done
+[ -n "$(widget_box m_tableDevice)" ] || fail "dave's card did not open"
+click_widget m_btnEdit
+wait_widget m_editUserName 10 > /dev/null || fail "no edit panel for dave"
+wait_until 'layout_trace; [ "$(grep -c " widget .*/m_lbPower .*His record could not be read" "$T/layout.txt")" -ge 1 ] &&
+  [ -n "$(widget_box m_btnOk)" ]' 10 || fail "the card being edited does not say dave's record did not load"
+caught_up
+shot "$OUT/unread-card-edit.png"
+click_widget m_btnCancel
+cmp -s "$T/dave.xml" "$USERS/dave/userinfo.xml" || fail "dave's record was written"
+echo "ok: the card of a user whose record does not read says so, in the list and when edited"
+
+# 2. The list overwritten with 700 random bytes: kept aside and told, made
+# again from the records: admin and bob are named; dave's record, which
+# does not read, is named in the notice and left as it was.
+stop_client
+head -c 700 /dev/urandom > "$LIST"
+cp "$LIST" "$T/list.bad"
+start_traced_as_admin "$T/lost.err" "a damaged user list"
+wn=$(risen_notice "$A") || { shot "$OUT/lost-untold.png"; fail "the damaged list was not told"; }
+eval "$(xdotool getwindowgeometry --shell "$wn")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+wait_widget textEdit 10 ".* ${LIST//./[.]}[.]bad .*These users' records cannot be read.* ${USERS//./[.]}/dave/userinfo[.]xml" > /dev/null ||
+  fail "the notice does not name the kept list and dave's record: $(grep 'widget .*textEdit' "$T/layout.txt" | tail -n 1)"
+import -window root "$OUT/lost-list.png"
+import -window "$wn" "$OUT/lost-list-notice.png"
+# Its end, with dave's record, rolled into view.
+xdotool click --repeat 6 --delay 50 5
+caught_up
+import -window "$wn" "$OUT/lost-list-notice-end.png"
+answer_window "$wn" Escape
+cmp -s "$T/list.bad" "$LIST.bad" || fail "the damaged list was not kept aside as it was"
+grep -q "^warning zorv.core: user record unreadable, left as it is: \"$USERS/dave/userinfo.xml\"" "$T/lost.err" ||
+  fail "dave's record was not logged: $(grep -i 'record' "$T/lost.err" || true)"
+cmp -s "$T/dave.xml" "$USERS/dave/userinfo.xml" || fail "dave's record was written"
+grep -q 'UserID="2" UserName="bob"' "$LIST" || fail "the list written in place does not name bob: $(cat "$LIST")"
+open_tab tabpage_PersonnelManage CPersonnelManagePage
+wait_until 'cards_named admin bob' 20 || { shot "$OUT/lost-list-page.png"; fail "the Users page does not name admin and bob: $(names_traced)"; }
+caught_up
+shot "$OUT/lost-list-page.png"
+echo "ok: a damaged user list kept aside and told with the record that does not read; the page names admin and bob"
+
+# 3. carol added: she takes an id no record holds; "bob" is refused and his
+# record stays.
+# add_user NAME: fills the add form with NAME and an empty password and
+# presses OK.
+add_user() {
+  click_widget m_btnAdd
+  wait_widget m_editUserName 10 > /dev/null || fail "no add form"
+  click_widget m_editUserName
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  type_in "$WM" "$1" || fail "the main window went before the name was typed"
+  caught_up
+  click_widget m_btnOk
+}
+add_user carol
+wait_until "[ -f '$USERS/carol/userinfo.xml' ]" 20 || { shot "$OUT/carol-failed.png"; fail "carol was not added"; }
+wait_until 'cards_named carol bob admin' 10 || fail "no card for carol: $(names_traced)"
+grep -q 'UserID="3"' "$USERS/carol/userinfo.xml" ||
+  fail "carol did not take a new id: $(cat "$USERS/carol/userinfo.xml")"
+grep -q 'UserID="3" UserName="carol"' "$LIST" || fail "the list does not name carol under 3: $(cat "$LIST")"
+caught_up
+shot "$OUT/carol-added.png"
+add_user bob
+WP=$(new_window "$A" '^Prompt$' 20) || { shot "$OUT/bob-again.png"; fail "adding bob again was not refused"; }
+wait_widget m_Tips 10 "A user of that name exists.*" > /dev/null ||
+  fail "the refusal of bob is not the existing user's: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"
+answer_window "$WP" Return
+click_widget m_btnCancel
+[ "$(cat "$USERS/bob/userinfo.xml")" = "$BOB_RECORD" ] || fail "bob's record was written over"
+echo "ok: carol takes id 3, bob cannot be added again and his record stays"
+
+# 4. The administrator's own record cut in half: the login refuses him and
+# the words and the log name the file to mend.
+stop_client
+ADMIN=$USERS/admin/userinfo.xml
+head -c $(($(stat -c %s "$ADMIN") / 2)) "$ADMIN" > "$T/admin.xml"
+cp "$T/admin.xml" "$ADMIN"
+refused_login "$T/refused.err" "the administrator's cut record" admin-cut
+wait_widget m_Tips 10 "This user's record cannot be read, .* mend: ${ADMIN//./[.]}" > /dev/null ||
+  { shot "$OUT/admin-cut-untold.png"; fail "the refusal does not name the file: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+grep -q "^warning zorv.ui.users: user record unreadable, the password is not checked: \"$ADMIN\"" "$LOG" ||
+  fail "no log line names the file: $(grep -i unreadable "$LOG" || true)"
+caught_up
+shot "$OUT/admin-cut.png"
+import -window "$WP" "$OUT/admin-cut-prompt.png"
+answer_window "$WP" Return
+window_shown "$WL" || fail "the login dialog went after the refusal"
+cmp -s "$T/admin.xml" "$ADMIN" || fail "the cut record was changed"
+echo "ok: the administrator's cut record refused, the words and the log name it"
+stop_client
+echo "users checks passed"
