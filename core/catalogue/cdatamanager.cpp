@@ -286,7 +286,9 @@ void CDataManager::loadAll() {
   QDir users(programDir());
   m_logDatabase.setUserFolder(users.cd(QStringLiteral("../User")) ? users.absolutePath()
                                                                   : QString());
-  if (!m_logDatabase.open()) {
+  const bool logOpened = m_logDatabase.open();
+  noteStoreKeptAside(m_logDatabase.keptAside());
+  if (!logOpened) {
     qCWarning(lcCore) << "log database could not be opened";
     if (m_databaseErrorNotifier) m_databaseErrorNotifier();
   }
@@ -315,6 +317,12 @@ void CDataManager::keepAsideBrokenStores() {
       &m_storesKeptAside);
   keepAsideAlarmLinks();
   userStores().keepAsideBrokenStores(&m_storesKeptAside);
+}
+
+// A database kept aside has nothing to write in its place: it was opened
+// anew, empty.
+void CDataManager::noteStoreKeptAside(const QString &aside) {
+  NoteKeptAside(aside, nullptr, &m_storesKeptAside);
 }
 
 QStringList CDataManager::takeStoresKeptAside() {

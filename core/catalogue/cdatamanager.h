@@ -326,13 +326,18 @@ class CDataManager {
   // The same for the global Config.ini.
   QString globalSettingsKeptAside();
   // The names the last load gave the other stores' files it could not read
-  // in full and kept aside (data.xml, the alarm linkage, the user list and
-  // the plan stores); handed out once, for the notice after the login.
+  // in full and kept aside (data.xml, the alarm linkage, the user list, the
+  // plan stores and the log database); handed out once, for the notice
+  // after the login.
   QStringList takeStoresKeptAside();
   // The users' records the load of a user list that could not be read
   // found unreadable and left as they are; handed out once, for the same
   // notice.
   QStringList takeUserRecordsUnread() { return m_userStores.takeRecordsUnread(); }
+  // Logs a store's file kept aside outside the load (the record index, made
+  // with the main window) and adds it to the names above; nothing when
+  // `aside` is empty.
+  void noteStoreKeptAside(const QString &aside);
   // A copy of the storage settings, under the settings lock.
   int getStorageConfig(STORAGE_CONFIG &out);
   // The record itself, unlocked: for the GUI thread (which alone replaces

@@ -115,6 +115,7 @@ bool CLogDatabase::open() {
   // connections.
   const QString file = folder.isEmpty() ? QString() : folder + QStringLiteral("/ProcessInfo.db");
   m_connections.setDatabaseName(file);
+  m_keptAside = m_connections.keepAsideIfUnreadable();
   bool ok = false;
   m_connections.database(&ok);
   startPurger();

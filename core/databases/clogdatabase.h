@@ -67,7 +67,11 @@ class CLogDatabase {
   // Folder of the database file; by default "../User" of the program folder.
   void setUserFolder(const QString &folder);
 
+  // A file that cannot be opened or read through is first kept aside and a
+  // new one made (keptAside() names the copy).
   bool open();
+  // The name of the copy the last open() kept aside; empty when none.
+  QString keptAside() const { return m_keptAside; }
   void createTables();
   bool addAlarm(ALARM_INFO info);
   bool addOperation(const ALARM_INFO *info, const char *text);
@@ -106,5 +110,6 @@ class CLogDatabase {
   std::atomic<int64_t> m_lastPurge{0};
   Hooks m_hooks;
   QString m_userFolder;
+  QString m_keptAside;
   CSqlConnections m_connections;
 };

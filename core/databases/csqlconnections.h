@@ -23,6 +23,15 @@ class CSqlConnections {
   void setDatabaseName(const QString &fileName);
   QString databaseName() const;
 
+  // Moves the named file aside (its journal files with it) when SQLite
+  // cannot open it or read it through, so that the next connection makes a
+  // new one in its place; what it held stays in the copy. Returns the name
+  // the copy has; empty when the file stays: it reads, it is missing, it is
+  // empty (SQLite's own new database, holding nothing), or it is a link,
+  // which is the operator's own arrangement. Called before any connection
+  // to the file is opened.
+  QString keepAsideIfUnreadable();
+
   // The calling thread's connection, added and opened when needed. When it
   // cannot be opened, ok is false and the connection is returned closed.
   QSqlDatabase database(bool *ok);

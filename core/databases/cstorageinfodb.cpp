@@ -60,6 +60,7 @@ CStorageInfoDb::CStorageInfoDb(const QString &userFolder, Hooks hooks)
   fillDefaults(&m_hooks);
   m_connections.setDatabaseName(
       userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/StoryageInfo.db"));
+  m_keptAside = m_connections.keepAsideIfUnreadable();
   // "TimeRecord" is not created here: it is searched and written only when
   // it exists.
   createTable(ManualRecord);

@@ -45,6 +45,9 @@ class CStorageInfoDb : public CMyThread {
   // Stops the clean-up thread and waits for it.
   void StopCleanup();
   void CloseDatabase();
+  // The name of the copy kept aside at creation because the file could not
+  // be opened or read through (a new one was made); empty when none.
+  QString KeptAside() const { return m_keptAside; }
 
   static QString TableName(int table);
   static int TableFor(bool picture, int recordType);
@@ -67,5 +70,6 @@ class CStorageInfoDb : public CMyThread {
   // Files that could not be removed during this run: not offered again.
   QSet<QString> m_undeletable;
   Hooks m_hooks;
+  QString m_keptAside;
   CSqlConnections m_connections;
 };

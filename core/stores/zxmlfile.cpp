@@ -21,5 +21,5 @@ void NoteKeptAside(const QString &aside, const std::function<int()> &save, QStri
   if (aside.isEmpty()) return;
   qCWarning(lcCore) << "store unreadable, kept aside as" << aside;
   if (kept) kept->append(aside);
-  if (save() != 0) qCWarning(lcCore) << "what could be read was not written in place of" << aside;
+  if (save && save() != 0) qCWarning(lcCore) << "what could be read was not written in place of" << aside;
 }

@@ -28,6 +28,7 @@ class CBrokenFileGuard {
 
 // After a store's file was kept aside at the load (`aside`; empty: it was
 // not): logs where it went, adds it to `kept` for the operator's notice and
-// has `save` write what was read in its place, so that the file shows what
-// the program runs with and the next start finds it readable.
+// has `save` (when given) write what was read in its place, so that the
+// file shows what the program runs with and the next start finds it
+// readable.
 void NoteKeptAside(const QString &aside, const std::function<int()> &save, QStringList *kept);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # An end signal while a box of the login is up ends the client there. With a
-# log database that cannot be opened (a folder where ProcessInfo.db goes),
+# log database that cannot be opened (a link to itself where ProcessInfo.db
+# goes: a folder would be kept aside and a new log made),
 # the login tells so in a box; one SIGTERM, SIGINT or SIGHUP then ends the
 # client with code 0: no main window shows and no backup program starts.
 # Answered with OK instead, the box lets the login go on to the main window
@@ -14,7 +15,8 @@ check_init "$2"
 rm -f "$OUT"/*.png
 
 copy_run_tree "$RUN"
-mkdir -p "$T/User/admin" "$T/User/ProcessInfo.db"
+mkdir -p "$T/User/admin"
+ln -s ProcessInfo.db "$T/User/ProcessInfo.db"
 # The seed administrator: its stored password is the empty one.
 cp "$RUN/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
 printf '[Basic]\nTitle=Zorv3 Check\nLanguage=English\n[Login]\nUser=admin\n' > "$T/User/Config.ini"

@@ -4,8 +4,12 @@
 # the name it now has, and logged, and the tree starts again from Root; the
 # next start tells nothing; a list cut again goes beside the first copy,
 # which stays; a missing list is not told and starts from Root too; an
-# empty one is told. A user whose record is cut short is refused at the
-# login and his record left as it was.
+# empty one is told. The alarm and operator log and the index of local
+# recordings overwritten with random bytes are kept aside as they were,
+# told once after the login and logged, and the login's operator-log entry
+# goes into the new log; the next start tells nothing and adds its own
+# entry. A user whose record is cut short is refused at the login and his
+# record left as it was.
 # Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -23,14 +27,15 @@ shot() { import -window root "$1"; }
 
 stop_client() { kill -9 "$A"; wait "$A" 2>/dev/null || true; }
 
-# told KEPT SHOT: the notice of this start names KEPT; it is looked at,
-# then answered on its own window.
+# told KEPT SHOT [WORDS]: the notice of this start names KEPT after WORDS
+# (a pattern; by default the device list's); it is looked at, then
+# answered on its own window.
 told() {
-  local wn
+  local wn words=${3:-"The device list could not be read[.].* ${1//./[.]}"}
   wn=$(risen_notice "$A") || { shot "$OUT/$2-untold.png"; fail "$1 was not told"; }
   eval "$(xdotool getwindowgeometry --shell "$wn")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  wait_widget textEdit 10 "A stored file could not be read in full[.].* ${1//./[.]}" > /dev/null ||
+  wait_widget textEdit 10 "$words" > /dev/null ||
     fail "the notice does not name $1: $(grep 'widget .*textEdit' "$T/layout.txt" | tail -n 1)"
   import -window root "$OUT/$2.png"
   import -window "$wn" "$OUT/$2-notice.png"
@@ -46,6 +51,18 @@ tree_has_root() {
   }
 }
 
+# untold_start LOG WHAT SHOT: the client stopped and started again; the
+# login tells nothing (a notice would have risen before the settings page
+# shows) and logs no kept copy.
+untold_start() {
+  stop_client
+  start_traced_as_admin "$1" "$2"
+  open_tab tabpage_SystemManage CSystemManagePage
+  [ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
+    { shot "$OUT/$3.png"; fail "$2 told again"; }
+  ! grep -q "store unreadable" "$1" || fail "$2 logged a kept copy"
+}
+
 # 1. A device list cut to its first 500 bytes.
 head -c 500 "$RUN/User/admin/data.xml" > "$DATA"
 cp "$DATA" "$T/cut.xml"
@@ -58,14 +75,8 @@ grep -q "^warning zorv.core: store unreadable, kept aside as \"$DATA.bad\"" "$T/
 tree_has_root cut-data-no-root "the cut list"
 echo "ok: a device list cut short kept aside, named in the notice, logged; the tree shows Root"
 
-# 2. The next start reads the list written in its place: nothing is told
-# (a notice would have risen before the settings page shows).
-stop_client
-start_traced_as_admin "$T/next.err" "the start after"
-open_tab tabpage_SystemManage CSystemManagePage
-[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
-  { shot "$OUT/next-told.png"; fail "the next start told again"; }
-! grep -q "store unreadable" "$T/next.err" || fail "the next start logged a kept copy"
+# 2. The next start reads the list written in its place: nothing is told.
+untold_start "$T/next.err" "the next start" next-told
 cmp -s "$T/cut.xml" "$DATA.bad" || fail "the kept copy changed"
 echo "ok: the next start tells nothing, the kept copy stays"
 
@@ -101,7 +112,48 @@ told "$DATA.2.bad" empty-data
 cmp -s "$T/cut.xml" "$DATA.bad" && cmp -s "$T/cut2.xml" "$DATA.1.bad" || fail "an earlier copy was touched"
 echo "ok: an empty device list told and kept aside"
 
-# 6. A user whose record is cut short (a user of his own: the
+# 6. The log and the record index overwritten with 700 random bytes each.
+# login_entries DB: how many operator-log entries of the login the
+# administrator's table of database DB holds (nothing when it cannot be read).
+login_entries() {
+  python3 - "$1" <<'PY' 2>/dev/null
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+print(db.execute("SELECT count(*) FROM adminoperater WHERE description = 'Logged in[admin]'").fetchone()[0])
+PY
+}
+stop_client
+LOGDB=$T/User/ProcessInfo.db
+INDEX=$T/User/StoryageInfo.db
+head -c 700 /dev/urandom > "$LOGDB"
+head -c 700 /dev/urandom > "$INDEX"
+rm -f "$LOGDB-wal" "$LOGDB-shm" "$INDEX-wal" "$INDEX-shm"
+cp "$LOGDB" "$T/log-garbage.db"
+cp "$INDEX" "$T/index-garbage.db"
+start_traced_as_admin "$T/databases.err" "a damaged log and record index"
+told "$LOGDB.bad" damaged-databases \
+  "The alarm and operator log could not be read[.].* ${LOGDB//./[.]}[.]bad.*The index of local recordings could not be read[.].* ${INDEX//./[.]}[.]bad"
+cmp -s "$T/log-garbage.db" "$LOGDB.bad" || fail "the damaged log was not kept aside as it was"
+cmp -s "$T/index-garbage.db" "$INDEX.bad" || fail "the damaged index was not kept aside as it was"
+for kept in "$LOGDB.bad" "$INDEX.bad"; do
+  [ "$(grep -c "^warning zorv.core: store unreadable, kept aside as \"$kept\"" "$T/databases.err")" = 1 ] ||
+    fail "$kept was not logged once: $(grep -i aside "$T/databases.err" || true)"
+done
+wait_until '[ "$(login_entries "$LOGDB")" = 1 ]' 20 ||
+  fail "the login's entry is not in the new log ($(login_entries "$LOGDB" || echo unreadable))"
+python3 -c 'import sqlite3, sys; sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM ManualRecord, Picture")' "$INDEX" ||
+  fail "the new record index cannot be read"
+echo "ok: a damaged log and record index kept aside, told and logged; the login's entry is in the new log"
+
+untold_start "$T/databases-next.err" "the start after the damaged databases" databases-next-told
+wait_until '[ "$(login_entries "$LOGDB")" = 2 ]' 20 ||
+  fail "the next login's entry did not join the new log ($(login_entries "$LOGDB" || echo unreadable))"
+cmp -s "$T/log-garbage.db" "$LOGDB.bad" && cmp -s "$T/index-garbage.db" "$INDEX.bad" ||
+  fail "a kept database changed"
+[ ! -e "$LOGDB.1.bad" ] && [ ! -e "$INDEX.1.bad" ] || fail "a sound database was kept aside again"
+echo "ok: the next start tells nothing and its login's entry joins the new log"
+
+# 7. A user whose record is cut short (a user of his own: the
 # administrator's is needed above) is refused at the login with an empty
 # password: the prompt tells why, nothing is loaded for him and the record
 # stays as it was for the administrator to mend.

@@ -60,10 +60,10 @@ start_traced_as_admin "$T/card.err" "a user whose record is cut"
 open_tab tabpage_PersonnelManage CPersonnelManagePage
 wait_until 'cards_named admin bob dave' 20 ||
   fail "the Users page does not name admin, bob and dave: $(names_traced)"
-UNREAD="His record could not be read, so his rights are not known: .*"
+UNREAD="This user.s record could not be read, so the rights are not known: .*"
 wait_widget m_lbPower 10 "$UNREAD" > /dev/null ||
   { shot "$OUT/card-untold.png"; fail "dave's card does not say his record did not load: $(grep 'widget .*/m_lbPower ' "$T/layout.txt" || true)"; }
-[ "$(grep -c " widget .*/m_lbPower .*His record could not be read" "$T/layout.txt")" = 1 ] ||
+[ "$(grep -c " widget .*/m_lbPower .*This user.s record could not be read" "$T/layout.txt")" = 1 ] ||
   fail "another card than dave's says its record did not load"
 caught_up
 shot "$OUT/unread-card.png"
@@ -77,7 +77,7 @@ done
 [ -n "$(widget_box m_tableDevice)" ] || fail "dave's card did not open"
 click_widget m_btnEdit
 wait_widget m_editUserName 10 > /dev/null || fail "no edit panel for dave"
-wait_until 'layout_trace; [ "$(grep -c " widget .*/m_lbPower .*His record could not be read" "$T/layout.txt")" -ge 1 ] &&
+wait_until 'layout_trace; [ "$(grep -c " widget .*/m_lbPower .*This user.s record could not be read" "$T/layout.txt")" -ge 1 ] &&
   [ -n "$(widget_box m_btnOk)" ]' 10 || fail "the card being edited does not say dave's record did not load"
 caught_up
 shot "$OUT/unread-card-edit.png"

@@ -114,13 +114,14 @@ CMainWidget::CMainWidget(QWidget *parent)
 
   connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
   connect(this, &CMainWidget::sig_showTipMessage, this, &CMainWidget::slot_showTipMessage);
+  // The record index is made before the notice, which names its file when
+  // it could not be read and a new one was made.
+  CDataManager::instance()->noteStoreKeptAside(CStorageInfoDb::GetInstance()->KeptAside());
   TellFilesKeptAside();
   connect(m_ui->m_KeyMenu, &QToolButton::clicked, this, &CMainWidget::slot_KeyBtnClick);
 
   m_bFullScreen = false;
   BackupLaunch(CDataManager::instance()->systemConfig().StartRecordPlan);
-
-  CStorageInfoDb::GetInstance();
   LogLogin();
 }
 

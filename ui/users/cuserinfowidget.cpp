@@ -167,7 +167,7 @@ void CUserInfoWidget::RefreshCard() {
   // A record that did not load holds no rights of the user's: the card says
   // so, and the administrator who saves it sets them knowingly.
   const bool unread = m_userInfo.LoadFailed();
-  m_lbPower->setText(unread ? UserText("User.This user's record could not be read; his rights are "
+  m_lbPower->setText(unread ? UserText("User.This user's record could not be read; the rights are "
                                        "not known.")
                             : UserRightsText(m_userInfo.UserPower));
   m_lbPower->setStyleSheet(unread ? QLatin1String(kUnreadStyle) : QString());

@@ -27,16 +27,24 @@ class TestDataManagerWiring : public QObject {
  private slots:
   void cleanup() { CDataManager::destroyInstance(); }
 
+  // A folder in the log's place goes aside like any file that cannot be
+  // read, and a new log is opened; a link that leads nowhere (the
+  // operator's own arrangement) is not moved, and the log cannot be opened.
   void loadAllOpensTheUsersLog_data() {
+    QTest::addColumn<QString>("inTheWay");
     QTest::addColumn<bool>("blocked");
-    QTest::newRow("database opens") << false;
-    QTest::newRow("database path is a folder") << true;
+    QTest::newRow("database opens") << QString() << false;
+    QTest::newRow("database path is a folder") << "folder" << false;
+    QTest::newRow("database path is a link to itself") << "link" << true;
   }
 
   void loadAllOpensTheUsersLog() {
+    QFETCH(QString, inTheWay);
     QFETCH(bool, blocked);
     Install install;
-    if (blocked) QVERIFY(QDir().mkpath(install.dir.filePath("User/ProcessInfo.db")));
+    const QString file = install.dir.filePath("User/ProcessInfo.db");
+    if (inTheWay == QLatin1String("folder")) QVERIFY(QDir().mkpath(file));
+    if (inTheWay == QLatin1String("link")) QVERIFY(QFile::link(file, file));
     CDataManager *dm = install.login();
     int notices = 0;
     dm->setDatabaseErrorNotifier([&notices] { ++notices; });
@@ -49,7 +57,8 @@ class TestDataManagerWiring : public QObject {
     alarm.type = 1;
     alarm.time = 1700000000;
     QCOMPARE(dm->logDatabase()->addAlarm(alarm), !blocked);
-    if (!blocked) QVERIFY(QFileInfo(install.dir.filePath("User/ProcessInfo.db")).isFile());
+    if (!blocked) QVERIFY(QFileInfo(file).isFile());
+    if (inTheWay == QLatin1String("folder")) QVERIFY(QFileInfo(file + ".bad").isDir());
   }
 
   void deletingAUserDropsTheirLogTables() {

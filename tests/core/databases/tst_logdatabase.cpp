@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "clogdatabase.h"
+#include "damageddatabase.h"
 
 namespace {
 // 2026-06-01 00:00:00 UTC.
@@ -56,6 +57,23 @@ struct Harness {
     return q.value(0).toInt();
   }
 };
+
+// Writes one operator-log entry at `time` and reads back how many the log
+// holds around it.
+int writeAndCountOperation(CLogDatabase &db, int64_t time) {
+  ALARM_INFO when = alarm(0, 0, 10, time);
+  char text[256] = "Login System[admin]";
+  if (!db.addOperation(&when, text)) return -1;
+  ALARM_INFO found{};
+  OperationLogRow rows[2] = {};
+  rows[0].info = rows[1].info = &found;
+  OperationLogQuery query;
+  query.startTime = time;
+  query.endTime = time + 1;
+  query.limit = 2;
+  query.results = rows;
+  return db.queryOperations(query);
+}
 
 std::vector<int> devicesOf(const ALARM_INFO *rows, int count) {
   std::vector<int> out;
@@ -384,10 +402,125 @@ class TestLogDatabase : public QObject {
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("ProcessInfo#1")));
   }
 
+  // A file SQLite cannot open or read through is kept aside as it was and a
+  // new log made in its place, so the login's entry and every later one are
+  // kept; an empty file is SQLite's own new database and is used as it is.
+  void damagedFileGoesAsideForANewLog_data() {
+    QTest::addColumn<QString>("damage");
+    for (const QString &damage : databaseDamages()) QTest::newRow(qPrintable(damage)) << damage;
+  }
+  void damagedFileGoesAsideForANewLog() {
+    QFETCH(QString, damage);
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    QVERIFY(putDamagedDatabase(file, damage));
+    const QByteArray bytes = fileText(file);
+    QVERIFY2(h.openNoPurger(), "the log did not open");
+    QVERIFY2(writeAndCountOperation(h.db, kDay0) == 1, "the login's entry was not kept");
+    QVERIFY(QFileInfo(file).isFile());
+    const bool kept = damage != QLatin1String("empty");
+    QVERIFY2(QFileInfo::exists(file + ".bad") == kept,
+             kept ? "the damaged log was not kept aside" : "an empty log was kept aside");
+    if (kept) QVERIFY2(keptAsItWas(file + ".bad", damage, bytes), "the kept copy changed");
+    QCOMPARE(h.db.keptAside(), kept ? file + ".bad" : QString());
+  }
+
+  // The journal beside a damaged file holds part of what it held: it goes
+  // with the copy, named so that SQLite finds it there.
+  void journalGoesWithTheKeptCopy() {
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    const QByteArray journal = realJournalBytes(QStringLiteral("stale"));
+    QVERIFY(!journal.isEmpty());
+    QVERIFY(putDamagedDatabase(file, QStringLiteral("garbage")));
+    {
+      QFile wal(file + "-wal");
+      QVERIFY(wal.open(QIODevice::WriteOnly));
+      QCOMPARE(wal.write(journal), qint64(journal.size()));
+    }
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
+    QCOMPARE(fileText(file + ".bad-wal"), journal);
+    QVERIFY(!QFileInfo::exists(file + "-wal") || fileText(file + "-wal") != journal);
+  }
+
+  // A second damaged file goes beside the first copy, which stays.
+  void damagedAgainGoesBesideTheFirstCopy() {
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    const QByteArray first = randomBytes(300);
+    {
+      QFile earlier(file + ".bad");
+      QVERIFY(earlier.open(QIODevice::WriteOnly));
+      earlier.write(first);
+    }
+    QVERIFY(putDamagedDatabase(file, QStringLiteral("garbage")));
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(h.db.keptAside(), file + ".1.bad");
+    QCOMPARE(fileText(file + ".1.bad"), randomBytes(700));
+    QCOMPARE(fileText(file + ".bad"), first);
+  }
+
+  // A log the owner made unreadable to himself is his to read again: it is
+  // made owner-only, kept in place and its entries stay.
+  void ownLogWithNoRightsIsReadAgain() {
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
+    h.db.close();
+    QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+    CLogDatabase again;
+    CLogDatabase::Hooks hooks;
+    hooks.userName = [] { return QStringLiteral("admin"); };
+    again.setHooks(hooks);
+    again.setUserFolder(h.dir.path());
+    QVERIFY(again.open());
+    again.stopPurger();
+    QCOMPARE(again.keptAside(), QString());
+    QCOMPARE(writeAndCountOperation(again, kDay0), 2);
+    QVERIFY(!QFileInfo::exists(file + ".bad"));
+  }
+
+  // A log another program holds locked is not damaged: it stays in place
+  // with its entries.
+  void lockedLogStaysInPlace() {
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
+    h.db.close();
+    const QByteArray before = fileText(file);
+    {
+      QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+      holder.setDatabaseName(file);
+      QVERIFY(holder.open());
+      QSqlQuery hold(holder);
+      QVERIFY(hold.exec("PRAGMA locking_mode=EXCLUSIVE"));
+      QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+      CLogDatabase again;
+      again.setUserFolder(h.dir.path());
+      again.open();
+      again.stopPurger();
+      QCOMPARE(again.keptAside(), QString());
+      QVERIFY(!QFileInfo::exists(file + ".bad"));
+      QVERIFY(hold.exec("ROLLBACK"));
+      again.close();
+      holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QCOMPARE(fileText(file), before);
+  }
+
+  // A link where the log goes is the operator's own arrangement: a link
+  // that leads nowhere is not moved, and the log cannot be opened.
   void openFailsWhenTheFileCannotBeOpened() {
     Harness h;
-    QVERIFY(QDir().mkpath(h.dir.path() + "/ProcessInfo.db"));  // a folder in the way
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    QVERIFY(QFile::link(file, file));  // a link to itself
     QVERIFY(!h.db.open());
+    QVERIFY(QFileInfo(file).isSymLink());
+    QCOMPARE(h.db.keptAside(), QString());
     h.db.stopPurger();
     h.db.createTables();
     QVERIFY(!h.db.addAlarm(alarm(1, 1, 1, kDay0)));

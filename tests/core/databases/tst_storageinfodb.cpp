@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cstorageinfodb.h"
+#include "damageddatabase.h"
 
 namespace {
 RecordFileInfo entry(int dev, int channel, int type, bool picture, int start, int end,
@@ -208,6 +209,36 @@ class TestStorageInfoDb : public QObject {
       QVERIFY(QFile::exists(db + "-wal"));
       for (const char *suffix : {"", "-wal", "-shm"}) QCOMPARE(modeOf(db + suffix), 0600);
     }
+  }
+
+  // An index SQLite cannot open or read through is kept aside as it was and
+  // a new one made, so new recordings and snapshots are indexed and found;
+  // an empty file is SQLite's own new database and is used as it is.
+  void damagedIndexGoesAsideForANewOne_data() {
+    QTest::addColumn<QString>("damage");
+    for (const QString &damage : databaseDamages()) QTest::newRow(qPrintable(damage)) << damage;
+  }
+  void damagedIndexGoesAsideForANewOne() {
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/StoryageInfo.db";
+    QVERIFY(putDamagedDatabase(file, damage));
+    const QByteArray bytes = fileText(file);
+    CStorageInfoDb index(dir.path(), CStorageInfoDb::Hooks());
+    const QString clip = dir.path() + "/clip.h264";
+    const QString picture = dir.path() + "/snap.jpg";
+    QVERIFY(touch(clip) && touch(picture));
+    QVERIFY2(index.AddRecord(entry(2, 1, 4, false, 100, 200, clip)), "a new recording not indexed");
+    QVERIFY2(index.AddRecord(entry(2, 1, 11, true, 150, 150, picture)), "a snapshot not indexed");
+    RecordFileInfo out[2];
+    QCOMPARE(index.QueryRecords(query(2, 1, 4, false, 0, 1000), out, 2), 1);
+    QCOMPARE(index.QueryRecords(query(2, 1, 11, true, 0, 1000), out, 2), 1);
+    QVERIFY(QFileInfo(file).isFile());
+    const bool kept = damage != QLatin1String("empty");
+    QVERIFY2(QFileInfo::exists(file + ".bad") == kept,
+             kept ? "the damaged index was not kept aside" : "an empty index was kept aside");
+    if (kept) QVERIFY2(keptAsItWas(file + ".bad", damage, bytes), "the kept copy changed");
+    QCOMPARE(index.KeptAside(), kept ? file + ".bad" : QString());
   }
 
   // A write into a missing "TimeRecord" still fails; a search makes the

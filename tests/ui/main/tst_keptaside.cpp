@@ -9,6 +9,7 @@
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "corefixtures.h"
+#include "damageddatabase.h"
 #include "keptasidenotice.h"
 
 namespace {
@@ -53,6 +54,34 @@ int linesNaming(const QStringList &lines, const QString &path) {
   int n = 0;
   for (const QString &line : lines) n += line.contains(path) ? 1 : 0;
   return n;
+}
+
+// Writes the login's operator-log entry, as the main window does after the
+// login, and reads back how many entries the log holds at that time.
+int loginEntries(CDataManager *dm) {
+  ALARM_INFO when{};
+  when.time = 1780272000;
+  char text[256] = "Tip.Login System[admin]";
+  CLogDatabase *log = dm->logDatabase();
+  if (!log->addOperation(&when, text)) return -1;
+  ALARM_INFO found{};
+  OperationLogRow rows[3] = {};
+  for (OperationLogRow &row : rows) row.info = &found;
+  OperationLogQuery query;
+  query.startTime = when.time;
+  query.endTime = when.time + 1;
+  query.limit = 3;
+  query.results = rows;
+  return log->queryOperations(query);
+}
+
+int deviceCount(CDataManager *dm) {
+  int count = 0;
+  for (DEVICE_INFO *d = dm->firstDevice(); d; d = dm->nextDevice()) {
+    ++count;
+    ReleaseDevice(d);
+  }
+  return count;
 }
 
 }  // namespace
@@ -131,6 +160,90 @@ class TstKeptAside : public QObject {
     QCOMPARE(fileText(kept), bytes);
     QVERIFY(!QFile::exists(path + ".1.bad"));
     QCOMPARE(g_warnings.filter(".bad"), QStringList());
+  }
+
+  // The notice says what became of each list, above its kept file: a device
+  // list cut in half starts empty while its copy still holds the groups and
+  // devices; the other stores use only what came before the damage, which
+  // for a file cut short is nothing.
+  void noticeSaysWhatBecameOfTheList_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("good");
+    QTest::addColumn<QString>("cutBefore");
+    QTest::addColumn<QString>("headline");
+    const QString others(
+        "Tip.Stored data could not be read in full; it is kept aside and only what was read "
+        "before the damage is used.");
+    QTest::newRow("device list")
+        << "data.xml"
+        << "core/datastore/admin_data.xml"
+        << "<Device ID=\"8\""
+        << "Tip.The device list could not be read; it is kept aside and the list starts empty.";
+    QTest::newRow("storage plan") << "backup.xml"
+                                  << "core/backup/good_backup.xml" << QString() << others;
+    QTest::newRow("monitor scheme") << "MonitorScheme.xml"
+                                    << "core/monitorscheme/good.xml" << QString() << others;
+  }
+  void noticeSaysWhatBecameOfTheList() {
+    QFETCH(QString, file);
+    QFETCH(QString, good);
+    QFETCH(QString, cutBefore);
+    QFETCH(QString, headline);
+    Install install;
+    const QByteArray whole = fileText(fixture(good));
+    const int at = cutBefore.isEmpty() ? whole.size() / 2 : whole.indexOf(cutBefore.toUtf8());
+    QVERIFY(at > 0);
+    const QByteArray cut = whole.left(at);
+    writeFile(install.store(file), cut);
+
+    const QStringList lines = install.start().split('\n');
+    const int named = lines.indexOf(install.store(file) + ".bad");
+    QVERIFY2(named > 0, qPrintable(lines.join('\n')));
+    QCOMPARE(lines.at(named - 1), headline);
+    if (file == QLatin1String("data.xml")) {
+      QCOMPARE(cut.count("<Device "), 2);
+      QCOMPARE(fileText(install.store(file) + ".bad"), cut);
+      QCOMPARE(deviceCount(CDataManager::instance()), 0);
+    }
+  }
+
+  // A log database that cannot be opened or read through is kept aside as
+  // it was, told once and logged, and a new one takes the login's entry;
+  // the next start tells nothing and finds the entry. An empty file is
+  // SQLite's own new database: used, not told.
+  void damagedLogIsToldOnce_data() {
+    QTest::addColumn<QString>("damage");
+    for (const QString &damage : databaseDamages()) QTest::newRow(qPrintable(damage)) << damage;
+  }
+  void damagedLogIsToldOnce() {
+    QFETCH(QString, damage);
+    Install install;
+    const QString file = install.dir.filePath("User/ProcessInfo.db");
+    QVERIFY(putDamagedDatabase(file, damage));
+    const QByteArray bytes = fileText(file);
+
+    const QString notice = install.start();
+    QVERIFY2(loginEntries(CDataManager::instance()) == 1, "the login's entry was lost");
+    const QString aside = file + ".bad";
+    if (damage == QLatin1String("empty")) {
+      QCOMPARE(notice, QString());
+      QCOMPARE(g_warnings.filter(".bad"), QStringList());
+      QVERIFY(!QFileInfo::exists(aside));
+    } else {
+      QVERIFY2(linesNaming(notice.split('\n'), aside) == 1,
+               qPrintable("the notice does not name the kept log: " + notice));
+      QVERIFY2(linesNaming(g_warnings, aside) == 1, qPrintable(g_warnings.join('\n')));
+      QVERIFY(g_warnings.filter(aside).first().startsWith("zorv.core: "));
+      QVERIFY2(keptAsItWas(aside, damage, bytes), "the kept log changed");
+      QVERIFY(notice.contains(
+          "Tip.The alarm and operator log could not be read; it is kept aside and a new log is "
+          "kept."));
+    }
+
+    g_warnings.clear();
+    QCOMPARE(install.start(), QString());
+    QCOMPARE(g_warnings.filter(".bad"), QStringList());
+    QCOMPARE(loginEntries(CDataManager::instance()), 2);
   }
 
   // The user's record is not rewritten from a load that could not read it

@@ -113,8 +113,10 @@ class TstMainClose : public QObject {
     QFETCH(bool, rightPassword);
     userstest::World tree;
     QVERIFY(tree.putUser("User/bob", "b2"));
-    // A folder where the log database goes: it cannot be opened.
-    QVERIFY(QDir().mkpath(tree.users() + "/ProcessInfo.db"));
+    // A link to itself where the log database goes: it cannot be opened
+    // (a folder would be kept aside and a new log made).
+    const QString log = tree.users() + "/ProcessInfo.db";
+    QVERIFY(QFile::link(log, log));
     QString remembered;
     QVERIFY(EncryptPassword(rightPassword ? "b2" : "wrong", &remembered));
     {

@@ -543,7 +543,7 @@ class TestPersonnelManagePage : public QObject {
     CPersonnelManagePage page;
     QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
     const QString unread =
-        text("User.This user's record could not be read; his rights are not known.");
+        text("User.This user's record could not be read; the rights are not known.");
     CUserInfoWidget *bobCard = page.cards().value(0);
     QCOMPARE(child<QLabel>(bobCard, "m_lbPower")->text(), unread);
     CUserInfoWidget *adminCard = page.cards().value(1);
