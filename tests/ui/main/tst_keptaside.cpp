@@ -179,6 +179,11 @@ class TstKeptAside : public QObject {
         << "core/datastore/admin_data.xml"
         << "<Device ID=\"8\""
         << "Tip.The device list could not be read; it is kept aside and the list starts empty.";
+    QTest::newRow("user list")
+        << "userlist.xml"
+        << "core/users/userlist_good.xml" << QString()
+        << "Tip.The user list could not be read; it is kept aside and the list is made again from "
+           "the users' records.";
     QTest::newRow("storage plan") << "backup.xml"
                                   << "core/backup/good_backup.xml" << QString() << others;
     QTest::newRow("monitor scheme") << "MonitorScheme.xml"
