@@ -315,9 +315,10 @@ class TstPlayerFile : public QObject {
 
   // A file that another process cuts short, empties or removes while it
   // plays ends its playback where it now ends, once, as its end does; the
-  // pictures shown are the file's own, and the process lives on. An AVI
-  // file is read whole when it opens and a removed one stays readable until
-  // it is closed: both play to their end.
+  // pictures shown are the file's own, a clip cut from it meanwhile holds
+  // them, and the process lives on. An AVI file is read whole when it opens
+  // and a removed one stays readable until it is closed: both play to their
+  // end.
   void fileCutWhilePlayingEndsThere_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("keep");  // thirds of the file kept; -1 removed
@@ -344,6 +345,9 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().SetFileEndCallBack(17, playertest::fileEndCallback, &c));
     QVERIFY(sdk().PlayPause(17, 1));
     QVERIFY(sdk().StartPlay(17, 0));
+    const QString clip =
+        m_dir.filePath(QStringLiteral("clip of %1.h264").arg(QTest::currentDataTag()));
+    QVERIFY(sdk().StartDataRecord(17, clip.toUtf8().constData(), 0));
     for (int i = 1; i <= kShownBefore; ++i) {
       QVERIFY(sdk().PlayOneByOneForhead(17));
       QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), i, kWaitMs);
@@ -357,10 +361,10 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().PlayPause(17, 0));
     QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
     QCOMPARE(sdk().GetPlayPos(17), 1.0f);
+    QVERIFY(sdk().StopDataRecord(17));
     QVERIFY(sdk().StopPlay(17));
     QVERIFY(sdk().CloseFile(17));
     QCOMPARE(c.fileEnds.load(), 1);
-    QMutexLocker locker(&c.lock);
     QVERIFY(c.checksums.size() >= kShownBefore);
     if (whole) {
       QCOMPARE(c.checksums, m_reference);
@@ -368,6 +372,17 @@ class TstPlayerFile : public QObject {
       QVERIFY2(c.checksums.size() < kFrames, qPrintable(QString::number(c.checksums.size())));
       QCOMPARE(c.checksums, m_reference.mid(0, c.checksums.size()));
     }
+
+    Collector played;
+    QVERIFY(sdk().OpenFileEx(18, clip.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &played));
+    QVERIFY(sdk().SetFileEndCallBack(18, playertest::fileEndCallback, &played));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(18));
+    QVERIFY(sdk().StartPlay(18, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(played.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(18));
+    QVERIFY(sdk().CloseFile(18));
+    QCOMPARE(played.checksums, c.checksums);
   }
 
   // A record of a played file holds the pictures played while it ran, from
