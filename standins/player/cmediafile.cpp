@@ -16,6 +16,8 @@ namespace player {
 namespace {
 // A unit larger than this is not a picture of any stream this player takes.
 constexpr int kMaxUnitBytes = 16 * 1024 * 1024;
+// How much of a raw file one read takes while it is indexed.
+constexpr size_t kIndexChunkBytes = 1024 * 1024;
 
 // A start code (after the zero bytes Annex B allows before it) and a NAL
 // header whose forbidden bit is clear.
@@ -41,15 +43,12 @@ bool LengthPrefixed(const AVCodecParameters *par) {
 }
 }  // namespace
 
-CMediaFile::~CMediaFile() {
-  if (m_mapped) m_file.unmap(const_cast<uint8_t *>(m_mapped));
-}
-
 bool CMediaFile::open(const QString &path) {
   m_file.setFileName(path);
-  if (!m_file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = m_file.peek(12);
-  if (head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "AVI ") {
+  if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
+  char head[12] = {};
+  const qint64 got = m_file.read(head, sizeof head);
+  if (got == qint64(sizeof head) && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "AVI ", 4) == 0) {
     m_file.close();
     return openAvi(path);
   }
@@ -57,16 +56,27 @@ bool CMediaFile::open(const QString &path) {
 }
 
 bool CMediaFile::openRaw() {
-  if (m_file.size() <= 0) return false;
-  m_mappedSize = static_cast<size_t>(m_file.size());
-  m_mapped = m_file.map(0, m_file.size());
-  if (!m_mapped) return false;
+  m_raw = true;
+  if (!m_file.seek(0)) return false;
+  std::vector<uint8_t> chunk(kIndexChunkBytes);
+  qint64 got = m_file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()));
+  if (got <= 0) return false;
   size_t skip = 0;
-  if (m_mappedSize >= sizeof(kRawHeader) && memcmp(m_mapped, kRawHeader, sizeof(kRawHeader)) == 0)
+  if (size_t(got) >= sizeof(kRawHeader) && memcmp(chunk.data(), kRawHeader, sizeof(kRawHeader)) == 0)
     skip = sizeof(kRawHeader);
-  if (!IsOwnStream(m_mapped + skip, m_mappedSize - skip)) return false;
-  m_units = splitAccessUnits(m_mapped + skip, m_mappedSize - skip);
-  for (UnitSpan &unit : m_units) unit.offset += skip;
+  if (!IsOwnStream(chunk.data() + skip, size_t(got) - skip)) return false;
+  // Indexed a piece at a time: a record file of hours is never held whole.
+  CUnitSplitter splitter;
+  splitter.feed(chunk.data() + skip, size_t(got) - skip);
+  while ((got = m_file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()))) > 0)
+    splitter.feed(chunk.data(), size_t(got));
+  if (got < 0) return false;
+  for (UnitSpan unit : splitter.finish()) {
+    // A unit larger than any picture is damage, and is not read whole.
+    if (unit.size > size_t(kMaxUnitBytes)) continue;
+    unit.offset += skip;
+    m_units.push_back(unit);
+  }
   return !m_units.empty();
 }
 
@@ -145,11 +155,29 @@ bool CMediaFile::isKey(int index) const {
   return index >= 0 && index < unitCount() && m_units[static_cast<size_t>(index)].key;
 }
 
-const uint8_t *CMediaFile::unitData(int index, size_t *size) const {
+const uint8_t *CMediaFile::unitData(int index, size_t *size) {
   if (index < 0 || index >= unitCount()) return nullptr;
   const UnitSpan &unit = m_units[static_cast<size_t>(index)];
+  if (!m_raw) {
+    *size = unit.size;
+    return m_aviBytes.data() + unit.offset;
+  }
+  if (index != m_unitRead) {
+    // A file cut short since it was indexed reads short here: the unit is
+    // not there any more.
+    m_unitRead = -1;
+    m_unitBytes.resize(unit.size);
+    if (!m_file.seek(qint64(unit.offset)) ||
+        m_file.read(reinterpret_cast<char *>(m_unitBytes.data()), qint64(unit.size)) !=
+            qint64(unit.size)) {
+      qCWarning(lcPlayer, "%s: unit %d of %d can no longer be read; the file was cut short",
+                qUtf8Printable(m_file.fileName()), index, unitCount());
+      return nullptr;
+    }
+    m_unitRead = index;
+  }
   *size = unit.size;
-  return (m_mapped ? m_mapped : m_aviBytes.data()) + unit.offset;
+  return m_unitBytes.data();
 }
 
 int CMediaFile::keyBefore(int index) const {

@@ -87,7 +87,8 @@ class CPlayPort {
   void admitFrame(zframe::Parser::Frame &&frame);
   bool queueFullFor(const zframe::Parser::Frame &frame) const;
   void clearInputLocked();
-  // Decodes unit `index` of the file; how many pictures came out.
+  // Decodes unit `index` of the file; how many pictures came out, -1 when
+  // the file no longer holds the unit.
   int decodeFileUnit(int index, bool show);
   // Hands unit `index` of the file to a running record; `afterJump` when
   // the unit before it was not the one played last.

@@ -124,12 +124,14 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
     lock.unlock();
     // Decode from the key unit before the target; only the target is shown.
     m_decoder.flush(nullptr);
-    for (int i = key; i <= target && !m_stop; ++i) decodeFileUnit(i, i == target);
+    bool cut = false;
+    for (int i = key; i <= target && !m_stop && !cut; ++i) cut = decodeFileUnit(i, i == target) < 0;
     // A record goes on from a key picture (the target's, or the next one):
     // the units after a jump refer to pictures it does not hold.
-    recordFileUnit(target, true);
+    if (!cut) recordFileUnit(target, true);
     lock.lock();
-    m_next = target + 1;
+    // A file cut short before the target ends there.
+    m_next = cut ? count : target + 1;
     m_nextDue = std::chrono::steady_clock::now();
     return;
   }
@@ -173,8 +175,13 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
   const int pictures = decodeFileUnit(index, true);
   // Recorded as played, as a stream's frames are: a clip of a file holds
   // what was shown between its start and its stop.
-  recordFileUnit(index, false);
+  if (pictures >= 0) recordFileUnit(index, false);
   lock.lock();
+  if (pictures < 0) {
+    // The file was cut short while it played: it ends where it now ends.
+    m_next = count;
+    return;
+  }
   // Pacing is per picture shown: a unit that decodes to none (damage, or a
   // decoder still filling its delay) costs no time, so a file of thousands
   // of empty units does not play on for minutes showing nothing.
@@ -198,7 +205,7 @@ void CPlayPort::reportFileEnd(std::unique_lock<std::mutex> &lock) {
 int CPlayPort::decodeFileUnit(int index, bool show) {
   size_t size = 0;
   const uint8_t *data = m_file->unitData(index, &size);
-  return data ? decodeUnit(data, size, index, show) : 0;
+  return data ? decodeUnit(data, size, index, show) : -1;
 }
 
 void CPlayPort::recordFileUnit(int index, bool afterJump) {

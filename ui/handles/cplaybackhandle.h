@@ -116,6 +116,9 @@ class CPlaybackHandle : public QObject {
   // The clip of `window` has ended, whatever ended it (the clip button, a
   // stop, the end of what played, a failure): its file `path` is closed.
   void sig_clipEnded(int window, const QString &path);
+  // The local record file `path` could not be played in `window`, however
+  // it was asked for (chosen, found by the local search, next in its list).
+  void sig_localFileRefused(int window, const QString &path);
 
  private:
   static CPlayWndInfo *Window(int window);
@@ -134,6 +137,8 @@ class CPlaybackHandle : public QObject {
   // file is closed at once and its end told (sig_clipEnded) once.
   void EndClip(int window);
   void EmitActiveIf(int window);
+  // Logs and tells that the local file `path` (UTF-8) does not play.
+  void RefuseLocalFile(int window, const QByteArray &path);
   void OnStartReply(const ModuleMessage *request, const ModuleMessage *reply);
   void OnStopReply(const ModuleMessage *request);
   // One by-time playback fewer; synchronous play ends when no window plays

@@ -56,14 +56,22 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
       offsetof(RecordFileInfo, fileSize) - offsetof(RecordFileInfo, fileName);
   const char *pathStart = entry.fileName;
   const QByteArray path = QByteArray(pathStart, int(qstrnlen(pathStart, kPathBytes)));
-  if (!channel->OpenFile(0, 0, path.constData())) return false;
+  if (!channel->OpenFile(0, 0, path.constData())) {
+    RefuseLocalFile(session.nWndIndex, path);
+    return false;
+  }
   store->setFileSessionPort(session.nReqId, channel->PlayerId());
   CTokenRegistry *tokens = CTokenRegistry::instance();
   QWidget *widget = tokens->ResolveAs<QWidget>(session.widgetToken, TOKEN_WIDGET);
   void *native = tokens->Resolve(session.hWndToken, TOKEN_WINDOW_HANDLE);
   channel->AddDisplay(widget, native);
   const bool started = channel->StartPlay(native);
-  if (started) {
+  if (!started) {
+    // The pane stays free: nothing of the file is left open on it.
+    channel->StopPlay(0, 0);
+    channel->CloseFile(0);
+    RefuseLocalFile(session.nWndIndex, path);
+  } else {
     channel->SetFileEndCallBack(0, &FileEndReceiver, this);
     CPlayWndInfo::Guard guard(wnd);
     wnd->bSound = true;
@@ -74,6 +82,12 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
   }
   EmitActiveIf(session.nWndIndex);
   return started;
+}
+
+void CPlaybackHandle::RefuseLocalFile(int window, const QByteArray &path) {
+  const QString name = QString::fromUtf8(path);
+  qCWarning(lcHandles).noquote() << "local file refused in window" << window << ":" << name;
+  emit sig_localFileRefused(window, name);
 }
 
 void CPlaybackHandle::OnFileEnd(int port) {

@@ -308,6 +308,14 @@ void CPlayBackDlg::Connect() {
   connect(m_pTabGroup, &QButtonGroup::idClicked, this, &CPlayBackDlg::slot_btnClicked);
   connect(handle, &CPlaybackHandle::sig_activeWnd, this, &CPlayBackDlg::slot_onActiveWnd);
   connect(handle, &CPlaybackHandle::sig_clipEnded, this, &CPlayBackDlg::FinishClip);
+  // Queued: told after the press or the file end that asked for the file.
+  connect(
+      handle, &CPlaybackHandle::sig_localFileRefused, this,
+      [this](int, const QString &path) {
+        emit sig_Messagebox(Tr("System.Prompt"),
+                            Tr("Tip.This file cannot be played:") + QLatin1Char('\n') + path);
+      },
+      Qt::QueuedConnection);
   connect(handle, &CPlaybackHandle::sig_resetWndBtnStatus, this,
           &CPlayBackDlg::PostResetWndBtnStatus);
   connect(tabpage_fullScreen, &QToolButton::clicked, this, &CPlayBackDlg::slot_fullScreen);

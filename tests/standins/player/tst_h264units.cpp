@@ -2,6 +2,7 @@
 // was lost still starts its own unit, and the two fields of a field-coded
 // frame make one unit.
 #include <QtTest>
+#include <algorithm>
 
 #include "h264headers.h"
 #include "h264units.h"
@@ -171,6 +172,48 @@ class TstH264Units : public QObject {
     QFETCH(Nals, nals);
     QFETCH(QList<int>, starts);
     QCOMPARE(unitStarts(nals), starts);
+  }
+
+  // A stream handed over in pieces (as a file is read to be indexed) is cut
+  // where the whole is, whatever piece a start code or a NAL header falls
+  // across; the stream ends with a start code and a 4-byte one's zeros.
+  void piecesCutAsTheWhole_data() {
+    QTest::addColumn<int>("piece");
+    for (int piece : {1, 2, 3, 5, 7, 4096}) QTest::addRow("%d-byte pieces", piece) << piece;
+  }
+  void piecesCutAsTheWhole() {
+    QFETCH(int, piece);
+    std::vector<std::vector<uint8_t>> streams;
+    testmedia::ClipParams clip;
+    clip.frames = 8;
+    clip.slices = 2;
+    std::vector<uint8_t> encoded = {0, 0, 0};  // zeros before the first start code
+    for (const auto &p : testmedia::encodeClip(clip))
+      encoded.insert(encoded.end(), p.data.begin(), p.data.end());
+    encoded.insert(encoded.end(), {0, 0, 0, 1});
+    streams.push_back(encoded);
+    for (const Nals &nals : {Nals{sps(false), pps(), slice(true, 0, 0, 0, 0),
+                                  slice(true, 0, 0, 1, 1), slice(false, 0, 1, 4, 0)},
+                             Nals{slice(true, 0, 0, 0, -1), slice(true, 50, 0, 0, -1),
+                                  slice(false, 0, 1, 2, -1), {0, 0, 1, 0x65}, {0, 0, 0}}}) {
+      std::vector<uint8_t> stream;
+      for (const auto &n : nals) stream.insert(stream.end(), n.begin(), n.end());
+      streams.push_back(stream);
+    }
+    for (const auto &stream : streams) {
+      const auto whole = player::splitAccessUnits(stream.data(), stream.size());
+      player::CUnitSplitter splitter;
+      for (size_t at = 0; at < stream.size(); at += size_t(piece))
+        splitter.feed(stream.data() + at, std::min(size_t(piece), stream.size() - at));
+      const auto pieces = splitter.finish();
+      QVERIFY(!whole.empty());
+      QCOMPARE(pieces.size(), whole.size());
+      for (size_t i = 0; i < whole.size(); ++i) {
+        QCOMPARE(pieces[i].offset, whole[i].offset);
+        QCOMPARE(pieces[i].size, whole[i].size);
+        QCOMPARE(pieces[i].key, whole[i].key);
+      }
+    }
   }
 
   // Field widths a stream gives beyond the format's range (4 to 16 bits)

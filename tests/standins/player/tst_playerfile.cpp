@@ -313,6 +313,78 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().CloseFile(12));
   }
 
+  // A file that another process cuts short, empties or removes while it
+  // plays ends its playback where it now ends, once, as its end does; the
+  // pictures shown are the file's own, a clip cut from it meanwhile holds
+  // them, and the process lives on. An AVI file is read whole when it opens
+  // and a removed one stays readable until it is closed: both play to their
+  // end.
+  void fileCutWhilePlayingEndsThere_data() {
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("keep");  // thirds of the file kept; -1 removed
+    QTest::addColumn<bool>("seek");  // a seek past the cut before it plays on
+    QTest::addColumn<bool>("whole");  // every picture is shown
+    QTest::newRow("raw cut to a third") << "plain.h264" << 1 << false << false;
+    QTest::newRow("raw with header emptied") << "header.h264" << 0 << false << false;
+    QTest::newRow("raw cut, then a seek past the cut") << "header.h264" << 1 << true << false;
+    QTest::newRow("raw removed") << "plain.h264" << -1 << false << true;
+    QTest::newRow("AVI cut to a third") << "clip.avi" << 1 << false << true;
+  }
+  void fileCutWhilePlayingEndsThere() {
+    QFETCH(QString, source);
+    QFETCH(int, keep);
+    QFETCH(bool, seek);
+    QFETCH(bool, whole);
+    constexpr int kShownBefore = 3;
+    const QString path = m_dir.filePath(QStringLiteral("cut-") + source);
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_dir.filePath(source), path));
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(17, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(17, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().PlayPause(17, 1));
+    QVERIFY(sdk().StartPlay(17, 0));
+    const QString clip =
+        m_dir.filePath(QStringLiteral("clip of %1.h264").arg(QTest::currentDataTag()));
+    QVERIFY(sdk().StartDataRecord(17, clip.toUtf8().constData(), 0));
+    for (int i = 1; i <= kShownBefore; ++i) {
+      QVERIFY(sdk().PlayOneByOneForhead(17));
+      QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), i, kWaitMs);
+    }
+    if (keep < 0)
+      QVERIFY(QFile::remove(path));
+    else
+      QVERIFY(QFile::resize(path, QFileInfo(path).size() * keep / 3));
+    if (seek) QVERIFY(sdk().SetPlayPos(17, 0.9f));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(17));
+    QVERIFY(sdk().PlayPause(17, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QCOMPARE(sdk().GetPlayPos(17), 1.0f);
+    QVERIFY(sdk().StopDataRecord(17));
+    QVERIFY(sdk().StopPlay(17));
+    QVERIFY(sdk().CloseFile(17));
+    QCOMPARE(c.fileEnds.load(), 1);
+    QVERIFY(c.checksums.size() >= kShownBefore);
+    if (whole) {
+      QCOMPARE(c.checksums, m_reference);
+    } else {
+      QVERIFY2(c.checksums.size() < kFrames, qPrintable(QString::number(c.checksums.size())));
+      QCOMPARE(c.checksums, m_reference.mid(0, c.checksums.size()));
+    }
+
+    Collector played;
+    QVERIFY(sdk().OpenFileEx(18, clip.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &played));
+    QVERIFY(sdk().SetFileEndCallBack(18, playertest::fileEndCallback, &played));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(18));
+    QVERIFY(sdk().StartPlay(18, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(played.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(18));
+    QVERIFY(sdk().CloseFile(18));
+    QCOMPARE(played.checksums, c.checksums);
+  }
+
   // A record of a played file holds the pictures played while it ran, from
   // the first key picture on, and plays back as they were shown.
   void recordOfAPlayedFileHoldsWhatWasPlayed_data() {

@@ -140,6 +140,9 @@ class TstPlaybackDlgLocal : public QObject {
   void clipOfThePlayingFileHoldsItsPictures();
   void clipCutWhilePausedIsNotKeptAndSaid();
   void chosenClipPlaysSnapshotsAndSpeedsUp();
+  void unplayableFileIsToldAndThePaneStaysFree_data();
+  void unplayableFileIsToldAndThePaneStaysFree();
+  void fileCutWhilePlayingFreesThePane();
   void deviceClipEndedByStopIsKept_data();
   void deviceClipEndedByStopIsKept();
   void deviceClipGoesOnThroughASeek_data();
@@ -155,6 +158,8 @@ class TstPlaybackDlgLocal : public QObject {
   QImage grab();
   // The file plays anew in the pane, showing pictures.
   void playInPane();
+  // A local series of `paths` as the local search hands it on.
+  static Series_Play_Info_t LocalSeries(const QStringList &paths);
   // The clip files in the clip folder.
   QStringList clips() const;
   // The recorder's channel 1 plays by time from `from` in the device pane,
@@ -373,6 +378,109 @@ void TstPlaybackDlgLocal::chosenClipPlaysSnapshotsAndSpeedsUp() {
   QCOMPARE(wnd->nSpeed, 4096);
   QVERIFY2(m_dlg->Panegrid()->GetSpeedInfo().contains(QLatin1Char('4')),
            qPrintable(m_dlg->Panegrid()->GetSpeedInfo()));
+}
+
+Series_Play_Info_t TstPlaybackDlgLocal::LocalSeries(const QStringList &paths) {
+  Series_Play_Info_t series;
+  series.bLocal = true;
+  for (const QString &path : paths) {
+    RecordFileInfo entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.localFlag = 1;
+    const QByteArray name = path.toUtf8();
+    std::memcpy(entry.fileName, name.constData(), size_t(name.size()));
+    series.fileList.push_back(entry);
+  }
+  series.nCurIndex = 0;
+  return series;
+}
+
+// A file that does not play is told in one prompt naming it, however it
+// was asked for: chosen with the open button, played from the local
+// search's results, or next in their list once the one before has ended.
+// The pane stays free.
+void TstPlaybackDlgLocal::unplayableFileIsToldAndThePaneStaysFree_data() {
+  QTest::addColumn<QByteArray>("bytes");  // what the file holds
+  QTest::addColumn<int>("way");           // 0 open button, 1 search result, 2 next in the list
+  QByteArray garbage(300 * 1000, '\0');
+  for (int i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919 + i / 13) % 251 + 1);
+  const QByteArray headed = QByteArray("264DV") + garbage;
+  const QByteArray folder("<folder>");
+  const QByteArray kinds[] = {garbage, headed, QByteArray(), folder};
+  const char *names[] = {"garbage", "garbage behind the 264DV header", "empty", "a folder"};
+  const char *ways[] = {"open button", "search result", "next in the list"};
+  for (int way = 0; way < 3; ++way)
+    for (int k = 0; k < 4; ++k)
+      QTest::addRow("%s, %s", names[k], ways[way]) << kinds[k] << way;
+}
+
+void TstPlaybackDlgLocal::unplayableFileIsToldAndThePaneStaysFree() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, way);
+  static int made = 0;
+  const QString path = m_dir.filePath(QStringLiteral("unplayable%1.h264").arg(++made));
+  if (bytes == "<folder>") {
+    QVERIFY(QDir().mkpath(path));
+  } else {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+  }
+  // A short record before it in the list: it plays to its end at once.
+  const QString before = m_dir.filePath(QStringLiteral("short.h264"));
+  if (!QFileInfo::exists(before)) {
+    testmedia::ClipParams clip;
+    clip.frames = 5;
+    QVERIFY(testmedia::writeRawFile(before.toStdString(), testmedia::encodeClip(clip), true));
+  }
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  CPlaybackHandle::GetInstance()->StopWindow(kPane);
+  m_dlg->Panegrid()->SetActiveWnd(kPane);
+  m_tips.shown.clear();
+  if (way == 0) {
+    m_dlg->SetFileChooser([path](QWidget *) { return path; });
+    m_dlg->slot_BtnClicked(kPane, BTN_OPEN_FILE);
+    m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
+  } else {
+    m_dlg->slot_StartFilePlayback(LocalSeries(way == 1 ? QStringList{path}
+                                                       : QStringList{before, path}));
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
+  const CInitLanguage *language = CInitLanguage::GetInstance();
+  QCOMPARE(m_tips.shown.first().first, language->GetString(QStringLiteral("System.Prompt")));
+  QCOMPARE(m_tips.shown.first().second,
+           language->GetString(QStringLiteral("Tip.This file cannot be played:")) +
+               QLatin1Char('\n') + path);
+  QCOMPARE(wnd->nState, 0);
+  // Told once: nothing more is queued behind it.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(wnd->nState, 0);
+}
+
+// A raw record cut short by another process while it plays ends its
+// playback where it now ends: the pane is freed, and the client lives on.
+void TstPlaybackDlgLocal::fileCutWhilePlayingFreesThePane() {
+  testmedia::ClipParams clip;
+  clip.width = kWidth;
+  clip.height = kHeight;
+  clip.frames = 250;
+  clip.gop = 25;
+  const QString path = m_dir.filePath(QStringLiteral("cut.h264"));
+  QVERIFY(testmedia::writeRawFile(path.toStdString(), testmedia::encodeClip(clip), true));
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  m_dlg->SetFileChooser([path](QWidget *) { return path; });
+  playInPane();
+  m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
+  if (QTest::currentTestFailed()) return;
+  m_tips.shown.clear();
+  QVERIFY(QFile::resize(path, QFileInfo(path).size() / 10));
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 0, kWaitMs);
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  // The pane plays the next file as ever.
+  playInPane();
+  CPlaybackHandle::GetInstance()->StopWindow(kPane);
 }
 
 void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept_data() {
