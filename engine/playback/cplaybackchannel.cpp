@@ -510,26 +510,38 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
   // The end of a time playback is a time, like its other positions.
   const int endValue = kind == kPlayFile ? kProgressComplete : int(end);
   const unsigned last = m_lastCallback.load();
-  int value = 0;
-  if (last == 0) {
-    // Nothing of this session came yet: the picture shown, if any, is one
-    // of the session a seek ended. The quiet is counted from the start.
-    if (!QuietSinceStart(now, m_quietFrom.load())) return false;
-    value = endValue;
-  } else {
-    unsigned frame = 0;
-    if (start == 0 || end <= start || !GetFrameTime(&frame)) return false;
+  // Nothing of this session came yet: the picture shown, if any, is one of
+  // the session a seek ended. Not an end: FailIfNothingCame sees to it.
+  if (last == 0) return false;
+  int value = endValue;
+  unsigned frame = 0;
+  if (start != 0 && end > start && GetFrameTime(&frame)) {
     value = FilePosition(frame, start, end, now, last);
     if (kind == kPlayTime) value = value == kProgressComplete ? endValue : int(frame);
+  } else if (!QuietEnded(now, last)) {
+    // Bytes that show no time yet: only the quiet can end the playback.
+    return false;
   }
   if (value == endValue) {
     if (!Decide(kOutcomeWhole)) return false;
     m_progress.store(kProgressComplete);
-    if (last == 0)
-      qCInfo(lcPlaybackChannel, "playback %d ended: nothing came for %u s", m_sessionId.load(),
-             QuietSeconds(now, m_quietFrom.load()));
+    if (QuietEnded(now, last))
+      qCInfo(lcPlaybackChannel, "playback %d ended: nothing more came for %u s",
+             m_sessionId.load(), QuietSeconds(now, last));
   }
   *out = value;
+  return true;
+}
+
+bool CPlaybackChannel::FailIfNothingCame(unsigned now) {
+  if (m_lastCallback.load() != 0 || !QuietSinceStart(now, m_quietFrom.load())) return false;
+  // Nothing at all since the start, the seek or the resume: not the end of
+  // what was played (a file series would go on to its next file), but a
+  // playback that failed.
+  if (!Decide(kOutcomeFailed)) return true;
+  qCInfo(lcPlaybackChannel, "playback %d failed: nothing came for %u s", m_sessionId.load(),
+         QuietSeconds(now, m_quietFrom.load()));
+  Report(PLAYBACK_EVENT_STALLED, 0);
   return true;
 }
 
@@ -550,6 +562,7 @@ void CPlaybackChannel::CheckOnce() {
   }
   // An ended or failed playback has said its last.
   if (now - m_lastReport.load() < 1 || m_paused.load() || m_outcome.load() != kOutcomeOpen) return;
+  if (FailIfNothingCame(now)) return;
   int position = 0;
   if (GetPosition(&position, now)) {
     m_lastReport.store(now);

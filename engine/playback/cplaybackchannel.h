@@ -99,6 +99,10 @@ class CPlaybackChannel {
   int Started(int handle, CDecodeChannel *decoder, int32_t spanStart, int32_t spanEnd);
   bool GetFrameTime(unsigned *out) const;
   bool GetPosition(int *out, unsigned now);
+  // A playback that got nothing since its start, seek or resume for longer
+  // than the quiet time has failed: told once as a fault. True when it is
+  // over (failed now or before).
+  bool FailIfNothingCame(unsigned now);
   // How a session ended is decided once, by the first of the adapter's
   // end, a stall, the device's loss or a stop to see it; true for the
   // caller whose outcome it became.

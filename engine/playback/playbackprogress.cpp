@@ -23,13 +23,19 @@ bool QuietSinceStart(unsigned now, unsigned since) {
   return since != 0 && QuietSeconds(now, since) > kQuietEndSeconds;
 }
 
+bool QuietEnded(unsigned now, unsigned lastCallback) {
+  return lastCallback != 0 && QuietSeconds(now, lastCallback) > kQuietEndSeconds;
+}
+
 int FilePosition(unsigned frameTime, unsigned spanStart, unsigned spanEnd, unsigned now,
                  unsigned lastCallback) {
+  // A stream that stopped on the span's first second (or before it) is as
+  // over as one that stopped in its middle.
+  if (QuietEnded(now, lastCallback)) return kProgressComplete;
   if (frameTime <= spanStart) return 0;
   if (frameTime >= spanEnd) return kProgressComplete;
-  const unsigned quiet = QuietSeconds(now, lastCallback);
-  if ((frameTime + kNearEndSeconds >= spanEnd && quiet > kNearEndQuietSeconds) ||
-      quiet > kQuietEndSeconds)
+  if (frameTime + kNearEndSeconds >= spanEnd &&
+      QuietSeconds(now, lastCallback) > kNearEndQuietSeconds)
     return kProgressComplete;
   return int(uint64_t(frameTime - spanStart) * 1000 / (spanEnd - spanStart));
 }

@@ -31,8 +31,12 @@ unsigned QuietSeconds(unsigned now, unsigned since);
 // its resume) for longer than the quiet that ends a running one.
 bool QuietSinceStart(unsigned now, unsigned since);
 
+// A playback that sent something and then nothing for longer than the
+// quiet time has ended, wherever its pictures stood.
+bool QuietEnded(unsigned now, unsigned lastCallback);
+
 // Position of a record-file playback in thousandths of its span, or
 // kProgressComplete at the end (the frame at or past the end, or the
-// adapter quiet near or long after it).
+// adapter quiet near the end or long, wherever the frame stands).
 int FilePosition(unsigned frameTime, unsigned spanStart, unsigned spanEnd, unsigned now,
                  unsigned lastCallback);

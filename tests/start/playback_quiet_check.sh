@@ -6,14 +6,22 @@
 # 1. With a clip running in pane 0, the three streams are held back through
 #    the simulator's control port and the day line double-clicked (a seek,
 #    which starts every device's session anew): nothing comes from there
-#    on, and each playback ends once it has been quiet for the quiet time
-#    from the seek; the clip is judged (kept, with its pictures from before).
+#    on, and once the quiet time has passed since the seek a playback fails;
+#    the panes in step stop together, the operator is told which device's
+#    playback stopped them, and the clip is judged (kept, with its pictures
+#    from before).
 # 2. With the streams still held, a double click starts the three anew, and
-#    a clip is begun: they end the same way, and the clip, which caught no
+#    a clip is begun: they fail the same way, and the clip, which caught no
 #    picture, is removed and the operator told why.
-# 3. The streams let go, the three play again with a clip in pane 0; held
+# 3. With the streams still held, the archive recorder's recording is played
+#    by file from the result list, a clip begun, and its stream let go for a
+#    moment (the recording's first picture comes) and held again: the
+#    playback ends within the quiet time, the clip is kept, and the
+#    simulator runs no playback any more.
+# 4. The streams let go, the three play again with a clip in pane 0; held
 #    again, a seek, and the archive recorder drops every connection: its
-#    playback ends at once, by the drop, and the clip is judged.
+#    playback ends at once, by the drop, the panes in step with it, the
+#    operator is told it was the archive recorder's, and the clip is judged.
 # The panes' states come from the window's pane trace (zorv.ui.record), why a
 # playback ended from the engine's trace.
 # Usage: playback_quiet_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
@@ -79,7 +87,46 @@ panes_are() {
 judged() {
   wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $CLIP" "$LOG")" -ge 1 ]' "$1"
 }
-quiet_ends() { count_lines "playback [0-9]* ended: nothing came for"; }
+quiet_fails() { count_lines "playback [0-9]* failed: nothing came for"; }
+quiet_ends() { count_lines "playback [0-9]* ended: nothing more came for"; }
+group_told() { count_lines "zorv.ui.record: the panes in step were stopped: the playback of"; }
+# close_prompts N SHOT: N prompts stand one over the other (each modal, the
+# last shown on top and the only one that takes keys); Return goes to each
+# in turn until none is left, the screen with all of them up left as SHOT.
+# Fails when fewer than N showed or some stay.
+close_prompts() {
+  local want=$1 seen=" " ws w n turn=0 end=$((SECONDS + 30))
+  wait_until '[ "$(xdotool search --all --onlyvisible --pid "$A" --name "^Prompt\$" 2>/dev/null | wc -l)" -ge "$want" ]' 10 ||
+    return 1
+  shot "$2"
+  while :; do
+    ws=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | sort -n || true)
+    for w in $ws; do [[ $seen == *" $w "* ]] || seen+="$w "; done
+    if [ -z "$ws" ]; then
+      for w in $seen; do answered "$w"; done
+      [ "$(wc -w <<< "$seen")" -ge "$want" ]
+      return
+    fi
+    [ "$SECONDS" -lt "$end" ] || return 1
+    # The newest first; one that is blocked ignores the key, and the next
+    # turn tries another.
+    n=$(wc -w <<< "$ws")
+    w=$(tr ' ' '\n' <<< "$ws" | grep . | sed -n "$((n - turn % n))p")
+    press_in "$w" Return || true
+    turn=$((turn + 1))
+    sleep 0.3
+  done
+}
+# Closes the prompt that tells the panes in step stopped, leaving its
+# screenshot as $1; the log names the device $2 (any when empty).
+group_prompt() {
+  wait_until '[ "$(group_told)" -gt "$told" ]' 10 || fail "nothing told why the panes in step stopped"
+  close_prompt || fail "no prompt told why the panes in step stopped"
+  cp "$T/prompt.png" "$1"
+  [ "$(group_told)" -eq $((told + 1)) ] || fail "the stop of the panes in step was told $(($(group_told) - told)) times"
+  [ -z "$2" ] || grep -q "the panes in step were stopped: the playback of $2 failed" "$LOG" ||
+    fail "the prompt did not name $2: $(grep 'panes in step were stopped' "$LOG" | tail -n 1)"
+}
 start_three() {
   local before
   before=$(count_lines "synchronous playback of 3 channels")
@@ -112,40 +159,75 @@ from=$(pictures)
 wait_until '[ "$(pictures)" -gt $((from + 2)) ]' 20 || fail "pane 0 shows no pictures ($(pane_line))"
 echo "ok: channel 1 of three families plays in step"
 
-# ---- 1. A seek onto streams that send nothing ends by the quiet ------------
+# ---- 1. A seek onto streams that send nothing fails by the quiet -----------
 begin_clip "before the seek"
 from=$(field_of 0 4 "$(next_line)")
 wait_until '[ "$(pictures)" -ge $((from + 2)) ]' 20 || fail "pane 0 stopped showing pictures during the clip"
 hold on
 held_pictures 0 20 || fail "pane 0 did not stop showing pictures with the streams held back ($(pane_line))"
-quiet=$(quiet_ends)
+quiet=$(quiet_fails) told=$(group_told)
 seek_three $((8 * 3600 + 40 * 60))
 shot "$OUT/sought-onto-nothing.png"
 # The quiet time is 10 s; generous for busy machines, and still finite.
 wait_until 'panes_are 0' 45 || fail "the playbacks sought onto held streams did not end ($(pane_line))"
 judged 10 || fail "the clip of the playback sought onto a held stream was not judged"
 grep -q "clip saved: $CLIP" "$LOG" || fail "the clip with pictures from before the seek was not kept"
-[ "$(quiet_ends)" -ge $((quiet + 3)) ] ||
-  fail "the three did not end by the quiet: $(grep -E 'ended' "$LOG" | tail -n 3)"
+[ "$(quiet_fails)" -gt "$quiet" ] ||
+  fail "the three did not fail by the quiet: $(grep -E 'ended|failed' "$LOG" | tail -n 3)"
+group_prompt "$OUT/sought-onto-nothing-prompt.png" ""
 sleep 0.5
 shot "$OUT/sought-onto-nothing-ended.png"
-echo "ok: a seek onto streams that send nothing ends the three by the quiet, the clip kept"
+echo "ok: a seek onto streams that send nothing fails the three by the quiet, told once, the clip kept"
 
-# ---- 2. A start onto streams that send nothing ends the same way -----------
-quiet=$(quiet_ends)
+# ---- 2. A start onto streams that send nothing fails the same way ----------
+quiet=$(quiet_fails) told=$(group_told)
 start_three $((8 * 3600 + 30 * 60))
 begin_clip "on the held start"
 wait_until 'panes_are 0' 45 || fail "the playbacks started onto held streams did not end ($(pane_line))"
 judged 10 || fail "the clip of the playback started onto a held stream was not judged"
 grep -q "clip caught no picture, removed: $CLIP" "$LOG" || fail "the empty clip was said to be kept"
-close_prompt || fail "no prompt told of the empty clip"
-cp "$T/prompt.png" "$OUT/started-onto-nothing-prompt.png"
+# Two prompts, one over the other: the empty clip, and why the panes stopped.
+wait_until '[ "$(group_told)" -gt "$told" ]' 10 || fail "nothing told why the panes in step stopped"
+close_prompts 2 "$OUT/started-onto-nothing-prompts.png" ||
+  fail "not two prompts, of the empty clip and of the panes' stop, were shown and closed"
+grep -q "prompt: The clip was not saved" "$LOG" || fail "no prompt told of the empty clip"
+[ "$(group_told)" -eq $((told + 1)) ] || fail "the stop of the panes in step was told $(($(group_told) - told)) times"
 [ ! -e "$CLIP" ] || fail "the empty clip $CLIP was left behind"
-[ "$(quiet_ends)" -ge $((quiet + 3)) ] ||
-  fail "the three did not end by the quiet: $(grep -E 'ended' "$LOG" | tail -n 3)"
-echo "ok: a start onto streams that send nothing ends the three by the quiet, the empty clip told"
+[ "$(quiet_fails)" -gt "$quiet" ] ||
+  fail "the three did not fail by the quiet: $(grep -E 'ended|failed' "$LOG" | tail -n 3)"
+echo "ok: a start onto streams that send nothing fails the three by the quiet, the empty clip told"
 
-# ---- 3. A seek onto a device that drops ends by the drop -------------------
+# ---- 3. A file with a moment of pictures, then nothing, ends by the quiet ---
+quiet=$(quiet_ends)
+open_result_list || fail "the Results button showed no result list"
+read -r px py < <(result_link "play link 1") || fail "no Play link on the first row"
+click_at "$px" "$py"
+wait_for_line "$LOG" "file playback of 1 file(s) started in window 0" 10 ||
+  fail "the Play link started no file playback in pane 1: $(grep 'file playback of' "$LOG" | tail -n 1)"
+close_result_list || fail "the result list could not be closed"
+wait_until '[ "$(field_of 0 1 "$(next_line)")" = 2 ]' 20 || fail "pane 0 does not play the file ($(pane_line))"
+begin_clip "before the moment of pictures"
+from=$(pictures)
+# The stream sends a picture a second: let go this briefly, it sends the
+# recording's first, stamped with the file's start, and no other.
+ctl stall nb-archive 0 all off
+sleep 0.3
+ctl stall nb-archive 0 all on
+wait_until '[ "$(pictures)" -gt "$from" ]' 10 || fail "the moment of pictures showed none ($(pane_line))"
+shot "$OUT/file-moment.png"
+wait_until '[ "$(field_of 0 1 "$(next_line)")" = 0 ]' 45 ||
+  fail "the file playback with a moment of pictures did not end ($(pane_line))"
+judged 10 || fail "the clip of the file playback with a moment of pictures was not judged"
+grep -q "clip saved: $CLIP" "$LOG" || fail "the clip with the moment of pictures was not kept"
+[ "$(quiet_ends)" -gt "$quiet" ] ||
+  fail "the file playback did not end by the quiet: $(grep -E 'ended|failed' "$LOG" | tail -n 3)"
+wait_until 'ctl playbacks nb-archive; [[ $CTL_ANSWER == "OK 0" ]]' 10 ||
+  fail "the simulator still plays nb-archive: $CTL_ANSWER"
+sleep 0.5
+shot "$OUT/file-moment-ended.png"
+echo "ok: a file with a moment of pictures and then nothing ends by the quiet, the clip kept"
+
+# ---- 4. A seek onto a device that drops ends by the drop -------------------
 hold off
 start_three $((8 * 3600 + 30 * 60))
 from=$(pictures)
@@ -156,15 +238,16 @@ wait_until '[ "$(pictures)" -ge $((from + 2)) ]' 20 || fail "pane 0 stopped show
 hold on
 held_pictures 0 20 || fail "pane 0 did not stop showing pictures with the streams held back ($(pane_line))"
 seek_three $((8 * 3600 + 45 * 60))
-lost=$(count_lines "playback [0-9]* ended: its device is lost")
+lost=$(count_lines "playback [0-9]* ended: its device is lost") told=$(group_told)
 ctl drop nb-archive
 judged 30 || fail "the clip of the playback whose device dropped was not judged ($(pane_line))"
 [ "$(count_lines "playback [0-9]* ended: its device is lost")" -gt "$lost" ] ||
   fail "the playback ended by itself, not by the drop: $(grep -E 'ended|clip' "$LOG" | tail -n 3)"
 grep -q "clip saved: $CLIP" "$LOG" || fail "the clip with pictures from before the seek was not kept"
 wait_until 'panes_are 0' 45 || fail "the panes were not freed ($(pane_line))"
+group_prompt "$OUT/dropped-prompt.png" nb-archive
 hold off
 sleep 0.5
 shot "$OUT/dropped-ended.png"
-echo "ok: a seek onto a device that drops ends by the drop, the clip kept"
+echo "ok: a seek onto a device that drops ends by the drop, the panes in step with it, told once, the clip kept"
 echo "ok: playbacks that get nothing end (screenshots in $OUT)"

@@ -10,9 +10,10 @@
 # window is still in synchronous play. Then slower, slower, faster, faster,
 # faster: 20 s of play after each, the times the three panes show lie within
 # 2 s of one another. Then the hybrid recorder drops its
-# connections mid-play: the synchronous group stops and its panes are
-# cleared; once the device is back, its channel searched again plays in
-# step with the others.
+# connections mid-play: the synchronous group stops, its panes are
+# cleared, and one prompt tells that the hybrid recorder's playback stopped
+# them; once the device is back, its channel searched again plays in step
+# with the others.
 # The panes' states come from the window's pane trace (zorv.ui.record).
 # Usage: playback_steps_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -302,9 +303,14 @@ while :; do
   [ "$SECONDS" -lt "$end" ] || fail "hc-hvr dropped: the panes were not cleared: $line"
 done
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr offline\$" 10 || fail "hc-hvr not seen offline"
-sleep 1
+told="the panes in step were stopped: the playback of"
+wait_until '[ "$(count_lines "$told")" -ge 1 ]' 10 || fail "nothing told why the panes in step stopped"
 shot "$OUT/dropped.png"
-echo "ok: hc-hvr dropped mid-play: the group stopped and every pane was cleared"
+close_prompt || fail "no prompt told why the panes in step stopped"
+cp "$T/prompt.png" "$OUT/dropped-prompt.png"
+grep -q "$told hc-hvr failed" "$LOG" || fail "the prompt did not name hc-hvr: $(grep "$told" "$LOG" | tail -n 1)"
+[ "$(count_lines "$told")" = 1 ] || fail "the stop of the panes in step was told $(count_lines "$told") times"
+echo "ok: hc-hvr dropped mid-play: the group stopped, every pane was cleared, and hc-hvr was named once"
 ctl misbehave hc-hvr none
 for _ in $(seq 1 120); do [ "$(online_count hc-hvr)" -gt "$before" ] && break; sleep 0.5; done
 [ "$(online_count hc-hvr)" -gt "$before" ] || fail "hc-hvr did not log in again"

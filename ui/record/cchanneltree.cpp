@@ -39,11 +39,6 @@ bool Catalogued(int device) {
   return record != nullptr;
 }
 
-QString DeviceTitle(const DEVICE_INFO *device) {
-  const QString name = recordrules::FieldText(device->DevName, int(sizeof device->DevName));
-  return name.isEmpty() ? recordrules::FieldText(device->Adress, int(sizeof device->Adress)) : name;
-}
-
 }  // namespace
 
 CChannelTree::CChannelTree(QTreeWidget *tree, Hooks hooks)
@@ -151,7 +146,7 @@ void CChannelTree::AddDevice(int device) {
 }
 
 void CChannelTree::AddDeviceItem(QTreeWidgetItem *groupItem, const DEVICE_INFO *device) {
-  QTreeWidgetItem *item = MakeItem(kNodeItem, DeviceTitle(device), kDeviceNode, device->ID);
+  QTreeWidgetItem *item = MakeItem(kNodeItem, recordrules::DeviceTitle(device), kDeviceNode, device->ID);
   item->setData(0, kOrderRole, device->ID);
   InsertInOrder(groupItem, item);
   RefreshChannels(item);
@@ -222,7 +217,7 @@ void CChannelTree::RefreshDevice(int device) {
   DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
   if (!record) return;
   if (QTreeWidgetItem *item = FindDeviceItem(device, record->OrgID)) {
-    const QString title = DeviceTitle(record);
+    const QString title = recordrules::DeviceTitle(record);
     if (item->text(0) != title) item->setText(0, title);
     RefreshChannels(item);
   }

@@ -27,11 +27,6 @@ std::atomic<int> g_lastTaskId{0};
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
-QString DeviceTitle(const DEVICE_INFO *device) {
-  const QString name = recordrules::FieldText(device->DevName, int(sizeof device->DevName));
-  return name.isEmpty() ? recordrules::FieldText(device->Adress, int(sizeof device->Adress)) : name;
-}
-
 }  // namespace
 
 CDownloadList::CDownloadList(QWidget *parent) : CMyCtrlList(parent) {
@@ -51,7 +46,7 @@ bool CDownloadList::AddTask(DownloadTask *task) {
   const int id = ++g_lastTaskId;
   m_tasks.insert(id, task);
   DEVICE_INFO *device = CDataManager::instance()->getDevice(task->deviceId);
-  if (device && !task->files.empty()) AppendRow(id, *task, DeviceTitle(device));
+  if (device && !task->files.empty()) AppendRow(id, *task, recordrules::DeviceTitle(device));
   if (device) ReleaseDevice(device);
   return true;
 }
@@ -137,7 +132,7 @@ void CDownloadList::StartNextDownload() {
       if (!device) continue;
       const bool ready = device->LoginHandle != 0 && !ChannelBusy(task->deviceId, task->channel);
       const int fac = device->DevFac;
-      const QString title = DeviceTitle(device);
+      const QString title = recordrules::DeviceTitle(device);
       ReleaseDevice(device);
       if (!ready) continue;
       if (!MakeTarget(task, fac, title)) {

@@ -529,7 +529,11 @@ void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
     }
     if (!shows) continue;
     if (sync) {
+      // A device that went offline left the tree: the group stops, and the
+      // operator learns whose drop stopped it (its playback's fault, coming
+      // later, finds the panes free and is not told again).
       handle->StopAllWindows();
+      TellGroupStopped(int(device));
       return;
     }
     handle->StopWindow(i);

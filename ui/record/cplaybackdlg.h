@@ -143,6 +143,10 @@ class CPlayBackDlg : public QDialog {
   int StartWindow(const ModuleMessage *request);
   void TellChannelBusy(int wnd, int kind, const ModuleMessage *reply);
   void OnPlaybackPosition(const ModuleMessage *notice);
+  // A device's fault (a failed playback, or its drop out of the tree)
+  // stopped the panes playing in step: the operator is told which device's.
+  // Nothing is told for a device no longer in the catalogue.
+  void TellGroupStopped(int device);
   void SetButton(int wnd, Btn_type_EX type, int state);
   // Resets pane `wnd`; the bar of a selected empty pane stays grey but
   // during synchronous play.

@@ -8,6 +8,7 @@
 
 #include "cappcontext.h"
 #include "cclock.h"
+#include "cdatamanager.h"
 #include "cdevrecordsearchwidget.h"
 #include "cdownloadlist.h"
 #include "cinitlanguage.h"
@@ -37,6 +38,8 @@ constexpr int kSubFault = 7;
 constexpr int kFileEnd = 10000;
 constexpr int kSlowAfterSeekSeconds = 2;
 constexpr int kNoMarkAge = 3;
+constexpr const char *kGroupStoppedKey =
+    "Tip.The panes playing in step were stopped, as the playback of this device failed:";
 
 CPlayWndInfo *Window(int wnd) {
   if (wnd < 0 || wnd >= CPlayBackDlg::kPanes) return nullptr;
@@ -242,16 +245,31 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
                          EventErrorText(*notice));
       handle->StopFileDownload(file.nReqId);
     } else if (kind == CPlaybackHandle::kPlayTime && store->copyTimeSession(id, &time)) {
-      // A playback fails when its device is lost: a synchronous group that
-      // plays it stops as a whole, as when the device leaves the tree.
-      if (handle->SyncMode() && Carries(time.nWndIndex, id))
+      // A playback fails when its device is lost or sends nothing: a
+      // synchronous group that plays it stops as a whole, as when the device
+      // leaves the tree, and the operator is told whose fault stopped it
+      // (once: the group's other faults find their panes free).
+      if (handle->SyncMode() && Carries(time.nWndIndex, id)) {
         handle->StopAllWindows();
-      else
+        TellGroupStopped(time.nDevId);
+      } else {
         handle->StopTimePlayback(time.nReqId);
+      }
     }
     qCInfo(lcRecord, "playback %d of kind %d reported a fault", id, kind);
   }
   handle->OnNotice(notice);
+}
+
+void CPlayBackDlg::TellGroupStopped(int device) {
+  DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
+  // A device the operator deleted stopped them: nothing to explain.
+  if (!record) return;
+  const QString title = recordrules::DeviceTitle(record);
+  ReleaseDevice(record);
+  qCInfo(lcRecord).noquote() << "the panes in step were stopped: the playback of" << title
+                             << "failed";
+  emit sig_Messagebox(Tr("System.Prompt"), Tr(kGroupStoppedKey) + QLatin1Char('\n') + title);
 }
 
 void CPlayBackDlg::OnPlaybackPosition(const ModuleMessage *notice) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "deviceinfo.h"
 #include "recordlog.h"
 #include "safefilename.h"
 
@@ -115,6 +116,12 @@ ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurr
 
 QString FieldText(const char *field, int width) {
   return QString::fromUtf8(field, int(qstrnlen(field, size_t(width))));
+}
+
+QString DeviceTitle(const DEVICE_INFO *device) {
+  if (!device) return QString();
+  const QString name = FieldText(device->DevName, int(sizeof device->DevName));
+  return name.isEmpty() ? FieldText(device->Adress, int(sizeof device->Adress)) : name;
 }
 
 }  // namespace recordrules

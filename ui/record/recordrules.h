@@ -6,6 +6,8 @@
 
 #include "kvarapi.h"
 
+struct DEVICE_INFO;
+
 namespace recordrules {
 
 constexpr int kMaxEntries = 320;
@@ -67,5 +69,7 @@ ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurr
 
 // A fixed-width text field of a record, up to its first zero.
 QString FieldText(const char *field, int width);
+// What the operator knows a device by: its name, else its address.
+QString DeviceTitle(const DEVICE_INFO *device);
 
 }  // namespace recordrules

@@ -13,7 +13,8 @@
 // whole; one that got no byte leaves no file, failed or closed; a download
 // whose end and its device's loss come close together is told once, and its
 // file named after what was told; a playback that gets nothing from its
-// start or a seek ends by the quiet counted from there, and one whose device
+// start or a seek fails by the quiet counted from there, one that got a
+// moment of pictures at its start ends by the quiet, and one whose device
 // is lost fails at once.
 #include <QDir>
 #include <QFile>
@@ -214,11 +215,12 @@ class TstPlaybackMdlSim : public QObject {
   // `target`; the session, -1 when the start was refused.
   int shortDownload(const QString &name, const QString &target);
   // A playback of the long recording of family `name` in a pane of its
-  // own (by file or by time), started onto a held stream, or started with
-  // pictures and then sought (anew, as the user interface seeks) onto a
-  // held stream `before` seconds of the clock after its last picture. The
-  // session, -1 when a request was refused; its pane in *pane.
-  int heldPlayback(const QString &name, int kind, bool seek, int before,
+  // own (by file or by time), as `held` (a `Held`) says: started onto a
+  // held stream; started with pictures and then sought (anew, as the user
+  // interface seeks) onto a held stream `before` seconds of the clock after
+  // its last picture; or started with a moment of pictures and then held.
+  // The session, -1 when a request was refused; its pane in *pane.
+  int heldPlayback(const QString &name, int kind, int held, int before,
                    picturetest::FakeSink **pane);
   // The events of `session` until one is STALLED or complete (10000) or
   // none comes for `timeoutMs`: the last one's type and value; false when
@@ -1113,22 +1115,26 @@ void TstPlaybackMdlSim::endAndLossOfTheDeviceAreToldOnce() {
 }
 
 namespace {
-// Rows of every family, by file and by time, started onto a stream that
-// sends nothing or sought onto one.
+// How a held playback comes to get nothing: started onto a stream held
+// back, sought onto one after pictures, or started with a moment of
+// pictures (the span's first) and then held back.
+enum Held { kHeldStart = 0, kHeldSeek = 1, kHeldPulse = 2 };
+
+// Rows of every family, by file and by time, for each way of `Held`.
 void PlaybackTwins() {
   QTest::addColumn<QString>("device");
   QTest::addColumn<int>("kind");
-  QTest::addColumn<bool>("seek");
+  QTest::addColumn<int>("held");
   for (const char *family : {"nb", "hc", "mb"})
     for (int kind : {int(CPlaybackChannel::kPlayFile), int(CPlaybackChannel::kPlayTime)})
-      for (bool seek : {false, true})
+      for (int held : {kHeldStart, kHeldSeek, kHeldPulse})
         QTest::addRow("%s %s %s", family, kind == CPlaybackChannel::kPlayFile ? "file" : "time",
-                      seek ? "seek" : "start")
-            << QString::fromLatin1(family) << kind << seek;
+                      held == kHeldStart ? "start" : held == kHeldSeek ? "seek" : "pulse")
+            << QString::fromLatin1(family) << kind << held;
 }
 }  // namespace
 
-int TstPlaybackMdlSim::heldPlayback(const QString &name, int kind, bool seek, int before,
+int TstPlaybackMdlSim::heldPlayback(const QString &name, int kind, int held, int before,
                                     picturetest::FakeSink **pane) {
   const int device = deviceOf(name);
   simdev::Device &dev = m_w.login().device(name.toStdString());
@@ -1140,9 +1146,12 @@ int TstPlaybackMdlSim::heldPlayback(const QString &name, int kind, bool seek, in
   } else {
     session = timeSession(device, kLongStart, kLongStart + kLongSeconds, 7, pane);
   }
-  if (!seek) dev.setStall(-1, -1, true);
+  if (held != kHeldSeek) dev.setStall(-1, -1, true);
   if (request(Body(BUS_PLAYBACK_START, session, kind)) != 0) return -1;
-  if (!seek) return session;
+  if (held == kHeldStart) return session;
+  // A moment of pictures: the first of the recording, all of its first
+  // second (the clock stands meanwhile).
+  if (held == kHeldPulse) dev.setStall(-1, -1, false);
   if (!QTest::qWaitFor([pane] { return (*pane)->Swaps() > 0; }, 20000)) return -1;
   // What was on its way when the stream was held is shown first.
   dev.setStall(-1, -1, true);
@@ -1150,6 +1159,7 @@ int TstPlaybackMdlSim::heldPlayback(const QString &name, int kind, bool seek, in
     swaps = (*pane)->Swaps();
     QTest::qWait(500);
   }
+  if (held == kHeldPulse) return session;
   m_w.clock().advance(before * 1000);
   ModuleMessage seekTo = Body(BUS_PLAYBACK_SEEK, session, kind);
   seekTo.setIntAt(40, 1);  // anew, as the user interface seeks
@@ -1164,40 +1174,48 @@ int TstPlaybackMdlSim::heldPlayback(const QString &name, int kind, bool seek, in
 }
 
 // A playback whose stream sends nothing from its start, or from a seek,
-// ends as a quiet one does: once nothing has come for the quiet time
-// counted from the start or the seek (not from the last picture before
-// it), its end is told, once.
+// has failed once nothing has come for the quiet time counted from the
+// start or the seek (not from the last picture before it): told once as a
+// fault, not as the end of what was played (a file series would go on to
+// its next file). One that showed the pictures of its span's first second
+// and then nothing ends as a quiet one does, wherever it stood: its end is
+// told, once.
 void TstPlaybackMdlSim::playbackThatGetsNothingEndsByTheQuiet_data() { PlaybackTwins(); }
 
 void TstPlaybackMdlSim::playbackThatGetsNothingEndsByTheQuiet() {
   QFETCH(QString, device);
   QFETCH(int, kind);
-  QFETCH(bool, seek);
+  QFETCH(int, held);
   picturetest::FakeSink *pane = nullptr;
   // The seek comes most of the quiet time after the last picture.
-  const int session = heldPlayback(device, kind, seek, kQuietEndSeconds - 2, &pane);
+  const int session = heldPlayback(device, kind, held, kQuietEndSeconds - 2, &pane);
   QVERIFY(session > 0);
   const int shown = pane->Swaps();
   int type = 0, value = 0;
   while (event(session, &type, &value, 300)) {
   }
-  const int end =
-      kind == CPlaybackChannel::kPlayFile ? kProgressComplete : kLongStart + kLongSeconds;
-  int ends = 0, endSecond = -1;
+  const bool ends = held == kHeldPulse;
+  const int endType = ends ? int(PLAYBACK_EVENT_POSITION) : int(PLAYBACK_EVENT_STALLED);
+  const int end = !ends                                 ? 0
+                  : kind == CPlaybackChannel::kPlayFile ? kProgressComplete
+                                                        : kLongStart + kLongSeconds;
+  int told = 0, endSecond = -1;
   for (int second = 1; second <= 3 * int(kQuietEndSeconds); ++second) {
     m_w.clock().advance(1000);
     while (event(session, &type, &value, 100)) {
-      QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));
+      // Positions of the span's first second may come before the quiet's end.
+      if (ends && type == PLAYBACK_EVENT_POSITION && value != end && told == 0) continue;
+      QCOMPARE(type, endType);
       QCOMPARE(value, end);
-      if (++ends == 1) endSecond = second;
+      if (++told == 1) endSecond = second;
     }
   }
-  QVERIFY2(ends > 0, "the playback never ended");
-  QCOMPARE(ends, 1);
-  QVERIFY2(
-      endSecond > int(kQuietEndSeconds),
-      qPrintable(
-          QStringLiteral("ended %1 s after the %2").arg(endSecond).arg(seek ? "seek" : "start")));
+  QVERIFY2(told > 0, "the playback never ended");
+  QCOMPARE(told, 1);
+  QVERIFY2(endSecond > int(kQuietEndSeconds),
+           qPrintable(QStringLiteral("ended %1 s after the %2")
+                          .arg(endSecond)
+                          .arg(held == kHeldSeek ? "seek" : "start")));
   QCOMPARE(pane->Swaps(), shown);  // the stream sent nothing indeed
   QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, kind)), 0);
 }
@@ -1210,9 +1228,9 @@ void TstPlaybackMdlSim::playbackOfALostDeviceFailsAtOnce_data() { PlaybackTwins(
 void TstPlaybackMdlSim::playbackOfALostDeviceFailsAtOnce() {
   QFETCH(QString, device);
   QFETCH(int, kind);
-  QFETCH(bool, seek);
+  QFETCH(int, held);
   picturetest::FakeSink *pane = nullptr;
-  const int session = heldPlayback(device, kind, seek, 0, &pane);
+  const int session = heldPlayback(device, kind, held, 0, &pane);
   QVERIFY(session > 0);
   int type = 0, value = 0;
   while (event(session, &type, &value, 300)) QCOMPARE(type, int(PLAYBACK_EVENT_POSITION));

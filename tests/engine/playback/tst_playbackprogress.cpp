@@ -14,6 +14,8 @@ class TstPlaybackProgress : public QObject {
   void stall();
   void filePosition_data();
   void filePosition();
+  void quietEnded_data();
+  void quietEnded();
 };
 
 void TstPlaybackProgress::downloadProgress_data() {
@@ -92,6 +94,10 @@ void TstPlaybackProgress::filePosition_data() {
   QTest::newRow("near end, quiet 7 s") << 1997u << 2004u << 1997u << kProgressComplete;
   QTest::newRow("near end, quiet 6 s") << 1997u << 2003u << 1997u << 997;
   QTest::newRow("quiet 11 s") << 1200u << 1211u << 1200u << kProgressComplete;
+  // Pictures of the span's first second, or of before it, and then nothing.
+  QTest::newRow("at start, quiet 10 s") << 1000u << 1010u << 1000u << 0;
+  QTest::newRow("at start, quiet 11 s") << 1000u << 1011u << 1000u << kProgressComplete;
+  QTest::newRow("before start, quiet 11 s") << 900u << 1011u << 1000u << kProgressComplete;
 }
 
 void TstPlaybackProgress::filePosition() {
@@ -100,6 +106,25 @@ void TstPlaybackProgress::filePosition() {
   QFETCH(uint, last);
   QFETCH(int, position);
   QCOMPARE(FilePosition(frame, 1000, 2000, now, last), position);
+}
+
+void TstPlaybackProgress::quietEnded_data() {
+  QTest::addColumn<uint>("now");
+  QTest::addColumn<uint>("last");
+  QTest::addColumn<bool>("ended");
+  QTest::newRow("quiet 10 s") << 1010u << 1000u << false;
+  QTest::newRow("quiet 11 s") << 1011u << 1000u << true;
+  QTest::newRow("nothing came yet") << 5000u << 0u << false;
+  QTest::newRow("clock before the last") << 990u << 1000u << false;
+}
+
+// Whatever the pictures show (or when they show no time), a playback that
+// sent something and then nothing for longer than the quiet time is over.
+void TstPlaybackProgress::quietEnded() {
+  QFETCH(uint, now);
+  QFETCH(uint, last);
+  QFETCH(bool, ended);
+  QCOMPARE(QuietEnded(now, last), ended);
 }
 
 QTEST_GUILESS_MAIN(TstPlaybackProgress)

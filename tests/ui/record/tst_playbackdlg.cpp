@@ -117,6 +117,8 @@ class TstPlaybackDlg : public QObject {
   void seekAnswerFollowsTheEngine();
   void syncPanesStayInStepThroughPauseSeekResumeAndFaster();
   void syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine();
+  void faultOfAPaneInStepStopsThemAllAndNamesItsDevice_data();
+  void faultOfAPaneInStepStopsThemAllAndNamesItsDevice();
   void channelBoxTraceFollowsTheScrollBarAnExpansionAdds();
   void playbackShowsInItsPaneAndTheBarReachesIt_data();
   void playbackShowsInItsPaneAndTheBarReachesIt();
@@ -908,6 +910,16 @@ ModuleMessage Position(int session, int kind, int value) {
   m.setIntAt(44, value);
   return m;
 }
+
+constexpr int kFails = 0;
+constexpr int kLeaves = 10;
+
+// Notice 7 telling that the playback `session` failed.
+ModuleMessage Fault(int session, int kind) {
+  ModuleMessage m = Position(session, kind, 0);
+  m.setIntAt(16, 7);
+  return m;
+}
 }  // namespace
 
 void TstPlaybackDlg::positionReportsWaitTwoSecondsAfterASeek() {
@@ -1139,6 +1151,63 @@ struct RecordTraces {
 // Expanding a device whose channels overflow the tree brings the scroll bar
 // after the rows are laid out, and the boxes move left by its width: the
 // last trace shows them where they end up.
+void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice_data() {
+  // What befalls the panes, in order: kFails + pane, the playback of the
+  // pane fails; kLeaves + pane, the pane's device drops out of the tree.
+  QTest::addColumn<QList<int>>("events");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("Wide's pane fails") << QList<int>{kFails + 1} << "Wide";
+  QTest::newRow("Gate's pane fails") << QList<int>{kFails + 0} << "Gate";
+  QTest::newRow("both fail, Wide's first") << QList<int>{kFails + 1, kFails + 0} << "Wide";
+  QTest::newRow("Wide drops, then fails") << QList<int>{kLeaves + 1, kFails + 1} << "Wide";
+  QTest::newRow("Wide fails, then drops") << QList<int>{kFails + 1, kLeaves + 1} << "Wide";
+  QTest::newRow("Gate drops") << QList<int>{kLeaves + 0} << "Gate";
+}
+
+// Gate and Wide play in step and one device's playback fails (its device
+// dropped, or it sent nothing), or the device drops out of the tree: the
+// healthy pane stops too, as when a device leaves the tree, and the
+// operator is told once whose fault it was, whichever way came first.
+void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice() {
+  QFETCH(QList<int>, events);
+  QFETCH(QString, told);
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  QList<Time_Play_Info_t> sessions =
+      InStep(m_gate, 1, At(13, 8, 0, 0), At(13, 8, 30, 0), At(13, 9, 0, 0)) +
+      InStep(m_wide, 1, At(13, 8, 0, 0), At(13, 8, 30, 0), At(13, 9, 0, 0));
+  sessions[1].nWndIndex = 1;
+  handle->StartTimePlaybackAll(sessions);
+  QVERIFY(handle->SyncMode());
+  const int ids[] = {m_f.context->playbackWndInfo(0)->nPlayID,
+                     m_f.context->playbackWndInfo(1)->nPlayID};
+  const int devices[] = {m_gate, m_wide};
+  QVERIFY(ids[0] != 0 && ids[1] != 0);
+  acceptPosted(BUS_PLAYBACK_START);
+  m_host.posted.clear();
+  m_tips.shown.clear();
+  for (int event : events) {
+    if (event >= kLeaves) {
+      m_dlg->slot_DelGroupDev(devices[event - kLeaves], 1, 1);
+      continue;
+    }
+    ModuleMessage fault = Fault(ids[event - kFails], CPlaybackHandle::kPlayTime);
+    m_dlg->OnPlaybackMessage(&fault);
+  }
+  QVERIFY(!handle->SyncMode());
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 2);
+  acceptPosted(BUS_PLAYBACK_STOP);
+  QCoreApplication::processEvents();
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+  QCOMPARE(m_f.context->playbackWndInfo(1)->nState, 0);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown.first().first, QStringLiteral("System.Prompt"));
+  QCOMPARE(m_tips.shown.first().second,
+           CInitLanguage::GetInstance()->GetString(QStringLiteral(
+               "Tip.The panes playing in step were stopped, as the playback of this device "
+               "failed:")) +
+               QLatin1Char('\n') + told);
+}
+
 void TstPlaybackDlg::channelBoxTraceFollowsTheScrollBarAnExpansionAdds() {
   RecordTraces traces;
   m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 1000), false);

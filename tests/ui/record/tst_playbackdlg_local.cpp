@@ -8,7 +8,9 @@
 // recorder) ended by Stop a moment after it began is kept whole; one goes on
 // through a seek with the pictures played after it; one ended by closing
 // the window or by the device's drop is judged as Stop's is, and so is one
-// whose playback ends because nothing came since its start or a seek.
+// whose playback ends because nothing came since its start or a seek (a
+// file series then goes on to no next file), or nothing after a moment of
+// pictures at its start.
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -45,6 +47,11 @@ constexpr int32_t kRecordStart = 1797120000 + 10 * 3600;  // 2026-12-13 10:00:00
 constexpr int32_t kRecordSeconds = 600;
 constexpr int kPictureMs = 500;        // the recorder's picture time
 constexpr int kLostHandleOffset = 44;  // a device-state notice's lost login, 0 for none
+
+// How a device playback comes to get nothing: started onto a stream held
+// back, sought onto one after pictures, or started with a moment of
+// pictures and then held back.
+enum Held { kHeldStart = 0, kHeldSeek = 1, kHeldPulse = 2 };
 
 bool Shaded(const QImage &image) {
   if (image.isNull()) return false;
@@ -167,6 +174,10 @@ class TstPlaybackDlgLocal : public QObject {
   void playDeviceInPane(int32_t from);
   // The same start, without waiting for a picture.
   void startDeviceInPane(int32_t from);
+  // Channel 1's recording as a series of `files` files of equal length,
+  // played in the device pane from the first, which begins at `from`, as
+  // the result list plays it; without waiting for a picture.
+  void startDeviceFilesInPane(int32_t from, int files);
   // Presses the clip button of the device pane; the clip's path.
   QString startDeviceClip();
   // The device time of the picture the device pane shows, 0 without one.
@@ -540,6 +551,26 @@ void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
   QCOMPARE(wnd->nState, 2);
 }
 
+void TstPlaybackDlgLocal::startDeviceFilesInPane(int32_t from, int files) {
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
+  Series_Play_Info_t series;
+  series.nDevId = m_gate;
+  series.nChannel = 0;
+  const int32_t length = (kRecordStart + kRecordSeconds - from) / files;
+  for (int i = 0; i < files; ++i) {
+    RecordFileInfo entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.deviceId = m_gate;
+    entry.startTime = from + i * length;
+    entry.endTime = entry.startTime + length;
+    entry.fileSize = 1 << 20;
+    series.fileList.push_back(entry);
+  }
+  m_dlg->slot_StartFilePlayback(series);
+  QCOMPARE(wnd->nState, 2);
+}
+
 QString TstPlaybackDlgLocal::startDeviceClip() {
   const QStringList before = clips();
   m_dlg->slot_BtnClicked(kDevicePane, BTN_RECORD);
@@ -692,24 +723,32 @@ void TstPlaybackDlgLocal::deviceClipEndedByClosingTheWindowIsJudged() {
 }
 
 void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged_data() {
-  QTest::addColumn<bool>("seek");  // else a start onto the held stream
-  QTest::newRow("seek") << true;
-  QTest::newRow("start") << false;
+  QTest::addColumn<int>("files");  // 0: by time; else a series of that many files
+  QTest::addColumn<int>("held");   // a Held
+  QTest::newRow("time seek") << 0 << int(kHeldSeek);
+  QTest::newRow("time start") << 0 << int(kHeldStart);
+  QTest::newRow("time pulse") << 0 << int(kHeldPulse);
+  QTest::newRow("file of two, start") << 2 << int(kHeldStart);
+  QTest::newRow("file pulse") << 1 << int(kHeldPulse);
 }
 
 // The stream is held back and the playback sought (its session starts
 // anew), or started, with a clip running: nothing comes from there on, and
 // once the quiet has lasted from the seek or the start (the clock moves on)
-// the playback ends as a quiet one does and the clip is judged: kept with
-// the pictures from before the seek; removed, and said, when it caught none.
+// the playback fails and the clip is judged: kept with the pictures from
+// before the seek; removed, and said, when it caught none. A file series
+// that got nothing does not go on to its next file. Or the start shows a
+// moment of pictures, the first of its span, and then nothing: it ends by
+// the quiet all the same, and the clip keeps that moment.
 void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged() {
-  QFETCH(bool, seek);
+  QFETCH(int, files);
+  QFETCH(int, held);
   CDataManager::instance()->systemConfig().Storage.RecordType = 1;
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
   simdev::Device &gate = m_w.login().device("gate");
   m_tips.shown.clear();
   QString clip;
-  if (seek) {
+  if (held == kHeldSeek) {
     playDeviceInPane(kRecordStart + 60);
     if (QTest::currentTestFailed()) return;
     clip = startDeviceClip();
@@ -723,9 +762,21 @@ void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged() {
     QVERIFY(CPlaybackHandle::GetInstance()->SeekAllByTime(&sought));
   } else {
     gate.setStall(-1, -1, true);
-    startDeviceInPane(kRecordStart + 60);
+    // A pulse shows the first pictures of the span.
+    const int32_t from = held == kHeldPulse ? kRecordStart : kRecordStart + 60;
+    if (files > 0)
+      startDeviceFilesInPane(from, files);
+    else
+      startDeviceInPane(from);
     if (QTest::currentTestFailed()) return;
     clip = startDeviceClip();
+    if (held == kHeldPulse) {
+      const unsigned shown = m_dlg->Panegrid()->FramesShown(kDevicePane);
+      gate.setStall(-1, -1, false);
+      QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown, kWaitMs);
+      gate.setStall(-1, -1, true);
+      heldFrames();
+    }
   }
   QVERIFY(!clip.isEmpty());
   QVERIFY(wnd->bRecord);
@@ -734,14 +785,17 @@ void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged() {
   m_w.clock().advance((kQuietEndSeconds + 1) * 1000);
   QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 0, kWaitMs);
   QVERIFY(!wnd->bRecord);
+  QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
   gate.setStall(-1, -1, false);
   QCOMPARE(m_dlg->Panegrid()->FramesShown(kDevicePane), shown);
-  if (seek)
-    expectClipKept(clip);
-  else
+  if (held == kHeldStart)
     expectClipNotKept(clip);
+  else
+    expectClipKept(clip);
   if (QTest::currentTestFailed()) return;
-  QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
+  // Nothing went on to a next file meanwhile.
+  QCOMPARE(wnd->nState, 0);
+  QCOMPARE(gate.playbackCount(), 0);
 }
 
 // The stream is held back, a clip begun, and the device drops: the
