@@ -16,3 +16,7 @@ constexpr int32_t kResultPointNotHeld = -4;
 // 257: the device's cruises were read before but could not be read now:
 // where the chosen point is held now is not known, so nothing was sent.
 constexpr int32_t kResultCruisesUnread = -5;
+// 257: the delete was sent to a camera that cannot list its cruises, and
+// the point is none that this client knows the cruise to hold: whether the
+// camera held it, and so deleted anything, is not known.
+constexpr int32_t kResultPointUnconfirmed = -6;

@@ -128,6 +128,7 @@ int CConfigureMdl::DeleteCruisePoint(ModuleMessage *message, CNetSdkInterface *a
   // The list the point was chosen from may be stale: another client may
   // have changed the cruise since. A camera deletes by place, so the place
   // is where it holds the point now, read first; the reply carries it.
+  bool unconfirmed = false;
   if (ReadCruises(adapter, login, channel, key)) {
     std::list<PTZ_POINT> held;
     m_dataManager->getCruisePoints(key, param.route, held);
@@ -139,6 +140,14 @@ int CConfigureMdl::DeleteCruisePoint(ModuleMessage *message, CNetSdkInterface *a
     // place from the list may hold another point. Nothing is sent.
     const int away = RefusalOf(message);
     return away == kResultDeviceOffline ? away : kResultCruisesUnread;
+  } else {
+    // A camera that cannot list its cruises: what this client added since
+    // it started is all that is known of them. A point it does not know
+    // may still be the camera's (added before, or by another client), so
+    // the delete goes, and the reply says that it could not be checked.
+    std::list<PTZ_POINT> known;
+    m_dataManager->getCruisePoints(key, param.route, known);
+    unconfirmed = HeldPlaceOf(known, ChosenPointOf(*message)) < 0;
   }
   // The point's place (from 1) rides in the dwell field, which a delete
   // leaves unused otherwise: a camera that deletes by preset tells by it
@@ -163,7 +172,7 @@ int CConfigureMdl::DeleteCruisePoint(ModuleMessage *message, CNetSdkInterface *a
       HoldsPresetAt(m_dataManager, key, param.route, param.pointIndex, param.speed)
           ? param.pointIndex
           : -1);
-  return Reply(message, 0);
+  return Reply(message, unconfirmed ? kResultPointUnconfirmed : 0);
 }
 
 bool CConfigureMdl::ReadCruises(CNetSdkInterface *adapter, int login, int channel,

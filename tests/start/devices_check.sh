@@ -528,9 +528,10 @@ echo "ok: once nb-p2p's cloud id is edited, its old row is no longer managed and
 
 # ---- 11. The device dialogs' identities and login types ---------------------
 # nb-nvr, managed by its serial number, shows that login type when edited. A
-# device of the other cloud kind (P2P 3) is added by hand, then edited to
-# nb-p2p's cloud id (a P2P 1 device's): refused with nb-p2p named and the
-# dialog kept open; data.xml keeps both ids.
+# device of the other cloud kind (P2P 3) is added by hand (the model chosen
+# after the cloud type, and stored with no port), then edited to nb-p2p's
+# cloud id (a P2P 1 device's): refused with nb-p2p named and the dialog kept
+# open; data.xml keeps both ids.
 # choose_login_type KEYS MODE SHOT: the device dialog's login type chosen by
 # KEYS in its opened list; the dialog traces connect mode MODE.
 choose_login_type() {
@@ -558,11 +559,19 @@ click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
 dialog_closed m_macAdd
 open_add_dialog devices-p2p3
 choose_login_type End 5 devices-p2p3
+# Hcbridge (its port 8000) chosen under the cloud type: no port is stored.
+before=$(lines "model chosen: 4 Hcbridge$")
+click_widget 'DeviceInfoPage/(.*/)?m_cmbDevModel'
+xdotool key --clearmodifiers Home Down Return
+wait_until '[ "$(lines "model chosen: 4 Hcbridge$")" -gt "$before" ]' 5 ||
+  { shot "$OUT/devices-p2p3-no-model.png"; fail "Hcbridge was not chosen under the P2P 3 type"; }
 device_field m_devName "p2p three"
 device_field m_macAdd NBP2P00000077
 click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 wait_until "grep -q 'bIp=\"5\" MAC=\"\" DevName=\"p2p three\" Adress=\"NBP2P00000077\"' '$T/User/admin/data.xml'" 8 ||
   { shot "$OUT/devices-p2p3-failed.png"; fail "the P2P 3 device was not added: $(layout_trace; grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+grep -q 'DevName="p2p three" Adress="NBP2P00000077" Port="0" .* DevFac="4"' "$T/User/admin/data.xml" ||
+  fail "the P2P 3 device chosen as Hcbridge after its cloud type is stored with a port: $(grep -o 'DevName="p2p three"[^/]*' "$T/User/admin/data.xml")"
 dialog_closed m_macAdd
 cp "$T/User/admin/data.xml" "$T/data-p2p3.xml"
 P2P_NOW=$(grep -o 'DevName="nb-p2p" Adress="[^"]*"' "$T/User/admin/data.xml" | sed 's/.*Adress="\([^"]*\)".*/\1/')

@@ -8,6 +8,9 @@
 # - after Close all video, a video group of hc-hvr, nb-dvr and mb-ipc
 #   opened from window 3: windows 3, 4 and 1 play, each device streams one,
 #   window 3 stays selected and the pad's Left turns hc-hvr;
+# - the same group with nb-dvr dropped (and refusing to log in): hc-hvr and
+#   mb-ipc play in windows 3 and 4, and one prompt names nb-dvr's entry as
+#   offline, not opened;
 # - nb-wide, a recorder of 66 channels, more than the largest split of 64
 #   windows holds: "Open all channels" fills the 64 windows, the simulator
 #   streams 64, and a prompt names the two channels left out.
@@ -143,6 +146,48 @@ wait_until "left_turns hc-hvr" 20 ||
   { shot "$OUT/group-left-failed.png"; fail "after the group's Open all from window 3 the pad's Left did not turn hc-hvr"; }
 shot "$OUT/group-open-all.png"
 echo "ok: the video group's Open all from window 3 plays hc-hvr, nb-dvr, mb-ipc in windows 3, 4, 1"
+
+# ---- 2b. The same group with nb-dvr offline: its entry is told ----------
+read -r x y w h <<< "${P4[0]}"
+menu_at $((x + w / 2)) $((y + h / 2))
+pick "Close all video"
+wait_until '[ "$(streams_of hc-hvr)" = 0 ] && [ "$(streams_of nb-dvr)" = 0 ] && [ "$(streams_of mb-ipc)" = 0 ]' 15 ||
+  { shot "$OUT/close-all-failed.png"; fail "Close all video left the group's devices streaming"; }
+online_count() { grep -c "^info zorv.ui.live: device $1 online\$" "$LOG" || true; }
+before=$(online_count nb-dvr)
+# Its replies spoilt, nb-dvr cannot log in again while the group is opened.
+ctl misbehave nb-dvr garbage
+ctl drop nb-dvr
+wait_for_line "$LOG" "^info zorv.ui.live: device nb-dvr offline\$" 20 || fail "nb-dvr not seen offline"
+SINCE=$(wc -l < "$LOG")
+# opened_since DEVICE CHANNEL WINDOW: as opened, in what was logged after
+# the drop (the last section opened the same channels into the same
+# windows).
+opened_since() {
+  wait_until "tail -n +$((SINCE + 1)) \"\$LOG\" | grep -q 'open device $1 channel $2 stream [12] into window $3\$'" 10 ||
+    { shot "$OUT/open-failed.png"; fail "device $1 channel $(($2 + 1)) was not opened into window $(($3 + 1))"; }
+}
+activate_window 2
+filter_tree "Trio"
+menu_at $((SPX + SPW / 2)) "$(row_y 4)"
+pick "Open all channels"
+OFFLINE="The devices of these channels are offline, so they were not opened: nb-dvr:Channel 1"
+wait_widget m_Tips 20 "$OFFLINE" > /dev/null || { shot "$OUT/offline-untold.png"; fail "nb-dvr's entry was not told offline"; }
+wait_for_line "$LOG" "^info zorv.ui.live: device offline, not opened: nb-dvr:Channel 1\$" 5 ||
+  fail "the entry left out was not logged"
+opened_since "$HC" 0 2
+opened_since "$MB" 0 3
+tail -n +$((SINCE + 1)) "$LOG" | grep -q "open device $NB channel 0 " &&
+  fail "nb-dvr's entry was opened while it was offline"
+prompt_told "$OFFLINE" group-offline-told
+wait_until '[ "$(streams_of hc-hvr)" = 1 ] && [ "$(streams_of mb-ipc)" = 1 ]' 20 ||
+  { shot "$OUT/offline-streams-failed.png"; fail "with nb-dvr offline the group's entries stream: hc-hvr $(streams_of hc-hvr), mb-ipc $(streams_of mb-ipc)"; }
+[ "$(streams_of nb-dvr)" = 0 ] || fail "nb-dvr streams while offline"
+picture_moves group-offline "${P4[2]}" "${P4[3]}" ||
+  fail "the group's Open all with nb-dvr offline: no moving picture in $MISSING (of windows 3, 4)"
+ctl misbehave nb-dvr none
+wait_until '[ "$(online_count nb-dvr)" -gt "$before" ]' 30 || fail "nb-dvr did not log in again"
+echo "ok: with nb-dvr offline the group's Open all plays hc-hvr, mb-ipc in windows 3, 4 and tells nb-dvr:Channel 1"
 
 # ---- 3. More channels than the largest split: the rest is told -----------
 activate_window 0

@@ -31,7 +31,8 @@
 #   neither a cruise list nor stay times and speeds) the same is done with
 #   the inputs it shows: the camera holds what was chosen after each step,
 #   before and after the restart, and the dialog shows no list, none of
-#   hc-hvr's points either.
+#   hc-hvr's points either; after the restart, when the client knows no
+#   point of the cruise, each Delete is told as sent unchecked;
 # The camera's presets and cruise points are read from the simulator's
 # control port, the dialog's controls and rows from the client's layout
 # trace. A camera goes through the set_up_cruise (or set_up_unlisted_cruise)
@@ -368,6 +369,20 @@ wait_for_line "$LOG" "^info zorv.ui.live: device mb-ipc online\$" 20 || fail "mb
 activate_window 1
 open_channel_one mb-ipc "$MB" 5 1
 check_again mb-ipc 1 expect_unlisted_points 1/1/0,1/1/0
+# After the restart the client knows no point of mb-ipc's cruise, and the
+# camera cannot list it: a Delete still goes, and is told as unchecked,
+# whether the camera held a point at that preset (1) or not (2).
+open_setup 1
+UNCHECKED="This camera cannot list its cruises, and this client knows of no point of this cruise at this preset\. .*"
+fill m_spinPoint2 2
+click_widget "$DIALOG/.*m_btnDelPoint_2"
+prompt_told "$UNCHECKED" mb-ipc-unchecked
+expect_unlisted_points mb-ipc 1/1/0,1/1/0 "mb-ipc: a preset the cruise does not visit"
+fill m_spinPoint2 1
+click_widget "$DIALOG/.*m_btnDelPoint_2"
+prompt_told "$UNCHECKED" mb-ipc-unchecked-held
+expect_unlisted_points mb-ipc 1/1/0 "mb-ipc: a point held from before the restart"
+close_setup
 
 # With hc-hvr gone (dropped, its answers garbled so that it cannot log in
 # again), the set-up opened on its window is told that the device is not

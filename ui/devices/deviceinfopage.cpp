@@ -253,7 +253,10 @@ void DeviceInfoPage::slot_onCmbDevModel(int index) {
   // fills in what a new device lacks.
   if (m_mode == kModeEdit) return;
   m_passWord->clear();
-  m_devPort->setText(d.port);
+  // A cloud id or serial number finds its device without a port: the field
+  // stays empty under those types, and coming back to an address type gives
+  // the model's port then.
+  if (m_shownLoginMode <= kConnectDomain) m_devPort->setText(d.port);
   m_userName->setText(d.user);
 }
 
@@ -356,7 +359,13 @@ void DeviceInfoPage::onOkClicked() {
   }
   bool portOk = false;
   const int port = portText.toInt(&portOk);
-  d.Port = portOk ? port : 0;
+  // A new cloud or serial-number device stores no port, whatever the field
+  // held; a stored one keeps what its record holds (an older file may hold
+  // a port).
+  if (mode <= kConnectDomain)
+    d.Port = portOk ? port : 0;
+  else if (m_mode != kModeEdit)
+    d.Port = 0;
 
   if (m_mode != kModeEdit) d.ID = 0;
   // A device the client manages already, known by another name, by where

@@ -28,6 +28,17 @@ constexpr int kStreamType = 1;  // channel state: its stream
 constexpr int kNamesTold = 16;
 constexpr const char *kNoWindowKey =
     "Tip.No window of the page was left for these channels; they were not opened:";
+constexpr const char *kOfflineKey =
+    "Tip.The devices of these channels are offline; they were not opened:";
+
+// One part of the prompt: its words, then the entries, a long list cut
+// after its first names.
+QString PromptPart(const char *key, const QStringList &entries) {
+  QStringList shown = entries.mid(0, kNamesTold);
+  if (entries.size() > kNamesTold) shown << QStringLiteral("…");
+  return CInitLanguage::GetInstance()->GetString(QLatin1String(key)) + QLatin1Char('\n') +
+         shown.join(QStringLiteral(", "));
+}
 
 // A device record held for the length of a scope.
 class DeviceRef {
@@ -136,16 +147,32 @@ int CDeviceTreeActions::PageFill::AfterLast() const {
 }
 
 void CDeviceTreeActions::PageFill::Tell() const {
-  if (m_unopened.isEmpty()) return;
-  qCInfo(lcLiveTree).noquote() << "no window left on the page for" << m_unopened.join(", ");
-  // A long list is cut after its first names.
-  QStringList shown = m_unopened.mid(0, kNamesTold);
-  if (m_unopened.size() > kNamesTold) shown << QStringLiteral("…");
-  CInitLanguage *language = CInitLanguage::GetInstance();
+  QStringList parts;
+  if (!m_offline.isEmpty()) {
+    qCInfo(lcLiveTree).noquote() << "device offline, not opened:" << m_offline.join(", ");
+    parts << PromptPart(kOfflineKey, m_offline);
+  }
+  if (!m_unopened.isEmpty()) {
+    qCInfo(lcLiveTree).noquote() << "no window left on the page for" << m_unopened.join(", ");
+    parts << PromptPart(kNoWindowKey, m_unopened);
+  }
+  if (parts.isEmpty()) return;
   TipsDlg tips;
-  tips.ShowTips(language->GetString(QLatin1String(kNoWindowKey)) + QLatin1Char('\n') +
-                    shown.join(QStringLiteral(", ")),
-                language->GetString(QStringLiteral("System.Prompt")), true, 0);
+  tips.ShowTips(parts.join(QStringLiteral("\n\n")),
+                CInitLanguage::GetInstance()->GetString(QStringLiteral("System.Prompt")), true, 0);
+}
+
+bool CDeviceTreeActions::LoggedIn(const DEVICE_INFO &device) const {
+  return OpensChannels(device, m_dm->getLoginState(device.ID));
+}
+
+bool CDeviceTreeActions::TellOffline(const DEVICE_INFO &device) {
+  if (LoggedIn(device)) return false;
+  PageFill fill(this);
+  for (int channel = 0; channel < device.TotalChannel; ++channel)
+    fill.Offline(VideoEntryText(device, channel));
+  fill.Tell();
+  return true;
 }
 
 void CDeviceTreeActions::AskForWindows(int count) {
@@ -219,7 +246,7 @@ void CDeviceTreeActions::OpenWithStream(const Tree_Item_Node &node, int stream) 
 
 void CDeviceTreeActions::OpenAllChannels(int deviceId) {
   DeviceRef device(m_dm, deviceId);
-  if (!device.get()) return;
+  if (!device.get() || TellOffline(*device.get())) return;
   const int channels = device->TotalChannel;
   AskForWindows(channels);
   const int mode = m_context->m_liveShowMode;
@@ -238,7 +265,7 @@ void CDeviceTreeActions::OpenAllChannels(int deviceId) {
 
 void CDeviceTreeActions::OpenAllWithStream(int deviceId, int stream) {
   DeviceRef device(m_dm, deviceId);
-  if (!device.get()) return;
+  if (!device.get() || TellOffline(*device.get())) return;
   const int channels = device->TotalChannel;
   AskForWindows(channels);
   PageFill fill(this);
@@ -265,7 +292,11 @@ void CDeviceTreeActions::OpenGroupEntries(const QList<Video_Channel> &entries) {
   PageFill fill(this);
   for (const Video_Channel &entry : entries) {
     DeviceRef device(m_dm, entry.DevID);
-    if (!device.get() || device->LoginHandle == 0) continue;  // uses no window
+    if (!device.get()) continue;
+    if (!LoggedIn(*device.get())) {  // uses no window, and is told
+      fill.Offline(VideoEntryText(*device.get(), entry.Channel));
+      continue;
+    }
     // These settings stay for the later entries.
     if (device->bIp >= kConnectCloud1) {
       stream = 2;
@@ -286,7 +317,11 @@ void CDeviceTreeActions::OpenGroupEntriesWithStream(const QList<Video_Channel> &
   PageFill fill(this);
   for (const Video_Channel &entry : entries) {
     DeviceRef device(m_dm, entry.DevID);
-    if (!device.get() || device->LoginHandle == 0) continue;
+    if (!device.get()) continue;
+    if (!LoggedIn(*device.get())) {
+      fill.Offline(VideoEntryText(*device.get(), entry.Channel));
+      continue;
+    }
     if (device->bIp >= kConnectCloud1) stream = 2;  // for this entry and every later one
     FillNext(&fill, *device.get(), entry.Channel, stream, 0);
   }

@@ -53,16 +53,22 @@ class CDeviceTreeActions {
   void OpenInActive(int device, int channel, int stream, int follow);
   void OpenInto(int device, int channel, int stream, int window, int follow);
   void AskForWindows(int count);
+  // Whether the device's login holds now; its channels cannot open else.
+  bool LoggedIn(const DEVICE_INFO &device) const;
+  // A device whose login does not hold opens nothing: its channels are
+  // told; true then.
+  bool TellOffline(const DEVICE_INFO &device);
 
   // The windows of an "open all", taken one entry at a time from the
-  // active window on through its page; the entries that find none are told
-  // together at the end.
+  // active window on through its page; the entries that find none, and
+  // those of devices offline, are told together at the end.
   class PageFill {
    public:
     // Reads the active window and the page after the layout was asked for.
     explicit PageFill(const CDeviceTreeActions *actions);
     bool Take(int *window);
     void Unopened(const QString &entry) { m_unopened << entry; }
+    void Offline(const QString &entry) { m_offline << entry; }
     int Filled() const { return m_next; }
     // The window after the last one filled; the active one when none was.
     int AfterLast() const;
@@ -74,6 +80,7 @@ class CDeviceTreeActions {
     QList<int> m_windows;
     int m_next = 0;
     QStringList m_unopened;
+    QStringList m_offline;
   };
   // Opens the channel into the fill's next window, or notes it unopened.
   void FillNext(PageFill *fill, const DEVICE_INFO &device, int channel, int stream, int follow);

@@ -119,6 +119,10 @@ int PageStartOf(int window, int perPage) {
   return (window / perPage) * perPage;
 }
 
+bool OpensChannels(const DEVICE_INFO &device, int loginState) {
+  return device.LoginHandle != 0 && loginState == kLoggedIn;
+}
+
 int NextPageWindow(int window, int pageStart, int perPage) {
   if (perPage <= 0) perPage = 1;
   const int next = window + 1;

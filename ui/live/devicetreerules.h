@@ -42,6 +42,11 @@ bool TreeMenuEntries(int nodeType, const DEVICE_INFO *device, int loginState, in
 
 bool IsIpCamera(const DEVICE_INFO &device);
 
+// Whether an "open all" can open the device's channels: its login holds
+// (`loginState` is the data manager's). A lost connection keeps its handle
+// until the engine logs it out, but its state says at once that it is gone.
+bool OpensChannels(const DEVICE_INFO &device, int loginState);
+
 // Stream (1 main, 2 sub) and layout-follow flag of an open into the active
 // window.
 struct StreamChoice {

@@ -42,7 +42,11 @@ class TipsDlg : public CTitleDialog {
   void keyPressEvent(QKeyEvent *event) override;
 
  private:
+  // Sets the text and makes the box as high as it needs below its width.
+  void fitText(const QString &text);
+
   QWidget *m_widget = nullptr;
+  QWidget *m_buttons = nullptr;
   QLabel *m_lbPic = nullptr;
   QLabel *m_Tips = nullptr;
   QToolButton *m_OKBtn = nullptr;

@@ -58,6 +58,8 @@ class TstConfigureMdlSim : public QObject {
   void cruiseReadsWithoutADeviceAnswerLeaveCruisesUnasked();
   void cruisePointDeleteTakesTheChosenPointOnly_data();
   void cruisePointDeleteTakesTheChosenPointOnly();
+  void deleteOfAPointNotKnownToTheClientIsAnsweredUnchecked_data();
+  void deleteOfAPointNotKnownToTheClientIsAnsweredUnchecked();
   void hcbridgeDeleteFromAStaleListTakesTheChosenPoint_data();
   void hcbridgeDeleteFromAStaleListTakesTheChosenPoint();
   void deleteWhenTheCruisesCannotBeReadAgainSendsNothing();
@@ -113,6 +115,8 @@ void TstConfigureMdlSim::initTestCase() {
   world.devices.push_back(OtherFamily("mb-ptz", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cam", simdev::Family::Modelbridge));
   world.devices.push_back(OtherFamily("mb-cruise", simdev::Family::Modelbridge));
+  world.devices.push_back(NetbridgeDef("nb-unknown"));
+  world.devices.push_back(OtherFamily("mb-unknown", simdev::Family::Modelbridge));
   QString error;
   QVERIFY2(m_w.start(world, &error), qPrintable(error));
   QVERIFY(m_w.createModule());
@@ -511,6 +515,69 @@ void TstConfigureMdlSim::cruisePointDeleteTakesTheChosenPointOnly() {
   QList<int> cached;
   for (const PTZ_POINT &point : points) cached << point.byParam2;
   QCOMPARE(cached, left);
+}
+
+// Cameras that cannot list their cruises: the points this client added are
+// all it knows of a cruise. A delete of one of them is done as before; a
+// delete of a preset it knows no point of still goes (the camera may hold
+// one added before or by another client), and the answer says that it
+// could not be checked, whether the camera deleted something or nothing.
+void TstConfigureMdlSim::deleteOfAPointNotKnownToTheClientIsAnsweredUnchecked_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<int>("fac");
+  QTest::addColumn<int>("preset");  // deleted
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<QList<int>>("left");  // the camera's presets afterwards
+  const struct {
+    const char *family, *name;
+    int fac;
+  } families[] = {{"Netbridge", "nb-unknown", kNetbridgeFac},
+                  {"Modelbridge", "mb-unknown", kModelbridgeFac}};
+  // The client added presets 1 and 2, another client then 5.
+  for (const auto &f : families) {
+    auto row = [&](const char *what) -> QTestData & {
+      return QTest::addRow("%s, %s", f.family, what) << QString::fromUtf8(f.name) << f.fac;
+    };
+    row("a point the client added") << 2 << 0 << QList<int>{1, 5};
+    row("a preset the cruise does not visit")
+        << 9 << int(kResultPointUnconfirmed) << QList<int>{1, 2, 5};
+    row("a point another client added") << 5 << int(kResultPointUnconfirmed) << QList<int>{1, 2};
+  }
+}
+
+void TstConfigureMdlSim::deleteOfAPointNotKnownToTheClientIsAnsweredUnchecked() {
+  QFETCH(QString, name);
+  QFETCH(int, fac);
+  QFETCH(int, preset);
+  QFETCH(int, answer);
+  QFETCH(QList<int>, left);
+  static QHash<QString, int> devices;
+  if (!devices.contains(name)) {
+    devices[name] = m_w.addDevice(name.toStdString(), kConnectIp, fac);
+    QVERIFY(logIn(devices[name]));
+  }
+  const int device = devices[name];
+  const int channel = 0, cruise = 2;
+  QCOMPARE(clearCruise(device, channel, cruise), 0);
+  QCOMPARE(addCruisePoint(device, channel, cruise, {1, 11, 1}, 0), 0);
+  QCOMPARE(addCruisePoint(device, channel, cruise, {2, 12, 1}, 1), 0);
+  PtzParam other;
+  std::memset(&other, 0, sizeof other);
+  other.route = cruise;
+  other.speed = 5;
+  other.dwellTime = 15;
+  QVERIFY(m_w.sdk()->GetNetSdk(fac)->SendPtzCtrl(loginHandle(device), channel,
+                                                 PTZ_ADD_CRUISE_POINT, &other, nullptr, 1, 0));
+
+  // As the set-up dialog without a list sends it: the preset, place 0.
+  ModuleMessage drop = request(257, device, channel);
+  drop.setIntAt(20, cruise);
+  drop.setIntAt(24, preset);
+  QCOMPARE(result(&drop), answer);
+  QList<int> camera;
+  for (const auto &point : m_w.device(name.toStdString()).cruisePoints(channel, cruise))
+    camera << point[0];
+  QCOMPARE(camera, left);
 }
 
 namespace {

@@ -851,6 +851,95 @@ class TestDeviceAddPage : public QObject {
     ReleaseDevice(added);
   }
 
+  // A cloud id finds its device without a port: a cloud device is stored
+  // with none (Port 0), whichever of model and cloud type was chosen first,
+  // for every model and cloud type, added by hand or found; an edit keeps
+  // what the stored record holds, also a port an older file wrote.
+  void cloudDeviceStoresNoPortWhateverTheOrder_data() {
+    QTest::addColumn<int>("fac");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("order");  // "model first", "cloud first", "found", "edit"
+    QTest::addColumn<int>("before");     // the found or stored record's port
+    QTest::addColumn<int>("port");       // stored
+    const struct {
+      int fac;
+      const char *name;
+    } models[] = {{0, "Netbridge"}, {4, "Hcbridge"}, {13, "Modelbridge"}, {6, "code 6"}};
+    const struct {
+      int mode;
+      const char *name;
+    } clouds[] = {{kConnectCloud1, "P2P 1"}, {kConnectCloud3, "P2P 3"}};
+    for (const auto &m : models)
+      for (const auto &c : clouds) {
+        for (const char *order : {"model first", "cloud first"})
+          QTest::addRow("%s, %s, %s", m.name, c.name, order)
+              << m.fac << c.mode << QString(order) << 0 << 0;
+        QTest::addRow("%s, %s, found with a port", m.name, c.name)
+            << m.fac << c.mode << "found" << 6078 << 0;
+        QTest::addRow("%s, %s, edited, another model", m.name, c.name)
+            << m.fac << c.mode << "edit" << 0 << 0;
+      }
+    QTest::newRow("Hcbridge, P2P 1, edited, a port an older file wrote")
+        << 4 << int(kConnectCloud1) << "edit" << 8000 << 8000;
+  }
+  void cloudDeviceStoresNoPortWhateverTheOrder() {
+    QFETCH(int, fac);
+    QFETCH(int, mode);
+    QFETCH(QString, order);
+    QFETCH(int, before);
+    QFETCH(int, port);
+    devicestest::World world;
+    devicestest::World::addType(6, "Dev.Sixbridge");
+    devicestest::Tips tips;
+    const QString cloudId = QStringLiteral("NBP2P0123");
+    DEVICE_INFO record;
+    record.bIp = mode;
+    record.DevFac = fac;
+    record.DevType = 2;
+    record.OrgID = 1;
+    record.Port = before;
+    CopyText(record.Adress, sizeof record.Adress, cloudId);
+    CopyText(record.DevName, sizeof record.DevName, QStringLiteral("Cloudy"));
+    if (order == QLatin1String("edit")) QVERIFY(world.dm()->addDevice(&record) > 0);
+    CAppContext::instance()->m_p2pEnabled = 3;
+    DeviceInfoPage dialog;
+    CAppContext::instance()->m_p2pEnabled = 0;
+    dialog.setRelays(devicestest::World::relays());
+    QComboBox *login = child<QComboBox>(&dialog, "m_cmbLoginType");
+    auto chooseCloud = [&] {
+      login->setCurrentIndex(login->findData(qlonglong(mode)));
+      QCOMPARE(login->currentData().toInt(), mode);
+    };
+    if (order == QLatin1String("model first")) {
+      dialog.SetDeviceInfo(1, nullptr, false);
+      chooseModel(dialog, fac);
+      chooseCloud();
+    } else if (order == QLatin1String("cloud first")) {
+      dialog.SetDeviceInfo(1, nullptr, false);
+      chooseCloud();
+      chooseModel(dialog, fac);
+    } else if (order == QLatin1String("found")) {
+      dialog.SetDeviceInfo(1, &record, true);
+    } else {
+      dialog.SetDeviceInfo(1, &record, false);
+      chooseModel(dialog, fac == 4 ? 0 : 4);
+    }
+    if (QTest::currentTestFailed()) return;
+    fill(dialog, "m_macAdd", cloudId);
+    fill(dialog, "m_devName", "Cloudy");
+    dialog.onOkClicked();
+    QCOMPARE(tips.texts(), QStringList());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    world.load();
+    const int id = world.dm()->findCloudDevice(cloudId);
+    DEVICE_INFO *saved = world.dm()->getDevice(id);
+    QVERIFY(saved);
+    const int stored = saved->Port, storedMode = saved->bIp;
+    ReleaseDevice(saved);
+    QCOMPARE(stored, port);
+    QCOMPARE(storedMode, mode);
+  }
+
   // The edit dialog shows the device's login type, also one the list does
   // not offer; the device keeps it, and its identity stays locked but for
   // a cloud id.

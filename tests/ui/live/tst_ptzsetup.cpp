@@ -897,6 +897,12 @@ class TestPtzSetup : public QObject {
         << QStringLiteral("Tip.The cruises could not be read, nothing was deleted!");
     QTest::newRow("delete cruise point, away")
         << 4 << "m_btnDelPoint_2" << 257 << int(kResultDeviceOffline) << away;
+    // Without a list (Modelbridge, Netbridge) the camera cannot be read: a
+    // delete of a point the client does not know is told as unchecked.
+    for (int fac : {13, 0})
+      QTest::addRow("delete cruise point without a list, unchecked, code %d", fac)
+          << fac << "m_btnDelPoint_2" << 257 << int(kResultPointUnconfirmed)
+          << QStringLiteral("Tip.The camera cannot list its cruises; the delete was sent unchecked!");
     QTest::newRow("clear cruise, read back")
         << 4 << "m_btnClear" << 258 << int(kResultRefusedReadBack) << readBack;
     QTest::newRow("set preset, code 2") << 2 << "m_btnAddPoint" << 253 << -1 << refused;

@@ -98,6 +98,34 @@ class TestTipsDlg : public QObject {
     QVERIFY(!button(box, "m_OKBtn")->isHidden());
   }
 
+  // A text longer than the drawn form holds (the names of what an action
+  // left out) is shown whole: the box grows downwards, the buttons below
+  // the text; a short text again gives the drawn size.
+  void longTextGrowsTheBoxDownwards() {
+    TipsDlg box;
+    box.fillTips(QStringLiteral("text"), QString(), true, 0);
+    const QSize drawn = box.size();
+    QStringList names;
+    for (int n = 65; n <= 80; ++n) names << QStringLiteral("Lift & Hall:Channel %1").arg(n);
+    box.fillTips(QStringLiteral("The devices of these channels are offline, so they were not "
+                                "opened:\nGate:Channel 1, Gate:Channel 2\n\nNo window of this "
+                                "page was left for these channels, so they were not opened:\n") +
+                     names.join(QStringLiteral(", ")) + QStringLiteral(", …"),
+                 QString(), true, 0);
+    const QLabel *text = box.findChild<QLabel *>(QStringLiteral("m_Tips"));
+    QVERIFY2(text->height() >= text->heightForWidth(text->width()), qPrintable(QStringLiteral("%1 < %2 at %3").arg(text->height()).arg(text->heightForWidth(text->width())).arg(text->width())));
+    QVERIFY(box.height() > drawn.height());
+    QVERIFY(box.width() >= drawn.width());
+    const QToolButton *ok = button(box, "m_OKBtn");
+    // Below the text (whose drawn place reaches 1 px into the buttons' row).
+    QVERIFY(ok->mapTo(&box, QPoint(0, 0)).y() + 1 >=
+            text->mapTo(&box, QPoint(0, text->heightForWidth(text->width()))).y());
+    QVERIFY(ok->mapTo(&box, QPoint(ok->width(), ok->height())).y() <= box.height());
+    QVERIFY(ok->mapTo(&box, QPoint(ok->width(), 0)).x() <= box.width());
+    box.fillTips(QStringLiteral("text"), QString(), true, 0);
+    QCOMPARE(box.size(), drawn);
+  }
+
   void testSeamRecordsAndAnswersWithoutShowing() {
     TipsDlg::TestSeam seam;
     seam.answer = 0;

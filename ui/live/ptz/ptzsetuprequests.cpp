@@ -81,6 +81,8 @@ const char *PtzChangeFailureKey(int result) {
       return "Tip.The camera no longer holds this point!";
     case kResultCruisesUnread:
       return "Tip.The cruises could not be read, nothing was deleted!";
+    case kResultPointUnconfirmed:
+      return "Tip.The camera cannot list its cruises; the delete was sent unchecked!";
     default:
       return "Tip.The device refused the PTZ setting!";
   }

@@ -64,8 +64,9 @@ bool PtzReplyIsRefusalFor(const ModuleMessage &request, const ModuleMessage &rep
 // device is not connected.
 extern const char kPtzDeviceAwayKey[];
 // The language key of what the operator is told when a change (253, 254,
-// 256-258) was not made: the device away, the device refusing (with or
-// without its cruises read again), or a point it no longer holds.
+// 256-258) was not made or not known to be made: the device away, the
+// device refusing (with or without its cruises read again), a point it no
+// longer holds, or a delete that could not be checked.
 const char *PtzChangeFailureKey(int result);
 // A failed cruise change whose reply says the cruises were read again: the
 // PTZ cache holds what the device holds.
