@@ -352,9 +352,9 @@ void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
     m_lastCallback.store(0);
   } else {
     // A download lives while its count moves: an adapter that reports on a
-    // timer repeats the count of a download that its device holds back.
-    if (!m_download.load() || done != m_done.load() || m_lastCallback.load() == 0)
-      m_lastCallback.store(NowSeconds());
+    // timer repeats the count of a download that its device holds back, 0
+    // before its first byte.
+    if (!m_download.load() || done != m_done.load()) m_lastCallback.store(NowSeconds());
     m_done.store(done);
   }
   qCDebug(lcPlaybackChannel, "-----download-pose callback---- %d downsize %d totalsize %d",
@@ -550,13 +550,16 @@ void CPlaybackChannel::CheckOnce() {
   const unsigned now = NowSeconds();
   if (m_download.load()) {
     if (m_outcome.load() != kOutcomeOpen) return;
+    // Bytes in the file are a sign of life, the first ones included, even
+    // before the adapter counted any.
     if (TargetGrewThisSecond(now)) {
-      if (m_lastCallback.load() != 0) m_lastCallback.store(now);
+      m_lastCallback.store(now);
       TellFirstBytes();
     }
-    // A stall is a failure however far the bytes got: only the end marker
-    // or all the bytes make a download complete. It is said once.
-    if (DownloadStalled(now, m_lastCallback.load(), m_total.load()))
+    // A stall is a failure however far the bytes got, none included: only
+    // the end marker or all the bytes make a download complete. It is said
+    // once.
+    if (DownloadStalled(now, m_lastCallback.load(), m_quietFrom.load(), m_total.load()))
       EndUnfinished("it stalled", true);
     return;
   }

@@ -12,9 +12,11 @@ bool DownloadCountTold(int32_t doneBefore, int32_t done, int progressBefore, int
   return progress != progressBefore || (doneBefore <= 0 && done > 0);
 }
 
-bool DownloadStalled(unsigned now, unsigned lastCallback, int32_t total) {
-  return lastCallback != 0 && total > 0 && now >= lastCallback &&
-         now - lastCallback >= kStallSeconds;
+bool DownloadStalled(unsigned now, unsigned lastCallback, unsigned since, int32_t total) {
+  // A device that holds a download back before its first byte holds up the
+  // queue behind it as long as one that stops half way.
+  if (lastCallback == 0) return since != 0 && QuietSeconds(now, since) >= kStallSeconds;
+  return total > 0 && QuietSeconds(now, lastCallback) >= kStallSeconds;
 }
 
 unsigned QuietSeconds(unsigned now, unsigned since) { return now >= since ? now - since : 0; }

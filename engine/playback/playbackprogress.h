@@ -21,8 +21,9 @@ int DownloadProgress(int32_t total, int32_t done);
 bool DownloadCountTold(int32_t doneBefore, int32_t done, int progressBefore, int progress);
 
 // A download that has reported at least once and then nothing for
-// kStallSeconds has stalled.
-bool DownloadStalled(unsigned now, unsigned lastCallback, int32_t total);
+// kStallSeconds has stalled; so has one that reported nothing at all for
+// kStallSeconds from `since`, its start or resume (0: not started).
+bool DownloadStalled(unsigned now, unsigned lastCallback, unsigned since, int32_t total);
 
 // Seconds from `since` to `now`; 0 when the clock stands before it.
 unsigned QuietSeconds(unsigned now, unsigned since);

@@ -9,7 +9,9 @@
 # way leaves no file under the finished name (and the next one of that
 # recording takes the freed name), and one whose device
 # drops turns Failed within seconds and is kept under a partial name, unless
-# its device had held back every byte: then it leaves no file at all; then
+# its device had held back every byte: then it leaves no file at all; a
+# download its device holds back before its first byte turns Failed by the
+# stall time, leaves no file, and the row queued after it starts; then
 # the local search page searches a channel (nothing recorded locally); last,
 # a download on its way when the operator closes the client is kept under a
 # partial name, as a failed one is, and so is one on its way when the client
@@ -105,19 +107,22 @@ echo "ok: two recordings downloaded one after the other ($(find "$T/User" -name 
 # The fifty-minute recording once more, from the result list; its new row is
 # the third, and its file the first's name with "(1)".
 # The Results button shows once the search page has opened and been traced
-# (the download page's trace has none).
-queue_first_recording() {
+# (the download page's trace has none). queue_recording N queues the
+# recording of the list's row N (1).
+queue_recording() {
+  local n=${1:-1}
   read -r hx hy < <(wait_where "page header 0" 5) || fail "no search page header"
   click_at "$hx" "$hy"
   wait_until '[ -n "$(where "result button")" ]' 10 || fail "the search page did not open"
   open_result_list || fail "the Results button showed no result list again"
-  read -r l1x l1y < <(result_link "download link 1") || fail "no Download link on row 1"
+  read -r l1x l1y < <(result_link "download link $n") || fail "no Download link on row $n"
   read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
   click_at "$hx" "$hy"
   click_at "$l1x" "$l1y"
-  close_prompt || fail "queuing row 1 again showed no prompt"
+  close_prompt || fail "queuing row $n again showed no prompt"
   close_result_list || fail "the result list was not traced"
 }
+queue_first_recording() { queue_recording 1; }
 # The file name the n-th start of row $2 (2) went into.
 started_name() {
   grep -E "zorv.ui.record: download [0-9]* of row ${2:-2} started into " "$LOG" | sed -n "$1p" |
@@ -224,6 +229,51 @@ caught_up
 shot "$OUT/empty-failed.png"
 echo "ok: a download that got no byte fails and leaves no file"
 
+# ---- 4e. A download held back before its first byte fails by the stall ------
+# The recorder is back and holds back every byte: the fifty-minute recording
+# (row 4, into the name the failed one freed) starts and stays empty, the
+# twenty-second one queued after it (row 5) waits. Nothing coming for the
+# stall time fails row 4 and takes its empty file away; row 5 starts then,
+# and completes once the recorder lets its bytes go.
+wait_until '[ "$(count_lines "device nb-archive online")" -ge 3 ]' 30 ||
+  fail "nb-archive did not come back after the second drop"
+KEPT=$(ls "$FOLDER")
+ctl stall nb-archive 0 all on
+queue_recording 1
+wait_until '[ -n "$(started_name 1 4)" ]' 15 || fail "the held download of row 4 did not start"
+NAME=$(started_name 1 4)
+HELD=$(grep -E "download [0-9]* of row 4 started into" "$LOG" | head -n 1 | sed -E 's/.*download ([0-9]*) of.*/\1/')
+HELD_AT=$SECONDS
+queue_recording 2
+wait_until '[ -e "$FOLDER/$NAME" ]' 10 || fail "the held download made no file $NAME"
+[ ! -s "$FOLDER/$NAME" ] || fail "bytes reached $NAME through the hold"
+grep -q "download [0-9]* of row 5 started" "$LOG" && fail "row 5 started while row 4 was on its way"
+caught_up
+shot "$OUT/held-waiting.png"
+# The stall time is 30 s of the client's clock; the rest is room for a busy
+# machine.
+wait_for_line "$LOG" "download $HELD of row 4 now in state 4" 90 ||
+  fail "the download held before its first byte did not turn Failed in $((SECONDS - HELD_AT)) s: $(
+    grep -E "download $HELD " "$LOG" | tail -n 3)"
+grep -q "zorv.engine.playback.channel: download $HELD failed: it stalled" "$LOG" ||
+  fail "download $HELD failed, but not by the stall: $(grep -E "download $HELD " "$LOG" | tail -n 3)"
+echo "ok: the download held before its first byte failed after $((SECONDS - HELD_AT)) s"
+wait_until '[ ! -e "$FOLDER/$NAME" ]' 10 || fail "the empty download stays as $NAME"
+wait_for_line "$LOG" "download [0-9]* of row 5 started into" 15 ||
+  fail "the row queued after the failed one did not start"
+NEXT=$(grep -E "download [0-9]* of row 5 started into" "$LOG" | head -n 1 | sed -E 's/.*download ([0-9]*) of.*/\1/')
+caught_up
+shot "$OUT/held-failed-next.png"
+ctl stall nb-archive 0 all off
+wait_for_line "$LOG" "download $NEXT complete" 60 || fail "the row started after the failed one did not complete"
+NEXT_FILE=$(grep -E "download $NEXT of row 5 started into " "$LOG" | sed -E 's/.* started into //')
+[ -s "$FOLDER/$NEXT_FILE" ] || fail "the completed download is not in $NEXT_FILE: $(ls "$FOLDER")"
+[ "$(ls "$FOLDER" | grep -vxF "$NEXT_FILE")" = "$KEPT" ] ||
+  fail "the failed download left a file: $(ls "$FOLDER")"
+caught_up
+shot "$OUT/held-next-done.png"
+echo "ok: the row queued after it started and completed into $NEXT_FILE"
+
 # ---- 5. The local search page ------------------------------------------------
 read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
 click_header "$hx" "$hy"
@@ -242,7 +292,7 @@ shot "$OUT/local-search.png"
 echo "ok: the local search ran"
 
 # ---- 6. A download on its way when the client closes ------------------------
-# The dropped recorder is back; the recording is queued once more (row 4, into
+# The dropped recorder is back; the recording is queued once more (row 6, into
 # the name the failed ones freed) and held on its way while the operator
 # closes the playback window and then the client, confirming the question.
 wait_until '[ "$(count_lines "device nb-archive online")" -ge 3 ]' 30 ||
@@ -261,10 +311,11 @@ if ! wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 5; then
 fi
 wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 15 ||
   fail "the second search listed nothing: $(grep -E 'search started|record query|result list:' "$LOG" | tail -n 4)"
-start_held_download 1 4
+start_held_download 1 6
 shot "$OUT/close-before.png"
 click_widget "CPlayBackDlg/.*closeBtn"
-wait_until '[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name "^Playback" 2>/dev/null)" ]' 10 || true
+wait_until '[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name "^Playback" 2>/dev/null)" ]' 10 ||
+  fail "the playback window stays after its close button"
 click_widget "CMainWidget/.*closeBtn"
 close_prompt || fail "closing the client asked nothing"
 cp "$T/prompt.png" "$OUT/close-question.png"

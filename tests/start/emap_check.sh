@@ -221,10 +221,7 @@ wait_exit "$A" 10
 start_client_and_login
 open_editor "$OUT/emap-editor-reopened.png"
 # The client has handled what came before (caught_up) and still runs.
-alive() {
-  { caught_up || true; } 2> /dev/null
-  kill -0 "$A" 2>/dev/null || fail "the client ended ($1)"
-}
+alive() { caught_up "$1" 2> /dev/null; }
 read -r PX PY PW PH < <(place picture/Upper_floor)
 [ -n "${PX:-}" ] || fail "the reopened editor lists no Upper floor"
 before=$(visible_windows "$A")

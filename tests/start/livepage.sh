@@ -104,7 +104,8 @@ row_ink_width() {
 # Types $1 into the tree's name filter and waits until the tree is drawn
 # the same twice in a row. Only the rows from the root group down count: the
 # filter above them, with its blinking cursor, read differently between two
-# grabs on a busy machine.
+# grabs on a busy machine. The root group shows under any filter: a grab
+# with no row is a tree not drawn yet, never a settled one.
 filter_tree() {
   xdotool mousemove $((SPX + SPW / 3)) $((SPY + FILTER_Y)) click 1
   press_in "$WM" ctrl+a BackSpace || fail "the main window went before the filter was typed"
@@ -115,7 +116,7 @@ filter_tree() {
     sleep 0.2
     shot "$T/filter.png"
     now=$(tree_bands "$T/filter.png" | awk -F- -v top="$VIEW_TOP" '$1 >= top' | tr '\n' ' ')
-    [ "$now" = "$last" ] && return 0
+    [ -n "$now" ] && [ "$now" = "$last" ] && return 0
     before=$last last=$now
   done
   cp "$T/filter.png" "$OUT/unsettled-filter.png" 2>/dev/null || true

@@ -46,16 +46,21 @@ tree_at_top() {
   top=$(search_tree_rows | awk '{print $1}' | sed -E 's/^([gd][0-9]+).*/\1/' || true)
   [ -n "$top" ] && [ "$first" = "$top" ]
 }
-# Scrolls the search tree back to its first row, and waits for the trace
-# of the rows in view then (a tree longer than the scroll stays below its
-# top: wait_where scrolls on).
+# Scrolls the search tree back to its first row, fifteen steps at a time
+# (the most wait_where goes down in one go) up to three times, and waits for
+# the trace of the rows in view then; fails the check when the tree does not
+# stand at its top, or when no row of it is traced to scroll.
 tree_top() {
   local tx ty
-  tree_at_top && return 0
-  read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*") || return 0
-  xdotool mousemove "$tx" "$ty"; sleep 0.2
-  xdotool click --repeat 15 --delay 30 4
-  wait_until tree_at_top 10 || echo "note: the search tree did not come back to its top row"
+  for _ in 1 2 3; do
+    tree_at_top && return 0
+    read -r tx ty < <(where "(tree row|channel box) [0-9]* [0-9]*") ||
+      { fail "no row of the search tree traced to scroll it to its top"; return 1; }
+    xdotool mousemove "$tx" "$ty"; sleep 0.2
+    xdotool click --repeat 15 --delay 30 4
+    wait_until tree_at_top 10 && return 0
+  done
+  fail "the search tree did not come back to its top row (rows: $(search_tree_rows))"
 }
 # Opens device $1's row in the search tree (from the top, a double click)
 # and ticks its channel 1 where the trace puts the box.

@@ -154,19 +154,30 @@ main_window() {
 # The places of the client's widgets, traced on request in its
 # zorv.start.layout category (start_client_and_login turns it on; the
 # caller sets A, the client's pid, and LOG, its standard error).
-# layout_trace: asks for a trace and keeps its lines in T/layout.txt.
-layout_trace() {
+# layout_trace_within SECONDS: asks for a trace, waits up to SECONDS for it
+# to end and keeps the lines of the last trace ended in T/layout.txt; 1 when
+# none ended in time (the file holds the one before), 2 when the client has
+# ended.
+layout_trace_within() {
   local n
   n=$(grep -c "zorv.start.layout: layout trace ends" "$LOG" || true)
-  kill -USR1 "$A"
-  for _ in $(seq 1 50); do
-    [ "$(grep -c "zorv.start.layout: layout trace ends" "$LOG" || true)" -gt "$n" ] && break
+  kill -USR1 "$A" || return 2
+  local traced=1
+  for _ in $(seq 1 $(($1 * 10))); do
+    if [ "$(grep -c "zorv.start.layout: layout trace ends" "$LOG" || true)" -gt "$n" ]; then
+      traced=0
+      break
+    fi
     sleep 0.1
   done
   awk '/zorv.start.layout: layout trace begins/ {n = 0; delete l}
        /zorv.start.layout: (widget|item|tab) / {l[++n] = $0}
        END {for (i = 1; i <= n; i++) print l[i]}' "$LOG" > "$T/layout.txt"
+  return "$traced"
 }
+# layout_trace: the same within 5 s, for a reader that looks the state up in
+# it and waits on that; it fails only when the client has ended.
+layout_trace() { layout_trace_within 5 || [ $? = 1 ]; }
 # traced_box KIND PATH TEXT SKIP FIRST: "X Y W H" (fields FIRST on) of the
 # last traced KIND line (widget, item, tab) whose path ends in PATH and
 # whose text (what follows its first SKIP fields) matches TEXT whole.
@@ -365,11 +376,20 @@ type_in() {
   mapfile -t k <<< "$keys"
   press_in "$1" "${k[@]}"
 }
-# caught_up: the client (A) has handled the input sent to it before and
-# painted what that changed: two layout traces answered in turn, each a
+# caught_up [WHAT]: the client (A) has handled the input sent to it before
+# and painted what that changed: two layout traces answered in turn, each a
 # pass of its event loop, the second after the repaints the first left
-# queued. Before a picture of what was typed or clicked.
-caught_up() { layout_trace; layout_trace; }
+# queued. Before a picture of what was typed or clicked. Fails the check
+# (after WHAT, in its words) when the client has ended or a trace does not
+# come within 10 s: a client that handles no events.
+caught_up() {
+  layout_trace_within 10 && layout_trace_within 10 && return 0
+  if kill -0 "$A" 2> /dev/null; then
+    fail "the client traced no layout within 10 s${1:+ after $1}: it does not handle its events"
+  else
+    fail "the client ended${1:+ ($1)}"
+  fi
+}
 # window_after PID BEFORE [SECONDS]: prints the id of a visible dialog or
 # normal window of process PID that is not among BEFORE (visible_windows
 # before a click), once one shows, waiting up to SECONDS (10); fails when

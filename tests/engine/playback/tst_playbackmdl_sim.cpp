@@ -12,10 +12,11 @@
 // the client's close keeps a running download as partial and a complete one
 // whole; one that got no byte leaves no file, failed or closed; a download
 // whose end and its device's loss come close together is told once, and its
-// file named after what was told; a playback that gets nothing from its
-// start or a seek fails by the quiet counted from there, one that got a
-// moment of pictures at its start ends by the quiet, and one whose device
-// is lost fails at once.
+// file named after what was told; a download held back from its start
+// fails by the stall time as one held after some bytes; a playback that
+// gets nothing from its start or a seek fails by the quiet counted from
+// there, one that got a moment of pictures at its start ends by the quiet,
+// and one whose device is lost fails at once.
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -161,6 +162,8 @@ class TstPlaybackMdlSim : public QObject {
   void clientCloseKeepsARunningDownloadAsPartial();
   void downloadThatGotNothingLeavesNoFile_data();
   void downloadThatGotNothingLeavesNoFile();
+  void downloadHeldBeforeItsFirstByteFailsByTheStall_data();
+  void downloadHeldBeforeItsFirstByteFailsByTheStall();
   void endAndLossOfTheDeviceAreToldOnce_data();
   void endAndLossOfTheDeviceAreToldOnce();
   void playbackThatGetsNothingEndsByTheQuiet_data();
@@ -1064,6 +1067,48 @@ void TstPlaybackMdlSim::downloadThatGotNothingLeavesNoFile() {
     QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
     QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
   }
+  const QStringList left = QDir(m_files.path()).entryList({stem + "*"}, QDir::Files);
+  QVERIFY2(left.isEmpty(), qPrintable("left: " + left.join(", ")));
+}
+
+// Every family: a download its device holds back from its start fails once
+// nothing came for the stall time, as one held back after some bytes does:
+// told once, never as complete, and its empty file goes.
+void TstPlaybackMdlSim::downloadHeldBeforeItsFirstByteFailsByTheStall_data() {
+  familiesQueryPlayAndDownload_data();
+}
+
+void TstPlaybackMdlSim::downloadHeldBeforeItsFirstByteFailsByTheStall() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  const QString stem = QStringLiteral("held-") + device;
+  const QString target = m_files.filePath(stem + "." + suffix);
+  m_w.login().device(device.toStdString()).setStall(-1, -1, true);
+  const int session = shortDownload(device, target);
+  QVERIFY(session > 0);
+  QTRY_COMPARE_WITH_TIMEOUT(playbacks(device.toLatin1().constData()), 1, 20000);
+  QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), 20000);
+  // A second at a time, with a moment between the steps for an adapter
+  // that reports its count on a timer (Hcbridge polls 0 per cent): short
+  // of the stall time nothing ends it.
+  int type = 0, value = 0;
+  for (unsigned step = 1; step < kStallSeconds; ++step) {
+    m_w.clock().advance(1000);
+    while (event(session, &type, &value, 60))
+      QVERIFY2(type != PLAYBACK_EVENT_STALLED && value < 1000,
+               qPrintable(QStringLiteral("event %1 value %2 after %3 s").arg(type).arg(value).arg(step)));
+  }
+  QCOMPARE(QFileInfo(target).size(), 0);
+  m_w.clock().advance(1000);
+  QVERIFY2(downloadEnd(session, &type, &value, 3000),
+           qPrintable(QStringLiteral("nothing ended the download held for %1 s from its start")
+                          .arg(kStallSeconds)));
+  QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
+  QCOMPARE(value, 0);
+  // Said once.
+  m_w.clock().advance(31000);
+  QVERIFY(!event(session, &type, &value, 300));
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
   const QStringList left = QDir(m_files.path()).entryList({stem + "*"}, QDir::Files);
   QVERIFY2(left.isEmpty(), qPrintable("left: " + left.join(", ")));
 }

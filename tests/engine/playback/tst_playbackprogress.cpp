@@ -66,20 +66,29 @@ void TstPlaybackProgress::countTold() {
 void TstPlaybackProgress::stall_data() {
   QTest::addColumn<uint>("now");
   QTest::addColumn<uint>("last");
+  QTest::addColumn<uint>("since");  // the start
   QTest::addColumn<int>("total");
   QTest::addColumn<bool>("stalled");
-  QTest::newRow("30 s quiet") << 1030u << 1000u << 1000 << true;
-  QTest::newRow("29 s quiet") << 1029u << 1000u << 1000 << false;
-  QTest::newRow("never called back") << 5000u << 0u << 1000 << false;
-  QTest::newRow("no total") << 1030u << 1000u << 0 << false;
+  QTest::newRow("30 s quiet") << 1030u << 1000u << 900u << 1000 << true;
+  QTest::newRow("29 s quiet") << 1029u << 1000u << 900u << 1000 << false;
+  QTest::newRow("no total") << 1030u << 1000u << 900u << 0 << false;
+  // Held back before its first byte: the quiet counts from the start.
+  QTest::newRow("never called back, 30 s from the start") << 1030u << 0u << 1000u << 0 << true;
+  QTest::newRow("never called back, 29 s from the start") << 1029u << 0u << 1000u << 0 << false;
+  QTest::newRow("never called back for long") << 5000u << 0u << 1000u << 1000 << true;
+  QTest::newRow("never called back, clock before the start") << 990u << 0u << 1000u << 0 << false;
+  QTest::newRow("not started") << 5000u << 0u << 0u << 0 << false;
+  // The start's second does not shorten the quiet after a report.
+  QTest::newRow("reported, start long ago") << 1029u << 1000u << 10u << 1000 << false;
 }
 
 void TstPlaybackProgress::stall() {
   QFETCH(uint, now);
   QFETCH(uint, last);
+  QFETCH(uint, since);
   QFETCH(int, total);
   QFETCH(bool, stalled);
-  QCOMPARE(DownloadStalled(now, last, total), stalled);
+  QCOMPARE(DownloadStalled(now, last, since, total), stalled);
 }
 
 void TstPlaybackProgress::filePosition_data() {

@@ -8,7 +8,9 @@
 // With a recorder of every family ("Door" Netbridge, "Hall" Hcbridge and
 // "Gate"): a row leaves the waiting text once its download's first bytes
 // are in its file, whatever share they make, and such a row still ends
-// deleted, failed or complete as any other.
+// deleted, failed or complete as any other; a download held back before
+// its first byte fails by the stall time, leaves no file, and the next row
+// starts.
 #include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -99,14 +101,17 @@ class TstDownloadListSim : public QObject {
   void firstBytesLeaveWaiting();
   void rowThatLeftWaitingEnds_data();
   void rowThatLeftWaitingEnds();
+  void heldBeforeItsFirstByteFailsAndTheNextStarts_data();
+  void heldBeforeItsFirstByteFailsAndTheNextStarts();
 
  private:
   RecordFileInfo recording(int32_t start, int device = -1);
   void queue(int32_t start, int device = -1);
   int deviceOf(const QString &name) const;
-  // Lets `name` send the held recording of row 0 until its file has bytes,
-  // then holds it again and lets a second pass on the clock.
-  void letFirstBytesThrough(const QString &name);
+  // Lets `name` send the held recording of row 0 until its file holds
+  // `bytes` (its first ones by default), then holds it again and lets a
+  // second pass on the clock.
+  void letFirstBytesThrough(const QString &name, qint64 bytes = 1);
   CDownloadList *list() const { return m_dlg->DownloadList(); }
 
   LiveWorld m_w;
@@ -327,29 +332,42 @@ void TstDownloadListSim::removedDownloadLeavesNoFileAndFreesItsName() {
   QCOMPARE(list()->TaskOfRow(0)->target, target);
 }
 
-void TstDownloadListSim::letFirstBytesThrough(const QString &name) {
+void TstDownloadListSim::letFirstBytesThrough(const QString &name, qint64 bytes) {
   simdev::Device &dev = m_w.login().device(name.toStdString());
   const QString target = list()->TaskOfRow(0)->target;
   QTRY_COMPARE_WITH_TIMEOUT(dev.playbackCount(), 1, kWaitMs);
   QVERIFY(QFileInfo::exists(target));
   QCOMPARE(QFileInfo(target).size(), 0);
   QCOMPARE(list()->Row(0)->StatusText(), QStringLiteral("Playback.Waiting"));
-  // As short as the file allows: polled without pausing for events.
-  dev.setStall(kChannel, 0, false);
+  // Releases as short as the file allows, each until it grows (polled
+  // without pausing for events), then held while what was on its way lands:
+  // a long release would bring far more than asked.
   QDeadlineTimer deadline(kWaitMs);
-  while (QFileInfo(target).size() == 0 && !deadline.hasExpired()) QThread::usleep(200);
-  dev.setStall(kChannel, 0, true);
-  QVERIFY2(QFileInfo(target).size() > 0, "no byte came through the release");
+  while (QFileInfo(target).size() < bytes && !deadline.hasExpired()) {
+    const qint64 before = QFileInfo(target).size();
+    dev.setStall(kChannel, 0, false);
+    while (QFileInfo(target).size() == before && !deadline.hasExpired()) QThread::usleep(200);
+    dev.setStall(kChannel, 0, true);
+    if (QFileInfo(target).size() < bytes) QTest::qWait(100);
+  }
+  QVERIFY2(QFileInfo(target).size() >= bytes,
+           qPrintable(QStringLiteral("%1 of %2 bytes came through the release")
+                          .arg(QFileInfo(target).size())
+                          .arg(bytes)));
   // The engine looks at a download's file once a second of its clock.
   m_w.clock().advance(1000);
 }
 
 // Every family counts a download its own way: Modelbridge in bytes (the
 // first ones a share under a thousandth), Netbridge and Hcbridge in whole
-// per cents (0 over the first bytes).
+// per cents (0 over the first bytes, and over a share under a per cent).
 void TstDownloadListSim::firstBytesLeaveWaiting_data() {
   QTest::addColumn<QString>("device");
-  QTest::addColumn<bool>("share");  // released until the row shows a share
+  // Released until the file holds more than its first bytes: a few
+  // thousandths of the recording where the count is in bytes (Modelbridge,
+  // so that the row shows a share above 0), a share under the per cent the
+  // others count in (their row shows 0 per cent).
+  QTest::addColumn<bool>("share");
   for (const char *device : {"Door", "Hall", "Gate"}) {
     QTest::addRow("%s, first bytes", device) << device << false;
     QTest::addRow("%s, a share", device) << device << true;
@@ -361,17 +379,20 @@ void TstDownloadListSim::firstBytesLeaveWaiting() {
   QFETCH(bool, share);
   simdev::Device &dev = m_w.login().device(device.toStdString());
   dev.setStall(kChannel, 0, true);
-  queue(share ? kLong : kHuge, deviceOf(device));
+  queue(share && device == "Gate" ? kLong : kHuge, deviceOf(device));
   list()->StartNextDownload();
   CDownloadListItem *row = list()->Row(0);
   QVERIFY(!row->CompleteLabelShown());
-  if (share) {
-    dev.setStall(kChannel, 0, false);
-    QTRY_VERIFY_WITH_TIMEOUT(row->Progress() > 0, kWaitMs);
-    dev.setStall(kChannel, 0, true);
-  } else {
-    letFirstBytesThrough(device);
-  }
+  // The file is watched, not the row: what the row shows is the point.
+  // Modelbridge counts bytes against the size the entry announces; the
+  // others count pictures, and 32 KiB are some seconds of the simulator's
+  // pictures, far from a per cent of the twelve-hour recording.
+  constexpr qint64 kShareBytes = 32 * 1024;
+  const qint64 announced = qint64(list()->TaskOfRow(0)->files.front().fileSize) * 1024;
+  qint64 bytes = 1;
+  if (share) bytes = device == "Gate" ? announced * 3 / 1000 : kShareBytes;
+  QVERIFY(bytes > 0);
+  letFirstBytesThrough(device, bytes);
   QTRY_VERIFY2_WITH_TIMEOUT(
       row->CompleteLabelShown(),
       qPrintable(row->StatusText() + QStringLiteral(" with ") +
@@ -382,6 +403,12 @@ void TstDownloadListSim::firstBytesLeaveWaiting() {
   QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskLoading));
   QVERIFY(row->StopButton()->isEnabled());
   if (!share) QVERIFY2(row->Progress() < 10, "more than a per cent came through the release");
+  // A share that a whole per cent would show, or one that the count in
+  // bytes shows as 0, would not test the row it is meant to.
+  if (share && device == "Gate")
+    QVERIFY2(row->Progress() > 0, "less than a thousandth came through the release");
+  else if (share)
+    QVERIFY2(row->Progress() == 0, "a per cent came through the release");
 }
 
 // A row that left the waiting text on its first bytes ends as any other:
@@ -439,6 +466,43 @@ void TstDownloadListSim::rowThatLeftWaitingEnds() {
     QVERIFY(QFileInfo(target).size() > 0);
     QCOMPARE(added(), QStringList());
   }
+}
+
+void TstDownloadListSim::heldBeforeItsFirstByteFailsAndTheNextStarts_data() {
+  QTest::addColumn<QString>("device");
+  for (const char *device : {"Door", "Hall", "Gate"}) QTest::newRow(device) << device;
+}
+
+void TstDownloadListSim::heldBeforeItsFirstByteFailsAndTheNextStarts() {
+  QFETCH(QString, device);
+  simdev::Device &dev = m_w.login().device(device.toStdString());
+  dev.setStall(kChannel, 0, true);
+  queue(kLong, deviceOf(device));
+  queue(kFirst, deviceOf(device));
+  list()->StartNextDownload();
+  const QString target = list()->TaskOfRow(0)->target;
+  QTRY_COMPARE_WITH_TIMEOUT(dev.playbackCount(), 1, kWaitMs);
+  QVERIFY(QFileInfo::exists(target));
+  CDownloadListItem *row = list()->Row(0);
+  // The clock a second at a time, with a moment between the steps for an
+  // adapter that reports its count on a timer (Hcbridge polls 0 per cent).
+  const QString failed = QStringLiteral("Playback.Failed");
+  int seconds = 0;
+  while (seconds < 3 * int(kStallAdvanceMs / 1000) && row->StatusText() != failed) {
+    QCOMPARE(row->StatusText(), QStringLiteral("Playback.Waiting"));
+    m_w.clock().advance(1000);
+    ++seconds;
+    QTest::qWait(50);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(row->StatusText(), failed, 2000);
+  QVERIFY2(seconds >= 30, qPrintable(QStringLiteral("failed after %1 s").arg(seconds)));
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskFailed));
+  QVERIFY(m_host.stops.contains(list()->TaskOfRow(0)->handle));
+  QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), kWaitMs);
+  // The queue goes on with the next row.
+  QTRY_COMPARE_WITH_TIMEOUT(m_host.starts.size(), 2, kWaitMs);
+  QCOMPARE(list()->TaskOfRow(1)->state, int(kTaskLoading));
+  QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskFailed));
 }
 
 QTEST_MAIN(TstDownloadListSim)
