@@ -7,7 +7,6 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 #include "cinitlanguage.h"
@@ -56,9 +55,12 @@ void CTipMessageWidget::setText(const QString &text) {
   QTextDocument *document = textEdit->document();
   const int frame = 2 * textEdit->frameWidth();
   const int margins = frame + 2 * int(std::ceil(document->documentMargin()));
+  // What the screen leaves for the text beside the form, the title strip
+  // (23) and the border (1 on each side, none above).
   const QSize room = m_screenRect.size() - kContentSize - QSize(2, 23 + 1) + kTextSize;
-  const int width = qBound(kTextSize.width(), WidestPathWidth(text, document->defaultFont()) + margins,
-                           qMax(kTextSize.width(), room.width()));
+  const int width =
+      qBound(kTextSize.width(), WidestPathWidth(text, document->defaultFont()) + margins,
+             qMax(kTextSize.width(), room.width()));
   textEdit->setFontUnderline(true);
   textEdit->setTextColor(Qt::blue);
   textEdit->setText(

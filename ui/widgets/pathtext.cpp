@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QTextLayout>
 #include <QVector>
-
 #include <cmath>
 
 namespace {

@@ -112,10 +112,10 @@ void TipsDlg::fitText(const QString &text) {
   const QFont font = m_Tips->font();
   const QWidget *anchor = parentWidget() ? parentWidget()->window() : this;
   const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-  const QSize room = screen->availableGeometry().size() - QSize(kBoxWidth, kBoxHeight) +
-                     kTextPlace.size();
-  const int width =
-      qBound(kTextPlace.width(), WidestPathWidth(text, font), qMax(kTextPlace.width(), room.width()));
+  const QSize room =
+      screen->availableGeometry().size() - QSize(kBoxWidth, kBoxHeight) + kTextPlace.size();
+  const int width = qBound(kTextPlace.width(), WidestPathWidth(text, font),
+                           qMax(kTextPlace.width(), room.width()));
   m_Tips->setText(KeepPathsWhole(text, font, width));
   const int height = qBound(kTextPlace.height(), m_Tips->heightForWidth(width),
                             qMax(kTextPlace.height(), room.height()));

@@ -152,8 +152,9 @@ class TestTipsDlg : public QObject {
     QTest::addColumn<bool>("whole");
     const QString kept = QStringLiteral("/tmp/tmp.FKTti0KMWF/User/admin/TVWall.xml.1.bad");
     QTest::newRow("kept aside, on its own line")
-        << QStringLiteral("The TV wall layout could not be read. It is kept aside as named below, "
-                          "and the wall starts empty.\n") +
+        << QStringLiteral(
+               "The TV wall layout could not be read. It is kept aside as named below, "
+               "and the wall starts empty.\n") +
                kept
         << kept << true;
     const QString record = QStringLiteral("/tmp/tmp.FKTti0KMWF/User/bob/userinfo.xml.1.bad");
@@ -181,16 +182,17 @@ class TestTipsDlg : public QObject {
     const QString shown = QStringLiteral("'%1'").arg(lines.join(QStringLiteral("' | '")));
     bool onOneLine = false;
     for (const QString &line : lines) onOneLine = onOneLine || line.contains(path);
-    QVERIFY2(onOneLine == whole, qPrintable(QStringLiteral("lines of %1 px: ")
-                                                .arg(label->width()) + shown));
+    QVERIFY2(onOneLine == whole,
+             qPrintable(QStringLiteral("lines of %1 px: ").arg(label->width()) + shown));
     for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
       bool found = false;
       for (const QString &line : lines) found = found || line.contains(name);
       QVERIFY2(found, qPrintable(QStringLiteral("'%1' is broken: ").arg(name) + shown));
     }
     // Every line is seen whole, within the screen.
-    QVERIFY2(lines.size() * label->fontMetrics().lineSpacing() <= label->height(),
-             qPrintable(QStringLiteral("%1 lines in %2 px").arg(lines.size()).arg(label->height())));
+    QVERIFY2(
+        lines.size() * label->fontMetrics().lineSpacing() <= label->height(),
+        qPrintable(QStringLiteral("%1 lines in %2 px").arg(lines.size()).arg(label->height())));
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY2(box.width() <= room.width() && box.height() <= room.height(),
              qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
@@ -202,9 +204,9 @@ class TestTipsDlg : public QObject {
   void aShortTextKeepsTheBoxAsItWas_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("one line") << QStringLiteral("Please select one window!");
-    QTest::newRow("three lines")
-        << QStringLiteral("This user's record cannot be read, so the password cannot be checked. "
-                          "The record is left as it is for the administrator to mend.");
+    QTest::newRow("three lines") << QStringLiteral(
+        "This user's record cannot be read, so the password cannot be checked. "
+        "The record is left as it is for the administrator to mend.");
     QTest::newRow("short path") << QStringLiteral("Cannot be read:\n/tmp/a/TVWall.xml.bad");
   }
   void aShortTextKeepsTheBoxAsItWas() {
