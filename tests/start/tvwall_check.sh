@@ -28,6 +28,9 @@ cp "$(dirname "$WORLD")/../User/admin/data.xml" "$DATA"
 # told when the page opens, which starts from an empty wall.
 LAYOUT=$T/User/admin/TVWall.xml
 rm -f "$LAYOUT".*
+# A copy kept at an earlier start stays; this one goes beside it, under the
+# longer name that the prompt must show whole on one line.
+printf 'earlier' > "$LAYOUT.bad"
 printf '<?xml version="1.0" ?>\n<TVWALL WIDTH="900" HEIGHT="500">\n <MONITOR LEFT="0" TO' > "$LAYOUT"
 cp "$LAYOUT" "$T/layout-cut.xml"
 DEC=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-decoder".*/\1/p' "$DATA")
@@ -68,8 +71,9 @@ for _ in 1 2 3; do
   wait_for_line "$LOG" "^debug zorv.ui.plans: entry tvwall " 5 && click_box "$(business_entry tvwall)"
   wait_for_line "$LOG" "TV-wall layout unreadable, kept aside" 3 && break
 done
-prompt_told "The TV wall layout could not be read[.].* ${LAYOUT//./[.]}[.]bad" tvwall-cut-layout-told
-cmp -s "$T/layout-cut.xml" "$LAYOUT.bad" || fail "the cut layout was not kept aside as it was"
+prompt_told "The TV wall layout could not be read[.].* ${LAYOUT//./[.]}[.]1[.]bad" tvwall-cut-layout-told
+cmp -s "$T/layout-cut.xml" "$LAYOUT.1.bad" || fail "the cut layout was not kept aside as it was"
+[ "$(cat "$LAYOUT.bad")" = earlier ] || fail "the copy kept earlier changed"
 wait_for_line "$LOG" "business entry shown: CTVWallPage" 10 || { shot "$OUT/business.png"; fail "the business page's TV-wall entry did not open"; }
 wait_for_line "$LOG" "zorv.ui.tvwall: row nb-decoder " 10 || fail "the decoder tree shows no nb-decoder"
 read -r CX CY _ < <(place "place canvas")
