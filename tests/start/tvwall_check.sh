@@ -30,6 +30,9 @@ cp "$(dirname "$WORLD")/../User/admin/data.xml" "$DATA"
 # told when the page opens, which starts from an empty wall.
 LAYOUT=$T/User/admin/TVWall.xml
 rm -f "$LAYOUT".*
+# A copy kept at an earlier start stays; this one goes beside it, under the
+# longer name that the prompt must show whole on one line.
+printf 'earlier' > "$LAYOUT.bad"
 printf '<?xml version="1.0" ?>\n<TVWALL WIDTH="900" HEIGHT="500">\n <MONITOR LEFT="0" TO' > "$LAYOUT"
 cp "$LAYOUT" "$T/layout-cut.xml"
 DEC=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-decoder".*/\1/p' "$DATA")
@@ -82,8 +85,9 @@ open_tvwall() {
 }
 
 # ---- 1. The business tab shows the TV wall ------------------------------
-open_tvwall "$LAYOUT.bad" tvwall-cut-layout-told
-cmp -s "$T/layout-cut.xml" "$LAYOUT.bad" || fail "the cut layout was not kept aside as it was"
+open_tvwall "$LAYOUT.1.bad" tvwall-cut-layout-told
+cmp -s "$T/layout-cut.xml" "$LAYOUT.1.bad" || fail "the cut layout was not kept aside as it was"
+[ "$(cat "$LAYOUT.bad")" = earlier ] || fail "the copy kept earlier changed"
 
 # ---- 2. Four monitors drawn, the decoder dropped on the first ------------
 cellx() { echo $((CX + $1 * 20 + 5)); }
@@ -176,10 +180,10 @@ mv "$LAYOUT" "$T/layout-folder/saved.xml"
 mv "$T/layout-folder" "$LAYOUT"
 start_client_and_login
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-decoder online\$" 20 || fail "nb-decoder not online after the restart"
-open_tvwall "$LAYOUT.1.bad" tvwall-folder-layout-told
-[ -d "$LAYOUT.1.bad" ] && cmp -s "$T/layout-saved.xml" "$LAYOUT.1.bad/saved.xml" ||
+open_tvwall "$LAYOUT.2.bad" tvwall-folder-layout-told
+[ -d "$LAYOUT.2.bad" ] && cmp -s "$T/layout-saved.xml" "$LAYOUT.2.bad/saved.xml" ||
   fail "the folder was not kept aside as it was: $(ls -la "$LAYOUT".* 2>&1)"
-cmp -s "$T/layout-cut.xml" "$LAYOUT.bad" || fail "the cut copy kept before was touched"
+cmp -s "$T/layout-cut.xml" "$LAYOUT.1.bad" || fail "the cut copy kept before was touched"
 [ ! -e "$LAYOUT" ] || fail "the folder is still in the layout's place"
 drag "$(cellx 1)" "$(celly 1)" "$(cellx 10)" "$(celly 8)"
 read -r SX SY _ < <(place "place save")

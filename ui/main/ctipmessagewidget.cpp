@@ -3,22 +3,32 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "cinitlanguage.h"
 #include "mainlog.h"
+#include "pathtext.h"
+
+namespace {
+// The form's sizes: the text area and the room around it.
+const QSize kContentSize(300, 160);
+const QSize kTextSize(300, 80);
+}  // namespace
 
 CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CTitleDialog(parent) {
   auto *content = new QWidget(this);
+  m_content = content;
   content->setObjectName(QStringLiteral("CPtzFunctionSetWidgetback"));
-  content->setMinimumSize(300, 160);
-  content->resize(300, 160);
+  content->setMinimumSize(kContentSize);
+  content->resize(kContentSize);
   textEdit = new QTextEdit(content);
   textEdit->setObjectName(QStringLiteral("textEdit"));
-  textEdit->setGeometry(0, 30, 300, 80);
-  textEdit->setFixedSize(300, 80);
+  textEdit->setGeometry(QRect(QPoint(0, 30), kTextSize));
+  textEdit->setFixedSize(kTextSize);
   textEdit->setReadOnly(true);
   textEdit->setStyleSheet(QStringLiteral("border:0px;\nbackground:rgba(221, 218, 217, 0)"));
   m_contentLayout->addWidget(content);
@@ -37,9 +47,34 @@ CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CTitleDialog(parent) {
 }
 
 void CTipMessageWidget::setText(const QString &text) {
+  m_text = text;
+  // A path the notice names must read as it is: the text area widens to
+  // hold each path on one line, up to the screen's width, and grows down to
+  // show every line.
+  textEdit->ensurePolished();
+  QTextDocument *document = textEdit->document();
+  const int frame = 2 * textEdit->frameWidth();
+  const int margins = frame + 2 * int(std::ceil(document->documentMargin()));
+  // What the screen leaves for the text beside the form, the title strip
+  // (23) and the border (1 on each side, none above).
+  const QSize room = m_screenRect.size() - kContentSize - QSize(2, 23 + 1) + kTextSize;
+  const int width =
+      qBound(kTextSize.width(), WidestPathWidth(text, document->defaultFont()) + margins,
+             qMax(kTextSize.width(), room.width()));
   textEdit->setFontUnderline(true);
   textEdit->setTextColor(Qt::blue);
-  textEdit->setText(text);
+  textEdit->setText(
+      KeepPathsWhole(text, document->defaultFont(), width - margins, textEdit->wordWrapMode()));
+  document->setTextWidth(width - frame);
+  const int needed = int(std::ceil(document->size().height())) + frame;
+  const int height = qBound(kTextSize.height(), needed, qMax(kTextSize.height(), room.height()));
+  // A scroll bar shown while the text was laid out narrower would stay and
+  // narrow it again.
+  textEdit->setVerticalScrollBarPolicy(needed <= height ? Qt::ScrollBarAlwaysOff
+                                                        : Qt::ScrollBarAsNeeded);
+  textEdit->setFixedSize(width, height);
+  m_content->setMinimumSize(kContentSize + QSize(width, height) - kTextSize);
+  m_content->resize(m_content->minimumSize());
 }
 
 void CTipMessageWidget::slot_TimerOut() {
@@ -64,7 +99,7 @@ QString CTipMessageWidget::PathOfText(const QString &text) {
 
 void CTipMessageWidget::slot_OpenUrl() {
   // A path that does not exist opens nothing.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(PathOfText(textEdit->toPlainText())));
+  QDesktopServices::openUrl(QUrl::fromLocalFile(PathOfText(m_text)));
   done(0);
 }
 

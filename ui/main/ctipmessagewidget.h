@@ -1,7 +1,8 @@
 #pragma once
 // Notice pop-up that rises out of the bottom right corner of the screen,
 // stays six seconds (longer while the pointer rests on it) and deletes
-// itself. A click into its text opens the folder the text names.
+// itself. A click into its text opens the folder the text names, which it
+// shows without a line break inside a name.
 #include <QRect>
 #include <QTimer>
 
@@ -40,7 +41,9 @@ class CTipMessageWidget : public CTitleDialog {
   QTimer m_timer;
   QRect m_screenRect;
   QRect m_ownRect;
+  QWidget *m_content = nullptr;
   QTextEdit *textEdit = nullptr;
+  QString m_text;  // as given: the shown one may hold line ends inside a path
   int m_step = 1;
   bool m_pointerInside = false;
 };

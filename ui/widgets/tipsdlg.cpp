@@ -11,21 +11,19 @@
 
 #include "cappcontext.h"
 #include "cinitlanguage.h"
+#include "pathtext.h"
 
 namespace {
 TipsDlg::TestSeam *g_testSeam = nullptr;
 
-// The form's fixed places (a 425 x 180 box), from which a long text grows
-// it downwards.
+// The form's places: the box, the text and the buttons' row.
 constexpr int kBoxWidth = 425;
 constexpr int kBoxHeight = 180;
-constexpr int kTitleStrip = 23;
-constexpr QRect kTextPlace(120, 20, 291, 91);
-constexpr QPoint kButtonsPlace(220, 110);
+constexpr int kBoxMaxWidth = 525;
+const QRect kTextPlace(120, 20, 291, 91);
+const QRect kButtonsPlace(220, 110, 171, 36);
 // A text taller than the form's place is given this much more width first.
 constexpr int kWidening = 300;
-// Room kept above and below a grown box on its screen.
-constexpr int kScreenMargin = 80;
 
 QString tr_(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 }  // namespace
@@ -34,26 +32,17 @@ void TipsDlg::setTestSeam(TestSeam *seam) { g_testSeam = seam; }
 
 TipsDlg::TipsDlg(QWidget *parent) : CTitleDialog(parent) {
   // The form: fixed pixel places inside a 425 x 180 box.
-  resize(kBoxWidth, kBoxHeight);
-  setMinimumSize(kBoxWidth, kBoxHeight);
-  setMaximumSize(kBoxWidth + 100, kBoxHeight);
   setStyleSheet(QString());
   m_widget = new QWidget(this);
   m_widget->setObjectName(QStringLiteral("widget"));
-  m_widget->setMaximumSize(kBoxWidth, kBoxHeight);
-  // The places below are absolute, so the form asks for the room under the
-  // title strip (23) inside the background's border (1 left, right, bottom).
-  m_widget->setMinimumSize(kBoxWidth - 2, kBoxHeight - kTitleStrip - 1);
   m_lbPic = new QLabel(m_widget);
   m_lbPic->setObjectName(QStringLiteral("m_lbPic"));
   m_lbPic->setGeometry(20, 20, 91, 91);
   m_lbPic->setAlignment(Qt::AlignCenter);
   m_Tips = new QLabel(m_widget);
   m_Tips->setObjectName(QStringLiteral("m_Tips"));
-  m_Tips->setGeometry(kTextPlace);
   m_buttons = new QWidget(m_widget);
   m_buttons->setObjectName(QStringLiteral("layoutWidget"));
-  m_buttons->setGeometry(QRect(kButtonsPlace, QSize(171, 36)));
   auto *horizontalLayout = new QHBoxLayout(m_buttons);
   horizontalLayout->setSpacing(6);
   horizontalLayout->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +56,7 @@ TipsDlg::TipsDlg(QWidget *parent) : CTitleDialog(parent) {
     horizontalLayout->addWidget(button);
   }
   setTabOrder(m_OKBtn, m_CancelBtn);
+  placeForm(QSize());
 
   m_CancelBtn->setText(tr_("Cancel"));
   m_OKBtn->setText(tr_("OK"));
@@ -85,33 +75,12 @@ void TipsDlg::fillTips(const QString &text, const QString &title, bool hideCance
   if (iconType >= 0 && iconType <= 2)
     iconPath = CAppContext::instance()->iconSetting(QStringLiteral("Warning_tip"),
                                                     QStringLiteral("MainWnd"));
+  m_Tips->setWordWrap(true);
   fitText(text);
   m_lbPic->setPixmap(iconPath.isEmpty() ? QPixmap() : QPixmap(iconPath));
   if (hideCancel) m_CancelBtn->hide();
   if (!title.isEmpty()) setTitle(title);
   m_OKBtn->setFocus();
-}
-
-void TipsDlg::fitText(const QString &text) {
-  m_Tips->setText(text);
-  m_Tips->setWordWrap(true);
-  // A long text (the names of what an action left out) widens the box and
-  // pushes the buttons down, as far as the screen allows; a short one keeps
-  // the form as it was drawn.
-  const int widening =
-      m_Tips->heightForWidth(kTextPlace.width()) > kTextPlace.height() ? kWidening : 0;
-  int growth = qMax(0, m_Tips->heightForWidth(kTextPlace.width() + widening) - kTextPlace.height());
-  if (const QScreen *screen = QGuiApplication::primaryScreen())
-    growth = qMin(growth, qMax(0, screen->availableGeometry().height() - kBoxHeight -
-                                      2 * kScreenMargin));
-  m_Tips->setGeometry(kTextPlace.adjusted(0, 0, widening, growth));
-  m_buttons->move(kButtonsPlace + QPoint(widening, growth));
-  const QSize box(kBoxWidth + widening, kBoxHeight + growth);
-  m_widget->setMinimumSize(box - QSize(2, kTitleStrip + 1));
-  m_widget->setMaximumSize(box);
-  setMinimumSize(box);
-  setMaximumSize(box + QSize(widening > 0 ? 0 : 100, 0));
-  resize(box);
 }
 
 int TipsDlg::ShowTips(const QString &text, const QString &title, bool hideCancel, int iconType) {
@@ -121,6 +90,44 @@ int TipsDlg::ShowTips(const QString &text, const QString &title, bool hideCancel
   }
   fillTips(text, title, hideCancel, iconType);
   return exec();
+}
+
+void TipsDlg::placeForm(QSize grown) {
+  const int wider = grown.width();
+  const int taller = grown.height();
+  resize(kBoxWidth + wider, kBoxHeight + taller);
+  setMinimumSize(kBoxWidth + wider, kBoxHeight + taller);
+  setMaximumSize(kBoxMaxWidth + wider, kBoxHeight + taller);
+  m_widget->setMaximumSize(kBoxWidth + wider, kBoxHeight + taller);
+  // The places are absolute, so the form asks for the room under the title
+  // strip (23) inside the background's border (1 left, right, bottom).
+  m_widget->setMinimumSize(kBoxWidth - 2 + wider, kBoxHeight - 23 - 1 + taller);
+  m_Tips->setGeometry(kTextPlace.adjusted(0, 0, wider, taller));
+  m_buttons->setGeometry(kButtonsPlace.translated(wider, taller));
+}
+
+void TipsDlg::fitText(const QString &text) {
+  // A path that names a file must read as it is: the text's place widens
+  // to hold each path on one line, up to what the screen leaves for it, and
+  // grows down when the text needs more lines than it holds.
+  m_Tips->ensurePolished();
+  const QFont font = m_Tips->font();
+  const QWidget *anchor = parentWidget() ? parentWidget()->window() : this;
+  const QScreen *screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+  const QSize room =
+      screen->availableGeometry().size() - QSize(kBoxWidth, kBoxHeight) + kTextPlace.size();
+  const int widest = qMax(kTextPlace.width(), room.width());
+  int width = qBound(kTextPlace.width(), WidestPathWidth(text, font), widest);
+  m_Tips->setText(KeepPathsWhole(text, font, width));
+  // A long text (the names of what an action left out) reads better wide
+  // than as a tall narrow column.
+  if (m_Tips->heightForWidth(width) > kTextPlace.height() && width < kTextPlace.width() + kWidening) {
+    width = qMin(kTextPlace.width() + kWidening, widest);
+    m_Tips->setText(KeepPathsWhole(text, font, width));
+  }
+  const int height = qBound(kTextPlace.height(), m_Tips->heightForWidth(width),
+                            qMax(kTextPlace.height(), room.height()));
+  placeForm(QSize(width, height) - kTextPlace.size());
 }
 
 void TipsDlg::onOkClicked() { accept(); }

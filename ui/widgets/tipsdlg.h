@@ -1,6 +1,8 @@
 #pragma once
 // The modal message box: an icon, a word-wrapped text, OK and an optional
 // Cancel. Every error and yes/no question of the system goes through it.
+// A text that names a file or folder widens the box so that no line breaks
+// inside a name.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -42,7 +44,9 @@ class TipsDlg : public CTitleDialog {
   void keyPressEvent(QKeyEvent *event) override;
 
  private:
-  // Sets the text and makes the box as high as it needs below its width.
+  // Sets the form's places, the text's place `grown` larger than the form's.
+  void placeForm(QSize grown);
+  // Shows `text`, the box sized so that its paths read whole.
   void fitText(const QString &text);
 
   QWidget *m_widget = nullptr;

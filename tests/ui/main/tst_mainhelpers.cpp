@@ -1,5 +1,10 @@
 // preview.xml, the clock-synchronisation moment, the processor load and the
 // version lines: the main window's logic without its widgets.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -269,6 +274,59 @@ class TstMainHelpers : public QObject {
     const QString title = CInitLanguage::GetInstance()->GetString(QStringLiteral("System.Prompt"));
     QVERIFY(!title.isEmpty());
     QCOMPARE(tip.windowTitle(), title);
+  }
+
+  // The notice that names a kept-aside file: no line breaks inside a file
+  // or folder name. A path that fits the screen shows whole on one line, a
+  // longer one breaks only after a "/"; every line shows without scrolling.
+  void tipPopupShowsANamedPathWhole_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("kept aside") << QStringLiteral("/tmp/tmp.MAEs97M94f/User/admin/data.xml.1.bad")
+                                << true;
+    QString deep = QStringLiteral("/srv");
+    for (int i = 1; i <= 9; ++i) deep += QStringLiteral("/surveillance-archive-folder-%1.d").arg(i);
+    QTest::newRow("wider than the screen") << deep + QStringLiteral("/data.xml.1.bad") << false;
+  }
+  void tipPopupShowsANamedPathWhole() {
+    QFETCH(QString, path);
+    QFETCH(bool, whole);
+    CTipMessageWidget tip;
+    tip.setText(QStringLiteral("A stored file could not be read in full. It is kept aside as named "
+                               "below; what could be read is used.\n") +
+                path);
+    tip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tip));
+    auto *edit = tip.findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    QStringList lines;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+      for (int i = 0; i < block.layout()->lineCount(); ++i) {
+        const QTextLine line = block.layout()->lineAt(i);
+        lines << block.text().mid(line.textStart(), line.textLength()).trimmed();
+      }
+    const QString shown = QStringLiteral("'%1'").arg(lines.join(QStringLiteral("' | '")));
+    bool onOneLine = false;
+    for (const QString &line : lines) onOneLine = onOneLine || line.contains(path);
+    QVERIFY2(onOneLine == whole,
+             qPrintable(QStringLiteral("lines of %1 px: ").arg(edit->width()) + shown));
+    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+      bool found = false;
+      for (const QString &line : lines) found = found || line.contains(name);
+      QVERIFY2(found, qPrintable(QStringLiteral("'%1' is broken: ").arg(name) + shown));
+    }
+    QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
+    QVERIFY(tip.width() <= QGuiApplication::primaryScreen()->availableGeometry().width());
+  }
+
+  // A notice without a path keeps its size.
+  void tipPopupWithoutAPathKeepsItsSize() {
+    CTipMessageWidget tip;
+    tip.setText(QStringLiteral("The devices have been added."));
+    tip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tip));
+    QCOMPARE(tip.findChild<QTextEdit *>(QStringLiteral("textEdit"))->size(), QSize(300, 80));
+    QCOMPARE(tip.findChild<QWidget *>(QStringLiteral("CPtzFunctionSetWidgetback"))->size(),
+             QSize(300, 160));
   }
 
   void tipTextPath() {

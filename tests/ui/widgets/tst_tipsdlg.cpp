@@ -1,7 +1,10 @@
 // The message box and the frameless dialog: keys, close button, icon and
 // title rules, the test seam, and dragging by the top band.
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -22,6 +25,33 @@ void whenShown(TipsDlg *box, std::function<void()> act) {
 
 QToolButton *button(TipsDlg &box, const char *name) {
   return box.findChild<QToolButton *>(QLatin1String(name));
+}
+
+QLabel *tipsLabel(TipsDlg &box) { return box.findChild<QLabel *>(QStringLiteral("m_Tips")); }
+
+// The lines a word-wrapped label draws its plain text in, as its painter
+// lays them out in its width.
+QStringList drawnLines(const QLabel *label) {
+  QString text = label->text();
+  text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(text, label->font());
+  QTextOption option;
+  option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+  layout.setTextOption(option);
+  QStringList lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(label->contentsRect().width());
+    lines << text.mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator).trimmed();
+  }
+  layout.endLayout();
+  return lines;
+}
+
+QString longFolders() {
+  QString path = QStringLiteral("/srv");
+  for (int i = 1; i <= 9; ++i) path += QStringLiteral("/surveillance-archive-folder-%1.d").arg(i);
+  return path + QStringLiteral("/TVWall.xml.1.bad");
 }
 }  // namespace
 
@@ -139,6 +169,86 @@ class TestTipsDlg : public QObject {
     QCOMPARE(seam.shown.size(), 1);
     QCOMPARE(seam.shown.first().first, QStringLiteral("System.Prompt"));
     QCOMPARE(seam.shown.first().second, QStringLiteral("Tip.No power!"));
+  }
+
+  // A prompt that names a file: no line breaks inside a file or folder
+  // name. A path that fits the screen is shown whole on one line, the box
+  // widening for it; a longer one breaks only after a "/".
+  void aNamedPathIsNeverBrokenInsideAName_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("whole");
+    const QString kept = QStringLiteral("/tmp/tmp.FKTti0KMWF/User/admin/TVWall.xml.1.bad");
+    QTest::newRow("kept aside, on its own line")
+        << QStringLiteral(
+               "The TV wall layout could not be read. It is kept aside as named below, "
+               "and the wall starts empty.\n") +
+               kept
+        << kept << true;
+    const QString record = QStringLiteral("/tmp/tmp.FKTti0KMWF/User/bob/userinfo.xml.1.bad");
+    QTest::newRow("inside a sentence")
+        << QStringLiteral("The record ") + record +
+               QStringLiteral(" cannot be read; ask the administrator to mend it.")
+        << record << true;
+    const QString folder = QStringLiteral("/home/operator/My Videos/Recorded by the client/");
+    QTest::newRow("folder names with spaces")
+        << QStringLiteral("This folder cannot be written now.\n") + folder << folder << true;
+    QTest::newRow("wider than the screen")
+        << QStringLiteral("A stored file could not be read in full.\n") + longFolders()
+        << longFolders() << false;
+  }
+  void aNamedPathIsNeverBrokenInsideAName() {
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    QFETCH(bool, whole);
+    TipsDlg box;
+    box.fillTips(text, QStringLiteral("Prompt"), true, 0);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QLabel *label = tipsLabel(box);
+    const QStringList lines = drawnLines(label);
+    const QString shown = QStringLiteral("'%1'").arg(lines.join(QStringLiteral("' | '")));
+    bool onOneLine = false;
+    for (const QString &line : lines) onOneLine = onOneLine || line.contains(path);
+    QVERIFY2(onOneLine == whole,
+             qPrintable(QStringLiteral("lines of %1 px: ").arg(label->width()) + shown));
+    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+      bool found = false;
+      for (const QString &line : lines) found = found || line.contains(name);
+      QVERIFY2(found, qPrintable(QStringLiteral("'%1' is broken: ").arg(name) + shown));
+    }
+    // Every line is seen whole, within the screen.
+    QVERIFY2(
+        lines.size() * label->fontMetrics().lineSpacing() <= label->height(),
+        qPrintable(QStringLiteral("%1 lines in %2 px").arg(lines.size()).arg(label->height())));
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(box.width() <= room.width() && box.height() <= room.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+    QVERIFY(box.rect().contains(QRect(label->mapTo(&box, QPoint()), label->size())));
+  }
+
+  // Texts without a path, or with one that fits the text's place, keep the
+  // box's look: its size and the places of the text and the buttons.
+  void aShortTextKeepsTheBoxAsItWas_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one line") << QStringLiteral("Please select one window!");
+    QTest::newRow("three lines") << QStringLiteral(
+        "This user's record cannot be read, so the password cannot be checked. "
+        "The record is left as it is for the administrator to mend.");
+    QTest::newRow("short path") << QStringLiteral("Cannot be read:\n/tmp/a/TVWall.xml.bad");
+  }
+  void aShortTextKeepsTheBoxAsItWas() {
+    QFETCH(QString, text);
+    TipsDlg box;
+    box.fillTips(text, QStringLiteral("Prompt"), false, 0);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.size(), QSize(425, 180));
+    QCOMPARE(box.minimumSize(), QSize(425, 180));
+    QCOMPARE(box.maximumSize(), QSize(525, 180));
+    QCOMPARE(tipsLabel(box)->geometry(), QRect(120, 20, 291, 91));
+    QCOMPARE(tipsLabel(box)->text(), text);
+    QCOMPARE(button(box, "m_OKBtn")->parentWidget()->geometry(), QRect(220, 110, 171, 36));
   }
 
   void dragStartsOnlyInTheTopBand_data() {
