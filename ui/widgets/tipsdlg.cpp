@@ -95,9 +95,10 @@ int TipsDlg::ShowTips(const QString &text, const QString &title, bool hideCancel
 void TipsDlg::placeForm(QSize grown) {
   const int wider = grown.width();
   const int taller = grown.height();
-  resize(kBoxWidth + wider, kBoxHeight + taller);
+  // The limits first: a box shown before with a longer text is still wider.
   setMinimumSize(kBoxWidth + wider, kBoxHeight + taller);
   setMaximumSize(kBoxMaxWidth + wider, kBoxHeight + taller);
+  resize(kBoxWidth + wider, kBoxHeight + taller);
   m_widget->setMaximumSize(kBoxWidth + wider, kBoxHeight + taller);
   // The places are absolute, so the form asks for the room under the title
   // strip (23) inside the background's border (1 left, right, bottom).
