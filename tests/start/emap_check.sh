@@ -86,13 +86,7 @@ PY
 # its first picture goes. With TOLD ($2), the prompt the editor raises as it
 # opens must tell that (pictured as OUT/$3.png) before the editor shows.
 open_editor() {
-  local before
-  before=$(lines "page shown: CBusManagePage")
-  for _ in 1 2 3; do
-    click_widget tabpage_BusinessManage
-    wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
-  done
-  [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the Plans tab did not open the business page"
+  open_tab tabpage_BusinessManage CBusManagePage
   wait_for_line "$LOG" "^debug zorv.ui.plans: entry emap " 5 || { shot "$OUT/emap-business.png"; fail "the business page shows no e-map entry"; }
   read -r EX EY EW EH < <(business_entry emap)
   click_at $((EX + EW / 2)) $((EY + EH / 2))

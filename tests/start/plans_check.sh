@@ -53,18 +53,7 @@ CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.plans.info=true;zorv.ui.plans.de
 start_client_and_login
 shot() { import -window root "$1"; }
 lines() { grep -c -- "$1" "$LOG" || true; }
-open_plans() {
-  local before
-  before=$(lines "page shown: CBusManagePage")
-  for _ in 1 2 3; do
-    click_widget tabpage_BusinessManage
-    for _ in $(seq 1 30); do
-      [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && return 0
-      sleep 0.1
-    done
-  done
-  fail "the Plans tab did not open the business page"
-}
+open_plans() { open_tab tabpage_BusinessManage CBusManagePage; }
 for n in nb-dvr hc-dvr; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 20 || fail "$n not online"
 done

@@ -65,14 +65,8 @@ drag() {
 # layout cannot be read: the prompt names KEPT (pictured as OUT/SHOT.png)
 # and the page opens with the decoder tree and the canvas (CX CY).
 open_tvwall() {
-  local before
   # The tab and the entry where the client traces them (xwindows.sh).
-  before=$(lines "page shown: CBusManagePage")
-  for _ in 1 2 3; do
-    click_widget tabpage_BusinessManage
-    wait_for_line "$LOG" "page shown: CBusManagePage" 3 && [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] && break
-  done
-  [ "$(lines "page shown: CBusManagePage")" -gt "$before" ] || fail "the business tab did not open"
+  open_tab tabpage_BusinessManage CBusManagePage
   for _ in 1 2 3; do
     wait_for_line "$LOG" "^debug zorv.ui.plans: entry tvwall " 5 && click_box "$(business_entry tvwall)"
     wait_for_line "$LOG" "TV-wall layout unreadable, kept aside" 3 && break
