@@ -13,7 +13,8 @@
 # more than those it can hold from before the seek.
 # Last, with the stream held back through the simulator's control port, a
 # clip is begun and the recorder dropped: the drop ends the playback, the
-# clip, which caught no picture, is removed and the operator told why; no
+# clip, which caught no picture, is removed, and the operator told in one
+# prompt that the recorder's playback failed and why the clip is gone; no
 # empty file stays behind.
 # Usage: playback_clip_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -237,8 +238,9 @@ echo "ok: the clip across the seek holds $FRAMES frames ($before shown before th
 # The stream is held back; once the pane has stopped showing pictures the
 # clip button begins a clip, and the recorder drops every connection. The
 # drop ends the playback (the engine says so; the quiet would end it only
-# later, and silently), and the clip with it: it caught no picture, so it is
-# removed and the operator told why; no empty file is left in the folder.
+# later), and the clip with it: it caught no picture, so it is removed; the
+# operator is told once that the recorder's playback failed and why the
+# clip is gone; no empty file is left in the folder.
 ctl stall nb-archive 0 all on
 held=-1
 wait_until 'now=$(field_of 0 4 "$(next_line)"); [ "$now" = "$held" ] || { held=$now; false; }' 20 ||
@@ -248,7 +250,7 @@ press_clip
 wait_until '[ "$(count_lines "clip of window 0 started:")" -gt "$clips" ]' 5 || fail "no clip started on the held stream"
 DROP_CLIP=$(clip_path started)
 [ -e "$DROP_CLIP" ] || fail "the clip $DROP_CLIP was not created"
-lost=$(count_lines "playback [0-9]* ended: its device is lost")
+lost=$(count_lines "playback [0-9]* ended: its device is lost") shown=$(count_lines "zorv.ui.record: prompt:")
 ctl drop nb-archive
 wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $DROP_CLIP" "$LOG")" -ge 1 ]' 40 ||
   { fail "the clip ended by the drop was not judged ($(pane_line))"; }
@@ -257,8 +259,15 @@ wait_until '[ "$(grep -cE "clip (saved|caught no picture, removed): $DROP_CLIP" 
 grep -q "clip caught no picture, removed: $DROP_CLIP" "$LOG" || fail "the empty clip was said to be kept"
 close_prompt || fail "no prompt told of the clip ended by the drop"
 cp "$T/prompt.png" "$OUT/drop-prompt.png"
-wait_until 'grep -q "prompt: The clip was not saved: it ended before a key picture reached it." "$LOG"' 5 ||
-  fail "the prompt did not say why: $(grep 'prompt:' "$LOG" | tail -n 1)"
+# One prompt: the recorder's playback failed, and the clip with it.
+told() {
+  said=$(grep -A3 "zorv.ui.record: prompt:" "$LOG" | tail -n 4)
+  grep -q "prompt: The playback of this device failed" <<< "$said" && grep -qx "nb-archive" <<< "$said" &&
+    grep -qx "The clip was not saved: it ended before a key picture reached it." <<< "$said"
+}
+wait_until told 5 || fail "the prompt did not say why, naming nb-archive: $said"
+[ "$(count_lines "zorv.ui.record: prompt:")" -eq $((shown + 1)) ] ||
+  fail "$(($(count_lines "zorv.ui.record: prompt:") - shown)) prompts for the drop"
 [ ! -e "$DROP_CLIP" ] || fail "the empty clip $DROP_CLIP was left behind"
 CLIP_DIR=$(dirname "$DROP_CLIP")
 empty=$(find "$CLIP_DIR" -maxdepth 1 -type f -size 0 | head -n 3)

@@ -18,7 +18,11 @@
 #    moment (the recording's first picture comes) and held again: the
 #    playback ends within the quiet time, the clip is kept, and the
 #    simulator runs no playback any more.
-# 4. The streams let go, the three play again with a clip in pane 0; held
+# 4. With the streams still held, the same recording is played by file again
+#    and a clip begun: it gets nothing since its start and fails by the
+#    quiet; the operator is told once, in one prompt, that the archive
+#    recorder's playback failed and that the clip caught no picture.
+# 5. The streams let go, the three play again with a clip in pane 0; held
 #    again, a seek, and the archive recorder drops every connection: its
 #    playback ends at once, by the drop, the panes in step with it, the
 #    operator is told it was the archive recorder's, and the clip is judged.
@@ -90,6 +94,8 @@ judged() {
 quiet_fails() { count_lines "playback [0-9]* failed: nothing came for"; }
 quiet_ends() { count_lines "playback [0-9]* ended: nothing more came for"; }
 group_told() { count_lines "zorv.ui.record: the panes in step were stopped: the playback of"; }
+single_told() { count_lines "zorv.ui.record: the playback in window 0 failed: the playback of"; }
+prompts() { count_lines "zorv.ui.record: prompt:"; }
 # close_prompts N SHOT: N prompts stand one over the other (each modal, the
 # last shown on top and the only one that takes keys); Return goes to each
 # in turn until none is left, the screen with all of them up left as SHOT.
@@ -227,7 +233,42 @@ sleep 0.5
 shot "$OUT/file-moment-ended.png"
 echo "ok: a file with a moment of pictures and then nothing ends by the quiet, the clip kept"
 
-# ---- 4. A seek onto a device that drops ends by the drop -------------------
+# ---- 4. A file that gets nothing fails, told once naming its device -------
+quiet=$(quiet_fails) told=$(single_told) shown=$(prompts)
+started=$(count_lines "file playback of 1 file(s) started in window 0")
+open_result_list || fail "the Results button showed no result list"
+read -r px py < <(result_link "play link 1") || fail "no Play link on the first row"
+click_at "$px" "$py"
+wait_until '[ "$(count_lines "file playback of 1 file(s) started in window 0")" -gt "$started" ]' 10 ||
+  fail "the Play link started no file playback in pane 1 again"
+close_result_list || fail "the result list could not be closed"
+wait_until '[ "$(field_of 0 1 "$(next_line)")" = 2 ]' 20 || fail "pane 0 does not play the file ($(pane_line))"
+begin_clip "on the held file"
+wait_until '[ "$(field_of 0 1 "$(next_line)")" = 0 ]' 45 ||
+  fail "the file playback that got nothing did not end ($(pane_line))"
+judged 10 || fail "the clip of the file playback that got nothing was not judged"
+grep -q "clip caught no picture, removed: $CLIP" "$LOG" || fail "the empty clip was said to be kept"
+[ "$(quiet_fails)" -gt "$quiet" ] ||
+  fail "the file playback did not fail by the quiet: $(grep -E 'ended|failed' "$LOG" | tail -n 3)"
+wait_until '[ "$(single_told)" -gt "$told" ]' 10 || fail "nothing told that the file playback failed"
+close_prompt || fail "no prompt told that the file playback failed"
+cp "$T/prompt.png" "$OUT/file-failed-prompt.png"
+grep -q "the playback in window 0 failed: the playback of nb-archive was told" "$LOG" ||
+  fail "the failure did not name nb-archive: $(grep 'the playback in window' "$LOG" | tail -n 1)"
+said=$(grep -A3 "zorv.ui.record: prompt:" "$LOG" | tail -n 4)
+grep -q "prompt: The playback of this device failed" <<< "$said" && grep -qx "nb-archive" <<< "$said" &&
+  grep -q "^The clip was not saved" <<< "$said" ||
+  fail "the failure and the empty clip were not told in one prompt: $said"
+# Told once: none more has come by the time the simulator closed the session.
+wait_until 'ctl playbacks nb-archive; [[ $CTL_ANSWER == "OK 0" ]]' 10 ||
+  fail "the simulator still plays nb-archive: $CTL_ANSWER"
+[ "$(single_told)" -eq $((told + 1)) ] || fail "the failure was told $(($(single_told) - told)) times"
+[ "$(prompts)" -eq $((shown + 1)) ] || fail "$(($(prompts) - shown)) prompts for one failed file playback"
+sleep 0.5
+shot "$OUT/file-failed-ended.png"
+echo "ok: a file that gets nothing fails by the quiet, told once in one prompt naming nb-archive with the empty clip"
+
+# ---- 5. A seek onto a device that drops ends by the drop -------------------
 hold off
 start_three $((8 * 3600 + 30 * 60))
 from=$(pictures)

@@ -2,7 +2,8 @@
 # The playback window's search tree while devices drop and return: the
 # client against the sample world, logged in as admin. For one device of
 # each family (hc-dvr, mb-ipc, nb-archive), channel 1 is ticked, searched
-# and played by time from 09:00; the device then drops and comes back. The
+# and played by time from 09:00; the device then drops (its playback
+# fails, told once in a prompt naming it) and comes back. The
 # tree shows it again opened, ticked and chosen, above the device below it,
 # and a double click on the day line plays the channel again with no new
 # tick or search. Last, with every device and group deleted from the
@@ -45,6 +46,9 @@ stands_chosen() {
   [[ " $(search_tree_rows) " =~ $want ]]
 }
 
+# The prompts that told a playback of device $1 failed.
+failed_told() { count_lines "zorv.ui.record: the playback in window 0 failed: the playback of $1 was told"; }
+
 open_playback
 PW=$(named_window "$A" '^Playback$') || fail "no playback window found"
 PANES_ROOT="-id $PW"
@@ -68,13 +72,17 @@ for i in 0 1 2; do
   BEFORE=$(search_tree_rows)
 
   # ---- Drop and return ------------------------------------------------------
-  back=$(online_count "$name")
+  back=$(online_count "$name") told=$(failed_told "$name")
   [ "$(control "drop $name")" != "" ] || fail "the simulator did not answer the drop of $name"
   wait_for_line "$LOG" "^info zorv.ui.live: device $name offline\$" 30 || fail "$name was not seen offline"
   # While it is away no other row stands chosen in its place.
   wait_until '[[ " $(search_tree_rows) " != *" d$dev"[+\ ]* ]]' 20 || fail "$name: still in the tree while away: $(search_tree_rows)"
   [[ "$(search_tree_rows)" != *[*s]* ]] || { shot "$OUT/$name-away.png"; fail "$name: while away another row stands chosen: $(search_tree_rows)"; }
   shot "$OUT/$name-away.png"
+  # The playback it carried failed with it: told once, naming it.
+  wait_until '[ "$(failed_told "$name")" -gt "$told" ]' 20 || fail "$name: the failed playback was not told"
+  close_prompt || fail "$name: no prompt told that its playback failed"
+  cp "$T/prompt.png" "$OUT/$name-dropped-prompt.png"
   wait_until '[ "$(online_count "$name")" -gt "$back" ]' 90 || fail "$name did not log in again"
   wait_until '[ "$(search_tree_rows)" = "$BEFORE" ]' 30 || {
     shot "$OUT/$name-returned.png"
@@ -93,6 +101,7 @@ for i in 0 1 2; do
     fail "$name: after its return the day line plays nothing (prompt shown: ${w:+yes})"
   fi
   [ "$(count_lines "record query [0-9]*: device")" = "$queries" ] || fail "$name: the play searched again"
+  [ "$(failed_told "$name")" -eq $((told + 1)) ] || fail "$name: its failed playback was told $(($(failed_told "$name") - told)) times"
   read -r px py pw ph < <(latest_trace | grep -E "zorv.ui.record: pane 0 at " | tail -n 1 |
     sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
   [ -n "${pw:-}" ] || fail "pane 0 not traced"

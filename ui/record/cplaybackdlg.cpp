@@ -523,9 +523,11 @@ void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
   for (int i = 0; i < kPanes; ++i) {
     CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(i);
     bool shows = false;
+    int playId = 0;
     {
       CPlayWndInfo::Guard guard(wnd);
       shows = wnd->nState == 2 && wnd->lDevID == device;
+      playId = wnd->nPlayID;
     }
     if (!shows) continue;
     if (sync) {
@@ -536,7 +538,13 @@ void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
       TellGroupStopped(int(device));
       return;
     }
-    handle->StopWindow(i);
+    // A pane of its own fails with its device: told once, as its fault
+    // would be (that fault, coming later, finds the pane free).
+    StopFailedPlayback(i, int(device), [handle, wnd, i, playId] {
+      handle->StopWindow(i);
+      CPlayWndInfo::Guard guard(wnd);
+      return playId != 0 && wnd->nPlayID != playId;
+    });
   }
 }
 

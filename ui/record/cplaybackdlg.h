@@ -147,6 +147,20 @@ class CPlayBackDlg : public QDialog {
   // stopped the panes playing in step: the operator is told which device's.
   // Nothing is told for a device no longer in the catalogue.
   void TellGroupStopped(int device);
+  // Stops pane `wnd`'s own playback of `device`, failed (its device lost or
+  // sending nothing), by `stop` (true when the pane still carried it), and
+  // tells the operator once which device's playback failed: in the prompt
+  // of a clip ended with it, else in one of its own. Nothing is told for a
+  // pane freed before, or a device no longer in the catalogue. On the
+  // window's thread, as are the clip's judgement and the device's drop.
+  void StopFailedPlayback(int wnd, int device, const std::function<bool()> &stop);
+  // The same, from the reply thread.
+  void PostFailedPlayback(int wnd, int device, std::function<bool()> stop);
+  // The failure noted for pane `wnd` to be told, taken; empty when none.
+  QString TakeFailure(int wnd);
+  // Tells that pane `wnd`'s playback of the device `title` failed, with
+  // the text `after` below when given.
+  void TellFailure(int wnd, const QString &title, const QString &after);
   void SetButton(int wnd, Btn_type_EX type, int state);
   // Resets pane `wnd`; the bar of a selected empty pane stays grey but
   // during synchronous play.
@@ -184,6 +198,8 @@ class CPlayBackDlg : public QDialog {
   std::unique_ptr<unsigned[]> m_dayColours;
   std::atomic<int> m_lastQueryDevice{0};
   std::atomic<int> m_lastQueryChannel{0};
+  // Per pane, while its failed playback stops: the device to be told.
+  QString m_failures[kPanes];
   bool m_bFullScreen = false;
   FileChooser m_chooser;
   CClock *m_clock = nullptr;

@@ -229,17 +229,22 @@ void CPlayBackDlg::FinishClip(int wnd, const QString &path) {
     const WindowView v = Read(record);
     if (v.state != kFree && !v.clip) SetButton(wnd, BTN_RECORD, 0);
   }
+  // A pane whose playback failed tells it here, with what became of its clip.
+  const QString failed = TakeFailure(wnd);
   if (recordrules::ClipHoldsPicture(path)) {
     qCInfo(lcRecord).noquote() << "clip saved:" << path;
+    if (!failed.isEmpty()) TellFailure(wnd, failed, QString());
     return;
   }
   QFile::remove(path);
   qCInfo(lcRecord).noquote() << "clip caught no picture, removed:" << path;
+  const QString empty = Tr("Tip.The clip caught no picture and was not kept!");
+  if (!failed.isEmpty())
+    TellFailure(wnd, failed, empty);
   // The client's close hides the window before it stops the panes: no one
   // is left to tell, and a box there would hold the close up.
-  if (isVisible())
-    emit sig_Messagebox(Tr("System.Prompt"),
-                        Tr("Tip.The clip caught no picture and was not kept!"));
+  else if (isVisible())
+    emit sig_Messagebox(Tr("System.Prompt"), empty);
 }
 
 void CPlayBackDlg::ResetPane(int wnd) {

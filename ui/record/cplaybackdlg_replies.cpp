@@ -40,6 +40,9 @@ constexpr int kSlowAfterSeekSeconds = 2;
 constexpr int kNoMarkAge = 3;
 constexpr const char *kGroupStoppedKey =
     "Tip.The panes playing in step were stopped, as the playback of this device failed:";
+constexpr const char *kFailedKey = "Tip.The playback of this device failed:";
+
+CPlaybackHandle *Handle() { return CPlaybackHandle::GetInstance(); }
 
 CPlayWndInfo *Window(int wnd) {
   if (wnd < 0 || wnd >= CPlayBackDlg::kPanes) return nullptr;
@@ -239,7 +242,10 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
     Series_Play_Info_t file;
     Time_Play_Info_t time;
     if (kind == CPlaybackHandle::kPlayFile && store->copyFileSession(id, &file)) {
-      handle->StopFilePlayback(file.nReqId, true, -1);
+      // The series stops here: a device that failed one file would fail the next.
+      const int request = file.nReqId;
+      PostFailedPlayback(file.nWndIndex, file.nDevId,
+                         [request] { return Handle()->StopFilePlayback(request, true, -1); });
     } else if (kind == CPlaybackHandle::kDownloadFile && store->copyFileSession(id, &file)) {
       PostDownLoadStatus(ulong(file.nReqId), CPlaybackHandle::kDownloadFailed,
                          EventErrorText(*notice));
@@ -253,7 +259,9 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
         handle->StopAllWindows();
         TellGroupStopped(time.nDevId);
       } else {
-        handle->StopTimePlayback(time.nReqId);
+        const int request = time.nReqId;
+        PostFailedPlayback(time.nWndIndex, time.nDevId,
+                           [request] { return Handle()->StopTimePlayback(request); });
       }
     }
     qCInfo(lcRecord, "playback %d of kind %d reported a fault", id, kind);
@@ -270,6 +278,52 @@ void CPlayBackDlg::TellGroupStopped(int device) {
   qCInfo(lcRecord).noquote() << "the panes in step were stopped: the playback of" << title
                              << "failed";
   emit sig_Messagebox(Tr("System.Prompt"), Tr(kGroupStoppedKey) + QLatin1Char('\n') + title);
+}
+
+void CPlayBackDlg::PostFailedPlayback(int wnd, int device, std::function<bool()> stop) {
+  QMetaObject::invokeMethod(
+      this, [this, wnd, device, stop] { StopFailedPlayback(wnd, device, stop); },
+      Qt::QueuedConnection);
+}
+
+void CPlayBackDlg::StopFailedPlayback(int wnd, int device, const std::function<bool()> &stop) {
+  if (wnd < 0 || wnd >= kPanes) {
+    stop();
+    return;
+  }
+  QString title;
+  if (DEVICE_INFO *record = CDataManager::instance()->getDevice(device)) {
+    title = recordrules::DeviceTitle(record);
+    ReleaseDevice(record);
+  }
+  // Noted before the stop: a clip it ends is judged during it and tells
+  // the failure in its own prompt.
+  m_failures[wnd] = title;
+  const bool stopped = stop();
+  const QString failed = TakeFailure(wnd);
+  // A pane freed before (a stop, the file's end, an earlier fault or the
+  // device's drop) has nothing more to tell.
+  if (stopped && !failed.isEmpty()) TellFailure(wnd, failed, QString());
+}
+
+QString CPlayBackDlg::TakeFailure(int wnd) {
+  QString title;
+  if (wnd >= 0 && wnd < kPanes) title.swap(m_failures[wnd]);
+  return title;
+}
+
+void CPlayBackDlg::TellFailure(int wnd, const QString &title, const QString &after) {
+  // The client's close hides the window first: a box would hold it up.
+  if (!isVisible()) return;
+  qCInfo(lcRecord).noquote() << "the playback in window" << wnd << "failed: the playback of"
+                             << title << "was told";
+  QString text = Tr(kFailedKey) + QLatin1Char('\n') + title;
+  // What became of its clip follows the cause, set apart.
+  if (!after.isEmpty()) text += QLatin1String("\n\n") + after;
+  // Shown once the pane is freed, outside the stop that told it.
+  QMetaObject::invokeMethod(
+      this, [this, text] { emit sig_Messagebox(Tr("System.Prompt"), text); },
+      Qt::QueuedConnection);
 }
 
 void CPlayBackDlg::OnPlaybackPosition(const ModuleMessage *notice) {

@@ -119,6 +119,8 @@ class TstPlaybackDlg : public QObject {
   void syncPlayEndsWithItsLastPaneAndTheDayStaysOnTheLine();
   void faultOfAPaneInStepStopsThemAllAndNamesItsDevice_data();
   void faultOfAPaneInStepStopsThemAllAndNamesItsDevice();
+  void failedPlaybackOfItsOwnIsToldOnceNamingItsDevice_data();
+  void failedPlaybackOfItsOwnIsToldOnceNamingItsDevice();
   void channelBoxTraceFollowsTheScrollBarAnExpansionAdds();
   void playbackShowsInItsPaneAndTheBarReachesIt_data();
   void playbackShowsInItsPaneAndTheBarReachesIt();
@@ -913,6 +915,10 @@ ModuleMessage Position(int session, int kind, int value) {
 
 constexpr int kFails = 0;
 constexpr int kLeaves = 10;
+constexpr int kDeleted = 20;
+constexpr int kStops = 30;
+constexpr int kCloses = 40;
+constexpr int kEnds = 50;
 
 // Notice 7 telling that the playback `session` failed.
 ModuleMessage Fault(int session, int kind) {
@@ -1147,10 +1153,6 @@ struct RecordTraces {
 };
 }  // namespace
 
-// The checks click the channel boxes where the window's trace puts them.
-// Expanding a device whose channels overflow the tree brings the scroll bar
-// after the rows are laid out, and the boxes move left by its width: the
-// last trace shows them where they end up.
 void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice_data() {
   // What befalls the panes, in order: kFails + pane, the playback of the
   // pane fails; kLeaves + pane, the pane's device drops out of the tree.
@@ -1208,6 +1210,99 @@ void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice() {
                QLatin1Char('\n') + told);
 }
 
+void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice_data() {
+  // What befalls the pane, in order.
+  QTest::addColumn<bool>("byTime");
+  QTest::addColumn<QList<int>>("events");
+  QTest::addColumn<bool>("told");
+  for (bool byTime : {false, true}) {
+    const QByteArray kind = byTime ? "time: " : "file: ";
+    const auto row = [&kind](const char *name) -> QTestData & {
+      return QTest::newRow(kind + name);
+    };
+    row("fault once") << byTime << QList<int>{kFails} << true;
+    row("fault twice") << byTime << QList<int>{kFails, kFails} << true;
+    row("drop, then fault") << byTime << QList<int>{kLeaves, kFails} << true;
+    row("fault, then drop") << byTime << QList<int>{kFails, kLeaves} << true;
+    row("device deleted, then fault") << byTime << QList<int>{kDeleted, kFails} << false;
+    row("stopped by the operator, then fault") << byTime << QList<int>{kStops, kFails} << false;
+    row("window closed, then fault") << byTime << QList<int>{kCloses, kFails} << false;
+  }
+  QTest::newRow("time: its end, then fault") << true << QList<int>{kEnds, kFails} << false;
+}
+
+// A pane's own playback (by time, or a series of two files) fails, its
+// device lost or sending nothing, or the device drops out of the tree: the
+// pane is freed, a series goes on to no next file, and the operator is told
+// once which device's playback failed, whichever came first. Nothing is told
+// for a device the operator deleted, nor after a stop, the end or a close.
+void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice() {
+  QFETCH(bool, byTime);
+  QFETCH(QList<int>, events);
+  QFETCH(bool, told);
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  const int porch = m_f.addDevice("Porch", 2, 9);
+  QVERIFY(porch > 0);
+  m_dlg->slot_InsertDev(porch, 0);
+  m_dlg->show();
+  const int32_t start = At(13, 8, 0, 0), end = At(13, 9, 0, 0);
+  if (byTime) {
+    Time_Play_Info_t session = InStep(porch, 1, start, start, end).first();
+    QVERIFY(handle->StartTimePlayback(&session));
+  } else {
+    Series_Play_Info_t series;
+    series.nDevId = porch;
+    series.nWndIndex = 0;
+    series.fileList.push_back(File(porch, 0, start, start + 1800));
+    series.fileList.push_back(File(porch, 0, start + 1800, end));
+    QVERIFY(handle->StartFilePlayback(&series));
+  }
+  CPlayWndInfo *pane = m_f.context->playbackWndInfo(0);
+  const int id = pane->nPlayID;
+  const int kind = byTime ? CPlaybackHandle::kPlayTime : CPlaybackHandle::kPlayFile;
+  QVERIFY(id != 0 && !handle->SyncMode());
+  acceptPosted(BUS_PLAYBACK_START);
+  QCoreApplication::processEvents();
+  m_host.posted.clear();
+  m_tips.shown.clear();
+  for (int event : events) {
+    ModuleMessage notice = Fault(id, kind);
+    if (event == kDeleted) {
+      m_f.dm->deleteDevice(porch);
+      m_dlg->slot_DelGroupDev(porch, 1, 3);
+    } else if (event == kLeaves) {
+      m_dlg->slot_DelGroupDev(porch, 1, 1);
+    } else if (event == kStops) {
+      m_dlg->slot_BtnClicked(0, BTN_STOP);
+    } else if (event == kCloses) {
+      QVERIFY(QMetaObject::invokeMethod(m_dlg.get(), "on_closeBtn_clicked"));
+    } else if (event == kEnds) {
+      notice = Position(id, kind, end);
+    }
+    if (event == kFails || event == kEnds) m_dlg->OnPlaybackMessage(&notice);
+    // The reply thread's stop is queued to the window, and its prompt after.
+    for (int hop = 0; hop < 2; ++hop) QCoreApplication::processEvents();
+  }
+  QCOMPARE(pane->nState, 0);
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 1);
+  QCOMPARE(posted(BUS_PLAYBACK_START), 0);
+  const QString said = m_tips.shown.isEmpty() ? QString() : m_tips.shown.first().second;
+  QVERIFY2(m_tips.shown.size() == (told ? 1 : 0),
+           qPrintable(QStringLiteral("%1 prompt(s): %2").arg(m_tips.shown.size()).arg(said)));
+  if (told) {
+    QCOMPARE(m_tips.shown.first().first, QStringLiteral("System.Prompt"));
+    QCOMPARE(said, CInitLanguage::GetInstance()->GetString(
+                       QStringLiteral("Tip.The playback of this device failed:")) +
+                       QStringLiteral("\nPorch"));
+  }
+  m_dlg.reset();
+  m_f.dm->deleteDevice(porch);
+}
+
+// The checks click the channel boxes where the window's trace puts them.
+// Expanding a device whose channels overflow the tree brings the scroll bar
+// after the rows are laid out, and the boxes move left by its width: the
+// last trace shows them where they end up.
 void TstPlaybackDlg::channelBoxTraceFollowsTheScrollBarAnExpansionAdds() {
   RecordTraces traces;
   m_dlg->ShowPlaybackDlg(QRect(0, 0, 1046, 1000), false);

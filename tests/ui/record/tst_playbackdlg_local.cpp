@@ -185,10 +185,13 @@ class TstPlaybackDlgLocal : public QObject {
   // The pictures the device pane has shown once it shows no more (the
   // stream held back): none came for three picture times.
   unsigned heldFrames();
-  // The clip was kept without a word, and decodes: video frames, no error.
-  void expectClipKept(const QString &clip);
-  // The clip is gone, and the operator was told it caught no picture.
-  void expectClipNotKept(const QString &clip);
+  // The clip was kept, and decodes: video frames, no error. The only word
+  // said is that the playback of the device `failed` failed, when given.
+  void expectClipKept(const QString &clip, const QString &failed = QString());
+  // The clip is gone, and the operator was told it caught no picture, and
+  // in the same prompt that the playback of the device `failed` failed,
+  // when given.
+  void expectClipNotKept(const QString &clip, const QString &failed = QString());
 
   LiveWorld m_w;
   std::unique_ptr<CPlayBackMdl> m_module;
@@ -595,8 +598,22 @@ unsigned TstPlaybackDlgLocal::heldFrames() {
   return shown;
 }
 
-void TstPlaybackDlgLocal::expectClipKept(const QString &clip) {
-  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+namespace {
+QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
+
+// What the operator is told when the playback of the device `title` fails.
+QString FailureText(const QString &title) {
+  return Tr("Tip.The playback of this device failed:") + QLatin1Char('\n') + title;
+}
+}  // namespace
+
+void TstPlaybackDlgLocal::expectClipKept(const QString &clip, const QString &failed) {
+  if (failed.isEmpty()) {
+    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  } else {
+    QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
+    QCOMPARE(m_tips.shown.first().second, FailureText(failed));
+  }
   QString errors;
   const int frames = DecodedFrames(clip, &errors);
   QVERIFY2(
@@ -605,12 +622,13 @@ void TstPlaybackDlgLocal::expectClipKept(const QString &clip) {
   QVERIFY2(errors.isEmpty(), qPrintable(errors));
 }
 
-void TstPlaybackDlgLocal::expectClipNotKept(const QString &clip) {
+void TstPlaybackDlgLocal::expectClipNotKept(const QString &clip, const QString &failed) {
   QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(clip), qPrintable(clip + " was left behind"),
                             kWaitMs);
   QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
-  QCOMPARE(m_tips.shown.first().second, CInitLanguage::GetInstance()->GetString(QStringLiteral(
-                                            "Tip.The clip caught no picture and was not kept!")));
+  QString told = Tr("Tip.The clip caught no picture and was not kept!");
+  if (!failed.isEmpty()) told = FailureText(failed) + QLatin1String("\n\n") + told;
+  QCOMPARE(m_tips.shown.first().second, told);
 }
 
 void TstPlaybackDlgLocal::deviceClipGoesOnThroughASeek_data() {
@@ -735,8 +753,9 @@ void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged_data() {
 // The stream is held back and the playback sought (its session starts
 // anew), or started, with a clip running: nothing comes from there on, and
 // once the quiet has lasted from the seek or the start (the clock moves on)
-// the playback fails and the clip is judged: kept with the pictures from
-// before the seek; removed, and said, when it caught none. A file series
+// the playback fails, told naming the device, and the clip is judged: kept
+// with the pictures from before the seek; removed, and said in the same
+// prompt, when it caught none. A file series
 // that got nothing does not go on to its next file. Or the start shows a
 // moment of pictures, the first of its span, and then nothing: it ends by
 // the quiet all the same, and the clip keeps that moment.
@@ -788,10 +807,13 @@ void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged() {
   QTRY_COMPARE_WITH_TIMEOUT(gate.playbackCount(), 0, kWaitMs);
   gate.setStall(-1, -1, false);
   QCOMPARE(m_dlg->Panegrid()->FramesShown(kDevicePane), shown);
+  // A playback that got nothing since its start or seek failed, and says
+  // so; one that got a moment of pictures ended.
+  const QString failed = held == kHeldPulse ? QString() : QStringLiteral("gate");
   if (held == kHeldStart)
-    expectClipNotKept(clip);
+    expectClipNotKept(clip, failed);
   else
-    expectClipKept(clip);
+    expectClipKept(clip, failed);
   if (QTest::currentTestFailed()) return;
   // Nothing went on to a next file meanwhile.
   QCOMPARE(wnd->nState, 0);
@@ -801,7 +823,7 @@ void TstPlaybackDlgLocal::deviceClipOfAPlaybackThatGetsNothingIsJudged() {
 // The stream is held back, a clip begun, and the device drops: the
 // playback ends at once, by the drop (the clock stands, so no quiet can end
 // it), and the clip, which caught no picture, is removed and the operator
-// told why.
+// told why, in the prompt that tells the device's playback failed.
 void TstPlaybackDlgLocal::deviceClipEndedByADropIsJudged() {
   CDataManager::instance()->systemConfig().Storage.RecordType = 1;
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
@@ -822,8 +844,8 @@ void TstPlaybackDlgLocal::deviceClipEndedByADropIsJudged() {
                             kWaitMs);
   QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
   const QString said = m_tips.shown.first().second;
-  QCOMPARE(said, CInitLanguage::GetInstance()->GetString(
-                     QStringLiteral("Tip.The clip caught no picture and was not kept!")));
+  QCOMPARE(said, FailureText(QStringLiteral("gate")) + QLatin1String("\n\n") +
+                     Tr("Tip.The clip caught no picture and was not kept!"));
   // What happened: a clip begins at a key picture, and none reached it.
   QVERIFY2(said.contains(QLatin1String("key picture")), qPrintable(said));
 }
