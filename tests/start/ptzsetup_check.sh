@@ -88,6 +88,9 @@ fill() {
   click_widget "$DIALOG/.*$1"
   press_in "$w" ctrl+a BackSpace || fail "the set-up dialog went before $2 was typed"
   xdotool type --delay 20 "$2"
+  # The editable field's text is not traced: the client has taken the keys
+  # once it has answered for the layout after them.
+  caught_up "typing $2 into $1"
 }
 # The set-up dialog's size "W H" and its list's height, from a new trace.
 dialog_size() {
@@ -125,7 +128,7 @@ set_presets() {
     fill m_editName "Point $p"
     click_widget "$DIALOG/.*m_btnAddPoint"
     wait_until '[[ ",$(camera_presets "$cam")," == *",$p,"* ]]' 10 ||
-      fail "preset $p did not reach $cam ($CTL_ANSWER)"
+      fail "preset $p did not reach $cam (it holds presets: $(camera_presets "$cam"))"
   done
   echo "ok: presets 1 and 2 reached $cam"
 }
