@@ -81,6 +81,9 @@ class TstConfigureMdlSim : public QObject {
   ModuleMessage request(int code, int device, int channel);
   bool reply(int code, ModuleMessage *out);
   bool logIn(int device);
+  // One catalogue entry per camera name, logged in when first asked for; 0
+  // when its login failed.
+  int camera(const QString &name, int fac);
   // Cruises travel on a channel's live stream: adds and logs in the Hcbridge
   // device `name` when `*device` is 0, then opens `channel`'s stream; 0 when
   // either failed.
@@ -174,6 +177,15 @@ bool TstConfigureMdlSim::logIn(int device) {
   return m_w.sink().take(
              [](const ModuleMessage &x) { return x.kind == MESSAGE_REPLY && x.code == 202; }, &r) &&
          r.result == 0;
+}
+
+int TstConfigureMdlSim::camera(const QString &name, int fac) {
+  static QHash<QString, int> devices;
+  if (!devices.contains(name)) {
+    const int device = m_w.addDevice(name.toStdString(), kConnectIp, fac);
+    devices[name] = logIn(device) ? device : 0;
+  }
+  return devices[name];
 }
 
 int32_t TstConfigureMdlSim::openHcbridgeLive(const char *name, int *device, int channel) {
@@ -489,12 +501,8 @@ void TstConfigureMdlSim::cruisePointDeleteTakesTheChosenPointOnly() {
   QFETCH(int, place);
   QFETCH(QList<int>, left);
   // One catalogue entry per camera, logged in at its first row.
-  static QHash<QString, int> devices;
-  if (!devices.contains(name)) {
-    devices[name] = m_w.addDevice(name.toStdString(), kConnectIp, fac);
-    QVERIFY(logIn(devices[name]));
-  }
-  const int device = devices[name];
+  const int device = camera(name, fac);
+  QVERIFY(device > 0);
   const int channel = 0, cruise = 3;
   QCOMPARE(clearCruise(device, channel, cruise), 0);
   const int presets[] = {1, 2, 1, 3};
@@ -551,12 +559,8 @@ void TstConfigureMdlSim::deleteOfAPointNotKnownToTheClientIsAnsweredUnchecked() 
   QFETCH(int, preset);
   QFETCH(int, answer);
   QFETCH(QList<int>, left);
-  static QHash<QString, int> devices;
-  if (!devices.contains(name)) {
-    devices[name] = m_w.addDevice(name.toStdString(), kConnectIp, fac);
-    QVERIFY(logIn(devices[name]));
-  }
-  const int device = devices[name];
+  const int device = camera(name, fac);
+  QVERIFY(device > 0);
   const int channel = 0, cruise = 2;
   QCOMPARE(clearCruise(device, channel, cruise), 0);
   QCOMPARE(addCruisePoint(device, channel, cruise, {1, 11, 1}, 0), 0);
