@@ -67,12 +67,21 @@ side_panel_settled() {
 # Succeeds once the side panel is drawn the same in two grabs 0.3 s apart,
 # as after a click that changed it, before its picture is taken.
 panel_still() {
+  PANEL_DIFF="no side panel"
   side_panel || return 1
   local at="${SPW}x${SPH}+${SPX}+${SPY}"
   shot "$T/panel-a.png"
   sleep 0.3
   shot "$T/panel-b.png"
-  [ "$(compare -metric AE -extract "$at" "$T/panel-a.png" "$T/panel-b.png" null: 2>&1)" = 0 ]
+  PANEL_DIFF=$(compare -metric AE -extract "$at" "$T/panel-a.png" "$T/panel-b.png" null: 2>&1)
+  [ "$PANEL_DIFF" = 0 ] && return 0
+  # The last two grabs that differed, and where, for a check that gives up.
+  cp "$T/panel-a.png" "$OUT/unsettled-panel-a.png" 2>/dev/null || true
+  cp "$T/panel-b.png" "$OUT/unsettled-panel-b.png" 2>/dev/null || true
+  PANEL_DIFF="$PANEL_DIFF pixels in $(compare -extract "$at" "$T/panel-a.png" "$T/panel-b.png" \
+    -compose src -highlight-color white -lowlight-color black miff:- 2>/dev/null |
+    convert - -trim -format '%wx%h%O' info: 2>/dev/null)"
+  return 1
 }
 # Prints "top-bottom" for each band of dark (text) lines in the panel's
 # text column of screenshot $1, top down, relative to the panel. The column

@@ -90,7 +90,7 @@ click_ctl_drawn() {
   traces=$(panel_traces)
   click_ctl "$1"
   wait_until '[ "$(panel_traces)" -gt "$traces" ]' 10 || fail "a click on $1 changed no panel"
-  wait_until panel_still 20 || fail "the panel was not drawn still after a click on $1"
+  wait_until panel_still 20 || fail "the panel was not drawn still after a click on $1 (last change: $PANEL_DIFF)"
 }
 
 # ---- 1. Channel 1 of nb-dvr into the first window -------------------------
@@ -116,7 +116,7 @@ echo "ok: the up button tilts the camera ($(sim 'ptz nb-dvr 0'))"
 click_ctl m_btnConfig
 DLG=$(new_window "$A" '^PTZ set-up' 10) || { shot "$OUT/no-setup.png"; fail "the set-up dialog did not open"; }
 wait_ctl m_btnAddPoint
-wait_until panel_still 20 || fail "the panel was not drawn still beside the set-up dialog"
+wait_until panel_still 20 || fail "the panel was not drawn still beside the set-up dialog (last change: $PANEL_DIFF)"
 shot "$OUT/setup-dialog.png"
 # The keys go to the dialog once it holds the focus.
 click_ctl m_spinPoint
@@ -162,7 +162,7 @@ echo "ok: after a drop and return the pad moves the camera again"
 point_at section_Tools 50 2
 xdotool click 1
 wait_ctl tab_ColorContral
-wait_until panel_still 20 || fail "the panel was not drawn still with the tools open"
+wait_until panel_still 20 || fail "the panel was not drawn still with the tools open (last change: $PANEL_DIFF)"
 shot "$OUT/panel-tools-colour.png"
 click_ctl_drawn tab_More
 shot "$OUT/panel-tools-more.png"

@@ -111,7 +111,7 @@ wait_until '[ -z "$(layout_trace; widget_box ConfigureScreens)" ]' 10 ||
 filter_tree nb-dvr
 # The pointer off the rows, which are pictured once drawn without its hover.
 xdotool mousemove $((SPX + SPW / 2)) $((SPY + SPH - 10))
-wait_until panel_still 20 || fail "the side panel was not drawn still"
+wait_until panel_still 20 || fail "the side panel was not drawn still (last change: $PANEL_DIFF)"
 shot "$T/names-before.png"
 before=$(row_ink_width "$T/names-before.png" $((DEVICE_ROW + 1)))
 device_menu
