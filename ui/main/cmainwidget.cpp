@@ -128,11 +128,16 @@ CMainWidget::CMainWidget(QWidget *parent)
 // Once per login: the next load finds the files written in their place.
 // The notice's link opens the folder of the last file it names.
 void CMainWidget::TellFilesKeptAside() {
-  const QString text = KeptAsideNotice(CDataManager::instance());
-  if (text.isEmpty()) return;
-  // Shown once the window is up, beside it rather than in its way.
+  // Shown once the window is up, beside it rather than in its way. The text
+  // is made then, so that it also names preview.xml, which LoadPreview reads
+  // after the window was shown.
   QMetaObject::invokeMethod(
-      this, [this, text] { emit sig_showTipMessage(text); }, Qt::QueuedConnection);
+      this,
+      [this] {
+        const QString text = KeptAsideNotice(CDataManager::instance());
+        if (!text.isEmpty()) emit sig_showTipMessage(text);
+      },
+      Qt::QueuedConnection);
 }
 
 QToolButton *CMainWidget::TabButton(int page) const {

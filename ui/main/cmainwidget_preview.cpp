@@ -6,6 +6,7 @@
 #include "cplaywndinfo.h"
 #include "cpreviewfile.h"
 #include "mainlog.h"
+#include "zxmlfile.h"
 
 namespace {
 
@@ -54,7 +55,13 @@ void CMainWidget::LoadPreview() {
     return;
   }
   PreviewState state;
-  if (LoadPreviewFile(PreviewPath(), &state)) {
+  CBrokenFileGuard broken;
+  const bool loaded = LoadPreviewFile(PreviewPath(), &state, &broken);
+  // A file that cannot be read goes aside at once, to be named in the
+  // notice after the login: the close writes a new one in its place (a
+  // folder there would refuse every close's windows).
+  dm->noteStoreKeptAside(broken.keepAside());
+  if (loaded) {
     // The live grid shows that many panes; until the side panel exists the
     // context keeps the count the grid would report.
     if (state.ScreenNumber > 0) {

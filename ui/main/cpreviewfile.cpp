@@ -3,10 +3,12 @@
 #include <tinyxml.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "xmlload.h"
 #include "xmlprint.h"
 #include "xmlsave.h"
+#include "zxmlfile.h"
 
 namespace {
 
@@ -54,13 +56,17 @@ bool SavePreviewFile(const QString &path, const PreviewState &state) {
   return SaveXmlDocumentAtomic(document, path);
 }
 
-bool LoadPreviewFile(const QString &path, PreviewState *state) {
+bool LoadPreviewFile(const QString &path, PreviewState *state, CBrokenFileGuard *broken) {
   *state = PreviewState();
   TiXmlDocument document;
-  if (!LoadXmlDocument(document, QFile::encodeName(path).constData())) return false;
-  const TiXmlElement *preview = document.FirstChildElement("preview");
+  const bool loaded = LoadXmlDocument(document, QFile::encodeName(path).constData());
+  const TiXmlElement *preview = loaded ? document.FirstChildElement("preview") : nullptr;
   const TiXmlElement *monitor = preview ? preview->FirstChildElement("monitor") : nullptr;
-  if (!monitor || !IntAttribute(monitor, "ScreenNumber", &state->ScreenNumber)) return false;
+  if (!monitor || !IntAttribute(monitor, "ScreenNumber", &state->ScreenNumber)) {
+    // A missing file is a first start's; one there (a folder too) is damaged.
+    if (broken && QFileInfo::exists(path)) broken->markBroken(path);
+    return false;
+  }
 
   int plan = 0;
   state->planRunning = IntAttribute(monitor, "bProj", &plan) && plan != 0;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+class CBrokenFileGuard;
+
 struct PreviewWindow {
   int WndNo = -1;
   int RealPlayType = 0;
@@ -29,6 +31,8 @@ struct PreviewState {
 bool SavePreviewFile(const QString &path, const PreviewState &state);
 
 // False when the file cannot be loaded or lacks preview, monitor or
-// ScreenNumber. Only the first ScreenNumber Wnd elements are read. A plan
-// name longer than 255 bytes is refused (the plan flag is cleared).
-bool LoadPreviewFile(const QString &path, PreviewState *state);
+// ScreenNumber; `broken` (when given) is then marked unless the file is
+// missing. Only the first ScreenNumber Wnd elements are read. A plan name
+// longer than 255 bytes is refused (the plan flag is cleared).
+bool LoadPreviewFile(const QString &path, PreviewState *state,
+                     CBrokenFileGuard *broken = nullptr);

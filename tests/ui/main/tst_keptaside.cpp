@@ -5,11 +5,13 @@
 
 #include <QtTest>
 
+#include "baremainwidget.h"
 #include "calarmlinkconfig.h"
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "corefixtures.h"
 #include "damageddatabase.h"
+#include "cpreviewfile.h"
 #include "keptasidenotice.h"
 
 namespace {
@@ -37,8 +39,8 @@ struct Install {
     QFile::copy(coreFixture("users/userinfo_good.xml"), dir.filePath("User/admin/userinfo.xml"));
   }
   QString store(const QString &file) const { return dir.filePath("User/admin/" + file); }
-  // One start: the load after login and the notice the main window shows.
-  QString start() {
+  // The load after login.
+  CDataManager *load() {
     CDataManager::destroyInstance();
     CDataManager *dm = CDataManager::instance();
     dm->setProgramDir(dir.filePath("bin"));
@@ -46,9 +48,58 @@ struct Install {
     dm->setUserFolder(dir.filePath("User/admin"));
     InstallAlarmLinkConfig(dm);
     dm->loadAll();
+    return dm;
+  }
+  // One start: the load after login and the notice the main window shows.
+  QString start() { return KeptAsideNotice(load()); }
+  // One start of the client: the load, the main window bringing back the
+  // live windows of the last exit, then its notice.
+  QString startRestoring(CMainWidget *window) {
+    CDataManager *dm = load();
+    window->LoadPreview();
     return KeptAsideNotice(dm);
   }
 };
+
+// A store's file damaged as `damage` says (cut, garbage, empty, a folder
+// holding the whole file, unreadable), from its sound text `whole`. Returns
+// the bytes the kept copy must hold and sets `kept` to where they will be
+// once the file was kept aside.
+QByteArray damageFile(const QString &path, const QString &damage, const QByteArray &whole,
+                      QString *kept) {
+  const QByteArray bytes = damage == QLatin1String("garbage")
+                               ? QByteArray("\x01\x7f<\xff\xfe garbage >>\x02").repeated(40)
+                           : damage == QLatin1String("cut")   ? whole.left(whole.size() / 2)
+                           : damage == QLatin1String("empty") ? QByteArray()
+                                                              : whole;
+  const QString inside = QStringLiteral("/left.xml");
+  const QString aside = path + ".bad";
+  if (damage == QLatin1String("folder")) {
+    if (!QDir().mkpath(path)) return QByteArray("no folder made");
+    writeFile(path + inside, bytes);
+  } else {
+    writeFile(path, bytes);
+    if (damage == QLatin1String("unreadable") && !QFile::setPermissions(path, {}))
+      return QByteArray("not made unreadable");
+  }
+  *kept = damage == QLatin1String("folder") ? aside + inside : aside;
+  return bytes;
+}
+
+// The live windows of the last exit as the close writes them.
+const char kSoundPreview[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<preview>\n"
+    "    <monitor ScreenNumber=\"4\" bProj=\"0\" ProjName=\"\">\n"
+    "        <Wnd WndNo=\"0\" RealPlayType=\"1\" DevID=\"6\" ChannelNo=\"0\" PlayStatus=\"1\" "
+    "ShowType=\"0\" NerverFocus=\"0\" />\n"
+    "        <Wnd WndNo=\"3\" RealPlayType=\"0\" DevID=\"7\" ChannelNo=\"1\" PlayStatus=\"1\" "
+    "ShowType=\"0\" NerverFocus=\"0\" />\n"
+    "    </monitor>\n</preview>\n";
+
+void setRecoverPreview(Install *install, bool on) {
+  writeFile(install->store("Config.ini"),
+            QByteArray("[Basic]\nRecoverPreview=") + (on ? "true" : "false") + "\n");
+}
 
 int linesNaming(const QStringList &lines, const QString &path) {
   int n = 0;
@@ -127,21 +178,11 @@ class TstKeptAside : public QObject {
     Install install;
     const QByteArray whole = fileText(fixture(good));
     QVERIFY(!whole.isEmpty());
-    const QByteArray bytes = damage == QLatin1String("garbage")
-                                 ? QByteArray("\x01\x7f<\xff\xfe garbage >>\x02").repeated(40)
-                                 : damage == QLatin1String("cut") ? whole.left(whole.size() / 2)
-                                                                  : whole;
     const QString path = install.store(file);
-    const QString inside = QStringLiteral("/left.xml");
-    if (damage == QLatin1String("folder")) {
-      QVERIFY(QDir().mkpath(path));
-      writeFile(path + inside, bytes);
-    } else {
-      writeFile(path, bytes);
-      if (damage == QLatin1String("unreadable")) QVERIFY(QFile::setPermissions(path, {}));
-    }
     const QString aside = path + ".bad";
-    const QString kept = damage == QLatin1String("folder") ? aside + inside : aside;
+    QString kept;
+    const QByteArray bytes = damageFile(path, damage, whole, &kept);
+    QVERIFY2(!kept.isEmpty(), bytes.constData());
 
     const QString notice = install.start();
     QCOMPARE(linesNaming(notice.split('\n'), aside), 1);
@@ -160,6 +201,90 @@ class TstKeptAside : public QObject {
     QCOMPARE(fileText(kept), bytes);
     QVERIFY(!QFile::exists(path + ".1.bad"));
     QCOMPARE(g_warnings.filter(".bad"), QStringList());
+  }
+
+  // The live windows of the last exit, read after the login when the
+  // settings bring them back: a file that cannot be read (a folder in its
+  // place goes aside as a folder) is kept aside, told once and logged; the
+  // close writes the windows of this run in a new file, which the next start
+  // reads without a word.
+  void damagedPreviewIsToldOnce_data() {
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : {"folder", "garbage", "cut", "empty", "unreadable"})
+      QTest::newRow(damage) << QString(damage);
+  }
+  void damagedPreviewIsToldOnce() {
+    QFETCH(QString, damage);
+    if (damage == QLatin1String("unreadable") && geteuid() == 0)
+      QSKIP("running as root: a file without read permission is still read");
+    Install install;
+    setRecoverPreview(&install, true);
+    const QString path = install.store("preview.xml");
+    const QString aside = path + ".bad";
+    QString kept;
+    const QByteArray bytes = damageFile(path, damage, kSoundPreview, &kept);
+    QVERIFY2(!kept.isEmpty(), bytes.constData());
+
+    QString notice;
+    {
+      BareMainWidget window;
+      notice = install.startRestoring(&window);
+      const QStringList lines = notice.split('\n');
+      QVERIFY2(linesNaming(lines, aside) == 1,
+               qPrintable("the notice does not name the kept file: " + notice));
+      QCOMPARE(lines.value(lines.indexOf(aside) - 1),
+               CInitLanguage::GetInstance()->GetString(QStringLiteral(
+                   "Tip.Stored data could not be read in full; it is kept aside and only what was "
+                   "read before the damage is used.")));
+      QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
+      QCOMPARE(fileText(kept), bytes);
+      QVERIFY2(linesNaming(g_warnings, aside) == 1, qPrintable(g_warnings.join('\n')));
+      QVERIFY(g_warnings.filter(aside).first().startsWith("zorv.core: "));
+      QCOMPARE(KeptAsideNotice(CDataManager::instance()), QString());
+
+      // The close writes this run's windows in the file's place.
+      window.SavePreview();
+      QVERIFY(QFileInfo(path).isFile());
+      PreviewState state;
+      QVERIFY(LoadPreviewFile(path, &state));
+    }
+
+    g_warnings.clear();
+    BareMainWidget next;
+    QCOMPARE(install.startRestoring(&next), QString());
+    QCOMPARE(g_warnings.filter(".bad"), QStringList());
+    QVERIFY(!QFileInfo::exists(path + ".1.bad"));
+    QCOMPARE(fileText(kept), bytes);
+  }
+
+  // A sound file and a missing one (the first start) are read without a
+  // word; with the windows not brought back the file is not read at all,
+  // so a damaged one is neither kept aside nor told.
+  void previewToldOnlyWhenReadAndDamaged_data() {
+    QTest::addColumn<bool>("recover");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("sound") << true << true << QByteArray(kSoundPreview);
+    QTest::newRow("missing") << true << false << QByteArray();
+    QTest::newRow("not brought back, garbage") << false << true << QByteArray("\x01<\xff garbage");
+    QTest::newRow("not brought back, cut")
+        << false << true << QByteArray(kSoundPreview).left(int(sizeof kSoundPreview) / 2);
+  }
+  void previewToldOnlyWhenReadAndDamaged() {
+    QFETCH(bool, recover);
+    QFETCH(bool, present);
+    QFETCH(QByteArray, content);
+    Install install;
+    setRecoverPreview(&install, recover);
+    const QString path = install.store("preview.xml");
+    if (present) writeFile(path, content);
+
+    BareMainWidget window;
+    QCOMPARE(install.startRestoring(&window), QString());
+    QCOMPARE(g_warnings.filter(".bad"), QStringList());
+    QVERIFY(!QFileInfo::exists(path + ".bad"));
+    QCOMPARE(QFileInfo::exists(path), present);
+    if (present) QCOMPARE(fileText(path), content);
   }
 
   // The notice says what became of each list, above its kept file: a device

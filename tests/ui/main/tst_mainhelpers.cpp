@@ -17,6 +17,7 @@
 #include "versiondlg.h"
 #include "windowplacement.h"
 #include "zdynlib.h"
+#include "zxmlfile.h"
 
 class TstMainHelpers : public QObject {
   Q_OBJECT
@@ -130,16 +131,22 @@ class TstMainHelpers : public QObject {
     QFETCH(QString, restorable);
     QFETCH(bool, plan);
     PreviewState state;
-    QCOMPARE(LoadPreviewFile(write(text), &state), loads);
+    CBrokenFileGuard broken;
+    QCOMPARE(LoadPreviewFile(write(text), &state, &broken), loads);
+    // A file there that cannot be used is marked to be kept aside.
+    QCOMPARE(broken.isBroken(), !loads);
     QString got;
     for (const PreviewWindow &w : state.windows) got += w.restorable ? 'y' : 'n';
     QCOMPARE(got, restorable);
     QCOMPARE(state.planRunning, plan);
   }
 
+  // A first start's: nothing to keep aside.
   void previewMissingFile() {
     PreviewState state;
-    QVERIFY(!LoadPreviewFile(m_dir.filePath(QStringLiteral("absent.xml")), &state));
+    CBrokenFileGuard broken;
+    QVERIFY(!LoadPreviewFile(m_dir.filePath(QStringLiteral("absent.xml")), &state, &broken));
+    QVERIFY(!broken.isBroken());
   }
 
   void clockSync_data() {
