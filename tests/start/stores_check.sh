@@ -8,7 +8,9 @@
 # recordings overwritten with random bytes are kept aside as they were,
 # told once after the login and logged, and the login's operator-log entry
 # goes into the new log; the next start tells nothing and adds its own
-# entry. A user whose record is cut short is refused at the login and his
+# entry. A folder in the place of preview.xml (the live windows of the
+# last exit) is kept aside whole and told once; the close writes a new
+# file. A user whose record is cut short is refused at the login and his
 # record left as it was.
 # Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -25,7 +27,7 @@ export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 DATA=$T/User/admin/data.xml
 shot() { import -window root "$1"; }
 
-stop_client() { kill -9 "$A"; wait "$A" 2>/dev/null || true; }
+stop_client() { kill -9 "$A" 2>/dev/null || true; wait "$A" 2>/dev/null || true; }
 
 # told KEPT SHOT [WORDS]: the notice of this start names KEPT after WORDS
 # (a pattern; by default the device list's); it is looked at, then
@@ -153,7 +155,44 @@ cmp -s "$T/log-garbage.db" "$LOGDB.bad" && cmp -s "$T/index-garbage.db" "$INDEX.
 [ ! -e "$LOGDB.1.bad" ] && [ ! -e "$INDEX.1.bad" ] || fail "a sound database was kept aside again"
 echo "ok: the next start tells nothing and its login's entry joins the new log"
 
-# 7. A user whose record is cut short (a user of his own: the
+# 7. The live windows of the last exit (brought back at the login) with a
+# folder in the place of their file, as a save that could never be made
+# leaves it: the folder is kept aside whole, told once after the login and
+# logged; the client goes on, and its close writes the windows to a new
+# preview.xml; the next start reads it and tells nothing.
+stop_client
+PREVIEW=$T/User/admin/preview.xml
+printf '[Basic]\nRecoverPreview=true\n' > "$T/User/admin/Config.ini"
+mkdir "$PREVIEW"
+echo "the operator's own notes" > "$PREVIEW/notes.txt"
+start_traced_as_admin "$T/preview.err" "a folder in the place of preview.xml"
+told "$PREVIEW.bad" preview-folder \
+  "The live windows of the last exit could not be read[.].* ${PREVIEW//./[.]}[.]bad"
+[ -d "$PREVIEW.bad" ] && [ "$(cat "$PREVIEW.bad/notes.txt")" = "the operator's own notes" ] ||
+  fail "the folder was not kept aside whole: $(ls -lA "$PREVIEW.bad" 2>&1)"
+[ "$(grep -c "^warning zorv.core: store unreadable, kept aside as \"$PREVIEW.bad\"" "$T/preview.err")" = 1 ] ||
+  fail "the kept folder was not logged once: $(grep -i aside "$T/preview.err" || true)"
+# It lives on: a page opens, the live view comes back.
+open_tab tabpage_SystemManage CSystemManagePage
+open_tab tabpage_Monitor CDisplayWidget
+caught_up "the live view after the notice"
+shot "$OUT/preview-folder-lives.png"
+click_widget "CMainWidget/.*closeBtn"
+WQ=$(new_window "$A" '^Prompt$' 10) || fail "closing the client asked nothing"
+answer_window "$WQ" Return
+wait_exit "$A" 60
+[ "$RC" = 0 ] || fail "the close ended with $RC"
+[ -f "$PREVIEW" ] || fail "the close wrote no preview.xml: $(ls -lA "$T/User/admin")"
+grep -q '<monitor ScreenNumber="[0-9]*"' "$PREVIEW" || fail "preview.xml written: $(cat "$PREVIEW")"
+! grep -q "preview.xml could not be written" "$T/preview.err" || fail "the close could not write preview.xml"
+echo "ok: a folder in the place of preview.xml kept aside, told and logged; the close writes a new file"
+
+untold_start "$T/preview-next.err" "the start after the kept preview.xml" preview-next-told
+[ ! -e "$PREVIEW.1.bad" ] || fail "the new preview.xml was kept aside again"
+[ "$(cat "$PREVIEW.bad/notes.txt")" = "the operator's own notes" ] || fail "the kept folder changed"
+echo "ok: the next start reads the new preview.xml and tells nothing"
+
+# 8. A user whose record is cut short (a user of his own: the
 # administrator's is needed above) is refused at the login with an empty
 # password: the prompt tells why, nothing is loaded for him and the record
 # stays as it was for the administrator to mend.

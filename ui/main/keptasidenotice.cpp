@@ -25,6 +25,9 @@ const char kRecordIndex[] =
 const char kUserList[] =
     "Tip.The user list could not be read; it is kept aside and the list is made again from the "
     "users' records.";
+const char kLiveWindows[] =
+    "Tip.The live windows of the last exit could not be read; they are kept aside and none is "
+    "reopened.";
 const char kOtherStores[] =
     "Tip.Stored data could not be read in full; it is kept aside and only what was read before "
     "the damage is used.";
@@ -42,6 +45,7 @@ const char *HeadlineOf(const QString &aside) {
   if (stored == QLatin1String("ProcessInfo.db")) return kLog;
   if (stored == QLatin1String("StoryageInfo.db")) return kRecordIndex;
   if (stored == QLatin1String("userlist.xml")) return kUserList;
+  if (stored == QLatin1String("preview.xml")) return kLiveWindows;
   return kOtherStores;
 }
 

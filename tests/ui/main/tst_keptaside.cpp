@@ -234,8 +234,8 @@ class TstKeptAside : public QObject {
                qPrintable("the notice does not name the kept file: " + notice));
       QCOMPARE(lines.value(lines.indexOf(aside) - 1),
                CInitLanguage::GetInstance()->GetString(QStringLiteral(
-                   "Tip.Stored data could not be read in full; it is kept aside and only what was "
-                   "read before the damage is used.")));
+                   "Tip.The live windows of the last exit could not be read; they are kept aside "
+                   "and none is reopened.")));
       QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
       QCOMPARE(fileText(kept), bytes);
       QVERIFY2(linesNaming(g_warnings, aside) == 1, qPrintable(g_warnings.join('\n')));
