@@ -38,6 +38,10 @@ constexpr int kSubFault = 7;
 constexpr int kFileEnd = 10000;
 constexpr int kSlowAfterSeekSeconds = 2;
 constexpr int kNoMarkAge = 3;
+constexpr int kLoggedIn = 2;
+// A drop that refused a start reaches the window within moments of the
+// refusal; a drop seen later has nothing to do with it.
+constexpr qint64 kRefusalDropSeconds = 10;
 constexpr const char *kGroupStoppedKey =
     "Tip.The panes playing in step were stopped, as the playback of this device failed:";
 constexpr const char *kFailedKey = "Tip.The playback of this device failed:";
@@ -306,6 +310,33 @@ void CPlayBackDlg::StopFailedPlayback(int wnd, int device, const std::function<b
   if (stopped && !failed.isEmpty()) TellFailure(wnd, failed, QString());
 }
 
+void CPlayBackDlg::OnStartRefused(int wnd, int device, int result) {
+  if (result == CPlayBackMdl::kChannelBusy || wnd < 0 || wnd >= kPanes) return;
+  m_refusals[wnd] = Refusal{device, NowSeconds()};
+  qCInfo(lcRecord, "start in window %d refused: result %d", wnd, result);
+  // The device went offline before: its drop refused the start, and the
+  // window may have seen that drop while the pane still waited for it.
+  if (CDataManager::instance()->getLoginState(device) != kLoggedIn) FailPanesOfLostDevice(device);
+}
+
+bool CPlayBackDlg::TakeRefusal(int wnd, int device) {
+  Refusal &refusal = m_refusals[wnd];
+  if (refusal.device == 0 || refusal.device != device) return false;
+  const qint64 at = refusal.at;
+  refusal = Refusal();
+  CPlayWndInfo *record = Window(wnd);
+  {
+    CPlayWndInfo::Guard guard(record);
+    if (record->nState != 0) return false;
+  }
+  const qint64 age = NowSeconds() - at;
+  return age >= 0 && age <= kRefusalDropSeconds;
+}
+
+qint64 CPlayBackDlg::NowSeconds() const {
+  return (m_clock ? m_clock : CClock::system())->nowMs() / 1000;
+}
+
 QString CPlayBackDlg::TakeFailure(int wnd) {
   QString title;
   if (wnd >= 0 && wnd < kPanes) title.swap(m_failures[wnd]);
@@ -342,8 +373,7 @@ void CPlayBackDlg::OnPlaybackPosition(const ModuleMessage *notice) {
     {
       CPlayWndInfo::Guard guard(record);
       if (record->nPlayID != id) return;
-      const qint64 now = (m_clock ? m_clock : CClock::system())->nowMs() / 1000;
-      const qint64 age = record->tSeek != 0 ? now - record->tSeek : kNoMarkAge;
+      const qint64 age = record->tSeek != 0 ? NowSeconds() - record->tSeek : kNoMarkAge;
       show = session.nWndIndex == active && !record->bStartPending && age > kSlowAfterSeekSeconds;
       if (show) record->tSeek = 0;
     }
