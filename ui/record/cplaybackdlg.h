@@ -158,10 +158,11 @@ class CPlayBackDlg : public QDialog {
   void PostFailedPlayback(int wnd, int device, std::function<bool()> stop);
   // The failure noted for pane `wnd` to be told, taken; empty when none.
   QString TakeFailure(int wnd);
-  // The engine refused the start of pane `wnd`'s playback of `device` with
-  // `result`, and the refusal freed the pane: one that the device's drop
-  // caused is told once, as a failure (now, if the drop was seen already,
-  // else when it is seen, soon after). A busy channel is told elsewhere.
+  // The engine refused the start of pane `wnd`'s playback of `device` (or
+  // the restart of its seek) with `result`, and that freed the pane: one
+  // that the device's drop caused is told once, as a failure (now, if the
+  // drop was seen already, else when it is seen, soon after). A busy
+  // channel is told elsewhere.
   void OnStartRefused(int wnd, int device, int result);
   // Pane `wnd`'s start refused lately, and since left empty, was of
   // `device`: taken (true), or dropped when too old.

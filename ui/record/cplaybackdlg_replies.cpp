@@ -61,6 +61,14 @@ bool Carries(int wnd, int id) {
   return record->nState == 2 && record->nPlayID == id;
 }
 
+// The device of playback `id` in window `wnd`; 0 when it plays no longer.
+int DeviceOf(int wnd, int id) {
+  CPlayWndInfo *record = Window(wnd);
+  if (!record) return 0;
+  CPlayWndInfo::Guard guard(record);
+  return record->nPlayID == id ? record->lDevID : 0;
+}
+
 }  // namespace
 
 int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply) {
@@ -85,11 +93,18 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
       if (reply->result != 0) {
         // The engine stops a channel before it seeks anew: a failed seek
         // leaves it stopped, and so the pane (freed when the stop answers).
+        // Its restart is refused as a start is: by the device's drop too.
         CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-        if (request->intAt(kKindOffset) == CPlaybackHandle::kPlayTime)
-          handle->StopTimePlayback(id);
-        else
-          handle->StopFilePlayback(id, true, -1);
+        const int wnd = request->intAt(kWindowOffset);
+        const int device = DeviceOf(wnd, id);
+        const bool freed = request->intAt(kKindOffset) == CPlaybackHandle::kPlayTime
+                               ? handle->StopTimePlayback(id)
+                               : handle->StopFilePlayback(id, true, -1);
+        const int result = reply->result;
+        if (freed && device != 0)
+          QMetaObject::invokeMethod(
+              this, [this, wnd, device, result] { OnStartRefused(wnd, device, result); },
+              Qt::QueuedConnection);
         break;
       }
       // Only a window that still carries the sought playback changes.

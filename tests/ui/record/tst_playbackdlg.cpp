@@ -922,6 +922,7 @@ constexpr int kEnds = 50;
 constexpr int kRefused = 60;  // the engine refuses the pane's start
 constexpr int kOffline = 70;  // the device's login is lost (before its drop is told)
 constexpr int kLater = 80;    // a minute passes
+constexpr int kSeekRefused = 90;  // the engine refuses the restart of the pane's seek
 
 // Notice 7 telling that the playback `session` failed.
 ModuleMessage Fault(int session, int kind) {
@@ -1268,6 +1269,8 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice_data() {
     row("start refused, drop a minute later")
         << byTime << QList<int>{kRefused, kLater, kLeaves} << false;
     row("start refused, device deleted") << byTime << QList<int>{kRefused, kDeleted} << false;
+    row("seek refused, then drop") << byTime << QList<int>{kSeekRefused, kLeaves} << true;
+    row("seek refused, device stays") << byTime << QList<int>{kSeekRefused} << false;
   }
 }
 
@@ -1323,7 +1326,10 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice() {
       ++stops;
       carried = false;
     }
-    if (event == kOffline) {
+    if (event == kSeekRefused) {
+      QVERIFY(handle->SeekWindow(0, 500));
+      AnswerPosted(m_dlg.get(), m_host.of(BUS_PLAYBACK_SEEK).last(), -1);
+    } else if (event == kOffline) {
       m_f.dm->setLoginState(porch, 1);
     } else if (event == kLater) {
       clock.advance(60 * 1000);
