@@ -46,13 +46,22 @@ stands_chosen() {
   [[ " $(search_tree_rows) " =~ $want ]]
 }
 
+# The first traced rows of the search tree from line $2 of the log on that
+# leave device $1 out; empty while none does. A device may log in again
+# before the check looks at the latest trace.
+rows_without() {
+  tail -n +"$2" "$LOG" | sed -n 's/.*zorv\.ui\.record: search tree rows: //p' |
+    awk -v d="d$1" '{ s = " " $0 " "; if (!index(s, " " d " ") && !index(s, " " d "+ ")) { print; exit } }'
+}
+
 # The prompts that told a playback of device $1 failed.
 failed_told() { count_lines "zorv.ui.record: the playback in window 0 failed: the playback of $1 was told"; }
 
 open_playback
 PW=$(named_window "$A" '^Playback$') || fail "no playback window found"
 PANES_ROOT="-id $PW"
-sleep 1
+# Its first layout trace lists the search tree's rows.
+wait_until '[ -n "$(where "tree row [0-9]* [0-9]*")" ]' 20 || fail "the playback window traced no search tree"
 
 for i in 0 1 2; do
   name=${DEVICES[$i]} dev=$(dev_id "${DEVICES[$i]}") next=$(dev_id "${NEIGHBOURS[$i]}")
@@ -72,25 +81,20 @@ for i in 0 1 2; do
   BEFORE=$(search_tree_rows)
 
   # ---- Drop and return ------------------------------------------------------
-  back=$(online_count "$name") told=$(failed_told "$name")
-  quiet=$(count_lines "playback [0-9]* ended: nothing more came for")
+  back=$(online_count "$name") told=$(failed_told "$name") from=$(($(wc -l < "$LOG") + 1))
   [ "$(control "drop $name")" != "" ] || fail "the simulator did not answer the drop of $name"
   wait_for_line "$LOG" "^info zorv.ui.live: device $name offline\$" 30 || fail "$name was not seen offline"
   # While it is away no other row stands chosen in its place.
-  wait_until '[[ " $(search_tree_rows) " != *" d$dev"[+\ ]* ]]' 20 || fail "$name: still in the tree while away: $(search_tree_rows)"
-  [[ "$(search_tree_rows)" != *[*s]* ]] || { shot "$OUT/$name-away.png"; fail "$name: while away another row stands chosen: $(search_tree_rows)"; }
+  wait_until '[ -n "$(rows_without "$dev" "$from")" ]' 20 || fail "$name: still in the tree while away: $(search_tree_rows)"
+  AWAY=$(rows_without "$dev" "$from")
+  [[ "$AWAY" != *[*s]* ]] || { shot "$OUT/$name-away.png"; fail "$name: while away another row stands chosen: $AWAY"; }
   shot "$OUT/$name-away.png"
-  # The playback it carried failed with it, told once naming it. Not
-  # always seen here: the pane is sometimes freed before the tell (a race
-  # still open); the tell itself is held by the quiet and clip checks.
-  if wait_until '[ "$(failed_told "$name")" -gt "$told" ] ||
-    [ "$(count_lines "playback [0-9]* ended: nothing more came for")" -gt "$quiet" ]' 20 &&
-    [ "$(failed_told "$name")" -gt "$told" ]; then
-    close_prompt || fail "$name: no prompt told that its playback failed"
-    cp "$T/prompt.png" "$OUT/$name-dropped-prompt.png"
-  else
-    echo "note: $name's playback was freed without the failure told"
-  fi
+  # The playback it carried failed with it (its start refused, its fault
+  # or its pane stopped by the drop, whichever came first): told once,
+  # naming it.
+  wait_until '[ "$(failed_told "$name")" -gt "$told" ]' 20 || fail "$name: the failed playback was not told"
+  close_prompt || fail "$name: no prompt told that its playback failed"
+  cp "$T/prompt.png" "$OUT/$name-dropped-prompt.png"
   wait_until '[ "$(online_count "$name")" -gt "$back" ]' 90 || fail "$name did not log in again"
   wait_until '[ "$(search_tree_rows)" = "$BEFORE" ]' 30 || {
     shot "$OUT/$name-returned.png"
@@ -109,7 +113,7 @@ for i in 0 1 2; do
     fail "$name: after its return the day line plays nothing (prompt shown: ${w:+yes})"
   fi
   [ "$(count_lines "record query [0-9]*: device")" = "$queries" ] || fail "$name: the play searched again"
-  [ "$(failed_told "$name")" -le $((told + 1)) ] || fail "$name: its failed playback was told $(($(failed_told "$name") - told)) times"
+  [ "$(failed_told "$name")" -eq $((told + 1)) ] || fail "$name: its failed playback was told $(($(failed_told "$name") - told)) times"
   read -r px py pw ph < <(latest_trace | grep -E "zorv.ui.record: pane 0 at " | tail -n 1 |
     sed -E 's/.* at ([0-9-]+) ([0-9-]+) size ([0-9]+) ([0-9]+).*/\1 \2 \3 \4/')
   [ -n "${pw:-}" ] || fail "pane 0 not traced"

@@ -94,15 +94,17 @@ void CPlaybackHandle::OnStartReply(const ModuleMessage *request, const ModuleMes
     return;
   }
 
-  int window = -1;
+  int window = -1, device = 0;
   if (kind == kPlayTime) {
     Time_Play_Info_t session;
     if (!store->copyTimeSession(id, &session)) return;
     window = session.nWndIndex;
+    device = session.nDevId;
   } else {
     Series_Play_Info_t session;
     if (!store->copyFileSession(id, &session)) return;
     window = session.nWndIndex;
+    device = session.nDevId;
   }
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return;
@@ -115,11 +117,13 @@ void CPlaybackHandle::OnStartReply(const ModuleMessage *request, const ModuleMes
       if (kind == kPlayTime) wnd->bStartPending = false;
     }
   } else {
-    if (ResetWindow(wnd, id) && kind == kPlayTime) TimePlaybackEnded();
+    const bool freed = ResetWindow(wnd, id);
+    if (freed && kind == kPlayTime) TimePlaybackEnded();
     if (kind == kPlayTime)
       store->removeTimeSession(id);
     else
       store->removeFileSession(id);
+    if (freed) emit sig_startRefused(window, device, result);
   }
   EmitActiveIf(window);
 }

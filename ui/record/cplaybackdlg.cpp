@@ -318,6 +318,9 @@ void CPlayBackDlg::Connect() {
       Qt::QueuedConnection);
   connect(handle, &CPlaybackHandle::sig_resetWndBtnStatus, this,
           &CPlayBackDlg::PostResetWndBtnStatus);
+  // Queued: judged on the window's thread, with the device's drop.
+  connect(handle, &CPlaybackHandle::sig_startRefused, this, &CPlayBackDlg::OnStartRefused,
+          Qt::QueuedConnection);
   connect(tabpage_fullScreen, &QToolButton::clicked, this, &CPlayBackDlg::slot_fullScreen);
   connect(m_pPanegrid, &CPanegrid::sig_SliderMoved, this, &CPlayBackDlg::slot_SliderMoved);
   connect(m_pPanegrid, &CPanegrid::sig_VoiceChanged, this, &CPlayBackDlg::slot_VoiceChange);
@@ -518,6 +521,10 @@ void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
   if (!(flags & 1) || !m_pDevRecordSearch) return;
   m_pDevRecordSearch->RemoveDevice(int(device), int(group));
   if (isVisible()) QTimer::singleShot(0, this, &CPlayBackDlg::TraceLayout);
+  FailPanesOfLostDevice(int(device));
+}
+
+void CPlayBackDlg::FailPanesOfLostDevice(int device) {
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
   const bool sync = handle->SyncMode();
   for (int i = 0; i < kPanes; ++i) {
@@ -529,18 +536,24 @@ void CPlayBackDlg::slot_DelGroupDev(long device, long group, int flags) {
       shows = wnd->nState == 2 && wnd->lDevID == device;
       playId = wnd->nPlayID;
     }
-    if (!shows) continue;
+    // A start the drop refused freed its pane before the drop reached here.
+    const bool refused = !shows && TakeRefusal(i, device);
+    if (!shows && !refused) continue;
     if (sync) {
       // A device that went offline left the tree: the group stops, and the
       // operator learns whose drop stopped it (its playback's fault, coming
       // later, finds the panes free and is not told again).
       handle->StopAllWindows();
-      TellGroupStopped(int(device));
+      TellGroupStopped(device);
       return;
+    }
+    if (refused) {
+      StopFailedPlayback(i, device, [] { return true; });
+      continue;
     }
     // A pane of its own fails with its device: told once, as its fault
     // would be (that fault, coming later, finds the pane free).
-    StopFailedPlayback(i, int(device), [handle, wnd, i, playId] {
+    StopFailedPlayback(i, device, [handle, wnd, i, playId] {
       handle->StopWindow(i);
       CPlayWndInfo::Guard guard(wnd);
       return playId != 0 && wnd->nPlayID != playId;

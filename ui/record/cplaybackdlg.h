@@ -158,6 +158,20 @@ class CPlayBackDlg : public QDialog {
   void PostFailedPlayback(int wnd, int device, std::function<bool()> stop);
   // The failure noted for pane `wnd` to be told, taken; empty when none.
   QString TakeFailure(int wnd);
+  // The engine refused the start of pane `wnd`'s playback of `device` (or
+  // the restart of its seek) with `result`, and that freed the pane: one
+  // that the device's drop caused is told once, as a failure (now, if the
+  // drop was seen already, else when it is seen, soon after). A busy
+  // channel is told elsewhere.
+  void OnStartRefused(int wnd, int device, int result);
+  // Pane `wnd`'s start refused lately, and since left empty, was of
+  // `device`: taken (true), or dropped when too old.
+  bool TakeRefusal(int wnd, int device);
+  // The panes of `device`, which went offline: those playing in step stop
+  // as a whole, the others each on their own; the operator is told once
+  // which device failed, for a pane its refused start freed too.
+  void FailPanesOfLostDevice(int device);
+  qint64 NowSeconds() const;
   // Tells that pane `wnd`'s playback of the device `title` failed, with
   // the text `after` below when given.
   void TellFailure(int wnd, const QString &title, const QString &after);
@@ -200,6 +214,12 @@ class CPlayBackDlg : public QDialog {
   std::atomic<int> m_lastQueryChannel{0};
   // Per pane, while its failed playback stops: the device to be told.
   QString m_failures[kPanes];
+  // Per pane, its last refused start: the device and when (NowSeconds).
+  struct Refusal {
+    int device = 0;
+    qint64 at = 0;
+  };
+  Refusal m_refusals[kPanes];
   bool m_bFullScreen = false;
   FileChooser m_chooser;
   CClock *m_clock = nullptr;

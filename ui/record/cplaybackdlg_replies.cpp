@@ -38,6 +38,10 @@ constexpr int kSubFault = 7;
 constexpr int kFileEnd = 10000;
 constexpr int kSlowAfterSeekSeconds = 2;
 constexpr int kNoMarkAge = 3;
+constexpr int kLoggedIn = 2;
+// A drop that refused a start reaches the window within moments of the
+// refusal; a drop seen later has nothing to do with it.
+constexpr qint64 kRefusalDropSeconds = 10;
 constexpr const char *kGroupStoppedKey =
     "Tip.The panes playing in step were stopped, as the playback of this device failed:";
 constexpr const char *kFailedKey = "Tip.The playback of this device failed:";
@@ -55,6 +59,14 @@ bool Carries(int wnd, int id) {
   if (!record) return false;
   CPlayWndInfo::Guard guard(record);
   return record->nState == 2 && record->nPlayID == id;
+}
+
+// The device of playback `id` in window `wnd`; 0 when it plays no longer.
+int DeviceOf(int wnd, int id) {
+  CPlayWndInfo *record = Window(wnd);
+  if (!record) return 0;
+  CPlayWndInfo::Guard guard(record);
+  return record->nPlayID == id ? record->lDevID : 0;
 }
 
 }  // namespace
@@ -81,11 +93,18 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
       if (reply->result != 0) {
         // The engine stops a channel before it seeks anew: a failed seek
         // leaves it stopped, and so the pane (freed when the stop answers).
+        // Its restart is refused as a start is: by the device's drop too.
         CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-        if (request->intAt(kKindOffset) == CPlaybackHandle::kPlayTime)
-          handle->StopTimePlayback(id);
-        else
-          handle->StopFilePlayback(id, true, -1);
+        const int wnd = request->intAt(kWindowOffset);
+        const int device = DeviceOf(wnd, id);
+        const bool freed = request->intAt(kKindOffset) == CPlaybackHandle::kPlayTime
+                               ? handle->StopTimePlayback(id)
+                               : handle->StopFilePlayback(id, true, -1);
+        const int result = reply->result;
+        if (freed && device != 0)
+          QMetaObject::invokeMethod(
+              this, [this, wnd, device, result] { OnStartRefused(wnd, device, result); },
+              Qt::QueuedConnection);
         break;
       }
       // Only a window that still carries the sought playback changes.
@@ -306,6 +325,33 @@ void CPlayBackDlg::StopFailedPlayback(int wnd, int device, const std::function<b
   if (stopped && !failed.isEmpty()) TellFailure(wnd, failed, QString());
 }
 
+void CPlayBackDlg::OnStartRefused(int wnd, int device, int result) {
+  if (result == CPlayBackMdl::kChannelBusy || wnd < 0 || wnd >= kPanes) return;
+  m_refusals[wnd] = Refusal{device, NowSeconds()};
+  qCInfo(lcRecord, "start in window %d refused: result %d", wnd, result);
+  // The device went offline before: its drop refused the start, and the
+  // window may have seen that drop while the pane still waited for it.
+  if (CDataManager::instance()->getLoginState(device) != kLoggedIn) FailPanesOfLostDevice(device);
+}
+
+bool CPlayBackDlg::TakeRefusal(int wnd, int device) {
+  Refusal &refusal = m_refusals[wnd];
+  if (refusal.device == 0 || refusal.device != device) return false;
+  const qint64 at = refusal.at;
+  refusal = Refusal();
+  CPlayWndInfo *record = Window(wnd);
+  {
+    CPlayWndInfo::Guard guard(record);
+    if (record->nState != 0) return false;
+  }
+  const qint64 age = NowSeconds() - at;
+  return age >= 0 && age <= kRefusalDropSeconds;
+}
+
+qint64 CPlayBackDlg::NowSeconds() const {
+  return (m_clock ? m_clock : CClock::system())->nowMs() / 1000;
+}
+
 QString CPlayBackDlg::TakeFailure(int wnd) {
   QString title;
   if (wnd >= 0 && wnd < kPanes) title.swap(m_failures[wnd]);
@@ -342,8 +388,7 @@ void CPlayBackDlg::OnPlaybackPosition(const ModuleMessage *notice) {
     {
       CPlayWndInfo::Guard guard(record);
       if (record->nPlayID != id) return;
-      const qint64 now = (m_clock ? m_clock : CClock::system())->nowMs() / 1000;
-      const qint64 age = record->tSeek != 0 ? now - record->tSeek : kNoMarkAge;
+      const qint64 age = record->tSeek != 0 ? NowSeconds() - record->tSeek : kNoMarkAge;
       show = session.nWndIndex == active && !record->bStartPending && age > kSlowAfterSeekSeconds;
       if (show) record->tSeek = 0;
     }

@@ -919,6 +919,10 @@ constexpr int kDeleted = 20;
 constexpr int kStops = 30;
 constexpr int kCloses = 40;
 constexpr int kEnds = 50;
+constexpr int kRefused = 60;  // the engine refuses the pane's start
+constexpr int kOffline = 70;  // the device's login is lost (before its drop is told)
+constexpr int kLater = 80;    // a minute passes
+constexpr int kSeekRefused = 90;  // the engine refuses the restart of the pane's seek
 
 // Notice 7 telling that the playback `session` failed.
 ModuleMessage Fault(int session, int kind) {
@@ -1164,6 +1168,11 @@ void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice_data() {
   QTest::newRow("Wide drops, then fails") << QList<int>{kLeaves + 1, kFails + 1} << "Wide";
   QTest::newRow("Wide fails, then drops") << QList<int>{kFails + 1, kLeaves + 1} << "Wide";
   QTest::newRow("Gate drops") << QList<int>{kLeaves + 0} << "Gate";
+  // Wide's start, still on its way when Wide drops, is refused.
+  QTest::newRow("Wide's start refused, then Wide drops")
+      << QList<int>{kRefused + 1, kLeaves + 1} << "Wide";
+  QTest::newRow("Wide drops, then its start refused")
+      << QList<int>{kLeaves + 1, kRefused + 1} << "Wide";
 }
 
 // Gate and Wide play in step and one device's playback fails (its device
@@ -1184,10 +1193,25 @@ void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice() {
                      m_f.context->playbackWndInfo(1)->nPlayID};
   const int devices[] = {m_gate, m_wide};
   QVERIFY(ids[0] != 0 && ids[1] != 0);
-  acceptPosted(BUS_PLAYBACK_START);
+  QMap<int, ModuleMessage> refused;
+  int stops = 2;
+  for (const ModuleMessage &start : m_host.of(BUS_PLAYBACK_START)) {
+    const int pane = start.intAt(CPlaybackHandle::kSessionOffset) == ids[0] ? 0 : 1;
+    if (!events.contains(kRefused + pane)) {
+      AnswerPosted(m_dlg.get(), start);
+      continue;
+    }
+    refused[pane] = start;
+    // Refused before anything stopped it, its pane has nothing to stop.
+    if (events.indexOf(kRefused + pane) == 0) --stops;
+  }
   m_host.posted.clear();
   m_tips.shown.clear();
   for (int event : events) {
+    if (event >= kRefused) {
+      AnswerPosted(m_dlg.get(), refused[event - kRefused], -1);
+      continue;
+    }
     if (event >= kLeaves) {
       m_dlg->slot_DelGroupDev(devices[event - kLeaves], 1, 1);
       continue;
@@ -1196,7 +1220,7 @@ void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice() {
     m_dlg->OnPlaybackMessage(&fault);
   }
   QVERIFY(!handle->SyncMode());
-  QCOMPARE(posted(BUS_PLAYBACK_STOP), 2);
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), stops);
   acceptPosted(BUS_PLAYBACK_STOP);
   QCoreApplication::processEvents();
   QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
@@ -1229,6 +1253,25 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice_data() {
     row("window closed, then fault") << byTime << QList<int>{kCloses, kFails} << false;
   }
   QTest::newRow("time: its end, then fault") << true << QList<int>{kEnds, kFails} << false;
+  // The start still on its way when the device drops: the engine refuses
+  // it, and that refusal may free the pane before the drop reaches the
+  // window, or after.
+  for (bool byTime : {false, true}) {
+    const QByteArray kind = byTime ? "time: " : "file: ";
+    const auto row = [&kind](const char *name) -> QTestData & {
+      return QTest::newRow(kind + name);
+    };
+    row("start refused, then drop") << byTime << QList<int>{kRefused, kLeaves} << true;
+    row("offline, start refused, then drop")
+        << byTime << QList<int>{kOffline, kRefused, kLeaves} << true;
+    row("drop, then start refused") << byTime << QList<int>{kLeaves, kRefused} << true;
+    row("start refused, device stays") << byTime << QList<int>{kRefused} << false;
+    row("start refused, drop a minute later")
+        << byTime << QList<int>{kRefused, kLater, kLeaves} << false;
+    row("start refused, device deleted") << byTime << QList<int>{kRefused, kDeleted} << false;
+    row("seek refused, then drop") << byTime << QList<int>{kSeekRefused, kLeaves} << true;
+    row("seek refused, device stays") << byTime << QList<int>{kSeekRefused} << false;
+  }
 }
 
 // A pane's own playback (by time, or a series of two files) fails, its
@@ -1261,13 +1304,36 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice() {
   const int id = pane->nPlayID;
   const int kind = byTime ? CPlaybackHandle::kPlayTime : CPlaybackHandle::kPlayFile;
   QVERIFY(id != 0 && !handle->SyncMode());
-  acceptPosted(BUS_PLAYBACK_START);
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  QCOMPARE(starts.size(), 1);
+  // A start to be refused is still on its way.
+  if (!events.contains(kRefused)) acceptPosted(BUS_PLAYBACK_START);
   QCoreApplication::processEvents();
   m_host.posted.clear();
   m_tips.shown.clear();
+  CManualClock clock(qint64(start) * 1000);
+  m_dlg->SetClock(&clock);
+  // Each stop of the pane's playback is posted once; a refused start
+  // frees the pane with nothing to stop.
+  int stops = 0;
+  bool carried = true;
   for (int event : events) {
     ModuleMessage notice = Fault(id, kind);
-    if (event == kDeleted) {
+    if (event == kRefused) {
+      AnswerPosted(m_dlg.get(), starts.first(), -1);
+      carried = false;
+    } else if (event != kOffline && event != kLater && carried) {
+      ++stops;
+      carried = false;
+    }
+    if (event == kSeekRefused) {
+      QVERIFY(handle->SeekWindow(0, 500));
+      AnswerPosted(m_dlg.get(), m_host.of(BUS_PLAYBACK_SEEK).last(), -1);
+    } else if (event == kOffline) {
+      m_f.dm->setLoginState(porch, 1);
+    } else if (event == kLater) {
+      clock.advance(60 * 1000);
+    } else if (event == kDeleted) {
       m_f.dm->deleteDevice(porch);
       m_dlg->slot_DelGroupDev(porch, 1, 3);
     } else if (event == kLeaves) {
@@ -1283,8 +1349,9 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice() {
     // The reply thread's stop is queued to the window, and its prompt after.
     for (int hop = 0; hop < 2; ++hop) QCoreApplication::processEvents();
   }
+  m_dlg->SetClock(nullptr);
   QCOMPARE(pane->nState, 0);
-  QCOMPARE(posted(BUS_PLAYBACK_STOP), 1);
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), stops);
   QCOMPARE(posted(BUS_PLAYBACK_START), 0);
   const QString said = m_tips.shown.isEmpty() ? QString() : m_tips.shown.first().second;
   QVERIFY2(m_tips.shown.size() == (told ? 1 : 0),
