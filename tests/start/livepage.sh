@@ -69,7 +69,13 @@ side_panel_settled() {
 panel_still() {
   PANEL_DIFF="no side panel"
   side_panel || return 1
-  local at="${SPW}x${SPH}+${SPX}+${SPY}"
+  # From the tree's first row down (or below the filter's line when the
+  # tree's top is not traced): the name filter keeps a blinking caret while
+  # it holds the focus, which two grabs on a busy machine often catch in
+  # both states.
+  local top=${VIEW_TOP:-0}
+  [ "$top" -gt 0 ] || [ -z "${FILTER_Y:-}" ] || top=$((FILTER_Y + 12))
+  local at="${SPW}x$((SPH - top))+${SPX}+$((SPY + top))"
   shot "$T/panel-a.png"
   sleep 0.3
   shot "$T/panel-b.png"
