@@ -72,6 +72,8 @@ fail() {
   for entry in "${FAIL_LOGS[@]}"; do
     file=${entry%:*} lines=${entry##*:}
     [ "$file" = "$entry" ] && lines=
+    # Kept whole beside the screens: the lines below are only its end.
+    [ -z "${OUT:-}" ] || cp "$file" "$OUT/" 2>/dev/null || true
     echo "---- $(basename "$file")"
     # Without the layout traces (xwindows.sh), which would crowd out the rest.
     if [ -n "$lines" ]; then

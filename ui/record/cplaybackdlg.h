@@ -9,6 +9,7 @@
 // reply thread and touch no widget: their effects reach the GUI thread
 // through the window's own signals and queued calls.
 #include <QDialog>
+#include <QHash>
 #include <QRect>
 #include <atomic>
 #include <functional>
@@ -172,6 +173,9 @@ class CPlayBackDlg : public QDialog {
   // which device failed, for a pane its refused start freed too.
   void FailPanesOfLostDevice(int device);
   qint64 NowSeconds() const;
+  // Whether the failure of `device` was told within the last moments.
+  bool FailureToldLately(int device) const;
+  void NoteFailureTold(int device);
   // Tells that pane `wnd`'s playback of the device `title` failed, with
   // the text `after` below when given.
   void TellFailure(int wnd, const QString &title, const QString &after);
@@ -220,6 +224,9 @@ class CPlayBackDlg : public QDialog {
     qint64 at = 0;
   };
   Refusal m_refusals[kPanes];
+  // Per device, when its failure was last told (NowSeconds): a refused
+  // start or seek that came with it is not told again.
+  QHash<int, qint64> m_failureTold;
   bool m_bFullScreen = false;
   FileChooser m_chooser;
   CClock *m_clock = nullptr;

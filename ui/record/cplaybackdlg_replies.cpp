@@ -42,6 +42,9 @@ constexpr int kLoggedIn = 2;
 // A drop that refused a start reaches the window within moments of the
 // refusal; a drop seen later has nothing to do with it.
 constexpr qint64 kRefusalDropSeconds = 10;
+// A refused start or seek and the other ways the same failure reaches the
+// window (its fault, its drop out of the tree) come within moments.
+constexpr qint64 kFailureToldSeconds = 10;
 constexpr const char *kGroupStoppedKey =
     "Tip.The panes playing in step were stopped, as the playback of this device failed:";
 constexpr const char *kFailedKey = "Tip.The playback of this device failed:";
@@ -294,6 +297,7 @@ void CPlayBackDlg::TellGroupStopped(int device) {
   if (!record) return;
   const QString title = recordrules::DeviceTitle(record);
   ReleaseDevice(record);
+  NoteFailureTold(device);
   qCInfo(lcRecord).noquote() << "the panes in step were stopped: the playback of" << title
                              << "failed";
   emit sig_Messagebox(Tr("System.Prompt"), Tr(kGroupStoppedKey) + QLatin1Char('\n') + title);
@@ -320,6 +324,7 @@ void CPlayBackDlg::StopFailedPlayback(int wnd, int device, const std::function<b
   m_failures[wnd] = title;
   const bool stopped = stop();
   const QString failed = TakeFailure(wnd);
+  if (stopped && !title.isEmpty()) NoteFailureTold(device);
   // A pane freed before (a stop, the file's end, an earlier fault or the
   // device's drop) has nothing more to tell.
   if (stopped && !failed.isEmpty()) TellFailure(wnd, failed, QString());
@@ -345,8 +350,20 @@ bool CPlayBackDlg::TakeRefusal(int wnd, int device) {
     if (record->nState != 0) return false;
   }
   const qint64 age = NowSeconds() - at;
+  // The device's failure told another way (its fault, the group's stop)
+  // covers the refusal that came with it.
+  if (FailureToldLately(device)) return false;
   return age >= 0 && age <= kRefusalDropSeconds;
 }
+
+bool CPlayBackDlg::FailureToldLately(int device) const {
+  const auto told = m_failureTold.constFind(device);
+  if (told == m_failureTold.constEnd()) return false;
+  const qint64 age = NowSeconds() - told.value();
+  return age >= 0 && age <= kFailureToldSeconds;
+}
+
+void CPlayBackDlg::NoteFailureTold(int device) { m_failureTold.insert(device, NowSeconds()); }
 
 qint64 CPlayBackDlg::NowSeconds() const {
   return (m_clock ? m_clock : CClock::system())->nowMs() / 1000;

@@ -1173,6 +1173,10 @@ void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice_data() {
       << QList<int>{kRefused + 1, kLeaves + 1} << "Wide";
   QTest::newRow("Wide drops, then its start refused")
       << QList<int>{kLeaves + 1, kRefused + 1} << "Wide";
+  // The drop stops the panes; the refusal of Wide's start, on its way
+  // before that stop, comes after the tell.
+  QTest::newRow("Wide offline and dropped, then its start refused")
+      << QList<int>{kOffline + 1, kLeaves + 1, kRefused + 1} << "Wide";
 }
 
 // Gate and Wide play in step and one device's playback fails (its device
@@ -1208,6 +1212,10 @@ void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice() {
   m_host.posted.clear();
   m_tips.shown.clear();
   for (int event : events) {
+    if (event >= kOffline) {
+      m_f.dm->setLoginState(devices[event - kOffline], 1);
+      continue;
+    }
     if (event >= kRefused) {
       AnswerPosted(m_dlg.get(), refused[event - kRefused], -1);
       continue;
@@ -1265,6 +1273,8 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice_data() {
     row("offline, start refused, then drop")
         << byTime << QList<int>{kOffline, kRefused, kLeaves} << true;
     row("drop, then start refused") << byTime << QList<int>{kLeaves, kRefused} << true;
+    row("offline, drop, then start refused")
+        << byTime << QList<int>{kOffline, kLeaves, kRefused} << true;
     row("start refused, device stays") << byTime << QList<int>{kRefused} << false;
     row("start refused, drop a minute later")
         << byTime << QList<int>{kRefused, kLater, kLeaves} << false;
