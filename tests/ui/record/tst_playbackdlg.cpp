@@ -121,6 +121,7 @@ class TstPlaybackDlg : public QObject {
   void faultOfAPaneInStepStopsThemAllAndNamesItsDevice();
   void failedPlaybackOfItsOwnIsToldOnceNamingItsDevice_data();
   void failedPlaybackOfItsOwnIsToldOnceNamingItsDevice();
+  void dropTellsAPlayingPaneAndARefusedStartOnce();
   void channelBoxTraceFollowsTheScrollBarAnExpansionAdds();
   void playbackShowsInItsPaneAndTheBarReachesIt_data();
   void playbackShowsInItsPaneAndTheBarReachesIt();
@@ -1372,6 +1373,44 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice() {
                        QStringLiteral("Tip.The playback of this device failed:")) +
                        QStringLiteral("\nPorch"));
   }
+  m_dlg.reset();
+  m_f.dm->deleteDevice(porch);
+}
+
+// Two panes of one device: one plays, the other's start is refused as the
+// device drops. The drop stops the playing pane and tells it; the refused
+// start that came with the same drop is not told a second time.
+void TstPlaybackDlg::dropTellsAPlayingPaneAndARefusedStartOnce() {
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  const int porch = m_f.addDevice("Porch", 2, 9);
+  QVERIFY(porch > 0);
+  m_dlg->slot_InsertDev(porch, 0);
+  m_dlg->show();
+  const int32_t start = At(13, 8, 0, 0), end = At(13, 9, 0, 0);
+  Time_Play_Info_t first = InStep(porch, 1, start, start, end).first();
+  QVERIFY(handle->StartTimePlayback(&first));
+  acceptPosted(BUS_PLAYBACK_START);
+  m_host.posted.clear();
+  Time_Play_Info_t second = InStep(porch, 2, start, start, end).first();
+  second.nWndIndex = 1;
+  QVERIFY(handle->StartTimePlayback(&second));
+  const QList<ModuleMessage> starts = m_host.of(BUS_PLAYBACK_START);
+  QCOMPARE(starts.size(), 1);
+  QVERIFY(!handle->SyncMode());
+  m_host.posted.clear();
+  m_tips.shown.clear();
+  AnswerPosted(m_dlg.get(), starts.first(), -1);
+  QCOMPARE(m_f.context->playbackWndInfo(1)->nState, 0);
+  m_f.dm->setLoginState(porch, 1);
+  m_dlg->slot_DelGroupDev(porch, 1, 1);
+  for (int hop = 0; hop < 3; ++hop) QCoreApplication::processEvents();
+  QCOMPARE(m_f.context->playbackWndInfo(0)->nState, 0);
+  const QString said = m_tips.shown.isEmpty() ? QString() : m_tips.shown.last().second;
+  QVERIFY2(m_tips.shown.size() == 1,
+           qPrintable(QStringLiteral("%1 prompt(s): %2").arg(m_tips.shown.size()).arg(said)));
+  QCOMPARE(said, CInitLanguage::GetInstance()->GetString(
+                     QStringLiteral("Tip.The playback of this device failed:")) +
+                     QStringLiteral("\nPorch"));
   m_dlg.reset();
   m_f.dm->deleteDevice(porch);
 }
