@@ -166,6 +166,9 @@ class TstPlaybackDlg : public QObject {
   void startInActivePane(bool byTime, int channel = 0);
   // Plays a file of Gate's `channel` in `pane` (made active), answered.
   int playFileIn(int pane, int channel);
+  // Adds the device "Porch" (two channels) to the window's tree and shows
+  // the window; its id, 0 when it could not be added.
+  int showPorch();
 
   HandleFixture m_f;
   RecordingHost m_host;
@@ -1295,10 +1298,8 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice() {
   QFETCH(QList<int>, events);
   QFETCH(bool, told);
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-  const int porch = m_f.addDevice("Porch", 2, 9);
+  const int porch = showPorch();
   QVERIFY(porch > 0);
-  m_dlg->slot_InsertDev(porch, 0);
-  m_dlg->show();
   const int32_t start = At(13, 8, 0, 0), end = At(13, 9, 0, 0);
   if (byTime) {
     Time_Play_Info_t session = InStep(porch, 1, start, start, end).first();
@@ -1377,15 +1378,21 @@ void TstPlaybackDlg::failedPlaybackOfItsOwnIsToldOnceNamingItsDevice() {
   m_f.dm->deleteDevice(porch);
 }
 
+int TstPlaybackDlg::showPorch() {
+  const int porch = m_f.addDevice("Porch", 2, 9);
+  if (porch <= 0) return 0;
+  m_dlg->slot_InsertDev(porch, 0);
+  m_dlg->show();
+  return porch;
+}
+
 // Two panes of one device: one plays, the other's start is refused as the
 // device drops. The drop stops the playing pane and tells it; the refused
 // start that came with the same drop is not told a second time.
 void TstPlaybackDlg::dropTellsAPlayingPaneAndARefusedStartOnce() {
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-  const int porch = m_f.addDevice("Porch", 2, 9);
+  const int porch = showPorch();
   QVERIFY(porch > 0);
-  m_dlg->slot_InsertDev(porch, 0);
-  m_dlg->show();
   const int32_t start = At(13, 8, 0, 0), end = At(13, 9, 0, 0);
   Time_Play_Info_t first = InStep(porch, 1, start, start, end).first();
   QVERIFY(handle->StartTimePlayback(&first));
