@@ -39,12 +39,10 @@ constexpr int kFileEnd = 10000;
 constexpr int kSlowAfterSeekSeconds = 2;
 constexpr int kNoMarkAge = 3;
 constexpr int kLoggedIn = 2;
-// A drop that refused a start reaches the window within moments of the
-// refusal; a drop seen later has nothing to do with it.
-constexpr qint64 kRefusalDropSeconds = 10;
-// A refused start or seek and the other ways the same failure reaches the
-// window (its fault, its drop out of the tree) come within moments.
-constexpr qint64 kFailureToldSeconds = 10;
+// The ways one failure reaches the window (a refused start or seek, its
+// fault, its drop out of the tree) come within moments of each other; a
+// drop seen later has nothing to do with an earlier refusal.
+constexpr qint64 kSameFailureSeconds = 10;
 constexpr const char *kGroupStoppedKey =
     "Tip.The panes playing in step were stopped, as the playback of this device failed:";
 constexpr const char *kFailedKey = "Tip.The playback of this device failed:";
@@ -95,7 +93,7 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
       qCDebug(lcRecord, "seek of playback %d answered: result %d", id, reply->result);
       if (reply->result != 0) {
         // The engine stops a channel before it seeks anew: a failed seek
-        // leaves it stopped, and so the pane (freed when the stop answers).
+        // leaves it stopped, and the pane is freed with it.
         // Its restart is refused as a start is: by the device's drop too.
         CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
         const int wnd = request->intAt(kWindowOffset);
@@ -341,7 +339,7 @@ void CPlayBackDlg::OnStartRefused(int wnd, int device, int result) {
 
 bool CPlayBackDlg::TakeRefusal(int wnd, int device) {
   Refusal &refusal = m_refusals[wnd];
-  if (refusal.device == 0 || refusal.device != device) return false;
+  if (device == 0 || refusal.device != device) return false;
   const qint64 at = refusal.at;
   refusal = Refusal();
   CPlayWndInfo *record = Window(wnd);
@@ -353,14 +351,14 @@ bool CPlayBackDlg::TakeRefusal(int wnd, int device) {
   // The device's failure told another way (its fault, the group's stop)
   // covers the refusal that came with it.
   if (FailureToldLately(device)) return false;
-  return age >= 0 && age <= kRefusalDropSeconds;
+  return age >= 0 && age <= kSameFailureSeconds;
 }
 
 bool CPlayBackDlg::FailureToldLately(int device) const {
   const auto told = m_failureTold.constFind(device);
   if (told == m_failureTold.constEnd()) return false;
   const qint64 age = NowSeconds() - told.value();
-  return age >= 0 && age <= kFailureToldSeconds;
+  return age >= 0 && age <= kSameFailureSeconds;
 }
 
 void CPlayBackDlg::NoteFailureTold(int device) { m_failureTold.insert(device, NowSeconds()); }
