@@ -50,6 +50,11 @@ check_cleanup() {
   for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   # A restarted program is not our child: it is known by its path.
   pkill -9 -f "^$T/bin/" 2>/dev/null || true
+  # Small disks mounted in T go first, or T cannot be removed.
+  if [ -n "${ZORV_OWN_MOUNTS:-}" ]; then
+    awk -v t="$T/" 'index($2, t) == 1 { print $2 }' /proc/self/mounts | sort -r |
+      while read -r m; do umount -l "$m" 2>/dev/null || true; done
+  fi
   rm -rf "$T"
   if [ -n "${OUTER_AUTOSTART:-}" ] &&
     [ "$(folder_state "$OUTER_AUTOSTART")" != "$OUTER_STATE" ]; then
@@ -259,3 +264,32 @@ start_client_and_login() {
   press_in "$wl" Return || fail "the login dialog went before its Return"
   WM=$(main_window "$A" "$wl") || fail "no main window after the login"
 }
+
+# Runs the rest of the check in a mount namespace of its own, so that a small
+# file system mounted for it (small_disk) is seen by the check and the
+# processes it starts and by nothing else, and goes when they end. Call it
+# first, with the check's arguments. It needs the superuser, as CI is.
+own_mounts() {
+  [ -n "${ZORV_OWN_MOUNTS:-}" ] && return 0
+  [ "$(id -u)" -eq 0 ] || { echo "FAIL: a small disk needs the superuser"; exit 1; }
+  ZORV_OWN_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
+}
+
+# Mounts a file system of $2 (as tmpfs takes it: 3m, 512k) on folder $1,
+# made when missing. A full disk stands in as one filled by fill_disk.
+small_disk() {
+  [ -n "${ZORV_OWN_MOUNTS:-}" ] || fail "small_disk before own_mounts"
+  mkdir -p "$1"
+  mount -t tmpfs -o "size=$2,mode=0755" tmpfs "$1" || fail "could not mount a small disk on $1"
+}
+
+# Fills the file system of folder $1 with a file of its own ($1/.filler),
+# leaving about $2 KiB free (0: full). free_disk gives the space back.
+fill_disk() {
+  rm -f "$1/.filler"
+  local avail
+  avail=$(df -k --output=avail "$1" | tail -1 | tr -d ' ')
+  [ "$avail" -gt "$2" ] || return 0
+  dd if=/dev/zero of="$1/.filler" bs=1k count=$((avail - $2)) status=none 2>/dev/null || true
+}
+free_disk() { rm -f "$1/.filler"; }
