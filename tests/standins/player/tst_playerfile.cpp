@@ -316,9 +316,9 @@ class TstPlayerFile : public QObject {
   // A file that another process cuts short, empties or removes while it
   // plays ends its playback where it now ends, once, as its end does; the
   // pictures shown are the file's own, a clip cut from it meanwhile holds
-  // them, and the process lives on. An AVI file is read whole when it opens
-  // and a removed one stays readable until it is closed: both play to their
-  // end.
+  // them, and the process lives on. An AVI file is read as it plays, as a
+  // raw one is; a removed file stays readable until it is closed and plays
+  // to its end.
   void fileCutWhilePlayingEndsThere_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("keep");  // thirds of the file kept; -1 removed
@@ -328,7 +328,8 @@ class TstPlayerFile : public QObject {
     QTest::newRow("raw with header emptied") << "header.h264" << 0 << false << false;
     QTest::newRow("raw cut, then a seek past the cut") << "header.h264" << 1 << true << false;
     QTest::newRow("raw removed") << "plain.h264" << -1 << false << true;
-    QTest::newRow("AVI cut to a third") << "clip.avi" << 1 << false << true;
+    QTest::newRow("AVI cut to a third") << "clip.avi" << 1 << false << false;
+    QTest::newRow("AVI removed") << "copied.avi" << -1 << false << true;
   }
   void fileCutWhilePlayingEndsThere() {
     QFETCH(QString, source);
