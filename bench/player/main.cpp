@@ -45,7 +45,8 @@ struct Measure {
   int units = 0;
 };
 
-bool measure(const QString &path, Measure *m) {
+// `readAll`: every unit read after the first, as a play through does.
+bool measure(const QString &path, Measure *m, bool readAll = true) {
   const long long before = residentBytes();
   const auto start = Clock::now();
   player::CMediaFile file;
@@ -55,7 +56,7 @@ bool measure(const QString &path, Measure *m) {
   size_t size = 0;
   if (!file.unitData(0, &size)) return false;
   m->firstSeconds = since(start);
-  for (int i = 1; i < file.unitCount(); ++i)
+  for (int i = 1; readAll && i < file.unitCount(); ++i)
     if (!file.unitData(i, &size)) return false;
   m->allSeconds = since(start);
   m->units = file.unitCount();
@@ -117,6 +118,8 @@ int main(int argc, char **argv) {
   if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0) return 1;
 
   Measure small, large;
+  // The first open of the run loads the demuxers: not the file's cost.
+  if (!measure(smallAvi, &small)) return 1;
   if (!measure(smallAvi, &small) || !measure(largeAvi, &large)) return 1;
   report("AVI", largeAvi, small, large);
   QFile::remove(largeAvi);
@@ -134,10 +137,11 @@ int main(int argc, char **argv) {
     for (int i = 0; i < 100; ++i) f.write(block);
   }
   Measure tinyUnits;
-  if (!measure(tiny, &tinyUnits)) return 1;
+  // A unit a read: played through, such a file costs its reads, not memory.
+  if (!measure(tiny, &tinyUnits, false)) return 1;
   const double size = double(QFileInfo(tiny).size());
-  printf("tiny units: %.0f MB, %d units, indexed and read in %.1f s\n", size / 1e6,
-         tinyUnits.units, tinyUnits.allSeconds);
+  printf("tiny units: %.0f MB, %d units, indexed and the first unit read after %.1f s\n",
+         size / 1e6, tinyUnits.units, tinyUnits.firstSeconds);
   printf("  held %.1f MB = %.2f of the file (%.1f bytes a unit); resident growth %.2f of the file\n",
          double(tinyUnits.held) / 1e6, double(tinyUnits.held) / size,
          double(tinyUnits.held) / tinyUnits.units, double(tinyUnits.grown) / size);
