@@ -195,10 +195,10 @@ bool CMediaFile::indexAvi(const std::atomic<bool> *cancel) {
     allKey = allKey && key;
     m_index.append(uint64_t(e->pos) + kChunkHeader, uint32_t(e->size), key);
   }
-  // Without an index of its own (a clip cut short) the demuxer guesses one
-  // that calls every unit a key: the units are then found by reading the
-  // file through, their key flags with them.
-  if (!headersFound || (allKey && m_index.count() > 1)) {
+  // Without an index of its own (a clip cut short) the demuxer keeps only
+  // the units it has read so far, every one called a key: the units are
+  // then found by reading the file through, their key flags with them.
+  if (!headersFound || allKey) {
     m_index.clear();
     const int streamIndex = m_stream;
     const QString path = m_file.fileName();

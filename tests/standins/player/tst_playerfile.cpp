@@ -386,6 +386,33 @@ class TstPlayerFile : public QObject {
     QCOMPARE(played.checksums, c.checksums);
   }
 
+  // An AVI cut short before its index (a clip whose writer ended early) plays
+  // the units it holds, and a seek in it decodes from a true key picture.
+  void aviWithoutItsIndexPlaysWhatItHolds() {
+    const QString path = m_dir.filePath("no-index.avi");
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_avi, path));
+    QVERIFY(QFile::resize(path, QFileInfo(path).size() * 2 / 3));
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(19, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(19, playertest::fileEndCallback, &c));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(19));
+    QVERIFY(sdk().StartPlay(19, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    const int held = c.pictures.load();
+    QVERIFY2(held > 16 && held < kFrames, qPrintable(QString::number(held)));
+    // The cut may fall inside the last unit: its picture is not compared.
+    QCOMPARE(c.checksums.mid(0, held - 1), m_reference.mid(0, held - 1));
+    // Unit 15 lies after the key unit 10: decoded from there, not from itself.
+    QVERIFY(sdk().PlayPause(19, 1));
+    QVERIFY(sdk().SetPlayPos(19, 15.0f / float(held)));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), held + 1, kWaitMs);
+    QCOMPARE(lastChecksum(c), m_reference[15]);
+    QVERIFY(sdk().StopPlay(19));
+    QVERIFY(sdk().CloseFile(19));
+  }
+
   // A record of a played file holds the pictures played while it ran, from
   // the first key picture on, and plays back as they were shown.
   void recordOfAPlayedFileHoldsWhatWasPlayed_data() {
