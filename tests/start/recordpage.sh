@@ -58,7 +58,7 @@ tree_top() {
       { fail "no row of the search tree traced to scroll it to its top"; return 1; }
     xdotool mousemove "$tx" "$ty"; sleep 0.2
     xdotool click --repeat 15 --delay 30 4
-    wait_until tree_at_top 10 && return 0
+    wait_until tree_at_top "${CLIENT_WAIT_SECONDS:-10}" && return 0
   done
   fail "the search tree did not come back to its top row (rows: $(search_tree_rows))"
 }
