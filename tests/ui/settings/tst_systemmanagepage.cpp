@@ -520,7 +520,53 @@ class TestSystemManagePage : public QObject {
     blocker.close();
     CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
     p.page.on_m_btnOK_clicked();
-    QVERIFY(tips.texts().contains("Tip.Save the settings failed!"));
+    QCOMPARE(tips.texts().size(), 1);
+    // The message names the file and why it could not be written.
+    const QStringList lines = tips.texts().first().split('\n');
+    QCOMPARE(lines.value(0), QString("Tip.Save the settings failed!"));
+    QVERIFY2(lines.contains(tree.root() + "/blocked/Config.ini") &&
+                 lines.value(1).startsWith("Tip.The folder cannot be written"),
+             qPrintable(lines.join('|')));
+  }
+
+  // After a save that did not reach the disk the restarts it would ask for
+  // are not asked: they would start with the old settings.
+  void aFailedSaveAsksNoRestart_data() {
+    QTest::addColumn<bool>("language");  // else the backup folder
+    QTest::addColumn<bool>("programFile");  // the file made unwritable
+    QTest::newRow("backup folder, user file") << false << false;
+    QTest::newRow("backup folder, program file") << false << true;
+    QTest::newRow("language, program file") << true << true;
+  }
+  void aFailedSaveAsksNoRestart() {
+    QFETCH(bool, language);
+    QFETCH(bool, programFile);
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(1);
+    Page p;
+    QSignalSpy restart(&p.page, &CSystemManagePage::sig_restartApp);
+    QSignalSpy backup(&p.page, &CSystemManagePage::sig_sendBackProgressInfo);
+    if (language) {
+      QComboBox *box = p.w<QComboBox>("m_cmblanguage");
+      box->setCurrentIndex(box->findData("Deutsch"));
+    } else {
+      p.chosen = "/srv/other/backup";
+      p.page.on_m_btnBackupRd_clicked();
+    }
+    // A folder below a plain file cannot be written, not even by root.
+    QFile blocker(tree.root() + "/blocked");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    if (programFile)
+      CDataManager::instance()->setProgramDir(tree.root() + "/blocked/bin");
+    else
+      CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts().size(), 1);
+    QVERIFY2(tips.texts().first().startsWith("Tip.Save the settings failed!"),
+             qPrintable(tips.texts().first()));
+    QCOMPARE(restart.count(), 0);
+    QCOMPARE(backup.count(), 0);
   }
 };
 
