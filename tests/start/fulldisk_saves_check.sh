@@ -18,14 +18,7 @@ copy_run_tree "$RUN" User
 USERS=$T/User
 DATA=$USERS/admin/data.xml
 PREVIEW=$USERS/admin/preview.xml
-cat > "$DATA" <<'XML'
-<?xml version="1.0" encoding="UTF-8" ?>
-<GlobalID ID="5" />
-<OrgInfo>
-    <Org ID="1" OrgID="0" OrgName="Root" OrgType="0" />
-</OrgInfo>
-<DeviceInfo />
-XML
+root_only_catalogue "$DATA"
 printf '[Basic]\nRecoverPreview=true\n' > "$USERS/admin/Config.ini"
 # The User folder on a small disk of its own, holding what it held.
 mv "$USERS" "$T/User.seed"
