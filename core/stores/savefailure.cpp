@@ -39,16 +39,30 @@ const char *causeName(SaveFailureCause cause) {
   return "write failed";
 }
 
-// Hands the failure to the operator's notice unless this file's failure was
-// told and it has not been saved since.
-void tell(const SaveFailure &failure) {
+QString describe(const SaveFailure &failure) {
+  return QLatin1String(causeName(failure.cause)) +
+         (failure.error ? QStringLiteral(" (%1)").arg(qt_error_string(failure.error)) : QString());
+}
+
+// Logs the failure and hands it to the operator's notice, unless this
+// file's failure was told and it has not been saved since (a saver trying
+// again): then it is only traced. `logged`: the warning was written when
+// a collector took it.
+void tell(const SaveFailure &failure, bool logged = false) {
   SaveFailureNotifier notifier;
   {
     ZMutexLocker locker(&s_lock);
-    if (s_failing.contains(failure.path)) return;
+    if (s_failing.contains(failure.path)) {
+      qCDebug(lcCore).noquote() << QStringLiteral("still not saved, %1:").arg(describe(failure))
+                                << failure.path;
+      return;
+    }
     s_failing.insert(failure.path);
     notifier = s_notifier;
   }
+  if (!logged)
+    qCWarning(lcCore).noquote() << QStringLiteral("not saved, %1:").arg(describe(failure))
+                                << failure.path;
   if (notifier) notifier(failure);
 }
 
@@ -86,13 +100,14 @@ void NoteSaveResult(const QString &path, bool saved, int error) {
     return;
   }
   const SaveFailure failure{path, ClassifySaveFailure(path, error), error};
-  const QString why = QLatin1String(causeName(failure.cause)) +
-                      (error ? QStringLiteral(" (%1)").arg(qt_error_string(error)) : QString());
-  qCWarning(lcCore).noquote() << QStringLiteral("not saved, %1:").arg(why) << path;
-  if (t_collector)
+  if (t_collector) {
+    // The page that collects it tells it; logged here all the same.
+    qCWarning(lcCore).noquote() << QStringLiteral("not saved, %1:").arg(describe(failure))
+                                << path;
     t_collector->m_failures << failure;
-  else
-    tell(failure);
+    return;
+  }
+  tell(failure);
 }
 
 void SetSaveFailureNotifier(SaveFailureNotifier notifier) {
@@ -108,7 +123,7 @@ CSaveFailureCollector::~CSaveFailureCollector() {
     if (m_outer)
       m_outer->m_failures << failure;
     else
-      tell(failure);
+      tell(failure, true);
   }
 }
 

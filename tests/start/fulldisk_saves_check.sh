@@ -47,10 +47,7 @@ add_group() {
 }
 # told_not_saved WORDS FILE SHOT: a prompt tells WORDS and names FILE; it is
 # looked at, then closed with its OK.
-told_not_saved() {
-  prompt_told "$1.*${2//./[.]}" "$3"
-  import -window root "$OUT/$3.png"
-}
+told_not_saved() { prompt_told "$1.*${2//./[.]}" "$3"; }
 not_saved_lines() { grep -c "^warning zorv.core: not saved, $1.*$2" "$LOG" || true; }
 
 # 1. A group added on the full disk: told once, logged, not in data.xml.
@@ -74,12 +71,14 @@ caught_up "the save that got through"
 [ "$(not_saved_lines "disk full" "$DATA")" = 1 ] || fail "the failed save was logged again"
 echo "ok: told once; once space returns, Yard reaches data.xml"
 
-# 3. A read-only folder: told as not writable.
-mount -o remount,ro "$USERS" || fail "could not make the small disk read-only"
+# 3. A read-only folder: told as not writable. The user's folder is mounted
+# read-only over itself (the log databases beside it stay open for writing).
+mount --bind "$USERS/admin" "$USERS/admin" && mount -o remount,bind,ro "$USERS/admin" ||
+  fail "could not make the user's folder read-only"
 add_group Porch readonly
 told_not_saved "The folder cannot be written, so this file could not be saved[.]" "$DATA" readonly-data
 ! grep -q 'OrgName="Porch"' "$DATA" || fail "Porch reached a read-only folder"
-mount -o remount,rw "$USERS" || fail "could not make the small disk writable again"
+umount "$USERS/admin" || fail "could not make the user's folder writable again"
 wait_until "grep -q 'OrgName=\"Porch\"' '$DATA'" 15 || fail "Porch did not reach data.xml once the folder was writable"
 echo "ok: a group added on a read-only folder is told as not writable; it is saved once the folder is"
 

@@ -553,14 +553,17 @@ class TestSystemManagePage : public QObject {
       p.chosen = "/srv/other/backup";
       p.page.on_m_btnBackupRd_clicked();
     }
-    // A folder below a plain file cannot be written, not even by root.
-    QFile blocker(tree.root() + "/blocked");
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    if (programFile)
-      CDataManager::instance()->setProgramDir(tree.root() + "/blocked/bin");
-    else
+    if (programFile) {
+      // A folder in the place of the program-wide file: it cannot be replaced.
+      const QString global = tree.root() + "/User/Config.ini";
+      QVERIFY(QFile::remove(global) && QDir().mkpath(global));
+    } else {
+      // A folder below a plain file cannot be written, not even by root.
+      QFile blocker(tree.root() + "/blocked");
+      QVERIFY(blocker.open(QIODevice::WriteOnly));
+      blocker.close();
       CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
+    }
     p.page.on_m_btnOK_clicked();
     QCOMPARE(tips.texts().size(), 1);
     QVERIFY2(tips.texts().first().startsWith("Tip.Save the settings failed!"),
