@@ -203,12 +203,15 @@ SELF_LINKED="alarmlink.xml backup.xml MonitorScheme.xml maps/map.info preview.xm
 mkdir -p "$ADMIN/maps"
 for f in $SELF_LINKED; do rm -rf "${ADMIN:?}/$f"; ln -s "$ADMIN/$f" "$ADMIN/$f"; done
 start_traced_as_admin "$T/selflinks.err" "stores that are links to themselves"
-told "$PREVIEW.bad" self-links "The live windows of the last exit could not be read[.].* ${PREVIEW//./[.]}[.]bad"
-notice=$(grep 'widget .*textEdit' "$T/layout.txt" | tail -n 1)
+# preview.xml.bad holds the folder of step 7: this copy goes beside it.
+told "$PREVIEW.1.bad" self-links "The live windows of the last exit could not be read[.].* ${PREVIEW//./[.]}[.]1[.]bad"
+notice=$(grep -E 'widget [^ ]*/textEdit [0-9]+ [0-9]+ [0-9]+ [0-9]+ .' "$T/layout.txt" | tail -n 1)
 for f in $SELF_LINKED; do
-  [[ $notice == *"$ADMIN/$f.bad"* ]] || fail "the notice does not name $f.bad: $notice"
-  [ -L "$ADMIN/$f.bad" ] || fail "the link $f was not kept aside as a link: $(ls -lA "$(dirname "$ADMIN/$f")")"
-  [ "$(grep -c "^warning zorv.core: store unreadable, kept aside as \"$ADMIN/$f.bad\"" "$T/selflinks.err")" = 1 ] ||
+  kept=$ADMIN/$f.bad
+  [ "$f" != preview.xml ] || kept=$PREVIEW.1.bad
+  [[ $notice == *"$kept"* ]] || fail "the notice does not name $kept: $notice"
+  [ -L "$kept" ] || fail "the link $f was not kept aside as a link: $(ls -lA "$(dirname "$kept")")"
+  [ "$(grep -c "^warning zorv.core: store unreadable, kept aside as \"$kept\"" "$T/selflinks.err")" = 1 ] ||
     fail "the kept link $f was not logged once: $(grep -i aside "$T/selflinks.err" || true)"
 done
 click_widget "CMainWidget/.*closeBtn"
@@ -217,7 +220,7 @@ answer_window "$WQ" Return
 wait_exit "$A" 60
 [ "$RC" = 0 ] || fail "the close ended with $RC"
 [ -f "$PREVIEW" ] && [ ! -L "$PREVIEW" ] || fail "the close wrote no preview.xml file: $(ls -lA "$ADMIN")"
-[ -L "$PREVIEW.bad" ] || fail "the close replaced the kept link"
+[ -L "$PREVIEW.1.bad" ] || fail "the close replaced the kept link"
 echo "ok: stores that are links to themselves kept aside as links, told and logged; the close writes a new preview.xml"
 untold_start "$T/selflinks-next.err" "the start after the kept links" selflinks-next-told
 echo "ok: the next start tells nothing"

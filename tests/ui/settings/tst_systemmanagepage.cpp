@@ -106,6 +106,16 @@ struct Page {
   }
 };
 
+// Moves the user's folder below a plain file ("<root>/blocked"): its
+// Config.ini cannot be written, not even by root.
+bool blockUserFolder(const Tree &tree) {
+  QFile blocker(tree.root() + "/blocked");
+  if (!blocker.open(QIODevice::WriteOnly)) return false;
+  blocker.close();
+  CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
+  return true;
+}
+
 struct Tips {
   TipsDlg::TestSeam seam;
   explicit Tips(int answer = 1) {
@@ -515,10 +525,7 @@ class TestSystemManagePage : public QObject {
     Tips tips(0);
     Page p;
     // The user's folder turned into a file: its Config.ini cannot be written.
-    QFile blocker(tree.root() + "/blocked");
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
+    QVERIFY(blockUserFolder(tree));
     p.page.on_m_btnOK_clicked();
     QCOMPARE(tips.texts().size(), 1);
     // The message names the file and why it could not be written.
@@ -558,11 +565,7 @@ class TestSystemManagePage : public QObject {
       const QString global = tree.root() + "/User/Config.ini";
       QVERIFY(QFile::remove(global) && QDir().mkpath(global));
     } else {
-      // A folder below a plain file cannot be written, not even by root.
-      QFile blocker(tree.root() + "/blocked");
-      QVERIFY(blocker.open(QIODevice::WriteOnly));
-      blocker.close();
-      CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
+      QVERIFY(blockUserFolder(tree));
     }
     p.page.on_m_btnOK_clicked();
     QCOMPARE(tips.texts().size(), 1);
