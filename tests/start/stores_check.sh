@@ -204,7 +204,7 @@ mkdir -p "$ADMIN/maps"
 for f in $SELF_LINKED; do rm -rf "${ADMIN:?}/$f"; ln -s "$ADMIN/$f" "$ADMIN/$f"; done
 start_traced_as_admin "$T/selflinks.err" "stores that are links to themselves"
 # preview.xml.bad holds the folder of step 7: this copy goes beside it.
-told "$PREVIEW.1.bad" self-links "The live windows of the last exit could not be read[.].* ${PREVIEW//./[.]}[.]1[.]bad"
+told "$PREVIEW.1.bad" self-links ".*The live windows of the last exit could not be read[.].* ${PREVIEW//./[.]}[.]1[.]bad"
 notice=$(grep -E 'widget [^ ]*/textEdit [0-9]+ [0-9]+ [0-9]+ [0-9]+ .' "$T/layout.txt" | tail -n 1)
 for f in $SELF_LINKED; do
   kept=$ADMIN/$f.bad
