@@ -15,8 +15,10 @@
 #include "cmyapplication.h"
 #include "closeonendsignals.h"
 #include "cstylesheet.h"
+#include "languagenotice.h"
 #include "layouttrace.h"
 #include "logindialog.h"
+#include "savefailurenotice.h"
 #include "saveleftovers.h"
 #include "systemconfig.h"
 #include "tipsdlg.h"
@@ -54,6 +56,9 @@ int main(int argc, char *argv[]) {
 
   CMyApplication app(argc, argv);
   InstallLayoutTrace(&app);
+  // A damaged language file is told once, before the login when it is found
+  // at the start.
+  InstallLanguageNotice();
   zplatform::SignalNotifier endSignals({SIGTERM, SIGINT, SIGHUP});
   QMetaObject::Connection closeOnSignal = CloseOnEndSignals(&endSignals);
   const bool alone = !app.isRunning();
@@ -93,6 +98,9 @@ int main(int argc, char *argv[]) {
           .arg(exeDir);
   app.setStyleSheet(style);
 
+  // A store's save that fails is told, naming the file and why.
+  InstallSaveFailureNotice();
+
   // The load after login reports a log database that cannot be opened.
   CDataManager::instance()->setDatabaseErrorNotifier([language] {
     TipsDlg tips;
@@ -121,6 +129,9 @@ int main(int argc, char *argv[]) {
                             QStringList() << QString::fromLatin1(kAutoMarker));
   }
   mainWidget.reset();
+  // The saves of the close (live windows, device list) have no event loop
+  // left to tell their failure.
+  ShowPendingSaveFailures();
   qCDebug(lcStart) << "main window closed, leaving with" << code;
   return code;
 }

@@ -75,7 +75,7 @@ int XMLDeviceInfo::LoadFile(const char *path) {
   if (!LoadXmlDocument(*m_document, path)) {
     m_document->Clear();
     // Keep an unreadable file for the operator instead of overwriting it.
-    if (QFileInfo::exists(m_path)) m_broken.markBroken(m_path);
+    if (StoreFileThere(m_path)) m_broken.markBroken(m_path);
     return -102;
   }
   return 0;

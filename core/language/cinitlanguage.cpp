@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QVariant>
 
 #include "cinireader.h"
 #include "corelog.h"
 #include "systemconfig.h"
+#include "zsync.h"
 #include "zdynlib.h"
 
 CInitLanguage *CInitLanguage::s_instance = nullptr;
@@ -55,8 +57,12 @@ void CInitLanguage::AddLanguageFile(const QString &fileName) {
   QSettings settings(path, QSettings::IniFormat);
   settings.setIniCodec("UTF-8");
   const QString name = settings.value(QStringLiteral("Info/Language")).toString();
-  if (name.isEmpty())
+  if (name.isEmpty()) {
+    // Cut before its name, empty or garbage: none of its texts can be used.
+    qCWarning(lcCore).noquote() << "language file unreadable:" << QDir::cleanPath(path);
+    m_damagedFiles << QDir::cleanPath(path);
     return;
+  }
   m_languages.append(
       new LanguageInfo{path, name, settings.value(QStringLiteral("Info/Author")).toString()});
 }
@@ -98,6 +104,17 @@ bool CInitLanguage::LoadLanguage(const QString &settingsFile) {
     delete m_curReader;
     m_curReader = new CIniReader(chosen->path);
   }
+  if (!m_damagedFiles.isEmpty()) {
+    noteUnread(m_damagedFiles.first());
+  } else if (!m_curLanguage) {
+    // No file to use at all: the one the default language would be read from.
+    const QString expected = QStringLiteral("%1/../Language/%2.ini")
+                                 .arg(m_appDir, m_languageName.isEmpty()
+                                                    ? QLatin1String(kDefaultLanguage)
+                                                    : m_languageName);
+    qCWarning(lcCore).noquote() << "no language file to read:" << QDir::cleanPath(expected);
+    noteUnread(QDir::cleanPath(expected));
+  }
   return m_curLanguage != nullptr;
 }
 
@@ -111,7 +128,56 @@ QString CInitLanguage::GetString(const QString &key) const {
   if (!m_curReader)
     return key;
   const QString text = m_curReader->value(QStringLiteral("String/%1").arg(key));
-  return text.isEmpty() ? key : text;
+  if (!text.isEmpty())
+    return text;
+  // Only what reads as a key ("Login.OK", not a title passed through) is a
+  // text the file should hold.
+  static const QRegularExpression keyShape(QStringLiteral("^[A-Za-z_]+\\.\\S"));
+  if (keyShape.match(key).hasMatch()) {
+    const QString file = QDir::cleanPath(m_curLanguage->path);
+    bool first;
+    {
+      ZMutexLocker locker(&m_unreadLock);
+      first = !m_keysMissing.contains(key);
+      m_keysMissing.insert(key);
+    }
+    if (first) {
+      qCWarning(lcCore).noquote() << "language text missing:" << key << "in" << file;
+      noteUnread(file);
+    }
+  }
+  return key;
+}
+
+QString CInitLanguage::GetStringOr(const QString &key, const QString &fallback) const {
+  const QString text =
+      m_curReader ? m_curReader->value(QStringLiteral("String/%1").arg(key)) : QString();
+  return text.isEmpty() ? fallback : text;
+}
+
+void CInitLanguage::noteUnread(const QString &file) const {
+  UnreadNotifier notifier;
+  {
+    ZMutexLocker locker(&m_unreadLock);
+    if (m_unreadFile.isEmpty()) m_unreadFile = file;
+    if (m_unreadTold || !m_unreadNotifier) return;
+    m_unreadTold = true;
+    notifier = m_unreadNotifier;
+  }
+  notifier(file);
+}
+
+void CInitLanguage::setUnreadNotifier(UnreadNotifier notifier) {
+  QString pending;
+  {
+    ZMutexLocker locker(&m_unreadLock);
+    m_unreadNotifier = std::move(notifier);
+    if (!m_unreadNotifier || m_unreadTold || m_unreadFile.isEmpty()) return;
+    m_unreadTold = true;
+    pending = m_unreadFile;
+    notifier = m_unreadNotifier;
+  }
+  notifier(pending);
 }
 
 QString CInitLanguage::GetCurLanguage() const {

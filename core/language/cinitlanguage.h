@@ -4,7 +4,11 @@
 // that names none) and translates keys.
 #include <QList>
 #include <QLocale>
+#include <QMutex>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class CIniReader;
 class QObject;
@@ -28,6 +32,17 @@ class CInitLanguage {
   bool Init(const QString &appDir);
   bool LoadLanguage(const QString &settingsFile);
   QString GetString(const QString &key) const;
+  // The text of `key`, or `fallback` where the language has none: for the
+  // words that tell of a language file that cannot be read.
+  QString GetStringOr(const QString &key, const QString &fallback) const;
+
+  // A language file that cannot be read in full (one in the folder that
+  // names no language, none to use at all, or a text asked for that the
+  // file in use lacks) is logged with its path and handed to the notifier
+  // once. The notifier may be called on any thread; one set after such a
+  // file was found is called at once.
+  using UnreadNotifier = std::function<void(const QString &file)>;
+  void setUnreadNotifier(UnreadNotifier notifier);
 
   QString GetCurLanguage() const;
   QString GetCurLanguageFile() const;
@@ -59,6 +74,7 @@ class CInitLanguage {
   void AddSkin(const QString &name);
   // The listed language of that name; null when none (or the name is empty).
   LanguageInfo *FindLanguage(const QString &name) const;
+  void noteUnread(const QString &file) const;
 
   QString m_appDir;
   QString m_languageName;
@@ -68,6 +84,13 @@ class CInitLanguage {
   SkinInfo *m_curSkin = nullptr;
   LanguageInfo *m_curLanguage = nullptr;
   CIniReader *m_curReader = nullptr;
+  QStringList m_damagedFiles;  // in the folder, naming no language
+
+  mutable QMutex m_unreadLock;   // guards the four below
+  mutable QString m_unreadFile;  // the first file found unread; empty: none
+  mutable bool m_unreadTold = false;
+  mutable QSet<QString> m_keysMissing;  // each logged once
+  UnreadNotifier m_unreadNotifier;
 
   static CInitLanguage *s_instance;
 };

@@ -25,7 +25,7 @@ int CXmlBackUpManager::Load(const char *path) {
 
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
+    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   TiXmlElement *root = doc.FirstChildElement("BackupManager");

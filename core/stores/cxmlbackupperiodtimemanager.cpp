@@ -29,7 +29,7 @@ int CXmlBackupPeriodTimeManager::Load(const char *path) {
 
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
+    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   TiXmlElement *root = doc.FirstChildElement("BackupManager");

@@ -13,7 +13,7 @@ int CXmlDriveList::Load(const char *path) {
   m_broken.reset();
   TiXmlDocument document;
   if (!LoadXmlDocument(document, path)) {
-    if (QFileInfo::exists(file)) m_broken.markBroken(file);
+    if (StoreFileThere(file)) m_broken.markBroken(file);
     return -102;
   }
   Clear();

@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTextCodec>
+#include <cerrno>
 
+#include "savefailure.h"
 #include "savemark.h"
 
 namespace {
@@ -60,22 +62,27 @@ void readAsOnDisk(const QString &path, const QByteArray &bytes, const char *code
 
 }  // namespace
 
-bool SaveIniAtomic(const QString &path, const std::function<void(QSettings &)> &edit) {
-  if (path.isEmpty()) return false;
+namespace {
+
+// errno of the step that failed (0 when it gave none, EIO-like failures of
+// the library among them), or -1 once the file is on disk.
+int saveIni(const QString &path, const std::function<void(QSettings &)> &edit) {
   QLockFile lock(path + QStringLiteral(".lock"));
-  if (!lock.tryLock(kLockWaitMs)) return false;
+  if (!lock.tryLock(kLockWaitMs)) return 0;
 
   QByteArray before;
   QFile current(path);
   if (current.exists()) {
-    if (!current.open(QIODevice::ReadOnly)) return false;
+    if (!current.open(QIODevice::ReadOnly)) return 0;
     before = current.readAll();
     current.close();
   }
+  errno = 0;
   const QString tempPath = markedCopy(path, before);
-  if (tempPath.isEmpty()) return false;
+  if (tempPath.isEmpty()) return errno;
   const QByteArray target = QFile::encodeName(path);
   const QByteArray temp = QFile::encodeName(tempPath);
+  int error = 0;
   bool ok;
   {
     QSettings ini(tempPath, QSettings::IniFormat);
@@ -89,10 +96,20 @@ bool SaveIniAtomic(const QString &path, const std::function<void(QSettings &)> &
   ok = ok && sync >= 0 && ::fsync(sync) == 0;
   if (sync >= 0) ::close(sync);
   if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
+    error = errno;
     ::unlink(temp.constData());
-    return false;
+    return error;
   }
-  return true;
+  return -1;
+}
+
+}  // namespace
+
+bool SaveIniAtomic(const QString &path, const std::function<void(QSettings &)> &edit) {
+  if (path.isEmpty()) return false;
+  const int error = saveIni(path, edit);
+  NoteSaveResult(path, error < 0, qMax(error, 0));
+  return error < 0;
 }
 
 bool IniFileReadsCleanly(const QString &path) {

@@ -280,7 +280,7 @@ int XMLMonitorScheme::Load(const char *path) {
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
     setError("Load File Failed");
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
+    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   TiXmlElement *root = doc.FirstChildElement("MonitorScheme");

@@ -7,8 +7,13 @@
 
 class TiXmlDocument;
 
-// True when the document is on disk under `path`.
+// True when the document is on disk under `path`. Either way the result is
+// noted for the operator (savefailure.h).
 bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path);
+
+// True when anything is at `path`, a link that leads nowhere (or to itself)
+// included: such a store is there but cannot be read.
+bool StoreFileThere(const QString &path);
 
 // Moves a store that failed to load out of the way ("<path>.bad", or
 // "<path>.<n>.bad" beside earlier ones), so that a later save never

@@ -1,11 +1,18 @@
 #include "zxmlfile.h"
 
+#include <cerrno>
+
 #include "corelog.h"
+#include "savefailure.h"
 #include "xmlsave.h"
 
 bool CBrokenFileGuard::beforeSave(const QString &path) {
   if (m_path.isEmpty() || m_path != path) return true;
-  if (!MoveAsideBadStore(path)) return false;
+  if (!MoveAsideBadStore(path)) {
+    // The save that asked cannot happen: told as that save's failure.
+    NoteSaveResult(path, false, errno);
+    return false;
+  }
   m_path.clear();
   return true;
 }

@@ -59,7 +59,7 @@ int UserInfo::LoadFile(const char *path) {
   m_broken.reset();
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
+    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   auto fail = [&](int code) {

@@ -30,7 +30,7 @@ int XMLUserList::Load(const char *path) {
   m_renumbered.clear();
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
+    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   auto fail = [&](int code) {

@@ -82,7 +82,7 @@ int CAlarmLinkConfig::Load(const char *path) {
   if (!path) return kXmlNoPath;
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (QFile::exists(QString::fromUtf8(path))) m_broken.markBroken(path);
+    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
     return kXmlFileError;
   }
   ClearSources();

@@ -236,6 +236,19 @@ if directory and os.path.exists(config):
 PY
 }
 
+# root_only_catalogue DATA: writes the catalogue DATA holding only its root
+# group, "Root", and no device.
+root_only_catalogue() {
+  cat > "$1" <<'XML'
+<?xml version="1.0" encoding="UTF-8" ?>
+<GlobalID ID="5" />
+<OrgInfo>
+    <Org ID="1" OrgID="0" OrgName="Root" OrgType="0" />
+</OrgInfo>
+<DeviceInfo />
+XML
+}
+
 # empty_catalogue DATA [groups]: the catalogue DATA as the devices page
 # leaves it once every device is deleted; with "groups", once the root
 # group itself was deleted too (its groups go, the root stays).

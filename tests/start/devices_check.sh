@@ -20,14 +20,7 @@ FAIL_LOGS=("$LOG:40" "$T/simdev.out:20")
 rm -f "$OUT"/*.png
 
 copy_run_tree "$RUN" User
-cat > "$T/User/admin/data.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8" ?>
-<GlobalID ID="5" />
-<OrgInfo>
-    <Org ID="1" OrgID="0" OrgName="Root" OrgType="0" />
-</OrgInfo>
-<DeviceInfo />
-XML
+root_only_catalogue "$T/User/admin/data.xml"
 # The simulator on ports of its own; the search asks its directory.
 start_world "$WORLD" --ephemeral
 CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.devices.info=true'

@@ -10,7 +10,8 @@
 # goes into the new log; the next start tells nothing and adds its own
 # entry. A folder in the place of preview.xml (the live windows of the
 # last exit) is kept aside whole and told once; the close writes a new
-# file. A user whose record is cut short is refused at the login and his
+# file. Stores that are links to themselves are kept aside as links and
+# told. A user whose record is cut short is refused at the login and his
 # record left as it was.
 # Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -191,6 +192,38 @@ untold_start "$T/preview-next.err" "the start after the kept preview.xml" previe
 [ ! -e "$PREVIEW.1.bad" ] || fail "the new preview.xml was kept aside again"
 [ "$(cat "$PREVIEW.bad/notes.txt")" = "the operator's own notes" ] || fail "the kept folder changed"
 echo "ok: the next start reads the new preview.xml and tells nothing"
+
+# 7b. Stores that are links to themselves cannot be read: each link is
+# kept aside as the link it is, named in the notice after the login and
+# logged; the close writes a new preview.xml (a file, not through the
+# link); the next start tells nothing.
+stop_client
+ADMIN=$T/User/admin
+SELF_LINKED="alarmlink.xml backup.xml MonitorScheme.xml maps/map.info preview.xml"
+mkdir -p "$ADMIN/maps"
+for f in $SELF_LINKED; do rm -rf "${ADMIN:?}/$f"; ln -s "$ADMIN/$f" "$ADMIN/$f"; done
+start_traced_as_admin "$T/selflinks.err" "stores that are links to themselves"
+# preview.xml.bad holds the folder of step 7: this copy goes beside it.
+told "$PREVIEW.1.bad" self-links ".*The live windows of the last exit could not be read[.].* ${PREVIEW//./[.]}[.]1[.]bad"
+notice=$(grep -E 'widget [^ ]*/textEdit [0-9]+ [0-9]+ [0-9]+ [0-9]+ .' "$T/layout.txt" | tail -n 1)
+for f in $SELF_LINKED; do
+  kept=$ADMIN/$f.bad
+  [ "$f" != preview.xml ] || kept=$PREVIEW.1.bad
+  [[ $notice == *"$kept"* ]] || fail "the notice does not name $kept: $notice"
+  [ -L "$kept" ] || fail "the link $f was not kept aside as a link: $(ls -lA "$(dirname "$kept")")"
+  [ "$(grep -c "^warning zorv.core: store unreadable, kept aside as \"$kept\"" "$T/selflinks.err")" = 1 ] ||
+    fail "the kept link $f was not logged once: $(grep -i aside "$T/selflinks.err" || true)"
+done
+click_widget "CMainWidget/.*closeBtn"
+WQ=$(new_window "$A" '^Prompt$' 10) || fail "closing the client asked nothing"
+answer_window "$WQ" Return
+wait_exit "$A" 60
+[ "$RC" = 0 ] || fail "the close ended with $RC"
+[ -f "$PREVIEW" ] && [ ! -L "$PREVIEW" ] || fail "the close wrote no preview.xml file: $(ls -lA "$ADMIN")"
+[ -L "$PREVIEW.1.bad" ] || fail "the close replaced the kept link"
+echo "ok: stores that are links to themselves kept aside as links, told and logged; the close writes a new preview.xml"
+untold_start "$T/selflinks-next.err" "the start after the kept links" selflinks-next-told
+echo "ok: the next start tells nothing"
 
 # 8. A user whose record is cut short (a user of his own: the
 # administrator's is needed above) is refused at the login with an empty

@@ -184,7 +184,11 @@ void CEMapDlg::onEmapAlarm(ulong device, int channel, int channelType, int on) {
 
 void CEMapDlg::loadFile() {
   if (!m_document) m_document.reset(new TiXmlDocument);
-  LoadEmapDocument(m_document.get());
+  // A file that cannot be read goes aside at once and is named in the
+  // notice after the login: the next start finds none to tell again.
+  QString keptAside;
+  LoadEmapDocument(m_document.get(), &keptAside);
+  CDataManager::instance()->noteStoreKeptAside(keptAside);
   rebuild();
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 
 #include "cappcontext.h"
 #include "ceditmapsources.h"
@@ -74,11 +75,32 @@ CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent) {
   applySkin();
   if (CEMapDlg *window = CEMapDlg::mainWindowMap())
     connect(this, &CEMapEditPage::sig_updateMap, window, &CEMapDlg::onUpdateMap);
-  if (m_fileBroken) {
-    TipsDlg tips(this);
-    tips.ShowTips(Tr("Tip.The map file cannot be read; it is kept aside when you save."),
-                  Tr("System.Prompt"), true, 0);
+  tellUnreadFiles();
+}
+
+// Once, naming the file: a map file kept aside is not there to be told
+// again, a picture that cannot be read is told once while the program runs.
+void CEMapEditPage::tellUnreadFiles() {
+  static QSet<QString> picturesTold;
+  QStringList lines;
+  if (!m_fileKeptAside.isEmpty())
+    lines << Tr("Tip.The map file could not be read; it is kept aside and the maps start empty.")
+          << m_fileKeptAside;
+  else if (m_fileBroken)
+    lines << Tr("Tip.The map file cannot be read; it is kept aside when you save.")
+          << EmapFilePath();
+  m_fileKeptAside.clear();
+  QStringList pictures;
+  for (const QString &path : qAsConst(m_unreadPictures))
+    if (!picturesTold.contains(path)) pictures << path;
+  m_unreadPictures.clear();
+  if (!pictures.isEmpty()) {
+    lines << Tr("Tip.These map pictures cannot be read, so their maps are not listed:") << pictures;
+    for (const QString &path : qAsConst(pictures)) picturesTold.insert(path);
   }
+  if (lines.isEmpty()) return;
+  TipsDlg tips(this);
+  tips.ShowTips(lines.join(QLatin1Char('\n')), Tr("System.Prompt"), true, 0);
 }
 
 CEMapEditPage::~CEMapEditPage() {
@@ -208,7 +230,9 @@ void CEMapEditPage::load() {
   m_deviceTreeView->expandAll();
   m_document.reset(new TiXmlDocument);
   // A file that cannot be read stays marked until a save has moved it aside.
-  if (LoadEmapDocument(m_document.get()) == EmapLoad::Broken) m_fileBroken = true;
+  if (LoadEmapDocument(m_document.get(), &m_fileKeptAside) == EmapLoad::Broken &&
+      m_fileKeptAside.isEmpty())
+    m_fileBroken = true;
   TiXmlElement *root = m_document->RootElement();
   m_imgInfo = ChildElement(root, "IMGINFO");
   for (TiXmlElement *e = m_imgInfo ? m_imgInfo->FirstChildElement() : nullptr; e;
@@ -232,7 +256,12 @@ void CEMapEditPage::load() {
 void CEMapEditPage::listPicture(TiXmlElement *image) {
   const QString path = EmapImagePath(TextAttribute(image, "image"));
   QPixmap picture;
-  if (path.isEmpty() || !picture.load(path)) return;
+  if (path.isEmpty()) return;
+  if (!picture.load(path)) {
+    qCWarning(lcEmap).noquote() << "map picture unreadable:" << path;
+    if (!m_unreadPictures.contains(path)) m_unreadPictures << path;
+    return;
+  }
   auto *item = new CMyListWidgetItem(
       QIcon(picture.scaled(kIconSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
       TextAttribute(image, "name"));
@@ -256,6 +285,8 @@ bool CEMapEditPage::addPicture(const QString &imageName, const QString &name,
   if (m_globalId) m_globalId->SetAttribute("id", m_idCounter);
   const int before = mapSourceList->count();
   listPicture(image);
+  // A picture refused here is told by the caller, not as one the file holds.
+  m_unreadPictures.removeAll(EmapImagePath(imageName));
   if (mapSourceList->count() == before) return false;
   m_changed = true;
   TraceEmapPlaces(this);

@@ -3,6 +3,7 @@
 // view and a device tree to drag channels, alarm inputs and devices from.
 // A save writes the map file, logs an operator entry and makes the map
 // window reload. A plain widget that the business page hosts.
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -59,6 +60,7 @@ class CEMapEditPage : public QWidget {
   void buildForm();
   void applySkin();
   void load();
+  void tellUnreadFiles();
   void listPicture(TiXmlElement *image);
   void showMapName(TiXmlElement *image, const char *emptyKey);
 
@@ -89,6 +91,8 @@ class CEMapEditPage : public QWidget {
   bool m_ctrl = false;
   int m_idCounter = 10000;
   bool m_changed = false;
-  bool m_fileBroken = false;  // the file on disk could not be read
+  bool m_fileBroken = false;     // the file on disk could not be read nor kept aside
+  QString m_fileKeptAside;       // where the load put the file it could not read
+  QStringList m_unreadPictures;  // the load's pictures that cannot be read
   CMyDeviceListModeModel *m_deviceModel = nullptr;
 };

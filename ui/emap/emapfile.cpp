@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "cdatamanager.h"
+#include "savefailure.h"
 #include "xmlload.h"
 #include "xmlsave.h"
 
@@ -82,9 +84,9 @@ void ResetEmapDocument(TiXmlDocument *document) {
   CompleteEmapDocument(document);
 }
 
-EmapLoad LoadEmapDocument(TiXmlDocument *document) {
+EmapLoad LoadEmapDocument(TiXmlDocument *document, QString *keptAside) {
   const QString path = EmapFilePath();
-  if (!QFileInfo::exists(path)) {
+  if (!StoreFileThere(path)) {
     ResetEmapDocument(document);
     return EmapLoad::Missing;
   }
@@ -93,6 +95,8 @@ EmapLoad LoadEmapDocument(TiXmlDocument *document) {
       !document->RootElement()) {
     qCWarning(lcEmap).noquote() << "map file unreadable:" << path;
     ResetEmapDocument(document);
+    if (keptAside && MoveAsideBadStore(path, keptAside))
+      qCWarning(lcEmap).noquote() << "map file kept aside as" << *keptAside;
     return EmapLoad::Broken;
   }
   const QStringList made = CompleteEmapDocument(document);
@@ -144,7 +148,10 @@ QStringList CompleteEmapDocument(TiXmlDocument *document) {
 bool SaveEmapDocument(const TiXmlDocument &document, bool brokenOnDisk) {
   const QString path = EmapFilePath();
   if (!QDir().mkpath(EmapFolder())) return false;
-  if (brokenOnDisk && !MoveAsideBadStore(path)) return false;
+  if (brokenOnDisk && !MoveAsideBadStore(path)) {
+    NoteSaveResult(path, false, errno);
+    return false;
+  }
   return SaveXmlDocumentAtomic(document, path);
 }
 

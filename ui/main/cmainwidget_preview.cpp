@@ -6,6 +6,7 @@
 #include "cplaywndinfo.h"
 #include "cpreviewfile.h"
 #include "mainlog.h"
+#include "savefailurenotice.h"
 #include "zxmlfile.h"
 
 namespace {
@@ -41,8 +42,11 @@ void CMainWidget::SavePreview() {
     w.NerverFocus = static_cast<uint32_t>(wnd->bNeverFocus);
     state.windows.append(w);
   }
-  if (!SavePreviewFile(PreviewPath(), state))
+  if (!SavePreviewFile(PreviewPath(), state)) {
     qCWarning(lcMainWindow) << "preview.xml could not be written";
+    // The close's event loop has ended: what failed is told now.
+    ShowPendingSaveFailures();
+  }
   else
     qCInfo(lcMainWindow) << "preview saved:" << state.windows.size() << "windows of"
                          << state.ScreenNumber;

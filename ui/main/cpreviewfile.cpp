@@ -64,7 +64,7 @@ bool LoadPreviewFile(const QString &path, PreviewState *state, CBrokenFileGuard 
   const TiXmlElement *monitor = preview ? preview->FirstChildElement("monitor") : nullptr;
   if (!monitor || !IntAttribute(monitor, "ScreenNumber", &state->ScreenNumber)) {
     // A missing file is a first start's; one there (a folder too) is damaged.
-    if (broken && QFileInfo::exists(path)) broken->markBroken(path);
+    if (broken && StoreFileThere(path)) broken->markBroken(path);
     return false;
   }
 

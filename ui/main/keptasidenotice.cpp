@@ -28,6 +28,8 @@ const char kUserList[] =
 const char kLiveWindows[] =
     "Tip.The live windows of the last exit could not be read; they are kept aside and none is "
     "reopened.";
+const char kMaps[] =
+    "Tip.The map file could not be read; it is kept aside and the maps start empty.";
 const char kOtherStores[] =
     "Tip.Stored data could not be read in full; it is kept aside and only what was read before "
     "the damage is used.";
@@ -46,6 +48,7 @@ const char *HeadlineOf(const QString &aside) {
   if (stored == QLatin1String("StoryageInfo.db")) return kRecordIndex;
   if (stored == QLatin1String("userlist.xml")) return kUserList;
   if (stored == QLatin1String("preview.xml")) return kLiveWindows;
+  if (stored == QLatin1String("map.info")) return kMaps;
   return kOtherStores;
 }
 

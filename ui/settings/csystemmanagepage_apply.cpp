@@ -12,6 +12,8 @@
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "csystemmanagepage.h"
+#include "savefailure.h"
+#include "savefailurenotice.h"
 #include "settingsrules.h"
 #include "tipsdlg.h"
 #include "zautostart.h"
@@ -95,14 +97,22 @@ void CSystemManagePage::on_m_btnOK_clicked() {
   SaveConfig(&config);
   // The record is replaced whole, under its lock: other threads read it.
   dm->replaceSettings(config);
-  bool saved = dm->saveSettings();
-  saved = (config.AutoStart ? zplatform::setAutostart(QLatin1String(kAutostartName), m_programPath)
-                            : zplatform::removeAutostart(QLatin1String(kAutostartName))) &&
-          saved;
-  if (!saved) {
+  // The files that failed are named in this page's own message.
+  CSaveFailureCollector failures;
+  const bool stored = dm->saveSettings();
+  const bool autostartSet =
+      config.AutoStart ? zplatform::setAutostart(QLatin1String(kAutostartName), m_programPath)
+                       : zplatform::removeAutostart(QLatin1String(kAutostartName));
+  if (!stored || !autostartSet) {
+    QString text = Tr("Tip.Save the settings failed!");
+    const QList<SaveFailure> files = failures.take();
+    if (!files.isEmpty()) text += QLatin1Char('\n') + SaveFailureNotice(files);
     TipsDlg tips;
-    tips.ShowTips(Tr("Tip.Save the settings failed!"), Tr("System.Prompt"), true, 0);
+    tips.ShowTips(text, Tr("System.Prompt"), true, 0);
   }
+  // A restart asked for settings that are not on disk would start with the
+  // old ones.
+  if (!stored) return;
   if (m_ddnsChanged) lines.addOther(Tr("Tip.Change Orlesk server address."));
   if (m_p2pChanged) lines.addOther(Tr("Tip.Change Quviop2p server info."));
   if (!lines.isEmpty()) {

@@ -63,7 +63,7 @@ QString CTVWall::loadFromXML(const QString &path) {
     // A file that is there but cannot be read (a folder in its place among
     // them) is kept for a person to look at; the next save starts a new one.
     QString aside;
-    if (QFileInfo::exists(path) && MoveAsideBadStore(path, &aside))
+    if (StoreFileThere(path) && MoveAsideBadStore(path, &aside))
       qCWarning(lcTvWall) << "TV-wall layout unreadable, kept aside as" << aside;
     return aside;
   }

@@ -19,12 +19,21 @@
 #include "cuserdevicemodel.h"
 #include "cuserinfowidget.h"
 #include "passwordcipher.h"
+#include "savefailure.h"
+#include "savefailurenotice.h"
 #include "tree_item_node.h"
 #include "userfolders.h"
 #include "userprompts.h"
 #include "userrights.h"
 
 namespace {
+
+// The refusal of a user's save, naming the files that could not be written
+// and why.
+QString SaveUserFailedText(const QList<SaveFailure> &failures) {
+  const QString text = UserText("Tip.Save the user failed!");
+  return failures.isEmpty() ? text : text + QLatin1Char('\n') + SaveFailureNotice(failures);
+}
 constexpr int kStateAdd = 1;
 constexpr int kStateEdit = 2;
 constexpr int kStateOk = 3;
@@ -332,8 +341,9 @@ void CPersonnelManagePage::slot_OnBtnOK() {
       ShowUserTip("Tip.The user exists,please change another name!");
       return;
     }
+    CSaveFailureCollector failures;
     if (!addUser(name)) {
-      ShowUserTip("Tip.Save the user failed!");
+      ShowUserTip(SaveUserFailedText(failures.take()));
       return;
     }
   } else if (m_editMode == kModeEdit && m_selectedCard) {
@@ -341,8 +351,9 @@ void CPersonnelManagePage::slot_OnBtnOK() {
       ShowUserTip("Tip.Please make sure the input password is right!");
       return;
     }
+    CSaveFailureCollector failures;
     if (!editUser()) {
-      ShowUserTip("Tip.Save the user failed!");
+      ShowUserTip(SaveUserFailedText(failures.take()));
       return;
     }
   }

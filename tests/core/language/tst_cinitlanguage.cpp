@@ -150,6 +150,47 @@ class TstCInitLanguage : public QObject {
     QFETCH(QLocale, locale);
     QCOMPARE(CInitLanguage::localeForLanguage(name), locale);
   }
+
+  // A language file that cannot be read in full is told once, naming it,
+  // however many texts are asked for; a sound file tells nothing.
+  void unreadLanguageFileIsToldOnceByName_data() {
+    QTest::addColumn<QByteArray>("bytes");  // English.ini; "-": none
+    QTest::addColumn<bool>("told");
+    const QByteArray whole = "[Info]\nLanguage=English\nAuthor=t\n[String]\n"
+                             "Login.OK=OK\nTab.Monitor=Monitor\n";
+    QByteArray garbage;
+    quint32 x = 7;
+    for (int i = 0; i < 2048; ++i) garbage.append(char((x = x * 1103515245u + 12345u) >> 24));
+    QTest::newRow("sound") << whole << false;
+    QTest::newRow("cut") << whole.left(whole.indexOf("Tab.")) << true;
+    QTest::newRow("key removed") << QByteArray(whole).replace("Login.OK=OK\n", "") << true;
+    QTest::newRow("garbage") << garbage << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("missing") << QByteArray("-") << true;
+  }
+  void unreadLanguageFileIsToldOnceByName() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, told);
+    LanguageTree tree;
+    if (bytes != "-") tree.write("Language/English.ini", bytes);
+    tree.chooses("English");
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    lang->Init(tree.appDir());
+    lang->LoadLanguage(tree.settings());
+    QStringList files;
+    lang->setUnreadNotifier([&files](const QString &file) { files << file; });
+    for (int i = 0; i < 3; ++i) {
+      lang->GetString("Login.OK");
+      lang->GetString("Tab.Monitor");
+    }
+    lang->GetString("A title, not a key");
+    if (!told) {
+      QCOMPARE(files, QStringList());
+      return;
+    }
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first(), QDir::cleanPath(tree.appDir() + "/../Language/English.ini"));
+  }
 };
 
 QTEST_GUILESS_MAIN(TstCInitLanguage)

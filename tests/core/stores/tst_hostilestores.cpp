@@ -198,6 +198,34 @@ class TestHostileStores : public QObject {
     QCOMPARE(saveRc, 0);
   }
 
+  // A store that is a link to itself (or to nowhere) cannot be read: the
+  // link itself is kept aside, and the save writes the store in its place.
+  void linkThatLeadsNowhereIsKeptAside_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("toItself");
+    for (int k = 0; k < static_cast<int>(coretest::storeKinds().size()); ++k) {
+      QTest::addRow("%s link to itself", coretest::storeKinds()[k].file) << k << true;
+      QTest::addRow("%s link to nowhere", coretest::storeKinds()[k].file) << k << false;
+    }
+  }
+  void linkThatLeadsNowhereIsKeptAside() {
+    QFETCH(int, kind);
+    QFETCH(bool, toItself);
+    const coretest::StoreKind &store = coretest::storeKinds()[kind];
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QLatin1String(store.file));
+    const QString leadsTo = toItself ? path : dir.filePath(QStringLiteral("gone.xml"));
+    QVERIFY(QFile::link(leadsTo, path));
+    int saveRc = -1;
+    QVERIFY(loadAndSave(store, path, &saveRc) != 0);
+    QCOMPARE(saveRc, 0);
+    const QFileInfo kept(path + QStringLiteral(".bad"));
+    QVERIFY2(kept.isSymLink(), "the link was not kept aside");
+    QCOMPARE(kept.symLinkTarget(), QFileInfo(leadsTo).absoluteFilePath());
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    QCOMPARE(loadAndSave(store, path, &saveRc), 0);
+  }
+
   // A damaged user list or per-user Config.ini: the file as it was is kept
   // aside, every user the file names is still there, and saves work after.
   void damagedUserStoreKeepsEveryoneAndSaves_data() {

@@ -454,22 +454,33 @@ class TestEmap : public QObject {
   }
 
   // A map file that cannot be read (cut, garbage, empty, a folder in its
-  // place, unreadable): the map window opens on no map, the editor tells it
-  // once and starts from an empty file, and its save keeps the file aside as
-  // it was (a folder as a folder) before it writes a new one.
+  // place, unreadable, a link to itself) is kept aside as it was (a folder
+  // as a folder, a link as the link) by the first page that reads it: the
+  // map window at the start names it for the notice after the login, the
+  // editor tells it at once, naming it; either page opens on no map, and
+  // nothing is told again, nor by the next page.
   void unreadableFileIsKeptAsideAndTheOperatorWarned_data() {
     QTest::addColumn<QString>("shape");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("cut") << "file" << QByteArray("<EMAPDATA><IMGINFO>broken");
-    QTest::newRow("garbage") << "file" << QByteArray("\x01\x02 not a map \xff");
-    QTest::newRow("empty") << "file" << QByteArray();
-    QTest::newRow("folder") << "folder" << QByteArray();
-    QTest::newRow("folder holding a file") << "folder" << QByteArray(kOneMap);
-    QTest::newRow("unreadable") << "unreadable" << QByteArray(kOneMap);
+    QTest::addColumn<bool>("windowFirst");
+    for (bool windowFirst : {true, false}) {
+      const char *first = windowFirst ? "window first" : "editor first";
+      QTest::addRow("cut, %s", first) << "file" << QByteArray("<EMAPDATA><IMGINFO>broken")
+                                      << windowFirst;
+      QTest::addRow("garbage, %s", first) << "file" << QByteArray("\x01\x02 not a map \xff")
+                                          << windowFirst;
+      QTest::addRow("empty, %s", first) << "file" << QByteArray() << windowFirst;
+      QTest::addRow("folder, %s", first) << "folder" << QByteArray() << windowFirst;
+      QTest::addRow("folder holding a file, %s", first)
+          << "folder" << QByteArray(kOneMap) << windowFirst;
+      QTest::addRow("unreadable, %s", first) << "unreadable" << QByteArray(kOneMap) << windowFirst;
+      QTest::addRow("link to itself, %s", first) << "self-link" << QByteArray() << windowFirst;
+    }
   }
   void unreadableFileIsKeptAsideAndTheOperatorWarned() {
     QFETCH(QString, shape);
     QFETCH(QByteArray, content);
+    QFETCH(bool, windowFirst);
     if (shape == QLatin1String("unreadable") && geteuid() == 0)
       QSKIP("running as root: a file without read permission is still read");
     World world;
@@ -480,23 +491,34 @@ class TestEmap : public QObject {
     if (shape == QLatin1String("folder")) {
       QVERIFY(QDir().mkpath(path));
       if (!content.isEmpty()) world.writeFile(path + inside, content);
+    } else if (shape == QLatin1String("self-link")) {
+      QVERIFY(QFile::link(path, path));
     } else {
       world.writeMapFile(content);
       if (shape == QLatin1String("unreadable")) QVERIFY(QFile::setPermissions(path, {}));
     }
-    {
+    const QString kept = path + QStringLiteral(".bad");
+    CDataManager::instance()->takeStoresKeptAside();
+    if (windowFirst) {
       CEMapDlg window;
       QVERIFY(!window.mapView()->sceneOf(kMapA));
+      QVERIFY(m_tips.shown.isEmpty());
+      QCOMPARE(CDataManager::instance()->takeStoresKeptAside(), QStringList{kept});
     }
-    QVERIFY(m_tips.shown.isEmpty());
-    CEMapEditPage page;
-    QCOMPARE(m_tips.shown.size(), 1);
-    QCOMPARE(page.pictureList()->count(), 0);
-    page.on_saveBtn_clicked();
-    const QString kept = path + QStringLiteral(".bad");
+    {
+      CEMapEditPage page;
+      QCOMPARE(m_tips.shown.size(), windowFirst ? 0 : 1);
+      if (!windowFirst)
+        QVERIFY2(m_tips.shown.first().second.split('\n').contains(kept),
+                 qPrintable(m_tips.shown.first().second));
+      QCOMPARE(page.pictureList()->count(), 0);
+      page.on_saveBtn_clicked();
+    }
     if (shape == QLatin1String("folder")) {
       QVERIFY(QFileInfo(kept).isDir());
       if (!content.isEmpty()) QCOMPARE(ReadFile(kept + inside), content);
+    } else if (shape == QLatin1String("self-link")) {
+      QVERIFY(QFileInfo(kept).isSymLink());
     } else {
       QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
       QCOMPARE(ReadFile(kept), content);
@@ -506,12 +528,15 @@ class TestEmap : public QObject {
     QCOMPARE(IntAttribute(saved.RootElement()->FirstChildElement("GlobalID"), "id"),
              kFirstGlobalId);
     m_tips.shown.clear();
+    CEMapDlg window;
     CEMapEditPage again;
     QVERIFY(m_tips.shown.isEmpty());
+    QCOMPARE(CDataManager::instance()->takeStoresKeptAside(), QStringList());
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".1.bad")));
   }
 
   // A map's picture that cannot be read, a folder in its place among them,
-  // is left out as a missing one is: the editor lists no entry for it and
+  // is left out as a missing one is, and told once by name: the editor lists no entry for it and
   // the map window opens no map of it; a picture of that name added again
   // is copied beside it under a name of its own.
   void unreadablePictureIsLeftOut_data() {
@@ -547,9 +572,17 @@ class TestEmap : public QObject {
       CEMapDlg window;
       QCOMPARE(window.mapView()->sceneOf(kMapA) != nullptr, readable);
     }
-    CEMapEditPage page;
-    QVERIFY(m_tips.shown.isEmpty());
-    QCOMPARE(page.pictureList()->count(), readable ? 1 : 0);
+    {
+      CEMapEditPage page;
+      QCOMPARE(page.pictureList()->count(), readable ? 1 : 0);
+    }
+    // Told once, by name, not at every opening of the editor.
+    QCOMPARE(m_tips.shown.size(), readable ? 0 : 1);
+    if (!readable)
+      QVERIFY2(m_tips.shown.first().second.split('\n').contains(picture),
+               qPrintable(m_tips.shown.first().second));
+    CEMapEditPage again;
+    QCOMPARE(m_tips.shown.size(), readable ? 0 : 1);
     QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkBlue)), copiedAs);
     QCOMPARE(QImage(EmapFolder() + copiedAs).pixelColor(0, 0), QColor(Qt::darkBlue));
   }

@@ -77,6 +77,8 @@ QByteArray damageFile(const QString &path, const QString &damage, const QByteArr
   if (damage == QLatin1String("folder")) {
     if (!QDir().mkpath(path)) return QByteArray("no folder made");
     writeFile(path + inside, bytes);
+  } else if (damage == QLatin1String("self-link")) {
+    if (!QFile::link(path, path)) return QByteArray("no link made");
   } else {
     writeFile(path, bytes);
     if (damage == QLatin1String("unreadable") && !QFile::setPermissions(path, {}))
@@ -84,6 +86,16 @@ QByteArray damageFile(const QString &path, const QString &damage, const QByteArr
   }
   *kept = damage == QLatin1String("folder") ? aside + inside : aside;
   return bytes;
+}
+
+// The file kept aside is the damaged one as it was: the same bytes, or for
+// a link, the link itself.
+bool KeptAsItWas(const QString &kept, const QString &damage, const QByteArray &bytes) {
+  const QFileInfo info(kept);
+  if (damage == QLatin1String("self-link"))
+    return info.isSymLink() && info.symLinkTarget().endsWith(info.completeBaseName());
+  QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner);
+  return fileText(kept) == bytes;
 }
 
 // The live windows of the last exit as the close writes them.
@@ -164,7 +176,7 @@ class TstKeptAside : public QObject {
         {"MonitorScheme.xml", "core/monitorscheme/good.xml"},
         {"alarmlink.xml", "engine/alarmlink/roundtrip.xml"}};
     for (const auto &store : stores) {
-      for (const char *damage : {"cut", "garbage", "folder", "unreadable"})
+      for (const char *damage : {"cut", "garbage", "folder", "unreadable", "self-link"})
         QTest::addRow("%s %s", store.first, damage)
             << QString(store.first) << QString(store.second) << QString(damage);
     }
@@ -186,8 +198,7 @@ class TstKeptAside : public QObject {
 
     const QString notice = install.start();
     QCOMPARE(linesNaming(notice.split('\n'), aside), 1);
-    QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
-    QCOMPARE(fileText(kept), bytes);
+    QVERIFY(KeptAsItWas(kept, damage, bytes));
     QCOMPARE(linesNaming(g_warnings, aside), 1);
     QVERIFY2(g_warnings.filter(aside).first().startsWith("zorv.core: "),
              qPrintable(g_warnings.join('\n')));
@@ -198,7 +209,7 @@ class TstKeptAside : public QObject {
     g_warnings.clear();
     QCOMPARE(install.start(), QString());
     QVERIFY(QFileInfo(path).isFile());
-    QCOMPARE(fileText(kept), bytes);
+    QVERIFY(KeptAsItWas(kept, damage, bytes));
     QVERIFY(!QFile::exists(path + ".1.bad"));
     QCOMPARE(g_warnings.filter(".bad"), QStringList());
   }
@@ -210,7 +221,7 @@ class TstKeptAside : public QObject {
   // reads without a word.
   void damagedPreviewIsToldOnce_data() {
     QTest::addColumn<QString>("damage");
-    for (const char *damage : {"folder", "garbage", "cut", "empty", "unreadable"})
+    for (const char *damage : {"folder", "garbage", "cut", "empty", "unreadable", "self-link"})
       QTest::newRow(damage) << QString(damage);
   }
   void damagedPreviewIsToldOnce() {
@@ -236,8 +247,7 @@ class TstKeptAside : public QObject {
                CInitLanguage::GetInstance()->GetString(QStringLiteral(
                    "Tip.The live windows of the last exit could not be read; they are kept aside "
                    "and none is reopened.")));
-      QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner));
-      QCOMPARE(fileText(kept), bytes);
+      QVERIFY(KeptAsItWas(kept, damage, bytes));
       QVERIFY2(linesNaming(g_warnings, aside) == 1, qPrintable(g_warnings.join('\n')));
       QVERIFY(g_warnings.filter(aside).first().startsWith("zorv.core: "));
       QCOMPARE(KeptAsideNotice(CDataManager::instance()), QString());
@@ -254,7 +264,7 @@ class TstKeptAside : public QObject {
     QCOMPARE(install.startRestoring(&next), QString());
     QCOMPARE(g_warnings.filter(".bad"), QStringList());
     QVERIFY(!QFileInfo::exists(path + ".1.bad"));
-    QCOMPARE(fileText(kept), bytes);
+    QVERIFY(KeptAsItWas(kept, damage, bytes));
   }
 
   // A sound file and a missing one (the first start) are read without a

@@ -106,6 +106,16 @@ struct Page {
   }
 };
 
+// Moves the user's folder below a plain file ("<root>/blocked"): its
+// Config.ini cannot be written, not even by root.
+bool blockUserFolder(const Tree &tree) {
+  QFile blocker(tree.root() + "/blocked");
+  if (!blocker.open(QIODevice::WriteOnly)) return false;
+  blocker.close();
+  CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
+  return true;
+}
+
 struct Tips {
   TipsDlg::TestSeam seam;
   explicit Tips(int answer = 1) {
@@ -515,12 +525,54 @@ class TestSystemManagePage : public QObject {
     Tips tips(0);
     Page p;
     // The user's folder turned into a file: its Config.ini cannot be written.
-    QFile blocker(tree.root() + "/blocked");
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    CDataManager::instance()->setUserFolder(tree.root() + "/blocked");
+    QVERIFY(blockUserFolder(tree));
     p.page.on_m_btnOK_clicked();
-    QVERIFY(tips.texts().contains("Tip.Save the settings failed!"));
+    QCOMPARE(tips.texts().size(), 1);
+    // The message names the file and why it could not be written.
+    const QStringList lines = tips.texts().first().split('\n');
+    QCOMPARE(lines.value(0), QString("Tip.Save the settings failed!"));
+    QVERIFY2(lines.contains(tree.root() + "/blocked/Config.ini") &&
+                 lines.value(1).startsWith("Tip.The folder cannot be written"),
+             qPrintable(lines.join('|')));
+  }
+
+  // After a save that did not reach the disk the restarts it would ask for
+  // are not asked: they would start with the old settings.
+  void aFailedSaveAsksNoRestart_data() {
+    QTest::addColumn<bool>("language");  // else the backup folder
+    QTest::addColumn<bool>("programFile");  // the file made unwritable
+    QTest::newRow("backup folder, user file") << false << false;
+    QTest::newRow("backup folder, program file") << false << true;
+    QTest::newRow("language, program file") << true << true;
+  }
+  void aFailedSaveAsksNoRestart() {
+    QFETCH(bool, language);
+    QFETCH(bool, programFile);
+    Tree tree("global_full.ini", "user_full.ini");
+    Tips tips(1);
+    Page p;
+    QSignalSpy restart(&p.page, &CSystemManagePage::sig_restartApp);
+    QSignalSpy backup(&p.page, &CSystemManagePage::sig_sendBackProgressInfo);
+    if (language) {
+      QComboBox *box = p.w<QComboBox>("m_cmblanguage");
+      box->setCurrentIndex(box->findData("Deutsch"));
+    } else {
+      p.chosen = "/srv/other/backup";
+      p.page.on_m_btnBackupRd_clicked();
+    }
+    if (programFile) {
+      // A folder in the place of the program-wide file: it cannot be replaced.
+      const QString global = tree.root() + "/User/Config.ini";
+      QVERIFY(QFile::remove(global) && QDir().mkpath(global));
+    } else {
+      QVERIFY(blockUserFolder(tree));
+    }
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts().size(), 1);
+    QVERIFY2(tips.texts().first().startsWith("Tip.Save the settings failed!"),
+             qPrintable(tips.texts().first()));
+    QCOMPARE(restart.count(), 0);
+    QCOMPARE(backup.count(), 0);
   }
 };
 

@@ -3,6 +3,8 @@
 #include <tinyxml.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -67,6 +69,8 @@ class TestTvWallCanvas : public QObject {
   void pressOnAMonitorStartsNoRectangle();
   void layoutRoundTripsThroughTheFile();
   void layoutReaderSkipsOverlapsAndStopsAtMissingValues();
+  void layoutThatCannotBeReadIsKeptAside_data();
+  void layoutThatCannotBeReadIsKeptAside();
   void decoderDroppedOnAnotherMonitorLeavesTheFirstWithout();
   void onlyDecodersMayBeDropped();
   void deleteButtonInLayoutModeDeleteKeyInEither();
@@ -216,6 +220,39 @@ void TestTvWallCanvas::layoutRoundTripsThroughTheFile() {
        m = m->NextSiblingElement(), ++index)
     QCOMPARE(QString::fromUtf8(m->Attribute("INDEX")), QString::number(index));
   QCOMPARE(index, 2);
+}
+
+// A layout that cannot be read, a link to itself among them, is kept aside
+// as it was (the link as the link) and named; the save writes a new file.
+void TestTvWallCanvas::layoutThatCannotBeReadIsKeptAside_data() {
+  QTest::addColumn<QString>("shape");
+  QTest::newRow("garbage") << "garbage";
+  QTest::newRow("folder") << "folder";
+  QTest::newRow("link to itself") << "self-link";
+}
+
+void TestTvWallCanvas::layoutThatCannotBeReadIsKeptAside() {
+  QFETCH(QString, shape);
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/TVWall.xml");
+  if (shape == QLatin1String("folder")) {
+    QVERIFY(QDir().mkpath(path));
+  } else if (shape == QLatin1String("self-link")) {
+    QVERIFY(QFile::link(path, path));
+  } else {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\x01\x02 no layout \xff");
+  }
+  CTVWall wall;
+  const QString kept = path + QStringLiteral(".bad");
+  QCOMPARE(wall.loadFromXML(path), kept);
+  QVERIFY(QFileInfo(kept).isSymLink() == (shape == QLatin1String("self-link")));
+  QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+  wall.savetoXML(path);
+  QVERIFY(QFileInfo(path).isFile());
+  CTVWall again;
+  QCOMPARE(again.loadFromXML(path), QString());
 }
 
 void TestTvWallCanvas::layoutReaderSkipsOverlapsAndStopsAtMissingValues() {
