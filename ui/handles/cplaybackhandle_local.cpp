@@ -2,13 +2,13 @@
 // files, sound, volume, snapshots, clips and the draw and zoom rectangles.
 #include <QPoint>
 #include <QWidget>
-#include <cstddef>
 
 #include "cappcontext.h"
 #include "cdecodechannelpool.h"
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
+#include "crecordindextypes.h"
 #include "ctokenregistry.h"
 #include "handleutil.h"
 
@@ -50,12 +50,7 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
   StopWindow(session.nWndIndex);
   CDecodeChannel *channel = DecodeChannel(session.nWndIndex);
   if (!channel) return false;
-  const RecordFileInfo &entry = session.fileList[index];
-  // A local entry's path runs from the name field up to the size field.
-  constexpr size_t kPathBytes =
-      offsetof(RecordFileInfo, fileSize) - offsetof(RecordFileInfo, fileName);
-  const char *pathStart = entry.fileName;
-  const QByteArray path = QByteArray(pathStart, int(qstrnlen(pathStart, kPathBytes)));
+  const QByteArray path = recordindex::WholeEntryPath(session.fileList[index]);
   if (!channel->OpenFile(0, 0, path.constData())) {
     RefuseLocalFile(session.nWndIndex, path);
     return false;
