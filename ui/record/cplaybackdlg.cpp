@@ -427,6 +427,14 @@ void CPlayBackDlg::slot_ShowSearchResult() {
   QTimer::singleShot(0, this, [this] {
     const QRect r = m_pSearchResult->frameGeometry();
     qCDebug(lcRecord, "result list at %d %d size %d %d", r.x(), r.y(), r.width(), r.height());
+    for (QWidget *button : {static_cast<QWidget *>(m_pSearchResult->SelectAllButton()),
+                            static_cast<QWidget *>(m_pSearchResult->PlayAllButton())}) {
+      if (!button->isVisible()) continue;
+      const QPoint g = button->mapToGlobal(button->rect().center());
+      qCDebug(lcRecord, "%s at %d %d",
+              button == m_pSearchResult->SelectAllButton() ? "select all" : "play selected", g.x(),
+              g.y());
+    }
     QTableWidget *table = m_pSearchResult->Table();
     for (int row = 0; row < table->rowCount(); ++row) {
       auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(row, 2));
