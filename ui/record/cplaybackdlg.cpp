@@ -556,12 +556,12 @@ void CPlayBackDlg::FailPanesOfLostDevice(int device) {
       return;
     }
     if (refused) {
-      StopFailedPlayback(i, device, [] { return true; });
+      StopFailedPlayback(i, device, 0, [] { return true; });
       continue;
     }
     // A pane of its own fails with its device: told once, as its fault
     // would be (that fault, coming later, finds the pane free).
-    StopFailedPlayback(i, device, [handle, wnd, i, playId] {
+    StopFailedPlayback(i, device, playId, [handle, wnd, i, playId] {
       handle->StopWindow(i);
       CPlayWndInfo::Guard guard(wnd);
       return playId != 0 && wnd->nPlayID != playId;
