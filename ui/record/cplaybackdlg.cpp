@@ -551,8 +551,7 @@ void CPlayBackDlg::FailPanesOfLostDevice(int device) {
       // A device that went offline left the tree: the group stops, and the
       // operator learns whose drop stopped it (its playback's fault, coming
       // later, finds the panes free and is not told again).
-      handle->StopAllWindows();
-      TellGroupStopped(device);
+      StopGroupAndTell(device);
       return;
     }
     if (refused) {

@@ -148,6 +148,9 @@ class CPlayBackDlg : public QDialog {
   // stopped the panes playing in step: the operator is told which device's.
   // Nothing is told for a device no longer in the catalogue.
   void TellGroupStopped(int device);
+  // Stops the panes in step for the fault or drop of `device`, once however
+  // many of their faults reach the window meanwhile, and tells it.
+  void StopGroupAndTell(int device);
   // Stops pane `wnd`'s own playback `playId` of `device` (0: a start the
   // engine refused), failed (its device lost or sending nothing), by `stop`
   // (true when the pane still carried it), and tells the operator once which
@@ -238,6 +241,7 @@ class CPlayBackDlg : public QDialog {
     int firstLaterId = 0;
   };
   QHash<int, ToldFailure> m_failureTold;
+  bool m_stoppingGroup = false;  // the panes in step are being stopped
   bool m_bFullScreen = false;
   FileChooser m_chooser;
   CClock *m_clock = nullptr;

@@ -280,9 +280,10 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
       QMetaObject::invokeMethod(
           this,
           [this, wnd, device, request] {
+            // A group being stopped stops this pane too, and says why.
+            if (m_stoppingGroup) return;
             if (Handle()->SyncMode() && Carries(wnd, request)) {
-              Handle()->StopAllWindows();
-              TellGroupStopped(device);
+              StopGroupAndTell(device);
               return;
             }
             StopFailedPlayback(wnd, device, request,
@@ -293,6 +294,16 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
     qCInfo(lcRecord, "playback %d of kind %d reported a fault", id, kind);
   }
   handle->OnNotice(notice);
+}
+
+void CPlayBackDlg::StopGroupAndTell(int device) {
+  if (m_stoppingGroup) return;
+  // A clip the stop ends may prompt, and the prompt's loop run the other
+  // panes' faults: they find the group on its way out.
+  m_stoppingGroup = true;
+  Handle()->StopAllWindows();
+  m_stoppingGroup = false;
+  TellGroupStopped(device);
 }
 
 void CPlayBackDlg::TellGroupStopped(int device) {
