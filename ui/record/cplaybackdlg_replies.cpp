@@ -274,22 +274,18 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
       // A playback fails when its device is lost or sends nothing: a
       // synchronous group that plays it stops as a whole, as when the device
       // leaves the tree, and the operator is told whose fault stopped it
-      // (once: the group's other faults find their panes free). Judged on
-      // the window's thread, which keeps what it has told.
-      const int wnd = time.nWndIndex, device = time.nDevId, request = time.nReqId;
-      QMetaObject::invokeMethod(
-          this,
-          [this, wnd, device, request] {
-            // A group being stopped stops this pane too, and says why.
-            if (m_stoppingGroup) return;
-            if (Handle()->SyncMode() && Carries(wnd, request)) {
-              StopGroupAndTell(device);
-              return;
-            }
-            StopFailedPlayback(wnd, device, request,
-                               [request] { return Handle()->StopTimePlayback(request); });
-          },
-          Qt::QueuedConnection);
+      // (once: the group's other faults find their panes free). What it
+      // told is the window's to note, on its own thread.
+      if (handle->SyncMode() && Carries(time.nWndIndex, id)) {
+        handle->StopAllWindows();
+        const int device = time.nDevId;
+        QMetaObject::invokeMethod(
+            this, [this, device] { TellGroupStopped(device); }, Qt::QueuedConnection);
+      } else {
+        const int request = time.nReqId;
+        PostFailedPlayback(time.nWndIndex, time.nDevId, request,
+                           [request] { return Handle()->StopTimePlayback(request); });
+      }
     }
     qCInfo(lcRecord, "playback %d of kind %d reported a fault", id, kind);
   }

@@ -1515,9 +1515,17 @@ void TstPlaybackDlg::oneFailureOfADeviceIsToldOnceForAllItsPanes() {
   m_f.dm->deleteDevice(porch);
 }
 
-// The fault of a pane in step comes on the reply thread: the window's state
-// (the panes, and what it has told) is changed on the window's own thread,
-// once it gets to it.
+namespace {
+QThread *g_toldOn = nullptr;  // the thread that logged the group's stop
+QtMessageHandler g_before = nullptr;
+void NoteToldThread(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  if (text.contains(QLatin1String("the panes in step were stopped"))) g_toldOn = QThread::currentThread();
+  g_before(type, context, text);
+}
+}  // namespace
+
+// The fault of a pane in step comes on the reply thread: the panes stop,
+// and what the window tells (and notes as told) is done on its own thread.
 void TstPlaybackDlg::faultOfAPaneInStepFromTheReplyThreadIsJudgedOnTheWindowsThread() {
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
   QList<Time_Play_Info_t> sessions =
@@ -1530,16 +1538,18 @@ void TstPlaybackDlg::faultOfAPaneInStepFromTheReplyThreadIsJudgedOnTheWindowsThr
   m_host.posted.clear();
   m_tips.shown.clear();
   ModuleMessage fault = Fault(m_f.context->playbackWndInfo(1)->nPlayID, CPlaybackHandle::kPlayTime);
+  g_toldOn = nullptr;
+  g_before = qInstallMessageHandler(NoteToldThread);
   std::thread replyThread([this, &fault] { m_dlg->OnPlaybackMessage(&fault); });
   replyThread.join();
-  QVERIFY2(handle->SyncMode(), "the panes were stopped on the reply thread");
-  QCOMPARE(posted(BUS_PLAYBACK_STOP), 0);
   for (int hop = 0; hop < 3; ++hop) QCoreApplication::processEvents();
+  qInstallMessageHandler(g_before);
   QVERIFY(!handle->SyncMode());
   QCOMPARE(posted(BUS_PLAYBACK_STOP), 2);
   QCOMPARE(m_tips.shown.size(), 1);
   QVERIFY2(m_tips.shown.first().second.endsWith(QStringLiteral("\nWide")),
            qPrintable(m_tips.shown.first().second));
+  QVERIFY2(g_toldOn == QThread::currentThread(), "the stop was told on the reply thread");
 }
 
 // The checks click the channel boxes where the window's trace puts them.
