@@ -2,7 +2,10 @@
 // How the local record index uses the adapter interface's record-file entry
 // and record query: a local entry carries the full path as 256 bytes from
 // byte 20 (over the file name and the reserved block behind it), the channel
-// in the vendor index byte and the device address at byte 280.
+// in the vendor index byte and the device address at byte 280. A path that
+// does not fit those bytes keeps its first 255 there, and the whole of it in
+// the process's table of long paths, whose number sits at byte 344.
+#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,13 +26,16 @@ inline const char *EntryPath(const RecordFileInfo &entry) {
   return reinterpret_cast<const char *>(&entry) + offsetof(RecordFileInfo, fileName);
 }
 
-// Stores a path, cut so that it stays terminated.
-inline void SetEntryPath(RecordFileInfo &entry, const char *utf8, size_t size) {
-  char *path = EntryPath(entry);
-  const size_t n = size < kPathBytes - 1 ? size : kPathBytes - 1;
-  std::memset(path, 0, kPathBytes);
-  std::memcpy(path, utf8, n);
-}
+constexpr size_t kLongPathKeyOffset = 344;
+static_assert(offsetof(RecordFileInfo, reserved344) == kLongPathKeyOffset &&
+                  sizeof(RecordFileInfo::reserved344) >= sizeof(int32_t),
+              "the long path's number sits in the reserved block at byte 344");
+
+// Stores a UTF-8 path of `size` bytes whole: the field holds it, or its
+// first bytes and the number of the whole in the table of long paths.
+void SetEntryPath(RecordFileInfo &entry, const char *utf8, size_t size);
+// The whole UTF-8 path of a local entry.
+QByteArray WholeEntryPath(const RecordFileInfo &entry);
 
 // Record type of a manual local recording.
 constexpr uint8_t kManualRecordType = 4;

@@ -166,7 +166,7 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
 
 bool CStorageInfoDb::AddRecord(RecordFileInfo entry) {
   const int table = TableFor(entry.pictureFlag != 0, entry.recordType);
-  const QString path = boundedText(recordindex::EntryPath(entry), recordindex::kPathBytes);
+  const QString path = QString::fromUtf8(recordindex::WholeEntryPath(entry));
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
   if (!ok) return false;

@@ -56,8 +56,8 @@ bool CDecodeSoftChannel::CloseStream(int) {
 }
 
 bool CDecodeSoftChannel::OpenFile(int, int, const char *path) {
-  // A path that does not fit the player's 256-byte field is refused.
-  if (!path || std::strlen(path) >= size_t(kMaxPathBytes)) return false;
+  // The path is handed on whole, however long: the file system judges it.
+  if (!path) return false;
   const QString name = QString::fromUtf8(path);
   int playerId = PlayerIdFor(RecordFileCode(name));
   if (playerId != 0 && IsLocalRecordFile(name)) playerId = 0;

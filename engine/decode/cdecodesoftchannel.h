@@ -16,7 +16,6 @@ class CDecodeSoftChannel : public CDecodeChannel {
   // frame player's windows.
   static bool DrawsItself(int playerId) { return playerId == 4 || playerId == 9; }
   static constexpr DWORD kStreamBufferBytes = 7680000;
-  static constexpr int kMaxPathBytes = 256;
 
   CDecodeSoftChannel(int index, CSdkManager *sdk) : CDecodeChannel(index), m_sdk(sdk) {}
   ~CDecodeSoftChannel() override;

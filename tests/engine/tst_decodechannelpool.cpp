@@ -160,6 +160,10 @@ class TstDecodeChannelPool : public QObject {
         << "3_a.h264" << QByteArray() << 10 << 3 << false;
     QTest::newRow("no code") << "clip.h264" << QByteArray() << 10 << 0 << true;
     QTest::newRow("self-drawing player") << "8_a.h264" << QByteArray() << 10 << 4 << true;
+    // With its folder, a path of more than 255 bytes: handed on whole.
+    QTest::newRow("name of 245 characters")
+        << QString(240, QLatin1Char('n')) + QStringLiteral(".h264") << QByteArray("264DV") << 2000
+        << 0 << true;
   }
   void openFileChoosesThePlayer() {
     QFETCH(QString, name);
@@ -179,12 +183,6 @@ class TstDecodeChannelPool : public QObject {
       QVERIFY(channel->CloseFile(0));
       QVERIFY(!channel->IsStreamOpen());
     }
-  }
-
-  void longPathIsRefused() {
-    const QByteArray path(300, 'a');
-    QVERIFY(!Channel(75)->OpenFile(0, 0, path.constData()));
-    QCOMPARE(Player(0).Log(), QString());
   }
 
   void openStreamTakesTheDecodeIdAndMode_data() {

@@ -7,7 +7,10 @@
 # client lives on: the cut file plays again in the pane. Then the open
 # button with 300 KB of garbage behind the header, with 300 KB of garbage
 # alone and with an empty file: each is told in one prompt naming the file,
-# and the pane stays free.
+# and the pane stays free; so is garbage named in 245 characters, in a
+# prompt that stays inside the screen. Last, three rows of the local record
+# index found by the local search play one after the other (Select all,
+# Play selected), the last one's name 245 characters long.
 # Usage: playback_local_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -86,5 +89,92 @@ for name in garbage-behind-header garbage empty; do
   echo "ok: $name.h264 is told in one prompt naming it; the pane stays free"
 done
 shot "$OUT/unplayable-told.png"
+
+# A file whose name alone is wider than the screen (245 characters): the
+# prompt naming it stays inside the screen, the name broken over lines.
+LONG_DIR=$T/records/nb-archive
+mkdir -p "$LONG_DIR"
+long_name() { printf '%s%0*d.h264' "$1" $((240 - ${#1})) 0; }
+LONG_GARBAGE=$LONG_DIR/$(long_name garbage)
+head -c 300000 /dev/urandom > "$LONG_GARBAGE"
+[ "${#LONG_GARBAGE}" -gt 256 ] || fail "the long path has only ${#LONG_GARBAGE} characters"
+prompts=$(count_lines "prompt: ")
+open_file "$LONG_GARBAGE"
+w=$(new_window "$A" '^Prompt$' 10) || fail "no prompt told that the long-named file does not play"
+eval "$(xdotool getwindowgeometry --shell "$w")"
+shot "$OUT/prompt-long-name.png"
+answer_window "$w" Return
+read -r SW SH < <(xdotool getdisplaygeometry)
+[ "$X" -ge 0 ] && [ $((X + WIDTH)) -le "$SW" ] && [ $((Y + HEIGHT)) -le "$SH" ] ||
+  fail "the prompt naming the long path runs off the screen: ${WIDTH}x$HEIGHT at $X,$Y on ${SW}x$SH"
+grep -A1 "prompt: This file cannot be played" "$LOG" | tail -n 1 | grep -qxF -- "$LONG_GARBAGE" ||
+  fail "the prompt did not name the whole long path: $(grep -A1 'prompt: ' "$LOG" | tail -n 1)"
+[ "$(count_lines "prompt: ")" -eq $((prompts + 1)) ] || fail "the long-named file was told more than once"
+echo "ok: a path of ${#LONG_GARBAGE} characters is told whole in a prompt inside the screen"
+
+# ---- 3. A list of local files -----------------------------------------------
+# Three rows of the local record index (nb-archive, channel 1, manual
+# records) name three copies of one valid 6 s raw record file, the third
+# under a name of 245 characters. The local search finds them; Select all
+# and Play selected play them in pane 0 one after the other, and nothing is
+# told.
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 6 -c:v libx264 \
+  -pix_fmt yuv420p -g 25 -bf 0 -f h264 "$T/six.h264" || fail "ffmpeg made no 6 s test file"
+LIST=("$LONG_DIR/l1.h264" "$LONG_DIR/l2.h264" "$LONG_DIR/$(long_name l3)")
+for f in "${LIST[@]}"; do { printf '264DV'; cat "$T/six.h264"; } > "$f"; done
+ARCHIVE=$(dev_id nb-archive)
+[ -n "$ARCHIVE" ] || fail "nb-archive is not in the catalogue"
+python3 - "$T/User/StoryageInfo.db" "$ARCHIVE" "${LIST[@]}" <<'PY' || fail "the local record index took no rows"
+import os, sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1])
+device, files = int(sys.argv[2]), sys.argv[3:]
+db.execute("CREATE TABLE IF NOT EXISTS ManualRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+           "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, "
+           "startTime INTEGER NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, "
+           "filesize INTEGER NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) "
+           "NOT NULL)")
+start = int(time.time()) - 600
+for i, path in enumerate(files):
+    db.execute("INSERT INTO ManualRecord (devID,ip,channelNo,startTime,endTime,recordType,"
+               "fileSize,fileDriver,filePath) VALUES (?,?,?,?,?,?,?,?,?)",
+               (device, "127.0.1.5", 0, start + 10 * i, start + 10 * i + 6, 4,
+                os.path.getsize(path) // 1024, "/", path))
+db.commit()
+PY
+read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
+click_at "$hx" "$hy"
+read -r dx dy < <(wait_where "local row 1 0 $ARCHIVE" 20) || fail "nb-archive is not in the local tree"
+xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+read -r cx cy < <(wait_where "local row 2 $ARCHIVE 0" 20) || fail "channel 1 of nb-archive not in the local tree"
+click_at "$cx" "$cy"
+lists=$(count_lines "zorv.ui.record: result list at ")
+read -r sx sy < <(wait_where "local search button" 5) || fail "no local search button"
+click_at "$sx" "$sy"
+wait_for_line "$LOG" "local search of type 4: 3 entries" 10 ||
+  fail "the local search did not find the three rows: $(grep 'local search of type' "$LOG" | tail -n 1)"
+wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
+  fail "the result list did not show"
+read -r ax ay < <(result_link "select all") || fail "no Select all traced"
+click_at "$ax" "$ay"
+read -r px py < <(result_link "play selected") || fail "no Play selected traced"
+shot "$OUT/local-list.png"
+refused=$(count_lines "local file refused")
+click_at "$px" "$py"
+for i in 1 2 3; do
+  wait_for_line "$LOG" "local file $i of 3 plays in window 0 : ${LIST[$((i - 1))]}" 30 ||
+    fail "file $i of the list did not play: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 2)"
+  [ "$i" = 1 ] && shot "$OUT/local-list-first.png"
+done
+from=$(field_of 0 4 "$(next_line)")
+wait_until '[ "$(pictures)" -gt $((from + 25)) ] 2>/dev/null' 20 ||
+  fail "pane 0 shows no pictures of the third file ($(pane_line))"
+shot "$OUT/local-list-third.png"
+wait_until '[ "$(pane_state)" = 0 ]' 30 || fail "pane 0 still plays after the list's end ($(pane_line))"
+[ "$(count_lines "local file refused")" -eq "$refused" ] ||
+  fail "a file of the list was refused: $(grep 'local file refused' "$LOG" | tail -n 1)"
+[ "$(count_lines "prompt: ")" -eq $((prompts + 1)) ] ||
+  fail "the list told something: $(grep -A1 'prompt: ' "$LOG" | tail -n 2)"
+new_window "$A" '^Prompt$' 1 > /dev/null && fail "a prompt showed while the list played"
+echo "ok: the three files of the local list played one after the other, nothing told"
 kill -0 "$A" 2>/dev/null || fail "the client ended"
-echo "ok: local files cut short or not playable (screenshots in $OUT)"
+echo "ok: local files cut short or not playable, a long path, a local list (screenshots in $OUT)"

@@ -2,13 +2,13 @@
 // files, sound, volume, snapshots, clips and the draw and zoom rectangles.
 #include <QPoint>
 #include <QWidget>
-#include <cstddef>
 
 #include "cappcontext.h"
 #include "cdecodechannelpool.h"
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
+#include "crecordindextypes.h"
 #include "ctokenregistry.h"
 #include "handleutil.h"
 
@@ -50,12 +50,7 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
   StopWindow(session.nWndIndex);
   CDecodeChannel *channel = DecodeChannel(session.nWndIndex);
   if (!channel) return false;
-  const RecordFileInfo &entry = session.fileList[index];
-  // A local entry's path runs from the name field up to the size field.
-  constexpr size_t kPathBytes =
-      offsetof(RecordFileInfo, fileSize) - offsetof(RecordFileInfo, fileName);
-  const char *pathStart = entry.fileName;
-  const QByteArray path = QByteArray(pathStart, int(qstrnlen(pathStart, kPathBytes)));
+  const QByteArray path = recordindex::WholeEntryPath(session.fileList[index]);
   if (!channel->OpenFile(0, 0, path.constData())) {
     RefuseLocalFile(session.nWndIndex, path);
     return false;
@@ -72,6 +67,9 @@ bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
     channel->CloseFile(0);
     RefuseLocalFile(session.nWndIndex, path);
   } else {
+    qCInfo(lcHandles).noquote() << "local file" << index + 1 << "of" << session.fileList.size()
+                                << "plays in window" << session.nWndIndex << ":"
+                                << QString::fromUtf8(path);
     channel->SetFileEndCallBack(0, &FileEndReceiver, this);
     CPlayWndInfo::Guard guard(wnd);
     wnd->bSound = true;
@@ -113,8 +111,21 @@ void CPlaybackHandle::OnFileEnd(int port) {
   if (linked) linked->resetIfPlaying(playId);
   emit sig_resetWndBtnStatus(window);
   if (linkedNumber >= 0) emit sig_resetWndBtnStatus(linkedNumber);
-  if (session.nCurIndex >= 0 && size_t(session.nCurIndex) < session.fileList.size())
-    PlayLocalFile(session, false);
+  if (session.nCurIndex < 0 || size_t(session.nCurIndex) >= session.fileList.size()) return;
+  // The player's own thread cannot open the port it runs: the next file is
+  // opened on the handle's thread, unless the pane has been given another
+  // playback by then.
+  QMetaObject::invokeMethod(
+      this,
+      [this, session, window] {
+        CPlayWndInfo *pane = Window(window);
+        {
+          CPlayWndInfo::Guard guard(pane);
+          if (pane->nState != 0) return;
+        }
+        PlayLocalFile(session, false);
+      },
+      Qt::QueuedConnection);
 }
 
 bool CPlaybackHandle::SetWindowSound(int window, bool on) {

@@ -11,6 +11,7 @@
 #include "chandlehost.h"
 #include "cpanetokens.h"
 #include "crealplayhandle.h"
+#include "crecordindextypes.h"
 #include "diskhelpers.h"
 #include "handleutil.h"
 
@@ -26,7 +27,6 @@ constexpr int kDeviceLostReason = 3;  // why a local recording closed
 constexpr int kLostStreamError = -1;  // a stream event's error for a broken link
 constexpr int kPathOffset = 56;
 constexpr int kFolderOffset = 312;
-constexpr int kIndexPathBytes = 256;
 
 int32_t Now() { return int32_t(std::time(nullptr)); }
 
@@ -46,7 +46,7 @@ QString DeviceLabel(const DEVICE_INFO *dev) {
   return name.isEmpty() ? QString::fromUtf8(dev->Adress) : name;
 }
 
-// A local-record index entry: path from byte 20, cut to 255 bytes.
+// A local-record index entry of the file `path`.
 RecordFileInfo IndexEntry(const DEVICE_INFO *dev, int channel, int start, int end,
                           const QString &path, qint64 size) {
   RecordFileInfo entry;
@@ -56,19 +56,13 @@ RecordFileInfo IndexEntry(const DEVICE_INFO *dev, int channel, int start, int en
   entry.startTime = start;
   entry.endTime = end;
   const QByteArray utf8 = path.toUtf8();
-  char *field = reinterpret_cast<char *>(&entry) + offsetof(RecordFileInfo, fileName);
-  std::strncpy(field, utf8.constData(), kIndexPathBytes - 1);
+  recordindex::SetEntryPath(entry, utf8.constData(), size_t(utf8.size()));
   entry.fileSize = int32_t(size / 1024);
   qstrncpy(entry.address, dev->Adress, sizeof entry.address);
   return entry;
 }
 
 }  // namespace
-
-static_assert(offsetof(RecordFileInfo, fileName) == 20, "index path at byte 20");
-static_assert(offsetof(RecordFileInfo, fileName) + kIndexPathBytes <=
-                  offsetof(RecordFileInfo, fileSize),
-              "the index path ends before the size");
 
 QString CRealPlayHandle::OpenResultText(int result) {
   const char *key;

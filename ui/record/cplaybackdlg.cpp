@@ -427,6 +427,14 @@ void CPlayBackDlg::slot_ShowSearchResult() {
   QTimer::singleShot(0, this, [this] {
     const QRect r = m_pSearchResult->frameGeometry();
     qCDebug(lcRecord, "result list at %d %d size %d %d", r.x(), r.y(), r.width(), r.height());
+    for (QWidget *button : {static_cast<QWidget *>(m_pSearchResult->SelectAllButton()),
+                            static_cast<QWidget *>(m_pSearchResult->PlayAllButton())}) {
+      if (!button->isVisible()) continue;
+      const QPoint g = button->mapToGlobal(button->rect().center());
+      qCDebug(lcRecord, "%s at %d %d",
+              button == m_pSearchResult->SelectAllButton() ? "select all" : "play selected", g.x(),
+              g.y());
+    }
     QTableWidget *table = m_pSearchResult->Table();
     for (int row = 0; row < table->rowCount(); ++row) {
       auto *cell = qobject_cast<COpratingCell *>(table->cellWidget(row, 2));
@@ -543,17 +551,16 @@ void CPlayBackDlg::FailPanesOfLostDevice(int device) {
       // A device that went offline left the tree: the group stops, and the
       // operator learns whose drop stopped it (its playback's fault, coming
       // later, finds the panes free and is not told again).
-      handle->StopAllWindows();
-      TellGroupStopped(device);
+      StopGroupAndTell(device);
       return;
     }
     if (refused) {
-      StopFailedPlayback(i, device, [] { return true; });
+      StopFailedPlayback(i, device, 0, [] { return true; });
       continue;
     }
     // A pane of its own fails with its device: told once, as its fault
     // would be (that fault, coming later, finds the pane free).
-    StopFailedPlayback(i, device, [handle, wnd, i, playId] {
+    StopFailedPlayback(i, device, playId, [handle, wnd, i, playId] {
       handle->StopWindow(i);
       CPlayWndInfo::Guard guard(wnd);
       return playId != 0 && wnd->nPlayID != playId;

@@ -148,15 +148,20 @@ class CPlayBackDlg : public QDialog {
   // stopped the panes playing in step: the operator is told which device's.
   // Nothing is told for a device no longer in the catalogue.
   void TellGroupStopped(int device);
-  // Stops pane `wnd`'s own playback of `device`, failed (its device lost or
-  // sending nothing), by `stop` (true when the pane still carried it), and
-  // tells the operator once which device's playback failed: in the prompt
-  // of a clip ended with it, else in one of its own. Nothing is told for a
-  // pane freed before, or a device no longer in the catalogue. On the
-  // window's thread, as are the clip's judgement and the device's drop.
-  void StopFailedPlayback(int wnd, int device, const std::function<bool()> &stop);
+  // Stops the panes in step for the fault or drop of `device`, once however
+  // many of their faults reach the window meanwhile, and tells it.
+  void StopGroupAndTell(int device);
+  // Stops pane `wnd`'s own playback `playId` of `device` (0: a start the
+  // engine refused), failed (its device lost or sending nothing), by `stop`
+  // (true when the pane still carried it), and tells the operator once which
+  // device's playback failed: in the prompt of a clip ended with it, else in
+  // one of its own. Nothing is told for a pane freed before, a device no
+  // longer in the catalogue, or a playback that already ran when the same
+  // failure of its device was told. On the window's thread, as are the
+  // clip's judgement and the device's drop.
+  void StopFailedPlayback(int wnd, int device, int playId, const std::function<bool()> &stop);
   // The same, from the reply thread.
-  void PostFailedPlayback(int wnd, int device, std::function<bool()> stop);
+  void PostFailedPlayback(int wnd, int device, int playId, std::function<bool()> stop);
   // The failure noted for pane `wnd` to be told, taken; empty when none.
   QString TakeFailure(int wnd);
   // The engine refused the start of pane `wnd`'s playback of `device` (or
@@ -175,6 +180,9 @@ class CPlayBackDlg : public QDialog {
   qint64 NowSeconds() const;
   // Whether the failure of `device` was told within the last moments.
   bool FailureToldLately(int device) const;
+  // Whether the failure of `device` told lately covers playback `playId`
+  // (0: a refused start), which ran already then.
+  bool SameFailureTold(int device, int playId) const;
   void NoteFailureTold(int device);
   // Tells that pane `wnd`'s playback of the device `title` failed, with
   // the text `after` below when given.
@@ -226,7 +234,14 @@ class CPlayBackDlg : public QDialog {
   Refusal m_refusals[kPanes];
   // Per device, when its failure was last told (NowSeconds): a refused
   // start or seek that came with it is not told again.
-  QHash<int, qint64> m_failureTold;
+  // When a device's failure was told, and the first playback id handed out
+  // after: the window's thread alone reads and writes it.
+  struct ToldFailure {
+    qint64 at = 0;
+    int firstLaterId = 0;
+  };
+  QHash<int, ToldFailure> m_failureTold;
+  bool m_stoppingGroup = false;  // the panes in step are being stopped
   bool m_bFullScreen = false;
   FileChooser m_chooser;
   CClock *m_clock = nullptr;

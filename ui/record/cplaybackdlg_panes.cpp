@@ -21,6 +21,7 @@
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
+#include "crecordindextypes.h"
 #include "recordlog.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
@@ -130,10 +131,7 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
     std::memset(&entry, 0, sizeof entry);
     entry.localFlag = 1;
     const QByteArray path = file.toUtf8();
-    constexpr size_t kPathBytes =
-        offsetof(RecordFileInfo, fileSize) - offsetof(RecordFileInfo, fileName);
-    std::memcpy(entry.fileName, path.constData(),
-                size_t(qMin<int>(path.size(), int(kPathBytes) - 1)));
+    recordindex::SetEntryPath(entry, path.constData(), size_t(path.size()));
     Series_Play_Info_t series;
     series.bLocal = true;
     series.fileList.push_back(entry);

@@ -264,7 +264,7 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
     if (kind == CPlaybackHandle::kPlayFile && store->copyFileSession(id, &file)) {
       // The series stops here: a device that failed one file would fail the next.
       const int request = file.nReqId;
-      PostFailedPlayback(file.nWndIndex, file.nDevId,
+      PostFailedPlayback(file.nWndIndex, file.nDevId, request,
                          [request] { return Handle()->StopFilePlayback(request, true, -1); });
     } else if (kind == CPlaybackHandle::kDownloadFile && store->copyFileSession(id, &file)) {
       PostDownLoadStatus(ulong(file.nReqId), CPlaybackHandle::kDownloadFailed,
@@ -274,19 +274,32 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
       // A playback fails when its device is lost or sends nothing: a
       // synchronous group that plays it stops as a whole, as when the device
       // leaves the tree, and the operator is told whose fault stopped it
-      // (once: the group's other faults find their panes free).
+      // (once: the group's other faults find their panes free). What it
+      // told is the window's to note, on its own thread.
       if (handle->SyncMode() && Carries(time.nWndIndex, id)) {
         handle->StopAllWindows();
-        TellGroupStopped(time.nDevId);
+        const int device = time.nDevId;
+        QMetaObject::invokeMethod(
+            this, [this, device] { TellGroupStopped(device); }, Qt::QueuedConnection);
       } else {
         const int request = time.nReqId;
-        PostFailedPlayback(time.nWndIndex, time.nDevId,
+        PostFailedPlayback(time.nWndIndex, time.nDevId, request,
                            [request] { return Handle()->StopTimePlayback(request); });
       }
     }
     qCInfo(lcRecord, "playback %d of kind %d reported a fault", id, kind);
   }
   handle->OnNotice(notice);
+}
+
+void CPlayBackDlg::StopGroupAndTell(int device) {
+  if (m_stoppingGroup) return;
+  // A clip the stop ends may prompt, and the prompt's loop run the other
+  // panes' faults: they find the group on its way out.
+  m_stoppingGroup = true;
+  Handle()->StopAllWindows();
+  m_stoppingGroup = false;
+  TellGroupStopped(device);
 }
 
 void CPlayBackDlg::TellGroupStopped(int device) {
@@ -301,13 +314,14 @@ void CPlayBackDlg::TellGroupStopped(int device) {
   emit sig_Messagebox(Tr("System.Prompt"), Tr(kGroupStoppedKey) + QLatin1Char('\n') + title);
 }
 
-void CPlayBackDlg::PostFailedPlayback(int wnd, int device, std::function<bool()> stop) {
+void CPlayBackDlg::PostFailedPlayback(int wnd, int device, int playId, std::function<bool()> stop) {
   QMetaObject::invokeMethod(
-      this, [this, wnd, device, stop] { StopFailedPlayback(wnd, device, stop); },
+      this, [this, wnd, device, playId, stop] { StopFailedPlayback(wnd, device, playId, stop); },
       Qt::QueuedConnection);
 }
 
-void CPlayBackDlg::StopFailedPlayback(int wnd, int device, const std::function<bool()> &stop) {
+void CPlayBackDlg::StopFailedPlayback(int wnd, int device, int playId,
+                                      const std::function<bool()> &stop) {
   if (wnd < 0 || wnd >= kPanes) {
     stop();
     return;
@@ -317,12 +331,15 @@ void CPlayBackDlg::StopFailedPlayback(int wnd, int device, const std::function<b
     title = recordrules::DeviceTitle(record);
     ReleaseDevice(record);
   }
+  // A playback that ran when the device's failure was told stops with that
+  // same failure: told once, however many panes it stops.
+  const bool toldAlready = SameFailureTold(device, playId);
   // Noted before the stop: a clip it ends is judged during it and tells
   // the failure in its own prompt.
-  m_failures[wnd] = title;
+  m_failures[wnd] = toldAlready ? QString() : title;
   const bool stopped = stop();
   const QString failed = TakeFailure(wnd);
-  if (stopped && !title.isEmpty()) NoteFailureTold(device);
+  if (stopped && !title.isEmpty() && !toldAlready) NoteFailureTold(device);
   // A pane freed before (a stop, the file's end, an earlier fault or the
   // device's drop) has nothing more to tell.
   if (stopped && !failed.isEmpty()) TellFailure(wnd, failed, QString());
@@ -357,11 +374,19 @@ bool CPlayBackDlg::TakeRefusal(int wnd, int device) {
 bool CPlayBackDlg::FailureToldLately(int device) const {
   const auto told = m_failureTold.constFind(device);
   if (told == m_failureTold.constEnd()) return false;
-  const qint64 age = NowSeconds() - told.value();
+  const qint64 age = NowSeconds() - told->at;
   return age >= 0 && age <= kSameFailureSeconds;
 }
 
-void CPlayBackDlg::NoteFailureTold(int device) { m_failureTold.insert(device, NowSeconds()); }
+bool CPlayBackDlg::SameFailureTold(int device, int playId) const {
+  if (!FailureToldLately(device)) return false;
+  // Playback ids grow: one started after the tell fails anew.
+  return playId == 0 || playId < m_failureTold.value(device).firstLaterId;
+}
+
+void CPlayBackDlg::NoteFailureTold(int device) {
+  m_failureTold.insert(device, ToldFailure{NowSeconds(), CAppContext::instance()->newRequestId()});
+}
 
 qint64 CPlayBackDlg::NowSeconds() const {
   return (m_clock ? m_clock : CClock::system())->nowMs() / 1000;

@@ -17,6 +17,7 @@
 #include "cplaybackhandle.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
+#include "crecordindextypes.h"
 #include "recordlog.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
@@ -75,7 +76,8 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t series) {
   if (series.bLocal) {
     if (series.bPicture) {
       const RecordFileInfo &entry = series.fileList.front();
-      QDesktopServices::openUrl(QUrl::fromLocalFile(recordrules::FieldText(entry.fileName, 256)));
+      QDesktopServices::openUrl(
+          QUrl::fromLocalFile(QString::fromUtf8(recordindex::WholeEntryPath(entry))));
       return;
     }
     if (handle->PlayLocalFile(series, true)) SetPlaybackWndMessage(active, Tr("Playback.Opening"));

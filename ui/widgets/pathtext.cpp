@@ -88,6 +88,21 @@ int lineEndFor(const QString &shown, const QVector<Path> &paths, int start, int 
   }
   return -1;
 }
+// Whether a word wrap of `line` at `width` leaves a line wider than that.
+bool overflows(const QString &line, const QFont &font, int width) {
+  QTextLayout layout(line, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  bool wider = false;
+  layout.beginLayout();
+  for (QTextLine laid = layout.createLine(); laid.isValid(); laid = layout.createLine()) {
+    laid.setLineWidth(width);
+    wider = wider || laid.naturalTextWidth() > width;
+  }
+  layout.endLayout();
+  return wider;
+}
 }  // namespace
 
 int WidestPathWidth(const QString &text, const QFont &font) {
@@ -124,4 +139,27 @@ QString KeepPathsWhole(const QString &text, const QFont &font, int width,
     }
   }
   return shown;
+}
+
+QString BreakWideWords(const QString &text, const QFont &font, int width) {
+  if (width <= 0) return text;
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString &line : lines) {
+    if (!overflows(line, font, width)) continue;
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QVector<int> cuts;
+    layout.beginLayout();
+    for (QTextLine laid = layout.createLine(); laid.isValid(); laid = layout.createLine()) {
+      laid.setLineWidth(width);
+      const int start = laid.textStart();
+      // A break the word wrap makes too (after a space) is left to it.
+      if (start > 0 && !line.at(start - 1).isSpace()) cuts << start;
+    }
+    layout.endLayout();
+    for (int i = cuts.size() - 1; i >= 0; --i) line.insert(cuts.at(i), QLatin1Char('\n'));
+  }
+  return lines.join(QLatin1Char('\n'));
 }

@@ -21,3 +21,8 @@ int WidestPathWidth(const QString &text, const QFont &font);
 // layout.
 QString KeepPathsWhole(const QString &text, const QFont &font, int width,
                        QTextOption::WrapMode wrap = QTextOption::WordWrap);
+
+// `text` with line ends put inside each word still wider than `width` in
+// `font` (a file name longer than the screen, say), where its line is full,
+// so that no line runs past the width. Other words are left as they are.
+QString BreakWideWords(const QString &text, const QFont &font, int width);

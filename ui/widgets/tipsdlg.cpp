@@ -119,12 +119,16 @@ void TipsDlg::fitText(const QString &text) {
       screen->availableGeometry().size() - QSize(kBoxWidth, kBoxHeight) + kTextPlace.size();
   const int widest = qMax(kTextPlace.width(), room.width());
   int width = qBound(kTextPlace.width(), WidestPathWidth(text, font), widest);
-  m_Tips->setText(KeepPathsWhole(text, font, width));
+  // A name wider than the screen is broken where its line is full.
+  const auto laidOut = [&text, &font](int w) {
+    return BreakWideWords(KeepPathsWhole(text, font, w), font, w);
+  };
+  m_Tips->setText(laidOut(width));
   // A long text (the names of what an action left out) reads better wide
   // than as a tall narrow column.
   if (m_Tips->heightForWidth(width) > kTextPlace.height() && width < kTextPlace.width() + kWidening) {
     width = qMin(kTextPlace.width() + kWidening, widest);
-    m_Tips->setText(KeepPathsWhole(text, font, width));
+    m_Tips->setText(laidOut(width));
   }
   const int height = qBound(kTextPlace.height(), m_Tips->heightForWidth(width),
                             qMax(kTextPlace.height(), room.height()));

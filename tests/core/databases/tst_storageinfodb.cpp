@@ -311,6 +311,38 @@ class TestStorageInfoDb : public QObject {
     QCOMPARE(q.value(1).toString(), QStringLiteral("rec"));
   }
 
+  // A path longer than the entry's field is stored and found whole, and
+  // two that share their first 255 bytes stay two.
+  void pathsAreStoredAndFoundWhole_data() {
+    QTest::addColumn<QStringList>("names");  // below the index's folder
+    QTest::newRow("a short path") << QStringList{QStringLiteral("short.h264")};
+    QTest::newRow("a name of 245 characters")
+        << QStringList{QString(240, QLatin1Char('n')) + QStringLiteral(".h264")};
+    const QString alike =
+        QString(200, QLatin1Char('d')) + QLatin1Char('/') + QString(100, QLatin1Char('n'));
+    QTest::newRow("two paths alike in their first 255 bytes")
+        << QStringList{alike + QStringLiteral("a.h264"), alike + QStringLiteral("b.h264")};
+  }
+  void pathsAreStoredAndFoundWhole() {
+    QFETCH(QStringList, names);
+    Harness h;
+    QStringList paths;
+    for (const QString &name : names) {
+      const QString path = h.file(name);
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      QVERIFY(touch(path));
+      QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, 0, 10, path)));
+      paths << path;
+    }
+    RecordFileInfo out[4];
+    QCOMPARE(h.db->QueryRecords(query(1, 0, 4, false, 0, 10), out, 4), paths.size());
+    QStringList found;
+    for (int i = 0; i < paths.size(); ++i)
+      found << QString::fromUtf8(recordindex::WholeEntryPath(out[i]));
+    found.sort();
+    QCOMPARE(found, paths);
+  }
+
   void cleanupRemovesTheOldestUntilTheMinimumHolds() {
     Harness h;
     constexpr int kFiles = 25;

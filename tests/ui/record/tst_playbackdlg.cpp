@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
+#include <thread>
 #include <tuple>
 
 #include "cchanneltree.h"
@@ -122,6 +123,9 @@ class TstPlaybackDlg : public QObject {
   void failedPlaybackOfItsOwnIsToldOnceNamingItsDevice_data();
   void failedPlaybackOfItsOwnIsToldOnceNamingItsDevice();
   void dropTellsAPlayingPaneAndARefusedStartOnce();
+  void oneFailureOfADeviceIsToldOnceForAllItsPanes_data();
+  void oneFailureOfADeviceIsToldOnceForAllItsPanes();
+  void faultOfAPaneInStepFromTheReplyThreadIsJudgedOnTheWindowsThread();
   void channelBoxTraceFollowsTheScrollBarAnExpansionAdds();
   void playbackShowsInItsPaneAndTheBarReachesIt_data();
   void playbackShowsInItsPaneAndTheBarReachesIt();
@@ -1230,6 +1234,8 @@ void TstPlaybackDlg::faultOfAPaneInStepStopsThemAllAndNamesItsDevice() {
     }
     ModuleMessage fault = Fault(ids[event - kFails], CPlaybackHandle::kPlayTime);
     m_dlg->OnPlaybackMessage(&fault);
+    // The reply thread's fault is judged on the window's thread.
+    for (int hop = 0; hop < 2; ++hop) QCoreApplication::processEvents();
   }
   QVERIFY(!handle->SyncMode());
   QCOMPARE(posted(BUS_PLAYBACK_STOP), stops);
@@ -1420,6 +1426,130 @@ void TstPlaybackDlg::dropTellsAPlayingPaneAndARefusedStartOnce() {
                      QStringLiteral("\nPorch"));
   m_dlg.reset();
   m_f.dm->deleteDevice(porch);
+}
+
+namespace {
+constexpr int kRestarts = 100;  // the pane plays anew (a later, separate playback)
+}  // namespace
+
+void TstPlaybackDlg::oneFailureOfADeviceIsToldOnceForAllItsPanes_data() {
+  // What befalls Porch's two panes (0 and 1, each playing on its own), in
+  // order: kFails + pane, the pane's playback fails; kLeaves, Porch drops out
+  // of the tree; kRefused + pane, the pane's start, still on its way, is
+  // refused; kOffline, Porch's login is lost; kRestarts + pane, the pane
+  // plays anew.
+  QTest::addColumn<QList<int>>("events");
+  QTest::addColumn<int>("told");
+  QTest::newRow("drop") << QList<int>{kLeaves} << 1;
+  QTest::newRow("both fail") << QList<int>{kFails + 0, kFails + 1} << 1;
+  QTest::newRow("one fails, then drop") << QList<int>{kFails + 1, kLeaves} << 1;
+  QTest::newRow("drop, then both fail") << QList<int>{kLeaves, kFails + 0, kFails + 1} << 1;
+  QTest::newRow("pane 0's start refused, offline, drop")
+      << QList<int>{kRefused + 0, kOffline, kLeaves} << 1;
+  QTest::newRow("offline, pane 0's start refused") << QList<int>{kOffline, kRefused + 0} << 1;
+  QTest::newRow("one fails, plays anew and fails again")
+      << QList<int>{kFails + 0, kRestarts + 0, kFails + 0} << 2;
+}
+
+// One fault or drop of a device is told once, however many of its panes it
+// stops, whichever way reached the window first; a later playback that
+// fails again is a failure of its own, told again.
+void TstPlaybackDlg::oneFailureOfADeviceIsToldOnceForAllItsPanes() {
+  QFETCH(QList<int>, events);
+  QFETCH(int, told);
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  const int porch = showPorch();
+  QVERIFY(porch > 0);
+  const int32_t start = At(13, 8, 0, 0), end = At(13, 9, 0, 0);
+  QList<ModuleMessage> starts;
+  const auto play = [&](int pane) {
+    Time_Play_Info_t session = InStep(porch, 1, start, start, end).first();
+    session.nChannel = pane;
+    session.nWndIndex = pane;
+    m_host.posted.clear();
+    QVERIFY(handle->StartTimePlayback(&session));
+    starts = m_host.of(BUS_PLAYBACK_START);
+    QCOMPARE(starts.size(), 1);
+    if (!events.contains(kRefused + pane)) acceptPosted(BUS_PLAYBACK_START);
+  };
+  QMap<int, ModuleMessage> onTheirWay;
+  for (int pane : {0, 1}) {
+    play(pane);
+    if (QTest::currentTestFailed()) return;
+    onTheirWay[pane] = starts.first();
+  }
+  QVERIFY(!handle->SyncMode());
+  QCoreApplication::processEvents();
+  m_host.posted.clear();
+  m_tips.shown.clear();
+  CManualClock clock(qint64(start) * 1000);
+  m_dlg->SetClock(&clock);
+  for (int event : events) {
+    if (event >= kRestarts) {
+      play(event - kRestarts);
+      if (QTest::currentTestFailed()) break;
+    } else if (event >= kOffline) {
+      m_f.dm->setLoginState(porch, 1);
+    } else if (event >= kRefused) {
+      AnswerPosted(m_dlg.get(), onTheirWay[event - kRefused], -1);
+    } else if (event >= kLeaves) {
+      m_dlg->slot_DelGroupDev(porch, 1, 1);
+    } else {
+      const int pane = event - kFails;
+      ModuleMessage fault =
+          Fault(m_f.context->playbackWndInfo(pane)->nPlayID, CPlaybackHandle::kPlayTime);
+      m_dlg->OnPlaybackMessage(&fault);
+    }
+    // The reply thread's stop is queued to the window, and its prompt after.
+    for (int hop = 0; hop < 3; ++hop) QCoreApplication::processEvents();
+  }
+  m_dlg->SetClock(nullptr);
+  const QString said = m_tips.shown.isEmpty() ? QString() : m_tips.shown.last().second;
+  QVERIFY2(m_tips.shown.size() == told,
+           qPrintable(QStringLiteral("%1 prompt(s): %2").arg(m_tips.shown.size()).arg(said)));
+  for (const auto &shown : qAsConst(m_tips.shown))
+    QCOMPARE(shown.second, CInitLanguage::GetInstance()->GetString(
+                               QStringLiteral("Tip.The playback of this device failed:")) +
+                               QStringLiteral("\nPorch"));
+  m_dlg.reset();
+  m_f.dm->deleteDevice(porch);
+}
+
+namespace {
+QThread *g_toldOn = nullptr;  // the thread that logged the group's stop
+QtMessageHandler g_before = nullptr;
+void NoteToldThread(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  if (text.contains(QLatin1String("the panes in step were stopped"))) g_toldOn = QThread::currentThread();
+  g_before(type, context, text);
+}
+}  // namespace
+
+// The fault of a pane in step comes on the reply thread: the panes stop,
+// and what the window tells (and notes as told) is done on its own thread.
+void TstPlaybackDlg::faultOfAPaneInStepFromTheReplyThreadIsJudgedOnTheWindowsThread() {
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  QList<Time_Play_Info_t> sessions =
+      InStep(m_gate, 1, At(13, 8, 0, 0), At(13, 8, 30, 0), At(13, 9, 0, 0)) +
+      InStep(m_wide, 1, At(13, 8, 0, 0), At(13, 8, 30, 0), At(13, 9, 0, 0));
+  sessions[1].nWndIndex = 1;
+  handle->StartTimePlaybackAll(sessions);
+  acceptPosted(BUS_PLAYBACK_START);
+  QVERIFY(handle->SyncMode());
+  m_host.posted.clear();
+  m_tips.shown.clear();
+  ModuleMessage fault = Fault(m_f.context->playbackWndInfo(1)->nPlayID, CPlaybackHandle::kPlayTime);
+  g_toldOn = nullptr;
+  g_before = qInstallMessageHandler(NoteToldThread);
+  std::thread replyThread([this, &fault] { m_dlg->OnPlaybackMessage(&fault); });
+  replyThread.join();
+  for (int hop = 0; hop < 3; ++hop) QCoreApplication::processEvents();
+  qInstallMessageHandler(g_before);
+  QVERIFY(!handle->SyncMode());
+  QCOMPARE(posted(BUS_PLAYBACK_STOP), 2);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QVERIFY2(m_tips.shown.first().second.endsWith(QStringLiteral("\nWide")),
+           qPrintable(m_tips.shown.first().second));
+  QVERIFY2(g_toldOn == QThread::currentThread(), "the stop was told on the reply thread");
 }
 
 // The checks click the channel boxes where the window's trace puts them.

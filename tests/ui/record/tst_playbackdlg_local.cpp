@@ -30,6 +30,7 @@
 #include "cplaybackmdl.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
+#include "crecordindextypes.h"
 #include "liveworld.h"
 #include "netbridgeharness.h"
 #include "playbackprogress.h"
@@ -150,6 +151,8 @@ class TstPlaybackDlgLocal : public QObject {
   void unplayableFileIsToldAndThePaneStaysFree_data();
   void unplayableFileIsToldAndThePaneStaysFree();
   void fileCutWhilePlayingFreesThePane();
+  void localListPlaysEachFileInTurn_data();
+  void localListPlaysEachFileInTurn();
   void deviceClipEndedByStopIsKept_data();
   void deviceClipEndedByStopIsKept();
   void deviceClipGoesOnThroughASeek_data();
@@ -402,7 +405,7 @@ Series_Play_Info_t TstPlaybackDlgLocal::LocalSeries(const QStringList &paths) {
     std::memset(&entry, 0, sizeof entry);
     entry.localFlag = 1;
     const QByteArray name = path.toUtf8();
-    std::memcpy(entry.fileName, name.constData(), size_t(name.size()));
+    recordindex::SetEntryPath(entry, name.constData(), size_t(name.size()));
     series.fileList.push_back(entry);
   }
   series.nCurIndex = 0;
@@ -494,6 +497,81 @@ void TstPlaybackDlgLocal::fileCutWhilePlayingFreesThePane() {
   QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
   // The pane plays the next file as ever.
   playInPane();
+  CPlaybackHandle::GetInstance()->StopWindow(kPane);
+}
+
+// The files of a local list play one after the other in the pane, each
+// opened once the one before has ended, whatever the length of their paths;
+// a file that cannot be played is told naming it, and the list stops there.
+// A long path plays through the open button too.
+void TstPlaybackDlgLocal::localListPlaysEachFileInTurn_data() {
+  QTest::addColumn<int>("unplayable");  // the file of the list that is garbage, -1 none
+  QTest::addColumn<int>("nameLength");  // of each file's name
+  QTest::newRow("three records") << -1 << 12;
+  QTest::newRow("the second is garbage") << 1 << 12;
+  QTest::newRow("three records named in 245 characters") << -1 << 245;
+  QTest::newRow("the second of 245 characters is garbage") << 1 << 245;
+}
+
+void TstPlaybackDlgLocal::localListPlaysEachFileInTurn() {
+  QFETCH(int, unplayable);
+  QFETCH(int, nameLength);
+  constexpr int kFiles = 3;
+  QStringList paths;
+  const QString folder =
+      m_dir.filePath(QStringLiteral("list%1_%2").arg(unplayable).arg(nameLength));
+  QVERIFY(QDir().mkpath(folder));
+  for (int i = 0; i < kFiles; ++i) {
+    const QString stem = QStringLiteral("l%1").arg(i);
+    const QString path = folder + QLatin1Char('/') +
+                         stem.leftJustified(nameLength - 5, QLatin1Char('n')) +
+                         QStringLiteral(".h264");
+    if (i == unplayable) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(file.write(QByteArray(4096, '\x5a')) == 4096);
+    } else {
+      testmedia::ClipParams clip;
+      clip.frames = 8;
+      clip.gop = 4;
+      QVERIFY(testmedia::writeRawFile(path.toStdString(), testmedia::encodeClip(clip), true));
+    }
+    paths << path;
+  }
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  CPlaybackHandle::GetInstance()->StopWindow(kPane);
+  m_dlg->Panegrid()->SetActiveWnd(kPane);
+  m_tips.shown.clear();
+  const unsigned framesBefore = m_dlg->Panegrid()->FramesShown(kPane);
+  m_dlg->slot_StartFilePlayback(LocalSeries(paths));
+  const int session = wnd->nPlayID;
+  QCOMPARE(wnd->nState, 3);
+  // The index of the file the session is at: past the last once it ended.
+  const auto index = [session] {
+    Series_Play_Info_t copy;
+    return CPlaybackStore::instance()->copyFileSession(session, &copy) ? copy.nCurIndex : -1;
+  };
+  const int last = unplayable < 0 ? kFiles : unplayable;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      index() == last && wnd->nState == 0 && !m_tips.shown.isEmpty() == (unplayable >= 0), kWaitMs);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(index(), last);
+  QCOMPARE(wnd->nState, 0);
+  if (unplayable < 0) {
+    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+    QVERIFY(m_dlg->Panegrid()->FramesShown(kPane) > framesBefore);
+  } else {
+    QCOMPARE(m_tips.shown.size(), 1);
+    QVERIFY2(m_tips.shown.first().second.endsWith(paths.at(unplayable)),
+             qPrintable(m_tips.shown.first().second));
+  }
+  if (unplayable >= 0) return;
+  const QString chosen = paths.last();
+  m_dlg->SetFileChooser([chosen](QWidget *) { return chosen; });
+  playInPane();
+  m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
   CPlaybackHandle::GetInstance()->StopWindow(kPane);
 }
 

@@ -48,6 +48,22 @@ QStringList drawnLines(const QLabel *label) {
   return lines;
 }
 
+// Shows `text` in `box` as a prompt, and waits until it is on the screen.
+void showPrompt(TipsDlg &box, const QString &text) {
+  box.fillTips(text, QStringLiteral("Prompt"), true, 0);
+  box.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&box));
+}
+
+// The box fits the screen, and its text's place lies inside the box.
+void expectWithinTheScreen(TipsDlg &box) {
+  const QLabel *label = tipsLabel(box);
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  QVERIFY2(box.width() <= room.width() && box.height() <= room.height(),
+           qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+  QVERIFY(box.rect().contains(QRect(label->mapTo(&box, QPoint()), label->size())));
+}
+
 QString longFolders() {
   QString path = QStringLiteral("/srv");
   for (int i = 1; i <= 9; ++i) path += QStringLiteral("/surveillance-archive-folder-%1.d").arg(i);
@@ -202,9 +218,8 @@ class TestTipsDlg : public QObject {
     QFETCH(QString, path);
     QFETCH(bool, whole);
     TipsDlg box;
-    box.fillTips(text, QStringLiteral("Prompt"), true, 0);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    showPrompt(box, text);
+    if (QTest::currentTestFailed()) return;
     const QLabel *label = tipsLabel(box);
     const QStringList lines = drawnLines(label);
     const QString shown = QStringLiteral("'%1'").arg(lines.join(QStringLiteral("' | '")));
@@ -221,10 +236,41 @@ class TestTipsDlg : public QObject {
     QVERIFY2(
         lines.size() * label->fontMetrics().lineSpacing() <= label->height(),
         qPrintable(QStringLiteral("%1 lines in %2 px").arg(lines.size()).arg(label->height())));
-    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
-    QVERIFY2(box.width() <= room.width() && box.height() <= room.height(),
-             qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
-    QVERIFY(box.rect().contains(QRect(label->mapTo(&box, QPoint()), label->size())));
+    expectWithinTheScreen(box);
+  }
+
+  // A prompt naming a file whose name alone is wider than the screen stays
+  // inside the screen: the path breaks after a "/", the name where its line
+  // is full, and every line is seen whole.
+  void aNameWiderThanTheScreenStaysInside_data() {
+    QTest::addColumn<QString>("text");
+    const QString name = QString(240, QLatin1Char('n')) + QStringLiteral(".h264");
+    const QString path = QStringLiteral("/srv/record/nb-archive/") + name;
+    QTest::newRow("a record of 245 characters, on its own line")
+        << QStringLiteral("This file cannot be played:\n") + path;
+    QTest::newRow("inside a sentence")
+        << QStringLiteral("The record ") + path + QStringLiteral(" cannot be read.");
+    QTest::newRow("a name of 245 characters alone") << name;
+  }
+  void aNameWiderThanTheScreenStaysInside() {
+    QFETCH(QString, text);
+    TipsDlg box;
+    showPrompt(box, text);
+    if (QTest::currentTestFailed()) return;
+    const QLabel *label = tipsLabel(box);
+    const QStringList lines = drawnLines(label);
+    QString words = lines.join(QString());
+    QCOMPARE(words.remove(QLatin1Char(' ')),
+             QString(text).remove(QLatin1Char(' ')).remove(QLatin1Char('\n')));
+    const QFontMetrics metrics(label->font());
+    for (const QString &line : lines)
+      QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(),
+               qPrintable(QStringLiteral("%1 px wide in %2 px: %3")
+                              .arg(metrics.horizontalAdvance(line))
+                              .arg(label->contentsRect().width())
+                              .arg(line)));
+    QVERIFY(lines.size() * metrics.lineSpacing() <= label->height());
+    expectWithinTheScreen(box);
   }
 
   // Texts without a path, or with one that fits the text's place, keep the
