@@ -303,9 +303,9 @@ bool CPersonnelManagePage::addUser(const QString &name) {
   return true;
 }
 
-bool CPersonnelManagePage::editUser() {
+bool CPersonnelManagePage::editUser(QStringList *kept) {
   if (!fillEditRecord(false)) return false;
-  if (!m_editCard->SaveUserInfo() || !m_editCard->SaveDeviceList(false)) return false;
+  if (!m_editCard->SaveUserInfo() || !m_editCard->SaveDeviceList(false, kept)) return false;
   m_selectedCard->SetCardUserInfo(m_editCard->userInfo());
   m_selectedCard->TakeDeviceStore(m_editCard->deviceStore());
   PostOperatorLog(UserText("User.Edit user") + QString::fromUtf8(m_editCard->userInfo().UserName));
@@ -341,7 +341,13 @@ void CPersonnelManagePage::slot_OnBtnOK() {
       ShowUserTip("Tip.Please make sure the input password is right!");
       return;
     }
-    if (!editUser()) {
+    QStringList kept;
+    const bool saved = editUser(&kept);
+    if (!kept.isEmpty())
+      ShowUserTip(UserText("Tip.This user's device list could not be read; it is kept aside and a "
+                           "new one is written.") +
+                  QLatin1Char('\n') + kept.join(QLatin1Char('\n')));
+    if (!saved) {
       ShowUserTip("Tip.Save the user failed!");
       return;
     }
