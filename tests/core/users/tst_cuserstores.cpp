@@ -287,8 +287,9 @@ class TestUserStores : public QObject {
   // users whose records read are listed again under their ids (one whose
   // id another holds under a new one, written into his record), one whose
   // record does not read is left as it is (the notice after the login
-  // names him), and the next added user takes an id no record holds, not
-  // even the one still written in that cut record.
+  // names him), and neither the renumbered user nor the next added one
+  // takes an id a record holds, not even the one still written in that
+  // cut record.
   void lostListIsRebuiltFromTheRecords_data() {
     QTest::addColumn<QString>("damage");
     for (const char *damage : kStoreDamages) QTest::newRow(damage) << damage;
@@ -328,10 +329,10 @@ class TestUserStores : public QObject {
     UserListItem item;
     for (int rc = admin.userList().First(&item); rc == 0; rc = admin.userList().Next(&item, false))
       listed << QStringLiteral("%1=%2").arg(QString::fromUtf8(item.UserName)).arg(item.UserID);
-    QCOMPARE(listed, (QStringList{"admin=1", "bob=2", "dave=7", "carol=8"}));
+    QCOMPARE(listed, (QStringList{"admin=1", "bob=2", "dave=7", "carol=10"}));
     UserInfo carol;
     QCOMPARE(carol.LoadFile((t.users + "/carol/userinfo.xml").toUtf8().constData()), 0);
-    QCOMPARE(carol.UserID, 8);
+    QCOMPARE(carol.UserID, 10);
     QCOMPARE(fileText(erin), QByteArray("<Userinfo UserName=\"erin\" UserID=\"9"));
     UserInfo bob;
     QCOMPARE(bob.LoadFile((t.users + "/bob/userinfo.xml").toUtf8().constData()), 0);
@@ -340,7 +341,7 @@ class TestUserStores : public QObject {
     QCOMPARE(admin.takeRecordsUnread(), QStringList{erin});
     UserListItem frank;
     std::strcpy(frank.UserName, "frank");
-    QCOMPARE(admin.userList().AddUser(&frank), 10);
+    QCOMPARE(admin.userList().AddUser(&frank), 11);
   }
 
   // A list read whole that lacks a user whose record reads (his record was

@@ -623,7 +623,7 @@ class TestPersonnelManagePage : public QObject {
     QVERIFY(note->isHidden());
 
     // The list reads now: a second save keeps nothing more aside.
-    page.slot_activeWidger(bobCard);
+    QCOMPARE(page.selectedCard(), bobCard);
     page.slot_OnBtnEdit();
     QVERIFY(child<QLabel>(page.editCard(), "m_lbDevicesUnread")->isHidden());
     page.slot_OnBtnOK();
