@@ -596,6 +596,7 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
     CUserInfoWidget *bobCard = page.cards().value(0);
     QLabel *note = child<QLabel>(bobCard, "m_lbDevicesUnread");
+    QVERIFY(note);
     QCOMPARE(note->text(),
              text("User.This user's device list could not be read; it is kept aside when you "
                   "save."));
