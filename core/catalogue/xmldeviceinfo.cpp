@@ -91,6 +91,19 @@ bool XMLDeviceInfo::IsBroken() const {
   return m_broken.isBroken();
 }
 
+void XMLDeviceInfo::ShareBrokenMark(const XMLDeviceInfo &other) {
+  if (&other == this) return;
+  CBrokenFileGuard mark;
+  {
+    ZMutexLocker locker(&other.m_lock);
+    mark = other.m_broken;
+  }
+  if (!mark.isBroken()) return;
+  ZMutexLocker locker(&m_lock);
+  m_broken = mark;
+  ensureDocument();
+}
+
 int XMLDeviceInfo::SaveFile() {
   ZMutexLocker locker(&m_lock);
   return saveLocked();

@@ -39,6 +39,10 @@ class XMLDeviceInfo : public QThread {
   QString KeepAsideIfBroken();
   // The last load reached a file it could not read, not yet kept aside.
   bool IsBroken() const;
+  // Takes over the unreadable file `other` still guards (a user card hands
+  // its store to another): this store's first save keeps that file aside
+  // and writes a new one, even without records.
+  void ShareBrokenMark(const XMLDeviceInfo &other);
   void Clear();
   void SetFullRecords(bool full);
   int ReadGlobalID(int *id);

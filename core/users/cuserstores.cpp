@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include "corelog.h"
+#include "idsinremains.h"
 #include "inisave.h"
 #include "userfolders.h"
 #include "xmlsave.h"
@@ -29,13 +30,20 @@ int CUserStores::loadUserList() {
   const bool whole = m_userList.Load(storePath("userlist.xml").constData()) == 0;
   writeRenumberedIds(m_userList.RenumberedIds());
   // The list is the administrator's (other users have none).
-  if (isAdmin()) fitListToRecords(!whole);
+  if (!isAdmin()) return 0;
+  const int relisted = fitListToRecords(!whole);
+  // A list kept aside is written anew with the other damaged stores; a
+  // sound one takes the users listed again at once, so that the file holds
+  // what the user page shows.
+  if (relisted > 0 && !m_userList.IsBroken() &&
+      m_userList.Save(storePath("userlist.xml").constData()) != 0)
+    qCWarning(lcCore) << "userlist.xml could not take the users listed again";
   return 0;
 }
 
-void CUserStores::fitListToRecords(bool relist) {
+int CUserStores::fitListToRecords(bool tellUnread) {
   m_recordsUnread.clear();
-  if (m_programDir.isEmpty()) return;
+  if (m_programDir.isEmpty()) return 0;
   const QString root = UsersRoot(m_programDir);
   QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
   // The logged-in administrator's record keeps its id before any other.
@@ -44,13 +52,15 @@ void CUserStores::fitListToRecords(bool relist) {
   std::vector<UserListItem> found;
   for (const QString &folder : folders) {
     if (!IsValidLoginName(folder)) continue;
-    const QString path = root + QLatin1Char('/') + folder + QStringLiteral("/userinfo.xml");
-    if (!QFileInfo::exists(path)) continue;
+    const QString path = FindUserRecord(root, folder);
+    if (path.isEmpty()) continue;
     UserInfo record;
     if (record.LoadFile(path.toUtf8().constData()) != 0) {
-      // His id and name cannot be known: he is not listed, and his record
-      // is left as it is. The administrator's own is refused at the login.
-      if (relist && folder != own) {
+      // His name cannot be known: he is not listed, and his record is left
+      // as it is; the id still written in it is his once it is mended. The
+      // administrator's own is refused at the login.
+      for (const int32_t id : IdsInRemains(path, "UserID")) m_userList.ReserveId(id);
+      if (tellUnread && folder != own) {
         qCWarning(lcCore) << "user record unreadable, left as it is:" << path;
         m_recordsUnread << path;
       }
@@ -64,15 +74,19 @@ void CUserStores::fitListToRecords(bool relist) {
     item.UserID = record.UserID;
     found.push_back(item);
   }
-  if (!relist) return;
+  // A user the list lacks (it was made again while his record did not
+  // read, or lost him otherwise) is listed again; one it holds stays.
+  int relisted = 0;
   std::vector<int32_t> renumbered;
   for (const UserListItem &item : found) {
     const int id = m_userList.AddFoundUser(item);
     if (id < 0) continue;
+    ++relisted;
     qCDebug(lcCore, "userlist.xml: user %s listed again from his record, id %d", item.UserName, id);
     if (id != item.UserID) renumbered.push_back(id);
   }
   writeRenumberedIds(renumbered);
+  return relisted;
 }
 
 QStringList CUserStores::takeRecordsUnread() {
@@ -104,7 +118,7 @@ int CUserStores::saveUserList() {
 }
 
 int CUserStores::loadUserInfo() {
-  m_userInfo.LoadFile(storePath("userinfo.xml").constData());
+  m_userInfo.LoadFile(UserRecordPath(m_userFolder).toUtf8().constData());
   return 0;
 }
 
@@ -208,7 +222,7 @@ int CUserStores::changePassword() {
     CreateUserFolder(folder.absolutePath(), folder.fileName());
   }
   // A record that did not reach the disk leaves the remembered login as it is.
-  if (m_userInfo.SaveFile(storePath("userinfo.xml").constData()) != 0) return -1;
+  if (m_userInfo.SaveFile(UserRecordPath(m_userFolder).toUtf8().constData()) != 0) return -1;
   const QString global = GlobalConfigPath(m_programDir);
   if (global.isEmpty()) return -1;
   SaveIniAtomic(global, [](QSettings &ini) { ini.setValue("Login/RemeberPW", 0); });

@@ -41,10 +41,12 @@ class CUserStores {
 
   // Loads in the order of the load after login; results are ignored there.
   int loadMonitorScheme();
-  // The administrator's list is completed from the users' own records: one
-  // that could not be read whole (cut, damaged, empty, a folder, missing)
-  // lists again every user whose record reads, and no record's id is given
-  // to the next added user.
+  // The administrator's list is completed from the users' own records:
+  // every user whose record reads and whom the list lacks is listed again
+  // (under his own id unless another holds it). The next added user gets
+  // an id above every id a record holds, the ids still written in
+  // unreadable records and a damaged list included, and never below the
+  // damaged list's counter where it still reads.
   int loadUserList();
   int saveUserList();
   int loadUserInfo();
@@ -83,9 +85,10 @@ class CUserStores {
   // Users the list gave a new id (their own was repeated or out of range)
   // get it in their userinfo.xml too, so record and list agree.
   void writeRenumberedIds(const std::vector<int32_t> &ids);
-  // Reads every user's record in "../User"; with `relist`, lists the users
-  // the list lacks.
-  void fitListToRecords(bool relist);
+  // Reads every user's record in "../User" and lists the users the list
+  // lacks; the number listed. With `tellUnread`, the unreadable records
+  // are kept for the notice after the login.
+  int fitListToRecords(bool tellUnread);
 
   QString m_programDir;
   QString m_userName;

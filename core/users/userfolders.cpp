@@ -28,10 +28,14 @@ QString FindUserFolder(const QString &usersRoot, const QString &name) {
   return QString();
 }
 
+QString UserRecordPath(const QString &userFolder) {
+  return userFolder + QStringLiteral("/userinfo.xml");
+}
+
 QString FindUserRecord(const QString &usersRoot, const QString &name) {
   const QString folder = FindUserFolder(usersRoot, name);
   if (folder.isEmpty()) return QString();
-  const QString record = QDir(usersRoot).absoluteFilePath(folder + QStringLiteral("/userinfo.xml"));
+  const QString record = UserRecordPath(QDir(usersRoot).absoluteFilePath(folder));
   return QFileInfo::exists(record) ? record : QString();
 }
 

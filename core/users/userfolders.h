@@ -19,9 +19,12 @@ bool MakeOwnerOnlyFolder(const QString &path);
 // name order when several do). Empty for an invalid name or no such folder.
 QString FindUserFolder(const QString &usersRoot, const QString &name);
 
-// The path of the record "userinfo.xml" in the user's folder (the one
-// FindUserFolder finds); empty when there is no such folder or it holds no
-// record.
+// The path of the record "userinfo.xml" in the user's folder `userFolder`
+// (whether or not it exists).
+QString UserRecordPath(const QString &userFolder);
+
+// The path of the record in the user's folder (the one FindUserFolder
+// finds); empty when there is no such folder or it holds no record.
 QString FindUserRecord(const QString &usersRoot, const QString &name);
 
 // The absolute "../User" beside the program folder (it may not exist).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "corelog.h"
+#include "idsinremains.h"
 #include "xmlload.h"
 #include "xmlprint.h"
 #include "xmlsave.h"
@@ -30,11 +31,15 @@ int XMLUserList::Load(const char *path) {
   m_renumbered.clear();
   TiXmlDocument doc;
   if (!LoadXmlDocument(doc, path)) {
-    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
+    if (StoreFileThere(QString::fromUtf8(path))) {
+      m_broken.markBroken(path);
+      reserveIdsOfRemains(path);
+    }
     return kXmlFileError;
   }
   auto fail = [&](int code) {
     m_broken.markBroken(path);
+    reserveIdsOfRemains(path);
     return code;
   };
   TiXmlElement *root = doc.FirstChildElement("Userinfo");
@@ -88,6 +93,14 @@ int XMLUserList::Load(const char *path) {
   // The next save keeps the file as it was read beside the repaired one.
   if (repaired || !renumbered.empty()) m_broken.markBroken(path);
   return 0;
+}
+
+void XMLUserList::reserveIdsOfRemains(const char *path) {
+  const QString file = QString::fromUtf8(path);
+  // The counter is the id the next user was to get.
+  for (const int32_t next : IdsInRemains(file, "ID"))
+    if (next > 1) ReserveId(next - 1);
+  for (const int32_t id : IdsInRemains(file, "UserID")) ReserveId(id);
 }
 
 int XMLUserList::freeId() const {

@@ -20,6 +20,9 @@ class XMLUserList {
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken() { return m_broken.keepAside(); }
+  // The last load could not read the file in full (or repaired it): the
+  // next save keeps it aside first.
+  bool IsBroken() const { return m_broken.isBroken(); }
   bool HasUser(const char *name) const;
   int AddUser(UserListItem *item);
   // Lists a user found by his own record (a list rebuilt from the users'
@@ -48,6 +51,9 @@ class XMLUserList {
  private:
   // An id no entry has: the counter or above, else the lowest free one.
   int freeId() const;
+  // A file that did not load: the counter and the user ids still written
+  // in it are kept, so that no id the list gave is given again.
+  void reserveIdsOfRemains(const char *path);
 
   std::map<int32_t, UserListItem> m_users;
   int32_t m_GlobalID = 1;

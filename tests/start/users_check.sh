@@ -4,8 +4,12 @@
 # random bytes is kept aside and made again from the users' records, so the
 # Users page still names every user whose record reads, the one that does
 # not read is named in the notice after the login, and a user added then
-# takes an id no record holds; the administrator whose own record is cut is
-# refused with words and a log line that name the file to mend.
+# takes an id no record holds; a user's device list that cannot be read is
+# said on his card and kept aside, told, at the save; a record put back
+# after the list was made again is listed again; with the list emptied a
+# new user takes an id above the one still written in a cut record; the
+# administrator whose own record is cut is refused with words and a log
+# line that name the file to mend.
 # Usage: users_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -41,6 +45,7 @@ cat > "$LIST" << 'EOF'
     <User UserID="5" UserName="dave" />
 </Userinfo>
 EOF
+cp "$USERS/dave/userinfo.xml" "$T/dave.whole"
 # dave's record cut in half.
 head -c $(($(stat -c %s "$USERS/dave/userinfo.xml") / 2)) "$USERS/dave/userinfo.xml" > "$T/dave.xml"
 cp "$T/dave.xml" "$USERS/dave/userinfo.xml"
@@ -145,7 +150,76 @@ click_widget m_btnCancel
 [ "$(cat "$USERS/bob/userinfo.xml")" = "$BOB_RECORD" ] || fail "bob's record was written over"
 echo "ok: carol takes id 3, bob cannot be added again and his record stays"
 
-# 4. The administrator's own record cut in half: the login refuses him and
+# 4. bob's device list overwritten with 900 random bytes: his card says it
+# could not be read, and a save keeps it aside, told, before the new one.
+stop_client
+head -c 900 /dev/urandom > "$USERS/bob/data.xml"
+cp "$USERS/bob/data.xml" "$T/bob-data.bad"
+start_traced_as_admin "$T/devices.err" "a user whose device list is garbage"
+open_tab tabpage_PersonnelManage CPersonnelManagePage
+wait_until 'cards_named admin bob carol' 20 || fail "the Users page does not name admin, bob and carol: $(names_traced)"
+for _ in 1 2 3; do
+  click_box "$(widget_box m_lbUserName bob)"
+  caught_up
+  [ -n "$(widget_box m_tableDevice)" ] && break
+done
+DEVICES_UNREAD="This user.s device list could not be read, so his devices are not known: .*"
+wait_widget m_lbDevicesUnread 10 "$DEVICES_UNREAD" > /dev/null ||
+  { shot "$OUT/devices-untold.png"; fail "bob's card does not say his device list did not load"; }
+caught_up
+shot "$OUT/devices-unread-card.png"
+click_widget m_btnEdit
+wait_widget m_editUserName 10 > /dev/null || fail "no edit panel for bob"
+wait_widget m_lbDevicesUnread 10 "$DEVICES_UNREAD" > /dev/null ||
+  fail "the card being edited does not say bob's device list did not load"
+caught_up
+shot "$OUT/devices-unread-edit.png"
+click_widget m_btnOk
+prompt_told "This user.s device list could not be read[.] It is kept aside as named below; .* ${USERS//./[.]}/bob/data[.]xml[.]bad" devices-kept-aside
+cmp -s "$T/bob-data.bad" "$USERS/bob/data.xml.bad" || fail "bob's device list was not kept aside as it was"
+head -c 5 "$USERS/bob/data.xml" | grep -q '<?xml' || fail "no new device list was written for bob"
+grep -q "^warning zorv.core: store unreadable, kept aside as \"$USERS/bob/data.xml.bad\"" "$LOG" ||
+  fail "the device list kept aside was not logged"
+wait_until '! cards_named bob || [ -z "$(widget_box m_lbDevicesUnread)" ]' 10 ||
+  fail "bob's card still says his device list did not load"
+echo "ok: bob's unreadable device list is said on his card and kept aside, told, at the save"
+
+# 5. dave's record put back byte for byte after the list was made again
+# without him: the administrator's login lists him again under his own id.
+stop_client
+cp "$T/dave.whole" "$USERS/dave/userinfo.xml"
+start_traced_as_admin "$T/back.err" "a user's record put back"
+open_tab tabpage_PersonnelManage CPersonnelManagePage
+wait_until 'cards_named admin bob carol dave' 20 ||
+  { shot "$OUT/record-back-page.png"; fail "the Users page does not name dave again: $(names_traced)"; }
+grep -q 'UserID="5" UserName="dave"' "$LIST" || fail "the list does not name dave under 5: $(cat "$LIST")"
+caught_up
+shot "$OUT/record-back-page.png"
+echo "ok: a record put back after the list was made again is listed again under its own id"
+
+# 6. The list emptied and dave's record (id 5, the highest) cut after its
+# id: gina takes an id no record holds, the cut one included.
+stop_client
+: > "$LIST"
+DAVE_CUT=$(grep -o '^.*UserID="5"' "$T/dave.whole" | head -n 1)
+printf '%s\n' "$(head -n 1 "$T/dave.whole")" > "$USERS/dave/userinfo.xml"
+printf '%s' "$DAVE_CUT" >> "$USERS/dave/userinfo.xml"
+grep -q 'UserID="5"$' "$USERS/dave/userinfo.xml" || fail "dave's record was not cut after its id"
+start_traced_as_admin "$T/ids.err" "an empty list and a record cut after its id"
+wn=$(risen_notice "$A") || fail "the empty list was not told"
+answer_window "$wn" Escape
+open_tab tabpage_PersonnelManage CPersonnelManagePage
+wait_until 'cards_named admin bob carol' 20 || fail "the Users page does not name admin, bob and carol: $(names_traced)"
+add_user gina
+wait_until "[ -f '$USERS/gina/userinfo.xml' ]" 20 || { shot "$OUT/gina-failed.png"; fail "gina was not added"; }
+grep -q 'UserID="6"' "$USERS/gina/userinfo.xml" ||
+  fail "gina did not take an id above dave's: $(cat "$USERS/gina/userinfo.xml")"
+wait_until 'cards_named gina carol bob admin' 10 || fail "no card for gina: $(names_traced)"
+caught_up
+shot "$OUT/gina-added.png"
+echo "ok: gina takes id 6, above the id still written in dave's cut record"
+
+# 7. The administrator's own record cut in half: the login refuses him and
 # the words and the log name the file to mend.
 stop_client
 ADMIN=$USERS/admin/userinfo.xml

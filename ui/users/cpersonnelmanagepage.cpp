@@ -312,9 +312,9 @@ bool CPersonnelManagePage::addUser(const QString &name) {
   return true;
 }
 
-bool CPersonnelManagePage::editUser() {
+bool CPersonnelManagePage::editUser(QStringList *kept) {
   if (!fillEditRecord(false)) return false;
-  if (!m_editCard->SaveUserInfo() || !m_editCard->SaveDeviceList(false)) return false;
+  if (!m_editCard->SaveUserInfo() || !m_editCard->SaveDeviceList(false, kept)) return false;
   m_selectedCard->SetCardUserInfo(m_editCard->userInfo());
   m_selectedCard->TakeDeviceStore(m_editCard->deviceStore());
   PostOperatorLog(UserText("User.Edit user") + QString::fromUtf8(m_editCard->userInfo().UserName));
@@ -352,7 +352,13 @@ void CPersonnelManagePage::slot_OnBtnOK() {
       return;
     }
     CSaveFailureCollector failures;
-    if (!editUser()) {
+    QStringList kept;
+    const bool saved = editUser(&kept);
+    if (!kept.isEmpty())
+      ShowUserTip(UserText("Tip.This user's device list could not be read; it is kept aside and a "
+                           "new one is written.") +
+                  QLatin1Char('\n') + kept.join(QLatin1Char('\n')));
+    if (!saved) {
       ShowUserTip(SaveUserFailedText(failures.take()));
       return;
     }

@@ -69,7 +69,9 @@ class CPersonnelManagePage : public QWidget {
   // cannot be enciphered.
   bool fillEditRecord(bool withName);
   bool addUser(const QString &name);
-  bool editUser();
+  // Saves the edited user; the name his unreadable device list was kept
+  // aside under goes to `kept`, saved or not.
+  bool editUser(QStringList *kept);
 
   QWidget *m_options = nullptr;
   CMyToolBox *m_toolBox = nullptr;

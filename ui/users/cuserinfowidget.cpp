@@ -105,9 +105,24 @@ CUserInfoWidget::CUserInfoWidget(bool opened, QWidget *parent)
   // A list card's table stays short; the opened card fills its place.
   if (!m_opened) m_tableDevice->setMaximumHeight(kListCardTableHeight);
 
+  // Above the table, only while the user's device list could not be read.
+  auto *devices = new QWidget;
+  devices->setObjectName(QStringLiteral("m_devicesWidget"));
+  m_lbDevicesUnread = value("m_lbDevicesUnread", devices);
+  m_lbDevicesUnread->setWordWrap(true);
+  m_lbDevicesUnread->setStyleSheet(QLatin1String(kUnreadStyle));
+  m_lbDevicesUnread->setText(
+      UserText("User.This user's device list could not be read; it is kept aside when you save."));
+  m_lbDevicesUnread->hide();
+  auto *devicesLayout = new QVBoxLayout(devices);
+  devicesLayout->setContentsMargins(0, 0, 0, 0);
+  devicesLayout->setSpacing(4);
+  devicesLayout->addWidget(m_lbDevicesUnread);
+  devicesLayout->addWidget(m_tableDevice);
+
   m_elastic = new CElasticWnd(this);
   m_elastic->setTitleWidget(m_baseInfoWidget, false);
-  m_elastic->setContentWidget(m_tableDevice);
+  m_elastic->setContentWidget(devices);
   m_elastic->setSpacing(6);
   m_elastic->setMargin(0);
   m_elastic->setExpanded(false);
@@ -141,6 +156,8 @@ void CUserInfoWidget::TakeDeviceStore(XMLDeviceInfo &other) {
   m_deviceStore.reset(new XMLDeviceInfo);
   m_deviceStore->setFilePath(other.filePath());
   m_deviceStore->setNextId(other.nextId());
+  // The file the other store could not read is this one's to keep aside.
+  m_deviceStore->ShareBrokenMark(other);
   DEVICE_INFO record;
   for (int rc = other.FirstDevice(record); rc == 0; rc = other.NextDevice(record))
     m_deviceStore->AddDevice(record);
@@ -171,6 +188,8 @@ void CUserInfoWidget::RefreshCard() {
                                        "not known.")
                             : UserRightsText(m_userInfo.UserPower));
   m_lbPower->setStyleSheet(unread ? QLatin1String(kUnreadStyle) : QString());
+  // The same for a device list: an empty table would read as no devices.
+  m_lbDevicesUnread->setVisible(m_deviceStore->IsBroken());
 
   CDataManager *dm = CDataManager::instance();
   DEVICE_INFO record;
@@ -242,8 +261,7 @@ bool CUserInfoWidget::SaveUserInfo() {
   const QString programDir = CDataManager::instance()->programDir();
   QString folder;
   if (!CreateUserFolder(UsersRoot(programDir), folderName(), &folder)) return false;
-  if (m_userInfo.SaveFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData()) != 0)
-    return false;
+  if (m_userInfo.SaveFile(UserRecordPath(folder).toUtf8().constData()) != 0) return false;
   if (m_userInfo.UserType == kUserSystemManager) {
     // The remembered password follows the system manager's new one.
     const QString global = GlobalConfigPath(programDir);
@@ -256,13 +274,16 @@ bool CUserInfoWidget::SaveUserInfo() {
   return true;
 }
 
-bool CUserInfoWidget::SaveDeviceList(bool setPath) {
+bool CUserInfoWidget::SaveDeviceList(bool setPath, QStringList *kept) {
   m_deviceStore->Clear();
   for (auto it = m_shownDevices.begin(); it != m_shownDevices.end(); ++it) {
     DEVICE_INFO record(it.value());
     m_deviceStore->AddDevice(record);
   }
   if (setPath) m_deviceStore->setFilePath(userFolder() + QStringLiteral("/data.xml"));
+  // Kept aside here rather than by the save, to be named to the operator; a
+  // file that could not be moved stays guarded and the save fails.
+  NoteKeptAside(m_deviceStore->KeepAsideIfBroken(), nullptr, kept);
   const int rc = m_deviceStore->SaveFile();
   constexpr int kNoDocument = -101;
   return rc == 0 || rc == kNoDocument;

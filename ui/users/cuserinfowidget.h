@@ -36,8 +36,9 @@ class CUserInfoWidget : public QFrame {
   // invalid name is refused before it becomes a folder).
   bool SaveUserInfo();
   // False when data.xml could not be written; a store without records and
-  // without a loaded document writes no file and succeeds.
-  bool SaveDeviceList(bool setPath);
+  // without a loaded document writes no file and succeeds. A list that
+  // could not be read is kept aside first, its new name added to `kept`.
+  bool SaveDeviceList(bool setPath, QStringList *kept = nullptr);
 
   UserInfo &userInfo() { return m_userInfo; }
   XMLDeviceInfo &deviceStore() { return *m_deviceStore; }
@@ -62,6 +63,7 @@ class CUserInfoWidget : public QFrame {
   QLabel *m_lbNameType = nullptr;
   QLabel *m_lbPower = nullptr;
   QLabel *m_lbPhone = nullptr;
+  QLabel *m_lbDevicesUnread = nullptr;
   bool m_opened = false;
   QObject *m_page = nullptr;
   UserInfo m_userInfo;

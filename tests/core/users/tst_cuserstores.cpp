@@ -19,6 +19,20 @@ struct Tree {
     QDir().mkpath(bin);
     QVERIFY(CreateUserFolder(users, "admin"));
   }
+  // The records of admin, bob, carol and dave, ids 1 to 4, rights id + 1.
+  static constexpr const char *kFourUsers[] = {"admin", "bob", "carol", "dave"};
+  bool putFourRecords() const {
+    for (int id = 1; id <= 4; ++id) {
+      QString folder;
+      if (!CreateUserFolder(users, kFourUsers[id - 1], &folder)) return false;
+      UserInfo record;
+      record.SetUserName(kFourUsers[id - 1]);
+      record.UserID = id;
+      record.UserPower = id + 1;
+      if (record.SaveFile(UserRecordPath(folder).toUtf8().constData()) != 0) return false;
+    }
+    return true;
+  }
   // What the login does: name as typed, absolute folder, then the loads.
   void login(CUserStores *s, const QString &name) const {
     s->setProgramDir(bin);
@@ -273,7 +287,9 @@ class TestUserStores : public QObject {
   // users whose records read are listed again under their ids (one whose
   // id another holds under a new one, written into his record), one whose
   // record does not read is left as it is (the notice after the login
-  // names him), and the next added user takes an id no record holds.
+  // names him), and neither the renumbered user nor the next added one
+  // takes an id a record holds, not even the one still written in that
+  // cut record.
   void lostListIsRebuiltFromTheRecords_data() {
     QTest::addColumn<QString>("damage");
     for (const char *damage : kStoreDamages) QTest::newRow(damage) << damage;
@@ -313,43 +329,126 @@ class TestUserStores : public QObject {
     UserListItem item;
     for (int rc = admin.userList().First(&item); rc == 0; rc = admin.userList().Next(&item, false))
       listed << QStringLiteral("%1=%2").arg(QString::fromUtf8(item.UserName)).arg(item.UserID);
-    QCOMPARE(listed, (QStringList{"admin=1", "bob=2", "dave=7", "carol=8"}));
+    QCOMPARE(listed, (QStringList{"admin=1", "bob=2", "dave=7", "carol=10"}));
     UserInfo carol;
     QCOMPARE(carol.LoadFile((t.users + "/carol/userinfo.xml").toUtf8().constData()), 0);
-    QCOMPARE(carol.UserID, 8);
+    QCOMPARE(carol.UserID, 10);
     QCOMPARE(fileText(erin), QByteArray("<Userinfo UserName=\"erin\" UserID=\"9"));
     UserInfo bob;
     QCOMPARE(bob.LoadFile((t.users + "/bob/userinfo.xml").toUtf8().constData()), 0);
     QCOMPARE(bob.UserPower, 3);
 
+    QCOMPARE(admin.takeRecordsUnread(), QStringList{erin});
     UserListItem frank;
     std::strcpy(frank.UserName, "frank");
-    QCOMPARE(admin.userList().AddUser(&frank), 9);
+    QCOMPARE(admin.userList().AddUser(&frank), 11);
   }
 
-  // A list read whole stays as it is, but a record of a user it does not
-  // name still keeps its id from the next added user.
-  void recordIdsAreNotGivenAgain() {
+  // A list read whole that lacks a user whose record reads (his record was
+  // unreadable when the list was made again, and put back since) lists him
+  // again at the administrator's login and on disk: under his own id, or
+  // under a new one written into his record, his rights kept, when another
+  // user took his id meanwhile. Another user's login lists no one.
+  void recordsPutBackAreListedAgain_data() {
+    QTest::addColumn<QByteArray>("gina");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("daveId");
+    QTest::addColumn<int>("next");
+    QTest::newRow("own id free") << QByteArray()
+                                 << QStringList{"admin=1", "bob=2", "carol=3", "dave=4"} << 4 << 5;
+    QTest::newRow("own id taken meanwhile")
+        << QByteArray("<User UserID=\"4\" UserName=\"gina\" />")
+        << QStringList{"admin=1", "bob=2", "carol=3", "gina=4", "dave=5"} << 5 << 6;
+  }
+  void recordsPutBackAreListedAgain() {
+    QFETCH(QByteArray, gina);
+    QFETCH(QStringList, listed);
+    QFETCH(int, daveId);
+    QFETCH(int, next);
     Tree t;
-    QString folder;
-    QVERIFY(CreateUserFolder(t.users, "bob", &folder));
-    UserInfo record;
-    record.SetUserName("bob");
-    record.UserID = 5;
-    QCOMPARE(record.SaveFile((folder + "/userinfo.xml").toUtf8().constData()), 0);
-    QVERIFY(coretest::writeAll(t.users + "/admin/userlist.xml",
-                               "<Userinfo><GlobalID ID=\"2\" />"
-                               "<User UserID=\"1\" UserName=\"admin\" /></Userinfo>"));
-    CUserStores admin;
-    t.login(&admin, "admin");
-    QCOMPARE(admin.userList().Count(), 1);
-    UserListItem carol;
-    std::strcpy(carol.UserName, "carol");
-    QCOMPARE(admin.userList().AddUser(&carol), 6);
-    // Another user's login reads no list and lists no one.
+    QVERIFY(t.putFourRecords());
+    const QString list = t.users + "/admin/userlist.xml";
+    QVERIFY(coretest::writeAll(list, "<Userinfo><GlobalID ID=\"" +
+                                         QByteArray::number(gina.isEmpty() ? 4 : 5) +
+                                         "\" /><User UserID=\"1\" UserName=\"admin\" />"
+                                         "<User UserID=\"3\" UserName=\"carol\" />" +
+                                         gina + "</Userinfo>"));
+
     CUserStores session;
     t.login(&session, "bob");
     QCOMPARE(session.userList().Count(), 0);
+    CUserStores admin;
+    t.login(&admin, "admin");
+    auto entries = [](XMLUserList &users) {
+      QStringList texts;
+      UserListItem item;
+      for (int rc = users.First(&item); rc == 0; rc = users.Next(&item, false))
+        texts << QStringLiteral("%1=%2").arg(QString::fromUtf8(item.UserName)).arg(item.UserID);
+      return texts;
+    };
+    QCOMPARE(entries(admin.userList()), listed);
+    QVERIFY(admin.takeRecordsUnread().isEmpty());
+    XMLUserList onDisk;
+    QCOMPARE(onDisk.Load(list.toUtf8().constData()), 0);
+    QCOMPARE(entries(onDisk), listed);
+    QVERIFY(!QFileInfo::exists(list + ".bad"));
+    UserInfo dave;
+    QCOMPARE(dave.LoadFile(UserRecordPath(t.users + "/dave").toUtf8().constData()), 0);
+    QCOMPARE(dave.UserID, daveId);
+    QCOMPARE(dave.UserPower, 5);
+    UserListItem frank;
+    std::strcpy(frank.UserName, "frank");
+    QCOMPARE(admin.userList().AddUser(&frank), next);
+  }
+
+  // The next added user never takes an id a record may hold: above the ids
+  // still written in unreadable records and in what remains of a damaged
+  // list (its counter), as well as every record's id. Dave's record (id 4)
+  // is cut after its id or garbled; the list names the three others.
+  void newIdIsNoneARecordMayHold_data() {
+    QTest::addColumn<QString>("listDamage");
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<QString>("recordDamage");
+    QTest::addColumn<int>("next");
+    QTest::newRow("list cut, record cut") << "cut" << 5 << "cut" << 5;
+    QTest::newRow("list cut, record garbled") << "cut" << 5 << "random bytes" << 5;
+    QTest::newRow("list cut above every record") << "cut" << 9 << "cut" << 9;
+    QTest::newRow("list empty, record cut") << "empty" << 5 << "cut" << 5;
+    QTest::newRow("list garbled, record cut") << "random bytes" << 5 << "cut" << 5;
+    QTest::newRow("list whole without him, record cut") << "whole" << 4 << "cut" << 5;
+  }
+  void newIdIsNoneARecordMayHold() {
+    QFETCH(QString, listDamage);
+    QFETCH(int, counter);
+    QFETCH(QString, recordDamage);
+    QFETCH(int, next);
+    Tree t;
+    QVERIFY(t.putFourRecords());
+    const char *const *names = Tree::kFourUsers;
+    const QString dave = UserRecordPath(t.users + "/dave");
+    const QByteArray record = fileText(dave);
+    const int idAt = record.indexOf("UserID=\"4\"");
+    QVERIFY(idAt > 0);
+    QVERIFY(coretest::writeAll(dave, record.left(idAt + 12)));
+    if (recordDamage != "cut") QVERIFY(damageStoreFile(dave, recordDamage));
+    const QString list = t.users + "/admin/userlist.xml";
+    QByteArray whole =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Userinfo>\n"
+        "    <GlobalID ID=\"" +
+        QByteArray::number(counter) + "\" />\n";
+    for (int id = 1; id <= 3; ++id)
+      whole += "    <User UserID=\"" + QByteArray::number(id) + "\" UserName=\"" + names[id - 1] +
+               "\" />\n";
+    whole += "</Userinfo>\n";
+    if (listDamage == "cut") whole = whole.left(80);  // the counter, no user
+    QVERIFY(coretest::writeAll(list, whole));
+    if (listDamage != "cut" && listDamage != "whole") QVERIFY(damageStoreFile(list, listDamage));
+
+    CUserStores admin;
+    t.login(&admin, "admin");
+    UserListItem gina;
+    std::strcpy(gina.UserName, "gina");
+    QCOMPARE(admin.userList().AddUser(&gina), next);
   }
 
   void freshUserFolderGetsItsPerUserKeys() {

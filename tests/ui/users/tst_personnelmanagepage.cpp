@@ -510,8 +510,10 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(cardNames(page), (QStringList{"carol", "bob", "admin"}));
   }
 
-  // A user the list does not name (lost by hand or by an older fault) still
-  // has his record: his name and his id are not given to a new user.
+  // A user the list does not name (lost by hand, or his record did not read
+  // when the list was made again) still has his record: he is listed again
+  // at the administrator's login, and his name and his id are not given to
+  // a new user.
   void unlistedRecordKeepsItsNameAndId() {
     userstest::World world;
     QVERIFY(world.putAdmin("a1"));
@@ -519,6 +521,9 @@ class TestPersonnelManagePage : public QObject {
     const QByteArray bob = coretest::readAll(world.folder("bob") + "/userinfo.xml");
     world.login("admin");
     CPersonnelManagePage page;
+    // He is listed again, to be seen, edited or deleted.
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+    QVERIFY(listedOnDisk(world, "bob"));
     QCOMPARE(addThroughPage(page, "bob"),
              QStringList{text("Tip.The user exists,please change another name!")});
     QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
@@ -564,6 +569,68 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(saved.UserID, 2);
     QVERIFY(PasswordMatches(saved.UserPassword, "b2"));
     QCOMPARE(child<QLabel>(bobCard, "m_lbPower")->text(), UserRightsText(kMonitorBit | kPtzBit));
+  }
+
+  // A listed user's device list that cannot be read: his card says so
+  // instead of showing an empty table, so does the card being edited, and
+  // the save keeps the unreadable file aside, named, before it writes the
+  // devices now ticked (none included).
+  void unreadableDeviceListIsToldAndKeptAside_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("tick");
+    for (const char *damage : {"random bytes", "cut", "empty", "folder"})
+      QTest::newRow(damage) << damage << true;
+    QTest::newRow("cut, nothing ticked") << "cut" << false;
+  }
+  void unreadableDeviceListIsToldAndKeptAside() {
+    QFETCH(QString, damage);
+    QFETCH(bool, tick);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", "user_data.xml", kUserNormal, 3, 2));
+    const QString list = world.folder("bob") + "/data.xml";
+    QVERIFY(damageStoreFile(list, damage));
+    const QByteArray damaged = coretest::readAll(list);
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+    CUserInfoWidget *bobCard = page.cards().value(0);
+    QLabel *note = child<QLabel>(bobCard, "m_lbDevicesUnread");
+    QVERIFY(note);
+    QCOMPARE(note->text(),
+             text("User.This user's device list could not be read; it is kept aside when you "
+                  "save."));
+    QVERIFY(!note->isHidden());
+    QVERIFY(child<QLabel>(page.cards().value(1), "m_lbDevicesUnread")->isHidden());
+
+    page.slot_activeWidger(bobCard);
+    userstest::Tips tips;
+    page.slot_OnBtnEdit();
+    QVERIFY(!child<QLabel>(page.editCard(), "m_lbDevicesUnread")->isHidden());
+    fillForm(page, "bob", "b1", "b1");
+    if (tick) clickCheck(page, groupItem("East"));
+    page.slot_OnBtnOK();
+    const QString aside = list + ".bad";
+    QCOMPARE(tips.texts(), QStringList{text("Tip.This user's device list could not be read; it "
+                                            "is kept aside and a new one is written.") +
+                                       "\n" + aside});
+    if (damage == "folder")
+      QVERIFY(QFileInfo(aside).isDir());
+    else
+      QCOMPARE(coretest::readAll(aside), damaged);
+    XMLDeviceInfo saved;
+    QCOMPARE(saved.LoadFile(list.toUtf8().constData()), 0);
+    QCOMPARE(storeDeviceIds(list), tick ? (QList<int>{6, 7}) : QList<int>());
+    QVERIFY(note->isHidden());
+
+    // The list reads now: a second save keeps nothing more aside.
+    QCOMPARE(page.selectedCard(), bobCard);
+    page.slot_OnBtnEdit();
+    QVERIFY(child<QLabel>(page.editCard(), "m_lbDevicesUnread")->isHidden());
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts().size(), 1);
+    QCOMPARE(world.filesOf("bob").filter(".bad"),
+             damage == "folder" ? QStringList() : QStringList{"data.xml.bad"});
   }
 
   void selectingTheSelectedCardClearsTheSelection() {
