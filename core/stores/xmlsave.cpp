@@ -1,11 +1,11 @@
 #include "xmlsave.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,16 +34,26 @@ bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path) {
   return true;
 }
 
+namespace {
+// Whether anything is at `path`, a link that leads nowhere included.
+bool Present(const QString &path) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+}  // namespace
+
 bool MoveAsideBadStore(const QString &path, QString *moved) {
-  if (path.isEmpty() || !QFileInfo::exists(path)) return true;
+  if (path.isEmpty() || !Present(path)) return true;
   // An earlier copy is never replaced: the first failure may hold what the
   // operator needs.
   QString aside = path + QStringLiteral(".bad");
-  for (int n = 1; QFileInfo::exists(aside); ++n) {
+  for (int n = 1; Present(aside); ++n) {
     if (n > 9999) return false;
     aside = QStringLiteral("%1.%2.bad").arg(path).arg(n);
   }
-  if (!QFile::rename(path, aside)) return false;
+  // The entry itself moves: a link goes as the link it is.
+  if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
+    return false;
   if (moved) *moved = aside;
   return true;
 }
