@@ -251,7 +251,11 @@ DatabaseFault CSqlConnections::writeCheck() {
       query.exec(QStringLiteral("ROLLBACK"));
       return DatabaseFault::None;
     }
-    if (IsHeldByAnother(query.lastError())) return DatabaseFault::None;
+    const bool held = IsHeldByAnother(query.lastError());
+    // Whatever the failed BEGIN left open ends here, so that this
+    // connection reads what others write from now on.
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    if (held) return DatabaseFault::None;
   }
   return DiagnoseDatabaseFault(fileName);
 }

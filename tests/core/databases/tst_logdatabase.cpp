@@ -80,22 +80,18 @@ int writeAndCountOperation(CLogDatabase &db, int64_t time) {
   return db.queryOperations(query);
 }
 
-// Rows of `table` in the log file, read on a connection of its own; -1 when
-// they cannot be read.
-int rowsIn(const QString &file, const QString &table) {
-  int rows = -1;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "reader");
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (db.open()) {
-      QSqlQuery q(db);
-      if (q.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)) && q.next())
-        rows = q.value(0).toInt();
-    }
-  }
-  QSqlDatabase::removeDatabase("reader");
-  return rows;
+// How many operator-log rows the log holds in [kDay0, kDay0 + 2), read
+// through the log itself.
+int operationsOfTwoSeconds(CLogDatabase &db) {
+  ALARM_INFO found{};
+  OperationLogRow rows[4] = {};
+  for (OperationLogRow &row : rows) row.info = &found;
+  OperationLogQuery query;
+  query.startTime = kDay0;
+  query.endTime = kDay0 + 2;
+  query.limit = 4;
+  query.results = rows;
+  return db.queryOperations(query);
 }
 
 std::vector<int> devicesOf(const ALARM_INFO *rows, int count) {
@@ -111,6 +107,42 @@ class TestLogDatabase : public QObject {
   void initTestCase() {
     qputenv("TZ", "UTC");
     tzset();
+  }
+
+  // A row that another program's lock holds back is written once the lock
+  // goes, by the purger, rather than lost.
+  void rowHeldBackByALockIsWrittenWhenItGoes() {
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
+    h.db.close();
+    CLogDatabase again;
+    CLogDatabase::Hooks hooks;
+    hooks.userName = [] { return QStringLiteral("admin"); };
+    hooks.sleepMs = [](int) { QThread::msleep(5); };
+    again.setHooks(hooks);
+    again.setUserFolder(h.dir.path());
+    {
+      QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+      holder.setDatabaseName(file);
+      QVERIFY(holder.open());
+      QSqlQuery hold(holder);
+      QVERIFY(hold.exec("PRAGMA locking_mode=EXCLUSIVE"));
+      QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+      QVERIFY(hold.exec("SELECT count(*) FROM adminoperater"));
+      again.open();
+      again.createTables();
+      ALARM_INFO when = alarm(0, 0, 10, kDay0 + 1);
+      char text[256] = "Login System[admin]";
+      QVERIFY(!again.addOperation(&when, text));
+      hold.finish();
+      QVERIFY(hold.exec("ROLLBACK"));
+      holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QTRY_COMPARE_WITH_TIMEOUT(operationsOfTwoSeconds(again), 2, 30000);
+    again.stopPurger();
   }
 
   void timeTextHasTheStoredForm() {
@@ -565,7 +597,7 @@ class TestLogDatabase : public QObject {
                  : ::chmod(folder.constData(), 0700) != 0)
         return 10;
       if (again.writeHeldRows() != 0) return 6;
-      if (rowsIn(file, "adminoperater") != 2) return 7;
+      if (operationsOfTwoSeconds(again) != 2) return 7;
       return 0;
     });
     const char *const kSteps[] = {"",
@@ -577,55 +609,6 @@ class TestLogDatabase : public QObject {
                                   "the held row was not written once it could be",
                                   "the log does not hold both rows"};
     QVERIFY2(failed == 0, failed < 8 ? kSteps[failed] : "the child could not set the obstacle");
-  }
-
-  // A row that another program's lock holds back is written once the lock
-  // goes, by the purger, rather than lost.
-  void rowHeldBackByALockIsWrittenWhenItGoes() {
-    Harness h;
-    const QString file = h.dir.path() + "/ProcessInfo.db";
-    QVERIFY(h.openNoPurger());
-    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
-    h.db.close();
-    CLogDatabase again;
-    CLogDatabase::Hooks hooks;
-    hooks.userName = [] { return QStringLiteral("admin"); };
-    hooks.sleepMs = [](int) { QThread::msleep(5); };
-    again.setHooks(hooks);
-    again.setUserFolder(h.dir.path());
-    // Another program holds the log until it is told to let go.
-    int locked[2], release[2];
-    QVERIFY(::pipe(locked) == 0 && ::pipe(release) == 0);
-    std::fflush(stdout);
-    const pid_t holder = ::fork();
-    QVERIFY(holder >= 0);
-    if (holder == 0) {
-      char byte = 0;
-      {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
-        db.setDatabaseName(file);
-        QSqlQuery hold(db);
-        const bool held = db.open() && hold.exec("PRAGMA locking_mode=EXCLUSIVE") &&
-                          hold.exec("BEGIN EXCLUSIVE") &&
-                          hold.exec("SELECT count(*) FROM adminoperater");
-        byte = held ? 'y' : 'n';
-        if (::write(locked[1], &byte, 1) != 1 || ::read(release[0], &byte, 1) != 1) byte = 'n';
-      }
-      ::_exit(0);
-    }
-    char answer = 0;
-    QVERIFY(::read(locked[0], &answer, 1) == 1 && answer == 'y');
-    again.open();
-    again.createTables();
-    ALARM_INFO when = alarm(0, 0, 10, kDay0 + 1);
-    char text[256] = "Login System[admin]";
-    QVERIFY(!again.addOperation(&when, text));
-    QVERIFY(::write(release[1], &answer, 1) == 1);
-    int status = 0;
-    QCOMPARE(::waitpid(holder, &status, 0), holder);
-    for (int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
-    QTRY_COMPARE_WITH_TIMEOUT(rowsIn(file, "adminoperater"), 2, 30000);
-    again.stopPurger();
   }
 
   // A log another program holds locked is not damaged: it stays in place
@@ -676,7 +659,7 @@ class TestLogDatabase : public QObject {
     QCOMPARE(h.db.heldRows(), 1);
     QVERIFY(QDir(file + "-shm").removeRecursively());
     QCOMPARE(h.db.writeHeldRows(), 0);
-    QCOMPARE(rowsIn(file, "adminalarm"), 1);
+    QCOMPARE(h.countRows("adminalarm"), 1);
   }
 };
 
