@@ -16,6 +16,7 @@
 #include "closeonendsignals.h"
 #include "cstylesheet.h"
 #include "languagenotice.h"
+#include "databasefaultnotice.h"
 #include "layouttrace.h"
 #include "logindialog.h"
 #include "savefailurenotice.h"
@@ -101,12 +102,14 @@ int main(int argc, char *argv[]) {
   // A store's save that fails is told, naming the file and why.
   InstallSaveFailureNotice();
 
-  // The load after login reports a log database that cannot be opened.
-  CDataManager::instance()->setDatabaseErrorNotifier([language] {
-    TipsDlg tips;
-    tips.ShowTips(language->GetString(QStringLiteral("System.Database Error")),
-                  language->GetString(QStringLiteral("System.Prompt")), true, 0);
-  });
+  // The load after login reports a log database that cannot take rows, with
+  // what stops it and the file; the login goes on.
+  CDataManager::instance()->setDatabaseErrorNotifier(
+      [language](DatabaseFault fault, const QString &file) {
+        TipsDlg tips;
+        tips.ShowTips(DatabaseFaultNotice(FaultyDatabase::Log, fault, file),
+                      language->GetString(QStringLiteral("System.Prompt")), true, 0);
+      });
 
   // The engine's alarm linkage store, read by the load after login.
   InstallAlarmLinkConfig(CDataManager::instance());

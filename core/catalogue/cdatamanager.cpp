@@ -288,10 +288,8 @@ void CDataManager::loadAll() {
                                                                   : QString());
   const bool logOpened = m_logDatabase.open();
   noteStoreKeptAside(m_logDatabase.keptAside());
-  if (!logOpened) {
-    qCWarning(lcCore) << "log database could not be opened";
-    if (m_databaseErrorNotifier) m_databaseErrorNotifier();
-  }
+  if (!logOpened && m_databaseErrorNotifier)
+    m_databaseErrorNotifier(m_logDatabase.fault(), m_logDatabase.fileName());
   m_logDatabase.createTables();
 }
 

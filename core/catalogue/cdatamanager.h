@@ -60,10 +60,12 @@ class CDataManager {
   // the data.xml saver thread, the user's other stores, then the log
   // database.
   void loadAll();
-  // Shown when the log database cannot be opened; the notice must return
-  // only once the operator has seen it. The application installs a message
-  // box; without one the failure is only traced.
-  using DatabaseErrorNotifier = std::function<void()>;
+  // Shown when the log database cannot take rows (it cannot be opened, the
+  // disk is full, it cannot be written), with the cause and the file; the
+  // notice must return only once the operator has seen it, and the login
+  // goes on. The application installs a message box; without one the
+  // failure is only traced.
+  using DatabaseErrorNotifier = std::function<void(DatabaseFault fault, const QString &file)>;
   void setDatabaseErrorNotifier(DatabaseErrorNotifier notifier) {
     m_databaseErrorNotifier = std::move(notifier);
   }

@@ -10,12 +10,19 @@
 #include <cstring>
 
 #include "cmythread.h"
+#include "corelog.h"
 #include "systemconfig.h"
 #include "timefields.h"
 
 namespace {
 const char kAlarmSuffix[] = "alarm";
 const char kOperationSuffix[] = "operater";
+const char kAlarmColumns[] =
+    "(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, channelNo INTEGER NOT NULL, "
+    "alarmType INTEGER NOT NULL, receiveTime datetime)";
+const char kOperationColumns[] =
+    "(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, description VARCHAR(256) NOT "
+    "NULL)";
 
 // Copies UTF-8 text into a 256-byte field: at most 255 bytes, never ending
 // inside a multi-byte sequence, terminated.
@@ -33,7 +40,8 @@ CLogDatabase::CLogDatabase()
       m_connections(QStringLiteral("ProcessInfo"),
                     {QStringLiteral("PRAGMA journal_mode=WAL"),
                      // Alarms and operator actions are an audit trail.
-                     QStringLiteral("PRAGMA synchronous=FULL")}) {}
+                     QStringLiteral("PRAGMA synchronous=FULL")},
+                    kBusyTimeoutMs) {}
 
 CLogDatabase::~CLogDatabase() {
   stopPurger();
@@ -94,6 +102,7 @@ QString CLogDatabase::tableName(const QString &user, const char *suffix) const {
 }
 
 bool CLogDatabase::exec(const QString &sql, const QVariantList &values) {
+  QMutexLocker statement(&m_statementMutex);
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
   if (!ok) return false;
@@ -117,9 +126,18 @@ bool CLogDatabase::open() {
   m_connections.setDatabaseName(file);
   m_keptAside = m_connections.keepAsideIfUnreadable();
   bool ok = false;
-  m_connections.database(&ok);
+  {
+    QMutexLocker statement(&m_statementMutex);
+    m_connections.database(&ok);
+    // A full disk or a read-only folder lets SQLite open the file but not
+    // write it: told now, rather than found out row by row.
+    m_fault = m_connections.writeCheck();
+    if (!ok && m_fault == DatabaseFault::None) m_fault = DatabaseFault::CannotOpen;
+  }
+  if (m_fault != DatabaseFault::None)
+    qCWarning(lcCore) << "log database cannot take rows:" << int(m_fault) << file;
   startPurger();
-  return ok;
+  return m_fault == DatabaseFault::None;
 }
 
 void CLogDatabase::createTables() {
@@ -128,32 +146,77 @@ void CLogDatabase::createTables() {
   const QString operations = tableName(user, kOperationSuffix);
   if (alarms.isEmpty()) return;
   // A table that already exists makes its statement fail: that is fine.
-  exec(QStringLiteral("CREATE TABLE %1(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT "
-                      "NULL, channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime "
-                      "datetime)")
-           .arg(alarms),
-       {});
-  exec(QStringLiteral("CREATE TABLE %1(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime "
-                      "datetime, description VARCHAR(256) NOT NULL)")
-           .arg(operations),
-       {});
+  exec(QStringLiteral("CREATE TABLE %1%2").arg(alarms, QLatin1String(kAlarmColumns)), {});
+  exec(QStringLiteral("CREATE TABLE %1%2").arg(operations, QLatin1String(kOperationColumns)), {});
 }
 
 bool CLogDatabase::addAlarm(ALARM_INFO info) {
-  const QString table = tableName(currentUser(), kAlarmSuffix);
+  const QString user = currentUser();
+  const QString table = tableName(user, kAlarmSuffix);
   if (table.isEmpty()) return false;
-  return exec(QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
-                  .arg(table),
-              {info.devID, int(info.channel), int(info.type), timeText(info.time)});
+  return addRow(
+      user,
+      QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
+          .arg(table),
+      {info.devID, int(info.channel), int(info.type), timeText(info.time)});
 }
 
 bool CLogDatabase::addOperation(const ALARM_INFO *info, const char *text) {
-  const QString table = tableName(currentUser(), kOperationSuffix);
+  const QString user = currentUser();
+  const QString table = tableName(user, kOperationSuffix);
   if (table.isEmpty() || !info || !text) return false;
   // The caller's field holds 256 bytes; an unterminated one is not read past.
   const QString description = QString::fromUtf8(text, static_cast<int>(strnlen(text, 256)));
-  return exec(QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(table),
-              {timeText(info->time), description});
+  return addRow(user,
+                QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(table),
+                {timeText(info->time), description});
+}
+
+bool CLogDatabase::addRow(const QString &user, const QString &sql, const QVariantList &values) {
+  // Rows already held go first: a new one joins them.
+  if (heldRows() == 0 && exec(sql, values)) return true;
+  QMutexLocker held(&m_heldMutex);
+  if (m_held.empty()) qCInfo(lcCore) << "log rows are held until the log takes them";
+  m_held.push_back({user, sql, values});
+  if (m_held.size() > size_t(kMaxHeldRows)) {
+    m_held.pop_front();
+    if (!m_dropTold) qCWarning(lcCore) << "log rows held too long are dropped, oldest first";
+    m_dropTold = true;
+  }
+  return false;
+}
+
+int CLogDatabase::writeHeldRows() {
+  // Each try opens the file afresh: a connection that met the failure that
+  // held the rows may keep meeting it after its cause is gone.
+  if (heldRows() > 0) m_connections.releaseCurrentThread();
+  for (;;) {
+    HeldRow row;
+    {
+      QMutexLocker held(&m_heldMutex);
+      if (m_held.empty()) {
+        m_dropTold = false;
+        return 0;
+      }
+      row = m_held.front();
+    }
+    // The login's tables may not have been made when the row was held.
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1%2")
+             .arg(tableName(row.user, kAlarmSuffix), QLatin1String(kAlarmColumns)),
+         {});
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1%2")
+             .arg(tableName(row.user, kOperationSuffix), QLatin1String(kOperationColumns)),
+         {});
+    if (!exec(row.sql, row.values)) return heldRows();
+    QMutexLocker held(&m_heldMutex);
+    // Only this loop takes rows off; new ones join at the back.
+    m_held.pop_front();
+  }
+}
+
+int CLogDatabase::heldRows() const {
+  QMutexLocker held(&m_heldMutex);
+  return int(m_held.size());
 }
 
 bool CLogDatabase::deleteDeviceAlarms(int devID) {
@@ -203,6 +266,7 @@ int CLogDatabase::queryAlarms(AlarmLogQuery query) {
   sql += QStringLiteral(" limit ?");
   values << limit;
 
+  QMutexLocker statement(&m_statementMutex);
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
   if (!ok) return -1;
@@ -227,6 +291,7 @@ int CLogDatabase::queryOperations(OperationLogQuery query) {
       tableName(query.owner.isEmpty() ? currentUser() : query.owner, kOperationSuffix);
   if (table.isEmpty()) return -1;
   const int limit = std::max(query.limit, 0);
+  QMutexLocker statement(&m_statementMutex);
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
   if (!ok) return -1;
@@ -282,6 +347,7 @@ int CLogDatabase::purgerBody(void *self) {
 void CLogDatabase::purgerLoop() {
   int passes = 0;
   while (!m_stopPurger) {
+    writeHeldRows();
     if (++passes < kPurgeCheckPasses) {
       if (m_hooks.sleepMs) {
         m_hooks.sleepMs(kPurgePassSleepMs);
@@ -295,6 +361,9 @@ void CLogDatabase::purgerLoop() {
     passes = 0;
     purgeCheck();
   }
+  // A last try for rows still held; what stays is lost with the program.
+  if (const int lost = writeHeldRows())
+    qCWarning(lcCore) << lost << "log rows could not be written:" << m_connections.databaseName();
   m_connections.releaseCurrentThread();
 }
 

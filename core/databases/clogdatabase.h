@@ -8,6 +8,7 @@
 #include <QWaitCondition>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include "calarminfo.h"
@@ -57,6 +58,12 @@ class CLogDatabase {
   static constexpr int kPurgeCheckPasses = 10;
   static constexpr int kPurgePassSleepMs = 1000;
   static constexpr int64_t kPurgeIntervalSeconds = 86400;
+  // Rows held back (a lock, a full disk) wait in order, at most this many;
+  // the oldest are dropped beyond it.
+  static constexpr int kMaxHeldRows = 1000;
+  // A statement waits this long for another program's lock, so that the
+  // window's thread never stalls on one; rows it holds back wait.
+  static constexpr int kBusyTimeoutMs = 100;
 
   CLogDatabase();
   ~CLogDatabase();
@@ -67,14 +74,26 @@ class CLogDatabase {
   // Folder of the database file; by default "../User" of the program folder.
   void setUserFolder(const QString &folder);
 
-  // A file that cannot be opened or read through is first kept aside and a
-  // new one made (keptAside() names the copy).
+  // A file that SQLite finds damaged is first kept aside and a new one made
+  // (keptAside() names the copy). False when the log cannot take rows;
+  // fault() says why and the file stays as it is.
   bool open();
   // The name of the copy the last open() kept aside; empty when none.
   QString keptAside() const { return m_keptAside; }
+  // What kept the last open() from a log that takes rows; None when none.
+  DatabaseFault fault() const { return m_fault; }
+  // The log's file (empty before open()).
+  QString fileName() const { return m_connections.databaseName(); }
   void createTables();
+  // True when the row was written now. A row that cannot be written now is
+  // held, in order, and written by the purger thread once the log takes rows
+  // again (another program's lock gone, room on the disk).
   bool addAlarm(ALARM_INFO info);
   bool addOperation(const ALARM_INFO *info, const char *text);
+  // Writes the held rows in order until one fails; the purger calls it on
+  // each pass, and once more as it ends. Returns how many are still held.
+  int writeHeldRows();
+  int heldRows() const;
   bool deleteDeviceAlarms(int devID);
   bool deleteAlarm(ALARM_INFO info);
   bool deleteOperation(int64_t time);
@@ -102,6 +121,14 @@ class CLogDatabase {
   QString currentUser() const;
   int64_t now() const;
   bool exec(const QString &sql, const QVariantList &values);
+  // Writes one row of `user`'s table now, or holds it.
+  bool addRow(const QString &user, const QString &sql, const QVariantList &values);
+
+  struct HeldRow {
+    QString user;
+    QString sql;
+    QVariantList values;
+  };
 
   CMyThread *m_purger;
   std::atomic<bool> m_stopPurger{true};
@@ -111,5 +138,12 @@ class CLogDatabase {
   Hooks m_hooks;
   QString m_userFolder;
   QString m_keptAside;
+  DatabaseFault m_fault = DatabaseFault::None;
+  // Every statement of this process runs under this lock, so that SQLite's
+  // wait for a lock only ever meets another program's.
+  QMutex m_statementMutex;
+  mutable QMutex m_heldMutex;  // guards m_held; taken after m_statementMutex
+  std::deque<HeldRow> m_held;
+  bool m_dropTold = false;
   CSqlConnections m_connections;
 };

@@ -1,5 +1,8 @@
 #include "csqlconnections.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,55 +12,125 @@
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <iterator>
 
 #include "corelog.h"
 #include "systemconfig.h"
 #include "xmlsave.h"
+#include "zdiskspace.h"
 
 namespace {
-// A writer waits this long for another connection's transaction.
+// A writer waits this long for another connection of this process; callers
+// that must not wait on another program use a shorter time (see the header).
 constexpr int kBusyTimeoutMs = 5000;
+// The check of a file at the start waits no longer than this for a program
+// that holds it: a held file is not judged, it stays.
+constexpr int kCheckBusyTimeoutMs = 100;
+// Below this much room SQLite cannot add its journal and index beside a
+// file (the index alone takes 32 KiB), so a failed write is a full disk.
+constexpr uint64_t kFullDiskBelowBytes = 1024 * 1024;
 
 const char *const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// SQLite's primary codes that say nothing of the file's state: another
-// connection holds it locked (busy, locked), or reading it needs a write
-// (a journal to roll back) that the read-only check may not make.
-constexpr int kUnjudgedCodes[] = {5, 6, 8};  // SQLITE_BUSY, _LOCKED, _READONLY
+// SQLite's primary codes that say the file itself is damaged. Every other
+// failure (no room, no right to write, a lock, an I/O error) leaves it be.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
 
-// True when SQLite opens the file and finds every page of it sound, or
-// cannot tell (see above). The check opens the file read-only: it reads
-// the whole file, journal included, and changes nothing in either, so a
-// file found damaged goes aside as it was.
-bool ReadsThrough(const QString &fileName) {
+int PrimaryCode(const QSqlError &error) { return error.nativeErrorCode().toInt() & 0xff; }
+
+bool PresentAsLink(const QString &fileName) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A link that leads back to itself (or round a ring of links): no program
+// can ever open what it names.
+bool IsLinkLoop(const QString &fileName) {
+  struct stat st;
+  return ::stat(QFile::encodeName(fileName).constData(), &st) != 0 && errno == ELOOP;
+}
+
+bool HasJournal(const QString &fileName) {
+  return std::any_of(std::begin(kJournalSuffixes), std::end(kJournalSuffixes),
+                     [&fileName](const char *suffix) {
+                       return QFileInfo::exists(fileName + QLatin1String(suffix));
+                     });
+}
+
+// The file as an SQLite address that reads it as it stands: no lock, no
+// journal, nothing created beside it.
+QString ImmutableUri(const QString &fileName) {
+  QString path = QFileInfo(fileName).absoluteFilePath();
+  path.replace(QLatin1Char('%'), QLatin1String("%25"))
+      .replace(QLatin1Char('?'), QLatin1String("%3f"))
+      .replace(QLatin1Char('#'), QLatin1String("%23"));
+  return QStringLiteral("file:") + path + QStringLiteral("?immutable=1");
+}
+
+// True when SQLite finds the file damaged: it is not a database, or a page
+// of it is unsound. A file without a journal is read as it stands
+// (immutable), so the check creates nothing beside a sound file, on a full
+// disk or a read-only folder too; SQLite writes a file in place only with a
+// journal beside it, so no program is changing it meanwhile. A file with a
+// journal is read with its journal, read-only; SQLite may add the journal's
+// index (-shm) to read it.
+bool FoundDamaged(const QString &fileName) {
   static std::atomic<int> probes{0};
   const QString name = QStringLiteral("probe#%1").arg(++probes);
-  bool sound = false;
+  bool damaged = false;
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(fileName);
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    const bool journal = HasJournal(fileName);
+    db.setDatabaseName(journal ? fileName : ImmutableUri(fileName));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;%1QSQLITE_BUSY_TIMEOUT=%2")
+                             .arg(journal ? QString() : QStringLiteral("QSQLITE_OPEN_URI;"))
+                             .arg(kCheckBusyTimeoutMs));
+    // A file SQLite cannot open is not judged here: it is not damage.
     if (db.open()) {
       QSqlQuery check(db);
       if (check.exec(QStringLiteral("PRAGMA quick_check"))) {
-        sound = check.next() && check.value(0).toString() == QLatin1String("ok");
+        damaged = !(check.next() && check.value(0).toString() == QLatin1String("ok"));
       } else {
-        const int primary = check.lastError().nativeErrorCode().toInt() & 0xff;
-        sound = std::find(std::begin(kUnjudgedCodes), std::end(kUnjudgedCodes), primary) !=
-                std::end(kUnjudgedCodes);
+        const int primary = PrimaryCode(check.lastError());
+        damaged = primary == kSqliteCorrupt || primary == kSqliteNotADatabase;
       }
     }
     db.close();
   }
   QSqlDatabase::removeDatabase(name);
-  return sound;
+  return damaged;
 }
 }  // namespace
 
-CSqlConnections::CSqlConnections(const QString &baseName, const QStringList &pragmas)
-    : m_baseName(baseName), m_pragmas(pragmas) {}
+DatabaseFault DiagnoseDatabaseFault(const QString &fileName) {
+  if (fileName.isEmpty()) return DatabaseFault::CannotOpen;
+  const QFileInfo info(fileName);
+  const QByteArray folder = QFile::encodeName(info.absolutePath());
+  const QByteArray file = QFile::encodeName(info.absoluteFilePath());
+  // access() also says so for a read-only mount, to the superuser too.
+  if (::access(folder.constData(), W_OK) != 0 ||
+      (info.exists() && ::access(file.constData(), W_OK) != 0))
+    return DatabaseFault::NotWritable;
+  zplatform::DiskSpace space;
+  if (zplatform::diskSpace(info.absolutePath(), &space) && space.freeToCaller < kFullDiskBelowBytes)
+    return DatabaseFault::DiskFull;
+  return DatabaseFault::CannotOpen;
+}
+
+bool IsHeldByAnother(const QSqlError &error) {
+  const int primary = PrimaryCode(error);
+  return primary == kSqliteBusy || primary == kSqliteLocked;
+}
+
+CSqlConnections::CSqlConnections(const QString &baseName, const QStringList &pragmas,
+                                 int busyTimeoutMs)
+    : m_baseName(baseName),
+      m_pragmas(pragmas),
+      m_busyTimeoutMs(busyTimeoutMs < 0 ? kBusyTimeoutMs : busyTimeoutMs) {}
 
 CSqlConnections::~CSqlConnections() { closeAll(); }
 
@@ -85,9 +158,16 @@ QString CSqlConnections::databaseName() const {
 
 QString CSqlConnections::keepAsideIfUnreadable() {
   const QString fileName = databaseName();
+  if (fileName.isEmpty()) return QString();
   const QFileInfo info(fileName);
-  if (fileName.isEmpty() || info.isSymLink() || !info.exists()) return QString();
-  if (info.isFile() && ReadsThrough(fileName)) return QString();
+  // A link that leads somewhere is the operator's own arrangement; one that
+  // leads back to itself can never be opened and goes aside like a damaged
+  // file. Anything else that is not a file (a folder, a socket) too.
+  if (PresentAsLink(fileName) && !IsLinkLoop(fileName)) return QString();
+  if (!PresentAsLink(fileName)) {
+    if (!info.exists()) return QString();
+    if (info.isFile() && !FoundDamaged(fileName)) return QString();
+  }
   QString aside;
   if (!MoveAsideBadStore(fileName, &aside)) {
     qCWarning(lcCore) << "database unreadable and could not be kept aside:" << fileName;
@@ -142,7 +222,7 @@ QSqlDatabase CSqlConnections::database(bool *ok) {
   if (added) db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
   if (added) {
     db.setDatabaseName(fileName);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
   }
   bool opened = db.isOpen();
   if (!opened) {
@@ -157,6 +237,27 @@ QSqlDatabase CSqlConnections::database(bool *ok) {
   }
   if (ok) *ok = opened;
   return db;
+}
+
+DatabaseFault CSqlConnections::writeCheck() {
+  const QString fileName = databaseName();
+  if (fileName.isEmpty()) return DatabaseFault::None;
+  bool ok = false;
+  QSqlDatabase db = database(&ok);
+  if (ok) {
+    // A write transaction opened and given up writes nothing.
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+      query.exec(QStringLiteral("ROLLBACK"));
+      return DatabaseFault::None;
+    }
+    const bool held = IsHeldByAnother(query.lastError());
+    // Whatever the failed BEGIN left open ends here, so that this
+    // connection reads what others write from now on.
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    if (held) return DatabaseFault::None;
+  }
+  return DiagnoseDatabaseFault(fileName);
 }
 
 void CSqlConnections::releaseCurrentThread() {

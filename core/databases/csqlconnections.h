@@ -10,12 +10,29 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlError;
 class QThread;
+
+// Why a database file that is not damaged cannot take rows; each is told to
+// the operator as what it is, and the file stays in place.
+enum class DatabaseFault {
+  None = 0,
+  DiskFull,     // no room on its file system
+  NotWritable,  // the file or its folder may not be written (read-only)
+  CannotOpen    // SQLite cannot open it for another reason
+};
+
+// What stops writing `fileName`, read from the file system after a failure.
+DatabaseFault DiagnoseDatabaseFault(const QString &fileName);
+// True when the failure is another connection's lock, which passes.
+bool IsHeldByAnother(const QSqlError &error);
 
 class CSqlConnections {
  public:
   // pragmas run on every new connection, e.g. "PRAGMA synchronous=FULL".
-  CSqlConnections(const QString &baseName, const QStringList &pragmas);
+  // busyTimeoutMs: how long a statement waits for another connection's lock
+  // (negative: five seconds).
+  CSqlConnections(const QString &baseName, const QStringList &pragmas, int busyTimeoutMs = -1);
   ~CSqlConnections();
   CSqlConnections(const CSqlConnections &) = delete;
   CSqlConnections &operator=(const CSqlConnections &) = delete;
@@ -23,14 +40,21 @@ class CSqlConnections {
   void setDatabaseName(const QString &fileName);
   QString databaseName() const;
 
-  // Moves the named file aside (its journal files with it) when SQLite
-  // cannot open it or read it through, so that the next connection makes a
-  // new one in its place; what it held stays in the copy. Returns the name
-  // the copy has; empty when the file stays: it reads, it is missing, it is
-  // empty (SQLite's own new database, holding nothing), or it is a link,
-  // which is the operator's own arrangement. Called before any connection
-  // to the file is opened.
+  // Moves the named file aside (its journal files with it) when SQLite finds
+  // it damaged, when it is no file (a folder, a socket) or a link to itself,
+  // so that the next connection makes a new one in its place; what it held
+  // stays in the copy. Returns the name the copy has; empty when the file
+  // stays: it reads, it is missing, it is empty (SQLite's own new database,
+  // holding nothing), it is a link that leads somewhere (the operator's own
+  // arrangement), or SQLite cannot read it for a cause outside it (a full
+  // disk, a read-only folder, a lock, an I/O error). Called before any
+  // connection to the file is opened.
   QString keepAsideIfUnreadable();
+
+  // Opens the calling thread's connection and tries a write transaction
+  // that writes nothing: None when rows can be written (or another
+  // program's lock holds them back for now), otherwise what stops them.
+  DatabaseFault writeCheck();
 
   // The calling thread's connection, added and opened when needed. When it
   // cannot be opened, ok is false and the connection is returned closed.
@@ -46,6 +70,7 @@ class CSqlConnections {
  private:
   const QString m_baseName;
   const QStringList m_pragmas;
+  const int m_busyTimeoutMs;
   mutable QMutex m_mutex;
   QString m_fileName;
   QMap<QThread *, QString> m_names;

@@ -61,6 +61,7 @@ CStorageInfoDb::CStorageInfoDb(const QString &userFolder, Hooks hooks)
   m_connections.setDatabaseName(
       userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/StoryageInfo.db"));
   m_keptAside = m_connections.keepAsideIfUnreadable();
+  m_fault = m_connections.writeCheck();
   // "TimeRecord" is not created here: it is searched and written only when
   // it exists.
   createTable(ManualRecord);

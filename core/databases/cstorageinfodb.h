@@ -48,6 +48,10 @@ class CStorageInfoDb : public CMyThread {
   // The name of the copy kept aside at creation because the file could not
   // be opened or read through (a new one was made); empty when none.
   QString KeptAside() const { return m_keptAside; }
+  // What keeps the index from taking rows, found at creation (the file
+  // stays as it is); None when nothing does.
+  DatabaseFault Fault() const { return m_fault; }
+  QString FileName() const { return m_connections.databaseName(); }
 
   static QString TableName(int table);
   static int TableFor(bool picture, int recordType);
@@ -71,5 +75,6 @@ class CStorageInfoDb : public CMyThread {
   QSet<QString> m_undeletable;
   Hooks m_hooks;
   QString m_keptAside;
+  DatabaseFault m_fault = DatabaseFault::None;
   CSqlConnections m_connections;
 };

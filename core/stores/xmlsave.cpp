@@ -67,6 +67,7 @@ bool MoveAsideBadStore(const QString &path, QString *moved) {
     if (n > 9999) return false;
     aside = QStringLiteral("%1.%2.bad").arg(path).arg(n);
   }
+  // The entry itself moves: a link goes as the link it is.
   if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0)
     return false;
   if (moved) *moved = aside;

@@ -1,13 +1,15 @@
 #pragma once
 // A database file found damaged in each way the SQLite stores meet it:
 // random bytes, a real database cut short inside a page, an empty file, a
-// folder in its place, and a file that no one can open (a socket in its
-// place: a mode-000 file stops no administrator, and the owner's own is
-// made readable again before it is opened).
+// folder in its place, a file that no one can open (a socket in its place:
+// a mode-000 file stops no administrator, and the owner's own is made
+// readable again before it is opened), and a link to itself.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -19,8 +21,15 @@
 #include "corefixtures.h"
 
 inline QStringList databaseDamages() {
-  return {QStringLiteral("garbage"), QStringLiteral("cut"), QStringLiteral("empty"),
-          QStringLiteral("folder"), QStringLiteral("unopenable")};
+  return {QStringLiteral("garbage"),    QStringLiteral("cut"),
+          QStringLiteral("empty"),      QStringLiteral("folder"),
+          QStringLiteral("unopenable"), QStringLiteral("link to itself")};
+}
+
+// Whether anything is at `path`, a link that leads nowhere included.
+inline bool entryPresent(const QString &path) {
+  struct stat st;
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 // A real database of some pages, as SQLite writes it, holding table
@@ -35,7 +44,8 @@ inline QByteArray realDatabaseBytes(const QString &table = QStringLiteral("earli
     db.setDatabaseName(path);
     if (db.open()) {
       QSqlQuery q(db);
-      q.exec(QStringLiteral("CREATE TABLE %1(id INTEGER PRIMARY KEY, text VARCHAR(256))").arg(table));
+      q.exec(
+          QStringLiteral("CREATE TABLE %1(id INTEGER PRIMARY KEY, text VARCHAR(256))").arg(table));
       db.transaction();
       for (int i = 0; i < rows; ++i) {
         q.prepare(QStringLiteral("INSERT INTO %1(text) VALUES(?)").arg(table));
@@ -83,10 +93,31 @@ inline QByteArray realJournalBytes(const QString &table) {
   return journal;
 }
 
+// A sound database in write-ahead mode at `path` that SQLite cannot open:
+// a folder stands where the index of its journal (-shm) goes. Nothing of
+// the file is damaged, and the superuser cannot open it either.
+inline bool putUnopenableSoundDatabase(const QString &path) {
+  const QString name = QStringLiteral("unopenable-database");
+  bool made = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(path);
+    if (db.open()) {
+      QSqlQuery q(db);
+      made = q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+             q.exec(QStringLiteral("CREATE TABLE kept(id INTEGER PRIMARY KEY)"));
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return made && QDir().mkpath(path + QStringLiteral("-shm"));
+}
+
 // Puts a database damaged as `damage` (one of databaseDamages()) at `path`;
 // false when it could not be made.
 inline bool putDamagedDatabase(const QString &path, const QString &damage) {
   if (damage == QLatin1String("folder")) return QDir().mkpath(path);
+  if (damage == QLatin1String("link to itself")) return QFile::link(path, path);
   if (damage == QLatin1String("unopenable")) {
     const QByteArray name = QFile::encodeName(path);
     sockaddr_un address{};
@@ -95,7 +126,8 @@ inline bool putDamagedDatabase(const QString &path, const QString &damage) {
     std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) return false;
-    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    const bool bound =
+        ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
     ::close(fd);
     return bound;
   }
@@ -107,8 +139,7 @@ inline bool putDamagedDatabase(const QString &path, const QString &damage) {
     bytes.truncate(bytes.size() / 2 + 100);
   }
   QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-         file.write(bytes) == bytes.size();
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // True when `aside` is the damaged file as it was put: the same bytes, the
@@ -116,6 +147,10 @@ inline bool putDamagedDatabase(const QString &path, const QString &damage) {
 inline bool keptAsItWas(const QString &aside, const QString &damage, const QByteArray &bytes) {
   const QFileInfo info(aside);
   if (damage == QLatin1String("folder")) return info.isDir();
-  if (damage == QLatin1String("unopenable")) return info.exists() && !info.isFile() && !info.isDir();
+  if (damage == QLatin1String("link to itself"))
+    return info.isSymLink() && info.symLinkTarget() == QFileInfo(aside).absolutePath() + '/' +
+                                                           QFileInfo(aside).completeBaseName();
+  if (damage == QLatin1String("unopenable"))
+    return info.exists() && !info.isFile() && !info.isDir();
   return info.isFile() && fileText(aside) == bytes;
 }

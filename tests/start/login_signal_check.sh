@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An end signal while a box of the login is up ends the client there. With a
-# log database that cannot be opened (a link to itself where ProcessInfo.db
-# goes: a folder would be kept aside and a new log made),
+# sound log database that cannot be opened (a folder where the index of its
+# journal goes: a damaged file would be kept aside and a new log made),
 # the login tells so in a box; one SIGTERM, SIGINT or SIGHUP then ends the
 # client with code 0: no main window shows and no backup program starts.
 # Answered with OK instead, the box lets the login go on to the main window
@@ -16,7 +16,10 @@ rm -f "$OUT"/*.png
 
 copy_run_tree "$RUN"
 mkdir -p "$T/User/admin"
-ln -s ProcessInfo.db "$T/User/ProcessInfo.db"
+python3 -c 'import sqlite3, sys
+db = sqlite3.connect(sys.argv[1]); db.execute("PRAGMA journal_mode=WAL")
+db.execute("CREATE TABLE kept(id INTEGER PRIMARY KEY)"); db.commit(); db.close()' "$T/User/ProcessInfo.db"
+mkdir "$T/User/ProcessInfo.db-shm"
 # The seed administrator: its stored password is the empty one.
 cp "$RUN/User/admin/userinfo.xml" "$T/User/admin/userinfo.xml"
 printf '[Basic]\nTitle=Zorv3 Check\nLanguage=English\n[Login]\nUser=admin\n' > "$T/User/Config.ini"
@@ -39,7 +42,7 @@ login_to_the_box() {
   wl=$(new_window "$A" '^Zorv3 Check$' 30) || fail "$1: no login dialog"
   press_in "$wl" Return || fail "$1: the login dialog went before its Return"
   BOX=$(new_window "$A" '^Prompt$' 30) || fail "$1: the login showed no box"
-  wait_widget m_Tips 10 'The log database cannot be opened\.' > /dev/null ||
+  wait_widget m_Tips 10 'The log database cannot be opened\. .*/User/ProcessInfo\.db' > /dev/null ||
     fail "$1: the box tells $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"
   import -window root "$OUT/$1-box.png"
 }

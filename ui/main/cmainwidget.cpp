@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
+#include <QStringList>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@
 #include "cmythread.h"
 #include "cstorageinfodb.h"
 #include "cuimodulelink.h"
+#include "databasefaultnotice.h"
 #include "keptasidenotice.h"
 #include "mainlog.h"
 #include "systemconfig.h"
@@ -131,11 +133,17 @@ void CMainWidget::TellFilesKeptAside() {
   // Shown once the window is up, beside it rather than in its way. The text
   // is made then, so that it also names preview.xml, which LoadPreview reads
   // after the window was shown.
+  // The record index stays in place when something outside it stops it;
+  // the log's own fault was told by the login.
+  const CStorageInfoDb *index = CStorageInfoDb::GetInstance();
+  const QString indexFault =
+      DatabaseFaultNotice(FaultyDatabase::RecordIndex, index->Fault(), index->FileName());
   QMetaObject::invokeMethod(
       this,
-      [this] {
-        const QString text = KeptAsideNotice(CDataManager::instance());
-        if (!text.isEmpty()) emit sig_showTipMessage(text);
+      [this, indexFault] {
+        QStringList lines{KeptAsideNotice(CDataManager::instance()), indexFault};
+        lines.removeAll(QString());
+        if (!lines.isEmpty()) emit sig_showTipMessage(lines.join(QLatin1Char('\n')));
       },
       Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 
 #include "cdatamanager.h"
 #include "corefixtures.h"
+#include "damageddatabase.h"
 
 // The load after login reaches the user stores and the log database, and a
 // log database that cannot be opened is reported once while the load goes on.
@@ -27,15 +28,16 @@ class TestDataManagerWiring : public QObject {
  private slots:
   void cleanup() { CDataManager::destroyInstance(); }
 
-  // A folder in the log's place goes aside like any file that cannot be
-  // read, and a new log is opened; a link that leads nowhere (the
-  // operator's own arrangement) is not moved, and the log cannot be opened.
+  // A folder or a link to itself in the log's place goes aside like any
+  // damaged file, and a new log is opened; a sound log that cannot be
+  // opened stays in place, told once naming the file, and the load goes on.
   void loadAllOpensTheUsersLog_data() {
     QTest::addColumn<QString>("inTheWay");
     QTest::addColumn<bool>("blocked");
     QTest::newRow("database opens") << QString() << false;
     QTest::newRow("database path is a folder") << "folder" << false;
-    QTest::newRow("database path is a link to itself") << "link" << true;
+    QTest::newRow("database path is a link to itself") << "link" << false;
+    QTest::newRow("sound database cannot be opened") << "unopenable" << true;
   }
 
   void loadAllOpensTheUsersLog() {
@@ -45,11 +47,21 @@ class TestDataManagerWiring : public QObject {
     const QString file = install.dir.filePath("User/ProcessInfo.db");
     if (inTheWay == QLatin1String("folder")) QVERIFY(QDir().mkpath(file));
     if (inTheWay == QLatin1String("link")) QVERIFY(QFile::link(file, file));
+    if (inTheWay == QLatin1String("unopenable")) QVERIFY(putUnopenableSoundDatabase(file));
+    const QByteArray before = fileText(file);
     CDataManager *dm = install.login();
     int notices = 0;
-    dm->setDatabaseErrorNotifier([&notices] { ++notices; });
+    QString named;
+    DatabaseFault told = DatabaseFault::None;
+    dm->setDatabaseErrorNotifier([&](DatabaseFault fault, const QString &path) {
+      ++notices;
+      told = fault;
+      named = path;
+    });
     dm->loadAll();
     QCOMPARE(notices, blocked ? 1 : 0);
+    QCOMPARE(named, blocked ? file : QString());
+    QCOMPARE(told, blocked ? DatabaseFault::CannotOpen : DatabaseFault::None);
     // The user stores were loaded whatever the log did.
     QCOMPARE(dm->userInfo().UserID, 3);
     ALARM_INFO alarm{};
@@ -57,8 +69,12 @@ class TestDataManagerWiring : public QObject {
     alarm.type = 1;
     alarm.time = 1700000000;
     QCOMPARE(dm->logDatabase()->addAlarm(alarm), !blocked);
-    if (!blocked) QVERIFY(QFileInfo(file).isFile());
+    QVERIFY(QFileInfo(file).isFile());
     if (inTheWay == QLatin1String("folder")) QVERIFY(QFileInfo(file + ".bad").isDir());
+    if (inTheWay == QLatin1String("link")) QVERIFY(QFileInfo(file + ".bad").isSymLink());
+    // A sound file stays as it was, nothing of it kept aside.
+    if (blocked) QCOMPARE(fileText(file), before);
+    if (blocked) QVERIFY(!QFileInfo::exists(file + ".bad"));
   }
 
   void deletingAUserDropsTheirLogTables() {

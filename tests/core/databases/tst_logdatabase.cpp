@@ -1,16 +1,21 @@
 // Log database: alarm and operator tables per user, the searches, the
 // purge with an injected clock, and refusal of unusable user names.
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "childprocess.h"
 #include "clogdatabase.h"
 #include "damageddatabase.h"
 
@@ -75,6 +80,20 @@ int writeAndCountOperation(CLogDatabase &db, int64_t time) {
   return db.queryOperations(query);
 }
 
+// How many operator-log rows the log holds in [kDay0, kDay0 + 2), read
+// through the log itself.
+int operationsOfTwoSeconds(CLogDatabase &db) {
+  ALARM_INFO found{};
+  OperationLogRow rows[4] = {};
+  for (OperationLogRow &row : rows) row.info = &found;
+  OperationLogQuery query;
+  query.startTime = kDay0;
+  query.endTime = kDay0 + 2;
+  query.limit = 4;
+  query.results = rows;
+  return db.queryOperations(query);
+}
+
 std::vector<int> devicesOf(const ALARM_INFO *rows, int count) {
   std::vector<int> out;
   for (int i = 0; i < count; ++i) out.push_back(rows[i].devID * 100 + rows[i].channel);
@@ -88,6 +107,42 @@ class TestLogDatabase : public QObject {
   void initTestCase() {
     qputenv("TZ", "UTC");
     tzset();
+  }
+
+  // A row that another program's lock holds back is written once the lock
+  // goes, by the purger, rather than lost.
+  void rowHeldBackByALockIsWrittenWhenItGoes() {
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
+    h.db.close();
+    CLogDatabase again;
+    CLogDatabase::Hooks hooks;
+    hooks.userName = [] { return QStringLiteral("admin"); };
+    hooks.sleepMs = [](int) { QThread::msleep(5); };
+    again.setHooks(hooks);
+    again.setUserFolder(h.dir.path());
+    {
+      QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+      holder.setDatabaseName(file);
+      QVERIFY(holder.open());
+      QSqlQuery hold(holder);
+      QVERIFY(hold.exec("PRAGMA locking_mode=EXCLUSIVE"));
+      QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+      QVERIFY(hold.exec("SELECT count(*) FROM adminoperater"));
+      again.open();
+      again.createTables();
+      ALARM_INFO when = alarm(0, 0, 10, kDay0 + 1);
+      char text[256] = "Login System[admin]";
+      QVERIFY(!again.addOperation(&when, text));
+      hold.finish();
+      QVERIFY(hold.exec("ROLLBACK"));
+      holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QTRY_COMPARE_WITH_TIMEOUT(operationsOfTwoSeconds(again), 2, 30000);
+    again.stopPurger();
   }
 
   void timeTextHasTheStoredForm() {
@@ -419,7 +474,7 @@ class TestLogDatabase : public QObject {
     QVERIFY2(writeAndCountOperation(h.db, kDay0) == 1, "the login's entry was not kept");
     QVERIFY(QFileInfo(file).isFile());
     const bool kept = damage != QLatin1String("empty");
-    QVERIFY2(QFileInfo::exists(file + ".bad") == kept,
+    QVERIFY2(entryPresent(file + ".bad") == kept,
              kept ? "the damaged log was not kept aside" : "an empty log was kept aside");
     if (kept) QVERIFY2(keptAsItWas(file + ".bad", damage, bytes), "the kept copy changed");
     QCOMPARE(h.db.keptAside(), kept ? file + ".bad" : QString());
@@ -462,7 +517,8 @@ class TestLogDatabase : public QObject {
   }
 
   // A log the owner made unreadable to himself is his to read again: it is
-  // made owner-only, kept in place and its entries stay.
+  // made owner-only, kept in place and its entries stay. Run as a plain
+  // user, whom a file without rights stops.
   void ownLogWithNoRightsIsReadAgain() {
     Harness h;
     const QString file = h.dir.path() + "/ProcessInfo.db";
@@ -470,16 +526,89 @@ class TestLogDatabase : public QObject {
     QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
     h.db.close();
     QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
-    CLogDatabase again;
-    CLogDatabase::Hooks hooks;
-    hooks.userName = [] { return QStringLiteral("admin"); };
-    again.setHooks(hooks);
-    again.setUserFolder(h.dir.path());
-    QVERIFY(again.open());
-    again.stopPurger();
-    QCOMPARE(again.keptAside(), QString());
-    QCOMPARE(writeAndCountOperation(again, kDay0), 2);
-    QVERIFY(!QFileInfo::exists(file + ".bad"));
+    QVERIFY(GiveToChild(h.dir.path()));
+    const int failed = RunInChild([&h, &file] {
+      CLogDatabase again;
+      CLogDatabase::Hooks hooks;
+      hooks.userName = [] { return QStringLiteral("admin"); };
+      again.setHooks(hooks);
+      again.setUserFolder(h.dir.path());
+      const bool opened = again.open();
+      again.stopPurger();
+      if (!opened) return 1;
+      if (!again.keptAside().isEmpty() || entryPresent(file + ".bad")) return 2;
+      if (writeAndCountOperation(again, kDay0) != 2) return 3;
+      return 0;
+    });
+    const char *const kSteps[] = {"", "the log did not open", "the log was kept aside",
+                                  "its entries were not read or the new one not kept"};
+    QVERIFY2(failed == 0, failed < 4 ? kSteps[failed] : "the child did not run");
+  }
+
+  // A sound log on a file system that takes no more bytes, or in a folder
+  // that may not be written, is no damage: it stays as it was, nothing is
+  // made beside it, open() says what stops it, and the login's row is
+  // written once room or the right returns.
+  void soundLogStaysWhenItCannotBeWritten_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("no room") << "no room";
+    QTest::newRow("read-only folder") << "read-only folder";
+  }
+  void soundLogStaysWhenItCannotBeWritten() {
+    QFETCH(QString, obstacle);
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
+    h.db.close();
+    const QByteArray before = fileText(file);
+    QVERIFY(GiveToChild(h.dir.path()));
+    const bool noRoom = obstacle == QLatin1String("no room");
+    const int failed = RunInChild([&] {
+      const QByteArray folder = QFile::encodeName(h.dir.path());
+      rlimit unlimited{};
+      ::getrlimit(RLIMIT_FSIZE, &unlimited);
+      if (noRoom) {
+        // No file may grow: writes fail as on a full disk.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = unlimited;
+        none.rlim_cur = 0;
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return 10;
+      } else if (::chmod(folder.constData(), 0500) != 0) {
+        return 10;
+      }
+      CLogDatabase again;
+      CLogDatabase::Hooks hooks;
+      hooks.userName = [] { return QStringLiteral("admin"); };
+      again.setHooks(hooks);
+      again.setUserFolder(h.dir.path());
+      const bool opened = again.open();
+      again.stopPurger();
+      if (opened) return 1;
+      if (!again.keptAside().isEmpty() || entryPresent(file + ".bad")) return 2;
+      if (fileText(file) != before) return 3;
+      if (again.fault() != (noRoom ? DatabaseFault::CannotOpen : DatabaseFault::NotWritable))
+        return 4;
+      again.createTables();
+      ALARM_INFO when = alarm(0, 0, 10, kDay0 + 1);
+      char text[256] = "Login System[admin]";
+      if (again.addOperation(&when, text) || again.heldRows() != 1) return 5;
+      if (noRoom ? ::setrlimit(RLIMIT_FSIZE, &unlimited) != 0
+                 : ::chmod(folder.constData(), 0700) != 0)
+        return 10;
+      if (again.writeHeldRows() != 0) return 6;
+      if (operationsOfTwoSeconds(again) != 2) return 7;
+      return 0;
+    });
+    const char *const kSteps[] = {"",
+                                  "the log opened as if it took rows",
+                                  "the sound log was kept aside",
+                                  "the sound log changed",
+                                  "the cause was not told as what it is",
+                                  "the login's row was not held",
+                                  "the held row was not written once it could be",
+                                  "the log does not hold both rows"};
+    QVERIFY2(failed == 0, failed < 8 ? kSteps[failed] : "the child could not set the obstacle");
   }
 
   // A log another program holds locked is not damaged: it stays in place
@@ -512,18 +641,25 @@ class TestLogDatabase : public QObject {
     QCOMPARE(fileText(file), before);
   }
 
-  // A link where the log goes is the operator's own arrangement: a link
-  // that leads nowhere is not moved, and the log cannot be opened.
-  void openFailsWhenTheFileCannotBeOpened() {
+  // A sound log that SQLite cannot open is no damage: it stays as it was,
+  // open() says so, and the rows wait and are written once it opens.
+  void soundLogThatCannotBeOpenedStays() {
     Harness h;
     const QString file = h.dir.path() + "/ProcessInfo.db";
-    QVERIFY(QFile::link(file, file));  // a link to itself
+    QVERIFY(putUnopenableSoundDatabase(file));
+    const QByteArray before = fileText(file);
     QVERIFY(!h.db.open());
-    QVERIFY(QFileInfo(file).isSymLink());
-    QCOMPARE(h.db.keptAside(), QString());
     h.db.stopPurger();
+    QCOMPARE(h.db.fault(), DatabaseFault::CannotOpen);
+    QCOMPARE(h.db.keptAside(), QString());
+    QVERIFY(!entryPresent(file + ".bad"));
+    QCOMPARE(fileText(file), before);
     h.db.createTables();
     QVERIFY(!h.db.addAlarm(alarm(1, 1, 1, kDay0)));
+    QCOMPARE(h.db.heldRows(), 1);
+    QVERIFY(QDir(file + "-shm").removeRecursively());
+    QCOMPARE(h.db.writeHeldRows(), 0);
+    QCOMPARE(h.countRows("adminalarm"), 1);
   }
 };
 

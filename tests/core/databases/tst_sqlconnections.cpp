@@ -1,6 +1,7 @@
 // One SQLite connection per thread: each thread gets its own connection,
 // writers on several threads all land, and a thread's connection goes
 // when the thread releases it.
+#include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "clogdatabase.h"
+#include "corefixtures.h"
 #include "csqlconnections.h"
 
 class TestSqlConnections : public QObject {
@@ -44,6 +46,30 @@ class TestSqlConnections : public QObject {
     QVERIFY(releasedGone);
     connections.closeAll();
     QVERIFY(!QSqlDatabase::contains(QStringLiteral("PerThread")));
+  }
+
+  // The check at the start reads a sound file as it stands: nothing is
+  // made beside it (no journal, no index), so a full disk or a read-only
+  // folder meets nothing to make.
+  void checkMakesNothingBesideASoundFile() {
+    QTemporaryDir dir;
+    const QString file = dir.path() + "/t.db";
+    {
+      CSqlConnections writer(QStringLiteral("Writer"), {"PRAGMA journal_mode=WAL"});
+      writer.setDatabaseName(file);
+      bool ok = false;
+      QSqlQuery q(writer.database(&ok));
+      QVERIFY(ok);
+      QVERIFY(q.exec("CREATE TABLE kept(id INTEGER PRIMARY KEY)"));
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files);
+    QCOMPARE(before, QStringList{"t.db"});
+    const QByteArray bytes = fileText(file);
+    CSqlConnections connections(QStringLiteral("Checked"), {});
+    connections.setDatabaseName(file);
+    QCOMPARE(connections.keepAsideIfUnreadable(), QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), before);
+    QCOMPARE(fileText(file), bytes);
   }
 
   void writersOnSeveralThreadsAllLand() {

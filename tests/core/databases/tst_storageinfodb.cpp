@@ -235,7 +235,7 @@ class TestStorageInfoDb : public QObject {
     QCOMPARE(index.QueryRecords(query(2, 1, 11, true, 0, 1000), out, 2), 1);
     QVERIFY(QFileInfo(file).isFile());
     const bool kept = damage != QLatin1String("empty");
-    QVERIFY2(QFileInfo::exists(file + ".bad") == kept,
+    QVERIFY2(entryPresent(file + ".bad") == kept,
              kept ? "the damaged index was not kept aside" : "an empty index was kept aside");
     if (kept) QVERIFY2(keptAsItWas(file + ".bad", damage, bytes), "the kept copy changed");
     QCOMPARE(index.KeptAside(), kept ? file + ".bad" : QString());

@@ -13,6 +13,7 @@
 #include "baremainwidget.h"
 #include "cdatamanager.h"
 #include "closeonendsignals.h"
+#include "damageddatabase.h"
 #include "logindialog.h"
 #include "passwordcipher.h"
 #include "tipsdlg.h"
@@ -113,10 +114,8 @@ class TstMainClose : public QObject {
     QFETCH(bool, rightPassword);
     userstest::World tree;
     QVERIFY(tree.putUser("User/bob", "b2"));
-    // A link to itself where the log database goes: it cannot be opened
-    // (a folder would be kept aside and a new log made).
-    const QString log = tree.users() + "/ProcessInfo.db";
-    QVERIFY(QFile::link(log, log));
+    // A sound log that cannot be opened: nothing of it is kept aside.
+    QVERIFY(putUnopenableSoundDatabase(tree.users() + "/ProcessInfo.db"));
     QString remembered;
     QVERIFY(EncryptPassword(rightPassword ? "b2" : "wrong", &remembered));
     {
@@ -126,8 +125,9 @@ class TstMainClose : public QObject {
       ini.setValue("Login/AutoLogin", automatic);
       ini.setValue("Login/PW", remembered);
     }
-    CDataManager::instance()->setDatabaseErrorNotifier(
-        [] { TipsDlg().ShowTips("The log database cannot be opened.", "Prompt", true, 0); });
+    CDataManager::instance()->setDatabaseErrorNotifier([](DatabaseFault, const QString &) {
+      TipsDlg().ShowTips("The log database cannot be opened.", "Prompt", true, 0);
+    });
     zplatform::SignalNotifier notifier({SIGTERM});
     CloseOnEndSignals(&notifier);
     QTimer atTheBox;
