@@ -186,3 +186,27 @@ close_prompt() {
   shot "$T/prompt.png"
   answer_window "$w" Return
 }
+
+# open_record_file PATH [SHOT]: the bar's open button, then PATH typed into
+# the file dialog's name field (clicked first, some 54 pixels above the
+# dialog's bottom edge, so that it has the keyboard; typed again while the
+# dialog stays open), the dialog shot as SHOT when given; fails the check
+# unless the file plays in pane 0.
+open_record_file() {
+  local ox oy
+  read -r ox oy < <(wait_where "open button" 10) || fail "no open button traced"
+  click_at "$((ox + 8))" "$((oy + 8))"
+  for _ in 1 2 3; do typed_record_file "$@" && return 0; done
+  wait_for_line "$LOG" "local file plays in window 0" 1 || fail "the chosen file did not play"
+}
+typed_record_file() {
+  local fd X Y WIDTH HEIGHT SCREEN WINDOW
+  fd=$(named_window "$A" '^Select a record file$') || return 1
+  eval "$(xdotool getwindowgeometry --shell "$fd")"
+  click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 54))
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$1"
+  [ -z "${2:-}" ] || shot "$2"
+  xdotool key Return
+  wait_for_line "$LOG" "local file plays in window 0" 5
+}
