@@ -77,7 +77,8 @@ plays_on() {
 
 # ---- 1. The record file plays in pane 0 -------------------------------------
 open_playback
-open_record_file "$SOURCE"
+open_file "$SOURCE"
+wait_for_line "$LOG" "local file plays in window 0" 10 || fail "the chosen file did not play"
 wait_until '[ "$(pictures)" -gt 25 ] 2>/dev/null' 20 || fail "pane 0 shows no pictures ($(pane_line))"
 echo "ok: the record file plays in pane 0"
 
