@@ -36,6 +36,13 @@ struct FrameTime {
 };
 static_assert(sizeof(FrameTime) == 24, "frame time is six ints");
 
+// QueryInfo kind giving, as one int32, the errno of the write that stopped
+// the port's data record (the record writes nothing more), 0 while it writes.
+constexpr int kInfoRecordFault = 2;
+// QueryInfo kind giving, as one int32, the errno of the port's last CatchPic
+// whose file could not be written (nothing is left of it), 0 when it was.
+constexpr int kInfoPictureFault = 3;
+
 // Speed steps of PlayFast and PlaySlow: 2^step times normal, -4..4.
 constexpr int kMaxSpeedStep = 4;
 

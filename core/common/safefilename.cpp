@@ -1,7 +1,9 @@
 #include "safefilename.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 
 QString SafeFileComponent(const QString &text) {
   QString out;
@@ -52,4 +54,21 @@ QString UnusedFilePath(const QString &path) {
     if (failed) return QString();
   }
   return QString();
+}
+
+QString KeepAsPartial(const QString &path) {
+  const QFileInfo info(path);
+  const QString suffix = info.suffix();
+  const QString stem =
+      suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);
+  const QString partial = UnusedFilePath(info.dir().filePath(
+      stem + QLatin1String(".partial") +
+      (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix)));
+  // The empty file made for the name is replaced in one step.
+  if (partial.isEmpty() || std::rename(QFile::encodeName(path).constData(),
+                                       QFile::encodeName(partial).constData()) != 0) {
+    if (!partial.isEmpty()) QFile::remove(partial);
+    return QString();
+  }
+  return partial;
 }

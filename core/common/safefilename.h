@@ -20,3 +20,9 @@ QString JoinedFileName(const QStringList &pieces, const QString &extension);
 // Each name is created exclusively, so a file made meanwhile by another
 // thread or program is never taken over. Empty when no file could be made.
 QString UnusedFilePath(const QString &path);
+
+// Renames the file at `path`, which holds what a failed download or clip
+// wrote, to a free name saying so ("NAME.partial.EXT", "(n)" as above) in
+// one step; the new path, empty when it could not be renamed (the file is
+// then left as it was).
+QString KeepAsPartial(const QString &path);

@@ -90,6 +90,9 @@ enum UiNoticeCode : int32_t {
 // file would have had travels at byte 56, so the operator can be told the
 // folder.
 constexpr int32_t kResultFileNotCreated = -102;
+// As above, when the disk holding the folder is full: the file could not be
+// made, or stopped taking writes (it keeps what it holds).
+constexpr int32_t kResultDiskFull = -103;
 
 constexpr int kModuleBodySize = 572;    // what the user interface handles
 constexpr int kModuleRecordSize = 580;  // body + source + destination

@@ -6,6 +6,23 @@
 
 CDecodeChannel::~CDecodeChannel() { RemoveAllDisplays(); }
 
+zplatform::WriteFault CDecodeChannel::WriteFaultOf(int kind) {
+  int32_t error = 0;
+  int size = 0;
+  if (!QueryInfo(0, kind, reinterpret_cast<char *>(&error), sizeof error, &size) ||
+      size != int(sizeof error))
+    return zplatform::WriteFault::None;
+  return zplatform::writeFaultOfErrno(error);
+}
+
+zplatform::WriteFault CDecodeChannel::RecordWriteFault() {
+  return WriteFaultOf(playapi::kInfoRecordFault);
+}
+
+zplatform::WriteFault CDecodeChannel::PictureWriteFault() {
+  return WriteFaultOf(playapi::kInfoPictureFault);
+}
+
 CDisplayTarget *CDecodeChannel::TargetOf(QWidget *widget) const {
   auto it = m_displays.find(widget);
   return it == m_displays.end() ? nullptr : it->second;

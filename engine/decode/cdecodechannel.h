@@ -22,6 +22,7 @@
 #include "cdisplaytarget.h"
 #include "playapi.h"
 #include "zsync.h"
+#include "zwritefault.h"
 
 class QWidget;
 
@@ -76,6 +77,11 @@ class CDecodeChannel {
   virtual bool QueryInfo(int r, int kind, char *buffer, int size, int *outSize) = 0;
   virtual bool StartDataRecord(int r, const char *path, int fileType) = 0;
   virtual bool StopDataRecord(int r) = 0;
+  // Why the data record (running or last stopped) stopped writing: None
+  // while every write went through, else from the player's errno.
+  zplatform::WriteFault RecordWriteFault();
+  // Why the last CatchPic could not write its file; None when it did.
+  zplatform::WriteFault PictureWriteFault();
   virtual bool SetVolume(int r, int volume) = 0;
   virtual int GetVolume(int r) = 0;
   virtual bool SetParam(int r, int key, void *value) = 0;
@@ -84,6 +90,8 @@ class CDecodeChannel {
                                              void *user) = 0;
 
  protected:
+  // The errno a QueryInfo `kind` gives, as the cause of a write.
+  zplatform::WriteFault WriteFaultOf(int kind);
   // Runs `fn(target)` for every target under the channel lock, each with a
   // reference held for the call.
   template <typename Fn>

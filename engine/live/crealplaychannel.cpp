@@ -241,9 +241,14 @@ void CRealPlayChannel::SetZoomRect(QWidget *widget, int x1, int y1, int x2, int 
     decoder->SetZoomRect(widget, QPoint(x1, y1), QPoint(x2, y2), on);
 }
 
-bool CRealPlayChannel::Capture(const char *path, int pictureFormat) {
+bool CRealPlayChannel::Capture(const char *path, int pictureFormat,
+                               zplatform::WriteFault *fault) {
+  if (fault) *fault = zplatform::WriteFault::None;
   CDecodeChannel *decoder = Decoder();
-  return decoder && path && decoder->CatchPic(0, path, pictureFormat);
+  if (!decoder || !path) return false;
+  if (decoder->CatchPic(0, path, pictureFormat)) return true;
+  if (fault) *fault = decoder->PictureWriteFault();
+  return false;
 }
 
 void CRealPlayChannel::Reset() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "mediaservices.h"
+#include "zwritefault.h"
 
 class CDecodeChannel;
 class CNetSdkInterface;
@@ -46,13 +47,23 @@ class CRealPlayChannel {
   bool GetVolume(int *volume);
   void SetDrawRect(QWidget *widget, int x1, int y1, int x2, int y2);
   void SetZoomRect(QWidget *widget, int x1, int y1, int x2, int y2, bool on);
-  bool Capture(const char *path, int pictureFormat);
+  // False when no picture was written; *fault says why its file could not
+  // be written (None when there was no picture).
+  bool Capture(const char *path, int pictureFormat, zplatform::WriteFault *fault = nullptr);
 
   // Local recording (crealplaychannel_record.cpp). Kind -1 keeps the kind.
   // When the file cannot be created in the record folder, `notCreated`
   // (if given) receives the path it would have had.
-  bool StartRecord(int recordKind, QString *notCreated = nullptr);
-  void StopRecord();
+  // False when no recording started; *notCreated then names the file that
+  // could not be written and *why says why (its folder read-only or full).
+  bool StartRecord(int recordKind, QString *notCreated = nullptr,
+                   zplatform::WriteFault *why = nullptr);
+  // Why the running recording's file stopped taking writes; None while it
+  // records whole.
+  zplatform::WriteFault RecordWriteFault() const;
+  // Ends the recording; why its file could not be written whole (the
+  // stop's flush and close included), None when it was.
+  zplatform::WriteFault StopRecord();
 
   void Reset();
 

@@ -14,7 +14,8 @@
 #include "safefilename.h"
 #include "systemconfig.h"
 
-bool CRealPlayChannel::StartRecord(int recordKind, QString *notCreated) {
+bool CRealPlayChannel::StartRecord(int recordKind, QString *notCreated,
+                                   zplatform::WriteFault *why) {
   if (recordKind != -1) m_recordKind = recordKind;
   const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_services.clock->nowMs());
 
@@ -39,10 +40,20 @@ bool CRealPlayChannel::StartRecord(int recordKind, QString *notCreated) {
   const QString path = UnusedFilePath(wanted);
   if (path.isEmpty()) {
     if (notCreated) *notCreated = wanted;
+    if (why) *why = zplatform::folderWriteFault(m_recordFolder);
     return false;
   }
   m_recording = decoder->StartDataRecord(0, path.toUtf8().constData(), m_recordKind);
-  if (!m_recording) QFile::remove(path);
+  if (!m_recording) {
+    QFile::remove(path);
+    // A file the player could not make or begin is told like a name that
+    // could not be taken.
+    const zplatform::WriteFault fault = decoder->RecordWriteFault();
+    if (fault != zplatform::WriteFault::None) {
+      if (notCreated) *notCreated = path;
+      if (why) *why = fault;
+    }
+  }
   if (m_recording) {
     m_recordFileName = QFileInfo(path).fileName();
     m_recordStart = int(now.toSecsSinceEpoch());
@@ -50,10 +61,16 @@ bool CRealPlayChannel::StartRecord(int recordKind, QString *notCreated) {
   return m_recording;
 }
 
-void CRealPlayChannel::StopRecord() {
+zplatform::WriteFault CRealPlayChannel::RecordWriteFault() const {
   CDecodeChannel *decoder = Decoder();
-  if (!decoder) return;
+  return m_recording && decoder ? decoder->RecordWriteFault() : zplatform::WriteFault::None;
+}
+
+zplatform::WriteFault CRealPlayChannel::StopRecord() {
+  CDecodeChannel *decoder = Decoder();
+  if (!decoder) return zplatform::WriteFault::None;
   m_recording = false;
   m_recordEnd = NowSeconds();
   decoder->StopDataRecord(0);
+  return decoder->RecordWriteFault();
 }

@@ -587,19 +587,21 @@ void CRealPlayMdl::TakePendingSnapshots() {
   const int format = StoredPictureFormat();
   std::vector<PendingSnapshot> waiting;
   for (PendingSnapshot &s : pending) {
-    bool taken = false, streaming = false;
+    bool streaming = false;
+    int32_t result = -1;
     {
       ZRecursiveLocker lock(&m_mapLock);
       const auto it = m_channels.find(s.key);
       streaming = it != m_channels.end() && it->second->LiveHandle() != 0;
-      taken = streaming && it->second->Capture(s.path.constData(), format);
+      if (streaming) result = TakeSnapshot(*it->second, s.path, format);
     }
-    if (!taken && streaming && --s.passesLeft > 0) {
+    // No picture yet is waited for; a folder that cannot be written is told.
+    if (result == -1 && streaming && --s.passesLeft > 0) {
       waiting.push_back(std::move(s));
       continue;
     }
-    if (!taken) QFile::remove(QString::fromUtf8(s.path));
-    NotifySnapshot(s.device, s.channel, s.captureKind, s.path.constData(), s.time, taken ? 0 : -1);
+    if (result != 0) QFile::remove(QString::fromUtf8(s.path));
+    NotifySnapshot(s.device, s.channel, s.captureKind, s.path.constData(), s.time, result);
   }
   ZMutexLocker lock(&m_queueLock);
   m_snapshots.insert(m_snapshots.end(), waiting.begin(), waiting.end());

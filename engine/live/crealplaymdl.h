@@ -81,6 +81,10 @@ class CRealPlayMdl : public CProcessBase {
   // Notices.
   void OpenVideo(const ModuleMessage *m);
   void Capture(const ModuleMessage *m);
+  // Writes the picture `channel` shows to `path`: 0 when it was written
+  // whole, -1 when there was none to take, else the result of a file that
+  // could not be written (the file is removed but for 0).
+  int32_t TakeSnapshot(CRealPlayChannel &channel, const QByteArray &path, int pictureFormat);
   void OpenSound(const ModuleMessage *m);
   void CloseSound(const ModuleMessage *m);
   void SetColor(const ModuleMessage *m);
@@ -105,10 +109,15 @@ class CRealPlayMdl : public CProcessBase {
   void NotifyRecordClosed(int device, int channel, int reason, int start, int end,
                           const char *fileName, const char *folder);
   void NotifyRecordClosed(const CRealPlayChannel &channel, int reason);
-  // A recording ended because its next file could not be created: notice
-  // 10 with result -102 and, at byte 56, the path that file would have had
-  // (no file is named: the last one was told with reason 0 before).
-  void NotifyRecordNotCreated(int device, int channel, const QString &path);
+  // A recording ended because its next file could not be created, or its
+  // file stopped taking writes: notice 10 with `result` (-102, or -103 for
+  // a full disk) and, at byte 56, the path of that file (no file is named:
+  // the last one was told with reason 0 before).
+  void NotifyRecordNotCreated(int device, int channel, const QString &path, int32_t result);
+  // Ends each recording whose file stopped taking writes (disk worker).
+  void StopFailedRecords();
+  // The recording of `channel` ended with a file not written whole.
+  void NotifyRecordFailed(const CRealPlayChannel &channel, zplatform::WriteFault fault);
   void NotifyDiskFull();
   void NotifySnapshot(int device, int channel, int captureKind, const char *path, unsigned time,
                       int result);

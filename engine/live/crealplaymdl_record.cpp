@@ -22,6 +22,12 @@
 Q_DECLARE_LOGGING_CATEGORY(lcLive)
 
 namespace {
+// The result a notice carries for a file that could not be written.
+int32_t WriteFaultResult(zplatform::WriteFault fault) {
+  if (fault == zplatform::WriteFault::None) return 0;
+  return fault == zplatform::WriteFault::NoSpace ? kResultDiskFull : kResultFileNotCreated;
+}
+
 constexpr int kTextBytes = 256;
 constexpr int kPathOffset = 56;
 constexpr unsigned kFullDiskMiB = 1;
@@ -32,18 +38,20 @@ int CRealPlayMdl::StartRecord(ModuleMessage *m) {
   const QByteArray key = ChannelKey(m->intAt(kDeviceIdOffset), m->intAt(16));
   bool started = false;
   QString notCreated;
+  zplatform::WriteFault why = zplatform::WriteFault::None;
   {
     // Under the map lock, as the disk worker splits recordings under it.
     ZRecursiveLocker lock(&m_mapLock);
     const auto it = m_channels.find(key);
     if (it == m_channels.end() || it->second->IsRecording()) return -1;
-    started = it->second->StartRecord(m->intAt(20), &notCreated);
+    started = it->second->StartRecord(m->intAt(20), &notCreated, &why);
   }
   m_services.dataManager->setRecordingFlag(QString::fromLatin1(key), started ? 1 : 0);
   if (!started && !notCreated.isEmpty()) {
     // The reply names the file, so the operator learns which folder failed.
     ModuleMessage reply;
-    MakeReply(m, &reply, kResultFileNotCreated);
+    MakeReply(m, &reply,
+              why == zplatform::WriteFault::NoSpace ? kResultDiskFull : kResultFileNotCreated);
     SetModuleMessageText(&reply, kPathOffset, kTextBytes, notCreated.toUtf8().constData());
     Send(&reply);
     return 0;  // replied
@@ -59,9 +67,10 @@ int CRealPlayMdl::StopRecord(ModuleMessage *m) {
   ZRecursiveLocker lock(&m_mapLock);
   const auto it = m_channels.find(key);
   if (it == m_channels.end() || !it->second->IsRecording()) return -1;
-  it->second->StopRecord();
+  const zplatform::WriteFault fault = it->second->StopRecord();
   Reply(m);
   NotifyRecordClosed(*it->second, 0);
+  if (fault != zplatform::WriteFault::None) NotifyRecordFailed(*it->second, fault);
   return 0;
 }
 
@@ -77,14 +86,27 @@ void CRealPlayMdl::Capture(const ModuleMessage *m) {
     // Named by the format the picture is written in.
     QString notCreated;
     path = MakeSnapshotPath(device, channelNo, kind, &when, m->intAt(44), &notCreated).toUtf8();
-    if (!path.isEmpty() && it->second->Capture(path.constData(), m->intAt(44))) result = 0;
-    if (result != 0 && !path.isEmpty()) QFile::remove(QString::fromUtf8(path));
+    if (!path.isEmpty()) result = TakeSnapshot(*it->second, path, m->intAt(44));
     if (!notCreated.isEmpty()) {
       path = notCreated.toUtf8();
-      result = kResultFileNotCreated;
+      result = WriteFaultResult(zplatform::folderWriteFault(QFileInfo(notCreated).absolutePath()));
+      if (result == 0) result = kResultFileNotCreated;
     }
   }
   NotifySnapshot(device, channelNo, kind, path.constData(), when, result);
+}
+
+int32_t CRealPlayMdl::TakeSnapshot(CRealPlayChannel &channel, const QByteArray &path,
+                                   int pictureFormat) {
+  const QString file = QString::fromUtf8(path);
+  // A picture the player could not write whole is no picture; an empty
+  // file is none either.
+  zplatform::WriteFault fault = zplatform::WriteFault::None;
+  const bool taken = channel.Capture(path.constData(), pictureFormat, &fault);
+  if (taken) fault = zplatform::writtenFileFault(file);
+  if (taken && fault == zplatform::WriteFault::None) return 0;
+  QFile::remove(file);
+  return fault == zplatform::WriteFault::None ? -1 : WriteFaultResult(fault);
 }
 
 int CRealPlayMdl::StoredPictureFormat() {
@@ -142,9 +164,10 @@ void CRealPlayMdl::NotifyRecordClosed(const CRealPlayChannel &channel, int reaso
                      channel.RecordFolder().toUtf8().constData());
 }
 
-void CRealPlayMdl::NotifyRecordNotCreated(int device, int channel, const QString &path) {
+void CRealPlayMdl::NotifyRecordNotCreated(int device, int channel, const QString &path,
+                                          int32_t result) {
   ModuleMessage notice = MakeNotice(UI_RECORD_CLOSED, device);
-  notice.result = kResultFileNotCreated;
+  notice.result = result;
   notice.setIntAt(16, channel);
   notice.setIntAt(20, 0);
   SetModuleMessageText(&notice, kPathOffset, kTextBytes, path.toUtf8().constData());
@@ -207,12 +230,36 @@ void CRealPlayMdl::SplitRecords() {
     const QByteArray folder = channel->RecordFolder().toUtf8();
     const int start = channel->RecordStart(), end = channel->RecordEnd();
     QString notCreated;
-    const bool goesOn = channel->StartRecord(-1, &notCreated);
+    zplatform::WriteFault why = zplatform::WriteFault::None;
+    const bool goesOn = channel->StartRecord(-1, &notCreated, &why);
     NotifyRecordClosed(channel->DeviceId(), channel->ChannelNo(), goesOn ? 1 : 0, start, end,
                        name.constData(), folder.constData());
     if (!goesOn && !notCreated.isEmpty())
-      NotifyRecordNotCreated(channel->DeviceId(), channel->ChannelNo(), notCreated);
+      NotifyRecordNotCreated(channel->DeviceId(), channel->ChannelNo(), notCreated,
+                             why == zplatform::WriteFault::NoSpace ? kResultDiskFull
+                                                                   : kResultFileNotCreated);
   }
+}
+
+void CRealPlayMdl::StopFailedRecords() {
+  ZRecursiveLocker lock(&m_mapLock);
+  for (auto &entry : m_channels) {
+    CRealPlayChannel *channel = entry.second;
+    if (!channel->IsRecording()) continue;
+    if (channel->RecordWriteFault() == zplatform::WriteFault::None) continue;
+    // The file keeps what it took; the recording ends, told once with the
+    // folder and the cause.
+    const zplatform::WriteFault fault = channel->StopRecord();
+    NotifyRecordClosed(*channel, 0);
+    NotifyRecordFailed(*channel, fault);
+  }
+}
+
+void CRealPlayMdl::NotifyRecordFailed(const CRealPlayChannel &channel,
+                                      zplatform::WriteFault fault) {
+  NotifyRecordNotCreated(channel.DeviceId(), channel.ChannelNo(),
+                         channel.RecordFolder() + QLatin1Char('/') + channel.RecordFileName(),
+                         WriteFaultResult(fault));
 }
 
 void CRealPlayMdl::StopAllRecords(int reason) {
@@ -231,6 +278,9 @@ int CRealPlayMdl::DiskWorkerBody(void *self) {
 
 void CRealPlayMdl::DiskWorker() {
   while (!m_diskStop.load()) {
+    // A file that stopped taking writes is told with its cause before a
+    // full disk ends the others.
+    StopFailedRecords();
     if (CheckFreeSpace() != 0) {
       STORAGE_CONFIG storage;
       m_services.dataManager->getStorageConfig(storage);

@@ -19,6 +19,7 @@ MediaServices MediaServices::Resolved() const {
     out.freeSpace = [](const QString &folder, unsigned *freeMiB) {
       return GetDiskSpace(freeMiB, folder, kDiskFreeMiB);
     };
+  if (!out.writeFault) out.writeFault = &zplatform::folderWriteFault;
   if (!out.openFile)
     out.openFile = [](const QString &path) {
       QDesktopServices::openUrl(QUrl::fromLocalFile(path));

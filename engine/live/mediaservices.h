@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "zwritefault.h"
+
 class CClock;
 class CDataManager;
 class CDecodeChannelPool;
@@ -17,6 +19,9 @@ struct MediaServices {
   CClock *clock = nullptr;
   // Free MiB of the file system holding a folder; false when unknown.
   std::function<bool(const QString &folder, unsigned *freeMiB)> freeSpace;
+  // Why nothing more can be written into a folder (read-only, full), None
+  // when it can.
+  std::function<zplatform::WriteFault(const QString &folder)> writeFault;
   // Shows a finished file (an absolute path) with the desktop's viewer;
   // called on the GUI thread.
   std::function<void(const QString &path)> openFile;

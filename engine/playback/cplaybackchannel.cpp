@@ -23,6 +23,7 @@
 #include "seriesplayinfo.h"
 #include "timeplayinfo.h"
 #include "zsync.h"
+#include "zwritefault.h"
 
 Q_LOGGING_CATEGORY(lcPlaybackChannel, "zorv.engine.playback.channel", QtInfoMsg)
 
@@ -33,8 +34,6 @@ constexpr int kDisplayTextParam = 11;
 constexpr int kDisplayTextBytes = 256;
 constexpr int kDisplayTextBlockBytes = 1032;
 constexpr int kDefaultFac = 2;
-// Put before the extension of a download that failed part way.
-constexpr char kPartialMark[] = ".partial";
 
 int ClampThousandths(int position) { return position < 0 ? 0 : position > 1000 ? 1000 : position; }
 
@@ -422,6 +421,29 @@ void CPlaybackChannel::EndUnfinished(const char *why, bool tell) {
   if (tell) Report(PLAYBACK_EVENT_STALLED, 0);
 }
 
+bool CPlaybackChannel::FailIfTargetUnwritable(bool atEnd) {
+  QByteArray path;
+  {
+    QMutexLocker lock(&m_targetLock);
+    path = m_targetPath;
+  }
+  if (path.isEmpty()) return false;
+  const QString target = QFile::decodeName(path);
+  // While it runs the folder tells (the adapter's writes fail unseen); at
+  // its end the file itself must hold what came.
+  zplatform::WriteFault fault = m_services.writeFault(QFileInfo(target).absolutePath());
+  if (fault == zplatform::WriteFault::None && atEnd) {
+    const QFileInfo file(target);
+    if (!file.isFile() || file.size() == 0) fault = zplatform::WriteFault::Failed;
+  }
+  if (fault == zplatform::WriteFault::None) return false;
+  if (!Decide(kOutcomeFailed)) return true;
+  qCInfo(lcPlaybackChannel, "download %d failed: its file cannot be written (%d)",
+         m_sessionId.load(), int(fault));
+  Report(PLAYBACK_EVENT_STALLED, int(fault));
+  return true;
+}
+
 void CPlaybackChannel::SettleTarget() {
   const int outcome = m_outcome.load();
   // Only a whole picture is shown: a stopped or failed fetch would show
@@ -443,17 +465,9 @@ void CPlaybackChannel::SettleTarget() {
     return;
   }
   // A failed transfer keeps what came, under a name that says so.
-  const QString suffix = info.suffix();
-  const QString stem =
-      suffix.isEmpty() ? info.fileName() : info.fileName().chopped(suffix.size() + 1);
-  const QString partial = UnusedFilePath(
-      info.dir().filePath(stem + QLatin1String(kPartialMark) +
-                          (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix)));
-  // The empty file made for the name is replaced in one step.
-  if (partial.isEmpty() || std::rename(QFile::encodeName(target).constData(),
-                                       QFile::encodeName(partial).constData()) != 0) {
+  const QString partial = KeepAsPartial(target);
+  if (partial.isEmpty()) {
     qCWarning(lcPlaybackChannel) << "cannot keep" << target << "as partial";
-    if (!partial.isEmpty()) QFile::remove(partial);
     return;
   }
   qCInfo(lcPlaybackChannel).noquote()
@@ -484,6 +498,7 @@ bool CPlaybackChannel::Decide(int outcome) {
 }
 
 void CPlaybackChannel::ReportEnd(int value) {
+  if (m_download.load() && FailIfTargetUnwritable(true)) return;
   if (Decide(kOutcomeWhole)) {
     m_progress.store(kProgressComplete);
     Report(PLAYBACK_EVENT_POSITION, value);
@@ -576,6 +591,7 @@ void CPlaybackChannel::CheckOnce() {
       m_lastCallback.store(now);
       TellFirstBytes();
     }
+    if (FailIfTargetUnwritable(false)) return;
     // A stall is a failure however far the bytes got, none included: only
     // the end marker or all the bytes make a download complete. It is said
     // once.

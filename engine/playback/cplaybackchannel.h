@@ -124,6 +124,10 @@ class CPlaybackChannel {
   // A download ended by anything but its end: whole when all the bytes the
   // adapter counted came, failed otherwise; told to the listener when `tell`.
   void EndUnfinished(const char *why, bool tell);
+  // A download whose file cannot be written whole (its folder turned
+  // read-only or full, or the file is missing or empty at its end) has
+  // failed, whatever the adapter counted: told with the cause.
+  bool FailIfTargetUnwritable(bool atEnd);
   void Report(int type, int value);
   void RecordSession(int kind, int sessionId, int device, int channel, int fac);
   // After a download stopped, its file follows the outcome: a whole one

@@ -311,7 +311,9 @@ void CPlayBackMdl::OnPlaybackEvent(int type, CPlaybackChannel *channel, int valu
   notice.setIntAt(kSessionOffset, type);
   notice.setIntAt(kKindOffset, channel->Kind());
   notice.setIntAt(kEventSessionOffset, channel->SessionId());
-  notice.setIntAt(kValueOffset, type == PLAYBACK_EVENT_POSITION ? value : 0);
+  // A fault's value is the cause of a download that could not be written
+  // (0 for any other).
+  notice.setIntAt(kValueOffset, value);
   Send(&notice);
 }
 

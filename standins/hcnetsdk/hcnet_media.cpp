@@ -133,8 +133,7 @@ void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *uni
   const bool video = header.kind == zframe::KindVideo;
   // A download file holds the bare video stream.
   const size_t payload = size - sizeof header;
-  if (FILE *file = m->link.file(); file && video && payload)
-    std::fwrite(unit + sizeof header, 1, payload, file);
+  if (m->link.file() && video && payload) m->link.writeFile(unit + sizeof header, payload);
   if (m->data)
     m->data(m->handle, HCNET_DATA_STREAM, reinterpret_cast<const uint8_t *>(unit),
             static_cast<uint32_t>(size), m->dataUser);
@@ -150,6 +149,8 @@ int32_t Client::downloadPos(int32_t handle) {
     return -1;
   }
   const long long frames = m->frames;
+  // A file that could not be written is a transfer that failed.
+  if (m->link.writeFault() != 0) return HCNET_DOWNLOAD_FAILED;
   if (m->finished) {
     // The device closes the connection after the last frame; earlier means
     // the transfer broke off.

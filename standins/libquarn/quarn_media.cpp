@@ -106,7 +106,10 @@ void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *uni
   const int32_t type = header.kind == zframe::KindVideo ? QUARN_DATA_VIDEO : QUARN_DATA_AUDIO;
   const int percent = m->progress.count(header);
   const int32_t bytes = static_cast<int32_t>(size);
-  if (FILE *file = m->link.file()) std::fwrite(unit, 1, size, file);
+  if (m->link.file()) m->link.writeFile(unit, size);
+  // A download whose file cannot be written counts no further and has no
+  // end: it fails as a transfer that stopped.
+  if (m->link.writeFault() != 0) return;
   if (m->want.data) m->want.data(m->handle, type, unit, bytes, m->want.dataUser);
   if (m->want.talk) m->want.talk(m->handle, type, unit, bytes, m->want.talkUser);
   if (m->want.pos && percent >= 0) m->want.pos(m->handle, 100, percent, m->want.posUser);
@@ -115,6 +118,7 @@ void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *uni
 void Client::onMediaEnd(Media *m) {
   // A connection the device broke off before the range's last frame is no
   // end: a download cut short must not read as complete.
+  if (m->link.writeFault() != 0) return;
   const simclient::FrameProgress &p = m->progress;
   if (!m->sought && p.total() > 0 && p.frames() < p.total()) return;
   if (m->want.end)

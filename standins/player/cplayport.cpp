@@ -326,9 +326,12 @@ bool CPlayPort::setVolume(int volume) {
   return true;
 }
 
-bool CPlayPort::catchPicture(const std::string &path, bool jpeg) const {
+bool CPlayPort::catchPicture(const std::string &path, bool jpeg) {
   Picture picture;
-  return keptPicture(&picture) && writeSnapshot(picture, path, jpeg);
+  int error = 0;
+  const bool taken = keptPicture(&picture) && writeSnapshot(picture, path, jpeg, &error);
+  m_pictureFault.store(error);
+  return taken;
 }
 
 bool CPlayPort::keptPicture(Picture *picture) const {
@@ -378,9 +381,16 @@ bool CPlayPort::startRecord(const std::string &path, bool avi) {
 
 bool CPlayPort::stopRecord() {
   std::lock_guard<std::mutex> guard(m_recordLock);
+  // A record that stopped writing at a failure is no longer recording, and
+  // its stop says it was not whole.
   const bool was = m_recorder.isRecording();
-  m_recorder.stop();
-  return was;
+  const bool whole = m_recorder.stop();
+  return was && whole;
+}
+
+int CPlayPort::recordFault() const {
+  std::lock_guard<std::mutex> guard(m_recordLock);
+  return m_recorder.fault();
 }
 
 }  // namespace player

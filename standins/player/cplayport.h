@@ -55,12 +55,17 @@ class CPlayPort {
   bool setVolume(int volume);
   int volume() const { return m_volume; }
 
-  bool catchPicture(const std::string &path, bool jpeg) const;
+  bool catchPicture(const std::string &path, bool jpeg);
+  // The errno of the last picture whose file could not be written, 0 when
+  // it was (or there was no picture to write).
+  int pictureFault() const { return m_pictureFault.load(); }
   bool setColour(int brightness, int contrast, int saturation, int hue);
   void colour(int *brightness, int *contrast, int *saturation, int *hue) const;
 
   bool startRecord(const std::string &path, bool avi);
   bool stopRecord();
+  // The errno that stopped the current or last record's writing, else 0.
+  int recordFault() const;
 
   // Device time of the last shown stream picture (milliseconds since 1970);
   // false when none is known (files carry no device time).
@@ -166,7 +171,8 @@ class CPlayPort {
   // Sound, recording, colour.
   bool m_soundOn = false;
   std::atomic<int> m_volume{playapi::kVolumeMax};
-  std::mutex m_recordLock;  // leaf lock: file writes never hold up InputData
+  std::atomic<int> m_pictureFault{0};
+  mutable std::mutex m_recordLock;  // leaf lock: file writes never hold up InputData
   CDataRecorder m_recorder;
   int m_colour[4] = {playapi::kColourDefault, playapi::kColourDefault, playapi::kColourDefault,
                      playapi::kColourDefault};

@@ -97,6 +97,14 @@ PLAYAPI_EXPORT BOOL PlayApi_QueryInfo(LONG port, LONG kind, char *buffer, LONG s
                                       LONG *outSize) {
   if (outSize) *outSize = 0;
   CPlayPort *p = portAt(port);
+  if (p && (kind == playapi::kInfoRecordFault || kind == playapi::kInfoPictureFault) && buffer &&
+      size >= LONG(sizeof(int32_t))) {
+    const int32_t fault =
+        kind == playapi::kInfoRecordFault ? p->recordFault() : p->pictureFault();
+    memcpy(buffer, &fault, sizeof fault);
+    if (outSize) *outSize = sizeof fault;
+    return TRUE;
+  }
   int64_t ms = 0;
   if (!p || kind != playapi::kInfoFrameTime || !buffer ||
       size < static_cast<LONG>(sizeof(playapi::FrameTime)) || !p->frameTime(&ms))

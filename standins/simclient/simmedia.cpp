@@ -11,6 +11,7 @@
 
 #include "simwire.h"
 #include "zcrashdump.h"
+#include "zwritefault.h"
 
 namespace simclient {
 
@@ -85,8 +86,22 @@ void MediaLink::read() {
   }
   std::lock_guard<std::mutex> lock(m_callbackMutex);
   if (m_stopped) return;
-  if (m_file) std::fflush(m_file);
+  if (m_file && std::fflush(m_file) != 0) {
+    m_writeFault.store(errno != 0 ? errno : EIO);
+    std::fclose(m_file);
+    m_file = nullptr;
+  }
   if (m_onEnd) m_onEnd();
+}
+
+bool MediaLink::writeFile(const void *bytes, size_t size) {
+  if (!m_file) return false;
+  int error = 0;
+  if (zplatform::checkedWrite(m_file, bytes, size, &error)) return true;
+  m_writeFault.store(error);
+  std::fclose(m_file);
+  m_file = nullptr;
+  return false;
 }
 
 void MediaLink::stop() {
@@ -104,7 +119,9 @@ void MediaLink::stop() {
     m_reader.join();
   if (m_fd >= 0) simwire::closeSocket(m_fd);
   m_fd = -1;
-  if (m_file) std::fclose(m_file);
+  int error = 0;
+  if (m_file && !zplatform::checkedClose(m_file, &error) && m_writeFault.load() == 0)
+    m_writeFault.store(error);
   m_file = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // download or talk): a reader thread cuts the device's byte stream into
 // framed units (zframe.h) and hands each, header and payload as they came,
 // to the stand-in; the controls and the talk audio go the other way.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -34,6 +35,11 @@ class MediaLink {
   // Takes over an open connection and the file a download writes (or null).
   void adopt(int fd, FILE *file = nullptr);
   FILE *file() const { return m_file; }
+  // Writes into the download file (from a unit handler). The first write
+  // that fails closes the file and is kept: false from then on.
+  bool writeFile(const void *bytes, size_t size);
+  // The errno that stopped the download file's writing, else 0.
+  int writeFault() const { return m_writeFault.load(); }
   // Nothing came for the stall time; with the callback lock held, once per
   // silence. Not called after stop().
   using StallHandler = std::function<void()>;
@@ -65,6 +71,7 @@ class MediaLink {
 
   int m_fd = -1;
   FILE *m_file = nullptr;
+  std::atomic<int> m_writeFault{0};
   UnitHandler m_onUnit;
   EndHandler m_onEnd;
   StallHandler m_onStall;

@@ -78,24 +78,8 @@ clip_decodes() {
 
 # ---- 1. The record file plays in pane 0 --------------------------------------
 open_playback
-read -r ox oy < <(wait_where "open button" 10) || fail "no open button traced"
-# The file's path typed into the dialog's name field (clicked first, some
-# 54 pixels above the dialog's bottom edge, so that it has the keyboard);
-# typed again while the dialog stays open.
-choose_file() {
-  local fd X Y WIDTH HEIGHT SCREEN WINDOW
-  fd=$(named_window "$A" '^Select a record file$') || return 1
-  eval "$(xdotool getwindowgeometry --shell "$fd")"
-  click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 54))
-  xdotool key ctrl+a
-  xdotool type --delay 20 "$SOURCE"
-  shot "$OUT/file-dialog.png"
-  xdotool key Return
-  wait_for_line "$LOG" "local file plays in window 0" 5
-}
-click_at "$((ox + 8))" "$((oy + 8))"
-for _ in 1 2 3; do choose_file && break; done
-wait_for_line "$LOG" "local file plays in window 0" 1 || fail "the chosen file did not play"
+open_file "$SOURCE" "$OUT/file-dialog.png"
+wait_for_line "$LOG" "local file plays in window 0" 10 || fail "the chosen file did not play"
 wait_until '[ "$(pictures)" -gt 25 ] 2>/dev/null' 20 || fail "pane 0 shows no pictures ($(pane_line))"
 echo "ok: the record file plays in pane 0"
 

@@ -16,9 +16,12 @@
 #include <QString>
 #include <atomic>
 
+class QTimer;
+
 #include "modulemessage.h"
 #include "seriesplayinfo.h"
 #include "timeplayinfo.h"
+#include "zwritefault.h"
 
 class CDecodeChannel;
 class CDecodeChannelPool;
@@ -82,10 +85,20 @@ class CPlaybackHandle : public QObject {
   bool SetWindowSound(int window, bool on);
   bool SetWindowVolume(int window, int volume);
   int GetWindowVolume(int window);
-  bool CaptureWindow(int window, const QString &path, int pictureType);
+  // False when no picture was written; *fault then says whether its file
+  // could not be written, and why.
+  bool CaptureWindow(int window, const QString &path, int pictureType,
+                     zplatform::WriteFault *fault = nullptr);
   // The device time of the picture `window` shows; invalid without one.
   QDateTime ShownFrameTime(int window);
-  bool RecordClip(int window, const QString &path, int fileType, bool on);
+  // Starts (`on`) or ends the clip of `window`. A start that fails leaves
+  // no clip (the button shows none); *fault says when its file could not
+  // be written, and why.
+  bool RecordClip(int window, const QString &path, int fileType, bool on,
+                  zplatform::WriteFault *fault = nullptr);
+  // Every clip whose file stopped taking writes ends now (sig_clipEnded with
+  // the cause). Runs on the GUI thread's clip watch while clips are cut.
+  void EndFailedClips();
   bool SetDrawRect(int window, int x1, int y1, int x2, int y2);
   bool SetZoomRect(int window, int x1, int y1, int x2, int y2, bool on);
 
@@ -115,7 +128,9 @@ class CPlaybackHandle : public QObject {
   void sig_downLoadStatus(int requestId, int state, const QString &text);
   // The clip of `window` has ended, whatever ended it (the clip button, a
   // stop, the end of what played, a failure): its file `path` is closed.
-  void sig_clipEnded(int window, const QString &path);
+  // `fault` is a zplatform::WriteFault: not None when the clip stopped
+  // because its file could not be written (it holds what came before).
+  void sig_clipEnded(int window, const QString &path, int fault);
   // The local record file `path` could not be played in `window`, however
   // it was asked for (chosen, found by the local search, next in its list).
   void sig_localFileRefused(int window, const QString &path);
@@ -157,4 +172,5 @@ class CPlaybackHandle : public QObject {
   std::atomic<bool> m_sync{false};
   QMutex m_clipLock;  // the clip paths: the GUI thread starts clips, any thread ends them
   QString m_clipPaths[kWindows];  // the clip each window cuts, empty when none
+  QTimer *m_clipWatch = nullptr;  // GUI thread: runs while a clip is cut
 };

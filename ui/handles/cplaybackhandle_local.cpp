@@ -1,6 +1,9 @@
 // What the handle does on the windows' own decode channels: local record
 // files, sound, volume, snapshots, clips and the draw and zoom rectangles.
+#include <QFile>
+#include <QFileInfo>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 #include "cappcontext.h"
@@ -18,6 +21,8 @@ constexpr int kRemote = 2;
 constexpr int kLocal = 3;
 constexpr int kVolumeStep = 6553;  // one of the ten volume steps
 constexpr int kMaxVolume = 10;
+// How often the clips being cut are asked whether their files still take writes.
+constexpr int kClipWatchMs = 1000;
 
 void FileEndReceiver(LONG port, void *user) {
   static_cast<CPlaybackHandle *>(user)->OnFileEnd(int(port));
@@ -186,12 +191,19 @@ QDateTime CPlaybackHandle::ShownFrameTime(int window) {
   return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::LocalTime);
 }
 
-bool CPlaybackHandle::CaptureWindow(int window, const QString &path, int pictureType) {
+bool CPlaybackHandle::CaptureWindow(int window, const QString &path, int pictureType,
+                                    zplatform::WriteFault *fault) {
+  if (fault) *fault = zplatform::WriteFault::None;
   CDecodeChannel *channel = OwnerChannel(window);
-  return channel && channel->CatchPic(0, path.toLocal8Bit().constData(), pictureType);
+  if (!channel) return false;
+  if (channel->CatchPic(0, path.toLocal8Bit().constData(), pictureType)) return true;
+  if (fault) *fault = channel->PictureWriteFault();
+  return false;
 }
 
-bool CPlaybackHandle::RecordClip(int window, const QString &path, int fileType, bool on) {
+bool CPlaybackHandle::RecordClip(int window, const QString &path, int fileType, bool on,
+                                 zplatform::WriteFault *fault) {
+  if (fault) *fault = zplatform::WriteFault::None;
   CPlayWndInfo *wnd = Window(window);
   CDecodeChannel *channel = OwnerChannel(window);
   if (!wnd || !channel) return false;
@@ -199,14 +211,45 @@ bool CPlaybackHandle::RecordClip(int window, const QString &path, int fileType, 
     EndClip(window);
     return true;
   }
+  if (!channel->StartDataRecord(0, path.toLocal8Bit().constData(), fileType)) {
+    if (fault) *fault = channel->RecordWriteFault();
+    // A name taken for nothing is not left behind.
+    if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) QFile::remove(path);
+    return false;
+  }
   {
     CPlayWndInfo::Guard guard(wnd);
     wnd->bRecord = true;
   }
-  if (!channel->StartDataRecord(0, path.toLocal8Bit().constData(), fileType)) return false;
-  QMutexLocker lock(&m_clipLock);
-  m_clipPaths[window] = path;
+  {
+    QMutexLocker lock(&m_clipLock);
+    m_clipPaths[window] = path;
+  }
+  // A clip whose disk fills or turns read-only stops writing in the player
+  // at once; it is ended and told within a second.
+  if (!m_clipWatch) {
+    m_clipWatch = new QTimer(this);
+    m_clipWatch->setInterval(kClipWatchMs);
+    connect(m_clipWatch, &QTimer::timeout, this, &CPlaybackHandle::EndFailedClips);
+  }
+  m_clipWatch->start();
   return true;
+}
+
+void CPlaybackHandle::EndFailedClips() {
+  bool cutting = false;
+  for (int window = 0; window < kWindows; ++window) {
+    {
+      QMutexLocker lock(&m_clipLock);
+      if (m_clipPaths[window].isEmpty()) continue;
+    }
+    CDecodeChannel *channel = OwnerChannel(window);
+    if (channel && channel->RecordWriteFault() != zplatform::WriteFault::None)
+      EndClip(window);
+    else
+      cutting = true;
+  }
+  if (!cutting && m_clipWatch) m_clipWatch->stop();
 }
 
 void CPlaybackHandle::EndClip(int window) {
@@ -224,8 +267,13 @@ void CPlaybackHandle::EndClip(int window) {
     wnd->bRecord = false;
   }
   if (!recording && path.isEmpty()) return;
-  if (CDecodeChannel *channel = OwnerChannel(window)) channel->StopDataRecord(0);
-  if (!path.isEmpty()) emit sig_clipEnded(window, path);
+  zplatform::WriteFault fault = zplatform::WriteFault::None;
+  if (CDecodeChannel *channel = OwnerChannel(window)) {
+    // The stop's flush and close are writes too.
+    channel->StopDataRecord(0);
+    fault = channel->RecordWriteFault();
+  }
+  if (!path.isEmpty()) emit sig_clipEnded(window, path, int(fault));
 }
 
 bool CPlaybackHandle::SetDrawRect(int window, int x1, int y1, int x2, int y2) {

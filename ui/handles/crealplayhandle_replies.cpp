@@ -14,8 +14,14 @@
 #include "crecordindextypes.h"
 #include "diskhelpers.h"
 #include "handleutil.h"
+#include "writefaulttext.h"
 
 namespace {
+// The cause a result of a file that could not be written carries.
+zplatform::WriteFault WriteFaultOfResult(int32_t result) {
+  return result == kResultDiskFull ? zplatform::WriteFault::NoSpace
+                                   : zplatform::WriteFault::NotWritable;
+}
 
 constexpr int kLoginResultAlready = 1;
 constexpr int kDisconnectAlarm = 7;
@@ -224,8 +230,8 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
     }
     case BUS_LIVE_START_RECORD:
     case BUS_LIVE_STOP_RECORD: {
-      if (reply->result == kResultFileNotCreated)
-        TellFileNotCreated(kRecordNotCreatedKey,
+      if (reply->result == kResultFileNotCreated || reply->result == kResultDiskFull)
+        TellFileNotCreated(WriteFaultKey(WrittenAct::RecordNotStarted, WriteFaultOfResult(reply->result)),
                            TextAt(reply, kPathOffset, kFolderOffset - kPathOffset));
       const int channel = request->intAt(16);
       const int window = request->intAt(kParkNumberOffset);
@@ -510,9 +516,11 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
   // The recording ended because its next file could not be created: the
   // path is that file's, which was never written, so only the state below
   // follows (the last file came with its own notice).
-  const bool notCreated = notice->result == kResultFileNotCreated;
+  const bool notCreated =
+      notice->result == kResultFileNotCreated || notice->result == kResultDiskFull;
   if (notCreated)
-    TellFileNotCreated(kRecordStoppedKey, TextAt(notice, kPathOffset, kFolderOffset - kPathOffset));
+    TellFileNotCreated(WriteFaultKey(WrittenAct::RecordStopped, WriteFaultOfResult(notice->result)),
+                       TextAt(notice, kPathOffset, kFolderOffset - kPathOffset));
   const int device = notice->intAt(kDeviceIdOffset);
   DeviceRef dev(device);
   if (!dev) return;
@@ -564,8 +572,8 @@ void CRealPlayHandle::OnDiskFull(ModuleMessage *) {
 }
 
 void CRealPlayHandle::OnSnapshotResult(ModuleMessage *notice) {
-  if (notice->result == kResultFileNotCreated)
-    TellFileNotCreated("Tip.The snapshot could not be saved. This folder cannot be written:",
+  if (notice->result == kResultFileNotCreated || notice->result == kResultDiskFull)
+    TellFileNotCreated(WriteFaultKey(WrittenAct::Snapshot, WriteFaultOfResult(notice->result)),
                        TextAt(notice, kPathOffset, kModuleBodySize - kPathOffset));
   if (notice->result != 0) return;
   DeviceRef dev(notice->intAt(kDeviceIdOffset));

@@ -17,6 +17,7 @@
 #include "recordrules.h"
 #include "seriesplayinfo.h"
 #include "tipsdlg.h"
+#include "writefaulttext.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ CDownloadList::~CDownloadList() {
 bool CDownloadList::AddTask(DownloadTask *task) {
   if (!task) return false;
   QMutexLocker lock(&m_lock);
+  // The operator asks anew: a failure of this download is told again.
+  m_writeFaultTold.clear();
   const int id = ++g_lastTaskId;
   m_tasks.insert(id, task);
   DEVICE_INFO *device = CDataManager::instance()->getDevice(task->deviceId);
@@ -186,6 +189,7 @@ void CDownloadList::slot_DownLoadPose(ulong handle, int position) {
     row->SetProgress(kComplete);
     row->SetStatusText(QStringLiteral("100%"));
     SetRowState(m_activeRow, task, kTaskComplete);
+    m_writeFaultTold.clear();
     CPlaybackHandle::GetInstance()->StopFileDownload(task->handle);
     qCInfo(lcRecord, "download %d complete", task->handle);
     ClearActive();
@@ -215,12 +219,25 @@ void CDownloadList::UpdateDownloadState(ulong handle, int state, const QString &
   }
 }
 
+void CDownloadList::TellWriteFault(int fault) {
+  if (fault == int(zplatform::WriteFault::None)) return;
+  const QString text =
+      WriteFaultMessage(WrittenAct::Download, zplatform::WriteFault(fault),
+                        CDataManager::instance()->systemConfig().Storage.RemoteRecordPath);
+  if (text == m_writeFaultTold) return;
+  m_writeFaultTold = text;
+  qCInfo(lcRecord).noquote() << "download folder cannot be written, told:" << text;
+  TipsDlg tips;
+  tips.ShowTips(text, Tr("System.Prompt"), true, 0);
+}
+
 void CDownloadList::slot_itemPause(bool pause, CDownloadListItem *row) {
   if (!row) return;
   const int index = indexOf(row);
   DownloadTask *task = TaskAt(index);
   if (!task) return;
   if (!pause) {
+    m_writeFaultTold.clear();
     SetRowState(index, task, kTaskWaiting);
     return;
   }

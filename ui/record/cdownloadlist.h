@@ -47,6 +47,11 @@ class CDownloadList : public CMyCtrlList {
   // gets no row and never runs.
   bool AddTask(DownloadTask *task);
   void UpdateDownloadState(ulong handle, int state, const QString &text);
+  // A download failed as its folder could not be written (`fault`, a
+  // zplatform::WriteFault): told once, naming the folder and why; the rows
+  // the queue goes on to that fail the same way are not told again until a
+  // download completes or the operator adds or resumes one.
+  void TellWriteFault(int fault);
   // Any thread.
   void EmitDownLoadPose(ulong handle, int position);
   // The tick's work; public so that tests drive it without waiting.
@@ -83,4 +88,5 @@ class CDownloadList : public CMyCtrlList {
   bool m_active = false;
   int m_activeRow = -1;
   int m_timer = 0;
+  QString m_writeFaultTold;  // the write failure told last; see TellWriteFault
 };

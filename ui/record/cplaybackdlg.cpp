@@ -641,6 +641,7 @@ void CPlayBackDlg::TraceLayout() {
   trace("slow button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_slowBtn")));
   trace("open button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_openBtn")));
   trace("clip button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_saveBtn")));
+  trace("snapshot button", m_pPanegrid->findChild<QWidget *>(QStringLiteral("m_screenshotBtn")));
   trace("pane 0", static_cast<QWidget *>(m_pPanegrid->GetHWND(0)));
   TraceLocalLayout();
 }

@@ -19,6 +19,7 @@
 #include "modulemessage.h"
 #include "panegridtypes.h"
 #include "seriesplayinfo.h"
+#include "writefaulttext.h"
 
 class QAction;
 class QButtonGroup;
@@ -124,7 +125,9 @@ class CPlayBackDlg : public QDialog {
   void slot_FlushDownLoadStatus(ulong handle, int state, QString text);
   // Judges the clip `path` of pane `wnd` once it has ended, however it
   // ended: one that caught no picture is removed and the operator told.
-  void FinishClip(int wnd, const QString &path);
+  void FinishClip(int wnd, const QString &path, int fault);
+  // Tells that `act` failed as the folder of `path` could not be written.
+  void TellWriteFault(WrittenAct act, zplatform::WriteFault fault, const QString &path);
 
  private slots:
   void on_maxBtn_clicked(bool checked);

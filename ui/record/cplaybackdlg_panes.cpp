@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMenu>
 #include <QTimer>
@@ -24,7 +25,9 @@
 #include "crecordindextypes.h"
 #include "recordlog.h"
 #include "recordrules.h"
+#include "safefilename.h"
 #include "tipsdlg.h"
+#include "writefaulttext.h"
 
 namespace {
 
@@ -194,20 +197,35 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
       }
       const int format = CDataManager::instance()->systemConfig().Storage.RecordType;
       QString path;
-      if (MakeCaptureFileName(2, wnd, path, format) &&
-          handle->RecordClip(wnd, path, format, true)) {
+      if (!MakeCaptureFileName(2, wnd, path, format)) break;
+      zplatform::WriteFault fault = zplatform::WriteFault::None;
+      if (handle->RecordClip(wnd, path, format, true, &fault)) {
         qCInfo(lcRecord).noquote() << "clip of window" << wnd << "started:" << path;
         SetButton(wnd, BTN_RECORD, 1);
+        break;
       }
+      // The button stays up: no clip runs.
+      SetButton(wnd, BTN_RECORD, 0);
+      qCInfo(lcRecord).noquote() << "clip of window" << wnd << "could not start:" << path;
+      if (fault != zplatform::WriteFault::None)
+        TellWriteFault(WrittenAct::RecordNotStarted, fault, path);
       break;
     }
     case BTN_CAPTURE: {
       const int format = CDataManager::instance()->systemConfig().Storage.PicBMP;
       QString path;
-      if (MakeCaptureFileName(1, wnd, path, format)) {
-        const bool taken = handle->CaptureWindow(wnd, path, format);
-        qCInfo(lcRecord).noquote() << "snapshot" << (taken ? "taken:" : "failed:") << path;
+      if (!MakeCaptureFileName(1, wnd, path, format)) break;
+      zplatform::WriteFault fault = zplatform::WriteFault::None;
+      const bool taken = handle->CaptureWindow(wnd, path, format, &fault);
+      // An empty file is no picture either, whoever left it.
+      if (taken) fault = zplatform::writtenFileFault(path);
+      if (fault != zplatform::WriteFault::None) {
+        if (QFileInfo(path).isFile() && QFileInfo(path).size() == 0) QFile::remove(path);
+        qCInfo(lcRecord).noquote() << "snapshot could not be written:" << path;
+        TellWriteFault(WrittenAct::Snapshot, fault, path);
+        break;
       }
+      qCInfo(lcRecord).noquote() << "snapshot" << (taken ? "taken:" : "failed:") << path;
       break;
     }
     case BTN_AUDIO: {
@@ -222,7 +240,13 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
   }
 }
 
-void CPlayBackDlg::FinishClip(int wnd, const QString &path) {
+void CPlayBackDlg::TellWriteFault(WrittenAct act, zplatform::WriteFault fault,
+                                  const QString &path) {
+  emit sig_Messagebox(Tr("System.Prompt"),
+                      WriteFaultMessage(act, fault, QFileInfo(path).absolutePath()));
+}
+
+void CPlayBackDlg::FinishClip(int wnd, const QString &path, int fault) {
   if (path.isEmpty()) return;
   // A pane that plays on (a device's series moving to its next file) no
   // longer cuts a clip; a freed pane's bar was reset already.
@@ -232,6 +256,24 @@ void CPlayBackDlg::FinishClip(int wnd, const QString &path) {
   }
   // A pane whose playback failed tells it here, with what became of its clip.
   const QString failed = TakeFailure(wnd);
+  if (fault != int(zplatform::WriteFault::None)) {
+    // Never "saved": the cause is told once, and what was written before
+    // the failure is
+    // kept under a name that says so, as a failed download is.
+    const QString kept = recordrules::ClipHoldsPicture(path) ? KeepAsPartial(path) : QString();
+    if (kept.isEmpty()) QFile::remove(path);
+    qCInfo(lcRecord).noquote() << "clip stopped, its file cannot be written:" << path
+                               << (kept.isEmpty() ? QStringLiteral("removed")
+                                                  : QStringLiteral("kept as ") + kept);
+    const QString told = WriteFaultMessage(WrittenAct::RecordStopped,
+                                           zplatform::WriteFault(fault),
+                                           QFileInfo(path).absolutePath());
+    if (!failed.isEmpty())
+      TellFailure(wnd, failed, told);
+    else if (isVisible())
+      emit sig_Messagebox(Tr("System.Prompt"), told);
+    return;
+  }
   if (recordrules::ClipHoldsPicture(path)) {
     qCInfo(lcRecord).noquote() << "clip saved:" << path;
     if (!failed.isEmpty()) TellFailure(wnd, failed, QString());

@@ -270,6 +270,12 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
       PostDownLoadStatus(ulong(file.nReqId), CPlaybackHandle::kDownloadFailed,
                          EventErrorText(*notice));
       handle->StopFileDownload(file.nReqId);
+      // A file that could not be written says why, on the window's thread.
+      const int fault = notice->intAt(kValueOffset);
+      if (fault != 0 && !file.bShowOnly)
+        QMetaObject::invokeMethod(
+            m_pDownloadList, [this, fault] { m_pDownloadList->TellWriteFault(fault); },
+            Qt::QueuedConnection);
     } else if (kind == CPlaybackHandle::kPlayTime && store->copyTimeSession(id, &time)) {
       // A playback fails when its device is lost or sends nothing: a
       // synchronous group that plays it stops as a whole, as when the device

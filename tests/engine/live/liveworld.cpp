@@ -71,6 +71,10 @@ MediaServices LiveWorld::services() {
     *out = freeMiB;
     return true;
   };
+  s.writeFault = [this](const QString &folder) {
+    return !fullFolder.isEmpty() && folder == fullFolder ? zplatform::WriteFault::NoSpace
+                                                         : zplatform::folderWriteFault(folder);
+  };
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "filesizelimit.h"
 #include "loginworld.h"
 #include "mediaservices.h"
 #include "picturetestutil.h"
@@ -55,6 +56,9 @@ class LiveWorld {
   QString recordFolder() const { return m_files.path() + "/records"; }
   QString pictureFolder() const { return m_files.path() + "/pictures"; }
   unsigned freeMiB = 100000;  // what the injected disk reports
+  // A folder the injected disk reports full (the others are asked of the
+  // system).
+  QString fullFolder;
 
  private:
   LoginWorld m_login;

@@ -39,6 +39,8 @@ class TstRealPlayMdlSim : public QObject {
   void snapshotsOpenWithFfmpeg();
   void snapshotOnOpenWaitsForAPicture_data();
   void snapshotOnOpenWaitsForAPicture();
+  void fileThatStopsGrowingIsToldWithTheCause_data();
+  void fileThatStopsGrowingIsToldWithTheCause();
   void recordingDecodesWithFfmpeg_data();
   void recordingDecodesWithFfmpeg();
   void recordingSplitsAtThePackInterval();
@@ -417,6 +419,58 @@ void TstRealPlayMdlSim::snapshotsOpenWithFfmpeg() {
   // A channel without a stream: -1 and no path.
   QCOMPARE(snapshot(m_nb, 3, 14, format, &path), -1);
   QVERIFY(path.isEmpty());
+}
+
+// A recording or a snapshot whose file stops growing (a full disk: here
+// the process's file size limit) is not taken as written: the snapshot
+// fails with the full disk's result and leaves nothing; the recording ends
+// at the disk worker's next look, its file closed and reported as the
+// recording's last, then a second notice names it with the full disk's
+// result; nothing records any more.
+void TstRealPlayMdlSim::fileThatStopsGrowingIsToldWithTheCause_data() {
+  QTest::addColumn<bool>("record");
+  QTest::newRow("recording") << true;
+  QTest::newRow("snapshot") << false;
+}
+
+void TstRealPlayMdlSim::fileThatStopsGrowingIsToldWithTheCause() {
+  QFETCH(bool, record);
+  LiveWorld::Pane *pane = nullptr;
+  QCOMPARE(open(m_nb2, 2, CRealPlayMdl::kLiveGrid, &pane), 0);
+  QVERIFY(waitPictures(pane, 1));
+  CRealPlayChannel *channel = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 2));
+  QVERIFY(channel);
+  if (!record) {
+    QString path;
+    {
+      FileSizeLimit limit(64);
+      QVERIFY(limit.set());
+      QCOMPARE(snapshot(m_nb2, 2, 14, 0, &path), int(kResultDiskFull));
+    }
+    QVERIFY2(path.startsWith(m_w.pictureFolder() + "/"), qPrintable(path));
+    QVERIFY(!QFileInfo::exists(path));
+    return;
+  }
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 2)), 0);
+  const QString file = m_w.recordFolder() + "/" + channel->RecordFileName();
+  {
+    FileSizeLimit limit(8192);
+    QVERIFY(limit.set());
+    QTRY_VERIFY_WITH_TIMEOUT(channel->RecordWriteFault() != zplatform::WriteFault::None, 20000);
+  }
+  QVERIFY(m_w.clock().advanceAndSettle(CRealPlayMdl::kDiskPeriodMs));
+  ModuleMessage closed, told;
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &closed));
+  QCOMPARE(closed.result, 0);
+  QCOMPARE(closed.intAt(20), 0);
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &told));
+  QCOMPARE(told.result, int(kResultDiskFull));
+  QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&told) + 56), file);
+  QVERIFY(!channel->IsRecording());
+  QVERIFY(QFileInfo(file).size() > 0);
+  QVERIFY(m_w.clock().advanceAndSettle(CRealPlayMdl::kDiskPeriodMs));
+  QVERIFY(m_w.none(UI_RECORD_CLOSED, MESSAGE_NOTICE));  // told once
+  QFile::remove(file);
 }
 
 void TstRealPlayMdlSim::snapshotOnOpenWaitsForAPicture_data() {

@@ -170,6 +170,8 @@ class TstPlaybackMdlSim : public QObject {
   void playbackThatGetsNothingEndsByTheQuiet();
   void playbackOfALostDeviceFailsAtOnce_data();
   void playbackOfALostDeviceFailsAtOnce();
+  void downloadWhoseFolderCannotBeWrittenFailsWithTheCause_data();
+  void downloadWhoseFolderCannotBeWrittenFailsWithTheCause();
 
  private:
   struct Opened {
@@ -1341,6 +1343,53 @@ void TstPlaybackMdlSim::resultRowPlayedByFileShowsItsChannel() {
     pane->SetSize(QSize(320, 240));
     QCOMPARE(playedChannel("nb", session, pane, byTime), kPagedChannel);
     QTRY_COMPARE_WITH_TIMEOUT(playbacks("nb"), 0, 20000);
+  }
+}
+
+// Every family: a download whose folder fills up or stops being a folder
+// while it runs fails within a second of the clock, told once with the
+// cause, never as complete; what it wrote is kept as partial when the
+// folder still holds it.
+void TstPlaybackMdlSim::downloadWhoseFolderCannotBeWrittenFailsWithTheCause_data() {
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<QString>("suffix");
+  QTest::addColumn<bool>("full");
+  for (const char *family : {"nb", "hc", "mb"}) {
+    const char *suffix = family[0] == 'n' ? "zfr" : family[0] == 'h' ? "h264" : "avi";
+    QTest::addRow("%s, its disk full", family) << family << suffix << true;
+    QTest::addRow("%s, its folder replaced by a file", family) << family << suffix << false;
+  }
+}
+
+void TstPlaybackMdlSim::downloadWhoseFolderCannotBeWrittenFailsWithTheCause() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  QFETCH(bool, full);
+  const QString folder = m_files.filePath(QStringLiteral("unwritten-%1-%2").arg(device).arg(full));
+  QVERIFY(QDir().mkpath(folder));
+  const QString target = folder + "/clip." + suffix;
+  const int session = runningDownload(device, target);
+  QVERIFY(session > 0);
+  if (full) {
+    m_w.fullFolder = folder;
+  } else {
+    QVERIFY(QDir().rename(folder, folder + ".gone"));
+    QFile plain(folder);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+  }
+  m_w.clock().advance(1000);
+  int type = 0, value = 0;
+  QVERIFY(downloadEnd(session, &type, &value, 5000));
+  m_w.fullFolder.clear();
+  QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
+  QCOMPARE(value, int(full ? zplatform::WriteFault::NoSpace : zplatform::WriteFault::NotWritable));
+  m_w.clock().advance(1000);
+  QVERIFY(!event(session, &type, &value, 300) || type != PLAYBACK_EVENT_STALLED);  // said once
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
+  if (full) {
+    QVERIFY(!QFileInfo::exists(target));
+    const QFileInfo partial(folder + "/clip.partial." + suffix);
+    QVERIFY2(partial.exists() && partial.size() > 0, qPrintable(partial.filePath()));
   }
 }
 

@@ -1,9 +1,11 @@
 // Local files: the three file forms, position, stepping and seeking.
 #include <QProcess>
+#include <cerrno>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "h264units.h"
+#include "filesizelimit.h"
 #include "playerfixture.h"
 
 extern "C" {
@@ -548,6 +550,52 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().StopPlay(16));
     QVERIFY(sdk().CloseFile(16));
     QCOMPARE(played.checksums, m_reference.mid(0, 3) + m_reference.mid(20, 3));
+  }
+
+  // A record whose file cannot be written (a disk that fills, a folder
+  // that is none) fails: at its start or at its stop, never as a whole
+  // file, and the port says why.
+  void recordThatCannotBeWrittenFailsAndSaysWhy_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("raw, disk full") << "full.h264" << 0 << EFBIG;
+    QTest::newRow("AVI, disk full") << "full.avi" << 1 << EFBIG;
+    QTest::newRow("raw below a plain file") << "plain.h264/clip.h264" << 0 << ENOTDIR;
+    QTest::newRow("AVI below a plain file") << "plain.h264/clip.avi" << 1 << ENOTDIR;
+  }
+  void recordThatCannotBeWrittenFailsAndSaysWhy() {
+    QFETCH(QString, target);
+    QFETCH(int, fileType);
+    QFETCH(int, fault);
+    const QString path = m_dir.filePath(target);
+    Collector c;
+    QVERIFY(sdk().OpenFileEx(19, m_raw.toUtf8().constData(), nullptr,
+                             playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(19, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().PlayPause(19, 1));
+    QVERIFY(sdk().StartPlay(19, 0));
+    bool stoppedWhole = false;
+    {
+      FileSizeLimit limit(2048);
+      QVERIFY(limit.set());
+      if (sdk().StartDataRecord(19, path.toUtf8().constData(), fileType)) {
+        for (int i = 0; i < 4; ++i) sdk().PlayFast(19);
+        sdk().PlayPause(19, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+        stoppedWhole = sdk().StopDataRecord(19);
+      }
+    }
+    int32_t error = 0;
+    LONG size = 0;
+    const bool told = sdk().QueryInfo(19, playapi::kInfoRecordFault,
+                                      reinterpret_cast<char *>(&error), sizeof error, &size);
+    sdk().StopPlay(19);
+    sdk().CloseFile(19);
+    QVERIFY2(!stoppedWhole, "a record that was not written stopped as whole");
+    QVERIFY(told);
+    QCOMPARE(int(size), int(sizeof error));
+    QCOMPARE(int(error), fault);
   }
 };
 

@@ -7,9 +7,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <cstring>
 
 #include "csnapshot.h"
+#include "filesizelimit.h"
 #include "zscalerimage.h"
 
 extern "C" {
@@ -154,6 +156,38 @@ class TstSnapshot : public QObject {
     const int dstLines[1] = {rowBytes};
     QCOMPARE(sws_scale(sws, src, srcLines, 0, height, dst, dstLines), height);
     sws_freeContext(sws);
+  }
+
+  // A picture that cannot be written whole is not taken: the picture
+  // writer's own flush and close are checked, the cause is given, and
+  // nothing is left behind.
+  void snapshotThatCannotBeWrittenIsNotTaken_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("jpeg");
+    QTest::addColumn<int>("error");
+    QTest::newRow("JPEG, disk full") << "shot.jpg" << true << EFBIG;
+    QTest::newRow("BMP, disk full") << "shot.bmp" << false << EFBIG;
+    QTest::newRow("JPEG below a plain file") << "plain/shot.jpg" << true << ENOTDIR;
+  }
+  void snapshotThatCannotBeWrittenIsNotTaken() {
+    QFETCH(QString, target);
+    QFETCH(bool, jpeg);
+    QFETCH(int, error);
+    QTemporaryDir dir;
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString path = dir.filePath(target);
+    int got = 0;
+    bool taken = false;
+    {
+      FileSizeLimit limit(64);
+      QVERIFY(limit.set());
+      taken = player::writeSnapshot(pattern(352, 288), path.toStdString(), jpeg, &got);
+    }
+    QVERIFY2(!taken, "a picture that could not be written was taken");
+    QCOMPARE(got, error);
+    QVERIFY(!QFileInfo::exists(path));
   }
 
   void scalerImageIsPaddedAndOwned() {

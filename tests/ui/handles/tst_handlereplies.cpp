@@ -397,6 +397,15 @@ class TstHandleReplies : public QObject {
     QTest::newRow("snapshot") << int(UI_SNAPSHOT) << int(kResultFileNotCreated)
                               << "tip " + snap + "\n" + folder + "/";
     QTest::newRow("snapshot, other failure") << int(UI_SNAPSHOT) << -1 << QString();
+    // A file that could not be made or written whole as its disk is full.
+    QTest::newRow("recording, disk full")
+        << int(BUS_LIVE_START_RECORD) << int(kResultDiskFull)
+        << "tip Tip.The recording could not be started. The disk of this folder is full:\n" +
+               folder + "/";
+    QTest::newRow("snapshot, disk full")
+        << int(UI_SNAPSHOT) << int(kResultDiskFull)
+        << "tip Tip.The snapshot could not be saved. The disk of this folder is full:\n" + folder +
+               "/";
   }
   void fileNotCreatedTellsTheFolder() {
     QFETCH(int, code);

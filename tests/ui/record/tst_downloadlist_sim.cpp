@@ -28,6 +28,7 @@
 #include "cplaybackstore.h"
 #include "downloadrules.h"
 #include "liveworld.h"
+#include "tipsdlg.h"
 #include "mediaprobe.h"
 #include "netbridgeharness.h"
 
@@ -103,6 +104,8 @@ class TstDownloadListSim : public QObject {
   void rowThatLeftWaitingEnds();
   void heldBeforeItsFirstByteFailsAndTheNextStarts_data();
   void heldBeforeItsFirstByteFailsAndTheNextStarts();
+  void fullDiskFailsTheRowsTellsOnceAndKeepsPartial_data();
+  void fullDiskFailsTheRowsTellsOnceAndKeepsPartial();
 
  private:
   RecordFileInfo recording(int32_t start, int device = -1);
@@ -504,6 +507,56 @@ void TstDownloadListSim::heldBeforeItsFirstByteFailsAndTheNextStarts() {
   QCOMPARE(list()->TaskOfRow(1)->state, int(kTaskLoading));
   QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskFailed));
 }
+
+// Every family: the download folder's disk fills while a row runs. The row
+// fails at once (never "100%"), what it wrote is kept as partial, and the
+// operator is told once, naming the folder and the cause, however many of
+// the next rows fail the same way.
+void TstDownloadListSim::fullDiskFailsTheRowsTellsOnceAndKeepsPartial_data() {
+  heldBeforeItsFirstByteFailsAndTheNextStarts_data();
+}
+
+void TstDownloadListSim::fullDiskFailsTheRowsTellsOnceAndKeepsPartial() {
+  QFETCH(QString, device);
+  TipsDlg::TestSeam tips;
+  TipsDlg::setTestSeam(&tips);
+  simdev::Device &dev = m_w.login().device(device.toStdString());
+  dev.setStall(kChannel, 0, true);
+  queue(kLong, deviceOf(device));
+  queue(kFirst, deviceOf(device));
+  list()->StartNextDownload();
+  const QString target = list()->TaskOfRow(0)->target;
+  const QString folder = QFileInfo(target).path();
+  letFirstBytesThrough(device);
+  QTest::qWait(300);  // what was on its way arrives
+  m_w.fullFolder = folder;
+  m_w.clock().advance(1000);
+  CDownloadListItem *row = list()->Row(0);
+  QTRY_COMPARE_WITH_TIMEOUT(row->StatusText(), QStringLiteral("Playback.Failed"), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), kWaitMs);
+  const QStringList partial =
+      QDir(folder).entryList({QFileInfo(target).completeBaseName() + ".partial.*"}, QDir::Files);
+  QCOMPARE(partial.size(), 1);
+  QVERIFY(QFileInfo(QDir(folder).filePath(partial.first())).size() > 0);
+  // The next row meets the same full disk: failed too, not told again.
+  dev.setStall(kChannel, 0, false);
+  QTRY_COMPARE_WITH_TIMEOUT(m_host.starts.size(), 2, kWaitMs);
+  for (int i = 0; i < 3 && list()->TaskOfRow(1)->state != kTaskFailed; ++i) {
+    m_w.clock().advance(1000);
+    QTest::qWait(100);
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(list()->TaskOfRow(1)->state, int(kTaskFailed), kWaitMs);
+  m_w.fullFolder.clear();
+  QTest::qWait(300);
+  TipsDlg::setTestSeam(nullptr);
+  QCOMPARE(tips.shown.size(), 1);
+  const QString text = tips.shown.first().second;
+  QVERIFY2(text.contains(QLatin1String("The download failed. The disk of this folder is full:")),
+           qPrintable(text));
+  QVERIFY2(text.endsWith(folder + QLatin1Char('/')), qPrintable(text));
+  QVERIFY(row->StatusText() != QStringLiteral("100%"));
+}
+
 
 QTEST_MAIN(TstDownloadListSim)
 #include "tst_downloadlist_sim.moc"

@@ -148,6 +148,8 @@ class TstPlaybackDlgLocal : public QObject {
   void clipOfThePlayingFileHoldsItsPictures();
   void clipCutWhilePausedIsNotKeptAndSaid();
   void chosenClipPlaysSnapshotsAndSpeedsUp();
+  void clipOrSnapshotThatCannotBeWrittenIsToldOnce_data();
+  void clipOrSnapshotThatCannotBeWrittenIsToldOnce();
   void unplayableFileIsToldAndThePaneStaysFree_data();
   void unplayableFileIsToldAndThePaneStaysFree();
   void fileCutWhilePlayingFreesThePane();
@@ -360,6 +362,72 @@ QImage TstPlaybackDlgLocal::grab() {
   auto *pane = static_cast<QWidget *>(m_dlg->Panegrid()->GetHWND(kPane));
   return pane ? pane->grab().toImage() : QImage();
 }
+
+// A clip or a snapshot of the playing file whose folder cannot be written
+// (a folder below a plain file) or whose file stops growing (a full disk)
+// is told once, naming the folder and the cause; a clip that does not run
+// leaves the button up and no file; the pane plays on.
+void TstPlaybackDlgLocal::clipOrSnapshotThatCannotBeWrittenIsToldOnce_data() {
+  QTest::addColumn<bool>("clip");
+  QTest::addColumn<bool>("full");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("clip, folder below a plain file")
+      << true << false << "The recording could not be started. This folder cannot be written:";
+  QTest::newRow("clip, disk full while it runs")
+      << true << true << "The recording stopped. The disk of this folder is full:";
+  QTest::newRow("snapshot, folder below a plain file")
+      << false << false << "The snapshot could not be saved. This folder cannot be written:";
+  QTest::newRow("snapshot, disk full")
+      << false << true << "The snapshot could not be saved. The disk of this folder is full:";
+}
+
+void TstPlaybackDlgLocal::clipOrSnapshotThatCannotBeWrittenIsToldOnce() {
+  QFETCH(bool, clip);
+  QFETCH(bool, full);
+  QFETCH(QString, told);
+  STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
+  const STORAGE_CONFIG kept = storage;
+  storage.RecordType = 0;
+  QFile plain(m_dir.filePath(QStringLiteral("plain")));
+  QVERIFY(plain.open(QIODevice::WriteOnly));
+  plain.close();
+  QString &setting = clip ? storage.HandleRecordPath : storage.PicturePath;
+  setting = full ? m_dir.filePath(QStringLiteral("full-%1").arg(clip))
+                 : m_dir.filePath(QStringLiteral("plain/folder"));
+  const QString folder = setting;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  playInPane();
+  if (QTest::currentTestFailed()) return;
+  m_tips.shown.clear();
+  {
+    std::unique_ptr<FileSizeLimit> limit;
+    if (full) {
+      QVERIFY(QDir().mkpath(folder));
+      limit = std::make_unique<FileSizeLimit>(clip ? 8192 : 64);
+      QVERIFY(limit->set());
+    }
+    m_dlg->slot_BtnClicked(kPane, clip ? BTN_RECORD : BTN_CAPTURE);
+    // A clip that ran ends by itself once its file takes no more.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_tips.shown.isEmpty(), kWaitMs);
+    QVERIFY(!wnd->bRecord);
+  }
+  storage = kept;
+  const QString text = m_tips.shown.first().second;
+  QVERIFY2(text.startsWith(told), qPrintable(text));
+  QVERIFY2(text.endsWith(folder + QLatin1Char('/')), qPrintable(text));
+  // Once, and the pane plays on.
+  const unsigned from = m_dlg->Panegrid()->FramesShown(kPane);
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kPane) > from + 25, kWaitMs);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(wnd->nState, 3);
+  // Nothing empty is left: a stopped clip keeps what it wrote under a
+  // name that says it is partial.
+  const QDir left(folder);
+  for (const QFileInfo &file : left.entryInfoList(QDir::Files))
+    QVERIFY2(clip && file.size() > 0 && file.fileName().contains(QLatin1String(".partial.")),
+             qPrintable(file.filePath()));
+}
+
 
 void TstPlaybackDlgLocal::chosenClipPlaysSnapshotsAndSpeedsUp() {
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);

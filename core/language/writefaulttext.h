@@ -1,0 +1,20 @@
+#pragma once
+// What the operator is told when video or a picture could not be written:
+// which act failed, why (no space, not writable), and the folder on a line
+// of its own.
+#include <QString>
+
+#include "zwritefault.h"
+
+enum class WrittenAct {
+  RecordNotStarted,  // a recording or clip that could not begin
+  RecordStopped,     // a recording or clip that stopped part way
+  Snapshot,
+  Download,
+};
+
+// The language key of `act` failed for `fault` (a fault of None or Failed
+// reads as a folder that cannot be written).
+const char *WriteFaultKey(WrittenAct act, zplatform::WriteFault fault);
+// The translated message, `folder` on its last line.
+QString WriteFaultMessage(WrittenAct act, zplatform::WriteFault fault, const QString &folder);

@@ -1,0 +1,42 @@
+#pragma once
+// Why video or a picture could not be written: the one place that turns an
+// errno or a QFileDevice error into the cause the operator is told, and that
+// checks a write, its flush and its close.
+#include <QString>
+#include <cstddef>
+#include <cstdio>
+
+class QFileDevice;
+
+namespace zplatform {
+
+enum class WriteFault {
+  None = 0,
+  NoSpace,      // the file system holding the folder is full
+  NotWritable,  // the folder is read-only, missing or not ours
+  Failed,       // any other error of the device
+};
+
+WriteFault writeFaultOfErrno(int error);
+WriteFault writeFaultOf(const QFileDevice &file);
+
+// Why nothing more can be written into `folder` (a writer across a library
+// boundary that only says it failed): not writable, full, else None.
+WriteFault folderWriteFault(const QString &folder);
+
+// A finished file that cannot be trusted whole: missing or empty. The fault
+// names the cause from its folder (Failed when the folder looks fine).
+WriteFault writtenFileFault(const QString &path);
+
+// `bytes` as the whole of the file at `path`: write, flush and close checked;
+// nothing left behind when any of them fails. The errno of the failure in
+// *error (EIO when the system gave none).
+WriteFault writeWholeFile(const QString &path, const char *bytes, size_t size,
+                          int *error = nullptr);
+
+// fwrite of all `size` bytes; the errno of a short write in *error (never 0).
+bool checkedWrite(FILE *file, const void *bytes, size_t size, int *error);
+// fclose with its flush checked; the errno in *error when it fails.
+bool checkedClose(FILE *file, int *error);
+
+}  // namespace zplatform
