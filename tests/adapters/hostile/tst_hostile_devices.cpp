@@ -563,6 +563,16 @@ void TstHostileDevices::ptzPresets() {
   QVERIFY(live > 0);
   const int32_t otherLive = otherClient ? startLive(other, 1, &otherFrames) : live;
   QVERIFY(otherLive > 0);
+  // Both sessions end however the row ends: a stream left running outlives
+  // the test's recorders.
+  auto end = qScopeGuard([&] {
+    if (otherClient) {
+      KVAR_CALL(m_lib, Kvar_StopRealPlay, otherLive, other, int32_t(1));
+      KVAR_CALL(m_lib, Kvar_Logout, other);
+    }
+    KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(1));
+    KVAR_CALL(m_lib, Kvar_Logout, h);
+  });
   PtzParam p;
   std::memset(&p, 0, sizeof p);
   p.speed = 7;  // the preset number
@@ -580,12 +590,6 @@ void TstHostileDevices::ptzPresets() {
   QCOMPARE(s.focus, focus);
   QVERIFY(managed ? ptzManaged(h, PTZ_CLEAR_PRESET, &p, nullptr) : ptz(h, PTZ_CLEAR_PRESET, &p));
   QVERIFY(!m_sim->device("bad")->ptz(1).presets.count(7));
-  if (otherClient) {
-    QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, otherLive, other, int32_t(1)));
-    QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, other) >= 0);
-  }
-  QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(1)));
-  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
 }
 
 void TstHostileDevices::liveWhilePlaybackWaits() {
