@@ -393,10 +393,13 @@ void CRealPlayHandle::OnDeviceState(ModuleMessage *notice) {
           // waits for the device as well.
           if (!mark && record->retakeFailedOpen(device)) {
             mark = true;
-            record->setTitle(CDataManager::instance()->channelTitle(device, record->nChannel));
             TellLiveWindowChanged(i);
           }
-          if (!mark || !m_host) continue;
+          if (!mark) continue;
+          // A pane whose open was never answered names what it waits for.
+          if (record->title().isEmpty())
+            record->setTitle(CDataManager::instance()->channelTitle(device, record->nChannel));
+          if (!m_host) continue;
           m_host->EmitStartReconnectTimer();
           // The pane drops the last picture of the lost stream at once and
           // says that it waits for the device, under the channel's title.
