@@ -16,6 +16,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QPoint>
 #include <atomic>
+#include <cstdint>
 #include <map>
 
 #include "cdisplaytarget.h"
@@ -34,6 +35,9 @@ class CDecodeChannel {
   int Index() const { return m_index; }
   int PlayerId() const { return m_playerId; }
   bool IsStreamOpen() const { return m_streamOpen; }
+  // Pictures the player handed over since the channel was made: a sign of
+  // a stream that plays, whatever its bytes say of their time.
+  uint64_t PicturesReceived() const { return m_pictures; }
 
   virtual void AddDisplay(QWidget *widget, void *nativeHandle);
   virtual int RemoveDisplay(QWidget *widget, void *nativeHandle);
@@ -89,6 +93,7 @@ class CDecodeChannel {
   const int m_index;
   std::atomic<int> m_playerId{0};
   std::atomic<bool> m_streamOpen{false};
+  std::atomic<uint64_t> m_pictures{0};
   QMutex m_lock;  // first in the lock order above
   std::map<QWidget *, CDisplayTarget *> m_displays;
 };

@@ -22,8 +22,6 @@ class CDecodeSoftChannel : public CDecodeChannel {
   ~CDecodeSoftChannel() override;
 
   bool IsPaused() const { return m_paused; }
-  // Pictures the player handed over since the channel was made.
-  uint64_t PicturesReceived() const { return m_pictures; }
   // Stops and closes whatever the port has open; the pool's release runs it
   // before it deletes the channel.
   void Shutdown();
@@ -76,5 +74,4 @@ class CDecodeSoftChannel : public CDecodeChannel {
   CSdkManager *m_sdk;
   std::atomic<bool> m_paused{false};
   std::atomic<bool> m_fileOpen{false};
-  std::atomic<uint64_t> m_pictures{0};
 };

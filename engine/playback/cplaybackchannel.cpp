@@ -134,6 +134,8 @@ int CPlaybackChannel::Started(int handle, CDecodeChannel *decoder, int32_t spanS
   m_spanStart.store(unsigned(spanStart));
   m_spanEnd.store(unsigned(spanEnd));
   m_quietFrom.store(NowSeconds());
+  // What a seek's kept port still shows is not a picture of this session.
+  m_picturesSeen = Pictures();
   m_playHandle.store(handle);
   StartWorker();
   return handle;
@@ -353,8 +355,9 @@ void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
   } else {
     // A download lives while its count moves: an adapter that reports on a
     // timer repeats the count of a download that its device holds back, 0
-    // before its first byte.
-    if (!m_download.load() || done != m_done.load()) m_lastCallback.store(NowSeconds());
+    // before its first byte. A playback's count is of bytes: it lives by
+    // its pictures.
+    if (m_download.load() && done != m_done.load()) m_lastCallback.store(NowSeconds());
     m_done.store(done);
   }
   qCDebug(lcPlaybackChannel, "-----download-pose callback---- %d downsize %d totalsize %d",
@@ -386,7 +389,6 @@ void CPlaybackChannel::TellFirstBytes() {
 }
 
 int CPlaybackChannel::OnStreamData(int type, const char *buffer, int size) {
-  m_lastCallback.store(NowSeconds());
   if (m_download.load()) return 0;
   CDecodeChannel *decoder = OpenDecoder();
   return decoder && decoder->InputData(0, buffer, size, type) ? 1 : 0;
@@ -503,6 +505,24 @@ bool CPlaybackChannel::GetFrameTime(unsigned *out) const {
   return true;
 }
 
+CPlaybackChannel::PictureMark CPlaybackChannel::Pictures() const {
+  PictureMark mark;
+  CDecodeChannel *decoder = OpenDecoder();
+  if (!decoder) return mark;
+  mark.pictures = decoder->PicturesReceived();
+  if (!GetFrameTime(&mark.frame)) mark.frame = 0;
+  return mark;
+}
+
+void CPlaybackChannel::NoteNewPictures(unsigned now) {
+  const PictureMark mark = Pictures();
+  // A frame time that moved: forward as it plays, back after a seek.
+  const bool moved = mark.frame != 0 && mark.frame != m_picturesSeen.frame;
+  if (moved || mark.pictures > m_picturesSeen.pictures) m_lastCallback.store(now);
+  if (mark.frame != 0) m_picturesSeen.frame = mark.frame;
+  m_picturesSeen.pictures = mark.pictures;
+}
+
 bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
   const int kind = m_kind.load();
   if (kind != kPlayFile && kind != kPlayTime) return false;
@@ -510,8 +530,8 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
   // The end of a time playback is a time, like its other positions.
   const int endValue = kind == kPlayFile ? kProgressComplete : int(end);
   const unsigned last = m_lastCallback.load();
-  // Nothing of this session came yet: the picture shown, if any, is one of
-  // the session a seek ended. Not an end: FailIfNothingCame sees to it.
+  // No picture of this session came yet: the picture shown, if any, is one
+  // of the session a seek ended. Not an end: FailIfNothingCame sees to it.
   if (last == 0) return false;
   int value = endValue;
   unsigned frame = 0;
@@ -519,7 +539,7 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
     value = FilePosition(frame, start, end, now, last);
     if (kind == kPlayTime) value = value == kProgressComplete ? endValue : int(frame);
   } else if (!QuietEnded(now, last)) {
-    // Bytes that show no time yet: only the quiet can end the playback.
+    // Pictures that show no time: only the quiet can end the playback.
     return false;
   }
   if (value == endValue) {
@@ -535,9 +555,9 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
 
 bool CPlaybackChannel::FailIfNothingCame(unsigned now) {
   if (m_lastCallback.load() != 0 || !QuietSinceStart(now, m_quietFrom.load())) return false;
-  // Nothing at all since the start, the seek or the resume: not the end of
-  // what was played (a file series would go on to its next file), but a
-  // playback that failed.
+  // No picture since the start, the seek or the resume, whatever bytes
+  // came: not the end of what was played (a file series would go on to its
+  // next file), but a playback that failed.
   if (!Decide(kOutcomeFailed)) return true;
   qCInfo(lcPlaybackChannel, "playback %d failed: nothing came for %u s", m_sessionId.load(),
          QuietSeconds(now, m_quietFrom.load()));
@@ -565,6 +585,7 @@ void CPlaybackChannel::CheckOnce() {
   }
   // An ended or failed playback has said its last.
   if (now - m_lastReport.load() < 1 || m_paused.load() || m_outcome.load() != kOutcomeOpen) return;
+  NoteNewPictures(now);
   if (FailIfNothingCame(now)) return;
   int position = 0;
   if (GetPosition(&position, now)) {
@@ -628,6 +649,7 @@ void CPlaybackChannel::Reset() {
   m_spanStart.store(0);
   m_spanEnd.store(0);
   m_lastCallback.store(0);
+  m_picturesSeen = PictureMark();
   m_quietFrom.store(0);
   m_outcome.store(kOutcomeOpen);
   m_targetBytes.store(0);

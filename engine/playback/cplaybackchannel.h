@@ -98,8 +98,20 @@ class CPlaybackChannel {
   // watched; one that did not leaves the channel idle.
   int Started(int handle, CDecodeChannel *decoder, int32_t spanStart, int32_t spanEnd);
   bool GetFrameTime(unsigned *out) const;
+  // The stream's pictures as its decode channel shows them: the frame time
+  // of the picture shown (0 when none tells one) and the pictures decoded.
+  struct PictureMark {
+    unsigned frame = 0;
+    uint64_t pictures = 0;
+  };
+  PictureMark Pictures() const;
+  // A playback lives while new pictures come: a frame time other than the
+  // last one seen, or more pictures decoded. Bytes that bring neither (a
+  // stream stuck on one time, sound alone, what cannot be decoded) do not
+  // hold off the quiet.
+  void NoteNewPictures(unsigned now);
   bool GetPosition(int *out, unsigned now);
-  // A playback that got nothing since its start, seek or resume for longer
+  // A playback that got no picture since its start, seek or resume for longer
   // than the quiet time has failed: told once as a fault. True when it is
   // over (failed now or before).
   bool FailIfNothingCame(unsigned now);
@@ -151,7 +163,12 @@ class CPlaybackChannel {
   std::atomic<unsigned> m_lastReport{0};
   std::atomic<unsigned> m_spanStart{0};
   std::atomic<unsigned> m_spanEnd{0};
+  // A playback's last new picture, a download's last sign of life; 0: none
+  // since the start, seek or resume.
   std::atomic<unsigned> m_lastCallback{0};
+  // What the worker last saw of a playback's pictures (worker only, but for
+  // the start that sets it before the worker runs).
+  PictureMark m_picturesSeen;
   // The start, seek or resume of a playback: one that has sent nothing is
   // quiet from here.
   std::atomic<unsigned> m_quietFrom{0};

@@ -59,6 +59,8 @@ bool CPlayPort::openFile(const QString &path, PlayFileRefCallback fileRef,
   if (m_source != Source::None || !joinThread(lock)) return false;
   m_source = Source::File;
   m_file = std::move(file);
+  m_fileIndexed = false;
+  m_pendingPosition = -1.0f;
   m_fileRef = fileRef;
   m_display = display;
   m_user = user;
@@ -280,7 +282,8 @@ bool CPlayPort::stepBack() {
 
 float CPlayPort::playPosition() const {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_source != Source::File || !m_file || m_file->unitCount() == 0) return 0.0f;
+  if (m_source != Source::File || !m_file || !m_fileIndexed || m_file->unitCount() == 0)
+    return 0.0f;
   if (m_ended) return 1.0f;
   return std::min(1.0f, static_cast<float>(m_next) / static_cast<float>(m_file->unitCount()));
 }
@@ -295,10 +298,18 @@ bool CPlayPort::setPlayPosition(float position) {
     return true;
   }
   if (m_source != Source::File || !m_file || !std::isfinite(position)) return false;
-  const int count = m_file->unitCount();
-  m_seekTarget = std::clamp(static_cast<int>(position * static_cast<float>(count)), 0, count - 1);
+  if (m_fileIndexed)
+    seekToLocked(position);
+  else
+    m_pendingPosition = std::clamp(position, 0.0f, 1.0f);
   m_wake.notify_all();
   return true;
+}
+
+void CPlayPort::seekToLocked(float position) {
+  const int count = m_file->unitCount();
+  if (count > 0)
+    m_seekTarget = std::clamp(static_cast<int>(position * static_cast<float>(count)), 0, count - 1);
 }
 
 bool CPlayPort::playSound(bool on) {

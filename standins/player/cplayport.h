@@ -82,6 +82,11 @@ class CPlayPort {
   void run();
   void runStream(std::unique_lock<std::mutex> &lock);
   void runFile(std::unique_lock<std::mutex> &lock);
+  // Indexes the opened file, on the port's thread; the lock is let go
+  // meanwhile.
+  void indexFile(std::unique_lock<std::mutex> &lock);
+  // With m_lock held: the unit shown next is the one at `position` (0-1).
+  void seekToLocked(float position);
   void handleFrame(const zframe::Parser::Frame &frame);
   // Input side, under m_lock: queues a parsed frame or drops it.
   void admitFrame(zframe::Parser::Frame &&frame);
@@ -144,6 +149,8 @@ class CPlayPort {
 
   // File playback.
   std::unique_ptr<CMediaFile> m_file;
+  bool m_fileIndexed = false;      // until then only the decode thread touches the index
+  float m_pendingPosition = -1.0f;  // a seek asked for before that
   PlayFileRefCallback m_fileRef = nullptr;
   PlayFileEndCallback m_fileEnd = nullptr;
   void *m_fileEndUser = nullptr;

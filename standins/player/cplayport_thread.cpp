@@ -6,6 +6,7 @@
 
 #include "cplayport.h"
 #include "h264units.h"
+#include "playerlog.h"
 #include "zcrashdump.h"
 
 namespace player {
@@ -19,7 +20,8 @@ void CPlayPort::run() {
   m_decoder.open();
   m_nextDue = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(m_lock);
-  if (m_source == Source::File && m_fileRef) {
+  if (m_source == Source::File && !m_fileIndexed) indexFile(lock);
+  if (m_source == Source::File && m_fileIndexed && m_fileRef) {
     const PlayFileRefCallback fileRef = m_fileRef;
     void *user = m_user;
     m_fileRef = nullptr;
@@ -46,6 +48,23 @@ void CPlayPort::run() {
   // Only now may another thread take the port's decoder-side state.
   m_runningId = std::thread::id();
   m_wake.notify_all();
+}
+
+void CPlayPort::indexFile(std::unique_lock<std::mutex> &lock) {
+  // The file is indexed here, not where it was opened: a file of hours
+  // or of millions of units holds up only its own pane. Callers are
+  // answered meanwhile: a position asked for waits in m_pendingPosition,
+  // a stop ends the indexing early.
+  CMediaFile *file = m_file.get();
+  lock.unlock();
+  const bool ok = file->index(&m_stop);
+  lock.lock();
+  if (!ok && m_stop) return;  // stopped while indexed: indexed again at the next start
+  // A file without a picture plays to its end at once.
+  if (!ok) qCWarning(lcPlayer, "%s: no picture found in the file", qUtf8Printable(file->path()));
+  m_fileIndexed = true;
+  if (m_pendingPosition >= 0.0f) seekToLocked(m_pendingPosition);
+  m_pendingPosition = -1.0f;
 }
 
 void CPlayPort::updateSound(bool on) {

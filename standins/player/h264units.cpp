@@ -81,12 +81,32 @@ void CUnitSplitter::takeNal(size_t codeStart, const std::vector<uint8_t> &head) 
       m_current.first = id;
     }
     m_current.hasSlice = true;
+    m_foundPicture = true;
     m_current.oneField = known && id.field && m_picturesInUnit == 1;
     m_last = id;
     m_lastKnown = known;
   }
   if (type == 5) m_current.span.key = true;
 }
+
+void CUnitSplitter::takeCuts(std::vector<UnitSpan> *units, size_t keep) {
+  // One picture per frame: the second field joins the first, together with
+  // whatever came between them (a delimiter, SEI).
+  size_t i = 0;
+  for (; i + keep < m_cuts.size(); ++i) {
+    UnitSpan unit = m_cuts[i].span;
+    if (i + 1 < m_cuts.size() && completesFrame(m_cuts[i], m_cuts[i + 1])) {
+      const UnitSpan &second = m_cuts[i + 1].span;
+      unit.size = second.offset + second.size - unit.offset;
+      unit.key = unit.key || second.key;
+      ++i;
+    }
+    units->push_back(unit);
+  }
+  m_cuts.erase(m_cuts.begin(), m_cuts.begin() + long(std::min(i, m_cuts.size())));
+}
+
+void CUnitSplitter::take(std::vector<UnitSpan> *units) { takeCuts(units, 1); }
 
 std::vector<UnitSpan> CUnitSplitter::finish() {
   // A start code as the stream's last bytes begins no NAL unit.
@@ -97,21 +117,8 @@ std::vector<UnitSpan> CUnitSplitter::finish() {
     if (m_current.hasSlice) m_cuts.push_back(m_current);
     m_open = false;
   }
-
-  // One picture per frame: the second field joins the first, together with
-  // whatever came between them (a delimiter, SEI).
   std::vector<UnitSpan> units;
-  for (size_t i = 0; i < m_cuts.size(); ++i) {
-    UnitSpan unit = m_cuts[i].span;
-    if (i + 1 < m_cuts.size() && completesFrame(m_cuts[i], m_cuts[i + 1])) {
-      const UnitSpan &second = m_cuts[i + 1].span;
-      unit.size = second.offset + second.size - unit.offset;
-      unit.key = unit.key || second.key;
-      ++i;
-    }
-    units.push_back(unit);
-  }
-  m_cuts.clear();
+  takeCuts(&units, 0);
   return units;
 }
 

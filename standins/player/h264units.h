@@ -25,8 +25,14 @@ std::vector<UnitSpan> splitAccessUnits(const uint8_t *data, size_t size);
 class CUnitSplitter {
  public:
   void feed(const uint8_t *data, size_t size);
-  // The units of everything fed; the splitter is spent afterwards.
+  // Moves the units cut so far onto `units`, all but the last one, which
+  // a second field may still join: what is held stays a unit or two.
+  void take(std::vector<UnitSpan> *units);
+  // The units of everything fed and not taken; the splitter is spent
+  // afterwards.
   std::vector<UnitSpan> finish();
+  // True once a unit holding a slice has been found.
+  bool foundPicture() const { return m_foundPicture; }
 
  private:
   // A unit while the stream is cut: its span and, when its slices could be
@@ -41,6 +47,9 @@ class CUnitSplitter {
   // One NAL unit whose start code begins at `codeStart`; `head` holds its
   // first bytes (all a header needs).
   void takeNal(size_t codeStart, const std::vector<uint8_t> &head);
+  // Moves the cuts before `keep` of the last ones onto `units`, a second
+  // field joined to its first.
+  void takeCuts(std::vector<UnitSpan> *units, size_t keep);
 
   // Finding the NAL units.
   size_t m_pos = 0;            // offset of the next byte fed
@@ -58,6 +67,7 @@ class CUnitSplitter {
   SliceId m_last;
   bool m_lastKnown = false;
   int m_picturesInUnit = 0;
+  bool m_foundPicture = false;
 };
 
 // True when the unit holds an IDR slice.

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
   }
   player::CMediaFile media;
-  if (!media.open(path)) return 0;
+  if (!media.open(path) || !media.index()) return 0;
   uint32_t sum = static_cast<uint32_t>(media.fps());
   for (int i = 0; i < media.unitCount(); ++i) {
     size_t length = 0;

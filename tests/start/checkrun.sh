@@ -154,6 +154,10 @@ wait_for_line() {
   return 1
 }
 
+# How long the waits on the client's state go on (seconds): the checks keep
+# the default; the waits' self-test passes a short one.
+CLIENT_WAIT_SECONDS=${CLIENT_WAIT_SECONDS:-10}
+
 # Waits up to $2 s for command $1 (evaluated) to succeed: a check reads a
 # state once it is there, never after a fixed pause.
 wait_until() {

@@ -116,20 +116,45 @@ row_ink_width() {
   convert "$1" -crop "$((SPW - 24))x$((PITCH - 4))+$((SPX + 8))+$((SPY + top))" +repage \
     -colorspace gray -threshold 50% -negate -trim -format '%w' info: 2>/dev/null || echo 0
 }
-# Types $1 into the tree's name filter and waits until the tree is drawn
-# the same twice in a row. Only the rows from the root group down count: the
-# filter above them, with its blinking cursor, read differently between two
-# grabs on a busy machine. The root group shows under any filter: a grab
-# with no row is a tree not drawn yet, never a settled one.
+# The filters the client traced as applied to the tree, in log $1, one a
+# line (the filter's text).
+applied_filters() { sed -n "s/.*zorv.ui.live: tree filtered by '\(.*\)'\$/\1/p" "$1"; }
+# Succeeds when log $1 holds more than $2 applied filters and the last one
+# is $3: the client has handled the keys typed after the first $2.
+filter_applied() {
+  local lines
+  mapfile -t lines < <(applied_filters "$1")
+  [ "${#lines[@]}" -gt "$2" ] && [ "${lines[-1]}" = "$3" ]
+}
+# Types $1 into the tree's name filter, waits until the client traces that
+# it applied it, then until the tree is drawn the same twice in a row: two
+# grabs alike before the keys were handled show the old tree standing
+# still. Only the rows from the root group down count: the filter above
+# them, with its blinking cursor, read differently between two grabs on a
+# busy machine. The root group shows under any filter: a grab with no row
+# is a tree not drawn yet, never a settled one.
 filter_tree() {
+  local log=${LOG:-$T/client.err} want=$1 had old
+  had=$(applied_filters "$log" | wc -l)
+  old=$(applied_filters "$log" | tail -n 1)
   xdotool mousemove $((SPX + SPW / 3)) $((SPY + FILTER_Y)) click 1
   press_in "$WM" ctrl+a BackSpace || fail "the main window went before the filter was typed"
   [ -z "$1" ] || xdotool type --delay 20 "$1"
-  local last= before= now
+  # Clearing a filter that is empty already changes nothing, and is not traced.
+  if [ -n "$1" ] || [ -n "$old" ]; then
+    wait_until 'filter_applied "$log" "$had" "$want"' "$CLIENT_WAIT_SECONDS" || {
+      shot "$OUT/unapplied-filter.png" 2>/dev/null || true
+      fail "the client did not apply the filter '$1' within $CLIENT_WAIT_SECONDS s (last applied: '$(applied_filters "$log" | tail -n 1)')"
+      return 1
+    }
+  fi
+  local last= before= now end=$((SECONDS + CLIENT_WAIT_SECONDS)) grabs=0
   view_top
-  for _ in $(seq 1 50); do
+  # A few grabs at least, however slow each is.
+  while [ "$SECONDS" -lt "$end" ] || [ "$grabs" -lt 5 ]; do
     sleep 0.2
     shot "$T/filter.png"
+    grabs=$((grabs + 1))
     now=$(tree_bands "$T/filter.png" | awk -F- -v top="$VIEW_TOP" '$1 >= top' | tr '\n' ' ')
     [ -n "$now" ] && [ "$now" = "$last" ] && return 0
     before=$last last=$now

@@ -36,27 +36,6 @@ source "$(dirname "$0")/recordpage.sh"
 # Pane 0's state (0 free, 3 a local file) and pictures, from the pane trace.
 pane_state() { field_of 0 1 "$(next_line)"; }
 pictures() { field_of 0 4 "$(pane_line)"; }
-# Chooses file $1 with the bar's open button: its path typed into the
-# dialog's name field (clicked first, some 54 pixels above the dialog's
-# bottom edge, so that it has the keyboard), typed again while the dialog
-# stays open; $2 names a screenshot of the dialog with the path typed.
-open_file() {
-  local ox oy fd X Y WIDTH HEIGHT SCREEN WINDOW
-  read -r ox oy < <(wait_where "open button" 10) || fail "no open button traced"
-  click_at "$((ox + 8))" "$((oy + 8))"
-  fd=$(named_window "$A" '^Select a record file$' 10) || fail "the open button showed no file dialog"
-  for _ in 1 2 3; do
-    eval "$(xdotool getwindowgeometry --shell "$fd")"
-    click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 54))
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$1"
-    [ -z "${2:-}" ] || shot "$2"
-    xdotool key Return
-    wait_until "! window_shown $fd" 5 && return 0
-  done
-  fail "the file dialog stays after the name $1"
-}
-
 # ---- 1. A record file cut while it plays ------------------------------------
 open_playback
 open_file "$SOURCE" "$OUT/file-dialog.png"

@@ -58,7 +58,7 @@ tree_top() {
       { fail "no row of the search tree traced to scroll it to its top"; return 1; }
     xdotool mousemove "$tx" "$ty"; sleep 0.2
     xdotool click --repeat 15 --delay 30 4
-    wait_until tree_at_top 10 && return 0
+    wait_until tree_at_top "${CLIENT_WAIT_SECONDS:-10}" && return 0
   done
   fail "the search tree did not come back to its top row (rows: $(search_tree_rows))"
 }
@@ -185,4 +185,24 @@ close_prompt() {
   w=$(new_window "$A" '^Prompt$' 10) || return 1
   shot "$T/prompt.png"
   answer_window "$w" Return
+}
+# Chooses file $1 with the bar's open button: its path typed into the
+# dialog's name field (clicked first, some 54 pixels above the dialog's
+# bottom edge, so that it has the keyboard), typed again while the dialog
+# stays open; $2 names a screenshot of the dialog with the path typed.
+open_file() {
+  local ox oy fd X Y WIDTH HEIGHT SCREEN WINDOW
+  read -r ox oy < <(wait_where "open button" 10) || fail "no open button traced"
+  click_at "$((ox + 8))" "$((oy + 8))"
+  fd=$(named_window "$A" '^Select a record file$' 10) || fail "the open button showed no file dialog"
+  for _ in 1 2 3; do
+    eval "$(xdotool getwindowgeometry --shell "$fd")"
+    click_at $((X + WIDTH / 2)) $((Y + HEIGHT - 54))
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    [ -z "${2:-}" ] || shot "$2"
+    xdotool key Return
+    wait_until "! window_shown $fd" 5 && return 0
+  done
+  fail "the file dialog stays after the name $1"
 }

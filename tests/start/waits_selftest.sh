@@ -6,7 +6,10 @@
 # came and fails when none comes or the client has ended; tree_top goes on
 # when the search tree stands at its top or comes back there, and fails when
 # it stays below its top; filter_tree settles on two grabs alike that show
-# rows, never on grabs with no row, the first one included.
+# rows, never on grabs with no row, the first one included, and never
+# before the client traced the filter typed as applied (a trace of the same
+# filter from before the keys does not count). The waits' deadline is short
+# here: what the cases prove does not hang on it.
 # Usage: waits_selftest.sh (from any folder).
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +19,9 @@ trap 'for p in "${STANDS[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$
 fails=0
 bad() { echo "FAIL: $*"; fails=$((fails + 1)); }
 
-# The helpers as a check has them (fail as there, but going on).
+# The helpers as a check has them (fail as there, but going on), with a
+# short deadline.
+export CLIENT_WAIT_SECONDS=1
 T=$W
 OUT=$W/out
 mkdir -p "$OUT"
@@ -85,6 +90,13 @@ source "$HERE/checkrun.sh"  # wait_until as a check has it
 fail() { echo "fail: $*"; return 1; }
 
 # 3. filter_tree. GRABS holds the rows each grab shows, in turn ("" none).
+# The stand-in client applies the filter typed, and traces it, unless DEAF.
+: > "$LOG"
+DEAF=
+xdotool() {
+  echo "xdotool $*" >> "$W/xdotool.log"
+  [ "$1" != type ] || [ -n "$DEAF" ] || echo "info zorv.ui.live: tree filtered by '${*: -1}'" >> "$LOG"
+}
 press_in() { :; }
 view_top() { VIEW_TOP=0; }
 WM=0 SPX=0 SPY=0 SPW=300 FILTER_Y=10
@@ -106,6 +118,16 @@ settles "" "30-40" "30-40 50-60" "30-40 50-60" ||
 [ "$(cat "$W/grabs")" = 4 ] || bad "the tree settled on grab $(cat "$W/grabs") of 4"
 if settles ""; then bad "grabs with no row were taken as a settled tree"; fi
 grep -q "did not settle" "$W/filter.out" || bad "no reason given: $(cat "$W/filter.out")"
+# A client that has not handled the keys yet shows the old tree standing
+# still: its grabs alike do not count.
+DEAF=yes
+if settles "30-40 50-60" "30-40 50-60"; then bad "a tree was taken as filtered before the keys were handled"; fi
+grep -q "did not apply the filter 'nb-dvr'" "$W/filter.out" || bad "no reason given: $(cat "$W/filter.out")"
+# Nor does a trace of the same filter typed before.
+echo "info zorv.ui.live: tree filtered by 'nb-dvr'" >> "$LOG"
+if settles "30-40 50-60" "30-40 50-60"; then bad "an earlier filter's trace was taken for the keys typed"; fi
+DEAF=
+settles "30-40" "30-40" || bad "the filter typed again was not taken: $(cat "$W/filter.out")"
 
 [ "$fails" -eq 0 ] || exit 1
 echo "waits self-test passed"

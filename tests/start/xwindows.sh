@@ -381,11 +381,12 @@ type_in() {
 # pass of its event loop, the second after the repaints the first left
 # queued. Before a picture of what was typed or clicked. Fails the check
 # (after WHAT, in its words) when the client has ended or a trace does not
-# come within 10 s: a client that handles no events.
+# come within CLIENT_WAIT_SECONDS (10 s): a client that handles no events.
 caught_up() {
-  layout_trace_within 10 && layout_trace_within 10 && return 0
+  local within=${CLIENT_WAIT_SECONDS:-10}
+  layout_trace_within "$within" && layout_trace_within "$within" && return 0
   if kill -0 "$A" 2> /dev/null; then
-    fail "the client traced no layout within 10 s${1:+ after $1}: it does not handle its events"
+    fail "the client traced no layout within $within s${1:+ after $1}: it does not handle its events"
   else
     fail "the client ended${1:+ ($1)}"
   fi

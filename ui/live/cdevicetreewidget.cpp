@@ -538,6 +538,8 @@ void CDeviceTreeWidget::applyFilter(const QString &text) {
   delete oldSelection;
   // What matches is shown unfolded.
   m_devTreeView->expandAll();
+  // Tells checks that drive the window that the typed filter is applied.
+  qCInfo(lcLiveTree).noquote() << QStringLiteral("tree filtered by '%1'").arg(text);
 }
 
 // ---- Drops ------------------------------------------------------------------------

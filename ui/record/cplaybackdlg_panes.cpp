@@ -147,6 +147,9 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
       }
     }
     const bool playing = handle->PlayLocalFile(series, true);
+    // Shown until the file's first picture covers it: a long file is
+    // indexed before it plays.
+    if (playing) SetPlaybackWndMessage(wnd, Tr("Playback.Opening"));
     qCInfo(lcRecord, "local file %s in window %d", playing ? "plays" : "does not play", wnd);
     return;
   }

@@ -78,7 +78,7 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t series) {
       QDesktopServices::openUrl(QUrl::fromLocalFile(recordrules::FieldText(entry.fileName, 256)));
       return;
     }
-    handle->PlayLocalFile(series, true);
+    if (handle->PlayLocalFile(series, true)) SetPlaybackWndMessage(active, Tr("Playback.Opening"));
     return;
   }
   if (series.bPicture) {

@@ -176,13 +176,20 @@ class TstH264Units : public QObject {
 
   // A stream handed over in pieces (as a file is read to be indexed) is cut
   // where the whole is, whatever piece a start code or a NAL header falls
-  // across; the stream ends with a start code and a 4-byte one's zeros.
+  // across, and whether the units are taken as they come (a field still
+  // joins the one before it); the stream ends with a start code and a
+  // 4-byte one's zeros.
   void piecesCutAsTheWhole_data() {
     QTest::addColumn<int>("piece");
-    for (int piece : {1, 2, 3, 5, 7, 4096}) QTest::addRow("%d-byte pieces", piece) << piece;
+    QTest::addColumn<bool>("taken");
+    for (int piece : {1, 2, 3, 5, 7, 4096}) {
+      QTest::addRow("%d-byte pieces", piece) << piece << false;
+      QTest::addRow("%d-byte pieces, units taken as they come", piece) << piece << true;
+    }
   }
   void piecesCutAsTheWhole() {
     QFETCH(int, piece);
+    QFETCH(bool, taken);
     std::vector<std::vector<uint8_t>> streams;
     testmedia::ClipParams clip;
     clip.frames = 8;
@@ -203,9 +210,12 @@ class TstH264Units : public QObject {
     for (const auto &stream : streams) {
       const auto whole = player::splitAccessUnits(stream.data(), stream.size());
       player::CUnitSplitter splitter;
-      for (size_t at = 0; at < stream.size(); at += size_t(piece))
+      std::vector<player::UnitSpan> pieces;
+      for (size_t at = 0; at < stream.size(); at += size_t(piece)) {
         splitter.feed(stream.data() + at, std::min(size_t(piece), stream.size() - at));
-      const auto pieces = splitter.finish();
+        if (taken) splitter.take(&pieces);
+      }
+      for (const auto &unit : splitter.finish()) pieces.push_back(unit);
       QVERIFY(!whole.empty());
       QCOMPARE(pieces.size(), whole.size());
       for (size_t i = 0; i < whole.size(); ++i) {

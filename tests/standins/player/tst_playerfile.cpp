@@ -316,9 +316,9 @@ class TstPlayerFile : public QObject {
   // A file that another process cuts short, empties or removes while it
   // plays ends its playback where it now ends, once, as its end does; the
   // pictures shown are the file's own, a clip cut from it meanwhile holds
-  // them, and the process lives on. An AVI file is read whole when it opens
-  // and a removed one stays readable until it is closed: both play to their
-  // end.
+  // them, and the process lives on. An AVI file is read as it plays, as a
+  // raw one is; a removed file stays readable until it is closed and plays
+  // to its end.
   void fileCutWhilePlayingEndsThere_data() {
     QTest::addColumn<QString>("source");
     QTest::addColumn<int>("keep");  // thirds of the file kept; -1 removed
@@ -328,7 +328,8 @@ class TstPlayerFile : public QObject {
     QTest::newRow("raw with header emptied") << "header.h264" << 0 << false << false;
     QTest::newRow("raw cut, then a seek past the cut") << "header.h264" << 1 << true << false;
     QTest::newRow("raw removed") << "plain.h264" << -1 << false << true;
-    QTest::newRow("AVI cut to a third") << "clip.avi" << 1 << false << true;
+    QTest::newRow("AVI cut to a third") << "clip.avi" << 1 << false << false;
+    QTest::newRow("AVI removed") << "copied.avi" << -1 << false << true;
   }
   void fileCutWhilePlayingEndsThere() {
     QFETCH(QString, source);
@@ -383,6 +384,33 @@ class TstPlayerFile : public QObject {
     QVERIFY(sdk().StopPlay(18));
     QVERIFY(sdk().CloseFile(18));
     QCOMPARE(played.checksums, c.checksums);
+  }
+
+  // An AVI cut short before its index (a clip whose writer ended early) plays
+  // the units it holds, and a seek in it decodes from a true key picture.
+  void aviWithoutItsIndexPlaysWhatItHolds() {
+    const QString path = m_dir.filePath("no-index.avi");
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_avi, path));
+    QVERIFY(QFile::resize(path, QFileInfo(path).size() * 2 / 3));
+    Collector c;
+    QVERIFY(
+        sdk().OpenFileEx(19, path.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(19, playertest::fileEndCallback, &c));
+    for (int i = 0; i < 4; ++i) QVERIFY(sdk().PlayFast(19));
+    QVERIFY(sdk().StartPlay(19, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    const int held = c.pictures.load();
+    QVERIFY2(held > 16 && held < kFrames, qPrintable(QString::number(held)));
+    // The cut may fall inside the last unit: its picture is not compared.
+    QCOMPARE(c.checksums.mid(0, held - 1), m_reference.mid(0, held - 1));
+    // Unit 15 lies after the key unit 10: decoded from there, not from itself.
+    QVERIFY(sdk().PlayPause(19, 1));
+    QVERIFY(sdk().SetPlayPos(19, 15.0f / float(held)));
+    QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), held + 1, kWaitMs);
+    QCOMPARE(lastChecksum(c), m_reference[15]);
+    QVERIFY(sdk().StopPlay(19));
+    QVERIFY(sdk().CloseFile(19));
   }
 
   // A record of a played file holds the pictures played while it ran, from

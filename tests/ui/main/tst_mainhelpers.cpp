@@ -289,7 +289,7 @@ class TstMainHelpers : public QObject {
   void tipPopupShowsANamedPathWhole_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("whole");
-    QTest::newRow("kept aside") << QStringLiteral("/tmp/tmp.MAEs97M94f/User/admin/data.xml.1.bad")
+    QTest::newRow("kept aside") << QStringLiteral("/home/operator/Zorv3/User/admin/data.xml.1.bad")
                                 << true;
     QString deep = QStringLiteral("/srv");
     for (int i = 1; i <= 9; ++i) deep += QStringLiteral("/surveillance-archive-folder-%1.d").arg(i);

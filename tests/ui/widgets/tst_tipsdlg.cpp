@@ -178,14 +178,14 @@ class TestTipsDlg : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("whole");
-    const QString kept = QStringLiteral("/tmp/tmp.FKTti0KMWF/User/admin/TVWall.xml.1.bad");
+    const QString kept = QStringLiteral("/home/operator/Zorv3/User/admin/TVWall.xml.1.bad");
     QTest::newRow("kept aside, on its own line")
         << QStringLiteral(
                "The TV wall layout could not be read. It is kept aside as named below, "
                "and the wall starts empty.\n") +
                kept
         << kept << true;
-    const QString record = QStringLiteral("/tmp/tmp.FKTti0KMWF/User/bob/userinfo.xml.1.bad");
+    const QString record = QStringLiteral("/home/operator/Zorv3/User/bob/userinfo.xml.1.bad");
     QTest::newRow("inside a sentence")
         << QStringLiteral("The record ") + record +
                QStringLiteral(" cannot be read; ask the administrator to mend it.")

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Large local files: the client against the sample world, logged in as
+# admin. From the Playback tab the bar's open button plays an AVI clip of
+# more than 500 MB (a ten-second clip repeated), then a raw record file of
+# the same units: while each opens the window keeps answering (its pane
+# trace, every half second, never stops for long), the first picture comes
+# within seconds, and the client grows by a small share of the file, not by
+# the file.
+# Usage: playback_bigfile_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
+set -euo pipefail
+[ -z "${PB_TRACE:-}" ] || set -x
+RUN=$1
+WORLD=$2
+source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
+source "$(dirname "$0")/xwindows.sh"
+source "$(dirname "$0")/livepage.sh"
+seed_check "$3" "$RUN"
+
+MIN_BYTES=500000000
+avail=$(df -k --output=avail "$T" | tail -1 | tr -d ' ')
+[ "$avail" -gt $((MIN_BYTES / 1024 * 3)) ] || fail "only $avail KiB free beside $T for the large files"
+mkdir -p "$T/records"
+# Ten seconds of moving test picture at a high rate (some 6 MB, a key
+# picture a second), repeated by ffmpeg without encoding it again.
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=704x576:rate=25 -t 10 -c:v libx264 \
+  -preset ultrafast -qp 8 -pix_fmt yuv420p -g 25 -bf 0 "$T/clip.avi" || fail "ffmpeg made no clip"
+loops=$((MIN_BYTES / $(stat -c %s "$T/clip.avi") + 1))
+BIG_AVI=$T/records/large.avi
+ffmpeg -nostdin -v error -y -stream_loop "$loops" -i "$T/clip.avi" -c copy "$BIG_AVI" ||
+  fail "ffmpeg made no large AVI"
+[ "$(stat -c %s "$BIG_AVI")" -gt "$MIN_BYTES" ] || fail "the AVI is only $(stat -c %s "$BIG_AVI") bytes"
+
+start_world "$WORLD" --ephemeral
+point_catalogue_at_world "$DATA"
+export CHECK_LOG_RULES='zorv.ui.record.debug=true'
+start_client_and_login
+source "$(dirname "$0")/recordpage.sh"
+
+pane_state() { field_of 0 1 "$(next_line)"; }
+pictures() { field_of 0 4 "$(pane_line)"; }
+resident_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$A/status"; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# open_large FILE NAME: opens FILE with the open button and watches the
+# window from the chosen name until pane 0 shows its first picture: the
+# pane trace must go on (no gap of 3 s or more; the window's thread writes
+# it), the picture must come within 10 s. Screenshots NAME-opening.png at
+# the first trace after the open, and NAME-playing.png once pictures come;
+# GAP_MS gets the longest gap, FIRST_MS the time to the first picture by the
+# window's own beat (trace lines from its log of the open to the first with
+# a picture).
+open_large() {
+  local traces last start now n shown=0 shot_taken=0
+  open_file "$1"
+  start=$(now_ms)
+  traces=$(count_lines "pane states (sync")
+  last=$start
+  GAP_MS=0
+  while :; do
+    now=$(now_ms)
+    n=$(count_lines "pane states (sync")
+    if [ "$n" -gt "$traces" ]; then
+      [ $((now - last)) -le "$GAP_MS" ] || GAP_MS=$((now - last))
+      traces=$n last=$now
+      # The grab's own time is not the window's.
+      [ "$shot_taken" = 1 ] || { shot "$OUT/$2-opening.png"; shot_taken=1; last=$(now_ms); }
+      [ "$(pictures)" -gt 0 ] 2>/dev/null && [ "$(field_of 0 1 "$(pane_line)")" = 3 ] && shown=1
+    fi
+    [ $((now - last)) -lt 3000 ] ||
+      fail "the window stood still $((now - last)) ms while $(basename "$1") opened"
+    [ "$shown" = 0 ] || break
+    [ $((now - start)) -lt 10000 ] ||
+      fail "no picture of $(basename "$1") within 10 s ($(pane_line))"
+    sleep 0.1
+  done
+  # Beats from the open the window logged to its first picture.
+  FIRST_MS=$(awk '/local file plays in window 0/ {n = 0; on = 1; next}
+    on && /pane states \(sync/ {n++; if (match($0, / 0:3\/[^ ]*/)) {
+      split(substr($0, RSTART + 1, RLENGTH - 1), f, "/"); if (f[4] > 0) {print n * 500; on = 0}}}' "$LOG" |
+    tail -n 1)
+}
+# The client's growth while FILE plays (KiB), from before its open to some
+# seconds of pictures; fails the check when it is more than a tenth of it.
+play_large() {
+  local before after size from
+  before=$(resident_kib)
+  open_large "$1" "$2"
+  from=$(field_of 0 4 "$(pane_line)")
+  pictures_drawn 0 "$(pane_line)" 20 || fail "pane 0 shows no pictures of $(basename "$1") ($(pane_line))"
+  shot "$OUT/$2-playing.png"
+  after=$(resident_kib)
+  size=$(($(stat -c %s "$1") / 1024))
+  echo "$(basename "$1"): $size KiB; first picture after $FIRST_MS ms, longest pane-trace gap" \
+    "$GAP_MS ms, the client grew by $((after - before)) KiB"
+  [ $((after - before)) -lt $((size / 10)) ] ||
+    fail "the client grew by $((after - before)) KiB playing a file of $size KiB"
+  read -r stx sty < <(wait_where "stop button" 5) || fail "no stop button"
+  click_at "$((stx + 8))" "$((sty + 8))"
+  wait_until '[ "$(pane_state)" = 0 ]' 10 || fail "Stop did not free pane 0 ($(pane_line))"
+}
+
+# ---- 1. A large AVI clip -----------------------------------------------------
+open_playback
+play_large "$BIG_AVI" avi
+echo "ok: the large AVI opened without stilling the window and plays from the file"
+
+# ---- 2. A large raw record file of the same units -----------------------------
+BIG_RAW=$T/records/large.h264
+{ printf '264DV'; ffmpeg -nostdin -v error -i "$BIG_AVI" -c copy -f h264 -; } > "$BIG_RAW" ||
+  fail "ffmpeg made no large raw file"
+rm -f "$BIG_AVI"
+play_large "$BIG_RAW" raw
+echo "ok: the large raw file opened without stilling the window and plays from the file"
+rm -f "$BIG_RAW"
+kill -0 "$A" 2>/dev/null || fail "the client ended"
+echo "ok: large local files (screenshots in $OUT)"
