@@ -27,6 +27,18 @@ constexpr int32_t kTimeCommand = 8;
 constexpr int32_t kSearchEntries = 100;
 constexpr int32_t kSearchWaitMs = 3000;
 constexpr int32_t kLoginReadWaitMs = 1000;
+// The longest record of the library's preset writes (the clear's).
+constexpr size_t kPresetRecordBytes = 40;
+static_assert(sizeof(PTZ_POINT) <= kPresetRecordBytes, "a preset fits the clear's record");
+
+// A preset record as the engine's set sends it: channel and preset number.
+void PresetRecordOf(int32_t channel, int32_t preset, uint8_t *record) {
+  PTZ_POINT point;
+  std::memset(&point, 0, sizeof point);
+  point.byChannel = static_cast<uint8_t>(channel);
+  point.byPresetNo = static_cast<uint8_t>(preset);
+  std::memcpy(record, &point, sizeof point);
+}
 
 }  // namespace
 
@@ -243,8 +255,15 @@ bool SDKLibquarnConnect::SendPtzCtrl(int32_t login, int32_t channel, int32_t com
     const uint8_t readFlag = param->reserved21[0];
     if ((command == 3 || command == 4) && readFlag != 0)
       return ReadConfig(login, command, channel, result, 0);
-    if (command >= 11 && command <= 15 && readFlag == 0)
-      return WriteConfig(login, command, channel, result);
+    if (command >= 11 && command <= 15 && readFlag == 0) {
+      if (result) return WriteConfig(login, command, channel, result);
+      // The engine clears a preset with no record, its number in the speed
+      // field; the library's preset writes take the number from a record.
+      if (command < PTZ_GOTO_PRESET || command > PTZ_CLEAR_PRESET) return false;
+      uint8_t record[kPresetRecordBytes] = {};
+      PresetRecordOf(channel, param->speed, record);
+      return WriteConfig(login, command, channel, record);
+    }
     // Cruise points are the library's PTZ operations, as the run of the
     // cruise they build is; no configuration block holds them.
     if (command < PTZ_ADD_CRUISE_POINT || command > PTZ_CLEAR_CRUISE) return false;

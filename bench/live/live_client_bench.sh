@@ -64,9 +64,10 @@ source "$ROOT/tests/start/xwindows.sh"
 check_init "$OUT"
 FAIL_LOGS=("$T/simdev.out:20")
 stop_pid() { kill -9 "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-# The client and the backup program it may have started.
-stop_client() {
-  stop_pid "$CLIENT"
+# The client, which must still run, and the backup program it may have
+# started.
+stop_client_and_backup() {
+  stop_client
   pkill -9 -f "^$T/bin/Archivist3" 2>/dev/null || true
 }
 
@@ -155,17 +156,17 @@ measure() {
 
 # client NAME COUNT: starts the client (with the current preview.xml), logs
 # in, waits for COUNT live streams to open and measures it; leaves it
-# running in CLIENT.
+# running in A.
 client() {
   local name=$1 count=$2 log=$T/client-$1.log wl wm
   FAIL_LOGS+=("$log:20")
   (cd "$T" && exec "$T/bin/Zorv3") > /dev/null 2> "$log" &
-  CLIENT=$!; PIDS+=("$CLIENT")
-  wl=$(window_of "$CLIENT" 30) || fail "$name: no login dialog"
+  A=$!; PIDS+=("$A")
+  wl=$(window_of "$A" 30) || fail "$name: no login dialog"
   xdotool windowfocus --sync "$wl" 2>/dev/null || xdotool windowfocus "$wl"
   sleep 0.3
   xdotool key --clearmodifiers Return
-  wm=$(main_window "$CLIENT" "$wl" 30) || fail "$name: no main window"
+  wm=$(main_window "$A" "$wl" 30) || fail "$name: no main window"
   # The whole screen, as an operator watching 75 panes would have it.
   xdotool windowmove "$wm" 0 0 windowsize "$wm" 1920 1080
   for _ in $(seq 1 900); do
@@ -178,12 +179,12 @@ client() {
   sleep $SETTLE
   local profiler=
   if [ "$PERF" = 1 ]; then
-    perf record -q -F 499 -g -p "$CLIENT" -o "$T/$name.perf" -- sleep "$WINDOW" 2> /dev/null &
+    perf record -q -F 499 -g -p "$A" -o "$T/$name.perf" -- sleep "$WINDOW" 2> /dev/null &
     profiler=$!
   fi
-  measure "$CLIENT"
+  measure "$A"
   # Where the memory sits: the client's mappings at the window's end.
-  cp "/proc/$CLIENT/smaps" "$OUT/$name.smaps.txt" 2> /dev/null || true
+  cp "/proc/$A/smaps" "$OUT/$name.smaps.txt" 2> /dev/null || true
   import -window root "$OUT/$name.png"
   if [ -n "$profiler" ]; then
     wait "$profiler" || true
@@ -216,26 +217,26 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) ($(nproc) cores)"
 rm -f "$T/User/admin/preview.xml"
 client idle 0
 IDLE_CORES=$CORES IDLE_RSS=$RSS
-stop_client
+stop_client_and_backup
 
 write_preview 16 1
 client main16 16
 C16=$CORES R16=$RSS
-stop_client
+stop_client_and_backup
 reference main16 1 16
 D16=$CORES F16=$RATE S16=$SIZE
 
 write_preview 75 2
 client sub75 $LIVE_DECODERS
 C75=$CORES R75=$RSS
-stop_client
+stop_client_and_backup
 reference sub75 2 $LIVE_DECODERS
 D75=$CORES F75=$RATE S75=$SIZE M75=$REF_RSS
 
 write_preview 1 1 $BIG
 client big 1
 CB=$CORES
-stop_client
+stop_client_and_backup
 reference big 1 1 1 "$BIG_ENDPOINT"
 DB=$CORES FB=$RATE SB=$SIZE
 

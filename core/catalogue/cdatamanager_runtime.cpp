@@ -3,6 +3,7 @@
 
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
+#include "devicetitle.h"
 #include "textconvert.h"
 #include "zsync.h"
 
@@ -123,8 +124,7 @@ QString CDataManager::channelName(int device, int channel) {
 QString CDataManager::channelTitle(int device, int channel) {
   DEVICE_INFO *record = getDevice(device);
   if (!record) return QString();
-  QString name = FieldText(record->DevName, sizeof record->DevName);
-  if (name.isEmpty()) name = FieldText(record->Adress, sizeof record->Adress);
+  const QString name = DeviceTitle(record);
   ReleaseDevice(record);
   return QStringLiteral("%1:%2").arg(name, channelName(device, channel));
 }

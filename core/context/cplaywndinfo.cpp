@@ -92,6 +92,7 @@ void CPlayWndInfo::copyLocked(const CPlayWndInfo &other) {
   bRecord = other.bRecord;
   strTitle = other.strTitle;
   bSoundWanted = other.bSoundWanted;
+  m_failedOpen = other.m_failedOpen;
 }
 
 bool CPlayWndInfo::sameStream(const CPlayWndInfo &other) const {
@@ -160,6 +161,33 @@ bool CPlayWndInfo::releaseStream(int devId, int32_t now, QString *title) {
   return true;
 }
 
+void CPlayWndInfo::releaseFailedOpen() {
+  Guard guard(this);
+  const FailedOpen failed{lDevID, nChannel, nStreamType, nOpenType, bNeverFocus};
+  resetLocked();
+  m_failedOpen = failed;
+}
+
+void CPlayWndInfo::forgetFailedOpen() {
+  Guard guard(this);
+  m_failedOpen = FailedOpen();
+}
+
+bool CPlayWndInfo::retakeFailedOpen(int devId) {
+  Guard guard(this);
+  if (nState != 0 || m_failedOpen.device == 0 || m_failedOpen.device != devId) return false;
+  lDevID = m_failedOpen.device;
+  nChannel = m_failedOpen.channel;
+  nStreamType = m_failedOpen.streamType;
+  nOpenType = m_failedOpen.openType;
+  bNeverFocus = m_failedOpen.neverFocus;
+  nPlayStatus = 1;
+  nState = 1;
+  bReopen = true;
+  m_failedOpen = FailedOpen();
+  return true;
+}
+
 void CPlayWndInfo::resetLocked() {
   qCDebug(lcCore) << "Reset pwndInfo- nwndNo" << nWndNo << "Dev:" << lDevID << "nChannel"
                   << nChannel;
@@ -196,5 +224,6 @@ void CPlayWndInfo::resetLocked() {
   bPrimary = false;
   pTimeline.reset();
   strTitle.clear();
+  m_failedOpen = FailedOpen();
   qCDebug(lcCore) << "Reset pwndInfo";
 }

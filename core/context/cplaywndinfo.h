@@ -65,6 +65,17 @@ class CPlayWndInfo {
   // closes the pane once the stay is over. The title goes to *title; false
   // when the pane shows nothing of the device.
   bool releaseStream(int devId, int32_t now, QString *title);
+  // A live pane whose open failed is freed, in one step under the guard,
+  // but remembers the channel it was to show, until it is reset or takes
+  // another open (forgetFailedOpen): the failure may be the first sign of
+  // its device's loss, told after it.
+  void releaseFailedOpen();
+  void forgetFailedOpen();
+  // Takes the free pane again for the open of device `devId` that failed
+  // in it, marked to be opened again once the device is back, as a pane
+  // that played when its device was lost; false when the pane remembers no
+  // failed open of that device or has taken another meanwhile.
+  bool retakeFailedOpen(int devId);
 
   QString title() const;
   void setTitle(const QString &title);
@@ -118,4 +129,11 @@ class CPlayWndInfo {
 
   mutable QMutex m_lock;
   QString strTitle;
+  struct FailedOpen {
+    int device = 0;
+    int channel = 0;
+    int streamType = 0;
+    int openType = 0;
+    int neverFocus = 0;
+  } m_failedOpen;
 };

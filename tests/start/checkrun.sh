@@ -264,6 +264,20 @@ open(path, 'w').write(s)
 PY
 }
 
+# stop_client [--ended-ok]: kills the client (A) and reaps it. The client
+# must still run: one that ended on its own fails the check, with its exit
+# status, unless --ended-ok says that the check has already ended it.
+stop_client() {
+  if ! kill -0 "$A" 2>/dev/null || [ "$(ps -o stat= -p "$A" | cut -c1)" = Z ]; then
+    local rc=0
+    wait "$A" 2>/dev/null || rc=$?
+    [ "${1:-}" = --ended-ok ] || fail "the client ended (status $rc) before the check stopped it"
+    return 0
+  fi
+  kill -9 "$A" 2>/dev/null || true
+  wait "$A" 2>/dev/null || true
+}
+
 # Starts the client in T (standard error in T/client.err with the live
 # tree's traces, its layout traced on request (xwindows.sh) and the traces
 # CHECK_LOG_RULES adds, a private port for its

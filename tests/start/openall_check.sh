@@ -11,6 +11,9 @@
 # - the same group with nb-dvr dropped (and refusing to log in): hc-hvr and
 #   mb-ipc play in windows 3 and 4, and one prompt names nb-dvr's entry as
 #   offline, not opened;
+# - hc-hvr's "Open all main streams" with its answers spoilt and the device
+#   dropped as the opens go out: once it answers and is back, its 12
+#   channels play again in their windows without a click;
 # - nb-wide, a recorder of 66 channels, more than the largest split of 64
 #   windows holds: "Open all channels" fills the 64 windows, the simulator
 #   streams 64, and a prompt names the two channels left out.
@@ -188,6 +191,38 @@ picture_moves group-offline "${P4[2]}" "${P4[3]}" ||
 ctl misbehave nb-dvr none
 wait_until '[ "$(online_count nb-dvr)" -gt "$before" ]' 30 || fail "nb-dvr did not log in again"
 echo "ok: with nb-dvr offline the group's Open all plays hc-hvr, mb-ipc in windows 3, 4 and tells nb-dvr:Channel 1"
+
+# ---- 2c. Opens that fail as their device is lost reopen on its return ----
+# hc-hvr's "Open all main streams" with its answers spoilt, the device
+# dropped once the opens go out: the panes tell the failure and wait; once
+# hc-hvr answers again and is back, all 12 play without a click.
+read -r x y w h <<< "${P4[0]}"
+menu_at $((x + w / 2)) $((y + h / 2))
+pick "Close all video"
+wait_until '[ "$(streams_of hc-hvr)" = 0 ] && [ "$(streams_of mb-ipc)" = 0 ] && [ "$(streams_of nb-dvr)" = 0 ]' 15 ||
+  { shot "$OUT/close-all-failed.png"; fail "Close all video left devices streaming"; }
+before=$(online_count hc-hvr)
+SINCE=$(wc -l < "$LOG")
+activate_window 0
+# Under the filter: Root, Netbridge, Hcbridge, hc-hvr.
+filter_tree hc-hvr
+menu_at $((SPX + SPW / 2)) "$(row_y 3)"
+ctl misbehave hc-hvr garbage
+pick "Open all main streams"
+opened_since "$HC" 0 0
+ctl drop hc-hvr
+wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr offline\$" 20 || fail "hc-hvr not seen offline"
+mapfile -t P16 < <(panes 16)
+[ "${#P16[@]}" = 16 ] || { shot "$OUT/garbage-split-failed.png"; fail "expected 16 panes, saw ${#P16[@]}"; }
+shot "$OUT/garbage-failed.png"
+ctl misbehave hc-hvr none
+wait_until '[ "$(online_count hc-hvr)" -gt "$before" ]' 30 || fail "hc-hvr did not log in again"
+wait_until '[ "$(streams_of hc-hvr)" = 12 ]' 30 ||
+  { shot "$OUT/garbage-streams-failed.png"; fail "after its return hc-hvr streams $(streams_of hc-hvr) of the 12 channels whose opens failed"; }
+picture_moves garbage-reopened "${P16[0]}" "${P16[5]}" "${P16[11]}" ||
+  fail "after hc-hvr's return: no moving picture in $MISSING (of windows 1, 6, 12)"
+shot "$OUT/garbage-reopened.png"
+echo "ok: hc-hvr's 12 opens that failed as it was lost play again once it is back"
 
 # ---- 3. More channels than the largest split: the rest is told -----------
 activate_window 0

@@ -32,7 +32,9 @@
 #   the inputs it shows: the camera holds what was chosen after each step,
 #   before and after the restart, and the dialog shows no list, none of
 #   hc-hvr's points either; after the restart, when the client knows no
-#   point of the cruise, each Delete is told as sent unchecked;
+#   point of the cruise, each Delete is told as sent unchecked; presets set
+#   before the restart, by another client or just now each leave the camera
+#   at their Delete, without a word;
 # The camera's presets and cruise points are read from the simulator's
 # control port, the dialog's controls and rows from the client's layout
 # trace. A camera goes through the set_up_cruise (or set_up_unlisted_cruise)
@@ -169,16 +171,21 @@ set_up_cruise() {
   close_setup
 }
 
-# delete_elsewhere NAME PRESET: another client, adapter-probe logged in to
-# Hcbridge camera NAME of the sample world on its own, deletes the first
-# point of cruise 1 on its channel 0, which visits PRESET.
-delete_elsewhere() {
+# ptz_elsewhere NAME FAMILY FAC PASSWORD ARG...: another client,
+# adapter-probe logged in on its own to camera NAME of the sample world
+# through adapter FAMILY, sends the PTZ command of ARG... on its channel 0.
+ptz_elsewhere() {
   local address port
   read -r address port < <(awk -v d="$1" '$1 == "device" && $2 == d {print $4, $5}' "$T/simdev.out")
   [ -n "$port" ] || fail "the simulator does not list $1"
-  "$T/bin/adapter-probe" --adapter "$T/bin/SDK/Hcbridge/libHcbridge.so" --sdk-id 4 \
-    --address "$address" --port "$port" --user admin --password hvr-pass \
-    ptz --channel 0 --command 38 --value "$2" --route 1 > "$T/probe.out" 2>&1 ||
+  "$T/bin/adapter-probe" --adapter "$T/bin/SDK/$2/lib$2.so" --sdk-id "$3" \
+    --address "$address" --port "$port" --user admin --password "$4" \
+    ptz --channel 0 "${@:5}" > "$T/probe.out" 2>&1
+}
+# delete_elsewhere NAME PRESET: another client deletes the first point of
+# cruise 1 of Hcbridge camera NAME's channel 0, which visits PRESET.
+delete_elsewhere() {
+  ptz_elsewhere "$1" Hcbridge 4 hvr-pass --command 38 --value "$2" --route 1 ||
     fail "adapter-probe did not delete the first point of $1: $(tr '\n' ' ' < "$T/probe.out")"
 }
 
@@ -385,6 +392,31 @@ fill m_spinPoint2 1
 click_widget "$DIALOG/.*m_btnDelPoint_2"
 prompt_told "$UNCHECKED" mb-ipc-unchecked-held
 expect_unlisted_points mb-ipc 1/1/0 "mb-ipc: a point held from before the restart"
+# Presets leave the camera when deleted, without a word: 2, set before the
+# restart, 7, set by another client, and 3, added now.
+ptz_elsewhere mb-ipc Modelbridge 13 mb-pass --command 12 --value 7 ||
+  fail "adapter-probe did not set preset 7 on mb-ipc: $(tr '\n' ' ' < "$T/probe.out")"
+fill m_spinPoint 3
+fill m_editName "Point 3"
+click_widget "$DIALOG/.*m_btnAddPoint"
+wait_until '[ "$(camera_presets mb-ipc)" = 1,2,3,7 ]' 10 ||
+  fail "mb-ipc holds presets $(camera_presets mb-ipc), not 1,2,3,7"
+for p in 2 7 3; do
+  fill m_spinPoint "$p"
+  click_widget "$DIALOG/.*m_btnDelPoint"
+  wait_until '[[ ",$(camera_presets mb-ipc)," != *",$p,"* ]]' 10 || {
+    shot "$OUT/mb-ipc-preset-kept.png"
+    fail "mb-ipc kept preset $p after its Delete (it holds $(camera_presets mb-ipc))"
+  }
+  caught_up "the Delete of preset $p"
+  [ -z "$(widget_box m_Tips)" ] || {
+    shot "$OUT/mb-ipc-preset-told.png"
+    fail "the Delete of mb-ipc's preset $p was told: $(widget_box m_Tips)"
+  }
+done
+[ "$(camera_presets mb-ipc)" = 1 ] || fail "mb-ipc holds presets $(camera_presets mb-ipc), not 1"
+expect_unlisted_points mb-ipc 1/1/0 "mb-ipc: the presets deleted, the cruise kept"
+shot "$OUT/mb-ipc-presets-deleted.png"
 close_setup
 
 # With hc-hvr gone (dropped, its answers garbled so that it cannot log in

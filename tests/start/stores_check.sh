@@ -28,8 +28,6 @@ export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 DATA=$T/User/admin/data.xml
 shot() { import -window root "$1"; }
 
-stop_client() { kill -9 "$A" 2>/dev/null || true; wait "$A" 2>/dev/null || true; }
-
 # told KEPT SHOT [WORDS]: the notice of this start names KEPT after WORDS
 # (a pattern; by default the device list's); it is looked at, then
 # answered on its own window.
@@ -54,11 +52,12 @@ tree_has_root() {
   }
 }
 
-# untold_start LOG WHAT SHOT: the client stopped and started again; the
-# login tells nothing (a notice would have risen before the settings page
-# shows) and logs no kept copy.
+# untold_start LOG WHAT SHOT [--ended-ok]: the client stopped (or already
+# closed, with --ended-ok) and started again; the login tells nothing (a
+# notice would have risen before the settings page shows) and logs no
+# kept copy.
 untold_start() {
-  stop_client
+  stop_client ${4:-}
   start_traced_as_admin "$1" "$2"
   open_tab tabpage_SystemManage CSystemManagePage
   [ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
@@ -188,7 +187,8 @@ grep -q '<monitor ScreenNumber="[0-9]*"' "$PREVIEW" || fail "preview.xml written
 ! grep -q "preview.xml could not be written" "$T/preview.err" || fail "the close could not write preview.xml"
 echo "ok: a folder in the place of preview.xml kept aside, told and logged; the close writes a new file"
 
-untold_start "$T/preview-next.err" "the start after the kept preview.xml" preview-next-told
+untold_start "$T/preview-next.err" "the start after the kept preview.xml" preview-next-told \
+  --ended-ok
 [ ! -e "$PREVIEW.1.bad" ] || fail "the new preview.xml was kept aside again"
 [ "$(cat "$PREVIEW.bad/notes.txt")" = "the operator's own notes" ] || fail "the kept folder changed"
 echo "ok: the next start reads the new preview.xml and tells nothing"

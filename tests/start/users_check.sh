@@ -25,7 +25,6 @@ export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 USERS=$T/User
 LIST=$USERS/admin/userlist.xml
 shot() { import -window root "$1"; }
-stop_client() { kill -9 "$A"; wait "$A" 2>/dev/null || true; }
 
 # put_user NAME ID POWER: a normal user with the administrator's (empty)
 # password text, rights POWER.

@@ -5,6 +5,7 @@
 #include "cappcontext.h"
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
+#include "devicetitle.h"
 #include "tipsdlg.h"
 
 namespace {
@@ -69,7 +70,7 @@ bool DeviceLabelOf(int device, QString *label) {
   CDataManager *dm = CDataManager::instance();
   DEVICE_INFO *record = dm->getDevice(device);
   if (!record) return false;
-  *label = QString::fromUtf8(record->DevName[0] ? record->DevName : record->Adress);
+  *label = DeviceTitle(record);
   ReleaseDevice(record);
   return true;
 }

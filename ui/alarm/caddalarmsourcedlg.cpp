@@ -11,6 +11,7 @@
 #include "cappcontext.h"
 #include "cdatamanager.h"
 #include "cpicturebutton.h"
+#include "devicetitle.h"
 
 CAddAlarmSourceDlg::CAddAlarmSourceDlg(QWidget *parent) : CTitleDialog(parent) {
   CAppContext *context = CAppContext::instance();
@@ -68,8 +69,7 @@ CAddAlarmSourceDlg::CAddAlarmSourceDlg(QWidget *parent) : CTitleDialog(parent) {
 
   CDataManager *dm = CDataManager::instance();
   for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
-    m_cmbDevice->addItem(QString::fromUtf8(device->DevName[0] ? device->DevName : device->Adress),
-                         device->ID);
+    m_cmbDevice->addItem(DeviceTitle(device), device->ID);
     ReleaseDevice(device);
   }
   m_cmbDevice->setCurrentIndex(-1);

@@ -11,6 +11,7 @@
 #include "alarmtexts.h"
 #include "calarmlinkagepage.h"
 #include "cdatamanager.h"
+#include "devicetitle.h"
 #include "tree_item_node.h"
 
 namespace {
@@ -50,7 +51,7 @@ void CAlarmLinkagePage::slot_btnAdd() {
   DEVICE_INFO *device = CDataManager::instance()->getDevice(m_pTreeNode->ID);
   if (!device) return;
   const int devType = device->DevType;
-  const QString label = QString::fromUtf8(device->DevName[0] ? device->DevName : device->Adress);
+  const QString label = DeviceTitle(device);
   ReleaseDevice(device);
   int channel = 0;
   if (m_pTreeNode->NodeType == NODE_CHANNEL)

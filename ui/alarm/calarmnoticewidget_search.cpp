@@ -19,6 +19,7 @@
 #include "cdatamanager.h"
 #include "clogdatabase.h"
 #include "cpicturebutton.h"
+#include "devicetitle.h"
 #include "monthtitle.h"
 #include "tipsdlg.h"
 
@@ -96,8 +97,7 @@ void CAlarmNoticeWidget::BuildSearchPane() {
   m_cmbAlarmType->setCurrentIndex(0);
   CDataManager *dm = CDataManager::instance();
   for (DEVICE_INFO *device = dm->firstDevice(); device; device = dm->nextDevice()) {
-    m_cmbDevice->addItem(QString::fromUtf8(device->DevName[0] ? device->DevName : device->Adress),
-                         device->ID);
+    m_cmbDevice->addItem(DeviceTitle(device), device->ID);
     ReleaseDevice(device);
   }
   RefreshUserList();

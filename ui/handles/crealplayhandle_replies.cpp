@@ -12,8 +12,10 @@
 #include "cpanetokens.h"
 #include "crealplayhandle.h"
 #include "crecordindextypes.h"
+#include "devicetitle.h"
 #include "diskhelpers.h"
 #include "handleutil.h"
+#include "loginstates.h"
 #include "writefaulttext.h"
 
 namespace {
@@ -45,11 +47,6 @@ void FreeFailedWindow(CPlayWndInfo *record, int device, bool alarm) {
 QString TextAt(const ModuleMessage *body, int offset, int width) {
   const char *field = reinterpret_cast<const char *>(body) + offset;
   return QString::fromUtf8(field, int(qstrnlen(field, uint(width))));
-}
-
-QString DeviceLabel(const DEVICE_INFO *dev) {
-  const QString name = QString::fromUtf8(dev->DevName);
-  return name.isEmpty() ? QString::fromUtf8(dev->Adress) : name;
 }
 
 // A local-record index entry of the file `path`.
@@ -294,7 +291,7 @@ void CRealPlayHandle::OnLoginReply(ModuleMessage *request, ModuleMessage *reply)
       auto tr = [this](const char *key) {
         return m_host ? m_host->Translate(QString::fromLatin1(key)) : QString::fromLatin1(key);
       };
-      QString text = tr("Oper.Device") + QStringLiteral("[%1]").arg(DeviceLabel(dev.get()));
+      QString text = tr("Oper.Device") + QStringLiteral("[%1]").arg(DeviceTitle(dev.get()));
       bool log = true;
       if (result == 0) {
         text += tr("Tip.Login success");
@@ -364,7 +361,7 @@ int CRealPlayHandle::OnNotice(ModuleMessage *notice) {
 
 void CRealPlayHandle::OnDeviceState(ModuleMessage *notice) {
   const int device = notice->intAt(kDeviceIdOffset);
-  if (CDataManager::instance()->getLoginState(device) == 2) {
+  if (CDataManager::instance()->getLoginState(device) == kLoggedIn) {
     if (m_host) {
       m_host->EmitInsertDeviceToPlaybackDlg(device, 0);
       m_host->EmitUpdateDevice(device);
@@ -392,7 +389,17 @@ void CRealPlayHandle::OnDeviceState(ModuleMessage *notice) {
             mark = record->nOpenType == kLiveWnd && record->nState == 1 && record->lDevID == device;
             if (mark) record->bReopen = true;
           }
-          if (!mark || !m_host) continue;
+          // An open of the device that failed before its loss was told
+          // waits for the device as well.
+          if (!mark && record->retakeFailedOpen(device)) {
+            mark = true;
+            TellLiveWindowChanged(i);
+          }
+          if (!mark) continue;
+          // A pane whose open was never answered names what it waits for.
+          if (record->title().isEmpty())
+            record->setTitle(CDataManager::instance()->channelTitle(device, record->nChannel));
+          if (!m_host) continue;
           m_host->EmitStartReconnectTimer();
           // The pane drops the last picture of the lost stream at once and
           // says that it waits for the device, under the channel's title.
@@ -466,7 +473,12 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
         CPlayWndInfo::Guard guard(record);
         reopen = record->bReopen;
       }
-      if (!reopen) FreeFailedWindow(record, device, which);
+      // A pane waiting for its device goes on waiting. An operator's pane
+      // freed remembers the open: its device's loss may be told after it.
+      if (!reopen && kind == kLiveWnd)
+        record->releaseFailedOpen();
+      else if (!reopen)
+        FreeFailedWindow(record, device, which);
     }
     if (!which && ContentStateOf(record) == 0) TellLiveWindowChanged(window);
     if (m_host) m_host->EmitSetWndMessage(window, which, text);
@@ -483,7 +495,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
   QString label;
   {
     DeviceRef dev(device);
-    if (dev) label = DeviceLabel(dev.get());
+    if (dev) label = DeviceTitle(dev.get());
   }
   const QString title = QStringLiteral("%1:%2").arg(label, dm->channelName(device, channel));
   record->setTitle(title);

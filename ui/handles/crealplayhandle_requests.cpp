@@ -10,11 +10,11 @@
 #include "crealplayhandle.h"
 #include "diskhelpers.h"
 #include "handleutil.h"
+#include "loginstates.h"
 #include "textconvert.h"
 
 namespace {
 
-constexpr int kLoginStateLoggedIn = 2;
 constexpr int kLoginStateRetrying = 3;
 constexpr int kManualCaptureKind = 14;
 constexpr int kPathOffset = 56;
@@ -74,6 +74,8 @@ void CRealPlayHandle::OpenVideo(int device, int channel, int streamType, int win
                                 int, int, int, int autoStream) {
   CPlayWndInfo *record = RecordOf(window, kind);
   if (record) {
+    // Another open of the pane: an open that failed in it is not waited for.
+    record->forgetFailedOpen();
     bool live, same;
     {
       CPlayWndInfo::Guard guard(record);
@@ -122,7 +124,7 @@ void CRealPlayHandle::OpenVideo(int device, int channel, int streamType, int win
     Post(&login);
     return;
   }
-  if (dev->LoginHandle == 0 || loginState != kLoginStateLoggedIn) return;
+  if (dev->LoginHandle == 0 || loginState != kLoggedIn) return;
 
   const QString key = CDataManager::channelKey(device, channel);
   ChannelStateValues state = FreshChannelState();

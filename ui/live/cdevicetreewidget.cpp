@@ -17,6 +17,7 @@
 #include "cmyfiltertreeview.h"
 #include "devicetexts.h"
 #include "livelog.h"
+#include "loginstates.h"
 #include "qmytreewidget.h"
 #include "treenodemime.h"
 
@@ -41,7 +42,6 @@ constexpr int kIconAlarmOut = 4;
 constexpr int kStateOn = 0;
 constexpr int kStateOff = 1;
 
-constexpr int kLoggedIn = 2;
 constexpr int kFacWithAlarmOuts = 3;  // only this family reports its alarm outputs
 
 bool IsIpCamera(const DEVICE_INFO &device) { return device.DevType == 2 || device.DevType == 3; }

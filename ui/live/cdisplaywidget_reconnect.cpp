@@ -7,11 +7,11 @@
 #include "cplaywndinfo.h"
 #include "crealplayhandle.h"
 #include "handleutil.h"
+#include "loginstates.h"
 #include "modulemessage.h"
 
 namespace {
 
-constexpr int kLoggedIn = 2;
 constexpr int kReopenWanted = 3;  // index of the channel state's reopen mark
 constexpr int kRunningStream = 0;
 

@@ -2,12 +2,10 @@
 
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
+#include "devicetitle.h"
 #include "textconvert.h"
 
-QString DeviceText(const DEVICE_INFO &device) {
-  const QString name = FieldText(device.DevName, sizeof device.DevName);
-  return name.isEmpty() ? FieldText(device.Adress, sizeof device.Adress) : name;
-}
+QString DeviceText(const DEVICE_INFO &device) { return DeviceTitle(&device); }
 
 QString GroupText(const GROUP_INFO &group) {
   return FieldText(group.OrgName, sizeof group.OrgName);

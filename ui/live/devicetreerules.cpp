@@ -1,11 +1,11 @@
 #include "devicetreerules.h"
 
 #include "deviceinfo.h"
+#include "loginstates.h"
 
 namespace {
 
 constexpr int kLoggedOut = 0;
-constexpr int kLoggedIn = 2;
 constexpr int kWindowCount = 75;
 // Manufacturer codes with rules of their own.
 constexpr int kFacSyncOnly = 1;         // IP cameras: time only; others: no menu

@@ -6,6 +6,7 @@
 #include "cappcontext.h"
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
+#include "devicetitle.h"
 #include "recordlog.h"
 #include "recordrules.h"
 
@@ -146,7 +147,7 @@ void CChannelTree::AddDevice(int device) {
 }
 
 void CChannelTree::AddDeviceItem(QTreeWidgetItem *groupItem, const DEVICE_INFO *device) {
-  QTreeWidgetItem *item = MakeItem(kNodeItem, recordrules::DeviceTitle(device), kDeviceNode, device->ID);
+  QTreeWidgetItem *item = MakeItem(kNodeItem, DeviceTitle(device), kDeviceNode, device->ID);
   item->setData(0, kOrderRole, device->ID);
   InsertInOrder(groupItem, item);
   RefreshChannels(item);
@@ -217,7 +218,7 @@ void CChannelTree::RefreshDevice(int device) {
   DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
   if (!record) return;
   if (QTreeWidgetItem *item = FindDeviceItem(device, record->OrgID)) {
-    const QString title = recordrules::DeviceTitle(record);
+    const QString title = DeviceTitle(record);
     if (item->text(0) != title) item->setText(0, title);
     RefreshChannels(item);
   }

@@ -12,6 +12,7 @@
 #include "cinitlanguage.h"
 #include "cplaybackhandle.h"
 #include "cplaywndinfo.h"
+#include "devicetitle.h"
 #include "downloadrules.h"
 #include "recordlog.h"
 #include "recordrules.h"
@@ -49,7 +50,7 @@ bool CDownloadList::AddTask(DownloadTask *task) {
   const int id = ++g_lastTaskId;
   m_tasks.insert(id, task);
   DEVICE_INFO *device = CDataManager::instance()->getDevice(task->deviceId);
-  if (device && !task->files.empty()) AppendRow(id, *task, recordrules::DeviceTitle(device));
+  if (device && !task->files.empty()) AppendRow(id, *task, DeviceTitle(device));
   if (device) ReleaseDevice(device);
   return true;
 }
@@ -135,7 +136,7 @@ void CDownloadList::StartNextDownload() {
       if (!device) continue;
       const bool ready = device->LoginHandle != 0 && !ChannelBusy(task->deviceId, task->channel);
       const int fac = device->DevFac;
-      const QString title = recordrules::DeviceTitle(device);
+      const QString title = DeviceTitle(device);
       ReleaseDevice(device);
       if (!ready) continue;
       if (!MakeTarget(task, fac, title)) {

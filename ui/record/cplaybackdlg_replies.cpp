@@ -18,7 +18,9 @@
 #include "cplaybackmdl.h"
 #include "cplaybackstore.h"
 #include "cplaywndinfo.h"
+#include "devicetitle.h"
 #include "errortexts.h"
+#include "loginstates.h"
 #include "recordlog.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
@@ -38,7 +40,6 @@ constexpr int kSubFault = 7;
 constexpr int kFileEnd = 10000;
 constexpr int kSlowAfterSeekSeconds = 2;
 constexpr int kNoMarkAge = 3;
-constexpr int kLoggedIn = 2;
 // The ways one failure reaches the window (a refused start or seek, its
 // fault, its drop out of the tree) come within moments of each other; a
 // drop seen later has nothing to do with an earlier refusal.
@@ -312,7 +313,7 @@ void CPlayBackDlg::TellGroupStopped(int device) {
   DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
   // A device the operator deleted stopped them: nothing to explain.
   if (!record) return;
-  const QString title = recordrules::DeviceTitle(record);
+  const QString title = DeviceTitle(record);
   ReleaseDevice(record);
   NoteFailureTold(device);
   qCInfo(lcRecord).noquote() << "the panes in step were stopped: the playback of" << title
@@ -334,7 +335,7 @@ void CPlayBackDlg::StopFailedPlayback(int wnd, int device, int playId,
   }
   QString title;
   if (DEVICE_INFO *record = CDataManager::instance()->getDevice(device)) {
-    title = recordrules::DeviceTitle(record);
+    title = DeviceTitle(record);
     ReleaseDevice(record);
   }
   // A playback that ran when the device's failure was told stops with that

@@ -15,6 +15,7 @@
 #include "cinitlanguage.h"
 #include "cpicturebutton.h"
 #include "csplitter.h"
+#include "devicetitle.h"
 #include "recordlog.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
@@ -241,8 +242,7 @@ void CSearchResultFrame::FillResultTable() {
 void CSearchResultFrame::slot_onSearched(long device, int channel, QString time, int source) {
   DEVICE_INFO *record = CDataManager::instance()->getDevice(int(device));
   if (!record) return;
-  QString name = recordrules::FieldText(record->DevName, int(sizeof record->DevName));
-  if (name.isEmpty()) name = recordrules::FieldText(record->Adress, int(sizeof record->Adress));
+  const QString name = DeviceTitle(record);
   ReleaseDevice(record);
   m_btnDownLoad->setVisible(source != 1);  // local records are not downloaded
   const QString text = QStringLiteral("%1:%2").arg(name, QString::number(channel + 1));

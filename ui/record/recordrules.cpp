@@ -118,10 +118,4 @@ QString FieldText(const char *field, int width) {
   return QString::fromUtf8(field, int(qstrnlen(field, size_t(width))));
 }
 
-QString DeviceTitle(const DEVICE_INFO *device) {
-  if (!device) return QString();
-  const QString name = FieldText(device->DevName, int(sizeof device->DevName));
-  return name.isEmpty() ? FieldText(device->Adress, int(sizeof device->Adress)) : name;
-}
-
 }  // namespace recordrules

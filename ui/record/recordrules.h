@@ -69,7 +69,5 @@ ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurr
 
 // A fixed-width text field of a record, up to its first zero.
 QString FieldText(const char *field, int width);
-// What the operator knows a device by: its name, else its address.
-QString DeviceTitle(const DEVICE_INFO *device);
 
 }  // namespace recordrules

@@ -15,6 +15,7 @@
 #include "cinitlanguage.h"
 #include "cmylabel.h"
 #include "ctvwall.h"
+#include "devicetitle.h"
 #include "tipsdlg.h"
 #include "treenodemime.h"
 
@@ -26,18 +27,12 @@ const char kCellStyle[] = "QLabel{border:1px solid gray;color:#555555;}";
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
-// The name a monitor shows for a device: its name, or its address.
-QString DeviceTitle(const DEVICE_INFO &device) {
-  const QString name = QString::fromUtf8(device.DevName);
-  return name.isEmpty() ? QString::fromUtf8(device.Adress) : name;
-}
-
 // The device type of a known device, -1 for an unknown one.
 int KnownType(int id, QString *title = nullptr) {
   DEVICE_INFO *device = CDataManager::instance()->getDevice(id);
   if (!device) return -1;
   const int type = device->DevType;
-  if (title) *title = DeviceTitle(*device);
+  if (title) *title = DeviceTitle(device);
   ReleaseDevice(device);
   return type;
 }

@@ -14,14 +14,14 @@
 #include "cinitlanguage.h"
 #include "cmytreeforchtour.h"
 #include "cpicturebutton.h"
+#include "devicetitle.h"
+#include "loginstates.h"
 #include "tipsdlg.h"
 #include "userprompts.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcTvWall)
 
 namespace {
-
-constexpr int kLoggedIn = 2;
 
 QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLatin1String(key)); }
 
@@ -149,11 +149,7 @@ void CTVWallPage::changeFocusedChannel(int decoder, int channel) {
   m_focusedChannel = channel;
   m_treeChannelList->clear();
   DEVICE_INFO *device = CDataManager::instance()->getDevice(decoder);
-  QString name = QString::number(decoder);
-  if (device) {
-    name = QString::fromUtf8(device->DevName);
-    if (name.isEmpty()) name = QString::fromUtf8(device->Adress);
-  }
+  const QString name = device ? DeviceTitle(device) : QString::number(decoder);
   m_lbtagetChannel->setText(
       QStringLiteral("%1:%2 %3%4").arg(Tr("Device"), name, Tr("Channel")).arg(channel + 1));
   rightStack->setEnabled(false);

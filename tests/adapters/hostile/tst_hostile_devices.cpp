@@ -86,6 +86,7 @@ class TstHostileDevices : public QObject {
   void concurrentQueries();
   void ptzMoves_data();
   void ptzMoves();
+  void ptzPresets_data();
   void ptzPresets();
   void liveWhilePlaybackWaits();
   void sessionLostDuringLoginIsNeverSilent();
@@ -99,6 +100,9 @@ class TstHostileDevices : public QObject {
   // when null); 0 when refused.
   int32_t startLive(int32_t login, int channel = 0, CallbackRecorder *frames = nullptr);
   bool ptz(int32_t login, int command, PtzParam *param);
+  // A preset or cruise change as the engine's set-up sends it (sixth
+  // argument 1), with `record` as the fifth argument.
+  bool ptzManaged(int32_t login, int command, PtzParam *param, void *record);
   // Starts a record query and waits for its callback; the count reported,
   // or -100 when the query was not accepted.
   int queryRecords(int32_t login, int32_t start, int32_t end, int channel = 0,
@@ -193,6 +197,11 @@ int32_t TstHostileDevices::startLive(int32_t login, int channel, CallbackRecorde
 bool TstHostileDevices::ptz(int32_t login, int command, PtzParam *param) {
   return KVAR_CALL(m_lib, Kvar_SendPtzCtrl, login, int32_t(1), int32_t(command), param,
                    static_cast<void *>(nullptr), int32_t(0), int32_t(0));
+}
+
+bool TstHostileDevices::ptzManaged(int32_t login, int command, PtzParam *param, void *record) {
+  return KVAR_CALL(m_lib, Kvar_SendPtzCtrl, login, int32_t(1), int32_t(command), param, record,
+                   int32_t(1), int32_t(0));
 }
 
 int TstHostileDevices::queryRecords(int32_t login, int32_t start, int32_t end, int channel,
@@ -531,16 +540,47 @@ void TstHostileDevices::ptzMoves() {
   QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
 }
 
+void TstHostileDevices::ptzPresets_data() {
+  QTest::addColumn<bool>("managed");      // the set-up's calls, not the plain PTZ call
+  QTest::addColumn<bool>("otherClient");  // the preset was set by another session
+  QTest::newRow("plain calls") << false << false;
+  QTest::newRow("set-up, a preset set here") << true << false;
+  QTest::newRow("set-up, a preset another client set") << true << true;
+}
+
+// A preset is set, called and deleted on the camera; the set-up sends the
+// set with its record and the delete with none, the number in the speed
+// field.
 void TstHostileDevices::ptzPresets() {
+  QFETCH(bool, managed);
+  QFETCH(bool, otherClient);
   const int32_t h = login();
   QVERIFY(h > 0);
-  CallbackRecorder frames;
+  const int32_t other = otherClient ? login() : h;
+  QVERIFY(other > 0);
+  CallbackRecorder frames, otherFrames;
   const int32_t live = startLive(h, 1, &frames);
   QVERIFY(live > 0);
+  const int32_t otherLive = otherClient ? startLive(other, 1, &otherFrames) : live;
+  QVERIFY(otherLive > 0);
+  // Both sessions end however the row ends: a stream left running outlives
+  // the test's recorders.
+  auto end = qScopeGuard([&] {
+    if (otherClient) {
+      KVAR_CALL(m_lib, Kvar_StopRealPlay, otherLive, other, int32_t(1));
+      KVAR_CALL(m_lib, Kvar_Logout, other);
+    }
+    KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(1));
+    KVAR_CALL(m_lib, Kvar_Logout, h);
+  });
   PtzParam p;
   std::memset(&p, 0, sizeof p);
   p.speed = 7;  // the preset number
-  QVERIFY(ptz(h, PTZ_SET_PRESET, &p));
+  PTZ_POINT point;
+  std::memset(&point, 0, sizeof point);
+  point.byChannel = 1;
+  point.byPresetNo = 7;
+  QVERIFY(managed ? ptzManaged(other, PTZ_SET_PRESET, &p, &point) : ptz(other, PTZ_SET_PRESET, &p));
   simdev::PtzState s = m_sim->device("bad")->ptz(1);
   QVERIFY(s.presets.count(7));
   const int focus = s.focus;
@@ -548,10 +588,8 @@ void TstHostileDevices::ptzPresets() {
   s = m_sim->device("bad")->ptz(1);
   QCOMPARE(s.position, 7);
   QCOMPARE(s.focus, focus);
-  QVERIFY(ptz(h, PTZ_CLEAR_PRESET, &p));
+  QVERIFY(managed ? ptzManaged(h, PTZ_CLEAR_PRESET, &p, nullptr) : ptz(h, PTZ_CLEAR_PRESET, &p));
   QVERIFY(!m_sim->device("bad")->ptz(1).presets.count(7));
-  QVERIFY(KVAR_CALL(m_lib, Kvar_StopRealPlay, live, h, int32_t(1)));
-  QVERIFY(KVAR_CALL(m_lib, Kvar_Logout, h) >= 0);
 }
 
 void TstHostileDevices::liveWhilePlaybackWaits() {

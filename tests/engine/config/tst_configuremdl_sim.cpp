@@ -365,8 +365,8 @@ int TstConfigureMdlSim::result(ModuleMessage *request) {
 // its name and the camera's place at the time, and takes cruise points as
 // PTZ operations: presets 1 to 3 set at three places are held, a call of
 // preset 2 brings the camera back to its place, and a cruise of three
-// points runs with its points. Removing a preset, which the adapter writes
-// without a record, is refused and answered so.
+// points runs with its points. A preset removed leaves the camera and the
+// cache; the others stay.
 void TstConfigureMdlSim::modelbridgePresetsAndCruisesAreKeptOnTheCamera() {
   const int device = m_w.addDevice("mb-cam", kConnectIp, kModelbridgeFac);
   QVERIFY(logIn(device));
@@ -439,9 +439,11 @@ void TstConfigureMdlSim::modelbridgePresetsAndCruisesAreKeptOnTheCamera() {
 
   ModuleMessage remove = request(254, device, channel);
   remove.setIntAt(44, 3);
-  QCOMPARE(result(&remove), -1);
-  QVERIFY(m_w.device("mb-cam").ptz(channel).presets.count(3));
-  QVERIFY(m_w.dataManager()->findPreset(CDataManager::channelKey(device, channel), 3));
+  QCOMPARE(result(&remove), 0);
+  held = m_w.device("mb-cam").ptz(channel);
+  QVERIFY(!held.presets.count(3));
+  QCOMPARE(int(held.presets.size()), 2);
+  QVERIFY(!m_w.dataManager()->findPreset(CDataManager::channelKey(device, channel), 3));
 }
 
 // Families whose adapters cannot read cruises answer the read with a

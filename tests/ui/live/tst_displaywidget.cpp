@@ -63,6 +63,8 @@ class TstDisplayWidget : public QObject {
   void swapRefusesAlarmWindows();
   void reconnectShowsConnectingTextThenReopensOnce_data();
   void reconnectShowsConnectingTextThenReopensOnce();
+  void paneWhoseOpenFailedAsItsDeviceWasLostReopensOnItsReturn_data();
+  void paneWhoseOpenFailedAsItsDeviceWasLostReopensOnItsReturn();
   void snapshotNameFollowsTheInjectedClock_data();
   void snapshotNameFollowsTheInjectedClock();
   void savedVideoGroupHangsUnderTheRootAndIsShownOnce();
@@ -256,6 +258,83 @@ void TstDisplayWidget::reconnectShowsConnectingTextThenReopensOnce() {
   CAppContext::instance()->liveWndInfo(2)->bReopen = false;
   m_display->slot_TimerOut();
   QVERIFY(!m_display->IsReconnectTimerActive());
+}
+
+// An open that fails as its device is lost (garbage answers, then the
+// drop) is told in the pane; its pane waits for the device as a playing one
+// does and is opened again once the device is back, whether the loss was
+// told before the failure or after it. A failure with the device staying
+// online frees the pane, which is not opened again.
+void TstDisplayWidget::paneWhoseOpenFailedAsItsDeviceWasLostReopensOnItsReturn_data() {
+  QTest::addColumn<bool>("lost");
+  QTest::addColumn<bool>("lossFirst");
+  QTest::newRow("failed open, then the loss") << true << false;
+  QTest::newRow("the loss, then a failed open") << true << true;
+  QTest::newRow("failed open, the device online") << false << false;
+}
+void TstDisplayWidget::paneWhoseOpenFailedAsItsDeviceWasLostReopensOnItsReturn() {
+  QFETCH(bool, lost);
+  QFETCH(bool, lossFirst);
+  const int window = 4, channel = 2;
+  CDataManager *dm = CDataManager::instance();
+  CRealPlayHandle *handle = CRealPlayHandle::GetInstance();
+  const QString key = CDataManager::channelKey(kLift, channel);
+  dm->setLoginState(kLift, 2);
+  // What the open leaves before its answer: the pane taken, the open unanswered.
+  makeLive(window, kLift, channel, 1);
+  ChannelStateValues state = FreshChannelStateValues();
+  state.Values[3] = 0;
+  dm->setChannelState(key, state);
+  auto loss = [&] {
+    dm->setLoginState(kLift, 3);
+    dm->setDeviceChannelStates(kLift, FreshChannelStateValues());
+    ModuleMessage notice;
+    ClearModuleMessage(&notice);
+    notice.code = UI_DEVICE_STATE;
+    notice.kind = MESSAGE_NOTICE;
+    notice.setIntAt(kDeviceIdOffset, kLift);
+    notice.setIntAt(44, 55);  // the lost session's handle
+    handle->OnNotice(&notice);
+  };
+  auto failure = [&] {
+    ModuleMessage notice;
+    ClearModuleMessage(&notice);
+    notice.code = UI_OPEN_RESULT;
+    notice.kind = MESSAGE_NOTICE;
+    notice.setIntAt(kDeviceIdOffset, kLift);
+    notice.setIntAt(16, channel);
+    notice.setIntAt(20, -1);
+    notice.setIntAt(28, window);
+    notice.setIntAt(44, CRealPlayHandle::kLiveWnd);
+    handle->OnNotice(&notice);
+  };
+  if (lost && lossFirst) loss();
+  failure();
+  if (lost && !lossFirst) loss();
+  CPlayWndInfo *record = CAppContext::instance()->liveWndInfo(window);
+  QCOMPARE(record->nState, lost ? 1 : 0);
+  QCOMPARE(record->bReopen, lost);
+
+  dm->setLoginState(kLift, 2);
+  m_posted.clear();
+  m_display->slot_TimerOut();
+  const QList<ModuleMessage> opens = posted(BUS_LIVE_OPEN);
+  QCOMPARE(opens.size(), lost ? 1 : 0);
+  if (lost) {
+    QCOMPARE(opens.first().intAt(kDeviceIdOffset), kLift);
+    QCOMPARE(opens.first().intAt(16), channel);
+    QCOMPARE(opens.first().intAt(20), 1);
+    QCOMPARE(opens.first().intAt(48), window);
+    QCOMPARE(record->title(), dm->channelTitle(kLift, channel));
+  }
+  if (!lost) {
+    // Another open asked of the pane since: a later loss leaves it alone.
+    handle->OpenVideo(kGate, 0, 1, window, CRealPlayHandle::kLiveWnd, 0, 0, 0, 0, 0);
+    loss();
+    QVERIFY(!record->bReopen);
+    QVERIFY(!record->isShowing(kLift, channel));
+  }
+  dm->setLoginState(kLift, 0);
 }
 
 // The picture format is the one set on the settings page.
