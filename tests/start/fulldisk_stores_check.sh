@@ -23,7 +23,6 @@ USERS=$T/User
 LOGDB=$USERS/ProcessInfo.db
 INDEX=$USERS/StoryageInfo.db
 shot() { import -window root "$OUT/$1.png"; }
-stop_client() { kill -9 "$A" 2>/dev/null || true; wait "$A" 2>/dev/null || true; }
 
 # login_entries: how many login entries of the administrator the log holds
 # (nothing when it cannot be read).

@@ -109,42 +109,6 @@ class TestLogDatabase : public QObject {
     tzset();
   }
 
-  // A row that another program's lock holds back is written once the lock
-  // goes, by the purger, rather than lost.
-  void rowHeldBackByALockIsWrittenWhenItGoes() {
-    Harness h;
-    const QString file = h.dir.path() + "/ProcessInfo.db";
-    QVERIFY(h.openNoPurger());
-    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
-    h.db.close();
-    CLogDatabase again;
-    CLogDatabase::Hooks hooks;
-    hooks.userName = [] { return QStringLiteral("admin"); };
-    hooks.sleepMs = [](int) { QThread::msleep(5); };
-    again.setHooks(hooks);
-    again.setUserFolder(h.dir.path());
-    {
-      QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
-      holder.setDatabaseName(file);
-      QVERIFY(holder.open());
-      QSqlQuery hold(holder);
-      QVERIFY(hold.exec("PRAGMA locking_mode=EXCLUSIVE"));
-      QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
-      QVERIFY(hold.exec("SELECT count(*) FROM adminoperater"));
-      again.open();
-      again.createTables();
-      ALARM_INFO when = alarm(0, 0, 10, kDay0 + 1);
-      char text[256] = "Login System[admin]";
-      QVERIFY(!again.addOperation(&when, text));
-      hold.finish();
-      QVERIFY(hold.exec("ROLLBACK"));
-      holder.close();
-    }
-    QSqlDatabase::removeDatabase("holder");
-    QTRY_COMPARE_WITH_TIMEOUT(operationsOfTwoSeconds(again), 2, 30000);
-    again.stopPurger();
-  }
-
   void timeTextHasTheStoredForm() {
     QCOMPARE(CLogDatabase::timeText(kDay0 + 3723), QStringLiteral("2026-06-01 01:02:03"));
     QCOMPARE(CLogDatabase::parseTimeText(QStringLiteral("2026-06-01 01:02:03")), kDay0 + 3723);
@@ -639,6 +603,41 @@ class TestLogDatabase : public QObject {
     }
     QSqlDatabase::removeDatabase("holder");
     QCOMPARE(fileText(file), before);
+  }
+
+  // A row that another program's lock holds back is written once the lock
+  // goes, by the purger, rather than lost.
+  void rowHeldBackByALockIsWrittenWhenItGoes() {
+    Harness h;
+    const QString file = h.dir.path() + "/ProcessInfo.db";
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
+    h.db.close();
+    CLogDatabase again;
+    CLogDatabase::Hooks hooks;
+    hooks.userName = [] { return QStringLiteral("admin"); };
+    hooks.sleepMs = [](int) { QThread::msleep(5); };
+    again.setHooks(hooks);
+    again.setUserFolder(h.dir.path());
+    {
+      QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+      holder.setDatabaseName(file);
+      QVERIFY(holder.open());
+      QSqlQuery hold(holder);
+      // As another program's sqlite3 holds it: writers wait, readers read.
+      QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+      again.open();
+      again.createTables();
+      ALARM_INFO when = alarm(0, 0, 10, kDay0 + 1);
+      char text[256] = "Login System[admin]";
+      QVERIFY(!again.addOperation(&when, text));
+      hold.finish();
+      QVERIFY(hold.exec("ROLLBACK"));
+      holder.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QTRY_COMPARE_WITH_TIMEOUT(operationsOfTwoSeconds(again), 2, 30000);
+    again.stopPurger();
   }
 
   // A sound log that SQLite cannot open is no damage: it stays as it was,
