@@ -92,7 +92,8 @@ PLAYAPI_EXPORT DWORD PlayApi_GetSourceBufferRemain(LONG port) {
 }
 
 // Kind 1: the device time of the picture on screen, as six ints {year,
-// month, day, hour, minute, second} of local time. No other kind is kept.
+// month, day, hour, minute, second} of local time. Kinds 2 and 3: the errno
+// that ended the port's clip or its last picture (0: none). No other kind.
 PLAYAPI_EXPORT BOOL PlayApi_QueryInfo(LONG port, LONG kind, char *buffer, LONG size,
                                       LONG *outSize) {
   if (outSize) *outSize = 0;

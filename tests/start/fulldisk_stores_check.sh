@@ -76,7 +76,11 @@ wait_widget m_Tips 10 "The log database cannot be written: the disk is full[.].*
   { shot full-login-untold; fail "the login's box does not tell the full disk: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
 shot full-login
 import -window "$WP" "$OUT/full-login-prompt.png"
-answer_window "$WP" Return
+# The login's own save of Config.ini meets the full disk too and is told in
+# a box of its own: each is answered, the newest (on top) first.
+for w in $(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' | sort -rn); do
+  answer_window "$w" Return
+done
 WM=$(main_window "$A" "$WL") || { shot full-no-main; fail "no main window after the full disk was told"; }
 echo "ok: the login tells that the disk is full, naming the log, and goes on"
 

@@ -212,15 +212,17 @@ pick "Open all main streams"
 opened_since "$HC" 0 0
 ctl drop hc-hvr
 wait_for_line "$LOG" "^info zorv.ui.live: device hc-hvr offline\$" 20 || fail "hc-hvr not seen offline"
-mapfile -t P16 < <(panes 16)
-[ "${#P16[@]}" = 16 ] || { shot "$OUT/garbage-split-failed.png"; fail "expected 16 panes, saw ${#P16[@]}"; }
+# Twelve channels take the 13-pane split: Channel 6 in the large pane, the
+# others in twelve small ones with the last left empty.
+mapfile -t P12 < <(panes 12)
+[ "${#P12[@]}" = 12 ] || { shot "$OUT/garbage-split-failed.png"; fail "expected 12 small panes, saw ${#P12[@]}"; }
 shot "$OUT/garbage-failed.png"
 ctl misbehave hc-hvr none
 wait_until '[ "$(online_count hc-hvr)" -gt "$before" ]' 30 || fail "hc-hvr did not log in again"
 wait_until '[ "$(streams_of hc-hvr)" = 12 ]' 30 ||
   { shot "$OUT/garbage-streams-failed.png"; fail "after its return hc-hvr streams $(streams_of hc-hvr) of the 12 channels whose opens failed"; }
-picture_moves garbage-reopened "${P16[0]}" "${P16[5]}" "${P16[11]}" ||
-  fail "after hc-hvr's return: no moving picture in $MISSING (of windows 1, 6, 12)"
+picture_moves garbage-reopened "${P12[0]}" "${P12[4]}" "${P12[10]}" ||
+  fail "after hc-hvr's return: no moving picture in $MISSING (of Channels 1, 5, 12)"
 shot "$OUT/garbage-reopened.png"
 echo "ok: hc-hvr's 12 opens that failed as it was lost play again once it is back"
 

@@ -222,7 +222,8 @@ wait_exit "$A" 60
 [ -f "$PREVIEW" ] && [ ! -L "$PREVIEW" ] || fail "the close wrote no preview.xml file: $(ls -lA "$ADMIN")"
 [ -L "$PREVIEW.1.bad" ] || fail "the close replaced the kept link"
 echo "ok: stores that are links to themselves kept aside as links, told and logged; the close writes a new preview.xml"
-untold_start "$T/selflinks-next.err" "the start after the kept links" selflinks-next-told
+untold_start "$T/selflinks-next.err" "the start after the kept links" selflinks-next-told \
+  --ended-ok
 echo "ok: the next start tells nothing"
 
 # 8. A user whose record is cut short (a user of his own: the

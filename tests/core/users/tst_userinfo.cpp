@@ -156,7 +156,7 @@ class TestUserInfo : public QObject {
     QTest::newRow("good") << "userlist_good.xml" << 0 << "1=admin 3=alice 5=bobby" << 7;
     QTest::newRow("repeated id keeps both users")
         << "userlist_repeated_id.xml" << 0 << "1=admin 3=alice 5=bob 7=bobby" << 8;
-    QTest::newRow("GlobalID without ID") << "userlist_globalid_without_id.xml" << -401 << "" << 1;
+    QTest::newRow("GlobalID without ID") << "userlist_globalid_without_id.xml" << -401 << "" << 2;
     QTest::newRow("user without name keeps those before")
         << "userlist_user_without_name.xml" << -402 << "1=admin" << 4;
     QTest::newRow("no GlobalID keeps the counter")

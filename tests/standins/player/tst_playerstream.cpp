@@ -143,7 +143,10 @@ class TstPlayerStream : public QObject {
     feed(14, 50000, 19);
     QTRY_COMPARE_WITH_TIMEOUT(c.pictures.load(), kFrames, kWaitMs);
     QVERIFY(!sdk().QueryInfo(14, 1, buffer, 20, &outSize));  // too small
-    QVERIFY(!sdk().QueryInfo(14, 2, buffer, sizeof buffer, &outSize));
+    QVERIFY(!sdk().QueryInfo(14, 9, buffer, sizeof buffer, &outSize));  // no such kind
+    int32_t fault = -1;
+    QVERIFY(sdk().QueryInfo(14, 2, reinterpret_cast<char *>(&fault), sizeof fault, &outSize));
+    QCOMPARE(fault, 0);  // no clip failed
     QVERIFY(sdk().QueryInfo(14, 1, buffer, sizeof buffer, &outSize));
     close(14);
     QCOMPARE(outSize, LONG(24));
