@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Real-process check of the databases on a full User folder: with 8 KiB
+# Real-process check of the databases on a full User folder: with no room
 # left on its file system, the start and the login keep the alarm and
 # operator log and the index of local recordings in place byte for byte
 # (nothing kept aside, nothing made beside them by the start's check), the
@@ -57,12 +57,12 @@ index.close()
 PY
 [ ! -e "$LOGDB-wal" ] && [ ! -e "$INDEX-wal" ] || fail "the seeded databases left journals"
 
-# The User folder moves onto a small disk of its own, filled to 8 KiB free.
+# The User folder moves onto a small disk of its own, filled to the last byte.
 cp -a "$USERS" "$T/User.seed"
 small_disk "$USERS" 4m
 cp -a "$T/User.seed/." "$USERS/"
 sha256sum "$LOGDB" "$INDEX" > "$T/before.sha"
-fill_disk "$USERS" 8
+fill_disk "$USERS" 0
 echo "User folder: $(df -k --output=avail "$USERS" | tail -1 | tr -d ' ') KiB free"
 
 # 1. Start and log in on the full disk: the login's box tells that the log
@@ -100,7 +100,9 @@ sha256sum -c --quiet "$T/before.sha" || fail "a database changed on the full dis
 ls "$USERS" | grep -q '\.bad' && fail "something was kept aside: $(ls -A "$USERS")"
 ! grep -q "kept aside" "$T/full.err" || fail "a kept copy was logged: $(grep 'kept aside' "$T/full.err")"
 grep -q "log database cannot take rows" "$T/full.err" || fail "the full log was not logged"
-[ "$(login_entries)" = 0 ] || fail "the log took the login's entry on a full disk?"
+# The check's own reader may not open the log on a full disk (it needs room
+# for its index beside it); what the log holds is counted once room returns.
+case "$(login_entries)" in "" | 0) ;; *) fail "the log took the login's entry on a full disk?" ;; esac
 echo "ok: both databases stay in place byte for byte, nothing kept aside"
 
 # 4. Room returns: the login's held entry reaches the log.
