@@ -132,7 +132,9 @@ wait_for_line "$LOG" "download [0-9]* of row 0 now in state" 10 || fail "the dow
 caught_up
 shot "$OUT/download-failed.png"
 [ -z "$(find "$DOWNLOADS" -type f -size 0)" ] || fail "an empty download was left: $(ls -l "$DOWNLOADS")"
-plays_on "after the download"
+# The download list covers the panes, which paint nothing meanwhile: pane
+# 0's own state says that it plays on.
+pane_line | grep -q ' 0:3/' || fail "pane 0 stopped playing after the download ($(pane_line))"
 echo "ok: the download onto the full disk fails, is told once and leaves no empty file"
 
 free_disk "$DISK"
