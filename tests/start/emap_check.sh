@@ -274,10 +274,10 @@ alive "saving"
 echo "ok: a map not shown removed from the reopened editor; zoom and resize went on without fault"
 
 # ---- 6. A folder in the map file's place ----------------------------------
-# The map window reads the file at the login, the editor when it opens: the
-# client lives on, the editor tells that the file cannot be read and lists
-# no picture, and its save keeps the folder aside as it is (with the file
-# it holds) and writes a new map file in its place.
+# The map window reads the file at the login: the folder is kept aside
+# then as it is (with the file it holds), named after the login and logged;
+# the client lives on, the editor lists no picture, and its save writes a
+# new map file in the folder's place.
 kill -9 "$A"
 wait_exit "$A" 10
 cp "$MAPFILE" "$T/map-saved.info"
@@ -285,8 +285,12 @@ mkdir "$T/map-folder"
 mv "$MAPFILE" "$T/map-folder/saved.info"
 mv "$T/map-folder" "$MAPFILE"
 start_client_and_login
-open_editor "$OUT/emap-editor-after-folder.png" "The map file cannot be read[.] .*" emap-folder-told
-alive "opening the editor on a folder in the map file's place"
+wait_until '[ -d "$MAPFILE.bad" ]' 10 ||
+  fail "the folder in the map file's place was not kept aside at the login: $(ls -la "$MAPFILE"* 2>&1)"
+cmp -s "$T/map-saved.info" "$MAPFILE.bad/saved.info" || fail "the folder was not kept aside as it was"
+grep -qF "map file kept aside as $MAPFILE.bad" "$LOG" || fail "the kept folder was not logged"
+open_editor "$OUT/emap-editor-after-folder.png"
+alive "opening the editor after the folder in the map file's place"
 ! grep -q "^debug zorv.ui.emap: place picture/" "$LOG" ||
   fail "the editor lists pictures of a map file it could not read: $(grep 'place picture/' "$LOG")"
 save_maps
@@ -295,4 +299,4 @@ wait_until '[ -f "$MAPFILE" ]' 10 || fail "no map file was written in the folder
   fail "the folder was not kept aside as it was: $(ls -la "$MAPFILE"* 2>&1)"
 alive "saving after the folder"
 ! grep -q "terminate called" "$LOG" || fail "the client aborted: $(grep -A2 'terminate called' "$LOG")"
-echo "ok: a folder in the map file's place told by the editor, kept aside at the save; the client lives"
+echo "ok: a folder in the map file's place kept aside at the login, a new file written at the save; the client lives"
