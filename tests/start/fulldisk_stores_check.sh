@@ -34,17 +34,19 @@ print(db.execute("SELECT count(*) FROM adminoperater WHERE description = 'Logged
 PY
 }
 
-# A log and an index as earlier runs left them: a day's operator entries
-# and a recording, in write-ahead mode, closed.
+# A log and an index as earlier runs left them: the last hour's operator
+# entries (recent, so the log's retention keeps them) and a recording, in
+# write-ahead mode, closed.
 python3 - "$LOGDB" "$INDEX" <<'PY'
-import sqlite3, sys
+import datetime, sqlite3, sys
 log = sqlite3.connect(sys.argv[1])
 log.execute("PRAGMA journal_mode=WAL")
 log.execute("CREATE TABLE adminalarm(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime)")
 log.execute("CREATE TABLE adminoperater(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, description VARCHAR(256) NOT NULL)")
 for i in range(40):
     log.execute("INSERT INTO adminoperater(receiveTime, description) VALUES(?, ?)",
-                ("2026-06-01 08:%02d:00" % i, "Configure the device[%d]" % i))
+                ((datetime.datetime.now() - datetime.timedelta(minutes=60 - i)).strftime("%Y-%m-%d %H:%M:%S"),
+                 "Configure the device[%d]" % i))
 log.commit()
 log.close()
 index = sqlite3.connect(sys.argv[2])
@@ -109,8 +111,9 @@ echo "ok: both databases stay in place byte for byte, nothing kept aside"
 free_disk "$USERS"
 wait_until '[ "$(login_entries)" = 1 ]' 30 ||
   fail "the login's entry did not reach the log once room returned ($(login_entries || echo unreadable))"
-[ "$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM adminoperater").fetchone()[0])' "$LOGDB")" -ge 41 ] ||
-  fail "the earlier entries are gone from the log"
+held=$(python3 -c 'import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("SELECT count(*) FROM adminoperater").fetchone()[0])' "$LOGDB") ||
+  fail "the log could not be read once room returned"
+[ "$held" -ge 41 ] || fail "the earlier entries are gone from the log ($held entries)"
 shot room-again
 echo "ok: once room returns the login's held entry reaches the log, beside the earlier ones"
 
