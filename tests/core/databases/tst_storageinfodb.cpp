@@ -498,6 +498,17 @@ class TestStorageInfoDb : public QObject {
     QCOMPARE(h.db->HeldRows(), 0);
   }
 
+  // The start and the searches run on the window's thread: a statement
+  // waits only briefly for another program's lock, yet waits (a writer of
+  // this process may be between two steps).
+  void aLockIsWaitedForOnlyBriefly() {
+    Harness h;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("StoryageInfo")));
+    QVERIFY(q.exec("PRAGMA busy_timeout") && q.next());
+    QVERIFY2(q.value(0).toInt() > 0 && q.value(0).toInt() <= 250,
+             qPrintable(QStringLiteral("waits %1 ms").arg(q.value(0).toInt())));
+  }
+
   // Entries a lock still holds at the close are lost with the program: that
   // is logged, naming the file.
   void entriesStillHeldAtTheCloseAreTold() {
