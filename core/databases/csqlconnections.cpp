@@ -39,6 +39,8 @@ constexpr int kSqliteCorrupt = 11;
 constexpr int kSqliteNotADatabase = 26;
 constexpr int kSqliteBusy = 5;
 constexpr int kSqliteLocked = 6;
+constexpr int kSqliteIoError = 10;
+constexpr int kSqliteFull = 13;
 
 int PrimaryCode(const QSqlError &error) { return error.nativeErrorCode().toInt() & 0xff; }
 
@@ -124,6 +126,11 @@ DatabaseFault DiagnoseDatabaseFault(const QString &fileName) {
 bool IsHeldByAnother(const QSqlError &error) {
   const int primary = PrimaryCode(error);
   return primary == kSqliteBusy || primary == kSqliteLocked;
+}
+
+bool MayPass(const QSqlError &error) {
+  const int primary = PrimaryCode(error);
+  return IsHeldByAnother(error) || primary == kSqliteIoError || primary == kSqliteFull;
 }
 
 CSqlConnections::CSqlConnections(const QString &baseName, const QStringList &pragmas,

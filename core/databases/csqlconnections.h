@@ -26,6 +26,9 @@ enum class DatabaseFault {
 DatabaseFault DiagnoseDatabaseFault(const QString &fileName);
 // True when the failure is another connection's lock, which passes.
 bool IsHeldByAnother(const QSqlError &error);
+// True when the failure comes from outside the file and may pass: a lock,
+// a full disk, an I/O error. A statement that failed so may be tried again.
+bool MayPass(const QSqlError &error);
 
 class CSqlConnections {
  public:

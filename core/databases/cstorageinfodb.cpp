@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
 
+#include "corelog.h"
 #include "zdiskspace.h"
 
 namespace {
@@ -56,7 +58,8 @@ void CStorageInfoDb::SetDefaultHooks(Hooks hooks) { g_defaultHooks = std::move(h
 
 CStorageInfoDb::CStorageInfoDb(const QString &userFolder, Hooks hooks)
     : m_hooks(std::move(hooks)),
-      m_connections(QStringLiteral("StoryageInfo"), {QStringLiteral("PRAGMA journal_mode=WAL")}) {
+      m_connections(QStringLiteral("StoryageInfo"), {QStringLiteral("PRAGMA journal_mode=WAL")},
+                    kBusyTimeoutMs) {
   fillDefaults(&m_hooks);
   m_connections.setDatabaseName(
       userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/StoryageInfo.db"));
@@ -114,6 +117,10 @@ bool CStorageInfoDb::deleteRow(int table, const QString &path) {
 }
 
 int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, int capacity) {
+  {
+    QMutexLocker held(&m_heldMutex);
+    writeHeldLocked();
+  }
   const int table = TableFor(cond.pictureFlag != 0, cond.recordKind);
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
@@ -161,21 +168,60 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
     }
   }
   q.finish();
-  for (const QString &path : missing) deleteRow(table, path);
+  // A row that cannot be deleted now (a lock) is pruned by a later search.
+  for (const QString &path : missing)
+    if (!deleteRow(table, path)) break;
   return copied;
 }
 
 bool CStorageInfoDb::AddRecord(RecordFileInfo entry) {
+  QMutexLocker held(&m_heldMutex);
+  // Entries already held go first: a new one joins them.
+  const Write result = writeHeldLocked() == 0 ? insertRow(entry) : Write::Held;
+  if (result != Write::Held) return result == Write::Done;
+  if (m_held.empty())
+    qCWarning(lcCore) << "record index entries are held until the index takes them:"
+                      << m_connections.databaseName();
+  m_held.push_back(entry);
+  if (m_held.size() > size_t(kMaxHeldRows)) {
+    m_held.pop_front();
+    if (!m_dropTold)
+      qCWarning(lcCore) << "record index entries held too long are dropped, oldest first";
+    m_dropTold = true;
+  }
+  return false;
+}
+
+int CStorageInfoDb::HeldRows() const {
+  QMutexLocker held(&m_heldMutex);
+  return int(m_held.size());
+}
+
+int CStorageInfoDb::writeHeldLocked() {
+  while (!m_held.empty()) {
+    const Write result = insertRow(m_held.front());
+    if (result == Write::Held) return int(m_held.size());
+    // One that fails for a cause of its own is not tried for ever.
+    if (result == Write::Failed)
+      qCWarning(lcCore) << "a held record index entry could not be written:"
+                        << recordindex::WholeEntryPath(m_held.front());
+    m_held.pop_front();
+  }
+  m_dropTold = false;
+  return 0;
+}
+
+CStorageInfoDb::Write CStorageInfoDb::insertRow(const RecordFileInfo &entry) {
   const int table = TableFor(entry.pictureFlag != 0, entry.recordType);
   const QString path = QString::fromUtf8(recordindex::WholeEntryPath(entry));
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
-  if (!ok) return false;
+  if (!ok) return Write::Failed;
   QSqlQuery q(db);
   if (!q.prepare(QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,"
                                 "fileSize,fileDriver,filePath)VALUES(?,?,?,?,?,?,?,?,?)")
                      .arg(TableName(table))))
-    return false;
+    return MayPass(q.lastError()) ? Write::Held : Write::Failed;
   q.addBindValue(entry.deviceId);
   q.addBindValue(boundedText(entry.address, sizeof entry.address));
   q.addBindValue(int(entry.channel));
@@ -185,7 +231,8 @@ bool CStorageInfoDb::AddRecord(RecordFileInfo entry) {
   q.addBindValue(entry.fileSize);
   q.addBindValue(m_hooks.driveOfPath(path));
   q.addBindValue(path);
-  return q.exec();
+  if (q.exec()) return Write::Done;
+  return MayPass(q.lastError()) ? Write::Held : Write::Failed;
 }
 
 void CStorageInfoDb::RequestCleanup(bool kind, bool wait) {
@@ -212,7 +259,19 @@ void CStorageInfoDb::StopCleanup() {
   m_running = false;
 }
 
-void CStorageInfoDb::CloseDatabase() { m_connections.closeAll(); }
+void CStorageInfoDb::CloseDatabase() {
+  {
+    // A last try for entries still held; what stays is lost with the
+    // program.
+    QMutexLocker held(&m_heldMutex);
+    if (const int lost = writeHeldLocked()) {
+      qCWarning(lcCore) << lost
+                        << "record index entries could not be written:" << m_connections.databaseName();
+      m_held.clear();
+    }
+  }
+  m_connections.closeAll();
+}
 
 int CStorageInfoDb::cleanupBody(void *self) {
   static_cast<CStorageInfoDb *>(self)->cleanupLoop();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 #include "cmythread.h"
@@ -29,6 +30,12 @@ class CStorageInfoDb : public CMyThread {
 
   enum Table { ManualRecord = 0, TimeRecord = 1, Picture = 2 };
   static constexpr int kFilesPerPass = 10;
+  // A statement waits this long for another program's lock, so that the
+  // window's thread never stalls on one (searches and the start run there).
+  static constexpr int kBusyTimeoutMs = 100;
+  // Entries held back (a lock, a full disk) wait in order, at most this
+  // many; the oldest are dropped beyond it.
+  static constexpr int kMaxHeldRows = 1000;
 
   static CStorageInfoDb *GetInstance();
   static void ReleaseInstance();
@@ -39,8 +46,13 @@ class CStorageInfoDb : public CMyThread {
   CStorageInfoDb(const QString &userFolder, Hooks hooks);
   ~CStorageInfoDb() override;
 
+  // Entries held back are written first, so that the search finds them.
   int QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, int capacity);
+  // True when the entry was written now. One that another program's lock
+  // (or a full disk) holds back is held, in order, and written at the next
+  // search or entry once the index takes rows again, or at the close.
   bool AddRecord(RecordFileInfo entry);
+  int HeldRows() const;
   void RequestCleanup(bool kind, bool wait);
   // Stops the clean-up thread and waits for it.
   void StopCleanup();
@@ -63,6 +75,11 @@ class CStorageInfoDb : public CMyThread {
   bool serveRequest(bool kind, const QString &drive, const QString &manualPath);
   bool deleteRow(int table, const QString &path);
   bool createTable(int table);
+  enum class Write { Done, Held, Failed };
+  Write insertRow(const RecordFileInfo &entry);
+  // Writes the held entries in order until one is held back again; under
+  // m_heldMutex. Returns how many are still held.
+  int writeHeldLocked();
 
   std::atomic<bool> m_stop{true};
   // Request flags of kind false (0) and true (1), and whether a clean-up run
@@ -76,5 +93,10 @@ class CStorageInfoDb : public CMyThread {
   Hooks m_hooks;
   QString m_keptAside;
   DatabaseFault m_fault = DatabaseFault::None;
+  // Guards m_held and keeps the threads that write it (the notices' and the
+  // window's) from writing an entry twice.
+  mutable QMutex m_heldMutex;
+  std::deque<RecordFileInfo> m_held;
+  bool m_dropTold = false;
   CSqlConnections m_connections;
 };

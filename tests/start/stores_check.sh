@@ -11,7 +11,9 @@
 # entry. A folder in the place of preview.xml (the live windows of the
 # last exit) is kept aside whole and told once; the close writes a new
 # file. Stores that are links to themselves are kept aside as links and
-# told. A user whose record is cut short is refused at the login and his
+# told. A log and record index held by another program during the login
+# let the window come; the login's entry is written once the lock goes.
+# A user whose record is cut short is refused at the login and his
 # record left as it was.
 # Usage: stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -225,6 +227,45 @@ echo "ok: stores that are links to themselves kept aside as links, told and logg
 untold_start "$T/selflinks-next.err" "the start after the kept links" selflinks-next-told \
   --ended-ok
 echo "ok: the next start tells nothing"
+
+# 7c. The log and the record index held by another program during the
+# login, as its sqlite3 holds them with "BEGIN EXCLUSIVE": the main window
+# comes while they are held, nothing is told as unreadable and both stay
+# in place; the login's entry waits, logged, and is written once the lock
+# goes.
+stop_client
+BEFORE=$(login_entries "$LOGDB")
+python3 - "$LOGDB" "$INDEX" "$T/held" "$T/release" <<'PY' &
+import os, sqlite3, sys, time
+held = [sqlite3.connect(path, isolation_level=None, timeout=0) for path in sys.argv[1:3]]
+for db in held:
+    db.execute("BEGIN EXCLUSIVE")
+open(sys.argv[3], "w").close()
+end = time.time() + 120
+while not os.path.exists(sys.argv[4]) and time.time() < end:
+    time.sleep(0.1)
+for db in held:
+    db.execute("ROLLBACK")
+PY
+HOLDER=$!
+PIDS+=("$HOLDER")
+wait_until '[ -e "$T/held" ]' 20 || fail "the databases could not be held"
+start_traced_as_admin "$T/held.err" "a log and record index held by another program" "" held
+kill -0 "$HOLDER" 2>/dev/null || fail "the lock went before the main window came"
+open_tab tabpage_SystemManage CSystemManagePage
+shot "$OUT/held-databases.png"
+[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
+  fail "a held database was told as a fault"
+[ "$(login_entries "$LOGDB")" = "$BEFORE" ] || fail "the login's entry was written through the lock"
+grep -q "^info zorv.core: log rows are held until the log takes them" "$T/held.err" ||
+  fail "the held entry was not logged: $(grep zorv.core "$T/held.err" || true)"
+touch "$T/release"
+wait "$HOLDER" || fail "the holder could not let the databases go"
+wait_until '[ "$(login_entries "$LOGDB")" = $((BEFORE + 1)) ]' 30 ||
+  fail "the login's entry was not written once the lock went ($(login_entries "$LOGDB"), before $BEFORE)"
+[ ! -e "$LOGDB.1.bad" ] && [ ! -e "$INDEX.1.bad" ] || fail "a held database was kept aside"
+! grep -q "store unreadable" "$T/held.err" || fail "a held database was logged as unreadable"
+echo "ok: a held log and record index: the window comes while they are held, nothing told; the login's entry is written once the lock goes"
 
 # 8. A user whose record is cut short (a user of his own: the
 # administrator's is needed above) is refused at the login with an empty

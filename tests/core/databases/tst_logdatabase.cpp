@@ -608,8 +608,6 @@ class TestLogDatabase : public QObject {
   // A row that another program's lock holds back is written once the lock
   // goes, by the purger, rather than lost.
   void rowHeldBackByALockIsWrittenWhenItGoes() {
-    QSKIP("open fault: the log's own connection, opened while another program held the file, "
-          "does not read the row the purger writes once the lock goes");
     Harness h;
     const QString file = h.dir.path() + "/ProcessInfo.db";
     QVERIFY(h.openNoPurger());
@@ -618,6 +616,10 @@ class TestLogDatabase : public QObject {
     CLogDatabase again;
     CLogDatabase::Hooks hooks;
     hooks.userName = [] { return QStringLiteral("admin"); };
+    // The rows' own day and keep-times that keep them: the purger's first
+    // check, which the lock's end lets through, then deletes nothing.
+    hooks.now = [] { return kDay0 + 2; };
+    hooks.alarmKeepDays = hooks.systemKeepDays = [] { return 10; };
     hooks.sleepMs = [](int) { QThread::msleep(5); };
     again.setHooks(hooks);
     again.setUserFolder(h.dir.path());

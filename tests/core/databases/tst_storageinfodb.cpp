@@ -72,6 +72,40 @@ struct FakeDisk {
   }
 };
 
+// Rows of a table as another program reads the file.
+int rowsOnDisk(const QString &file, const QString &table) {
+  int rows = -1;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "reader");
+    db.setDatabaseName(file);
+    QSqlQuery q(db);
+    if (db.open() && q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(table)) && q.next())
+      rows = q.value(0).toInt();
+  }
+  QSqlDatabase::removeDatabase("reader");
+  return rows;
+}
+
+// Holds the file as another program's sqlite3 does with "BEGIN EXCLUSIVE":
+// writers wait, readers read.
+struct Holder {
+  QSqlDatabase db;
+  explicit Holder(const QString &file) {
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "holder");
+    db.setDatabaseName(file);
+    held = db.open() && QSqlQuery(db).exec("BEGIN EXCLUSIVE");
+  }
+  ~Holder() { release(); }
+  void release() {
+    if (!db.isValid()) return;
+    if (held) QSqlQuery(db).exec("ROLLBACK");
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
+  }
+  bool held = false;
+};
+
 struct Harness {
   QTemporaryDir dir;
   FakeDisk disk;
@@ -428,6 +462,75 @@ class TestStorageInfoDb : public QObject {
     h.minimum = 1;  // any test machine has more than a MiB free
     h.db->RequestCleanup(true, true);
     QVERIFY(!QFile::exists(h.file("z.h264")));  // one pass, then enough room
+  }
+
+  // Entries that another program's lock holds back are written in order
+  // once it goes: the next search finds them, or the close writes them.
+  void entriesHeldBackByALockAreWrittenLater_data() {
+    QTest::addColumn<bool>("atTheClose");
+    QTest::newRow("by the next search") << false;
+    QTest::newRow("at the close") << true;
+  }
+  void entriesHeldBackByALockAreWrittenLater() {
+    QFETCH(bool, atTheClose);
+    Harness h;
+    const QString file = h.dir.path() + "/StoryageInfo.db";
+    QVERIFY(touch(h.file("a.h264")));
+    QVERIFY(touch(h.file("p.jpg")));
+    {
+      Holder holder(file);
+      QVERIFY(holder.held);
+      QTest::ignoreMessage(QtWarningMsg, QRegularExpression("entries are held"));
+      QVERIFY(!h.db->AddRecord(entry(3, 2, 4, false, 100, 200, h.file("a.h264"))));
+      QVERIFY(!h.db->AddRecord(entry(3, 2, 11, true, 150, 150, h.file("p.jpg"))));
+      QCOMPARE(h.db->HeldRows(), 2);
+    }
+    if (atTheClose) {
+      h.db->CloseDatabase();
+      QCOMPARE(rowsOnDisk(file, "ManualRecord"), 1);
+      QCOMPARE(rowsOnDisk(file, "Picture"), 1);
+    } else {
+      RecordFileInfo out[2];
+      QCOMPARE(h.db->QueryRecords(query(3, 2, 4, false, 0, 300), out, 2), 1);
+      QCOMPARE(QString::fromUtf8(recordindex::WholeEntryPath(out[0])), h.file("a.h264"));
+      QCOMPARE(h.db->QueryRecords(query(3, 2, 11, true, 0, 300), out, 2), 1);
+    }
+    QCOMPARE(h.db->HeldRows(), 0);
+  }
+
+  // The start and the searches run on the window's thread: a statement
+  // waits only briefly for another program's lock, yet waits (a writer of
+  // this process may be between two steps).
+  void aLockIsWaitedForOnlyBriefly() {
+    Harness h;
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("StoryageInfo")));
+    QVERIFY(q.exec("PRAGMA busy_timeout") && q.next());
+    QVERIFY2(q.value(0).toInt() > 0 && q.value(0).toInt() <= 250,
+             qPrintable(QStringLiteral("waits %1 ms").arg(q.value(0).toInt())));
+  }
+
+  // Entries a lock still holds at the close are lost with the program: that
+  // is logged, naming the file.
+  void entriesStillHeldAtTheCloseAreTold() {
+    Harness h;
+    const QString file = h.dir.path() + "/StoryageInfo.db";
+    QVERIFY(touch(h.file("a.h264")));
+    Holder holder(file);
+    QVERIFY(holder.held);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("entries are held"));
+    h.db->AddRecord(entry(3, 2, 4, false, 100, 200, h.file("a.h264")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("1 record index entries could not be written:.*" +
+                                            QRegularExpression::escape(file)));
+    h.db->CloseDatabase();
+  }
+
+  // A write that fails for a cause of its own (no such table) is not held.
+  void entryFailingOfItsOwnIsNotHeld() {
+    Harness h;
+    QVERIFY(touch(h.file("t.h264")));
+    QVERIFY(!h.db->AddRecord(entry(1, 0, 1, false, 0, 10, h.file("t.h264"))));
+    QCOMPARE(h.db->HeldRows(), 0);
   }
 
   void missingUserFolderLeavesSearchesFailingSoftly() {
