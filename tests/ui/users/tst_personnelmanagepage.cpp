@@ -221,9 +221,14 @@ class TestPersonnelManagePage : public QObject {
       QCOMPARE(edit->echoMode(), QLineEdit::Password);
       QVERIFY(edit->displayText() != QLatin1String("a1"));
     }
+    const QString catalogue = world.folder("admin") + "/data.xml";
+    const QByteArray before = coretest::readAll(catalogue);
     fillForm(page, "admin", "a2", "a2");
     page.slot_OnBtnOK();
     QCOMPARE(tips.texts(), QStringList());
+    // His card lists every device of the catalogue: its save leaves the
+    // groups, full records and channels of his data.xml as they were.
+    QCOMPARE(coretest::readAll(catalogue), before);
     UserInfo saved;
     QCOMPARE(saved.LoadFile((world.folder("admin") + "/userinfo.xml").toUtf8().constData()), 0);
     QCOMPARE(saved.UserPower, 255);
