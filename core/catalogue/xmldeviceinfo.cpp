@@ -91,17 +91,33 @@ bool XMLDeviceInfo::IsBroken() const {
   return m_broken.isBroken();
 }
 
-void XMLDeviceInfo::ShareBrokenMark(const XMLDeviceInfo &other) {
+void XMLDeviceInfo::CopyStore(const XMLDeviceInfo &other) {
   if (&other == this) return;
+  TiXmlDocument *document = nullptr;
+  QString path;
+  int globalId = 1;
+  bool fullRecords = false;
   CBrokenFileGuard mark;
   {
     ZMutexLocker locker(&other.m_lock);
+    // No file read is no document: the copy writes none until it holds
+    // records.
+    if (other.m_document && other.m_document->FirstChild())
+      document = new TiXmlDocument(*other.m_document);
+    path = other.m_path;
+    globalId = other.m_globalId;
+    fullRecords = other.m_fullRecords;
     mark = other.m_broken;
   }
-  if (!mark.isBroken()) return;
   ZMutexLocker locker(&m_lock);
+  delete m_document;
+  m_document = document;
+  m_deviceCursor = m_orgCursor = m_videoCursor = nullptr;
+  m_path = path;
+  m_globalId = globalId;
+  m_fullRecords = fullRecords;
   m_broken = mark;
-  ensureDocument();
+  if (m_broken.isBroken()) ensureDocument();
 }
 
 int XMLDeviceInfo::SaveFile() {

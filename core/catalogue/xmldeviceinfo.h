@@ -39,10 +39,12 @@ class XMLDeviceInfo : public QThread {
   QString KeepAsideIfBroken();
   // The last load reached a file it could not read, not yet kept aside.
   bool IsBroken() const;
-  // Takes over the unreadable file `other` still guards (a user card hands
-  // its store to another): this store's first save keeps that file aside
-  // and writes a new one, even without records.
-  void ShareBrokenMark(const XMLDeviceInfo &other);
+  // Becomes a copy of `other` as it stands (a user card hands its store to
+  // another): the whole document (groups, devices, channels, counter), the
+  // path, the id counter, the kind of records and the unreadable file
+  // `other` still guards, which this store's first save keeps aside before
+  // it writes a new one, even without records. Not for a running saver.
+  void CopyStore(const XMLDeviceInfo &other);
   void Clear();
   void SetFullRecords(bool full);
   int ReadGlobalID(int *id);

@@ -37,6 +37,9 @@ int UserInfo::CopyFrom(const UserInfo *source) {
   m_cursor = m_devices.end();
   m_loadFailed = source->m_loadFailed;
   m_filePath = source->m_filePath;
+  // A copy that is saved (the card being edited) keeps the unreadable file
+  // aside as the original would.
+  m_broken = source->m_broken;
   return 0;
 }
 

@@ -39,7 +39,8 @@ class UserInfo {
   int SaveFile(const char *path);
   // The last load did not read a whole record (no file, or one cut or
   // damaged) and no save has written one since: what the fields hold is not
-  // the user's, his password and rights least. A copy tells it too.
+  // the user's, his password and rights least. A copy tells it too, and
+  // keeps the unreadable file aside when it is saved.
   bool LoadFailed() const { return m_loadFailed; }
   // The file the record was last loaded from (empty when none was).
   QString FilePath() const { return m_filePath; }

@@ -5,7 +5,8 @@
 # Users page still names every user whose record reads, the one that does
 # not read is named in the notice after the login, and a user added then
 # takes an id no record holds; a user's device list that cannot be read is
-# said on his card and kept aside, told, at the save; a record put back
+# said on his card and kept aside, told, at the save; so is his record,
+# and the save keeps the group and channel of his list; a record put back
 # after the list was made again is listed again; with the list emptied a
 # new user takes an id above the one still written in a cut record; the
 # administrator whose own record is cut is refused with words and a log
@@ -57,6 +58,16 @@ cards_named() {
   for name in "$@"; do [ -n "$(widget_box m_lbUserName "$name")" ] || return 1; done
 }
 names_traced() { grep ' widget .*/m_lbUserName ' "$T/layout.txt" | awk '{print $NF}' | tr '\n' ' '; }
+# open_card NAME: opens NAME's card (a click on its title: his device table
+# shows); a click the window did not take yet (a busy machine) is made again.
+open_card() {
+  for _ in 1 2 3; do
+    click_box "$(widget_box m_lbUserName "$1")"
+    caught_up
+    [ -n "$(widget_box m_tableDevice)" ] && return 0
+  done
+  fail "$1's card did not open"
+}
 
 # 1. The list names dave, whose record does not read: his card says so, and
 # so does the card opened to edit him; nothing is written.
@@ -71,14 +82,7 @@ wait_widget m_lbPower 10 "$UNREAD" > /dev/null ||
   fail "another card than dave's says its record did not load"
 caught_up
 shot "$OUT/unread-card.png"
-# Open dave's card (a click on its title: his device table shows) and edit
-# it; a click the window did not take yet (a busy machine) is made again.
-for _ in 1 2 3; do
-  click_box "$(widget_box m_lbUserName dave)"
-  caught_up
-  [ -n "$(widget_box m_tableDevice)" ] && break
-done
-[ -n "$(widget_box m_tableDevice)" ] || fail "dave's card did not open"
+open_card dave
 click_widget m_btnEdit
 wait_widget m_editUserName 10 > /dev/null || fail "no edit panel for dave"
 wait_until 'layout_trace; [ "$(grep -c " widget .*/m_lbPower .*This user.s record could not be read" "$T/layout.txt")" -ge 1 ] &&
@@ -157,11 +161,7 @@ cp "$USERS/bob/data.xml" "$T/bob-data.bad"
 start_traced_as_admin "$T/devices.err" "a user whose device list is garbage"
 open_tab tabpage_PersonnelManage CPersonnelManagePage
 wait_until 'cards_named admin bob carol' 20 || fail "the Users page does not name admin, bob and carol: $(names_traced)"
-for _ in 1 2 3; do
-  click_box "$(widget_box m_lbUserName bob)"
-  caught_up
-  [ -n "$(widget_box m_tableDevice)" ] && break
-done
+open_card bob
 DEVICES_UNREAD="This user.s device list could not be read, so his devices are not known: .*"
 wait_widget m_lbDevicesUnread 10 "$DEVICES_UNREAD" > /dev/null ||
   { shot "$OUT/devices-untold.png"; fail "bob's card does not say his device list did not load"; }
@@ -182,6 +182,54 @@ grep -q "^warning zorv.core: store unreadable, kept aside as \"$USERS/bob/data.x
 wait_until '! cards_named bob || [ -z "$(widget_box m_lbDevicesUnread)" ]' 10 ||
   fail "bob's card still says his device list did not load"
 echo "ok: bob's unreadable device list is said on his card and kept aside, told, at the save"
+
+# 4b. bob's record cut in half, his device list holding a group, a device
+# and a video channel: his card says the record could not be read; a save
+# of his card with a right added keeps the record aside, told, writes a new
+# one and leaves his device list as it was.
+stop_client
+BOB=$USERS/bob
+head -c $(($(stat -c %s "$BOB/userinfo.xml") / 2)) "$BOB/userinfo.xml" > "$T/bob-record.bad"
+cp "$T/bob-record.bad" "$BOB/userinfo.xml"
+cat > "$BOB/data.xml" << 'EOF'
+<?xml version="1.0" encoding="UTF-8" ?>
+<GlobalID ID="31" />
+<OrgInfo>
+    <Org ID="21" OrgID="0" OrgName="Yard" OrgType="1" />
+</OrgInfo>
+<DeviceInfo>
+    <Device ID="7" />
+</DeviceInfo>
+<VideoChannelInfo>
+    <Video ID="7" ChannelNo="1" OrgID="21" />
+</VideoChannelInfo>
+EOF
+cp "$BOB/data.xml" "$T/bob-data.xml"
+start_traced_as_admin "$T/record.err" "a user whose record is cut and whose list holds groups"
+open_tab tabpage_PersonnelManage CPersonnelManagePage
+wait_until 'cards_named admin bob carol' 20 || fail "the Users page does not name admin, bob and carol: $(names_traced)"
+wait_widget m_lbPower 10 "$UNREAD" > /dev/null ||
+  { shot "$OUT/record-untold.png"; fail "bob's card does not say his record did not load"; }
+open_card bob
+click_widget m_btnEdit
+wait_widget m_editUserName 10 > /dev/null || fail "no edit panel for bob"
+click_widget m_btnPtz
+caught_up
+shot "$OUT/record-unread-edit.png"
+click_widget m_btnOk
+prompt_told "This user.s record could not be read[.] It is kept aside as named below; .* ${BOB//./[.]}/userinfo[.]xml[.]bad" record-kept-aside
+cmp -s "$T/bob-record.bad" "$BOB/userinfo.xml.bad" || fail "bob's record was not kept aside as it was"
+grep -q 'UserName="bob".*UserID="2" UserType="0" UserPower="4"' "$BOB/userinfo.xml" ||
+  fail "no new record with the right set was written for bob: $(cat "$BOB/userinfo.xml")"
+grep -q "^warning zorv.core: store unreadable, kept aside as \"$BOB/userinfo.xml.bad\"" "$LOG" ||
+  fail "the record kept aside was not logged"
+cmp -s "$T/bob-data.xml" "$BOB/data.xml" ||
+  fail "bob's device list was changed by the save of his record: $(cat "$BOB/data.xml")"
+wait_until 'layout_trace; ! grep -q " widget .*/m_lbPower .*This user.s record could not be read" "$T/layout.txt"' 10 ||
+  fail "bob's card still says his record did not load"
+caught_up
+shot "$OUT/record-rewritten.png"
+echo "ok: bob's unreadable record is kept aside, told, at the save; his group, device and channel stay"
 
 # 5. dave's record put back byte for byte after the list was made again
 # without him: the administrator's login lists him again under his own id.

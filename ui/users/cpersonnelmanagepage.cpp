@@ -34,6 +34,21 @@ QString SaveUserFailedText(const QList<SaveFailure> &failures) {
   const QString text = UserText("Tip.Save the user failed!");
   return failures.isEmpty() ? text : text + QLatin1Char('\n') + SaveFailureNotice(failures);
 }
+
+// One notice for what a user's save kept aside: each file on the line after
+// what it held; nothing when nothing was kept.
+void TellKeptAside(const QStringList &record, const QStringList &devices) {
+  QStringList lines;
+  if (!record.isEmpty())
+    lines << UserText("Tip.This user's record could not be read; it is kept aside and a new one "
+                      "is written.")
+          << record;
+  if (!devices.isEmpty())
+    lines << UserText("Tip.This user's device list could not be read; it is kept aside and a new "
+                      "one is written.")
+          << devices;
+  if (!lines.isEmpty()) ShowUserTip(lines.join(QLatin1Char('\n')));
+}
 constexpr int kStateAdd = 1;
 constexpr int kStateEdit = 2;
 constexpr int kStateOk = 3;
@@ -312,9 +327,10 @@ bool CPersonnelManagePage::addUser(const QString &name) {
   return true;
 }
 
-bool CPersonnelManagePage::editUser(QStringList *kept) {
+bool CPersonnelManagePage::editUser(QStringList *keptRecord, QStringList *keptDevices) {
   if (!fillEditRecord(false)) return false;
-  if (!m_editCard->SaveUserInfo() || !m_editCard->SaveDeviceList(false, kept)) return false;
+  if (!m_editCard->SaveUserInfo(keptRecord) || !m_editCard->SaveDeviceList(false, keptDevices))
+    return false;
   m_selectedCard->SetCardUserInfo(m_editCard->userInfo());
   m_selectedCard->TakeDeviceStore(m_editCard->deviceStore());
   PostOperatorLog(UserText("User.Edit user") + QString::fromUtf8(m_editCard->userInfo().UserName));
@@ -352,12 +368,9 @@ void CPersonnelManagePage::slot_OnBtnOK() {
       return;
     }
     CSaveFailureCollector failures;
-    QStringList kept;
-    const bool saved = editUser(&kept);
-    if (!kept.isEmpty())
-      ShowUserTip(UserText("Tip.This user's device list could not be read; it is kept aside and a "
-                           "new one is written.") +
-                  QLatin1Char('\n') + kept.join(QLatin1Char('\n')));
+    QStringList keptRecord, keptDevices;
+    const bool saved = editUser(&keptRecord, &keptDevices);
+    TellKeptAside(keptRecord, keptDevices);
     if (!saved) {
       ShowUserTip(SaveUserFailedText(failures.take()));
       return;

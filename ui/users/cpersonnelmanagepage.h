@@ -69,9 +69,9 @@ class CPersonnelManagePage : public QWidget {
   // cannot be enciphered.
   bool fillEditRecord(bool withName);
   bool addUser(const QString &name);
-  // Saves the edited user; the name his unreadable device list was kept
-  // aside under goes to `kept`, saved or not.
-  bool editUser(QStringList *kept);
+  // Saves the edited user; the names his unreadable record and device list
+  // were kept aside under go to `keptRecord` and `keptDevices`, saved or not.
+  bool editUser(QStringList *keptRecord, QStringList *keptDevices);
 
   QWidget *m_options = nullptr;
   CMyToolBox *m_toolBox = nullptr;

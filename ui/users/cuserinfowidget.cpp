@@ -152,20 +152,17 @@ void CUserInfoWidget::SetCardExpanded(bool expanded) { m_elastic->setExpanded(ex
 void CUserInfoWidget::SetCardUserInfo(UserInfo info) { m_userInfo.CopyFrom(&info); }
 
 void CUserInfoWidget::TakeDeviceStore(XMLDeviceInfo &other) {
-  // A fresh store: one without records and without a document writes no file.
+  // The whole file as the other card holds it: a save changes only the
+  // devices, and keeps aside the file the other store could not read.
   m_deviceStore.reset(new XMLDeviceInfo);
-  m_deviceStore->setFilePath(other.filePath());
-  m_deviceStore->setNextId(other.nextId());
-  // The file the other store could not read is this one's to keep aside.
-  m_deviceStore->ShareBrokenMark(other);
-  DEVICE_INFO record;
-  for (int rc = other.FirstDevice(record); rc == 0; rc = other.NextDevice(record))
-    m_deviceStore->AddDevice(record);
+  m_deviceStore->CopyStore(other);
   RefreshCard();
 }
 
 void CUserInfoWidget::LoadDeviceList(const QString &path) {
   m_deviceStore->LoadFile(path.toUtf8().constData());
+  // The user's own counter, so that a save writes it back as it was.
+  m_deviceStore->ReadGlobalID(nullptr);
   RefreshCard();
 }
 
@@ -257,10 +254,13 @@ QString CUserInfoWidget::userFolder() const {
   return root + QLatin1Char('/') + (found.isEmpty() ? name : found);
 }
 
-bool CUserInfoWidget::SaveUserInfo() {
+bool CUserInfoWidget::SaveUserInfo(QStringList *kept) {
   const QString programDir = CDataManager::instance()->programDir();
   QString folder;
   if (!CreateUserFolder(UsersRoot(programDir), folderName(), &folder)) return false;
+  // Kept aside here rather than by the save, to be named to the operator; a
+  // file that could not be moved stays guarded and the save fails.
+  NoteKeptAside(m_userInfo.KeepAsideIfBroken(), nullptr, kept);
   if (m_userInfo.SaveFile(UserRecordPath(folder).toUtf8().constData()) != 0) return false;
   if (m_userInfo.UserType == kUserSystemManager) {
     // The remembered password follows the system manager's new one.
@@ -275,14 +275,29 @@ bool CUserInfoWidget::SaveUserInfo() {
 }
 
 bool CUserInfoWidget::SaveDeviceList(bool setPath, QStringList *kept) {
-  m_deviceStore->Clear();
+  // The card edits the granted devices only: the groups, channels, counter
+  // and records of devices the catalogue lacks (never shown, so never taken
+  // away here) stay in the file as they were.
+  QList<int> stored;
+  DEVICE_INFO record;
+  for (int rc = m_deviceStore->FirstDevice(record); rc == 0;
+       rc = m_deviceStore->NextDevice(record))
+    stored.append(record.ID);
+  CDataManager *dm = CDataManager::instance();
+  for (const int id : stored) {
+    if (m_shownDevices.contains(id)) continue;
+    if (DEVICE_INFO *known = dm->getDevice(id)) {
+      ReleaseDevice(known);
+      m_deviceStore->DeleteDevice(id);
+    }
+  }
   for (auto it = m_shownDevices.begin(); it != m_shownDevices.end(); ++it) {
-    DEVICE_INFO record(it.value());
-    m_deviceStore->AddDevice(record);
+    if (stored.contains(it.key())) continue;
+    DEVICE_INFO added(it.value());
+    m_deviceStore->AddDevice(added);
   }
   if (setPath) m_deviceStore->setFilePath(userFolder() + QStringLiteral("/data.xml"));
-  // Kept aside here rather than by the save, to be named to the operator; a
-  // file that could not be moved stays guarded and the save fails.
+  // Kept aside as the record is (above).
   NoteKeptAside(m_deviceStore->KeepAsideIfBroken(), nullptr, kept);
   const int rc = m_deviceStore->SaveFile();
   constexpr int kNoDocument = -101;

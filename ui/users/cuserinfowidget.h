@@ -33,11 +33,13 @@ class CUserInfoWidget : public QFrame {
   // id), else the record's own name when the list does not hold him.
   QString folderName() const;
   // False when the user's folder or userinfo.xml could not be written (an
-  // invalid name is refused before it becomes a folder).
-  bool SaveUserInfo();
-  // False when data.xml could not be written; a store without records and
-  // without a loaded document writes no file and succeeds. A list that
+  // invalid name is refused before it becomes a folder). A record that
   // could not be read is kept aside first, its new name added to `kept`.
+  bool SaveUserInfo(QStringList *kept = nullptr);
+  // False when data.xml could not be written; a store without records and
+  // without a loaded document writes no file and succeeds. Only the devices
+  // change: the rest of the file stays as it was. A list that could not be
+  // read is kept aside first, its new name added to `kept`.
   bool SaveDeviceList(bool setPath, QStringList *kept = nullptr);
 
   UserInfo &userInfo() { return m_userInfo; }

@@ -120,6 +120,41 @@ class TestUserInfo : public QObject {
     QCOMPARE(brokenCopies(dir), QStringList({"userinfo.xml.bad"}));
   }
 
+  // The card being edited is a copy of the record the page loaded: its
+  // save keeps the unreadable file aside (a folder whole) as the original's
+  // would, and only once.
+  void copyKeepsUnreadableFileAside_data() {
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : {"random bytes", "cut", "empty", "folder"})
+      QTest::newRow(damage) << damage;
+  }
+  void copyKeepsUnreadableFileAside() {
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString path = stageFixture(dir, "users/userinfo_golden.xml", "userinfo.xml");
+    QVERIFY(damageStoreFile(path, damage));
+    const QByteArray damaged = fileText(path);
+    UserInfo loaded;
+    QVERIFY(loaded.LoadFile(path.toUtf8().constData()) != 0);
+    UserInfo copy(loaded);
+    UserInfo assigned;
+    assigned.CopyFrom(&copy);
+    assigned.SetUserName("frank");
+    QCOMPARE(assigned.SaveFile(path.toUtf8().constData()), 0);
+    const QString aside = path + ".bad";
+    if (damage == "folder")
+      QVERIFY(QFileInfo(aside).isDir());
+    else
+      QCOMPARE(fileText(aside), damaged);
+    UserInfo saved;
+    QCOMPARE(saved.LoadFile(path.toUtf8().constData()), 0);
+    QCOMPARE(QByteArray(saved.UserName), QByteArray("frank"));
+    // The copy that wrote the new file keeps nothing more aside.
+    QCOMPARE(assigned.KeepAsideIfBroken(), QString());
+    QCOMPARE(assigned.SaveFile(path.toUtf8().constData()), 0);
+    QCOMPARE(QDir(dir.path()).entryList({"*.bad"}, QDir::AllEntries).size(), 1);
+  }
+
   void deviceListOperations() {
     UserInfo u;
     QCOMPARE(u.AddDevice(device("a", "10.0.0.1", 80, 1)), 0);

@@ -221,9 +221,14 @@ class TestPersonnelManagePage : public QObject {
       QCOMPARE(edit->echoMode(), QLineEdit::Password);
       QVERIFY(edit->displayText() != QLatin1String("a1"));
     }
+    const QString catalogue = world.folder("admin") + "/data.xml";
+    const QByteArray before = coretest::readAll(catalogue);
     fillForm(page, "admin", "a2", "a2");
     page.slot_OnBtnOK();
     QCOMPARE(tips.texts(), QStringList());
+    // His card lists every device of the catalogue: its save leaves the
+    // groups, full records and channels of his data.xml as they were.
+    QCOMPARE(coretest::readAll(catalogue), before);
     UserInfo saved;
     QCOMPARE(saved.LoadFile((world.folder("admin") + "/userinfo.xml").toUtf8().constData()), 0);
     QCOMPARE(saved.UserPower, 255);
@@ -532,18 +537,25 @@ class TestPersonnelManagePage : public QObject {
   }
 
   // A listed user whose record cannot be read: his card says so instead of
-  // showing no rights, so does the card being edited, and once the
-  // administrator saved rights and a password the record is whole again.
+  // showing no rights, so does the card being edited, and the save keeps the
+  // unreadable file aside (a folder whole), named once, before it writes the
+  // rights and password the administrator set: the record is whole again.
   void unreadableRecordIsToldOnItsCard_data() {
     QTest::addColumn<QString>("damage");
-    for (const char *damage : {"cut", "garbage", "empty"}) QTest::newRow(damage) << damage;
+    for (const char *damage : {"cut", "garbage", "empty", "folder"})
+      QTest::newRow(damage) << damage;
   }
   void unreadableRecordIsToldOnItsCard() {
     QFETCH(QString, damage);
     userstest::World world;
     QVERIFY(world.putAdmin("a1", {"bob"}));
     QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 3, 2));
-    world.damageRecord("bob", damage);
+    const QString record = world.folder("bob") + "/userinfo.xml";
+    if (damage == "folder")
+      QVERIFY(damageStoreFile(record, damage));
+    else
+      world.damageRecord("bob", damage);
+    const QByteArray damaged = coretest::readAll(record);
     world.login("admin");
     CPersonnelManagePage page;
     QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
@@ -562,13 +574,50 @@ class TestPersonnelManagePage : public QObject {
     child<QAbstractButton>(&page, "m_btnMonitor")->setChecked(true);
     child<QAbstractButton>(&page, "m_btnPtz")->setChecked(true);
     page.slot_OnBtnOK();
-    QCOMPARE(tips.texts(), QStringList());
+    const QString aside = record + ".bad";
+    QCOMPARE(tips.texts(), QStringList{text("Tip.This user's record could not be read; it is kept "
+                                            "aside and a new one is written.") +
+                                       "\n" + aside});
+    if (damage == "folder")
+      QVERIFY(QFileInfo(aside).isDir());
+    else
+      QCOMPARE(coretest::readAll(aside), damaged);
     UserInfo saved;
-    QCOMPARE(saved.LoadFile((world.folder("bob") + "/userinfo.xml").toUtf8().constData()), 0);
+    QCOMPARE(saved.LoadFile(record.toUtf8().constData()), 0);
     QCOMPARE(saved.UserPower, kMonitorBit | kPtzBit);
     QCOMPARE(saved.UserID, 2);
     QVERIFY(PasswordMatches(saved.UserPassword, "b2"));
     QCOMPARE(child<QLabel>(bobCard, "m_lbPower")->text(), UserRightsText(kMonitorBit | kPtzBit));
+
+    // The record reads now: a second save keeps nothing more aside.
+    page.slot_OnBtnEdit();
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts().size(), 1);
+    QCOMPARE(QDir(world.folder("bob")).entryList({"*.bad"}, QDir::AllEntries),
+             QStringList{"userinfo.xml.bad"});
+  }
+
+  // Both the record and the device list unreadable: one notice names both.
+  void unreadableRecordAndDeviceListAreToldOnce() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", "user_data.xml", kUserNormal, 3, 2));
+    world.damageRecord("bob", "cut");
+    QVERIFY(damageStoreFile(world.folder("bob") + "/data.xml", "random bytes"));
+    world.login("admin");
+    CPersonnelManagePage page;
+    page.slot_activeWidger(page.cards().value(0));
+    userstest::Tips tips;
+    page.slot_OnBtnEdit();
+    fillForm(page, "bob", "b2", "b2");
+    page.slot_OnBtnOK();
+    QCOMPARE(tips.texts(),
+             QStringList{text("Tip.This user's record could not be read; it is kept aside and a "
+                              "new one is written.") +
+                         "\n" + world.folder("bob") + "/userinfo.xml.bad\n" +
+                         text("Tip.This user's device list could not be read; it is kept aside "
+                              "and a new one is written.") +
+                         "\n" + world.folder("bob") + "/data.xml.bad"});
   }
 
   // A listed user's device list that cannot be read: his card says so
@@ -631,6 +680,101 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(tips.texts().size(), 1);
     QCOMPARE(world.filesOf("bob").filter(".bad"),
              damage == "folder" ? QStringList() : QStringList{"data.xml.bad"});
+  }
+
+  // The card edits another user's granted devices only: his groups, video
+  // channels, id counter and devices the catalogue lacks stay in his
+  // data.xml, which reads as his own store would have written the change.
+  void cardSaveKeepsTheRestOfTheDeviceList_data() {
+    QTest::addColumn<QList<int>>("untick");
+    QTest::addColumn<QString>("tickGroup");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("nothing changed") << QList<int>() << QString() << QList<int>{6, 9, 42};
+    QTest::newRow("one off, a group on") << QList<int>{9} << "East" << QList<int>{6, 42, 7};
+    QTest::newRow("all off") << QList<int>{6, 9} << QString() << QList<int>{42};
+  }
+  void cardSaveKeepsTheRestOfTheDeviceList() {
+    QFETCH(QList<int>, untick);
+    QFETCH(QString, tickGroup);
+    QFETCH(QList<int>, ids);
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 3, 2));
+    const QString list = world.folder("bob") + "/data.xml";
+    const QByteArray original =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+        "<GlobalID ID=\"31\" />\n"
+        "<OrgInfo>\n"
+        "    <Org ID=\"21\" OrgID=\"0\" OrgName=\"Yard\" OrgType=\"1\" />\n"
+        "</OrgInfo>\n"
+        "<DeviceInfo>\n"
+        "    <Device ID=\"6\" />\n"
+        "    <Device ID=\"9\" />\n"
+        "    <Device ID=\"42\" />\n"
+        "</DeviceInfo>\n"
+        "<VideoChannelInfo>\n"
+        "    <Video ID=\"9\" ChannelNo=\"1\" OrgID=\"21\" />\n"
+        "</VideoChannelInfo>\n";
+    {
+      QFile file(list);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(original), qint64(original.size()));
+    }
+    // The same change made by the store itself.
+    QTemporaryDir other;
+    const QString expectedPath = other.filePath("data.xml");
+    QVERIFY(QFile::copy(list, expectedPath));
+    XMLDeviceInfo expected;
+    QCOMPARE(expected.LoadFile(expectedPath.toUtf8().constData()), 0);
+    QCOMPARE(expected.ReadGlobalID(nullptr), 0);
+    for (const int id : untick) QCOMPARE(expected.DeleteDevice(id), 0);
+    for (const int id : ids) {
+      if (id == 6 || id == 9 || id == 42) continue;
+      DEVICE_INFO added;
+      added.ID = id;
+      QVERIFY(expected.AddDevice(added));
+    }
+    QCOMPARE(expected.SaveFile(), 0);
+
+    world.login("admin");
+    CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+    CUserInfoWidget *bobCard = page.cards().value(0);
+    page.slot_activeWidger(bobCard);
+    userstest::Tips tips;
+    for (int round = 0; round < 2; ++round) {
+      page.slot_OnBtnEdit();
+      fillForm(page, "bob", "b1", "b1");
+      if (round == 0) {
+        CUserDeviceModel *model = CUserDeviceModel::instance();
+        for (const int id : untick) {
+          DEVICE_INFO *known = CDataManager::instance()->getDevice(id);
+          QVERIFY(known);
+          const int org = known->OrgID;
+          ReleaseDevice(known);
+          clickCheck(page, model->findDeviceItem(id, org));
+        }
+        if (!tickGroup.isEmpty()) clickCheck(page, groupItem(tickGroup));
+      }
+      page.slot_OnBtnOK();
+      QCOMPARE(tips.texts(), QStringList());
+      // A second save of the card as it stands changes nothing.
+      QCOMPARE(coretest::readAll(list), coretest::readAll(expectedPath));
+    }
+    QCOMPARE(storeDeviceIds(list), ids);
+    if (untick.isEmpty() && tickGroup.isEmpty()) QCOMPARE(coretest::readAll(list), original);
+    XMLDeviceInfo saved;
+    QCOMPARE(saved.LoadFile(list.toUtf8().constData()), 0);
+    GROUP_INFO group;
+    QCOMPARE(saved.FirstOrg(group), 0);
+    QCOMPARE(group.ID, 21);
+    Video_Channel video;
+    QCOMPARE(saved.FirstVideo(video), 0);
+    QCOMPARE(video.DevID, 9);
+    int counter = 0;
+    QCOMPARE(saved.ReadGlobalID(&counter), 0);
+    QCOMPARE(counter, 31);
+    QVERIFY(world.filesOf("bob").filter(".bad").isEmpty());
   }
 
   void selectingTheSelectedCardClearsTheSelection() {
