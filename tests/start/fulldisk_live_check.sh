@@ -46,6 +46,12 @@ menu_entry() {
   xdotool mousemove $((px + pw / 2)) $((py + ph / 2)) click 3
   wait_item QMenu "$1" 5
 }
+# Closes the window's menu with Escape and waits up to 5 s for it to go: a
+# right click while it still shows would land on its first entry.
+close_menu() {
+  xdotool key Escape
+  wait_until '[ -z "$(typed_window_after "$A" "" 0 _MENU 2>/dev/null)" ]' 5 || fail "the window's menu stays"
+}
 # How many times the client told that a file could not be written, saying $1.
 told_count() { grep -c -- "file not written, told: $1" "$LOG" || true; }
 # The notice says $1 (a pattern), naming folder $2, within $3 s; shot as $4
@@ -67,7 +73,7 @@ click_box "$b"
 prompt_told ".*The recording could not be started. The disk of this folder is full: $RECORDS/" \
   recording-not-started
 b=$(menu_entry "Start recording") || { shot "$OUT/menu-after.png"; fail "the menu no longer offers 'Start recording'"; }
-xdotool key Escape
+close_menu
 [ -z "$(find "$RECORDS" -type f)" ] || fail "a record file was left: $(ls -l "$RECORDS")"
 echo "ok: a recording onto the full disk is refused, naming $RECORDS"
 
@@ -82,7 +88,7 @@ FULL="The recording stopped. The disk of this folder is full:"
 notice_told "$FULL" "$RECORDS" 30 recording-disk-full.png
 # The window no longer records: its menu offers the start again.
 b=$(menu_entry "Start recording") || { shot "$OUT/menu-stopped.png"; fail "the window still records after the disk filled"; }
-xdotool key Escape
+close_menu
 no_empty_file "$RECORDS" || fail "an empty record file was left: $(ls -l "$RECORDS")"
 picture_moves plays-after-recording "${P4[0]}" || fail "window 1 stopped playing after the recording"
 [ "$(told_count "$FULL")" = 1 ] || fail "the full disk was told $(told_count "$FULL") times for one recording"
