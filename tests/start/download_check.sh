@@ -85,7 +85,7 @@ click_at "$l2x" "$l2y"
 close_prompt || fail "queuing row 2 showed no prompt"
 cp "$T/prompt.png" "$OUT/queued-prompt.png"
 # The result list stays on top: it is closed with its title bar's close box.
-close_result_list || fail "the result list was not traced"
+close_result_list || fail "the result list was not traced or did not close"
 
 # ---- 4. The download page: both bars reach 100 % ---------------------------
 wait_for_line "$LOG" "download [0-9]* of row 0 started" 15 || fail "the first download did not start"
@@ -120,7 +120,7 @@ queue_recording() {
   click_at "$hx" "$hy"
   click_at "$l1x" "$l1y"
   close_prompt || fail "queuing row $n again showed no prompt"
-  close_result_list || fail "the result list was not traced"
+  close_result_list || fail "the result list was not traced or did not close"
 }
 queue_first_recording() { queue_recording 1; }
 # The file name the n-th start of row $2 (2) went into.

@@ -124,9 +124,10 @@ click_at "$hx" "$hy"
 fill_disk "$DISK" 0
 click_at "$l1x" "$l1y"
 close_prompt || fail "queuing the recording showed no prompt"
-close_result_list || fail "the result list was not traced"
 wait_for_line "$LOG" "download [0-9]* of row 0 started" 15 || fail "the download did not start"
+# Told once the box that queued it is answered, over the result list.
 told_once "The download failed. The disk of this folder is full:" "$DOWNLOADS" download-disk-full.png
+close_result_list || fail "the result list did not close"
 wait_for_line "$LOG" "download [0-9]* of row 0 now in state" 10 || fail "the download row did not change state"
 ! grep -q "zorv.ui.record: download [0-9]* complete" "$LOG" || fail "the download onto the full disk was logged complete"
 caught_up

@@ -93,7 +93,7 @@ results() {
   open_result_list 5 || fail "the Results button showed no list (a message box in the way?)"
   result_link "play link 1" 2 > /dev/null || fail "the list showed no row at the first click"
   shot "$OUT/$1.png"
-  close_result_list || fail "the result list was not traced"
+  close_result_list || fail "the result list was not traced or did not close"
 }
 # The pictures the answers so far reported, one number a line.
 answered() { grep -o "record query [0-9]* answered: result 0, [0-9-]* entries" "$LOG" | awk '{print $7}'; }

@@ -96,31 +96,17 @@ quiet_ends() { count_lines "playback [0-9]* ended: nothing more came for"; }
 group_told() { count_lines "zorv.ui.record: the panes in step were stopped: the playback of"; }
 single_told() { count_lines "zorv.ui.record: the playback in window 0 failed: the playback of"; }
 prompts() { count_lines "zorv.ui.record: prompt:"; }
-# close_prompts N SHOT: N prompts stand one over the other (each modal, the
-# last shown on top and the only one that takes keys); Return goes to each
-# in turn until none is left, the screen with all of them up left as SHOT.
-# Fails when fewer than N showed or some stay.
+# close_prompts N SHOT: N prompts come one after another (a prompt raised
+# while another is open waits until that one is answered), each answered
+# with Return once it shows; the first is pictured as SHOT, the next as
+# SHOT with "-2" before its ".png", and so on. Fails when one of them does
+# not come within 10 s of the one before, or stays.
 close_prompts() {
-  local want=$1 seen=" " ws w n turn=0 end=$((SECONDS + 30))
-  wait_until '[ "$(xdotool search --all --onlyvisible --pid "$A" --name "^Prompt\$" 2>/dev/null | wc -l)" -ge "$want" ]' 10 ||
-    return 1
-  shot "$2"
-  while :; do
-    ws=$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null | sort -n || true)
-    for w in $ws; do [[ $seen == *" $w "* ]] || seen+="$w "; done
-    if [ -z "$ws" ]; then
-      for w in $seen; do answered "$w"; done
-      [ "$(wc -w <<< "$seen")" -ge "$want" ]
-      return
-    fi
-    [ "$SECONDS" -lt "$end" ] || return 1
-    # The newest first; one that is blocked ignores the key, and the next
-    # turn tries another.
-    n=$(wc -w <<< "$ws")
-    w=$(tr ' ' '\n' <<< "$ws" | grep . | sed -n "$((n - turn % n))p")
-    press_in "$w" Return || true
-    turn=$((turn + 1))
-    sleep 0.3
+  local i w
+  for i in $(seq 1 "$1"); do
+    w=$(new_window "$A" '^Prompt$' 10) || return 1
+    if [ "$i" = 1 ]; then shot "$2"; else shot "${2%.png}-$i.png"; fi
+    answer_window "$w" Return
   done
 }
 # Closes the prompt that tells the panes in step stopped, leaving its
@@ -192,7 +178,7 @@ begin_clip "on the held start"
 wait_until 'panes_are 0' 45 || fail "the playbacks started onto held streams did not end ($(pane_line))"
 judged 10 || fail "the clip of the playback started onto a held stream was not judged"
 grep -q "clip caught no picture, removed: $CLIP" "$LOG" || fail "the empty clip was said to be kept"
-# Two prompts, one over the other: the empty clip, and why the panes stopped.
+# Two prompts, one after the other: the empty clip, and why the panes stopped.
 wait_until '[ "$(group_told)" -gt "$told" ]' 10 || fail "nothing told why the panes in step stopped"
 close_prompts 2 "$OUT/started-onto-nothing-prompts.png" ||
   fail "not two prompts, of the empty clip and of the panes' stop, were shown and closed"

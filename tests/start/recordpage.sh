@@ -134,7 +134,9 @@ held_pictures() {
 # open_result_list clicks the Results button of the page's last trace and
 # waits up to $1 s (10) for the list to show; result_link waits up to $2 s
 # (5) for "X Y" of link $1 ("play link 2", "download link 1") in the list as
-# last shown; close_result_list clicks the close box in its title bar.
+# last shown; close_result_list clicks the close box in its title bar and
+# waits up to 5 s for the list to go (a click on it while a box of the client
+# is open is not taken): 1 when the list was not traced or stays.
 open_result_list() {
   local x y lists
   read -r x y < <(where "result button")
@@ -157,10 +159,13 @@ result_link() {
   done
 }
 close_result_list() {
-  local qx qy qw qh
+  local qx qy qw qh w
   read -r qx qy qw qh < <(where_rect "result list")
   [ -n "${qh:-}" ] || return 1
+  w=$(xdotool search --all --onlyvisible --pid "$A" --name '^Search results$' 2>/dev/null | head -n 1 || true)
+  [ -n "$w" ] || return 0
   click_at $((qx + qw - 12)) $((qy + 12))
+  wait_until "! window_shown $w" 5
 }
 # The last traced rectangle of a target: "X Y W H" of the line matching $1.
 where_rect() {

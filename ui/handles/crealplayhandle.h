@@ -70,8 +70,9 @@ class CRealPlayHandle {
   // ---- Local recording and snapshots
   void StartRecord(CPlayWndInfo *record);
   void StopRecord(CPlayWndInfo *record);
-  // 0, or -1 (no manual-record folder) / -2 (drive unreadable or full) /
-  // -3 (the manual-record folder cannot be written).
+  // 0, or -1 (no manual-record folder) / -2 (drive unreadable) / -3 (the
+  // manual-record folder cannot be written) / -4 (its disk is full and no
+  // room could be made).
   int RecordAllWindows();
   int ToggleRecord(int window);
   void StopAllRecords();
@@ -135,6 +136,10 @@ class CRealPlayHandle {
   // Tells the operator that a recording or snapshot could not make the file
   // at `path`: the text of `key` and the file's folder.
   void TellFileNotCreated(const char *key, const QString &path);
+  // Tells that the recordings of `path`'s folder stopped (`key` says why),
+  // once until a recording starts again: a full disk ends every recording
+  // on it, each with a notice of its own.
+  void TellRecordStopped(const char *key, const QString &path);
   static bool PtzRequest(int command, int stopFlag, int speed, int cached, ModuleMessage *body);
 
   std::map<int, ModuleMessage> m_parked;
@@ -142,4 +147,5 @@ class CRealPlayHandle {
   CAtomicCounter m_parkSeq;
   CHandleHost *m_host = nullptr;
   QPointer<CPanegrid> m_liveGrid;
+  QString m_recordStopTold;  // dispatch thread; see TellRecordStopped
 };

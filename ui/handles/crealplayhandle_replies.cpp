@@ -31,6 +31,7 @@ constexpr int kRelogReason = 15;
 constexpr qint64 kSmallestKeptRecordBytes = 1025;
 constexpr int kManualRecordType = 4;
 constexpr int kRecordButton = 1;
+constexpr int kDiskFullReason = 2;    // why a local recording closed: too little room left
 constexpr int kDeviceLostReason = 3;  // why a local recording closed
 constexpr int kLostStreamError = -1;  // a stream event's error for a broken link
 constexpr int kPathOffset = 56;
@@ -158,8 +159,16 @@ QString CRealPlayHandle::StreamEventText(int error) const {
 
 void CRealPlayHandle::TellFileNotCreated(const char *key, const QString &path) {
   if (!m_host) return;
-  m_host->EmitShowTipMessage(FolderMessage(m_host->Translate(QLatin1String(key)),
-                                                   QFileInfo(path).path()));
+  const QString text = FolderMessage(m_host->Translate(QLatin1String(key)), QFileInfo(path).path());
+  qCInfo(lcHandles).noquote() << "file not written, told:" << text;
+  m_host->EmitShowTipMessage(text);
+}
+
+void CRealPlayHandle::TellRecordStopped(const char *key, const QString &path) {
+  const QString said = QLatin1String(key) + QLatin1Char('\n') + QFileInfo(path).path();
+  if (said == m_recordStopTold) return;
+  m_recordStopTold = said;
+  TellFileNotCreated(key, path);
 }
 
 void CRealPlayHandle::LogOperation(const QString &text) {
@@ -227,6 +236,7 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
     }
     case BUS_LIVE_START_RECORD:
     case BUS_LIVE_STOP_RECORD: {
+      if (request->code == BUS_LIVE_START_RECORD && reply->result == 0) m_recordStopTold.clear();
       if (reply->result == kResultFileNotCreated || reply->result == kResultDiskFull)
         TellFileNotCreated(WriteFaultKey(WrittenAct::RecordNotStarted, WriteFaultOfResult(reply->result)),
                            TextAt(reply, kPathOffset, kFolderOffset - kPathOffset));
@@ -530,14 +540,19 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
   // follows (the last file came with its own notice).
   const bool notCreated =
       notice->result == kResultFileNotCreated || notice->result == kResultDiskFull;
+  const int reason = notice->intAt(20);
+  const QString path = TextAt(notice, kFolderOffset, kModuleBodySize - kFolderOffset) +
+                       QLatin1Char('/') + TextAt(notice, kPathOffset, kFolderOffset - kPathOffset);
   if (notCreated)
-    TellFileNotCreated(WriteFaultKey(WrittenAct::RecordStopped, WriteFaultOfResult(notice->result)),
-                       TextAt(notice, kPathOffset, kFolderOffset - kPathOffset));
+    TellRecordStopped(WriteFaultKey(WrittenAct::RecordStopped, WriteFaultOfResult(notice->result)),
+                      TextAt(notice, kPathOffset, kFolderOffset - kPathOffset));
+  else if (reason == kDiskFullReason)
+    TellRecordStopped(WriteFaultKey(WrittenAct::RecordStopped, zplatform::WriteFault::NoSpace),
+                      path);
   const int device = notice->intAt(kDeviceIdOffset);
   DeviceRef dev(device);
   if (!dev) return;
   const int channel = notice->intAt(16);
-  const int reason = notice->intAt(20);
   // Only a split at the pack interval goes on recording.
   const bool still = reason != 0 && reason != 2 && reason != 3;
   CDataManager::instance()->setRecordingFlag(CDataManager::channelKey(device, channel),
@@ -558,8 +573,6 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
       m_host->EmitFreshRtMonitor(record->nWndNo);
     }
   }
-  const QString path = TextAt(notice, kFolderOffset, kModuleBodySize - kFolderOffset) +
-                       QLatin1Char('/') + TextAt(notice, kPathOffset, kFolderOffset - kPathOffset);
   const QFileInfo file(path);
   if (!notCreated && file.exists()) {
     if (file.size() < kSmallestKeptRecordBytes) {

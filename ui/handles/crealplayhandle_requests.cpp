@@ -347,9 +347,12 @@ int CRealPlayHandle::CheckedStartRecord(CPlayWndInfo *record) {
   int space = HostFreeSpace(storage.HandleRecordPath);
   if (space == -1) return -2;
   if (space == -2) {
-    if (!storage.isCover) return 0;  // this window is not recorded
+    // Nothing is recorded: the operator is told why rather than left with
+    // a click that did nothing.
+    if (!storage.isCover) return -4;
     if (m_host) m_host->RequestRecordCleanup(true);
     space = HostFreeSpace(storage.HandleRecordPath);
+    if (space == -2) return -4;
     if (space != 0) return -2;
   }
   StartRecord(record);

@@ -19,6 +19,7 @@
 #include "displayrules.h"
 #include "modulemessage.h"
 #include "tipsdlg.h"
+#include "writefaulttext.h"
 
 namespace {
 
@@ -133,16 +134,18 @@ void CDisplayWidget::ShowRecordResult(int result) {
   else if (result == -2)
     ShowTip(QStringLiteral("Tip.There is no enough disk space!"), QStringLiteral("System.Prompt"));
   else if (result == -3)
-    ShowRecordFolderTip();
+    ShowRecordFolderTip(CRealPlayHandle::kRecordNotCreatedKey);
+  else if (result == -4)
+    ShowRecordFolderTip(
+        WriteFaultKey(WrittenAct::RecordNotStarted, zplatform::WriteFault::NoSpace));
 }
 
-void CDisplayWidget::ShowRecordFolderTip() {
+void CDisplayWidget::ShowRecordFolderTip(const char *key) {
   STORAGE_CONFIG storage;
   CDataManager::instance()->getStorageConfig(storage);
   TipsDlg tips;
-  tips.ShowTips(FolderMessage(
-                    Text(CRealPlayHandle::kRecordNotCreatedKey), storage.HandleRecordPath),
-                Text("System.Prompt"), true, 0);
+  tips.ShowTips(FolderMessage(Text(key), storage.HandleRecordPath), Text("System.Prompt"), true,
+                0);
 }
 
 // ---- Operations of the main window ----------------------------------------

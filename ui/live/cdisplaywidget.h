@@ -87,8 +87,8 @@ class CDisplayWidget : public QWidget {
   void SaveAsVideoGroup();
   void ShowRecordResult(int result);
   void ShowTip(const QString &textKey, const QString &titleKey);
-  // The manual-record folder cannot be written: which one.
-  void ShowRecordFolderTip();
+  // The prompt that names the manual-record folder after the text of `key`.
+  void ShowRecordFolderTip(const char *key);
   bool IsLive(const CPlayWndInfo *record) const;
   // Fills the fields notices 170 and 171 share; false when the window is
   // not live.

@@ -14,6 +14,7 @@
 #include "cplaywndinfo.h"
 #include "devicetitle.h"
 #include "downloadrules.h"
+#include "modalturn.h"
 #include "recordlog.h"
 #include "recordrules.h"
 #include "seriesplayinfo.h"
@@ -227,9 +228,12 @@ void CDownloadList::TellWriteFault(int fault) {
                         CDataManager::instance()->systemConfig().Storage.RemoteRecordPath);
   if (text == m_writeFaultTold) return;
   m_writeFaultTold = text;
-  qCInfo(lcRecord).noquote() << "download folder cannot be written, told:" << text;
-  TipsDlg tips;
-  tips.ShowTips(text, Tr("System.Prompt"), true, 0);
+  // The failure often comes while the box that queued the download is open.
+  InModalTurn(this, [text] {
+    qCInfo(lcRecord).noquote() << "download folder cannot be written, told:" << text;
+    TipsDlg tips;
+    tips.ShowTips(text, Tr("System.Prompt"), true, 0);
+  });
 }
 
 void CDownloadList::slot_itemPause(bool pause, CDownloadListItem *row) {

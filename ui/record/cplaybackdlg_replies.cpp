@@ -21,6 +21,7 @@
 #include "devicetitle.h"
 #include "errortexts.h"
 #include "loginstates.h"
+#include "modalturn.h"
 #include "recordlog.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
@@ -494,9 +495,12 @@ void CPlayBackDlg::slot_SetWndPose(int wnd, ulong value, bool byTime) {
 }
 
 void CPlayBackDlg::slot_Messagebox(QString title, QString text) {
-  qCInfo(lcRecord).noquote() << "prompt:" << text;
-  TipsDlg tips;
-  tips.ShowTips(text, title, true, 0);
+  // Most of these follow a reply or a fault, whatever box the operator has open.
+  InModalTurn(this, [title, text] {
+    qCInfo(lcRecord).noquote() << "prompt:" << text;
+    TipsDlg tips;
+    tips.ShowTips(text, title, true, 0);
+  });
 }
 
 void CPlayBackDlg::slot_ResetWndBtnStatus(int wnd) {

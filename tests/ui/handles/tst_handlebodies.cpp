@@ -315,9 +315,9 @@ class TstHandleBodies : public QObject {
     QTest::newRow("no folder") << QString() << false << QList<int>{} << -1 << 0 << false;
     QTest::newRow("unreadable drive") << "rec" << false << QList<int>{-1} << -2 << 0 << false;
     QTest::newRow("room") << "rec" << false << QList<int>{0} << 0 << 1 << false;
-    QTest::newRow("full, no reuse") << "rec" << false << QList<int>{-2} << 0 << 0 << false;
+    QTest::newRow("full, no reuse") << "rec" << false << QList<int>{-2} << -4 << 0 << false;
     QTest::newRow("full, freed") << "rec" << true << QList<int>{-2, 0} << 0 << 1 << true;
-    QTest::newRow("full, still full") << "rec" << true << QList<int>{-2, -2} << -2 << 0 << true;
+    QTest::newRow("full, still full") << "rec" << true << QList<int>{-2, -2} << -4 << 0 << true;
     QTest::newRow("folder cannot be written")
         << "blocked" << false << QList<int>{0} << -3 << 0 << false;
   }

@@ -472,6 +472,42 @@ class TstHandleReplies : public QObject {
     QCOMPARE(m_f.dm->getRecordingFlag(CDataManager::channelKey(m_device, 2)), 0);
   }
 
+  // Too little room left ends every recording on the disk, each closed with
+  // a notice of its own: the operator is told once that the recordings of
+  // the folder stopped as its disk is full, and again when a recording that
+  // started since meets the same.
+  void diskFullEndIsToldOnceUntilARecordingStarts() {
+    const QString folder = "/media/usb/full";
+    const QString tip =
+        "tip Tip.The recording stopped. The disk of this folder is full:\n" + folder + "/";
+    const auto closed = [this, &folder](int channel) {
+      ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
+      notice.setIntAt(16, channel);
+      notice.setIntAt(20, 2);
+      SetModuleMessageText(&notice, 56, 256, "03_cam_1_20260101_120000.h264");
+      SetModuleMessageText(&notice, 312, kModuleBodySize - 312, folder.toUtf8().constData());
+      m_live.OnNotice(&notice);
+    };
+    CPlayWndInfo *w = liveWindow(5, 1, false);
+    m_live.StartRecord(w);
+    ModuleMessage request = m_host.of(BUS_LIVE_START_RECORD).last();
+    ModuleMessage reply = Reply(request, 0);
+    m_live.OnResponse(&request, &reply);
+    liveWindow(5, 1, true);
+    liveWindow(6, 2, true);
+    closed(1);
+    closed(2);
+    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), QStringList{tip});
+    QVERIFY(!w->bRecord);
+    m_live.StartRecord(w);
+    request = m_host.of(BUS_LIVE_START_RECORD).last();
+    reply = Reply(request, 0);
+    m_live.OnResponse(&request, &reply);
+    liveWindow(5, 1, true);
+    closed(1);
+    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), (QStringList{tip, tip}));
+  }
+
   // A recording closed because its device was lost resumes with the
   // reconnect: the window waiting for the device keeps its recording flag
   // and its record button; every other close clears both.

@@ -1,6 +1,7 @@
 // The download queue and its rows offscreen, with the playback module's
 // side played by the test: file names, the order tasks run in, progress,
 // completion, stop and resume, refused starts, stalls and removal.
+#include <QDialog>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@
 #include "downloadrules.h"
 #include "handlefixture.h"
 #include "tipsdlg.h"
+#include "zwritefault.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ class TstDownloadList : public QObject {
   void rightPressOnDeleteDoesNothing();
   void doneLabelGoesWithAShareOnly_data();
   void doneLabelGoesWithAShareOnly();
+  void writeFaultIsToldOnceTheOpenBoxIsAnswered();
 
  private:
   DownloadTask *task(int device, int channel, int32_t start);
@@ -497,6 +500,21 @@ void TstDownloadList::doneLabelGoesWithAShareOnly() {
   if (!status.isEmpty()) row.SetStatusText(status);
   QCOMPARE(row.CompleteLabelShown(), shown);
   QCOMPARE(row.CompleteLabelText(), QStringLiteral("Playback.Has Completed:"));
+}
+void TstDownloadList::writeFaultIsToldOnceTheOpenBoxIsAnswered() {
+  // The box saying a row was queued is open when its download fails at once.
+  QDialog queued;
+  queued.setWindowModality(Qt::ApplicationModal);
+  queued.show();
+  m_list->TellWriteFault(int(zplatform::WriteFault::NoSpace));
+  QCoreApplication::processEvents();
+  QVERIFY2(m_tips.shown.isEmpty(), "the failure was told over a box still open");
+  queued.hide();
+  QCoreApplication::processEvents();
+  QCOMPARE(m_tips.shown.size(), 1);
+  QVERIFY2(m_tips.shown.first().second.contains(
+               QLatin1String("The download failed. The disk of this folder is full:")),
+           qPrintable(m_tips.shown.first().second));
 }
 
 QTEST_MAIN(TstDownloadList)

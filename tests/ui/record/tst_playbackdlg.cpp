@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -151,6 +152,7 @@ class TstPlaybackDlg : public QObject {
   void longResultListScrollsOnlyDownward();
   void calendarTitleShowsTheMonthAlone_data();
   void calendarTitleShowsTheMonthAlone();
+  void promptOfAFaultWaitsForTheOpenBox();
 
  private:
   // Answers the last posted 402 with `files` (none for an empty answer).
@@ -2173,6 +2175,20 @@ void TstPlaybackDlg::calendarTitleShowsTheMonthAlone() {
   });
   QTest::mouseClick(title, Qt::LeftButton);
   QCOMPARE(dropped, static_cast<QWidget *>(title->menu()));
+}
+void TstPlaybackDlg::promptOfAFaultWaitsForTheOpenBox() {
+  // A fault's prompt that came inside the open box's loop would have to be
+  // answered before that box could be.
+  QDialog open;
+  open.setWindowModality(Qt::ApplicationModal);
+  open.show();
+  emit m_dlg->sig_Messagebox(QStringLiteral("System.Prompt"), QStringLiteral("Tip.Query Failed"));
+  QCoreApplication::processEvents();
+  QVERIFY2(m_tips.shown.isEmpty(), "the prompt was shown over a box still open");
+  open.hide();
+  QCoreApplication::processEvents();
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown.first().second, QStringLiteral("Tip.Query Failed"));
 }
 
 QTEST_MAIN(TstPlaybackDlg)
