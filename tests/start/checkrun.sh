@@ -85,7 +85,7 @@ fail() {
       grep -Ev 'zorv.start.layout: ' "$file" 2>/dev/null | tail -n "$lines" || true
     else cat "$file" 2>/dev/null || true; fi
   done
-  [ -z "$STACKS" ] || { echo "---- stacks of the process that did not end"; echo "$STACKS"; }
+  [ -z "$STACKS" ] || { echo "---- the stacks of the process's threads"; echo "$STACKS"; }
   exit 1
 }
 

@@ -37,6 +37,10 @@ done
 source "$(dirname "$0")/recordpage.sh"
 source "$(dirname "$0")/panes.sh"
 online_count() { grep -c "^info zorv.ui.live: device $1 online\$" "$LOG" || true; }
+offline_count() { grep -c "^info zorv.ui.live: device $1 offline\$" "$LOG" || true; }
+# What the client said from line $1 of its log on, without the traces that
+# repeat: for a failure's report.
+said_since() { tail -n +"$1" "$LOG" | grep -Ev 'pane states|zorv.start.layout| at -?[0-9]+ -?[0-9]+' || true; }
 # How the search tree stands in the last trace: its group and device rows
 # in order with their ticked or chosen channels (see TraceTreeRows).
 # Succeeds when device $1's row is open, its channel 1 ticked and chosen
@@ -81,11 +85,21 @@ for i in 0 1 2; do
   BEFORE=$(search_tree_rows)
 
   # ---- Drop and return ------------------------------------------------------
-  back=$(online_count "$name") told=$(failed_told "$name") from=$(($(wc -l < "$LOG") + 1))
-  [ "$(control "drop $name")" != "" ] || fail "the simulator did not answer the drop of $name"
-  wait_for_line "$LOG" "^info zorv.ui.live: device $name offline\$" 30 || fail "$name was not seen offline"
+  back=$(online_count "$name") gone=$(offline_count "$name") told=$(failed_told "$name")
+  from=$(($(wc -l < "$LOG") + 1))
+  dropped=$(control "drop $name")
+  [ -n "$dropped" ] || fail "the simulator did not answer the drop of $name"
+  # An earlier line would not do: the device may have dropped before.
+  wait_until '[ "$(offline_count "$name")" -gt "$gone" ]' 30 ||
+    fail "$name was not seen offline (the simulator: $dropped); since the drop: $(said_since "$from")"
   # While it is away no other row stands chosen in its place.
-  wait_until '[ -n "$(rows_without "$dev" "$from")" ]' 20 || fail "$name: still in the tree while away: $(search_tree_rows)"
+  wait_until '[ -n "$(rows_without "$dev" "$from")" ]' 20 || {
+    echo "---- the client since the drop (the simulator: $dropped)"
+    said_since "$from"
+    # Which of the client's threads holds the device's notice back, if one does.
+    STACKS=$(thread_stacks "$A")
+    fail "$name: still in the tree while away: $(search_tree_rows)"
+  }
   AWAY=$(rows_without "$dev" "$from")
   [[ "$AWAY" != *[*s]* ]] || { shot "$OUT/$name-away.png"; fail "$name: while away another row stands chosen: $AWAY"; }
   shot "$OUT/$name-away.png"
