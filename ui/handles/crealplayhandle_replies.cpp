@@ -554,7 +554,7 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
   if (!dev) return;
   const int channel = notice->intAt(16);
   // Only a split at the pack interval goes on recording.
-  const bool still = reason != 0 && reason != 2 && reason != 3;
+  const bool still = reason != 0 && reason != kDiskFullReason && reason != kDeviceLostReason;
   CDataManager::instance()->setRecordingFlag(CDataManager::channelKey(device, channel),
                                              still ? 1 : 0);
   int icon = 0;
