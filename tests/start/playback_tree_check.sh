@@ -55,7 +55,7 @@ stands_chosen() {
 # before the check looks at the latest trace.
 rows_without() {
   tail -n +"$2" "$LOG" | sed -n 's/.*zorv\.ui\.record: search tree rows: //p' |
-    awk -v d="d$1" '{ s = " " $0 " "; if (!index(s, " " d " ") && !index(s, " " d "+ ")) { print; exit } }'
+    awk -v d="d$1" '{ if ((" " $0 " ") !~ (" " d "[+v*s]* ")) { print; exit } }'
 }
 
 # The prompts that told a playback of device $1 failed.
