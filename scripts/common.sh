@@ -10,6 +10,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config ccache qtbase5-dev qtbase
   xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core procps python3
   gdb)  # stacks of a process that does not end, in the real-process checks
 PACKAGES+=(clang libclang-rt-14-dev)  # libFuzzer targets (tests/fuzz/run_fuzz.sh)
+PACKAGES+=(faketime fiu-utils)  # a stepped wall clock and failing disk calls in the real-process checks
 
 install_missing() {
   local missing=()
