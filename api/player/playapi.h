@@ -1,6 +1,7 @@
 #pragma once
 // The player SDK's exported operations, as the engine resolves them by name.
 // Ports 0-89 carry streams and files, 99 and 100 the talk audio.
+#include <cstddef>
 #include <cstdint>
 
 #include "zwintypes.h"
@@ -42,6 +43,25 @@ constexpr int kInfoRecordFault = 2;
 // QueryInfo kind giving, as one int32, the errno of the port's last CatchPic
 // whose file could not be written (nothing is left of it), 0 when it was.
 constexpr int kInfoPictureFault = 3;
+
+// QueryInfo kind giving, as a FileFault, why the port's last file open was
+// refused or why its playback ended before the file's end: a file missing,
+// one that could not be read (with the read's errno), one that is no record
+// file. All zero for an open that succeeded and a play to the end (a file
+// cut short while it plays ends where it now ends, and is no fault).
+constexpr int kInfoFileFault = 4;
+enum FileFaultCause : int32_t {
+  kFileSound = 0,
+  kFileMissing = 1,
+  kFileUnreadable = 2,
+  kFileNotRecord = 3,
+};
+struct FileFault {
+  int32_t cause;  // a FileFaultCause
+  int32_t error;  // errno of the failed open or read; 0 for the other causes
+};
+static_assert(sizeof(FileFault) == 8, "file fault is two ints");
+static_assert(offsetof(FileFault, error) == 4, "errno follows the cause");
 
 // Speed steps of PlayFast and PlaySlow: 2^step times normal, -4..4.
 constexpr int kMaxSpeedStep = 4;

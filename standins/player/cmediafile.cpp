@@ -1,7 +1,12 @@
 #include "cmediafile.h"
 
+#include <QFile>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "playerlog.h"
 #include "zframe.h"
@@ -18,6 +23,10 @@ namespace {
 constexpr int kMaxUnitBytes = 16 * 1024 * 1024;
 // How much of a raw file one read takes while it is indexed.
 constexpr size_t kIndexChunkBytes = 1024 * 1024;
+// A read that fails is tried again this often, after a pause that doubles
+// from the first: a failing disk's passing error costs some 0.3 s at most.
+constexpr int kReadTries = 5;
+constexpr int kFirstRetryMs = 20;
 
 // A start code (after the zero bytes Annex B allows before it) and a NAL
 // header whose forbidden bit is clear.
@@ -36,6 +45,13 @@ bool IsOwnStream(const uint8_t *data, size_t size) {
   return StartsWithStartCode(data, size);
 }
 
+// An error that a failing or busy disk gives and that may pass: tried again.
+// Any other is the path's or the file's own answer.
+bool MayPass(int error) {
+  return error == EIO || error == EAGAIN || error == EBUSY || error == ETIMEDOUT ||
+         error == ENOMEM || error == ENFILE || error == EMFILE || error == EINTR;
+}
+
 // A stream header in the MP4 form ("avcC", version byte 1): the units are
 // length-prefixed and the parameter sets live in the header.
 bool LengthPrefixed(const AVCodecParameters *par) {
@@ -44,76 +60,211 @@ bool LengthPrefixed(const AVCodecParameters *par) {
 }  // namespace
 
 CMediaFile::~CMediaFile() {
+  stopIndexing();
   closeFormat();
   av_bsf_free(&m_toAnnexB);
   av_packet_free(&m_packet);
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 void CMediaFile::closeFormat() {
   if (m_format) avformat_close_input(&m_format);
 }
 
+void CMediaFile::setFault(playapi::FileFaultCause cause, int error) {
+  {
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    if (m_fault.cause != playapi::kFileSound) return;
+    m_fault = playapi::FileFault{cause, error};
+  }
+  if (cause == playapi::kFileUnreadable)
+    qCWarning(lcPlayer, "%s could not be read: %s", qUtf8Printable(m_path), strerror(error));
+}
+
+playapi::FileFault CMediaFile::fault() const {
+  std::lock_guard<std::mutex> guard(m_indexLock);
+  return m_fault;
+}
+
 bool CMediaFile::open(const QString &path) {
-  m_file.setFileName(path);
-  if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return false;
-  char head[12] = {};
-  const qint64 got = m_file.read(head, sizeof head);
-  if (got == qint64(sizeof head) && memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "AVI ", 4) == 0)
-    return openAvi(path);
-  return openRaw();
+  m_path = path;
+  const QByteArray name = QFile::encodeName(path);
+  // An open that fails for the disk is tried again as a read is.
+  int error = 0;
+  for (int tries = 0, pauseMs = kFirstRetryMs; m_fd < 0 && tries < kReadTries;
+       ++tries, pauseMs *= 2) {
+    m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (m_fd >= 0) break;
+    error = errno;
+    if (!MayPass(error)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+  if (m_fd < 0) {
+    setFault(error == ENOENT || error == ENOTDIR ? playapi::kFileMissing
+                                                  : playapi::kFileUnreadable,
+             error);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(m_fd, &info) == 0) m_size = uint64_t(info.st_size);
+  uint8_t head[12] = {};
+  const ssize_t got = readAt(0, head, sizeof head);
+  if (got < 0) return false;
+  if (got == ssize_t(sizeof head) && memcmp(head, "RIFF", 4) == 0 &&
+      memcmp(head + 8, "AVI ", 4) == 0) {
+    if (openAvi(path)) return true;
+  } else if (openRaw()) {
+    return true;
+  }
+  setFault(playapi::kFileNotRecord, 0);
+  return false;
 }
 
 bool CMediaFile::openRaw() {
   m_raw = true;
-  if (!m_file.seek(0)) return false;
   std::vector<uint8_t> chunk(kIndexChunkBytes);
-  const qint64 got = m_file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()));
+  ssize_t got = readAt(0, chunk.data(), chunk.size());
   if (got <= 0) return false;
-  const size_t size = size_t(got);
+  size_t size = size_t(got);
   if (size >= sizeof(kRawHeader) && memcmp(chunk.data(), kRawHeader, sizeof(kRawHeader)) == 0)
     m_rawSkip = sizeof(kRawHeader);
   if (!IsOwnStream(chunk.data() + m_rawSkip, size - m_rawSkip)) return false;
-  // A stream of ours has a picture early on; the rest is indexed later.
+  // A stream of ours has a picture early on; the rest is indexed later. A
+  // slice counts once the start code after it is seen: a first picture
+  // larger than a read is read on, and a file's last one is found at its
+  // end.
   CUnitSplitter splitter;
   splitter.feed(chunk.data() + m_rawSkip, size - m_rawSkip);
+  uint64_t offset = size;
+  while (!splitter.foundPicture() && offset < uint64_t(kMaxUnitBytes) + kIndexChunkBytes) {
+    got = readAt(offset, chunk.data(), chunk.size());
+    if (got < 0) return false;
+    if (got == 0) return !splitter.finish().empty();
+    splitter.feed(chunk.data(), size_t(got));
+    offset += uint64_t(got);
+  }
   return splitter.foundPicture();
 }
 
 bool CMediaFile::index(const std::atomic<bool> *cancel) {
-  if (m_indexed) return true;
-  m_index.clear();
+  {
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    if (m_indexed) return m_index.count() > 0;
+    if (m_indexer.joinable()) return false;  // indexed behind already
+    m_index.clear();
+    m_indexedBytes = 0;
+  }
   m_unitRead = -1;
   m_unitConverted = -2;
   const bool ok = m_raw ? indexRaw(cancel) : indexAvi(cancel);
-  m_indexed = ok && m_index.count() > 0;
-  if (!ok) m_index.clear();
+  std::lock_guard<std::mutex> guard(m_indexLock);
+  if (!ok) {
+    m_index.clear();
+    return false;
+  }
+  m_indexed = true;
+  m_indexGrown.notify_all();
+  return m_index.count() > 0;
+}
+
+void CMediaFile::startIndexing() {
+  std::lock_guard<std::mutex> guard(m_indexLock);
+  if (!m_raw || m_indexed || m_indexer.joinable()) return;
+  m_indexer = std::thread([this] {
+    indexRaw(&m_stopIndexing);
+    std::lock_guard<std::mutex> done(m_indexLock);
+    // Stopped early, the file is going: what was found stays as it is.
+    m_indexed = true;
+    m_indexGrown.notify_all();
+  });
+}
+
+void CMediaFile::stopIndexing() {
+  m_stopIndexing = true;
+  if (m_indexer.joinable()) m_indexer.join();
+}
+
+bool CMediaFile::indexed() const {
+  std::lock_guard<std::mutex> guard(m_indexLock);
   return m_indexed;
 }
 
+int CMediaFile::unitCount() const {
+  std::lock_guard<std::mutex> guard(m_indexLock);
+  return m_index.count();
+}
+
+bool CMediaFile::isKey(int index) const {
+  std::lock_guard<std::mutex> guard(m_indexLock);
+  return m_index.isKey(index);
+}
+
+int CMediaFile::keyBefore(int index) const {
+  std::lock_guard<std::mutex> guard(m_indexLock);
+  return m_index.keyBefore(index);
+}
+
+void CMediaFile::waitForUnits(int count, int ms) const {
+  std::unique_lock<std::mutex> lock(m_indexLock);
+  m_indexGrown.wait_for(lock, std::chrono::milliseconds(ms),
+                        [this, count] { return m_indexed || m_index.count() > count; });
+}
+
+float CMediaFile::positionOf(int index) const {
+  std::lock_guard<std::mutex> guard(m_indexLock);
+  const int count = m_index.count();
+  if (count == 0) return 0.0f;
+  if (m_indexed) return std::min(1.0f, float(index) / float(count));
+  if (m_size == 0) return 0.0f;
+  const UnitSpan unit = m_index.at(std::min(index, count - 1));
+  const uint64_t offset = index < count ? unit.offset : unit.offset + unit.size;
+  return std::min(1.0f, float(double(offset) / double(m_size)));
+}
+
+int CMediaFile::unitAt(float position) const {
+  std::lock_guard<std::mutex> guard(m_indexLock);
+  const int count = m_index.count();
+  if (m_indexed)
+    return count > 0 ? std::clamp(int(position * float(count)), 0, count - 1) : 0;
+  const uint64_t offset = uint64_t(double(position) * double(m_size));
+  // The unit holding that byte is known once the cut after it is.
+  if (count == 0 || offset >= m_indexedBytes) return -1;
+  return m_index.unitAtOffset(offset);
+}
+
 bool CMediaFile::indexRaw(const std::atomic<bool> *cancel) {
-  if (!m_file.seek(qint64(m_rawSkip))) return false;
   // Indexed a piece at a time: a record file of hours is never held whole.
   std::vector<uint8_t> chunk(kIndexChunkBytes);
   std::vector<UnitSpan> units;
-  auto keep = [&] {
+  // Units found so far join the index together, under its lock.
+  auto keep = [&](uint64_t reached) {
+    std::lock_guard<std::mutex> guard(m_indexLock);
     for (const UnitSpan &unit : units) {
       // A unit larger than any picture is damage, and is not read whole.
       if (unit.size > size_t(kMaxUnitBytes)) continue;
       m_index.append(unit.offset + m_rawSkip, uint32_t(unit.size), unit.key);
     }
     units.clear();
+    m_indexedBytes = std::max(m_indexedBytes, reached);
+    m_indexGrown.notify_all();
   };
   CUnitSplitter splitter;
-  qint64 got;
-  while ((got = m_file.read(reinterpret_cast<char *>(chunk.data()), qint64(chunk.size()))) > 0) {
+  uint64_t offset = m_rawSkip;
+  for (;;) {
     if (cancel && *cancel) return false;
+    const ssize_t got = readAt(offset, chunk.data(), chunk.size());
+    if (got < 0) break;  // what was found plays; the fault is told at its end
+    if (got == 0) {
+      units = splitter.finish();
+      keep(UINT64_MAX);
+      return true;
+    }
+    offset += uint64_t(got);
     splitter.feed(chunk.data(), size_t(got));
     splitter.take(&units);
-    keep();
+    // The last unit cut ends where the one still open begins.
+    keep(units.empty() ? 0 : units.back().offset + units.back().size + m_rawSkip);
   }
-  if (got < 0) return false;
-  units = splitter.finish();
-  keep();
   return true;
 }
 
@@ -184,8 +335,7 @@ bool CMediaFile::indexAvi(const std::atomic<bool> *cancel) {
     if (e->size <= 0 || e->size > kMaxUnitBytes) continue;
     if (!headersFound) {
       uint8_t h[kChunkHeader] = {};
-      headersFound = m_file.seek(e->pos) &&
-                     m_file.read(reinterpret_cast<char *>(h), kChunkHeader) == kChunkHeader &&
+      headersFound = readAt(uint64_t(e->pos), h, kChunkHeader) == kChunkHeader &&
                      h[2] == 'd' && (h[3] == 'c' || h[3] == 'b') &&
                      (uint32_t(h[4]) | uint32_t(h[5]) << 8 | uint32_t(h[6]) << 16 |
                       uint32_t(h[7]) << 24) == uint32_t(e->size);
@@ -193,17 +343,20 @@ bool CMediaFile::indexAvi(const std::atomic<bool> *cancel) {
     }
     const bool key = (e->flags & AVINDEX_KEYFRAME) != 0;
     allKey = allKey && key;
+    std::lock_guard<std::mutex> guard(m_indexLock);
     m_index.append(uint64_t(e->pos) + kChunkHeader, uint32_t(e->size), key);
   }
   // Without an index of its own (a clip cut short) the demuxer keeps only
   // the units it has read so far, every one called a key: the units are
   // then found by reading the file through, their key flags with them.
   if (!headersFound || allKey) {
-    m_index.clear();
+    {
+      std::lock_guard<std::mutex> guard(m_indexLock);
+      m_index.clear();
+    }
     const int streamIndex = m_stream;
-    const QString path = m_file.fileName();
     closeFormat();
-    if (avformat_open_input(&m_format, path.toUtf8().constData(), nullptr, nullptr) < 0)
+    if (avformat_open_input(&m_format, m_path.toUtf8().constData(), nullptr, nullptr) < 0)
       return false;
     while (av_read_frame(m_format, m_packet) >= 0) {
       if (cancel && *cancel) {
@@ -212,9 +365,11 @@ bool CMediaFile::indexAvi(const std::atomic<bool> *cancel) {
         return false;
       }
       if (m_packet->stream_index == streamIndex && m_packet->size > 0 &&
-          m_packet->size <= kMaxUnitBytes && m_packet->pos >= 0)
+          m_packet->size <= kMaxUnitBytes && m_packet->pos >= 0) {
+        std::lock_guard<std::mutex> guard(m_indexLock);
         m_index.append(uint64_t(m_packet->pos), uint32_t(m_packet->size),
                        (m_packet->flags & AV_PKT_FLAG_KEY) != 0);
+      }
       av_packet_unref(m_packet);
     }
   }
@@ -222,10 +377,29 @@ bool CMediaFile::indexAvi(const std::atomic<bool> *cancel) {
   return true;
 }
 
-bool CMediaFile::readAt(uint64_t offset, size_t size) {
-  m_readBytes.resize(size);
-  return m_file.seek(qint64(offset)) &&
-         m_file.read(reinterpret_cast<char *>(m_readBytes.data()), qint64(size)) == qint64(size);
+ssize_t CMediaFile::readAt(uint64_t offset, uint8_t *data, size_t size) {
+  size_t done = 0;
+  int tries = 0;
+  int pauseMs = kFirstRetryMs;
+  while (done < size) {
+    const ssize_t got = ::pread(m_fd, data + done, size - done, off_t(offset + done));
+    if (got > 0) {
+      done += size_t(got);
+      tries = 0;
+      pauseMs = kFirstRetryMs;
+      continue;
+    }
+    if (got == 0) break;  // the file's end, where it now is
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (!MayPass(error) || ++tries >= kReadTries || m_stopIndexing) {
+      setFault(playapi::kFileUnreadable, error);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    pauseMs *= 2;
+  }
+  return ssize_t(done);
 }
 
 bool CMediaFile::toAnnexB(bool key, bool afterJump) {
@@ -251,15 +425,22 @@ bool CMediaFile::toAnnexB(bool key, bool afterJump) {
 }
 
 const uint8_t *CMediaFile::unitData(int index, size_t *size) {
-  if (!m_indexed || index < 0 || index >= unitCount()) return nullptr;
+  UnitSpan unit;
+  {
+    std::lock_guard<std::mutex> guard(m_indexLock);
+    if (index < 0 || index >= m_index.count()) return nullptr;
+    if (index != m_unitRead) unit = m_index.at(index);
+  }
   if (index != m_unitRead) {
-    const UnitSpan unit = m_index.at(index);
+    m_unitRead = -1;
+    m_readBytes.resize(unit.size);
+    const ssize_t got = readAt(unit.offset, m_readBytes.data(), unit.size);
+    if (got < 0) return nullptr;  // could not be read: the fault is kept and logged
     // A file cut short since it was indexed reads short here: the unit is
     // not there any more.
-    m_unitRead = -1;
-    if (!readAt(unit.offset, unit.size)) {
+    if (size_t(got) != unit.size) {
       qCWarning(lcPlayer, "%s: unit %d of %d can no longer be read; the file was cut short",
-                qUtf8Printable(m_file.fileName()), index, unitCount());
+                qUtf8Printable(m_path), index, unitCount());
       return nullptr;
     }
     toAnnexB(unit.key, index != m_unitConverted + 1);
@@ -270,6 +451,7 @@ const uint8_t *CMediaFile::unitData(int index, size_t *size) {
 }
 
 size_t CMediaFile::bytesHeld() const {
+  std::lock_guard<std::mutex> guard(m_indexLock);
   return m_index.bytesHeld() + m_readBytes.capacity() + m_unitBytes.capacity();
 }
 

@@ -4,20 +4,28 @@
 // seeking and stepping work by unit number.
 //
 // Opening only looks at the file's beginning (and an AVI's own index), so
-// that whoever opens it is never held up by its size; `index` does the
-// rest, on the thread that plays it. Units are read from the file as they
-// are played, never held whole.
+// that whoever opens it is never held up by its size. An AVI is indexed by
+// `index` on the thread that plays it; a raw file is indexed on a thread of
+// its own (`startIndexing`), its units playable as soon as they are found,
+// so that the first picture of a file of any size comes at once. Units are
+// read from the file as they are played, never held whole.
 //
 // The file is read through plain reads, never mapped: another process may
 // cut it short or replace it while it plays (a disk clean-up, a copy over
 // it, a share that shrinks), and a unit that is no longer there is then a
-// failed read, not a fault of the whole process.
-#include <QFile>
+// short read, not a fault of the whole process. A read that fails (EIO from
+// a failing disk) is tried again briefly; one that keeps failing is the
+// file's fault, kept with its errno, never taken as the file's end.
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
 #include <vector>
 
+#include "playapi.h"
 #include "unitindex.h"
 
 struct AVBSFContext;
@@ -36,43 +44,76 @@ class CMediaFile {
   CMediaFile &operator=(const CMediaFile &) = delete;
   ~CMediaFile();
 
-  // Takes the file when its beginning is one this player plays.
+  // Takes the file when its beginning is one this player plays; else
+  // `fault` says why.
   bool open(const QString &path);
-  // Finds the units of an opened file; stops early (false) once `cancel`
-  // is set. False too when the file holds no unit.
+  // Finds every unit of an opened file on the caller's thread; stops early
+  // (false) once `cancel` is set. False too when the file holds no unit.
   bool index(const std::atomic<bool> *cancel = nullptr);
-  bool indexed() const { return m_indexed; }
-  QString path() const { return m_file.fileName(); }
-  int unitCount() const { return m_index.count(); }
+  // A raw file: indexes it on a thread of its own, its units there as they
+  // are found. Once only; an AVI is indexed by `index`.
+  bool indexesBehind() const { return m_raw; }
+  void startIndexing();
+  // Every unit has been found (or the indexing ended at a fault).
+  bool indexed() const;
+  // Waits up to `ms` for more than `count` units or the index's end.
+  void waitForUnits(int count, int ms) const;
+  // The share of the file played before unit `index`: by units once every
+  // unit is known, by bytes until then.
+  float positionOf(int index) const;
+  // The unit at `position` (0-1); -1 while the index has not reached it.
+  int unitAt(float position) const;
+  QString path() const { return m_path; }
+  int unitCount() const;
   int fps() const { return m_fps; }
-  bool isKey(int index) const { return m_index.isKey(index); }
+  bool isKey(int index) const;
   // Bytes of unit `index`, valid until the next call (one reader at a
-  // time); null when the file no longer holds them.
+  // time); null when the file no longer holds them or cannot be read.
   const uint8_t *unitData(int index, size_t *size);
   // Last key unit at or before `index` (0 when there is none).
-  int keyBefore(int index) const { return m_index.keyBefore(index); }
+  int keyBefore(int index) const;
   // What the file holds in memory: its index and its read buffers.
   size_t bytesHeld() const;
+  // Why the file was refused, or why it could not be read to its end.
+  playapi::FileFault fault() const;
 
  private:
   bool openRaw();
   bool openAvi(const QString &path);
   bool indexRaw(const std::atomic<bool> *cancel);
   bool indexAvi(const std::atomic<bool> *cancel);
+  // Ends the indexing thread, if any.
+  void stopIndexing();
   // The first video packet, as it will be played, begins with a start code.
   bool aviStartsWithStartCode();
-  // `size` bytes at `offset` into m_readBytes; false when the file is shorter.
-  bool readAt(uint64_t offset, size_t size);
+  // Up to `size` bytes at `offset`, tried again briefly while the read
+  // fails; how many were read (fewer at the file's end), -1 once it keeps
+  // failing (the fault is then kept).
+  ssize_t readAt(uint64_t offset, uint8_t *data, size_t size);
+  // Keeps the first fault; an unreadable file is logged once.
+  void setFault(playapi::FileFaultCause cause, int error);
   // m_readBytes as the decoder takes them, into m_unitBytes.
   bool toAnnexB(bool key, bool afterJump);
   void closeFormat();
 
-  QFile m_file;
-  CUnitIndex m_index;
-  bool m_indexed = false;
+  QString m_path;
+  int m_fd = -1;
+  uint64_t m_size = 0;  // at open
   bool m_raw = false;
   size_t m_rawSkip = 0;  // the "264DV" header before a raw stream
   int m_fps = kDefaultFps;
+
+  // The index, read by the playing thread and the caller's while the
+  // indexing thread adds to it.
+  mutable std::mutex m_indexLock;
+  mutable std::condition_variable m_indexGrown;
+  CUnitIndex m_index;
+  bool m_indexed = false;
+  uint64_t m_indexedBytes = 0;  // how far into the file the units are known
+  std::thread m_indexer;
+  std::atomic<bool> m_stopIndexing{false};
+  playapi::FileFault m_fault{playapi::kFileSound, 0};
+
   // An AVI's demuxer, from open until it is indexed, and the rewrite of
   // length-prefixed units into start-code form, kept while it plays.
   AVFormatContext *m_format = nullptr;

@@ -54,13 +54,19 @@ bool CPlayPort::openStream(size_t bufferBytes, PlayDisplayCallback display, void
 bool CPlayPort::openFile(const QString &path, PlayFileRefCallback fileRef,
                          PlayDisplayCallback display, void *user) {
   auto file = std::make_unique<CMediaFile>();
-  if (!file->open(path)) return false;
+  if (!file->open(path)) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_fileFault = file->fault();
+    return false;
+  }
   std::unique_lock<std::mutex> lock(m_lock);
   if (m_source != Source::None || !joinThread(lock)) return false;
   m_source = Source::File;
   m_file = std::move(file);
   m_fileIndexed = false;
   m_pendingPosition = -1.0f;
+  m_cutShort = false;
+  m_fileFault = playapi::FileFault{playapi::kFileSound, 0};
   m_fileRef = fileRef;
   m_display = display;
   m_user = user;
@@ -274,6 +280,7 @@ bool CPlayPort::stepBack() {
   if (m_source != Source::File) return false;
   m_paused = true;
   m_steps = 0;
+  m_pendingPosition = -1.0f;
   // m_next - 1 is on screen; show the one before it.
   m_seekTarget = std::max(0, m_next - 2);
   m_wake.notify_all();
@@ -282,10 +289,11 @@ bool CPlayPort::stepBack() {
 
 float CPlayPort::playPosition() const {
   std::lock_guard<std::mutex> guard(m_lock);
-  if (m_source != Source::File || !m_file || !m_fileIndexed || m_file->unitCount() == 0)
-    return 0.0f;
+  if (m_source != Source::File || !m_file || !m_fileIndexed) return 0.0f;
+  // A seek on its way is where the play is going.
+  if (m_pendingPosition >= 0.0f) return m_pendingPosition;
   if (m_ended) return 1.0f;
-  return std::min(1.0f, static_cast<float>(m_next) / static_cast<float>(m_file->unitCount()));
+  return m_file->positionOf(m_next);
 }
 
 bool CPlayPort::setPlayPosition(float position) {
@@ -298,18 +306,24 @@ bool CPlayPort::setPlayPosition(float position) {
     return true;
   }
   if (m_source != Source::File || !m_file || !std::isfinite(position)) return false;
-  if (m_fileIndexed)
-    seekToLocked(position);
-  else
-    m_pendingPosition = std::clamp(position, 0.0f, 1.0f);
+  // Taken by the port's thread, which waits for the index to reach it: the
+  // caller is never held up by the file's size.
+  m_pendingPosition = std::clamp(position, 0.0f, 1.0f);
   m_wake.notify_all();
   return true;
 }
 
-void CPlayPort::seekToLocked(float position) {
-  const int count = m_file->unitCount();
-  if (count > 0)
-    m_seekTarget = std::clamp(static_cast<int>(position * static_cast<float>(count)), 0, count - 1);
+bool CPlayPort::takePendingPosition() {
+  const int target = m_file->unitAt(m_pendingPosition);
+  if (target < 0) return false;
+  m_pendingPosition = -1.0f;
+  if (m_file->unitCount() > 0) m_seekTarget = target;
+  return true;
+}
+
+playapi::FileFault CPlayPort::fileFault() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_fileFault;
 }
 
 bool CPlayPort::playSound(bool on) {

@@ -67,6 +67,10 @@ class CPlayPort {
   // The errno that stopped the current or last record's writing, else 0.
   int recordFault() const;
 
+  // Why the last file open was refused, or why the file's playback ended
+  // before its end; all zero otherwise.
+  playapi::FileFault fileFault() const;
+
   // Device time of the last shown stream picture (milliseconds since 1970);
   // false when none is known (files carry no device time).
   bool frameTime(int64_t *ms) const;
@@ -87,11 +91,12 @@ class CPlayPort {
   void run();
   void runStream(std::unique_lock<std::mutex> &lock);
   void runFile(std::unique_lock<std::mutex> &lock);
-  // Indexes the opened file, on the port's thread; the lock is let go
-  // meanwhile.
+  // Makes the opened file's units playable: an AVI indexed here, a raw
+  // file's first units found behind; the lock is let go meanwhile.
   void indexFile(std::unique_lock<std::mutex> &lock);
-  // With m_lock held: the unit shown next is the one at `position` (0-1).
-  void seekToLocked(float position);
+  // With m_lock held: a position asked for becomes the unit shown next,
+  // once the index has reached it (false until then).
+  bool takePendingPosition();
   void handleFrame(const zframe::Parser::Frame &frame);
   // Input side, under m_lock: queues a parsed frame or drops it.
   void admitFrame(zframe::Parser::Frame &&frame);
@@ -154,8 +159,10 @@ class CPlayPort {
 
   // File playback.
   std::unique_ptr<CMediaFile> m_file;
-  bool m_fileIndexed = false;      // until then only the decode thread touches the index
-  float m_pendingPosition = -1.0f;  // a seek asked for before that
+  bool m_fileIndexed = false;       // its units can be played (more may be found)
+  float m_pendingPosition = -1.0f;  // a seek the port's thread has not taken yet
+  bool m_cutShort = false;          // a unit could not be had: the play ends there
+  playapi::FileFault m_fileFault{playapi::kFileSound, 0};
   PlayFileRefCallback m_fileRef = nullptr;
   PlayFileEndCallback m_fileEnd = nullptr;
   void *m_fileEndUser = nullptr;

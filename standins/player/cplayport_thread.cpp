@@ -13,6 +13,9 @@ namespace player {
 
 namespace {
 constexpr int kDefaultSampleRate = 8000;
+// How long the port's thread waits at a time for a file's index to grow,
+// between looks at what its callers asked meanwhile.
+constexpr int kIndexWaitMs = 50;
 }  // namespace
 
 void CPlayPort::run() {
@@ -21,14 +24,6 @@ void CPlayPort::run() {
   m_nextDue = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(m_lock);
   if (m_source == Source::File && !m_fileIndexed) indexFile(lock);
-  if (m_source == Source::File && m_fileIndexed && m_fileRef) {
-    const PlayFileRefCallback fileRef = m_fileRef;
-    void *user = m_user;
-    m_fileRef = nullptr;
-    lock.unlock();
-    fileRef(static_cast<DWORD>(m_port), user);
-    lock.lock();
-  }
   while (!m_stop) {
     if (m_source == Source::Stream)
       runStream(lock);
@@ -52,19 +47,26 @@ void CPlayPort::run() {
 
 void CPlayPort::indexFile(std::unique_lock<std::mutex> &lock) {
   // The file is indexed here, not where it was opened: a file of hours
-  // or of millions of units holds up only its own pane. Callers are
-  // answered meanwhile: a position asked for waits in m_pendingPosition,
-  // a stop ends the indexing early.
+  // or of millions of units holds up only its own pane. A raw file's index
+  // grows behind its playback, which starts with its first units. Callers
+  // are answered meanwhile: a position asked for waits in
+  // m_pendingPosition, a stop ends the wait early.
   CMediaFile *file = m_file.get();
-  lock.unlock();
-  const bool ok = file->index(&m_stop);
-  lock.lock();
-  if (!ok && m_stop) return;  // stopped while indexed: indexed again at the next start
-  // A file without a picture plays to its end at once.
-  if (!ok) qCWarning(lcPlayer, "%s: no picture found in the file", qUtf8Printable(file->path()));
+  if (file->indexesBehind()) {
+    file->startIndexing();
+    while (!m_stop && !file->indexed() && file->unitCount() == 0) {
+      lock.unlock();
+      file->waitForUnits(0, kIndexWaitMs);
+      lock.lock();
+    }
+    if (m_stop) return;  // taken up again at the next start
+  } else {
+    lock.unlock();
+    const bool ok = file->index(&m_stop);
+    lock.lock();
+    if (!ok && m_stop) return;  // stopped while indexed: indexed again at the next start
+  }
   m_fileIndexed = true;
-  if (m_pendingPosition >= 0.0f) seekToLocked(m_pendingPosition);
-  m_pendingPosition = -1.0f;
 }
 
 void CPlayPort::updateSound(bool on) {
@@ -133,13 +135,33 @@ void CPlayPort::handleFrame(const zframe::Parser::Frame &frame) {
 }
 
 void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
-  const int count = m_file ? m_file->unitCount() : 0;
+  CMediaFile *file = m_file.get();
+  const bool complete = file->indexed();
+  if (complete && m_fileRef) {
+    const PlayFileRefCallback fileRef = m_fileRef;
+    void *user = m_user;
+    m_fileRef = nullptr;
+    lock.unlock();
+    fileRef(static_cast<DWORD>(m_port), user);
+    lock.lock();
+    return;
+  }
+  if (m_pendingPosition >= 0.0f && !takePendingPosition()) {
+    // Not indexed that far yet: waited for here, the picture on screen
+    // staying as it is.
+    const int known = file->unitCount();
+    lock.unlock();
+    file->waitForUnits(known, kIndexWaitMs);
+    lock.lock();
+    return;
+  }
+  const int count = file->unitCount();
   if (m_seekTarget >= 0) {
     const int target = m_seekTarget;
     m_seekTarget = -1;
     m_ended = false;
     m_endPending = false;
-    const int key = m_file->keyBefore(target);
+    const int key = file->keyBefore(target);
     lock.unlock();
     // Decode from the key unit before the target; only the target is shown.
     m_decoder.flush(nullptr);
@@ -150,7 +172,8 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
     if (!cut) recordFileUnit(target, true);
     lock.lock();
     // A file cut short before the target ends there.
-    m_next = cut ? count : target + 1;
+    m_cutShort = cut;
+    m_next = target + 1;
     m_nextDue = std::chrono::steady_clock::now();
     return;
   }
@@ -161,13 +184,27 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
     lock.lock();
     return;
   }
-  if (m_next >= count && !m_ended) {
+  if ((m_next >= count || m_cutShort) && !m_ended) {
+    if (!m_cutShort && !complete) {
+      // Played up to what is indexed so far: the next units are on their way.
+      lock.unlock();
+      file->waitForUnits(count, kIndexWaitMs);
+      lock.lock();
+      return;
+    }
     lock.unlock();
     // What the decoder still holds is shown before the file counts as ended.
     const CVideoDecoder::Sink sink = [this](const PxFrame &f) { showPicture(f, true); };
     m_decoder.flush(&sink);
     lock.lock();
     m_ended = true;
+    // A read that kept failing ends the play as the file's fault, told by
+    // the end notice; a file cut short ends where it now ends.
+    const playapi::FileFault fault = file->fault();
+    if (fault.cause != playapi::kFileSound)
+      m_fileFault = fault;
+    else if (count == 0)
+      qCWarning(lcPlayer, "%s: no picture found in the file", qUtf8Printable(file->path()));
     // Without a callback yet, the end is reported when one is set.
     m_endPending = true;
     reportFileEnd(lock);
@@ -179,10 +216,16 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
   }
   const bool advance = m_next < count && !m_ended && (!m_paused || m_steps > 0);
   if (!advance) {
-    m_wake.wait(lock, [this, count] {
-      return m_stop || m_seekTarget >= 0 || m_refresh || (m_endPending && m_fileEnd) ||
+    const auto woken = [this, count] {
+      return m_stop || m_seekTarget >= 0 || m_pendingPosition >= 0.0f || m_refresh ||
+             (m_endPending && m_fileEnd) ||
              (m_next < count && !m_ended && (!m_paused || m_steps > 0));
-    });
+    };
+    // While the index grows, its end and its callback are looked for too.
+    if (complete)
+      m_wake.wait(lock, woken);
+    else
+      m_wake.wait_for(lock, std::chrono::milliseconds(kIndexWaitMs), woken);
     m_nextDue = std::chrono::steady_clock::now();
     return;
   }
@@ -197,8 +240,8 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
   if (pictures >= 0) recordFileUnit(index, false);
   lock.lock();
   if (pictures < 0) {
-    // The file was cut short while it played: it ends where it now ends.
-    m_next = count;
+    // Cut short while it played (it ends where it now ends), or unreadable.
+    m_cutShort = true;
     return;
   }
   // Pacing is per picture shown: a unit that decodes to none (damage, or a
@@ -206,8 +249,9 @@ void CPlayPort::runFile(std::unique_lock<std::mutex> &lock) {
   // of empty units does not play on for minutes showing nothing.
   if (paced && pictures > 0) {
     m_nextDue += pictures * std::chrono::microseconds(
-                                static_cast<int64_t>(1000000.0 / (m_file->fps() * speed)));
-    m_wake.wait_until(lock, m_nextDue, [this] { return m_stop || m_seekTarget >= 0; });
+                                static_cast<int64_t>(1000000.0 / (file->fps() * speed)));
+    m_wake.wait_until(lock, m_nextDue,
+                      [this] { return m_stop || m_seekTarget >= 0 || m_pendingPosition >= 0.0f; });
   }
 }
 

@@ -93,11 +93,19 @@ PLAYAPI_EXPORT DWORD PlayApi_GetSourceBufferRemain(LONG port) {
 
 // Kind 1: the device time of the picture on screen, as six ints {year,
 // month, day, hour, minute, second} of local time. Kinds 2 and 3: the errno
-// that ended the port's clip or its last picture (0: none). No other kind.
+// that ended the port's clip or its last picture (0: none). Kind 4: why the
+// port's last file was refused or ended early (playapi::FileFault). No other
+// kind.
 PLAYAPI_EXPORT BOOL PlayApi_QueryInfo(LONG port, LONG kind, char *buffer, LONG size,
                                       LONG *outSize) {
   if (outSize) *outSize = 0;
   CPlayPort *p = portAt(port);
+  if (p && kind == playapi::kInfoFileFault && buffer && size >= LONG(sizeof(playapi::FileFault))) {
+    const playapi::FileFault fault = p->fileFault();
+    memcpy(buffer, &fault, sizeof fault);
+    if (outSize) *outSize = sizeof fault;
+    return TRUE;
+  }
   if (p && (kind == playapi::kInfoRecordFault || kind == playapi::kInfoPictureFault) && buffer &&
       size >= LONG(sizeof(int32_t))) {
     const int32_t fault =

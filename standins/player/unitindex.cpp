@@ -42,6 +42,21 @@ int CUnitIndex::keyBefore(int index) const {
   return 0;
 }
 
+int CUnitIndex::unitAtOffset(uint64_t offset) const {
+  if (m_count == 0) return 0;
+  const auto run = std::upper_bound(m_runs.begin(), m_runs.end(), offset,
+                                    [](uint64_t o, const Run &r) { return o < r.offset; });
+  if (run == m_runs.begin()) return 0;
+  const Run &r = *(run - 1);
+  const int end = run == m_runs.end() ? m_count : run->first;
+  uint64_t at = r.offset;
+  for (int i = r.first; i < end; ++i) {
+    at += word(i) & ~kKeyBit;
+    if (offset < at) return i;
+  }
+  return end - 1;
+}
+
 size_t CUnitIndex::bytesHeld() const {
   return m_blocks.size() * kBlockUnits * sizeof(uint32_t) + m_runs.capacity() * sizeof(Run) +
          m_blocks.capacity() * sizeof(m_blocks[0]);

@@ -23,6 +23,9 @@ class CUnitIndex {
   bool isKey(int index) const;
   // Last key unit at or before `index` (0 when there is none).
   int keyBefore(int index) const;
+  // The unit holding byte `offset`, or the last one before it (0 when
+  // there is none); units lie in the file in their order.
+  int unitAtOffset(uint64_t offset) const;
   // What the index holds in memory.
   size_t bytesHeld() const;
 

@@ -1,12 +1,15 @@
 // play-probe FILE [--frames N] [--snapshot OUT.jpg]
 // Opens a local file through the player stand-in the way the engine does,
-// prints one line per change of picture size and, last, "frames=<n>".
+// prints one line per change of picture size and, last, "frames=<n>". A
+// file refused, or one that could not be read to its end, is told on
+// standard error with the player's cause, and the exit code is 1.
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
 #include <QWaitCondition>
 #include <cstdio>
+#include <cstring>
 
 #include "playapibinding.h"
 
@@ -52,6 +55,27 @@ void onFileEnd(LONG, void *user) {
 
 void onIndexed(DWORD, void *) {}
 
+// The player's word on why the file was refused or ended early; empty when
+// it gives none.
+QString fault(playapi::Binding &player) {
+  playapi::FileFault fault{playapi::kFileSound, 0};
+  LONG size = 0;
+  if (!player.QueryInfo(kPort, playapi::kInfoFileFault, reinterpret_cast<char *>(&fault),
+                        sizeof fault, &size) ||
+      size != LONG(sizeof fault))
+    return {};
+  switch (fault.cause) {
+    case playapi::kFileMissing:
+      return QStringLiteral("no such file");
+    case playapi::kFileUnreadable:
+      return QStringLiteral("could not be read: ") + QString::fromLocal8Bit(strerror(fault.error));
+    case playapi::kFileNotRecord:
+      return QStringLiteral("not a record file");
+    default:
+      return {};
+  }
+}
+
 int usage() {
   fprintf(stderr, "usage: play-probe FILE [--frames N] [--snapshot OUT.jpg]\n");
   return 2;
@@ -88,7 +112,9 @@ int main(int argc, char **argv) {
   }
   // The engine's order: open, start, then the file-end callback.
   if (!player.OpenFileEx(kPort, file.toUtf8().constData(), onIndexed, onPicture, &probe)) {
-    fprintf(stderr, "play-probe: cannot open %s\n", qPrintable(file));
+    const QString why = fault(player);
+    fprintf(stderr, "play-probe: cannot open %s%s\n", qPrintable(file),
+            why.isEmpty() ? "" : qPrintable(": " + why));
     return 1;
   }
   // As fast as the player goes: every picture is still decoded and shown.
@@ -107,7 +133,9 @@ int main(int argc, char **argv) {
     snapshotOk = player.CatchPic(kPort, snapshot.toUtf8().constData(), type);
     if (!snapshotOk) fprintf(stderr, "play-probe: no snapshot written\n");
   }
+  const QString why = fault(player);
+  if (!why.isEmpty()) fprintf(stderr, "play-probe: %s %s\n", qPrintable(file), qPrintable(why));
   player.CloseFile(kPort);
   printf("frames=%d\n", probe.frames);
-  return snapshotOk ? 0 : 1;
+  return snapshotOk && why.isEmpty() ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 // Local files: the three file forms, position, stepping and seeking.
+#include <QDir>
 #include <QProcess>
 #include <cerrno>
 #include <QTemporaryDir>
@@ -232,6 +233,100 @@ class TstPlayerFile : public QObject {
     QVERIFY(
         !sdk().OpenFileEx(11, text.toUtf8().constData(), nullptr, playertest::displayCallback, &c));
     QVERIFY(!sdk().OpenFileEx(11, nullptr, nullptr, playertest::displayCallback, &c));
+  }
+
+  // Why a file is refused is kept on the port for whoever tells it: a file
+  // that is not there, one that is no record file, one that cannot be read.
+  void refusedFileSaysWhy_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("cause");
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing") << "none.h264" << int(playapi::kFileMissing) << ENOENT;
+    QTest::newRow("in a missing folder") << "none/x.h264" << int(playapi::kFileMissing) << ENOENT;
+    QTest::newRow("not a record file") << "words.h264" << int(playapi::kFileNotRecord) << 0;
+    QTest::newRow("a folder") << "folder.h264" << int(playapi::kFileUnreadable) << EISDIR;
+  }
+  void refusedFileSaysWhy() {
+    QFETCH(QString, name);
+    QFETCH(int, cause);
+    QFETCH(int, error);
+    QFile words(m_dir.filePath("words.h264"));
+    QVERIFY(words.open(QIODevice::WriteOnly));
+    QVERIFY(words.write("no pictures here") > 0);
+    words.close();
+    QVERIFY(QDir(m_dir.path()).mkpath("folder.h264"));
+    Collector c;
+    QVERIFY(!sdk().OpenFileEx(11, m_dir.filePath(name).toUtf8().constData(), nullptr,
+                              playertest::displayCallback, &c));
+    playapi::FileFault fault{-1, -1};
+    LONG size = 0;
+    QVERIFY(sdk().QueryInfo(11, playapi::kInfoFileFault, reinterpret_cast<char *>(&fault),
+                            sizeof fault, &size));
+    QCOMPARE(int(size), int(sizeof fault));
+    QCOMPARE(int(fault.cause), cause);
+    QCOMPARE(int(fault.error), error);
+    // A file that opens clears it.
+    QVERIFY(sdk().OpenFileEx(11, m_raw.toUtf8().constData(), nullptr, playertest::displayCallback,
+                             &c));
+    QVERIFY(sdk().QueryInfo(11, playapi::kInfoFileFault, reinterpret_cast<char *>(&fault),
+                            sizeof fault, &size));
+    QCOMPARE(int(fault.cause), int(playapi::kFileSound));
+    QVERIFY(sdk().CloseFile(11));
+  }
+
+  // FFmpeg decodes a raw file of a single picture, and one whose first
+  // picture is larger than the first read of the file (a noisy 1080p scene
+  // at high quality): both open and play every picture.
+  void rawFileOfAnyFirstPicturePlays_data() {
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("noisy");
+    QTest::newRow("one picture") << 1 << false;
+    QTest::newRow("one noisy picture") << 1 << true;
+    QTest::newRow("first picture over 1 MB") << 3 << true;
+  }
+  void rawFileOfAnyFirstPicturePlays() {
+    QFETCH(int, frames);
+    QFETCH(bool, noisy);
+    testmedia::ClipParams clip;
+    clip.frames = frames;
+    if (noisy) {
+      clip.width = 1920;
+      clip.height = 1080;
+      clip.draw = [](int index, uint8_t *const planes[3], const int strides[3], int width,
+                     int height) {
+        uint32_t seed = 2463534242u + uint32_t(index);
+        for (int plane = 0; plane < 3; ++plane) {
+          const int w = plane ? width / 2 : width, h = plane ? height / 2 : height;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+              seed ^= seed << 13;
+              seed ^= seed >> 17;
+              seed ^= seed << 5;
+              planes[plane][y * strides[plane] + x] = uint8_t(seed);
+            }
+        }
+      };
+    }
+    const std::vector<testmedia::Packet> packets = testmedia::encodeClip(clip);
+    QCOMPARE(int(packets.size()), frames);
+    if (noisy)
+      QVERIFY2(packets.front().data.size() > 1024 * 1024,
+               qPrintable(QString::number(packets.front().data.size())));
+    QVector<uint64_t> reference;
+    for (const auto &picture : testmedia::referenceDecode(packets))
+      reference.push_back(testmedia::checksum(picture.data(), picture.size()));
+    QCOMPARE(reference.size(), frames);
+    const QString path = m_dir.filePath(QStringLiteral("first%1%2.h264").arg(frames).arg(noisy));
+    QVERIFY(testmedia::writeRawFile(path.toStdString(), packets, false));
+    Collector c;
+    QVERIFY(sdk().OpenFileEx(14, path.toUtf8().constData(), playertest::fileRefCallback,
+                             playertest::displayCallback, &c));
+    QVERIFY(sdk().SetFileEndCallBack(14, playertest::fileEndCallback, &c));
+    QVERIFY(sdk().StartPlay(14, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileEnds.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(14));
+    QVERIFY(sdk().CloseFile(14));
+    QCOMPARE(c.checksums, reference);
   }
 
   // Another container's start codes are not units: such a file is refused

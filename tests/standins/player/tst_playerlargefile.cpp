@@ -109,7 +109,8 @@ class TstPlayerLargeFile : public QObject {
                                                      .arg(size)));
     QVERIFY(sdk().StartPlay(port, 0));
     QTRY_VERIFY_WITH_TIMEOUT(c.pictures.load() >= 3, kWaitMs);
-    QCOMPARE(c.fileRefs.load(), 1);
+    // The whole index, found behind the playback, is held too.
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileRefs.load(), 1, kWaitMs);
     const qint64 grown = residentBytes() - residentBefore;
     QVERIFY(sdk().StopPlay(port));
     QVERIFY(sdk().CloseFile(port));

@@ -1,8 +1,11 @@
-// play-probe on a file the player recorded itself.
+// play-probe on a file the player recorded itself, on raw files of any
+// first picture, and on a disk whose reads fail (libfiu's fiu-run).
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 #include "playerfixture.h"
 
@@ -11,19 +14,55 @@ using playertest::sdk;
 
 namespace {
 constexpr int kFrames = 24;
+constexpr int kSoundFrames = 600;
+// Long enough at the probe's pace for a failure switched on after its
+// first picture to come before its end.
+constexpr int kLongFrames = 1500;
+// libfiu's name for the EIO a failing disk gives.
+constexpr char kEio[] = "failinfo=5";
+
+// A picture of noise, which compresses badly: a large first picture.
+void noise(int index, uint8_t *const planes[3], const int strides[3], int width, int height) {
+  uint32_t seed = 2463534242u + uint32_t(index);
+  for (int plane = 0; plane < 3; ++plane) {
+    const int w = plane ? width / 2 : width, h = plane ? height / 2 : height;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        planes[plane][y * strides[plane] + x] = uint8_t(seed);
+      }
+  }
 }
+}  // namespace
 
 class TstPlayProbe : public QObject {
   Q_OBJECT
   QTemporaryDir m_dir;
   QString m_recorded;
 
-  QStringList probe(const QStringList &args, int *exitCode) {
+  QString m_sound, m_long;
+
+  QStringList probe(const QStringList &args, int *exitCode, QString *errors = nullptr,
+                    const QString &faults = QString()) {
     QProcess process;
-    process.start(QStringLiteral(ZORV_RUN_DIR "/bin/play-probe"), args);
+    const QString probe = QStringLiteral(ZORV_RUN_DIR "/bin/play-probe");
+    if (faults.isEmpty())
+      process.start(probe, args);
+    else
+      process.start(QStringLiteral("fiu-run"), QStringList{"-x", "-c", faults, probe} + args);
     if (!process.waitForFinished(60000)) return {};
     *exitCode = process.exitCode();
+    if (errors) *errors = QString::fromUtf8(process.readAllStandardError());
     return QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  }
+
+  static bool writeClip(const QString &path, int frames) {
+    testmedia::ClipParams clip;
+    clip.frames = frames;
+    clip.gop = 25;
+    return testmedia::writeRawFile(path.toStdString(), testmedia::encodeClip(clip), false);
   }
 
  private slots:
@@ -51,6 +90,94 @@ class TstPlayProbe : public QObject {
     QVERIFY(sdk().StopDataRecord(20));
     QVERIFY(sdk().StopPlay(20));
     QVERIFY(sdk().CloseStream(20));
+
+    m_sound = m_dir.filePath("sound.h264");
+    m_long = m_dir.filePath("long.h264");
+    QVERIFY(writeClip(m_sound, kSoundFrames));
+    QVERIFY(writeClip(m_long, kLongFrames));
+  }
+
+  // A raw file of one picture, and one whose first picture is larger than
+  // the first read of the file, are played whole.
+  void rawFileOfAnyFirstPicture_data() {
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("one picture") << 1 << QSize(352, 288);
+    QTest::newRow("first picture over 1 MB") << 4 << QSize(1920, 1080);
+  }
+  void rawFileOfAnyFirstPicture() {
+    QFETCH(int, frames);
+    QFETCH(QSize, size);
+    testmedia::ClipParams clip;
+    clip.frames = frames;
+    clip.width = size.width();
+    clip.height = size.height();
+    if (size.width() > 1000) clip.draw = noise;
+    const std::vector<testmedia::Packet> packets = testmedia::encodeClip(clip);
+    QCOMPARE(int(packets.size()), frames);
+    if (size.width() > 1000) QVERIFY(packets.front().data.size() > 1024 * 1024);
+    const QString raw = m_dir.filePath(QStringLiteral("first%1.h264").arg(frames));
+    QVERIFY(testmedia::writeRawFile(raw.toStdString(), packets, false));
+    int exitCode = -1;
+    const QStringList lines = probe({raw}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(lines, QStringList({QStringLiteral("size %1x%2 at frame 0")
+                                     .arg(size.width())
+                                     .arg(size.height()),
+                                 QStringLiteral("frames=%1").arg(frames)}));
+  }
+
+  // Reads that fail now and then (EIO) are tried again: the file plays whole.
+  void passingReadErrorsAreTriedAgain() {
+    int exitCode = -1;
+    QString errors;
+    const QStringList lines =
+        probe({m_sound}, &exitCode, &errors,
+              QStringLiteral("enable_random name=posix/io/rw/*,probability=0.05,") + kEio);
+    QCOMPARE(errors, QString());
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(lines.last(), QStringLiteral("frames=%1").arg(kSoundFrames));
+  }
+
+  // A file whose reads keep failing is neither played as ended nor refused
+  // as damaged: it is told once as unreadable, naming it and the error.
+  void unreadableFileIsToldSo() {
+    int exitCode = -1;
+    QString errors;
+    probe({m_sound}, &exitCode, &errors,
+          QStringLiteral("enable name=posix/io/rw/pread,") + kEio);
+    QCOMPARE(exitCode, 1);
+    QCOMPARE(errors.count(QStringLiteral("play-probe: ")), 1);
+    QVERIFY2(errors.contains(QStringLiteral("cannot open %1: could not be read: %2")
+                                 .arg(m_sound, QString::fromLocal8Bit(strerror(EIO)))),
+             qPrintable(errors));
+  }
+
+  void fileThatFailsWhilePlayingIsToldSo() {
+    QProcess process;
+    process.start(QStringLiteral("fiu-run"),
+                  {"-x", QStringLiteral(ZORV_RUN_DIR "/bin/play-probe"), m_long});
+    QVERIFY(process.waitForStarted());
+    // Its first picture shown, the disk fails for good.
+    while (!process.canReadLine() && process.state() == QProcess::Running)
+      process.waitForReadyRead(1000);
+    QCOMPARE(process.readLine(), QByteArray("size 352x288 at frame 0\n"));
+    QCOMPARE(QProcess::execute(QStringLiteral("fiu-ctrl"),
+                               {"-c", QStringLiteral("enable name=posix/io/rw/pread,") + kEio,
+                                QString::number(process.processId())}),
+             0);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(errors.count(QStringLiteral("play-probe: ")), 1);
+    QVERIFY2(errors.contains(QStringLiteral("play-probe: %1 could not be read: %2")
+                                 .arg(m_long, QString::fromLocal8Bit(strerror(EIO)))),
+             qPrintable(errors));
+    QVERIFY2(!errors.contains(QStringLiteral("cut short")), qPrintable(errors));
+    const QStringList lines =
+        QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.last().startsWith(QStringLiteral("frames=")));
+    QVERIFY2(lines.last().mid(7).toInt() < kLongFrames, qPrintable(lines.last()));
   }
 
   void countsEveryFrameAndSizeChange() {
