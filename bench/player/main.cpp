@@ -2,8 +2,9 @@
 // reader: a large AVI and raw file against a small one of the same units,
 // and a raw file of millions of tiny units. Prints ratios measured in the
 // same run; goals: the open of a large file costs about what a small one
-// does (ratio near 1), the first unit of a large file comes within a few
-// seconds, and memory held stays a small share of the file (< 0.05; for
+// does (ratio near 1), the first unit of a large raw file comes about as
+// soon as a small one's (its index grows behind; an AVI's first unit
+// within a few seconds), and memory held stays a small share of the file (< 0.05; for
 // tiny units below 1, the index smaller than the file).
 //
 // bench_playerfile [folder] [repeats]: files are made in the folder (the
@@ -38,7 +39,8 @@ long long residentBytes() {
 
 struct Measure {
   double openSeconds = 0;   // on the caller's thread
-  double firstSeconds = 0;  // open, index, first unit read
+  double firstSeconds = 0;  // open, index (a raw file's first units), first unit read
+  double indexSeconds = 0;  // every unit indexed
   double allSeconds = 0;    // every unit read
   long long held = 0;       // the reader's own accounting, after the last unit
   long long grown = 0;      // resident growth over the whole read
@@ -52,10 +54,20 @@ bool measure(const QString &path, Measure *m, bool readAll = true) {
   player::CMediaFile file;
   if (!file.open(path)) return false;
   m->openSeconds = since(start);
-  if (!file.index()) return false;
   size_t size = 0;
-  if (!file.unitData(0, &size)) return false;
-  m->firstSeconds = since(start);
+  if (file.indexesBehind()) {
+    // As a port plays it: the first unit as soon as it is found.
+    file.startIndexing();
+    while (file.unitCount() == 0 && !file.indexed()) file.waitForUnits(0, 1000);
+    if (!file.unitData(0, &size)) return false;
+    m->firstSeconds = since(start);
+    while (!file.indexed()) file.waitForUnits(file.unitCount(), 1000);
+  } else {
+    if (!file.index()) return false;
+    if (!file.unitData(0, &size)) return false;
+    m->firstSeconds = since(start);
+  }
+  m->indexSeconds = since(start);
   for (int i = 1; readAll && i < file.unitCount(); ++i)
     if (!file.unitData(i, &size)) return false;
   m->allSeconds = since(start);
@@ -80,7 +92,8 @@ void report(const char *what, const QString &path, const Measure &small, const M
          large.openSeconds, small.openSeconds, large.openSeconds / small.openSeconds);
   printf("  first unit %.3f s, small file %.4f s, ratio %.1f\n", large.firstSeconds,
          small.firstSeconds, large.firstSeconds / small.firstSeconds);
-  printf("  every unit read in %.2f s\n", large.allSeconds);
+  printf("  every unit indexed in %.2f s, read in %.2f s\n", large.indexSeconds,
+         large.allSeconds);
   printf("  held %.2f MB = %.4f of the file; resident growth %.2f MB = %.4f of the file\n",
          double(large.held) / 1e6, double(large.held) / size, double(large.grown) / 1e6,
          double(large.grown) / size);
@@ -140,8 +153,8 @@ int main(int argc, char **argv) {
   // A unit a read: played through, such a file costs its reads, not memory.
   if (!measure(tiny, &tinyUnits, false)) return 1;
   const double size = double(QFileInfo(tiny).size());
-  printf("tiny units: %.0f MB, %d units, indexed and the first unit read after %.1f s\n",
-         size / 1e6, tinyUnits.units, tinyUnits.firstSeconds);
+  printf("tiny units: %.0f MB, %d units, the first unit read after %.3f s, indexed after %.1f s\n",
+         size / 1e6, tinyUnits.units, tinyUnits.firstSeconds, tinyUnits.indexSeconds);
   printf("  held %.1f MB = %.2f of the file (%.1f bytes a unit); resident growth %.2f of the file\n",
          double(tinyUnits.held) / 1e6, double(tinyUnits.held) / size,
          double(tinyUnits.held) / tinyUnits.units, double(tinyUnits.grown) / size);

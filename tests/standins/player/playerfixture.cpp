@@ -82,6 +82,7 @@ void displayCallback(LONG port, const char *data, LONG size, LONG width, LONG he
   }
   Q_ASSERT((type & 0xFF) == kPlayPictureI420);
   c->type = type;
+  if (c->pictures.load() == 0) c->refsAtFirstPicture = c->fileRefs.load();
   const int shown = ++c->pictures;
   if (c->delayMs > 0) QThread::msleep(static_cast<unsigned long>(c->delayMs));
   if (c->stopOnPicture == shown) {

@@ -31,6 +31,8 @@ struct Collector {
   std::atomic<int> pictures{0};
   std::atomic<int> fileEnds{0};
   std::atomic<int> fileRefs{0};
+  // File-ref callbacks come before the first picture, -1 before it.
+  std::atomic<int> refsAtFirstPicture{-1};
   std::atomic<bool> inCallback{false};
   // Pictures shown on a thread without an alternate signal stack.
   std::atomic<int> withoutSignalStack{0};

@@ -118,6 +118,29 @@ class TstPlayerLargeFile : public QObject {
              qPrintable(QStringLiteral("grew by %1 bytes playing %2").arg(grown).arg(size)));
   }
 
+  // A raw file's first picture comes before its whole index, which grows
+  // behind the playback; a seek past what is indexed is taken once the
+  // index reaches it, the caller answered at once meanwhile.
+  void largeRawFilePlaysBeforeItsIndexIsWhole() {
+    const QString path = m_dir.filePath("large.h264");
+    Collector c;
+    QVERIFY(sdk().OpenFileEx(23, path.toUtf8().constData(), playertest::fileRefCallback,
+                             playertest::displayCallback, &c));
+    QVERIFY(sdk().StartPlay(23, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(c.pictures.load() >= 1, kWaitMs);
+    QCOMPARE(c.refsAtFirstPicture.load(), 0);
+    QVERIFY(sdk().SetPlayPos(23, 0.9f));
+    const float asked = sdk().GetPlayPos(23);
+    QVERIFY2(asked >= 0.9f && asked < 0.91f, qPrintable(QString::number(double(asked))));
+    const int before = c.pictures.load();
+    QTRY_VERIFY_WITH_TIMEOUT(c.pictures.load() > before + 2, kWaitMs);
+    const float played = sdk().GetPlayPos(23);
+    QVERIFY2(played >= 0.9f && played < 0.95f, qPrintable(QString::number(double(played))));
+    QTRY_COMPARE_WITH_TIMEOUT(c.fileRefs.load(), 1, kWaitMs);
+    QVERIFY(sdk().StopPlay(23));
+    QVERIFY(sdk().CloseFile(23));
+  }
+
   // Millions of units of a few bytes each: the index costs less than the
   // file itself, not tens of bytes a unit.
   void manyTinyUnitsKeepACompactIndex() {
