@@ -5,7 +5,13 @@
 # the same units: while each opens the window keeps answering (its pane
 # trace, every half second, never stops for long), the first picture comes
 # within seconds, and the client grows by a small share of the file, not by
-# the file.
+# the file. Then raw files of every first picture: one of a single picture
+# and one whose first picture (1080p noise at high quality) is larger than
+# 1 MB play, nothing refused or told. Last, a disk that fails (libfiu's
+# POSIX wrappers under the client, switched on with fiu-ctrl): with 5 % of
+# reads failing (EIO) a raw file plays on; with every read failing, its
+# playback stops and is logged once as unreadable, naming the file and the
+# error, not as a file cut short.
 # Usage: playback_bigfile_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -34,7 +40,12 @@ ffmpeg -nostdin -v error -y -stream_loop "$loops" -i "$T/clip.avi" -c copy "$BIG
 start_world "$WORLD" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'
+# The client over libfiu's POSIX wrappers: no fault until fiu-ctrl asks.
+FIU="$T/fiu-ctrl"
+export FIU_ENABLE= FIU_CTRL_FIFO=$FIU
+export LD_PRELOAD="/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
 start_client_and_login
+unset LD_PRELOAD FIU_ENABLE FIU_CTRL_FIFO
 source "$(dirname "$0")/recordpage.sh"
 
 pane_state() { field_of 0 1 "$(next_line)"; }
@@ -112,5 +123,65 @@ rm -f "$BIG_AVI"
 play_large "$BIG_RAW" raw
 echo "ok: the large raw file opened without stilling the window and plays from the file"
 rm -f "$BIG_RAW"
+# ---- 3. Raw files of one picture, and of a first picture over 1 MB ----------
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=704x576:rate=25 -frames:v 1 -c:v libx264 \
+  -pix_fmt yuv420p -f h264 "$T/records/one.h264" || fail "ffmpeg made no one-picture file"
+ffmpeg -nostdin -v error -y -f lavfi \
+  -i "nullsrc=size=1920x1080:rate=25,geq=lum='random(1)*255':cb='128+random(2)*20':cr=128" \
+  -frames:v 5 -c:v libx264 -preset ultrafast -qp 4 -pix_fmt yuv420p -f h264 "$T/records/noisy.h264" ||
+  fail "ffmpeg made no noisy file"
+first=$(ffprobe -v error -select_streams v -show_entries packet=size -of csv=p=0 \
+  "$T/records/noisy.h264" | head -n 1)
+[ "$first" -gt 1048576 ] || fail "the noisy file's first picture is only $first bytes"
+for name in one noisy; do
+  file=$T/records/$name.h264
+  plays=$(count_lines "local file plays in window 0")
+  refused=$(count_lines "local file refused")
+  from=$(field_of 0 4 "$(pane_line)")
+  open_file "$file"
+  wait_until '[ "$(count_lines "local file plays in window 0")" -gt "$plays" ]' 10 ||
+    fail "$name.h264 did not play: $(grep -E 'local file|zorv.player' "$LOG" | tail -n 2)"
+  [ "$name" = one ] || shot "$OUT/$name-playing.png"
+  wait_until '[ "$(pane_state)" = 0 ]' 20 || fail "pane 0 still plays $name.h264 ($(pane_line))"
+  shown=$(($(field_of 0 4 "$(next_line)") - from))
+  [ "$shown" -ge 1 ] || fail "pane 0 drew no picture of $name.h264"
+  [ "$(count_lines "local file refused")" -eq "$refused" ] || fail "$name.h264 was refused"
+  new_window "$A" '^Prompt$' 1 > /dev/null && fail "a prompt told something of $name.h264"
+  echo "ok: $name.h264 played ($shown pictures drawn), nothing told"
+done
+shot "$OUT/first-pictures-played.png"
+
+# ---- 4. A disk that fails --------------------------------------------------
+# Thirty seconds at 25 pictures a second, a key picture a second.
+SOUND=$T/records/sound.h264
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=704x576:rate=25 -t 30 -c:v libx264 \
+  -preset ultrafast -pix_fmt yuv420p -g 25 -bf 0 -f h264 "$SOUND" || fail "ffmpeg made no sound file"
+fiu() { fiu-ctrl -f "$FIU" -c "$1" "$A" || fail "fiu-ctrl did not take '$1'"; }
+# Reads that fail now and then are tried again: the file plays on.
+plays=$(count_lines "local file plays in window 0")
+open_file "$SOUND"
+wait_until '[ "$(count_lines "local file plays in window 0")" -gt "$plays" ]' 10 ||
+  fail "sound.h264 did not play"
+fiu "enable_random name=posix/io/rw/pread,probability=0.05,failinfo=5"
+from=$(field_of 0 4 "$(next_line)")
+wait_until '[ "$(($(pictures) - from))" -ge 150 ] 2>/dev/null || [ "$(pane_state)" = 0 ]' 20 || true
+fiu "disable name=posix/io/rw/pread"
+[ "$(pane_state)" != 0 ] ||
+  fail "sound.h264 ended under passing read errors: $(grep 'zorv.player' "$LOG" | tail -n 2)"
+[ "$(($(pictures) - from))" -ge 150 ] || fail "pane 0 drew too few pictures under read errors ($(pane_line))"
+shot "$OUT/read-errors-playing.png"
+! grep -q "zorv.player: $SOUND" "$LOG" ||
+  fail "passing read errors were taken as a fault: $(grep 'zorv.player' "$LOG" | tail -n 1)"
+echo "ok: with 5 % of reads failing the file plays on"
+# Reads that keep failing: the playback stops, told once as unreadable.
+fiu "enable name=posix/io/rw/pread,failinfo=5"
+wait_until '[ "$(pane_state)" = 0 ]' 10 || fail "pane 0 still plays a file that cannot be read"
+fiu "disable name=posix/io/rw/pread"
+shot "$OUT/read-errors-stopped.png"
+[ "$(count_lines "zorv.player: $SOUND could not be read: Input/output error")" -eq 1 ] ||
+  fail "the unreadable file was not logged once: $(grep 'zorv.player' "$LOG" | tail -n 2)"
+! grep -q "zorv.player: $SOUND: unit .* cut short" "$LOG" || fail "the read error was taken as a cut"
+echo "ok: a file whose reads keep failing stops, told once as unreadable"
+
 kill -0 "$A" 2>/dev/null || fail "the client ended"
 echo "ok: large local files (screenshots in $OUT)"

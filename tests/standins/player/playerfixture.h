@@ -45,6 +45,11 @@ struct Collector {
   int delayMs = 0;
 };
 
+// Paints picture `index` as noise (a ClipParams::draw), which compresses
+// badly: a 1080p one at the encoder's quality is a picture of some MB.
+void noisePicture(int index, uint8_t *const planes[3], const int strides[3], int width,
+                  int height);
+
 // FFmpeg's own conversion of a tight I420 picture to RGB, reading its
 // samples with the given range and matrix.
 QImage ffmpegRgb(const std::vector<uint8_t> &i420, int width, int height, bool fullRange,

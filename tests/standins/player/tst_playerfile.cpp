@@ -292,20 +292,7 @@ class TstPlayerFile : public QObject {
     if (noisy) {
       clip.width = 1920;
       clip.height = 1080;
-      clip.draw = [](int index, uint8_t *const planes[3], const int strides[3], int width,
-                     int height) {
-        uint32_t seed = 2463534242u + uint32_t(index);
-        for (int plane = 0; plane < 3; ++plane) {
-          const int w = plane ? width / 2 : width, h = plane ? height / 2 : height;
-          for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-              seed ^= seed << 13;
-              seed ^= seed >> 17;
-              seed ^= seed << 5;
-              planes[plane][y * strides[plane] + x] = uint8_t(seed);
-            }
-        }
-      };
+      clip.draw = playertest::noisePicture;
     }
     const std::vector<testmedia::Packet> packets = testmedia::encodeClip(clip);
     QCOMPARE(int(packets.size()), frames);

@@ -21,20 +21,6 @@ constexpr int kLongFrames = 1500;
 // libfiu's name for the EIO a failing disk gives.
 constexpr char kEio[] = "failinfo=5";
 
-// A picture of noise, which compresses badly: a large first picture.
-void noise(int index, uint8_t *const planes[3], const int strides[3], int width, int height) {
-  uint32_t seed = 2463534242u + uint32_t(index);
-  for (int plane = 0; plane < 3; ++plane) {
-    const int w = plane ? width / 2 : width, h = plane ? height / 2 : height;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        seed ^= seed << 13;
-        seed ^= seed >> 17;
-        seed ^= seed << 5;
-        planes[plane][y * strides[plane] + x] = uint8_t(seed);
-      }
-  }
-}
 }  // namespace
 
 class TstPlayProbe : public QObject {
@@ -112,7 +98,7 @@ class TstPlayProbe : public QObject {
     clip.frames = frames;
     clip.width = size.width();
     clip.height = size.height();
-    if (size.width() > 1000) clip.draw = noise;
+    if (size.width() > 1000) clip.draw = playertest::noisePicture;
     const std::vector<testmedia::Packet> packets = testmedia::encodeClip(clip);
     QCOMPARE(int(packets.size()), frames);
     if (size.width() > 1000) QVERIFY(packets.front().data.size() > 1024 * 1024);
