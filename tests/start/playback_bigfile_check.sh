@@ -128,10 +128,10 @@ ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=704x576:rate=25 -frames:v 
   -pix_fmt yuv420p -f h264 "$T/records/one.h264" || fail "ffmpeg made no one-picture file"
 ffmpeg -nostdin -v error -y -f lavfi \
   -i "nullsrc=size=1920x1080:rate=25,geq=lum='random(1)*255':cb='128+random(2)*20':cr=128" \
-  -frames:v 5 -c:v libx264 -preset ultrafast -qp 4 -pix_fmt yuv420p -f h264 "$T/records/noisy.h264" ||
+  -frames:v 40 -c:v libx264 -preset ultrafast -qp 4 -pix_fmt yuv420p -f h264 "$T/records/noisy.h264" ||
   fail "ffmpeg made no noisy file"
 first=$(ffprobe -v error -select_streams v -show_entries packet=size -of csv=p=0 \
-  "$T/records/noisy.h264" | head -n 1)
+  "$T/records/noisy.h264" | awk 'NR == 1')
 [ "$first" -gt 1048576 ] || fail "the noisy file's first picture is only $first bytes"
 for name in one noisy; do
   file=$T/records/$name.h264
@@ -141,7 +141,10 @@ for name in one noisy; do
   open_file "$file"
   wait_until '[ "$(count_lines "local file plays in window 0")" -gt "$plays" ]' 10 ||
     fail "$name.h264 did not play: $(grep -E 'local file|zorv.player' "$LOG" | tail -n 2)"
-  [ "$name" = one ] || shot "$OUT/$name-playing.png"
+  if [ "$name" = noisy ]; then
+    wait_until '[ "$(pictures)" -gt "$from" ] 2>/dev/null' 20 || fail "pane 0 shows no noisy picture"
+    shot "$OUT/$name-playing.png"
+  fi
   wait_until '[ "$(pane_state)" = 0 ]' 20 || fail "pane 0 still plays $name.h264 ($(pane_line))"
   shown=$(($(field_of 0 4 "$(next_line)") - from))
   [ "$shown" -ge 1 ] || fail "pane 0 drew no picture of $name.h264"
