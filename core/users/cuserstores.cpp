@@ -59,7 +59,7 @@ int CUserStores::fitListToRecords(bool tellUnread) {
       // His name cannot be known: he is not listed, and his record is left
       // as it is; the id still written in it is his once it is mended. The
       // administrator's own is refused at the login.
-      for (const int32_t id : IdsInRemains(path, "UserID")) m_userList.ReserveId(id);
+      for (const RemainingId &id : IdsInRemains(path, "UserID")) m_userList.ReserveId(id);
       if (tellUnread && folder != own) {
         qCWarning(lcCore) << "user record unreadable, left as it is:" << path;
         m_recordsUnread << path;

@@ -9,8 +9,8 @@ namespace {
 constexpr qint64 kMaxRemainsBytes = 4 * 1024 * 1024;
 }  // namespace
 
-std::vector<int32_t> IdsInRemains(const QString &path, const char *attribute) {
-  std::vector<int32_t> ids;
+std::vector<RemainingId> IdsInRemains(const QString &path, const char *attribute) {
+  std::vector<RemainingId> ids;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return ids;
   // Latin-1 maps every byte to one character, garbage included.
@@ -18,8 +18,11 @@ std::vector<int32_t> IdsInRemains(const QString &path, const char *attribute) {
   const QRegularExpression pattern(QStringLiteral("(?<![A-Za-z0-9_:.-])%1\\s*=\\s*[\"'](\\d{1,10})")
                                        .arg(QRegularExpression::escape(QLatin1String(attribute))));
   for (auto it = pattern.globalMatch(text); it.hasNext();) {
-    const qlonglong id = it.next().captured(1).toLongLong();
-    if (id >= 1 && id <= INT_MAX) ids.push_back(static_cast<int32_t>(id));
+    const QRegularExpressionMatch match = it.next();
+    const qlonglong id = match.captured(1).toLongLong();
+    // Digits that run to the end of what was read may have gone on.
+    const bool cut = match.capturedEnd(1) == text.size();
+    if (id >= 1 && id <= INT_MAX) ids.push_back({static_cast<int32_t>(id), cut});
   }
   return ids;
 }

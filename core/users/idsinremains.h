@@ -5,8 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+struct RemainingId {
+  int32_t id = 0;
+  // The end of the file cut the number: its digits may begin a longer id
+  // ("1" of "12"), and every id they begin is held back.
+  bool cut = false;
+};
+
 // Every number written as `attribute="N"` (or with single quotes) in the
-// first megabytes of the file at `path`, in 1..INT_MAX; a number cut by
-// the end of the file reads as the digits left. Empty for a file that
-// cannot be opened (missing, a folder, unreadable).
-std::vector<int32_t> IdsInRemains(const QString &path, const char *attribute);
+// first megabytes of the file at `path`, in 1..INT_MAX. Empty for a file
+// that cannot be opened (missing, a folder, unreadable).
+std::vector<RemainingId> IdsInRemains(const QString &path, const char *attribute);

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "xmlsave.h"
+
 namespace {
 constexpr int kMaxLoginNameBytes = 255;  // the UserName field holds 256 with the terminator
 const QFileDevice::Permissions kOwnerOnlyDir =
@@ -36,7 +38,9 @@ QString FindUserRecord(const QString &usersRoot, const QString &name) {
   const QString folder = FindUserFolder(usersRoot, name);
   if (folder.isEmpty()) return QString();
   const QString record = UserRecordPath(QDir(usersRoot).absoluteFilePath(folder));
-  return QFileInfo::exists(record) ? record : QString();
+  // A record in any form is the user's, one that cannot be read too (a link
+  // to itself or to nowhere, a folder): it holds his name and id.
+  return StoreFileThere(record) ? record : QString();
 }
 
 bool IsValidLoginName(const QString &name) {

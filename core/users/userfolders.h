@@ -24,7 +24,9 @@ QString FindUserFolder(const QString &usersRoot, const QString &name);
 QString UserRecordPath(const QString &userFolder);
 
 // The path of the record in the user's folder (the one FindUserFolder
-// finds); empty when there is no such folder or it holds no record.
+// finds); empty when there is no such folder or it holds no record. A
+// record that cannot be read (a link to itself or to nowhere, a folder) is
+// still his record.
 QString FindUserRecord(const QString &usersRoot, const QString &name);
 
 // The absolute "../User" beside the program folder (it may not exist).

@@ -98,19 +98,44 @@ int XMLUserList::Load(const char *path) {
 void XMLUserList::reserveIdsOfRemains(const char *path) {
   const QString file = QString::fromUtf8(path);
   // The counter is the id the next user was to get.
-  for (const int32_t next : IdsInRemains(file, "ID"))
-    if (next > 1) ReserveId(next - 1);
-  for (const int32_t id : IdsInRemains(file, "UserID")) ReserveId(id);
+  for (const RemainingId &next : IdsInRemains(file, "ID")) {
+    if (next.id > 1) ReserveId(next.id - 1);
+    if (next.cut) ReserveId(next);
+  }
+  for (const RemainingId &id : IdsInRemains(file, "UserID")) ReserveId(id);
+}
+
+int64_t XMLUserList::pastHeldBack(int64_t id) const {
+  for (bool moved = true; moved && id < INT_MAX;) {
+    moved = false;
+    for (const int32_t digits : m_heldBack) {
+      // `id` begins with `digits` when cutting its last places leaves them:
+      // the next id that does not is the one after that run ("1" holds
+      // back 10..19, then 100..199: from 150 the next is 200).
+      int64_t scale = 1;
+      while (id / scale > digits) scale *= 10;
+      if (id / scale != digits) continue;
+      id = (int64_t(digits) + 1) * scale;
+      moved = true;
+    }
+  }
+  return id;
+}
+
+int32_t XMLUserList::firstFreeFrom(int64_t id) const {
+  for (;;) {
+    id = pastHeldBack(id);
+    if (id >= INT_MAX) return INT_MAX;
+    if (!m_users.count(int32_t(id))) return int32_t(id);
+    ++id;
+  }
 }
 
 int XMLUserList::freeId() const {
-  int id = m_GlobalID;
-  while (id < INT_MAX && m_users.count(id)) ++id;
-  if (!m_users.count(id)) return id;
+  const int32_t id = firstFreeFrom(m_GlobalID);
+  if (id < INT_MAX || !m_users.count(id)) return id;
   // The top of the range is taken: the lowest id no entry has.
-  for (id = 1; m_users.count(id); ++id) {
-  }
-  return id;
+  return firstFreeFrom(1);
 }
 
 int XMLUserList::Save(const char *path) {
@@ -143,7 +168,7 @@ bool XMLUserList::HasUser(const char *name) const {
 
 int XMLUserList::AddUser(UserListItem *item) {
   if (!item || HasUser(item->UserName)) return -1;
-  while (m_GlobalID < INT_MAX && m_users.count(m_GlobalID)) ++m_GlobalID;  // never reuse an id
+  m_GlobalID = firstFreeFrom(m_GlobalID);  // never reuse an id
   // At the end of the id range adds are refused rather than wrapping.
   if (m_GlobalID == INT_MAX) return -1;
   item->UserID = m_GlobalID;
@@ -163,6 +188,13 @@ int XMLUserList::AddFoundUser(const UserListItem &item) {
 
 void XMLUserList::ReserveId(int32_t id) {
   if (id >= m_GlobalID) m_GlobalID = id < INT_MAX ? id + 1 : INT_MAX;
+}
+
+void XMLUserList::ReserveId(const RemainingId &id) {
+  ReserveId(id.id);
+  if (id.cut && id.id >= 1 &&
+      std::find(m_heldBack.begin(), m_heldBack.end(), id.id) == m_heldBack.end())
+    m_heldBack.push_back(id.id);
 }
 
 int XMLUserList::RemoveUser(int id) {
@@ -212,6 +244,7 @@ int XMLUserList::CopyFrom(const XMLUserList *other) {
   Clear();
   m_users = other->m_users;
   m_GlobalID = other->m_GlobalID;
+  m_heldBack = other->m_heldBack;
   return 0;
 }
 

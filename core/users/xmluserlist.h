@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "idsinremains.h"
 #include "userinfo.h"
 
 class XMLUserList {
@@ -32,6 +33,9 @@ class XMLUserList {
   int AddFoundUser(const UserListItem &item);
   // A user's record holds `id`: the next added user gets a higher one.
   void ReserveId(int32_t id);
+  // An id read from an unreadable file: kept as above, and when the file's
+  // end cut it, no id its digits begin is given either.
+  void ReserveId(const RemainingId &id);
   int RemoveUser(int id);
   int RemoveUserByName(const char *name);
   int GetUser(int id, UserListItem *out) const;
@@ -51,6 +55,11 @@ class XMLUserList {
  private:
   // An id no entry has: the counter or above, else the lowest free one.
   int freeId() const;
+  // The first id from `id` on that no entry has and no cut number may
+  // begin; INT_MAX when there is none below it.
+  int32_t firstFreeFrom(int64_t id) const;
+  // `id`, or the first id above it that the cut numbers do not begin.
+  int64_t pastHeldBack(int64_t id) const;
   // A file that did not load: the counter and the user ids still written
   // in it are kept, so that no id the list gave is given again.
   void reserveIdsOfRemains(const char *path);
@@ -60,4 +69,6 @@ class XMLUserList {
   std::map<int32_t, UserListItem>::iterator m_cursor;
   CBrokenFileGuard m_broken;
   std::vector<int32_t> m_renumbered;
+  // The digits of numbers an unreadable file's end cut.
+  std::vector<int32_t> m_heldBack;
 };

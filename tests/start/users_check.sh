@@ -10,7 +10,10 @@
 # after the list was made again is listed again; with the list emptied a
 # new user takes an id above the one still written in a cut record; the
 # administrator whose own record is cut is refused with words and a log
-# line that name the file to mend.
+# line that name the file to mend. A record that is a link to itself keeps
+# its user's card, told and logged, and his name; a delete that cannot take
+# a user's record away (his folder a link) is told and leaves him listed
+# across a restart.
 # Usage: users_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -144,12 +147,17 @@ grep -q 'UserID="3"' "$USERS/carol/userinfo.xml" ||
 grep -q 'UserID="3" UserName="carol"' "$LIST" || fail "the list does not name carol under 3: $(cat "$LIST")"
 caught_up
 shot "$OUT/carol-added.png"
-add_user bob
-WP=$(new_window "$A" '^Prompt$' 20) || { shot "$OUT/bob-again.png"; fail "adding bob again was not refused"; }
-wait_widget m_Tips 10 "A user of that name exists.*" > /dev/null ||
-  fail "the refusal of bob is not the existing user's: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"
-answer_window "$WP" Return
-click_widget m_btnCancel
+# add_refused NAME SHOT: adding NAME is refused as an existing user's name
+# (OUT/SHOT.png when no refusal comes); the add is cancelled.
+add_refused() {
+  add_user "$1"
+  WP=$(new_window "$A" '^Prompt$' 20) || { shot "$OUT/$2.png"; fail "adding $1 again was not refused"; }
+  wait_widget m_Tips 10 "A user of that name exists.*" > /dev/null ||
+    fail "the refusal of $1 is not the existing user's: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"
+  answer_window "$WP" Return
+  click_widget m_btnCancel
+}
+add_refused bob bob-again
 [ "$(cat "$USERS/bob/userinfo.xml")" = "$BOB_RECORD" ] || fail "bob's record was written over"
 echo "ok: carol takes id 3, bob cannot be added again and his record stays"
 
@@ -265,6 +273,61 @@ wait_until 'cards_named gina carol bob admin' 10 || fail "no card for gina: $(na
 caught_up
 shot "$OUT/gina-added.png"
 echo "ok: gina takes id 6, above the id still written in dave's cut record"
+
+# 6b. bob's record a link to itself, hank's folder a link to a folder
+# outside User: bob keeps his card, which says his record could not be
+# read, the log names the file, "bob" cannot be added, and his entry, id
+# and link stay; hank's delete cannot take his record away, so it is told,
+# and after a restart he is still listed, his record as it was.
+stop_client
+rm "$BOB/userinfo.xml"
+ln -s userinfo.xml "$BOB/userinfo.xml"
+put_user hank 7 1
+mkdir -p "$T/outside"
+mv "$USERS/hank" "$T/outside/hank"
+ln -s "$T/outside/hank" "$USERS/hank"
+cp "$T/outside/hank/userinfo.xml" "$T/hank.xml"
+start_traced_as_admin "$T/links.err" "a record that is a link to itself and a folder that is a link"
+open_tab tabpage_PersonnelManage CPersonnelManagePage
+wait_until 'cards_named admin bob carol gina hank' 20 ||
+  { shot "$OUT/links-page.png"; fail "the Users page does not name admin, bob, carol, gina and hank: $(names_traced)"; }
+wait_widget m_lbPower 10 "$UNREAD" > /dev/null ||
+  { shot "$OUT/self-link-untold.png"; fail "bob's card does not say his record did not load"; }
+[ "$(grep -c " widget .*/m_lbPower .*This user.s record could not be read" "$T/layout.txt")" = 1 ] ||
+  fail "another card than bob's says its record did not load"
+grep -q "^warning zorv.ui.users: user record unreadable, his card says so: \"$BOB/userinfo.xml\"" "$LOG" ||
+  fail "bob's unreadable record was not logged: $(grep -i unreadable "$LOG" || true)"
+caught_up
+shot "$OUT/self-link-card.png"
+add_refused bob self-link-add
+[ "$(readlink "$BOB/userinfo.xml")" = userinfo.xml ] || fail "bob's record, a link to itself, was replaced"
+grep -q 'UserID="2" UserName="bob"' "$LIST" || fail "the list does not name bob under 2: $(cat "$LIST")"
+echo "ok: a record that is a link to itself keeps its user's card, told and logged; his name is refused"
+open_card hank
+click_widget m_btnDelete
+WP=$(new_window "$A" '^Prompt$' 20) || fail "no question before hank's delete"
+wait_widget m_Tips 10 "Do you want to delete the user hank" > /dev/null || fail "the question does not name hank"
+answer_window "$WP" Return
+WP=$(new_window "$A" '^Prompt$' 20) || { shot "$OUT/link-delete-untold.png"; fail "the delete of hank, whose folder is a link, was not told"; }
+wait_widget m_Tips 10 "The user.s folder could not be removed.* ${USERS//./[.]}/hank" > /dev/null ||
+  fail "the prompt does not name hank's folder: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"
+caught_up
+shot "$OUT/link-delete-told.png"
+import -window "$WP" "$OUT/link-delete-prompt.png"
+answer_window "$WP" Return
+grep -q "^warning zorv.ui.users: user folder could not be removed, the user is not deleted: \"$USERS/hank\"" "$LOG" ||
+  fail "the refused delete was not logged"
+wait_until 'cards_named hank' 5 || fail "hank's card went: $(names_traced)"
+stop_client
+start_traced_as_admin "$T/relist.err" "a user whose delete was refused"
+open_tab tabpage_PersonnelManage CPersonnelManagePage
+wait_until 'cards_named admin bob carol gina hank' 20 ||
+  { shot "$OUT/link-delete-restart.png"; fail "after the restart the Users page does not name hank as before: $(names_traced)"; }
+grep -q 'UserName="hank"' "$LIST" || fail "the list no longer names hank: $(cat "$LIST")"
+cmp -s "$T/hank.xml" "$T/outside/hank/userinfo.xml" || fail "hank's record behind the link was changed"
+caught_up
+shot "$OUT/link-delete-restart.png"
+echo "ok: the delete of a user whose folder is a link is told, and he is still listed after a restart"
 
 # 7. The administrator's own record cut in half: the login refuses him and
 # the words and the log name the file to mend.

@@ -9,6 +9,7 @@
 #include "devicetitle.h"
 #include "recordlog.h"
 #include "recordrules.h"
+#include "textconvert.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ QTreeWidgetItem *CChannelTree::FindGroupItem(QTreeWidgetItem *start, int group) 
 
 QTreeWidgetItem *CChannelTree::EnsureGroupItem(const GROUP_INFO &group, int depth) {
   if (QTreeWidgetItem *found = FindGroupItem(m_rootItem, group.ID)) return found;
-  const QString name = recordrules::FieldText(group.OrgName, int(sizeof group.OrgName));
+  const QString name = FieldText(group.OrgName, sizeof group.OrgName);
   // The root is the group without a parent of its own; a group whose parent
   // id is 0 is not one when the root's own id is 0.
   if (CDataManager::instance()->isRootGroup(group)) {
@@ -172,8 +173,7 @@ void CChannelTree::RefreshChannels(QTreeWidgetItem *deviceItem) {
   auto text = [&](int i) {
     QString t;
     if (hasNames && i < kNames)
-      t = recordrules::FieldText(names.entries[i].name, int(sizeof names.entries[i].name))
-              .trimmed();
+      t = FieldText(names.entries[i].name, sizeof names.entries[i].name).trimmed();
     return t.isEmpty() ? fallback + QString::number(i + 1) : t;
   };
   const int count = qMax(record->TotalChannel, 0);
@@ -316,5 +316,5 @@ void CChannelTree::RenameGroup(int group) {
   QTreeWidgetItem *item = FindGroupItem(m_rootItem, group);
   GROUP_INFO record;
   if (!item || CDataManager::instance()->getGroup(group, record) != 0) return;
-  item->setText(0, recordrules::FieldText(record.OrgName, int(sizeof record.OrgName)));
+  item->setText(0, FieldText(record.OrgName, sizeof record.OrgName));
 }

@@ -114,8 +114,4 @@ ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurr
   return v;
 }
 
-QString FieldText(const char *field, int width) {
-  return QString::fromUtf8(field, int(qstrnlen(field, size_t(width))));
-}
-
 }  // namespace recordrules

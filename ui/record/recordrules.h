@@ -67,7 +67,4 @@ struct ViewChoice {
 };
 ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurrent);
 
-// A fixed-width text field of a record, up to its first zero.
-QString FieldText(const char *field, int width);
-
 }  // namespace recordrules

@@ -25,6 +25,7 @@
 #include "userfolders.h"
 #include "userprompts.h"
 #include "userrights.h"
+#include "xmlsave.h"
 
 namespace {
 
@@ -40,12 +41,14 @@ QString SaveUserFailedText(const QList<SaveFailure> &failures) {
 void TellKeptAside(const QStringList &record, const QStringList &devices) {
   QStringList lines;
   if (!record.isEmpty())
-    lines << UserText("Tip.This user's record could not be read; it is kept aside and a new one "
-                      "is written.")
+    lines << UserText(
+                 "Tip.This user's record could not be read; it is kept aside and a new one "
+                 "is written.")
           << record;
   if (!devices.isEmpty())
-    lines << UserText("Tip.This user's device list could not be read; it is kept aside and a new "
-                      "one is written.")
+    lines << UserText(
+                 "Tip.This user's device list could not be read; it is kept aside and a new "
+                 "one is written.")
           << devices;
   if (!lines.isEmpty()) ShowUserTip(lines.join(QLatin1Char('\n')));
 }
@@ -125,7 +128,10 @@ void CPersonnelManagePage::LoadUserList() {
       const QString folder = QFileInfo(record).path();
       auto *card = new CUserInfoWidget(false, m_userList);
       UserInfo info;
-      info.LoadFile(record.toUtf8().constData());
+      // His card says so; his record is left as it is, to be mended or kept
+      // aside by the save of his card.
+      if (info.LoadFile(record.toUtf8().constData()) != 0)
+        qCWarning(lcUsers) << "user record unreadable, his card says so:" << record;
       // The card is this list entry's user whatever id or name his file
       // holds (a repaired list may have renumbered him, a hand edit may name
       // someone else): the card, the edits, the delete and the log use them.
@@ -406,7 +412,21 @@ void CPersonnelManagePage::slot_OnBtdDel() {
   CDataManager *dm = CDataManager::instance();
   // The folder is the one the card was read from, whatever name the user's
   // own file holds.
-  RemoveUserFolder(UsersRoot(dm->programDir()) + QLatin1Char('/') + m_selectedCard->folderName());
+  const QString root = UsersRoot(dm->programDir());
+  const QString found = FindUserFolder(root, m_selectedCard->folderName());
+  if (!found.isEmpty()) {
+    const QString folder = root + QLatin1Char('/') + found;
+    RemoveUserFolder(folder);
+    // A record left behind lists him again, rights and all, at the next
+    // login: he stays listed, and the administrator is told what holds him.
+    if (StoreFileThere(UserRecordPath(folder))) {
+      qCWarning(lcUsers) << "user folder could not be removed, the user is not deleted:" << folder;
+      ShowUserTip(UserText("Tip.The user's folder could not be removed, so the user is not "
+                           "deleted:") +
+                  QLatin1Char('\n') + folder);
+      return;
+    }
+  }
   dm->deleteUser(user.UserID);
   CUserInfoWidget *card = m_selectedCard;
   m_selectedCard = nullptr;

@@ -2,6 +2,7 @@
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
+#include "devicetitle.h"
 #include "textconvert.h"
 #include "tree_item_node.h"
 
@@ -34,11 +35,6 @@ struct DeviceRef {
 
 // Not "parent 0": under a root of id 0 every first-level group has parent 0.
 bool IsTopGroup(const GROUP_INFO &group) { return CDataManager::instance()->isRootGroup(group); }
-
-QString DeviceItemText(const DEVICE_INFO &device) {
-  const QString name = FieldText(device.DevName, sizeof device.DevName);
-  return name.isEmpty() ? FieldText(device.Adress, sizeof device.Adress) : name;
-}
 
 CUserDeviceModel *CUserDeviceModel::instance() {
   if (!s_instance) s_instance = new CUserDeviceModel;
@@ -82,7 +78,7 @@ void CUserDeviceModel::addDeviceItem(const DEVICE_INFO &device) {
   if (CDataManager::instance()->getGroup(device.OrgID, group) != 0) return;
   QStandardItem *groupItem = nullptr;
   if (addGroupItem(group, &groupItem) != 0) return;
-  groupItem->appendRow(newItem(NODE_DEVICE, device.ID, DeviceItemText(device)));
+  groupItem->appendRow(newItem(NODE_DEVICE, device.ID, DeviceTitle(&device)));
 }
 
 int CUserDeviceModel::addGroupItem(const GROUP_INFO &group, QStandardItem **out) {
@@ -189,7 +185,7 @@ void CUserDeviceModel::slot_UpDateDevice(long deviceId) {
   DeviceRef ref(CDataManager::instance()->getDevice(static_cast<int>(deviceId)));
   if (!ref.device) return;
   if (QStandardItem *item = findDeviceItem(deviceId, ref.device->OrgID))
-    item->setText(DeviceItemText(*ref.device));
+    item->setText(DeviceTitle(ref.device));
 }
 
 void CUserDeviceModel::slot_DelGroup(long groupId) {

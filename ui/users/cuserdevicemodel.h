@@ -45,5 +45,3 @@ class CUserDeviceModel : public QStandardItemModel {
 
 // The top group: the catalogue's root group (CDataManager::isRootGroup).
 bool IsTopGroup(const GROUP_INFO &group);
-// A device's text: its name, or its address when the name is empty.
-QString DeviceItemText(const DEVICE_INFO &device);

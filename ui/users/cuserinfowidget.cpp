@@ -12,6 +12,7 @@
 #include "cdatamanager.h"
 #include "celasticwnd.h"
 #include "cuserdevicemodel.h"
+#include "devicetitle.h"
 #include "inisave.h"
 #include "systemconfig.h"
 #include "textconvert.h"
@@ -204,7 +205,7 @@ void CUserInfoWidget::AddDeviceRow(DEVICE_INFO device) {
   m_shownDevices.insert(device.ID, device);
   const int row = m_tableDevice->rowCount();
   m_tableDevice->insertRow(row);
-  const QString texts[kColumns] = {QString::number(device.ID), DeviceItemText(device),
+  const QString texts[kColumns] = {QString::number(device.ID), DeviceTitle(&device),
                                    FieldText(device.Adress, sizeof device.Adress),
                                    QString::number(device.Port)};
   for (int column = 0; column < kColumns; ++column)
@@ -280,8 +281,7 @@ bool CUserInfoWidget::SaveDeviceList(bool setPath, QStringList *kept) {
   // away here) stay in the file as they were.
   QList<int> stored;
   DEVICE_INFO record;
-  for (int rc = m_deviceStore->FirstDevice(record); rc == 0;
-       rc = m_deviceStore->NextDevice(record))
+  for (int rc = m_deviceStore->FirstDevice(record); rc == 0; rc = m_deviceStore->NextDevice(record))
     stored.append(record.ID);
   CDataManager *dm = CDataManager::instance();
   for (const int id : stored) {

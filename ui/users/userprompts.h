@@ -2,12 +2,15 @@
 // What the login, lock, password and user pages share: translated texts, the
 // OK-only message box, the check of a typed password against a stored one
 // and the operator-log entry posted to the user-interface inbox.
+#include <QLoggingCategory>
 #include <QRect>
 #include <QString>
 
 class QToolButton;
 class QWidget;
 class UserInfo;
+
+Q_DECLARE_LOGGING_CATEGORY(lcUsers)
 
 // The translation of a language key.
 QString UserText(const char *key);

@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <QSettings>
 #include <QtTest>
+#include <cstdio>
 #include <cstring>
 
 #include "corefixtures.h"
@@ -449,6 +452,84 @@ class TestUserStores : public QObject {
     UserListItem gina;
     std::strcpy(gina.UserName, "gina");
     QCOMPARE(admin.userList().AddUser(&gina), next);
+  }
+
+  // A number the end of a damaged list cuts ("1" of "12") may begin any
+  // longer id: none of them is given, and the ids between are.
+  void cutIdHoldsBackEveryIdItMayBegin_data() {
+    QTest::addColumn<QByteArray>("listEnd");
+    QTest::addColumn<QList<int>>("added");
+    const QByteArray head = "<Userinfo><GlobalID ID=\"8\" /><User UserID=\"7\" UserName=\"a\" />";
+    QTest::newRow("user id cut after 1") << head + "<User UserID=\"1" << QList<int>{8, 9, 20, 21};
+    QTest::newRow("user id cut after 9, counter at 90")
+        << head + "<User UserID=\"89\" UserName=\"b\" /><User UserID='9" << QList<int>{100, 101};
+    QTest::newRow("counter cut after 1")
+        << QByteArray("<Userinfo><GlobalID ID=\"1") << QList<int>{2, 3, 4, 5, 6, 7, 8, 9, 20};
+    QTest::newRow("whole id at the end") << head + "<User UserID=\"1\"" << QList<int>{8, 9, 10, 11};
+  }
+  void cutIdHoldsBackEveryIdItMayBegin() {
+    QFETCH(QByteArray, listEnd);
+    QFETCH(QList<int>, added);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("userlist.xml");
+    QVERIFY(coretest::writeAll(path, listEnd));
+    XMLUserList list;
+    QVERIFY(list.Load(path.toUtf8().constData()) != 0);
+    QList<int> given;
+    for (int i = 0; i < added.size(); ++i) {
+      UserListItem item;
+      std::snprintf(item.UserName, sizeof item.UserName, "u%d", i);
+      given << list.AddUser(&item);
+    }
+    QCOMPARE(given, added);
+  }
+
+  // The same for a user's record cut inside his id "12" while the list was
+  // made again: 12 and the ids "1" begins are kept for him.
+  void cutRecordIdHoldsBackEveryIdItMayBegin() {
+    Tree t;
+    QVERIFY(t.putFourRecords());
+    QVERIFY(CreateUserFolder(t.users, "erin"));
+    QVERIFY(coretest::writeAll(t.users + "/erin/userinfo.xml",
+                               "<Userinfo UserName=\"erin\" UserID=\"1"));
+    QVERIFY(coretest::writeAll(t.users + "/admin/userlist.xml", "<Userinfo><GlobalID ID="));
+    CUserStores admin;
+    t.login(&admin, "admin");
+    QList<int> given;
+    for (int i = 0; i < 6; ++i) {
+      UserListItem item;
+      std::snprintf(item.UserName, sizeof item.UserName, "u%d", i);
+      given << admin.userList().AddUser(&item);
+    }
+    QCOMPARE(given, (QList<int>{5, 6, 7, 8, 9, 20}));
+  }
+
+  // A record in a form no load reads (a link to itself or to nowhere, a
+  // folder) is still a user's: the list made again names it in the notice,
+  // and a new user never takes his name.
+  void unreadableRecordFormsAreNamedWhenTheListIsMadeAgain_data() {
+    QTest::addColumn<QString>("form");
+    for (const char *form : {"link to itself", "link to nowhere", "folder"})
+      QTest::newRow(form) << form;
+  }
+  void unreadableRecordFormsAreNamedWhenTheListIsMadeAgain() {
+    QFETCH(QString, form);
+    Tree t;
+    QVERIFY(t.putFourRecords());
+    const QString bob = UserRecordPath(t.users + "/bob");
+    QVERIFY(QFile::remove(bob));
+    if (form == "link to itself")
+      QCOMPARE(::symlink("userinfo.xml", QFile::encodeName(bob).constData()), 0);
+    else if (form == "link to nowhere")
+      QCOMPARE(::symlink("gone.xml", QFile::encodeName(bob).constData()), 0);
+    else
+      QVERIFY(QDir().mkpath(bob));
+    QCOMPARE(FindUserRecord(t.users, "bob"), bob);
+    QVERIFY(coretest::writeAll(t.users + "/admin/userlist.xml", "<Userinfo><GlobalID"));
+    CUserStores admin;
+    t.login(&admin, "admin");
+    QCOMPARE(admin.takeRecordsUnread(), QStringList{bob});
+    QVERIFY(QFileInfo(bob).isSymLink() || QFileInfo(bob).isDir());
   }
 
   void freshUserFolderGetsItsPerUserKeys() {

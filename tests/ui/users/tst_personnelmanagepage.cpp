@@ -106,6 +106,13 @@ QStringList addThroughPage(CPersonnelManagePage &page, const QString &name) {
   return tips.texts();
 }
 
+// What the link at `path` holds; empty when it is none.
+QByteArray linkText(const QString &path) {
+  char text[256];
+  const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+  return length > 0 ? QByteArray(text, int(length)) : QByteArray();
+}
+
 // The id `user`'s record holds; -1 when it does not load.
 int recordId(const userstest::World &world, const QString &user) {
   UserInfo record;
@@ -537,12 +544,15 @@ class TestPersonnelManagePage : public QObject {
   }
 
   // A listed user whose record cannot be read: his card says so instead of
-  // showing no rights, so does the card being edited, and the save keeps the
-  // unreadable file aside (a folder whole), named once, before it writes the
-  // rights and password the administrator set: the record is whole again.
+  // showing no rights, and the log names the file; so does the card being
+  // edited; his name cannot be added again; and the save keeps the
+  // unreadable file aside (a folder whole, a link as the link it is), named
+  // once, before it writes the rights and password the administrator set:
+  // the record is whole again, under his id.
   void unreadableRecordIsToldOnItsCard_data() {
     QTest::addColumn<QString>("damage");
-    for (const char *damage : {"cut", "garbage", "empty", "folder"})
+    for (const char *damage :
+         {"cut", "garbage", "empty", "folder", "link to itself", "link to nowhere"})
       QTest::newRow(damage) << damage;
   }
   void unreadableRecordIsToldOnItsCard() {
@@ -551,13 +561,24 @@ class TestPersonnelManagePage : public QObject {
     QVERIFY(world.putAdmin("a1", {"bob"}));
     QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 3, 2));
     const QString record = world.folder("bob") + "/userinfo.xml";
-    if (damage == "folder")
+    const QByteArray linkTarget = damage == "link to itself" ? "userinfo.xml" : "gone.xml";
+    if (damage == "folder") {
       QVERIFY(damageStoreFile(record, damage));
-    else
+    } else if (damage.startsWith("link")) {
+      QVERIFY(QFile::remove(record));
+      QCOMPARE(::symlink(linkTarget.constData(), QFile::encodeName(record).constData()), 0);
+    } else {
       world.damageRecord("bob", damage);
+    }
     const QByteArray damaged = coretest::readAll(record);
     world.login("admin");
+    QTest::ignoreMessage(
+        QtWarningMsg, qPrintable("user record unreadable, his card says so: \"" + record + "\""));
     CPersonnelManagePage page;
+    QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+    QVERIFY(listedOnDisk(world, "bob"));
+    QCOMPARE(addThroughPage(page, "bob"),
+             QStringList{text("Tip.The user exists,please change another name!")});
     QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
     const QString unread =
         text("User.This user's record could not be read; the rights are not known.");
@@ -580,6 +601,8 @@ class TestPersonnelManagePage : public QObject {
                                        "\n" + aside});
     if (damage == "folder")
       QVERIFY(QFileInfo(aside).isDir());
+    else if (damage.startsWith("link"))
+      QCOMPARE(linkText(aside), linkTarget);
     else
       QCOMPARE(coretest::readAll(aside), damaged);
     UserInfo saved;
@@ -593,8 +616,71 @@ class TestPersonnelManagePage : public QObject {
     page.slot_OnBtnEdit();
     page.slot_OnBtnOK();
     QCOMPARE(tips.texts().size(), 1);
-    QCOMPARE(QDir(world.folder("bob")).entryList({"*.bad"}, QDir::AllEntries),
+    // System: a link to nowhere is listed too.
+    QCOMPARE(QDir(world.folder("bob")).entryList({"*.bad"}, QDir::AllEntries | QDir::System),
              QStringList{"userinfo.xml.bad"});
+  }
+
+  // bob's folder is a link to a folder elsewhere, which a delete never
+  // follows: his record cannot be taken away, so the delete is told and he
+  // keeps his card, his entry and his log tables, and the next login lists
+  // him as before, with his rights. The files behind the link stay.
+  void deleteThatCannotTakeTheRecordIsToldAndKeepsTheUser() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("elsewhere/bob", "b1", nullptr, kUserNormal, 3, 2));
+    const QString real = world.root() + "/elsewhere/bob";
+    QCOMPARE(::symlink(QFile::encodeName(real).constData(),
+                       QFile::encodeName(world.folder("bob")).constData()),
+             0);
+    const QByteArray bob = coretest::readAll(real + "/userinfo.xml");
+    CDataManager *dm = world.login("admin");
+    QStringList dropped;
+    dm->setDropUserTables([&](const QString &name) { dropped << name; });
+    {
+      CPersonnelManagePage page;
+      QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+      page.slot_activeWidger(page.cards().value(0));
+      takeOperatorLog();
+      userstest::Tips tips;
+      QTest::ignoreMessage(
+          QtWarningMsg, qPrintable("user folder could not be removed, the user is not deleted: \"" +
+                                   world.folder("bob") + "\""));
+      page.slot_OnBtdDel();
+      QCOMPARE(tips.texts(),
+               (QStringList{text("Tip.Are you sure to delete the user :") + "bob",
+                            text("Tip.The user's folder could not be removed, so the user is not "
+                                 "deleted:") +
+                                "\n" + world.folder("bob")}));
+      QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+      QVERIFY(takeOperatorLog().isEmpty());
+    }
+    QVERIFY(dropped.isEmpty());
+    QVERIFY(listedOnDisk(world, "bob"));
+    QCOMPARE(coretest::readAll(real + "/userinfo.xml"), bob);
+    world.login("admin");
+    CPersonnelManagePage again;
+    QCOMPARE(cardNames(again), (QStringList{"bob", "admin"}));
+    QCOMPARE(again.cards().value(0)->userInfo().UserPower, 3);
+  }
+
+  // A deleted user whose folder went is not listed again by the next login.
+  void deletedUserDoesNotComeBack() {
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", nullptr, kUserNormal, 3, 2));
+    world.login("admin");
+    {
+      CPersonnelManagePage page;
+      page.slot_activeWidger(page.cards().value(0));
+      userstest::Tips tips;
+      page.slot_OnBtdDel();
+      QCOMPARE(tips.texts(), QStringList{text("Tip.Are you sure to delete the user :") + "bob"});
+    }
+    world.login("admin");
+    CPersonnelManagePage again;
+    QCOMPARE(cardNames(again), QStringList{"admin"});
+    QVERIFY(!listedOnDisk(world, "bob"));
   }
 
   // Both the record and the device list unreadable: one notice names both.
