@@ -47,6 +47,8 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent) : QFrame(parent), m_ui(new Mon
   ui.stopAllBtn = makeIcon();
   ui.audioBtn = makeIcon();
   ui.audioBtn->setCheckable(true);
+  // Pressed while any pane records: a press then stops what runs.
+  ui.recordAllBtn->setCheckable(true);
   ui.volumeBtn = makeIcon();
   ui.voiceMenu = new CVoiceControl;
   ui.voiceMenu->setParent(this, ui.voiceMenu->windowFlags());
@@ -211,7 +213,7 @@ void CMonitorToolBar::OnWndBtnClicked() {
   } else if (from == ui.captureBtn) {
     emit wndBtnClicked(BTN_CAPTURE);
   } else if (from == ui.recordAllBtn) {
-    setWndBtnState(BTN_RECORD, 1);
+    // What runs after the press is told back (setWndBtnState), not guessed here.
     emit wndBtnClicked(BTN_RECORD);
   } else if (from == ui.stopAllBtn) {
     setWndBtnState(BTN_STOP_ALL_RECORD, 0);
@@ -231,11 +233,8 @@ void CMonitorToolBar::setWndBtnState(Btn_type_EX type, int state) {
   MonitorToolBarForm &ui = *m_ui;
   switch (type) {
     case BTN_RECORD:
-      if (state != 0) {
-        ui.recordAllBtn->SetIcon(QStringLiteral("record"), false, file);
-      } else {
-        ui.stopAllBtn->SetIcon(QStringLiteral("unrecord"), false, file);
-      }
+      // Whether any pane records, not only the active one.
+      ui.recordAllBtn->setChecked(state != 0);
       break;
     case BTN_STOP_ALL_RECORD:
       ui.stopAllBtn->SetIcon(QStringLiteral("unrecord"), false, file);
