@@ -213,7 +213,9 @@ void CMonitorToolBar::OnWndBtnClicked() {
   } else if (from == ui.captureBtn) {
     emit wndBtnClicked(BTN_CAPTURE);
   } else if (from == ui.recordAllBtn) {
-    // What runs after the press is told back (setWndBtnState), not guessed here.
+    // The press toggled the look; what runs after it is told back
+    // (setWndBtnState), not guessed here.
+    ui.recordAllBtn->setChecked(!ui.recordAllBtn->isChecked());
     emit wndBtnClicked(BTN_RECORD);
   } else if (from == ui.stopAllBtn) {
     setWndBtnState(BTN_STOP_ALL_RECORD, 0);
@@ -233,7 +235,12 @@ void CMonitorToolBar::setWndBtnState(Btn_type_EX type, int state) {
   MonitorToolBarForm &ui = *m_ui;
   switch (type) {
     case BTN_RECORD:
-      // Whether any pane records, not only the active one.
+      if (state != 0) {
+        ui.recordAllBtn->SetIcon(QStringLiteral("record"), false, file);
+      } else {
+        ui.stopAllBtn->SetIcon(QStringLiteral("unrecord"), false, file);
+      }
+      // Pressed while any pane records, not only the active one.
       ui.recordAllBtn->setChecked(state != 0);
       break;
     case BTN_STOP_ALL_RECORD:
