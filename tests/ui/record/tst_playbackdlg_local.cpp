@@ -672,16 +672,19 @@ void TstPlaybackDlgLocal::localListPlaysEachFileInTurn() {
   QList<Opened> opened;
   auto *label = static_cast<QMyLabel *>(m_dlg->Panegrid()->GetHWND(kPane));
   QVERIFY(label);
-  const QMetaObject::Connection onOpen = connect(
-      handle, &CPlaybackHandle::sig_localFileOpening, this,
+  // Both ends hang on an object of this scope: a check that fails and
+  // returns early leaves no handler behind.
+  QObject scope;
+  connect(
+      handle, &CPlaybackHandle::sig_localFileOpening, &scope,
       [&](int window) {
         if (window != kPane) return;
         QMutexLocker hold(&lock);
         opened.append({label->Message(), label->FramesSwapped(), -1});
       },
       Qt::DirectConnection);
-  const QMetaObject::Connection onEnd = connect(
-      handle, &CPlaybackHandle::sig_resetWndBtnStatus, this,
+  connect(
+      handle, &CPlaybackHandle::sig_resetWndBtnStatus, &scope,
       [&](int window) {
         QMutexLocker hold(&lock);
         if (window != kPane || opened.isEmpty() || opened.last().frames >= 0) return;
@@ -699,8 +702,6 @@ void TstPlaybackDlgLocal::localListPlaysEachFileInTurn() {
   QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), told.size(), kWaitMs);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  disconnect(onOpen);
-  disconnect(onEnd);
   QCOMPARE(wnd->nState, 0);
   QStringList said;
   for (const auto &tip : m_tips.shown) said << tip.second;
