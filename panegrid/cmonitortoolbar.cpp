@@ -47,6 +47,8 @@ CMonitorToolBar::CMonitorToolBar(QWidget *parent) : QFrame(parent), m_ui(new Mon
   ui.stopAllBtn = makeIcon();
   ui.audioBtn = makeIcon();
   ui.audioBtn->setCheckable(true);
+  // Pressed while any pane records: a press then stops what runs.
+  ui.recordAllBtn->setCheckable(true);
   ui.volumeBtn = makeIcon();
   ui.voiceMenu = new CVoiceControl;
   ui.voiceMenu->setParent(this, ui.voiceMenu->windowFlags());
@@ -211,7 +213,9 @@ void CMonitorToolBar::OnWndBtnClicked() {
   } else if (from == ui.captureBtn) {
     emit wndBtnClicked(BTN_CAPTURE);
   } else if (from == ui.recordAllBtn) {
-    setWndBtnState(BTN_RECORD, 1);
+    // The press toggled the look; what runs after it is told back
+    // (setWndBtnState), not guessed here.
+    ui.recordAllBtn->setChecked(!ui.recordAllBtn->isChecked());
     emit wndBtnClicked(BTN_RECORD);
   } else if (from == ui.stopAllBtn) {
     setWndBtnState(BTN_STOP_ALL_RECORD, 0);
@@ -236,6 +240,8 @@ void CMonitorToolBar::setWndBtnState(Btn_type_EX type, int state) {
       } else {
         ui.stopAllBtn->SetIcon(QStringLiteral("unrecord"), false, file);
       }
+      // Pressed while any pane records, not only the active one.
+      ui.recordAllBtn->setChecked(state != 0);
       break;
     case BTN_STOP_ALL_RECORD:
       ui.stopAllBtn->SetIcon(QStringLiteral("unrecord"), false, file);

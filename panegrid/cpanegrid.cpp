@@ -212,7 +212,8 @@ void CPanegrid::SetFunctionParam(int wnd, int mode) {
 
 void CPanegrid::SetWndBtnState(int wnd, Btn_type_EX type, int state) {
   if (wnd == m_activeWnd) {
-    if (m_monitorBar) m_monitorBar->setWndBtnState(type, state);
+    // The live bar's record button stands for every pane (SetRecordAllState).
+    if (m_monitorBar && type != BTN_RECORD) m_monitorBar->setWndBtnState(type, state);
     if (m_playbackBar) m_playbackBar->setWndBtnState(type, state);
   }
   if (wnd == -1) return;
@@ -229,6 +230,10 @@ void CPanegrid::SetWndBtnState(int wnd, Btn_type_EX type, int state) {
     default:
       break;
   }
+}
+
+void CPanegrid::SetRecordAllState(bool recording) {
+  if (m_monitorBar) m_monitorBar->setWndBtnState(BTN_RECORD, recording ? 1 : 0);
 }
 
 void CPanegrid::SetWndRecord(int wnd, bool on) {

@@ -42,6 +42,8 @@ class PANEGRID_EXPORT CPanegrid : public QWidget {
   QString GetSpeedInfo();
   void SetFunctionParam(int wnd, int mode);
   void SetWndBtnState(int wnd, Btn_type_EX type, int state);
+  // The live bar's record button: pressed while any pane records.
+  void SetRecordAllState(bool recording);
   void SetToolBtnEnable(bool enable, bool audioEnable);
   void SetVoiceValue(int wnd, int volume);
   void SetProgressValue(int wnd, int value);

@@ -169,20 +169,22 @@ class TestToolBars : public QObject {
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("recordIcon");
     QTest::addColumn<QString>("stopAllIcon");
+    QTest::addColumn<bool>("recordPressed");  // the record button shows recordings running
     QTest::newRow("recording on") << int(BTN_RECORD) << 1 << "record"
-                                  << "";
+                                  << "" << true;
     QTest::newRow("recording off") << int(BTN_RECORD) << 0 << ""
-                                   << "unrecord";
+                                   << "unrecord" << false;
     QTest::newRow("stop all") << int(BTN_STOP_ALL_RECORD) << 0 << ""
-                              << "unrecord";
+                              << "unrecord" << false;
     QTest::newRow("capture changes nothing") << int(BTN_CAPTURE) << 1 << ""
-                                             << "";
+                                             << "" << false;
   }
   void monitorButtonStates() {
     QFETCH(int, type);
     QFETCH(int, state);
     QFETCH(QString, recordIcon);
     QFETCH(QString, stopAllIcon);
+    QFETCH(bool, recordPressed);
     CMonitorToolBar bar;
     const MonitorToolBarForm &ui = bar.Form();
     // Mark the icons so that only the ones set now show a name.
@@ -191,6 +193,7 @@ class TestToolBars : public QObject {
     bar.setWndBtnState(static_cast<Btn_type_EX>(type), state);
     QCOMPARE(ui.recordAllBtn->IconName(), recordIcon);
     QCOMPARE(ui.stopAllBtn->IconName(), stopAllIcon);
+    QCOMPARE(ui.recordAllBtn->isChecked(), recordPressed);
   }
 
   void voiceValueMovesBothSliders() {

@@ -8,9 +8,11 @@
 # button with 300 KB of garbage behind the header, with 300 KB of garbage
 # alone and with an empty file: each is told in one prompt naming the file,
 # and the pane stays free; so is garbage named in 245 characters, in a
-# prompt that stays inside the screen. Last, three rows of the local record
-# index found by the local search play one after the other (Select all,
-# Play selected), the last one's name 245 characters long.
+# prompt that stays inside the screen. Last, five rows of the local record
+# index found by the local search (valid, garbage, valid, removed after the
+# search, valid) are played as a list (Select all, Play selected): the
+# valid ones play one after the other, the last one's name 245 characters
+# long; the two others are told once each, and the list goes on.
 # Usage: playback_local_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -113,15 +115,19 @@ grep -A1 "prompt: This file cannot be played" "$LOG" | tail -n 1 | grep -qxF -- 
 echo "ok: a path of ${#LONG_GARBAGE} characters is told whole in a prompt inside the screen"
 
 # ---- 3. A list of local files -----------------------------------------------
-# Three rows of the local record index (nb-archive, channel 1, manual
-# records) name three copies of one valid 6 s raw record file, the third
-# under a name of 245 characters. The local search finds them; Select all
-# and Play selected play them in pane 0 one after the other, and nothing is
-# told.
+# Five rows of the local record index (nb-archive, channel 1, manual
+# records): a valid 6 s raw record file, garbage, a valid one, one removed
+# after the search, and a valid one under a name of 245 characters. The
+# local search finds them; Select all and Play selected play the valid
+# ones in pane 0 one after the other, each shown opening; the garbage and
+# the removed file are told once each, naming the file and why, and the
+# list goes on past them.
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 6 -c:v libx264 \
   -pix_fmt yuv420p -g 25 -bf 0 -f h264 "$T/six.h264" || fail "ffmpeg made no 6 s test file"
-LIST=("$LONG_DIR/l1.h264" "$LONG_DIR/l2.h264" "$LONG_DIR/$(long_name l3)")
+LIST=("$LONG_DIR/l1.h264" "$LONG_DIR/l2-garbage.h264" "$LONG_DIR/l3.h264" "$LONG_DIR/l4-removed.h264"
+      "$LONG_DIR/$(long_name l5)")
 for f in "${LIST[@]}"; do { printf '264DV'; cat "$T/six.h264"; } > "$f"; done
+head -c 300000 /dev/urandom > "${LIST[1]}"
 ARCHIVE=$(dev_id nb-archive)
 [ -n "$ARCHIVE" ] || fail "nb-archive is not in the catalogue"
 python3 - "$T/User/StoryageInfo.db" "$ARCHIVE" "${LIST[@]}" <<'PY' || fail "the local record index took no rows"
@@ -150,31 +156,49 @@ click_at "$cx" "$cy"
 lists=$(count_lines "zorv.ui.record: result list at ")
 read -r sx sy < <(wait_where "local search button" 5) || fail "no local search button"
 click_at "$sx" "$sy"
-wait_for_line "$LOG" "local search of type 4: 3 entries" 10 ||
-  fail "the local search did not find the three rows: $(grep 'local search of type' "$LOG" | tail -n 1)"
+wait_for_line "$LOG" "local search of type 4: 5 entries" 10 ||
+  fail "the local search did not find the five rows: $(grep 'local search of type' "$LOG" | tail -n 1)"
 wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
   fail "the result list did not show"
+# Removed after the search, as a disk clean-up or an operator would.
+rm -- "${LIST[3]}"
 read -r ax ay < <(result_link "select all") || fail "no Select all traced"
 click_at "$ax" "$ay"
 read -r px py < <(result_link "play selected") || fail "no Play selected traced"
 shot "$OUT/local-list.png"
 refused=$(count_lines "local file refused")
+prompts=$(count_lines "prompt: ")
 click_at "$px" "$py"
-for i in 1 2 3; do
-  wait_for_line "$LOG" "local file $i of 3 plays in window 0 : ${LIST[$((i - 1))]}" 30 ||
-    fail "file $i of the list did not play: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 2)"
-  [ "$i" = 1 ] && shot "$OUT/local-list-first.png"
-done
+# A list's file shows that it opens; $1 the file's number, $2 its path.
+plays() {
+  wait_for_line "$LOG" "local file $1 of 5 plays in window 0 : $2" 30 ||
+    fail "file $1 of the list did not play: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 3)"
+}
+# The list's file $1 is told in one prompt that says $2 and names it.
+told() {
+  local file=${LIST[$1]} said=$2
+  close_prompt || fail "no prompt told that $file does not play"
+  cp "$T/prompt.png" "$OUT/local-list-prompt-$1.png"
+  wait_until '[ "$(grep -A1 "prompt: $said" "$LOG" | grep -cxF -- "$file")" = 1 ]' 5 ||
+    fail "no prompt said \"$said\" of $file: $(grep -A1 'prompt: ' "$LOG" | tail -n 4)"
+}
+plays 1 "${LIST[0]}"
+shot "$OUT/local-list-first.png"
+told 1 "This file cannot be played. It is empty, damaged or not a record file:"
+plays 3 "${LIST[2]}"
+told 3 "This file cannot be played. It is not there"
+plays 5 "${LIST[4]}"
 from=$(field_of 0 4 "$(next_line)")
 wait_until '[ "$(pictures)" -gt $((from + 25)) ] 2>/dev/null' 20 ||
-  fail "pane 0 shows no pictures of the third file ($(pane_line))"
-shot "$OUT/local-list-third.png"
+  fail "pane 0 shows no pictures of the fifth file ($(pane_line))"
+shot "$OUT/local-list-fifth.png"
 wait_until '[ "$(pane_state)" = 0 ]' 30 || fail "pane 0 still plays after the list's end ($(pane_line))"
-[ "$(count_lines "local file refused")" -eq "$refused" ] ||
-  fail "a file of the list was refused: $(grep 'local file refused' "$LOG" | tail -n 1)"
-[ "$(count_lines "prompt: ")" -eq $((prompts + 1)) ] ||
-  fail "the list told something: $(grep -A1 'prompt: ' "$LOG" | tail -n 2)"
-new_window "$A" '^Prompt$' 1 > /dev/null && fail "a prompt showed while the list played"
-echo "ok: the three files of the local list played one after the other, nothing told"
+shot "$OUT/local-list-ended.png"
+[ "$(count_lines "local file refused")" -eq $((refused + 2)) ] ||
+  fail "not two files of the list were refused: $(grep 'local file refused' "$LOG" | tail -n 3)"
+[ "$(count_lines "prompt: ")" -eq $((prompts + 2)) ] ||
+  fail "the list told other than its two bad files: $(grep -A1 'prompt: ' "$LOG" | tail -n 4)"
+new_window "$A" '^Prompt$' 1 > /dev/null && fail "a third prompt showed for the list"
+echo "ok: the local list played its three valid files and told its garbage and removed file once each"
 kill -0 "$A" 2>/dev/null || fail "the client ended"
 echo "ok: local files cut short or not playable, a long path, a local list (screenshots in $OUT)"

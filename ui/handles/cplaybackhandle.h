@@ -132,8 +132,12 @@ class CPlaybackHandle : public QObject {
   // because its file could not be written (it holds what came before).
   void sig_clipEnded(int window, const QString &path, int fault);
   // The local record file `path` could not be played in `window`, however
-  // it was asked for (chosen, found by the local search, next in its list).
-  void sig_localFileRefused(int window, const QString &path);
+  // it was asked for (chosen, found by the local search, next in its list);
+  // `fault` is a LocalFileFault, why.
+  void sig_localFileRefused(int window, const QString &path, int fault);
+  // A local record file, the first of its list or a later one, opens in
+  // `window`: shown until its first picture covers it.
+  void sig_localFileOpening(int window);
   // The start of the playback of `device` in `window` was refused by the
   // engine with `result`, and the pane freed by it.
   void sig_startRefused(int window, int device, int result);
@@ -155,7 +159,10 @@ class CPlaybackHandle : public QObject {
   // file is closed at once and its end told (sig_clipEnded) once.
   void EndClip(int window);
   void EmitActiveIf(int window);
-  // Logs and tells that the local file `path` (UTF-8) does not play.
+  // Plays the session's current file in its window; a file that does not
+  // play is refused (RefuseLocalFile) and false returned.
+  bool PlayLocalEntry(const Series_Play_Info_t &session);
+  // Logs and tells that the local file `path` (UTF-8) does not play, and why.
   void RefuseLocalFile(int window, const QByteArray &path);
   void OnStartReply(const ModuleMessage *request, const ModuleMessage *reply);
   void OnStopReply(const ModuleMessage *request);

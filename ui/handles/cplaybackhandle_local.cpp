@@ -14,6 +14,7 @@
 #include "crecordindextypes.h"
 #include "ctokenregistry.h"
 #include "handleutil.h"
+#include "localfilefault.h"
 
 namespace {
 
@@ -45,52 +46,72 @@ bool InUse(const CPlayWndInfo *wnd, QWidget **owner) {
 
 bool CPlaybackHandle::PlayLocalFile(Series_Play_Info_t session, bool isNew) {
   CPlayWndInfo *wnd = Window(session.nWndIndex);
-  const size_t index = size_t(session.nCurIndex);
-  if (!wnd || session.nCurIndex < 0 || index >= session.fileList.size()) return false;
+  if (!wnd || session.nCurIndex < 0 || size_t(session.nCurIndex) >= session.fileList.size())
+    return false;
   CPlaybackStore *store = CPlaybackStore::instance();
   if (isNew) {
     session.nReqId = CAppContext::instance()->newRequestId();
     store->putFileSession(session.nReqId, &session);
   }
   StopWindow(session.nWndIndex);
+  // A file that does not play is told, and the list goes on with the next
+  // one: only its end or the operator ends it.
+  bool started = false;
+  while (!(started = PlayLocalEntry(session))) {
+    ++session.nCurIndex;
+    store->setFileSessionIndex(session.nReqId, session.nCurIndex);
+    if (size_t(session.nCurIndex) >= session.fileList.size()) break;
+  }
+  if (started)
+    emit sig_localFileOpening(session.nWndIndex);
+  else
+    // Nothing of the file that played before is left on the pane.
+    emit sig_resetWndBtnStatus(session.nWndIndex);
+  EmitActiveIf(session.nWndIndex);
+  return started;
+}
+
+bool CPlaybackHandle::PlayLocalEntry(const Series_Play_Info_t &session) {
+  const size_t index = size_t(session.nCurIndex);
+  CPlayWndInfo *wnd = Window(session.nWndIndex);
   CDecodeChannel *channel = DecodeChannel(session.nWndIndex);
-  if (!channel) return false;
+  if (!wnd || !channel) return false;
   const QByteArray path = recordindex::WholeEntryPath(session.fileList[index]);
   if (!channel->OpenFile(0, 0, path.constData())) {
     RefuseLocalFile(session.nWndIndex, path);
     return false;
   }
-  store->setFileSessionPort(session.nReqId, channel->PlayerId());
+  CPlaybackStore::instance()->setFileSessionPort(session.nReqId, channel->PlayerId());
   CTokenRegistry *tokens = CTokenRegistry::instance();
   QWidget *widget = tokens->ResolveAs<QWidget>(session.widgetToken, TOKEN_WIDGET);
   void *native = tokens->Resolve(session.hWndToken, TOKEN_WINDOW_HANDLE);
   channel->AddDisplay(widget, native);
-  const bool started = channel->StartPlay(native);
-  if (!started) {
+  if (!channel->StartPlay(native)) {
     // The pane stays free: nothing of the file is left open on it.
     channel->StopPlay(0, 0);
     channel->CloseFile(0);
     RefuseLocalFile(session.nWndIndex, path);
-  } else {
-    qCInfo(lcHandles).noquote() << "local file" << index + 1 << "of" << session.fileList.size()
-                                << "plays in window" << session.nWndIndex << ":"
-                                << QString::fromUtf8(path);
-    channel->SetFileEndCallBack(0, &FileEndReceiver, this);
-    CPlayWndInfo::Guard guard(wnd);
-    wnd->bSound = true;
-    wnd->nState = kLocal;
-    wnd->nPlayID = session.nReqId;
-    wnd->nPlayStatus = 1;
-    wnd->bHasAudio = true;
+    return false;
   }
-  EmitActiveIf(session.nWndIndex);
-  return started;
+  qCInfo(lcHandles).noquote() << "local file" << index + 1 << "of" << session.fileList.size()
+                              << "plays in window" << session.nWndIndex << ":"
+                              << QString::fromUtf8(path);
+  channel->SetFileEndCallBack(0, &FileEndReceiver, this);
+  CPlayWndInfo::Guard guard(wnd);
+  wnd->bSound = true;
+  wnd->nState = kLocal;
+  wnd->nPlayID = session.nReqId;
+  wnd->nPlayStatus = 1;
+  wnd->bHasAudio = true;
+  return true;
 }
 
 void CPlaybackHandle::RefuseLocalFile(int window, const QByteArray &path) {
   const QString name = QString::fromUtf8(path);
-  qCWarning(lcHandles).noquote() << "local file refused in window" << window << ":" << name;
-  emit sig_localFileRefused(window, name);
+  const LocalFileFault fault = localFileFaultOf(name);
+  qCWarning(lcHandles).noquote() << "local file refused in window" << window << "(cause"
+                                 << int(fault) << "):" << name;
+  emit sig_localFileRefused(window, name, int(fault));
 }
 
 void CPlaybackHandle::OnFileEnd(int port) {

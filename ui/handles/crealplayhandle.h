@@ -76,6 +76,8 @@ class CRealPlayHandle {
   int RecordAllWindows();
   int ToggleRecord(int window);
   void StopAllRecords();
+  // Whether any live window records now (its channel's recording flag).
+  bool AnyWindowRecords();
   // False when the live window does not play. `path` is UTF-8.
   bool CaptureWindow(int window, const QString &path, int pictureFormat);
   // What the operator is told when a recording cannot make its file.

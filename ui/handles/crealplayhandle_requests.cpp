@@ -397,6 +397,14 @@ void CRealPlayHandle::StopAllRecords() {
   }
 }
 
+bool CRealPlayHandle::AnyWindowRecords() {
+  for (int i = 0; i < CAppContext::kLiveWnds; ++i) {
+    CPlayWndInfo *record = Context()->liveWndInfo(i);
+    if (ContentStateOf(record) == 1 && IsRecording(record)) return true;
+  }
+  return false;
+}
+
 bool CRealPlayHandle::CaptureWindow(int window, const QString &path, int pictureFormat) {
   CPlayWndInfo *record = Context()->liveWndInfo(window);
   if (!record) return false;

@@ -168,10 +168,15 @@ void CDisplayWidget::refreshWndStatus(CPlayWndInfo *record) {
     window = record->nWndNo;
   }
   m_grid->SetToolBtnEnable(record != nullptr, audio);
+  ShowRecordingState();
   if (!record) return;
   m_grid->SetWndBtnState(window, BTN_AUDIO, sound ? 1 : 0);
   m_grid->SetWndBtnState(window, BTN_RECORD, recording ? 1 : 0);
   m_grid->SetMessage(window, QString());
+}
+
+void CDisplayWidget::ShowRecordingState() {
+  m_grid->SetRecordAllState(CRealPlayHandle::GetInstance()->AnyWindowRecords());
 }
 
 void CDisplayWidget::SetVoiceValue(int volume) {
@@ -190,6 +195,7 @@ void CDisplayWidget::slot_startReconnectTimer() {
 
 void CDisplayWidget::slot_SetWndBtnState(int window, Btn_type_EX button, int state) {
   m_grid->SetWndBtnState(window, button, state);
+  if (button == BTN_RECORD) ShowRecordingState();
 }
 
 void CDisplayWidget::slot_SetMessage(int window, int grid, QString text) {
@@ -227,10 +233,16 @@ void CDisplayWidget::slot_OnWndBtnClicked(int window, Btn_type_EX button) {
       StopWindow(window, false);
       break;
     case BTN_RECORD:
-      ShowRecordResult(handle->RecordAllWindows());
+      // The button shows whether recordings run: pressed, it stops them.
+      if (handle->AnyWindowRecords())
+        handle->StopAllRecords();
+      else
+        ShowRecordResult(handle->RecordAllWindows());
+      ShowRecordingState();
       break;
     case BTN_STOP_ALL_RECORD:
       handle->StopAllRecords();
+      ShowRecordingState();
       break;
     case BTN_CAPTURE: {
       int format = 0;

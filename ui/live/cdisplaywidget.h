@@ -41,6 +41,9 @@ class CDisplayWidget : public QWidget {
   // Operations of the main window.
   void setPageNum(int n);
   void refreshWndStatus(CPlayWndInfo *record = nullptr);
+  // The bar's record button shows whether any live window records; run
+  // whenever a recording starts or stops.
+  void ShowRecordingState();
   void SetVoiceValue(int volume);
   // The snapshot file name of a window; empty when none can be made.
   QString captureFileName(int window, int *pictureFormat);

@@ -101,6 +101,8 @@ void CMainWidget::ConnectDisplay() {
   connect(this, &CMainWidget::sig_RefreshWndBtnStatus, display,
           [display](CPlayWndInfo *wnd) { display->refreshWndStatus(wnd); });
   connect(this, &CMainWidget::sig_setActiceWnd, display, &CDisplayWidget::slot_setActiveWnd);
+  // Told after every recording start or stop the live module answers.
+  connect(this, &CMainWidget::sig_freshRtMonitor, display, &CDisplayWidget::ShowRecordingState);
   connect(this, &CMainWidget::sig_SetAudioVoice, this, &CMainWidget::slot_setVoice);
 }
 

@@ -35,6 +35,7 @@
 #include "cplaybackhandle.h"
 #include "cplaywndinfo.h"
 #include "ctopmovewiget.h"
+#include "localfilefault.h"
 #include "recordlog.h"
 
 namespace {
@@ -311,11 +312,14 @@ void CPlayBackDlg::Connect() {
   // Queued: told after the press or the file end that asked for the file.
   connect(
       handle, &CPlaybackHandle::sig_localFileRefused, this,
-      [this](int, const QString &path) {
-        emit sig_Messagebox(Tr("System.Prompt"),
-                            Tr("Tip.This file cannot be played:") + QLatin1Char('\n') + path);
+      [this](int, const QString &path, int fault) {
+        emit sig_Messagebox(Tr("System.Prompt"), Tr(localFileFaultKey(LocalFileFault(fault))) +
+                                                     QLatin1Char('\n') + path);
       },
       Qt::QueuedConnection);
+  // Every file of a list shows that it opens, not only the first.
+  connect(handle, &CPlaybackHandle::sig_localFileOpening, this,
+          [this](int wnd) { SetPlaybackWndMessage(wnd, Tr("Playback.Opening")); });
   connect(handle, &CPlaybackHandle::sig_resetWndBtnStatus, this,
           &CPlayBackDlg::PostResetWndBtnStatus);
   // Queued: judged on the window's thread, with the device's drop.

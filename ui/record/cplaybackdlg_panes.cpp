@@ -147,10 +147,9 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
         series.hWndToken = PaneHandleToken(record->pOwner, record->hWnd);
       }
     }
+    // "Opening" shows until the file's first picture covers it: a long
+    // file is indexed before it plays.
     const bool playing = handle->PlayLocalFile(series, true);
-    // Shown until the file's first picture covers it: a long file is
-    // indexed before it plays.
-    if (playing) SetPlaybackWndMessage(wnd, Tr("Playback.Opening"));
     qCInfo(lcRecord, "local file %s in window %d", playing ? "plays" : "does not play", wnd);
     return;
   }
@@ -296,6 +295,8 @@ void CPlayBackDlg::ResetPane(int wnd) {
   short h = 0, m = 0, s = 0, h2 = 0, m2 = 0, s2 = 0;
   if (inStep) m_pPanegrid->GetSelectedTime(h, m, s, h2, m2, s2);
   m_pPanegrid->ResetWnd(wnd);
+  // Nor does the file slider keep the position of what the pane played.
+  m_pPanegrid->SetProgressValue(wnd, 0);
   if (!inStep) return;
   // The panes in step are paused, stopped and sped up together from any
   // pane, so an empty one selected still offers those buttons; what needs

@@ -80,7 +80,7 @@ void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t series) {
           QUrl::fromLocalFile(QString::fromUtf8(recordindex::WholeEntryPath(entry))));
       return;
     }
-    if (handle->PlayLocalFile(series, true)) SetPlaybackWndMessage(active, Tr("Playback.Opening"));
+    handle->PlayLocalFile(series, true);
     return;
   }
   if (series.bPicture) {

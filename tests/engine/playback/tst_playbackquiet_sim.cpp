@@ -2,9 +2,10 @@
 // its last bytes: a playback started on a simulated device whose own stream
 // is held back gets a stand-in stream fed through the adapter's stream
 // callback, second by second of the test's clock, into the player
-// stand-in. Bytes whose pictures keep one time, or that bring no picture at
-// all, end or fail the playback once the quiet has lasted; pictures whose
-// time moves, or pictures that tell no time, keep it playing.
+// stand-in. Bytes that bring no new picture (sound alone after a moment of
+// pictures, or from the start) end or fail the playback once the quiet has
+// lasted; pictures keep it playing, whether their time moves, stays stuck
+// at one time or is not told.
 #include <QMutex>
 #include <QtTest>
 #include <cstring>
@@ -29,10 +30,11 @@ constexpr int kPicturesPerSecond = 3;
 
 // What the stand-in stream sends each second after its first.
 enum Stream {
-  kPicturesStuck = 0,   // pictures of the span's first second, then sound alone
-  kSoundOnly = 1,       // sound alone from the start: no picture, no frame time
-  kTimeMoving = 2,      // pictures whose time moves with the clock
-  kPicturesNoTime = 3,  // pictures that tell no time
+  kPicturesThenSound = 0,  // pictures of the span's first second, then sound alone
+  kSoundOnly = 1,          // sound alone from the start: no picture, no frame time
+  kTimeMoving = 2,         // pictures whose time moves with the clock
+  kPicturesNoTime = 3,     // pictures that tell no time
+  kTimeStuck = 4,          // pictures every second, all stamped with the span's start
 };
 // How the playback stands after three quiet times of that stream.
 enum Outcome { kPlays = 0, kEnds = 1, kFails = 2 };
@@ -138,7 +140,9 @@ void TstPlaybackQuietSim::cleanup() {
 void TstPlaybackQuietSim::quietCountsFromTheLastNewPicture_data() {
   QTest::addColumn<int>("stream");
   QTest::addColumn<int>("outcome");
-  QTest::newRow("frame time stuck at the span's start") << int(kPicturesStuck) << int(kEnds);
+  QTest::newRow("pictures in the first second, then sound alone")
+      << int(kPicturesThenSound) << int(kEnds);
+  QTest::newRow("frame time stuck at the span's start") << int(kTimeStuck) << int(kPlays);
   QTest::newRow("bytes with no frame time") << int(kSoundOnly) << int(kFails);
   QTest::newRow("frame time moving") << int(kTimeMoving) << int(kPlays);
   QTest::newRow("pictures decoded, no frame time") << int(kPicturesNoTime) << int(kPlays);
@@ -172,7 +176,7 @@ void TstPlaybackQuietSim::quietCountsFromTheLastNewPicture() {
   for (int second = 0; second <= 3 * int(kQuietEndSeconds); ++second) {
     const uint64_t before = decoder->PicturesReceived();
     const bool sendPictures = stream == kTimeMoving || stream == kPicturesNoTime ||
-                              (stream == kPicturesStuck && second == 0);
+                              stream == kTimeStuck || (stream == kPicturesThenSound && second == 0);
     if (sendPictures) {
       const int64_t stamp = stream == kPicturesNoTime ? 0 : int64_t(kStart) * 1000;
       feed.pictures(kPicturesPerSecond, stream == kTimeMoving ? stamp + second * 1000 : stamp);

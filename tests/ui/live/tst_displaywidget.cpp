@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include "cappcontext.h"
@@ -15,6 +16,7 @@
 #include "cdevicetreewidget.h"
 #include "cdisplaywidget.h"
 #include "chandlehost.h"
+#include "cinitlanguage.h"
 #include "coretestsupport.h"
 #include "cpanegrid.h"
 #include "cplaywndinfo.h"
@@ -68,6 +70,7 @@ class TstDisplayWidget : public QObject {
   void snapshotNameFollowsTheInjectedClock_data();
   void snapshotNameFollowsTheInjectedClock();
   void savedVideoGroupHangsUnderTheRootAndIsShownOnce();
+  void recordButtonShowsAndTogglesWhatRuns();
 
  private:
   void makeLive(int window, int device, int channel, int stream = 2);
@@ -420,6 +423,54 @@ void TstDisplayWidget::savedVideoGroupHangsUnderTheRootAndIsShownOnce() {
     found = id == group.ID && entries.size() == 1 && entries[0].DevID == kGate &&
             entries[0].Channel == 1;
   QVERIFY(found);
+}
+
+// The bar's record button shows whether a recording runs in any live
+// window, whichever pane is selected; pressed while one runs, it stops
+// what runs and starts nothing; pressed while none runs, it starts every
+// live window.
+void TstDisplayWidget::recordButtonShowsAndTogglesWhatRuns() {
+  CDataManager *dm = CDataManager::instance();
+  const QString folder = m_tree.path() + "/records";
+  QVERIFY(QDir().mkpath(folder));
+  dm->systemConfig().Storage.HandleRecordPath = folder;
+  const QString gate1 = CDataManager::channelKey(kGate, 1);
+  dm->setRecordingFlag(gate1, 0);
+  dm->setRecordingFlag(CDataManager::channelKey(kGate, 0), 0);
+  makeLive(0, kGate, 0);
+  makeLive(3, kGate, 1);
+  m_display->Grid()->SetActiveWnd(0);
+  m_display->refreshWndStatus(CAppContext::instance()->liveWndInfo(0));
+  QToolButton *button = nullptr;
+  for (QToolButton *b : m_display->findChildren<QToolButton *>())
+    if (b->text() == CInitLanguage::GetInstance()->GetString("Panegrid.AllRecord")) button = b;
+  QVERIFY(button);
+  QVERIFY(button->isCheckable());
+  QVERIFY(!button->isChecked());
+
+  button->click();
+  QCOMPARE(posted(BUS_LIVE_START_RECORD).size(), 2);
+  // Nothing runs before the module says so.
+  QVERIFY(!button->isChecked());
+  // The module started window 3 only; each answer is told to the display.
+  dm->setRecordingFlag(gate1, 1);
+  m_display->ShowRecordingState();
+  QVERIFY(button->isChecked());
+  // Another pane selected: still shown, it is what runs.
+  m_display->refreshWndStatus(CAppContext::instance()->liveWndInfo(0));
+  QVERIFY(button->isChecked());
+
+  m_posted.clear();
+  button->click();
+  QCOMPARE(posted(BUS_LIVE_START_RECORD).size(), 0);
+  const QList<ModuleMessage> stops = posted(BUS_LIVE_STOP_RECORD);
+  QCOMPARE(stops.size(), 1);
+  QCOMPARE(stops.first().intAt(16), 1);
+  // Still shown while it runs, until the module has stopped it.
+  QVERIFY(button->isChecked());
+  dm->setRecordingFlag(gate1, 0);
+  m_display->ShowRecordingState();
+  QVERIFY(!button->isChecked());
 }
 
 QTEST_MAIN(TstDisplayWidget)

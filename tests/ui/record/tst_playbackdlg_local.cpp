@@ -13,7 +13,9 @@
 // pictures at its start.
 #include <QDir>
 #include <QImage>
+#include <QMutex>
 #include <QProcess>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -34,6 +36,7 @@
 #include "liveworld.h"
 #include "netbridgeharness.h"
 #include "playbackprogress.h"
+#include "qmylabel.h"
 #include "testmedia.h"
 #include "tipsdlg.h"
 
@@ -153,6 +156,7 @@ class TstPlaybackDlgLocal : public QObject {
   void unplayableFileIsToldAndThePaneStaysFree_data();
   void unplayableFileIsToldAndThePaneStaysFree();
   void fileCutWhilePlayingFreesThePane();
+  void unplayableFileOverAPlayingOneLeavesNothingOfIt();
   void localListPlaysEachFileInTurn_data();
   void localListPlaysEachFileInTurn();
   void deviceClipEndedByStopIsKept_data();
@@ -544,6 +548,41 @@ void TstPlaybackDlgLocal::unplayableFileIsToldAndThePaneStaysFree() {
   QCOMPARE(wnd->nState, 0);
 }
 
+// A file that does not play, chosen while another plays in the pane: the
+// freed pane says nothing more ("Opening..." of the one before included),
+// and the file slider no longer stands where the one before played.
+void TstPlaybackDlgLocal::unplayableFileOverAPlayingOneLeavesNothingOfIt() {
+  const QString garbage = m_dir.filePath(QStringLiteral("over-a-playing-one.h264"));
+  QFile file(garbage);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QVERIFY(file.write(QByteArray(64 * 1024, '\x33')) == 64 * 1024);
+  file.close();
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  auto *label = static_cast<QMyLabel *>(m_dlg->Panegrid()->GetHWND(kPane));
+  auto *bar = m_dlg->findChild<QWidget *>(QStringLiteral("m_fileTypeWidget"));
+  QSlider *slider = bar ? bar->findChild<QSlider *>() : nullptr;
+  QVERIFY(label && slider);
+  playInPane();
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(label->Message(),
+           CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.Opening")));
+  // Where the window's position reports have taken the file slider.
+  m_dlg->slot_SetWndPose(kPane, 500, false);
+  QCOMPARE(slider->value(), 500);
+  m_tips.shown.clear();
+  m_dlg->SetFileChooser([garbage](QWidget *) { return garbage; });
+  m_dlg->slot_BtnClicked(kPane, BTN_OPEN_FILE);
+  m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
+  QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
+  QVERIFY2(m_tips.shown.first().second.endsWith(QLatin1Char('\n') + garbage),
+           qPrintable(m_tips.shown.first().second));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(wnd->nState, 0);
+  QCOMPARE(label->Message(), QString());
+  QCOMPARE(slider->value(), 0);
+}
+
 // A raw record cut short by another process while it plays ends its
 // playback where it now ends: the pane is freed, and the client lives on.
 void TstPlaybackDlgLocal::fileCutWhilePlayingFreesThePane() {
@@ -569,77 +608,121 @@ void TstPlaybackDlgLocal::fileCutWhilePlayingFreesThePane() {
 }
 
 // The files of a local list play one after the other in the pane, each
-// opened once the one before has ended, whatever the length of their paths;
-// a file that cannot be played is told naming it, and the list stops there.
-// A long path plays through the open button too.
+// opened once the one before has ended, whatever the length of their paths,
+// and each shows that it opens. A file that cannot be played is told once,
+// naming it and why (garbage, or removed after the search), and the list
+// goes on with the next; every valid file shows pictures of its own. A long
+// path plays through the open button too.
 void TstPlaybackDlgLocal::localListPlaysEachFileInTurn_data() {
-  QTest::addColumn<int>("unplayable");  // the file of the list that is garbage, -1 none
+  QTest::addColumn<QString>("files");   // v valid, g garbage, m missing (removed)
   QTest::addColumn<int>("nameLength");  // of each file's name
-  QTest::newRow("three records") << -1 << 12;
-  QTest::newRow("the second is garbage") << 1 << 12;
-  QTest::newRow("three records named in 245 characters") << -1 << 245;
-  QTest::newRow("the second of 245 characters is garbage") << 1 << 245;
+  QTest::newRow("three records") << "vvv" << 12;
+  QTest::newRow("valid, garbage, valid, removed, valid") << "vgvmv" << 12;
+  QTest::newRow("three records named in 245 characters") << "vvv" << 245;
+  QTest::newRow("245 characters: garbage, valid, removed") << "gvm" << 245;
+  QTest::newRow("the last two cannot be played") << "vgm" << 12;
 }
 
 void TstPlaybackDlgLocal::localListPlaysEachFileInTurn() {
-  QFETCH(int, unplayable);
+  QFETCH(QString, files);
   QFETCH(int, nameLength);
-  constexpr int kFiles = 3;
   QStringList paths;
-  const QString folder =
-      m_dir.filePath(QStringLiteral("list%1_%2").arg(unplayable).arg(nameLength));
+  const QString folder = m_dir.filePath(QStringLiteral("list_%1_%2").arg(files).arg(nameLength));
   QVERIFY(QDir().mkpath(folder));
-  for (int i = 0; i < kFiles; ++i) {
+  const CInitLanguage *language = CInitLanguage::GetInstance();
+  QStringList told;  // what is to be told, in the list's order
+  for (int i = 0; i < files.size(); ++i) {
     const QString stem = QStringLiteral("l%1").arg(i);
     const QString path = folder + QLatin1Char('/') +
                          stem.leftJustified(nameLength - 5, QLatin1Char('n')) +
                          QStringLiteral(".h264");
-    if (i == unplayable) {
+    const QChar kind = files.at(i);
+    if (kind == QLatin1Char('g')) {
       QFile file(path);
       QVERIFY(file.open(QIODevice::WriteOnly));
       QVERIFY(file.write(QByteArray(4096, '\x5a')) == 4096);
+      told << language->GetString(QStringLiteral("Tip.This file cannot be played:")) +
+                  QLatin1Char('\n') + path;
+    } else if (kind == QLatin1Char('m')) {
+      told << language->GetString(
+                  QStringLiteral("Tip.This file cannot be played; it is not there:")) +
+                  QLatin1Char('\n') + path;
     } else {
+      // Each its own length: what one shows is not taken for another's.
       testmedia::ClipParams clip;
-      clip.frames = 8;
+      clip.frames = 8 + 2 * i;
       clip.gop = 4;
       QVERIFY(testmedia::writeRawFile(path.toStdString(), testmedia::encodeClip(clip), true));
     }
     paths << path;
   }
   CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
-  CPlaybackHandle::GetInstance()->StopWindow(kPane);
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  handle->StopWindow(kPane);
   m_dlg->Panegrid()->SetActiveWnd(kPane);
   m_tips.shown.clear();
-  const unsigned framesBefore = m_dlg->Panegrid()->FramesShown(kPane);
+  // Per file opened: what the pane said as it opened, and the pictures it
+  // showed until it ended.
+  struct Opened {
+    QString message;
+    unsigned from = 0;
+    int frames = -1;
+  };
+  QMutex lock;
+  QList<Opened> opened;
+  auto *label = static_cast<QMyLabel *>(m_dlg->Panegrid()->GetHWND(kPane));
+  QVERIFY(label);
+  // Both ends hang on an object of this scope: a check that fails and
+  // returns early leaves no handler behind.
+  QObject scope;
+  connect(
+      handle, &CPlaybackHandle::sig_localFileOpening, &scope,
+      [&](int window) {
+        if (window != kPane) return;
+        QMutexLocker hold(&lock);
+        opened.append({label->Message(), label->FramesSwapped(), -1});
+      },
+      Qt::DirectConnection);
+  connect(
+      handle, &CPlaybackHandle::sig_resetWndBtnStatus, &scope,
+      [&](int window) {
+        QMutexLocker hold(&lock);
+        if (window != kPane || opened.isEmpty() || opened.last().frames >= 0) return;
+        opened.last().frames = int(label->FramesSwapped() - opened.last().from);
+      },
+      Qt::DirectConnection);
   m_dlg->slot_StartFilePlayback(LocalSeries(paths));
   const int session = wnd->nPlayID;
-  QCOMPARE(wnd->nState, 3);
   // The index of the file the session is at: past the last once it ended.
   const auto index = [session] {
     Series_Play_Info_t copy;
     return CPlaybackStore::instance()->copyFileSession(session, &copy) ? copy.nCurIndex : -1;
   };
-  const int last = unplayable < 0 ? kFiles : unplayable;
-  QTRY_VERIFY_WITH_TIMEOUT(
-      index() == last && wnd->nState == 0 && !m_tips.shown.isEmpty() == (unplayable >= 0), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(index() == paths.size() && wnd->nState == 0, kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), told.size(), kWaitMs);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
-  QCOMPARE(index(), last);
   QCOMPARE(wnd->nState, 0);
-  if (unplayable < 0) {
-    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
-    QVERIFY(m_dlg->Panegrid()->FramesShown(kPane) > framesBefore);
-  } else {
-    QCOMPARE(m_tips.shown.size(), 1);
-    QVERIFY2(m_tips.shown.first().second.endsWith(paths.at(unplayable)),
-             qPrintable(m_tips.shown.first().second));
+  QStringList said;
+  for (const auto &tip : m_tips.shown) said << tip.second;
+  QCOMPARE(said, told);
+  QMutexLocker hold(&lock);
+  QCOMPARE(opened.size(), files.count(QLatin1Char('v')));
+  const QString opening = language->GetString(QStringLiteral("Playback.Opening"));
+  for (int i = 0; i < opened.size(); ++i) {
+    QVERIFY2(opened[i].message == opening,
+             qPrintable(QStringLiteral("file %1 showed \"%2\"").arg(i).arg(opened[i].message)));
+    QVERIFY2(opened[i].frames > 0, qPrintable(QStringLiteral("file %1 showed no picture").arg(i)));
   }
-  if (unplayable >= 0) return;
+  // The freed pane shows nothing of the last file.
+  QCOMPARE(label->Message(), QString());
+  if (files.contains(QLatin1Char('g')) || files.contains(QLatin1Char('m'))) return;
+  hold.unlock();
   const QString chosen = paths.last();
   m_dlg->SetFileChooser([chosen](QWidget *) { return chosen; });
   playInPane();
   m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
-  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  QVERIFY2(m_tips.shown.size() == told.size(), qPrintable(m_tips.shown.value(0).second));
   CPlaybackHandle::GetInstance()->StopWindow(kPane);
 }
 
