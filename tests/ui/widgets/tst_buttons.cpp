@@ -11,6 +11,7 @@
 #include "cptzbuttons.h"
 #include "cpushbutton.h"
 #include "widgettestutil.h"
+#include "../scaledpicture.h"
 
 namespace {
 const QColor kStateColours[8] = {Qt::red,  Qt::green,   Qt::blue,   Qt::gray,
@@ -147,6 +148,36 @@ class TestButtons : public QObject {
     QCOMPARE(widgettest::centrePixel(button), kStateColours[checked ? 7 : 3]);
   }
 
+  // The picture fills the button whole at any scale factor (the test runs
+  // at several): never repeated in tiles, never at its own size.
+  void pictureIsScaledWhole() {
+    QImage quarters(20, 20, QImage::Format_ARGB32);
+    quarters.fill(Qt::blue);
+    QPainter(&quarters).fillRect(0, 0, 10, 10, Qt::red);
+    const QString picture = m_dir.filePath(QStringLiteral("quarters.png"));
+    QVERIFY(quarters.save(picture));
+    CPictureButton button;
+    button.resize(40, 30);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    button.setPictures({picture, picture, picture, picture});
+    const double difference = scaledpicture::differenceFromPicture(&button, picture);
+    QVERIFY2(difference < 8, qPrintable(QString::number(difference)));
+  }
+
+  // The pad shows its picture whole, scaled smoothly with the screen.
+  void padPictureIsScaledWhole() {
+    CPTZButtons pad;
+    pad.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pad));
+    QString normal, hover, checked, disable;
+    CAppContext::instance()->setCheckableButtonSkin(QStringLiteral("PTZ_DIRECTION"), &normal,
+                                                    &hover, &checked, &disable,
+                                                    QStringLiteral("PicSetting.Conf"));
+    const double difference = scaledpicture::differenceFromPicture(&pad, normal);
+    QVERIFY2(difference < 8, qPrintable(QString::number(difference)));
+  }
+
   void tooFewPicturesIgnoreStates() {
     CPictureButton button;
     button.resize(40, 20);
@@ -281,10 +312,18 @@ class TestButtons : public QObject {
     const QImage shot = back.grab().toImage();
     const int w = pad.width(), h = pad.height();
     const QRgb outside = shot.pixel(0, 0);
+    // The ring's own edge, as its picture draws it there, is no frame.
+    QString normal, hover, checked, disable;
+    CAppContext::instance()->setCheckableButtonSkin(QStringLiteral("PTZ_DIRECTION"), &normal,
+                                                    &hover, &checked, &disable,
+                                                    QStringLiteral("PicSetting.Conf"));
+    QImage ring(pad.size(), QImage::Format_ARGB32);
+    ring.fill(outside);
+    QPainter(&ring).drawImage(ring.rect(), QImage(normal));
     const QPoint edges[] = {{0, h / 2}, {w - 1, h / 2}, {w / 2, 0}, {w / 2, h - 1}};
     for (const QPoint &p : edges) {
       const int grey = qGray(shot.pixel(p));
-      QVERIFY2(grey >= qGray(outside) - 40,
+      QVERIFY2(grey >= qMin(qGray(outside), qGray(ring.pixel(p))) - 40,
                qPrintable(QStringLiteral("a dark pixel (%1) at %2,%3 of the %4x%5 pad")
                               .arg(grey).arg(p.x()).arg(p.y()).arg(w).arg(h)));
     }
