@@ -15,8 +15,7 @@ void CPictureIcon::SetIcon(const QString &name, bool asBackground, const QString
       m_picFolder + QLatin1Char('/') + conf.value(QStringLiteral("Panegrid/") + name).toString();
   if (asBackground) {
     // Stretched, never repeated in tiles, on a scaled screen too.
-    setStyleSheet(QStringLiteral("QToolButton{border-image:url(") + path +
-                  QStringLiteral(")}"));
+    setStyleSheet(QStringLiteral("QToolButton{border-image:url(") + path + QStringLiteral(")}"));
     return;
   }
   const QPixmap picture(path);

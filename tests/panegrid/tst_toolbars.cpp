@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "../ui/scaledpicture.h"
 #include "ciniTextfile.h"
 #include "clinsliderwidget.h"
 #include "cmonitortoolbar.h"
@@ -16,7 +17,6 @@
 #include "ctimerline.h"
 #include "ctimerslider.h"
 #include "cvideopicbutton.h"
-#include "../ui/scaledpicture.h"
 #include "testutil.h"
 
 namespace {

@@ -13,7 +13,11 @@ namespace scaledpicture {
 // draws itself and `picture` stretched over it on the colour of the shot's
 // top-left pixel. A picture repeated in tiles or drawn at its own size
 // differs by tens; one scaled whole by a few.
-inline double differenceFromPicture(QWidget *widget, const QString &picture) {
+// With `far` given, it is also told the share (0 to 1) of pixels that differ
+// by more than a quarter of the range: the steps of a picture enlarged
+// pixel by pixel, not smoothly, show there along every edge.
+inline double differenceFromPicture(QWidget *widget, const QString &picture,
+                                    double *far = nullptr) {
   const QImage shot = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   QImage expected(shot.size(), QImage::Format_ARGB32);
   expected.fill(shot.pixel(0, 0));
@@ -23,13 +27,18 @@ inline double differenceFromPicture(QWidget *widget, const QString &picture) {
     painter.drawPixmap(expected.rect(), QPixmap(picture));
   }
   double total = 0;
+  int farPixels = 0;
   for (int y = 0; y < shot.height(); ++y)
     for (int x = 0; x < shot.width(); ++x) {
       const QRgb a = shot.pixel(x, y), b = expected.pixel(x, y);
-      total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
-               std::abs(qBlue(a) - qBlue(b));
+      const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                    std::abs(qBlue(a) - qBlue(b));
+      total += d;
+      if (d > 3 * 64) ++farPixels;
     }
-  return shot.isNull() ? 255 : total / (3.0 * shot.width() * shot.height());
+  const double pixels = qMax(1, shot.width() * shot.height());
+  if (far) *far = shot.isNull() ? 1 : farPixels / pixels;
+  return shot.isNull() ? 255 : total / (3.0 * pixels);
 }
 
 }  // namespace scaledpicture

@@ -7,8 +7,8 @@
 // or shifted differs by far more than the limit. Exit 1 when a picture passes
 // the limit, is missing or cannot be read; 2 on a usage error.
 #include <QCommandLineParser>
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>

@@ -348,9 +348,8 @@ class TstMainHelpers : public QObject {
     for (int i = 1; folder.size() < 229; ++i)
       folder += QStringLiteral("/camera-pictures-%1").arg(i);
     folder.truncate(229);
-    QTest::newRow("picture folder") << QStringLiteral("The disk is full, the picture was not "
-                                                      "saved:\n") +
-                                           folder;
+    const QString said = QStringLiteral("The disk is full, the picture was not saved:\n");
+    QTest::newRow("picture folder") << said + folder;
   }
   void tipPopupRisesInsideTheScreen() {
     QFETCH(QString, text);

@@ -5,13 +5,13 @@
 #include <QtTest>
 #include <cmath>
 
+#include "../scaledpicture.h"
 #include "cappcontext.h"
 #include "cmytoolbutton.h"
 #include "cpicturebutton.h"
 #include "cptzbuttons.h"
 #include "cpushbutton.h"
 #include "widgettestutil.h"
-#include "../scaledpicture.h"
 
 namespace {
 const QColor kStateColours[8] = {Qt::red,  Qt::green,   Qt::blue,   Qt::gray,
@@ -165,7 +165,8 @@ class TestButtons : public QObject {
     QVERIFY2(difference < 8, qPrintable(QString::number(difference)));
   }
 
-  // The pad shows its picture whole, scaled smoothly with the screen.
+  // The pad shows its picture whole, scaled smoothly with the screen, its
+  // round edge too.
   void padPictureIsScaledWhole() {
     CPTZButtons pad;
     pad.show();
@@ -174,8 +175,13 @@ class TestButtons : public QObject {
     CAppContext::instance()->setCheckableButtonSkin(QStringLiteral("PTZ_DIRECTION"), &normal,
                                                     &hover, &checked, &disable,
                                                     QStringLiteral("PicSetting.Conf"));
-    const double difference = scaledpicture::differenceFromPicture(&pad, normal);
-    QVERIFY2(difference < 8, qPrintable(QString::number(difference)));
+    // Its ring's edge and glyphs enlarged pixel by pixel, or cut by the
+    // sectors' masks, leave some hundredths of the pixels far off.
+    double far = 0;
+    const double difference = scaledpicture::differenceFromPicture(&pad, normal, &far);
+    QVERIFY2(
+        difference < 3 && far < 0.005,
+        qPrintable(QStringLiteral("mean difference %1, far pixels %2").arg(difference).arg(far)));
   }
 
   void tooFewPicturesIgnoreStates() {
@@ -325,7 +331,11 @@ class TestButtons : public QObject {
       const int grey = qGray(shot.pixel(p));
       QVERIFY2(grey >= qMin(qGray(outside), qGray(ring.pixel(p))) - 40,
                qPrintable(QStringLiteral("a dark pixel (%1) at %2,%3 of the %4x%5 pad")
-                              .arg(grey).arg(p.x()).arg(p.y()).arg(w).arg(h)));
+                              .arg(grey)
+                              .arg(p.x())
+                              .arg(p.y())
+                              .arg(w)
+                              .arg(h)));
     }
   }
 };
