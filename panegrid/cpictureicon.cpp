@@ -14,8 +14,8 @@ void CPictureIcon::SetIcon(const QString &name, bool asBackground, const QString
   const QString path =
       m_picFolder + QLatin1Char('/') + conf.value(QStringLiteral("Panegrid/") + name).toString();
   if (asBackground) {
-    setStyleSheet(QStringLiteral("QToolButton{background-image:url(") + path +
-                  QStringLiteral(")}"));
+    // Stretched, never repeated in tiles, on a scaled screen too.
+    setStyleSheet(QStringLiteral("QToolButton{border-image:url(") + path + QStringLiteral(")}"));
     return;
   }
   const QPixmap picture(path);

@@ -52,11 +52,14 @@ void CVideoPicButton::setState(int state) {
   const QString colour =
       m_hasColors && m_textColors.size() == 4 ? m_textColors.at(state % 4) : QString();
   if (m_background) {
+    // A border image is stretched over the button; a background image
+    // would repeat in tiles where a scaled screen gives the button more
+    // device pixels than the picture has.
     if (m_hasColors) {
       setStyleSheet(QStringLiteral("QToolButton{ color:") + colour +
-                    QStringLiteral(";background-image:url(") + picture + QStringLiteral(")}"));
+                    QStringLiteral(";border-image:url(") + picture + QStringLiteral(")}"));
     } else {
-      setStyleSheet(QStringLiteral("QToolButton{background-image:url(") + picture +
+      setStyleSheet(QStringLiteral("QToolButton{border-image:url(") + picture +
                     QStringLiteral(")}"));
     }
     return;

@@ -6,6 +6,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "../ui/scaledpicture.h"
 #include "ciniTextfile.h"
 #include "clinsliderwidget.h"
 #include "cmonitortoolbar.h"
@@ -432,6 +433,25 @@ class TestToolBars : public QObject {
     button.show();
     QCOMPARE(button.shownState(), afterResize);
     QVERIFY(button.styleSheet().contains(button.pictures().at(afterResize)));
+  }
+
+  // Each button of the playback bar shows its picture whole, stretched
+  // over it, at any scale factor (the test runs at several).
+  void barPicturesAreScaledWhole() {
+    CPlaybackToolBar bar;
+    bar.resize(900, 60);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const QList<CVideoPicButton *> buttons = bar.findChildren<CVideoPicButton *>();
+    QVERIFY(buttons.size() >= 8);
+    for (CVideoPicButton *button : buttons) {
+      if (!button->isVisible() || button->shownState() < 0) continue;
+      const QString picture = button->pictures().at(button->shownState());
+      const double difference = scaledpicture::differenceFromPicture(button, picture);
+      QVERIFY2(difference < 8, qPrintable(QStringLiteral("%1 differs from %2 by %3")
+                                              .arg(button->objectName(), picture)
+                                              .arg(difference)));
+    }
   }
 
   void tooFewPicturesShowNothing() {

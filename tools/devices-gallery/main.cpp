@@ -5,12 +5,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
@@ -23,24 +21,13 @@
 #include "cstylesheet.h"
 #include "csystemmanagepage.h"
 #include "deviceinfopage.h"
+#include "gallerysupport.h"
 #include "runtimetables.h"
 #include "textconvert.h"
 
 namespace {
-constexpr int kSettleMs = 400;
-
-void settle() {
-  QEventLoop loop;
-  QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 bool save(QWidget *widget, const QString &dir, const char *name) {
-  settle();
-  const QString path = dir + QLatin1Char('/') + QLatin1String(name);
-  if (widget->grab().save(path)) return true;
-  std::fprintf(stderr, "devices-gallery: cannot write %s\n", qPrintable(path));
-  return false;
+  return SaveSettled(widget, dir, name, "devices-gallery");
 }
 
 void addType(int fac, const char *info) {

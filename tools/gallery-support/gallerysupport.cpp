@@ -1,8 +1,11 @@
 #include "gallerysupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 #include <cstdio>
 
@@ -26,7 +29,39 @@ bool SaveSettled(QWidget *widget, const QString &dir, const char *name, const ch
   QTimer::singleShot(kSettleMs, &loop, &QEventLoop::quit);
   loop.exec();
   const QString path = dir + QLatin1Char('/') + QLatin1String(name);
+  const QString buttons = PictureButtonsDir();
+  if (!buttons.isEmpty() &&
+      !SavePictureButtons(widget, buttons, QFileInfo(QLatin1String(name)).completeBaseName())) {
+    std::fprintf(stderr, "%s: cannot write the buttons of %s to %s\n", tool, name,
+                 qPrintable(buttons));
+    return false;
+  }
   if (widget->grab().save(path)) return true;
   std::fprintf(stderr, "%s: cannot write %s\n", tool, qPrintable(path));
   return false;
+}
+
+QString PictureButtonsDir() { return qEnvironmentVariable("ZORV_GALLERY_BUTTONS"); }
+
+bool SavePictureButtons(QWidget *root, const QString &dir, const QString &prefix) {
+  if (!QDir().mkpath(dir)) return false;
+  // The pad's sectors are masked parts of one picture: it is seen whole.
+  const auto inPad = [root](const QWidget *w) {
+    for (const QWidget *up = w->parentWidget(); up && up != root; up = up->parentWidget())
+      if (up->inherits("CPTZButtons")) return true;
+    return false;
+  };
+  int index = 0;
+  bool ok = true;
+  for (QWidget *w : root->findChildren<QWidget *>()) {
+    const bool pad = w->inherits("CPTZButtons");
+    if (!pad && (!qobject_cast<QToolButton *>(w) || inPad(w))) continue;
+    if (!w->isVisibleTo(root) || w->size().isEmpty()) continue;
+    const QString name = QStringLiteral("%1/%2-%3-%4-%5.png")
+                             .arg(dir, prefix)
+                             .arg(index++, 3, 10, QLatin1Char('0'))
+                             .arg(QLatin1String(w->metaObject()->className()), w->objectName());
+    ok = w->grab().save(name) && ok;
+  }
+  return ok;
 }

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 #include <vector>
 
 #include "cpanegrid.h"
+#include "gallerysupport.h"
 #include "testcard.h"
 
 namespace {
@@ -113,7 +115,11 @@ int main(int argc, char *argv[]) {
   if (!screenshot.isEmpty()) {
     QTimer::singleShot(kSettleMs, &grid, [&grid, screenshot] {
       QDir().mkpath(QFileInfo(screenshot).absolutePath());
-      const bool saved = grid.grab().save(screenshot);
+      const QString buttons = PictureButtonsDir();
+      const bool saved =
+          grid.grab().save(screenshot) &&
+          (buttons.isEmpty() ||
+           SavePictureButtons(&grid, buttons, QFileInfo(screenshot).completeBaseName()));
       if (!saved)
         std::fprintf(stderr, "panegrid-gallery: cannot write %s\n", qPrintable(screenshot));
       QCoreApplication::exit(saved ? 0 : 1);

@@ -51,7 +51,11 @@ int main(int argc, char *argv[]) {
   if (!screenshot.isEmpty()) {
     QTimer::singleShot(kSettleMs, &window, [&window, screenshot] {
       QDir().mkpath(QFileInfo(screenshot).absolutePath());
-      const bool saved = window.grab().save(screenshot);
+      const QString buttons = PictureButtonsDir();
+      const bool saved =
+          window.grab().save(screenshot) &&
+          (buttons.isEmpty() ||
+           SavePictureButtons(&window, buttons, QFileInfo(screenshot).completeBaseName()));
       if (!saved) std::fprintf(stderr, "widget-gallery: cannot write %s\n", qPrintable(screenshot));
       QCoreApplication::exit(saved ? 0 : 1);
     });

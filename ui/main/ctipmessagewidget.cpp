@@ -1,5 +1,6 @@
 #include "ctipmessagewidget.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -43,6 +44,7 @@ CTipMessageWidget::CTipMessageWidget(QWidget *parent) : CTitleDialog(parent) {
   connect(&m_timer, &QTimer::timeout, this, &CTipMessageWidget::slot_TimerOut);
   connect(textEdit, &QTextEdit::selectionChanged, this, &CTipMessageWidget::slot_OpenUrl);
   m_screenRect = QGuiApplication::primaryScreen()->availableGeometry();
+  m_lastPointer = QCursor::pos();
   if (!m_timer.isActive()) m_timer.start(kTickMs);
 }
 
@@ -78,9 +80,19 @@ void CTipMessageWidget::setText(const QString &text) {
 }
 
 void CTipMessageWidget::slot_TimerOut() {
-  if (m_step <= kRiseSteps)
-    move(m_screenRect.right() - m_ownRect.width(),
-         m_screenRect.bottom() - (m_ownRect.height() / kRiseSteps) * m_step);
+  // Only a pointer that the operator moves onto the notice keeps it: one at
+  // rest that the notice rose or opened under (a wide notice on a scaled
+  // screen covers most of it) does not.
+  const QPoint pointer = QCursor::pos();
+  if (pointer != m_lastPointer) m_pointerInside = frameGeometry().contains(pointer);
+  m_lastPointer = pointer;
+  if (m_step <= kRiseSteps) {
+    // Worked out whole each step, so that the last one sets the notice on
+    // the screen's bottom edge whatever its height.
+    const int shown = m_ownRect.height() * m_step / kRiseSteps;
+    move(m_screenRect.x() + qMax(0, m_screenRect.width() - m_ownRect.width()),
+         m_screenRect.y() + m_screenRect.height() - shown);
+  }
   ++m_step;
   if (m_step >= kCloseStep && !m_pointerInside) {
     hide();
@@ -110,8 +122,11 @@ void CTipMessageWidget::slot_Closewindow() {
 }
 
 void CTipMessageWidget::enterEvent(QEvent *event) {
-  m_pointerInside = true;
-  qCDebug(lcMainWindow, "pointer on the notice: it stays");
+  // The notice coming under a pointer at rest is no operator's doing.
+  if (QCursor::pos() != m_lastPointer) {
+    m_pointerInside = true;
+    qCDebug(lcMainWindow, "pointer on the notice: it stays");
+  }
   CTitleDialog::enterEvent(event);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Notice pop-up that rises out of the bottom right corner of the screen,
-// stays six seconds (longer while the pointer rests on it) and deletes
-// itself. A click into its text opens the folder the text names, which it
+// stays six seconds (longer while the operator rests the pointer on it) and
+// deletes itself. A click into its text opens the folder the text names, which it
 // shows without a line break inside a name.
 #include <QRect>
 #include <QTimer>
@@ -44,6 +44,7 @@ class CTipMessageWidget : public CTitleDialog {
   QWidget *m_content = nullptr;
   QTextEdit *textEdit = nullptr;
   QString m_text;  // as given: the shown one may hold line ends inside a path
+  QPoint m_lastPointer;  // where the pointer was at the last step
   int m_step = 1;
   bool m_pointerInside = false;
 };

@@ -1,5 +1,6 @@
 #include "cpicturebutton.h"
 
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -38,14 +39,20 @@ void CPictureButton::setState(int state) {
                     m_textColors.at(colour) + QStringLiteral("}"));
   }
   const QPixmap picture(m_pictures.at(state));
-  if (!picture.isNull()) {
-    QPalette palette = this->palette();
-    palette.setBrush(backgroundRole(), QBrush(picture.scaled(size(), Qt::IgnoreAspectRatio,
-                                                             Qt::SmoothTransformation)));
-    setPalette(palette);
-    setAutoFillBackground(true);
+  if (!picture.isNull()) m_picture = picture;
+  update();
+}
+
+void CPictureButton::paintEvent(QPaintEvent *event) {
+  // Drawn into the button's rectangle, not as a background brush: a brush
+  // repeats its picture in tiles where a scaled screen's device pixels
+  // outnumber the picture's, and the painter scales it whole, smoothly.
+  if (!m_picture.isNull()) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), m_picture);
   }
-  repaint();
+  QToolButton::paintEvent(event);
 }
 
 void CPictureButton::setBtnEnabled(bool enabled) {

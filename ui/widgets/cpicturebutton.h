@@ -1,6 +1,7 @@
 #pragma once
 // A button drawn entirely from skin pictures, one per visual state, with an
 // optional text colour per state. The skin loader fills it.
+#include <QPixmap>
 #include <QStringList>
 #include <QToolButton>
 
@@ -42,6 +43,7 @@ class CPictureButton : public QToolButton, public CSkinButtonTarget {
   void mouseReleaseEvent(QMouseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void changeEvent(QEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   // The picture of the current flags, as a resize shows it.
@@ -49,6 +51,7 @@ class CPictureButton : public QToolButton, public CSkinButtonTarget {
   bool isOnNow() const { return m_checkable && isChecked(); }
 
   QStringList m_pictures;
+  QPixmap m_picture;  // of the state shown
   QStringList m_textColors;
   bool m_hovered = false;
   bool m_pressed = false;

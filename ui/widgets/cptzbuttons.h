@@ -1,10 +1,12 @@
 #pragma once
 // The round direction pad of the PTZ control: eight sector buttons around a
-// round, checkable centre button, all masked out of one skin picture.
+// round, checkable centre button over one skin picture.
+#include <QPixmap>
 #include <QSize>
 #include <QWidget>
 
 class CPushButton;
+class QPainterPath;
 
 class CPTZButtons : public QWidget {
   Q_OBJECT
@@ -22,8 +24,20 @@ class CPTZButtons : public QWidget {
   CPushButton *m_btnLeft = nullptr;
   CPushButton *m_btnCenter = nullptr;
 
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
   CPushButton *padButton(const QPolygon &mask);
+  // Where button `index` (0..7 clockwise from up, 8 the centre) shows its
+  // state picture.
+  QPainterPath shapeOf(int index) const;
 
   QSize m_size;
+  CPushButton *m_buttons[9] = {};
+  // The pad's pictures: at rest, under the pointer, pressed or checked.
+  QPixmap m_normal;
+  QPixmap m_hover;
+  QPixmap m_checked;
 };

@@ -1,6 +1,8 @@
 // preview.xml, the clock-synchronisation moment, the processor load and the
 // version lines: the main window's logic without its widgets.
+#include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -334,6 +336,84 @@ class TstMainHelpers : public QObject {
     QCOMPARE(tip.findChild<QTextEdit *>(QStringLiteral("textEdit"))->size(), QSize(300, 80));
     QCOMPARE(tip.findChild<QWidget *>(QStringLiteral("CPtzFunctionSetWidgetback"))->size(),
              QSize(300, 160));
+  }
+
+  // The notice rises to sit whole on the screen, at its right and bottom
+  // edges, also when it names a folder longer than the screen is wide; the
+  // folder then breaks after a "/" only. Run at several scale factors.
+  void tipPopupRisesInsideTheScreen_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << QStringLiteral("The devices have been added.");
+    QString folder = QStringLiteral("/home/operator");
+    for (int i = 1; folder.size() < 229; ++i)
+      folder += QStringLiteral("/camera-pictures-%1").arg(i);
+    folder.truncate(229);
+    const QString said = QStringLiteral("The disk is full, the picture was not saved:\n");
+    QTest::newRow("picture folder") << said + folder;
+  }
+  void tipPopupRisesInsideTheScreen() {
+    QFETCH(QString, text);
+    QPointer<CTipMessageWidget> tip = new CTipMessageWidget;
+    tip->setText(text);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    tip->move(screen.right(), screen.bottom());
+    tip->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tip));
+    for (int step = 0; step <= CTipMessageWidget::kRiseSteps; ++step) tip->slot_TimerOut();
+    const QRect shown = tip->frameGeometry();
+    const QString where = QStringLiteral("notice at %1,%2 %3x%4 on a screen of %5x%6")
+                              .arg(shown.x())
+                              .arg(shown.y())
+                              .arg(shown.width())
+                              .arg(shown.height())
+                              .arg(screen.width())
+                              .arg(screen.height());
+    QVERIFY2(screen.contains(shown), qPrintable(where));
+    QVERIFY2(shown.bottom() == screen.bottom() && shown.right() == screen.right(),
+             qPrintable(where));
+    auto *edit = tip->findChild<QTextEdit *>(QStringLiteral("textEdit"));
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+      for (int i = 1; i < block.layout()->lineCount(); ++i) {
+        const int start = block.layout()->lineAt(i).textStart();
+        QVERIFY2(block.text().at(start - 1) == QLatin1Char('/') ||
+                     block.text().at(start - 1) == QLatin1Char(' '),
+                 qPrintable(block.text().left(start) + QStringLiteral(" | ")));
+      }
+    QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
+    delete tip;
+  }
+
+  // The notice goes at its time when the pointer rests where it rises, and
+  // stays while the operator moves the pointer onto it.
+  void tipPopupGoesUnderAPointerAtRest_data() {
+    QTest::addColumn<bool>("pointerMoves");
+    QTest::newRow("pointer at rest") << false;
+    QTest::newRow("pointer moved onto it") << true;
+  }
+  void tipPopupGoesUnderAPointerAtRest() {
+    QFETCH(bool, pointerMoves);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint corner = screen.bottomRight() - QPoint(20, 20);
+    QCursor::setPos(corner);
+    QPointer<CTipMessageWidget> tip = new CTipMessageWidget;
+    QSignalSpy closed(tip.data(), &CTipMessageWidget::sig_TipMessageClose);
+    tip->setText(QStringLiteral("The devices have been added."));
+    tip->move(screen.right(), screen.bottom());
+    tip->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tip));
+    for (int step = 1; step < CTipMessageWidget::kCloseStep && closed.isEmpty(); ++step) {
+      // The window system tells the notice of the pointer it rose under,
+      // and of one moved onto it, alike.
+      if (step == CTipMessageWidget::kRiseSteps + 2) {
+        if (pointerMoves) QCursor::setPos(corner - QPoint(5, 5));
+        const QPoint local = tip->mapFromGlobal(QCursor::pos());
+        QEnterEvent enter(local, local, QCursor::pos());
+        QCoreApplication::sendEvent(tip, &enter);
+      }
+      tip->slot_TimerOut();
+    }
+    QCOMPARE(closed.count(), pointerMoves ? 0 : 1);
+    delete tip;
   }
 
   void tipTextPath() {

@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "../scaledpicture.h"
 #include "cappcontext.h"
 #include "cmytoolbutton.h"
 #include "cpicturebutton.h"
@@ -147,6 +148,42 @@ class TestButtons : public QObject {
     QCOMPARE(widgettest::centrePixel(button), kStateColours[checked ? 7 : 3]);
   }
 
+  // The picture fills the button whole at any scale factor (the test runs
+  // at several): never repeated in tiles, never at its own size.
+  void pictureIsScaledWhole() {
+    QImage quarters(20, 20, QImage::Format_ARGB32);
+    quarters.fill(Qt::blue);
+    QPainter(&quarters).fillRect(0, 0, 10, 10, Qt::red);
+    const QString picture = m_dir.filePath(QStringLiteral("quarters.png"));
+    QVERIFY(quarters.save(picture));
+    CPictureButton button;
+    button.resize(40, 30);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    button.setPictures({picture, picture, picture, picture});
+    const double difference = scaledpicture::differenceFromPicture(&button, picture);
+    QVERIFY2(difference < 8, qPrintable(QString::number(difference)));
+  }
+
+  // The pad shows its picture whole, scaled smoothly with the screen, its
+  // round edge too.
+  void padPictureIsScaledWhole() {
+    CPTZButtons pad;
+    pad.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pad));
+    QString normal, hover, checked, disable;
+    CAppContext::instance()->setCheckableButtonSkin(QStringLiteral("PTZ_DIRECTION"), &normal,
+                                                    &hover, &checked, &disable,
+                                                    QStringLiteral("PicSetting.Conf"));
+    // Its ring's edge and glyphs enlarged pixel by pixel, or cut by the
+    // sectors' masks, leave some hundredths of the pixels far off.
+    double far = 0;
+    const double difference = scaledpicture::differenceFromPicture(&pad, normal, &far);
+    QVERIFY2(
+        difference < 3 && far < 0.005,
+        qPrintable(QStringLiteral("mean difference %1, far pixels %2").arg(difference).arg(far)));
+  }
+
   void tooFewPicturesIgnoreStates() {
     CPictureButton button;
     button.resize(40, 20);
@@ -281,12 +318,24 @@ class TestButtons : public QObject {
     const QImage shot = back.grab().toImage();
     const int w = pad.width(), h = pad.height();
     const QRgb outside = shot.pixel(0, 0);
+    // The ring's own edge, as its picture draws it there, is no frame.
+    QString normal, hover, checked, disable;
+    CAppContext::instance()->setCheckableButtonSkin(QStringLiteral("PTZ_DIRECTION"), &normal,
+                                                    &hover, &checked, &disable,
+                                                    QStringLiteral("PicSetting.Conf"));
+    QImage ring(pad.size(), QImage::Format_ARGB32);
+    ring.fill(outside);
+    QPainter(&ring).drawImage(ring.rect(), QImage(normal));
     const QPoint edges[] = {{0, h / 2}, {w - 1, h / 2}, {w / 2, 0}, {w / 2, h - 1}};
     for (const QPoint &p : edges) {
       const int grey = qGray(shot.pixel(p));
-      QVERIFY2(grey >= qGray(outside) - 40,
+      QVERIFY2(grey >= qMin(qGray(outside), qGray(ring.pixel(p))) - 40,
                qPrintable(QStringLiteral("a dark pixel (%1) at %2,%3 of the %4x%5 pad")
-                              .arg(grey).arg(p.x()).arg(p.y()).arg(w).arg(h)));
+                              .arg(grey)
+                              .arg(p.x())
+                              .arg(p.y())
+                              .arg(w)
+                              .arg(h)));
     }
   }
 };
