@@ -8,6 +8,7 @@
 
 #include "alarmlinkkind.h"
 #include "cappcontext.h"
+#include "cclock.h"
 #include "chandlehost.h"
 #include "cpanetokens.h"
 #include "crealplayhandle.h"
@@ -37,12 +38,16 @@ constexpr int kLostStreamError = -1;  // a stream event's error for a broken lin
 constexpr int kPathOffset = 56;
 constexpr int kFolderOffset = 312;
 
+// Stamps what the logs keep.
 int32_t Now() { return int32_t(std::time(nullptr)); }
+// When an alarm pane opened: its stay is a duration, which a step of the
+// wall clock must not cut short or draw out.
+int32_t SteadyNow() { return int32_t(CClock::system()->steadySeconds()); }
 
 // A window whose open failed is freed; an alarm pane keeps its stay, so
 // that the pop-up closes it, and the text that says why it is empty, then.
 void FreeFailedWindow(CPlayWndInfo *record, int device, bool alarm) {
-  if (!alarm || !record->releaseStream(device, Now(), nullptr)) record->reset();
+  if (!alarm || !record->releaseStream(device, SteadyNow(), nullptr)) record->reset();
 }
 
 QString TextAt(const ModuleMessage *body, int offset, int width) {
@@ -143,7 +148,7 @@ void CRealPlayHandle::ClearLostAlarmWindows(int device) {
   for (int i = 0; i < CAppContext::kAlarmWnds; ++i) {
     QString title;
     // One step: the pane may take another camera between a look and a reset.
-    if (!Context()->alarmWndInfo(i)->releaseStream(device, Now(), &title)) continue;
+    if (!Context()->alarmWndInfo(i)->releaseStream(device, SteadyNow(), &title)) continue;
     if (!m_host) continue;
     m_host->EmitResetWnd(i, 1);
     if (!title.isEmpty()) m_host->EmitSetWndTitle(i, 1, title);
@@ -498,7 +503,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
   {
     CPlayWndInfo::Guard guard(record);
     record->bReopen = false;
-    if (kind == kAlarmWnd) record->tOpenTime = Now();
+    if (kind == kAlarmWnd) record->tOpenTime = SteadyNow();
   }
   if (m_host && !which && window == Context()->m_activeLiveWnd)
     m_host->EmitRefreshWndBtnStatus(record);
