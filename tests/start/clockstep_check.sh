@@ -90,7 +90,7 @@ REC_SECONDS=$((SECONDS - REC_FROM))
 step_clock "+0"
 # The row the close wrote: its end after its start, and no longer than the
 # recording took (what it shows is what was recorded, not the clock's step).
-INDEX=$T/User/admin/StoryageInfo.db
+INDEX=$T/User/StoryageInfo.db
 rows() {
   python3 - "$INDEX" "$(basename "$FIRST")" <<'PY'
 import sqlite3, sys
