@@ -43,9 +43,10 @@ void CNoticeRing::Add(const ALARM_INFO &entry, uint32_t serial, const QString &t
   item->id = entry.id;
   item->serial = serial;
   item->valid = 1;
-  // The entry's own stamp says how old it already is when it comes in.
+  // The entry's own stamp says how old it already is when it comes in (one
+  // stamped ahead of the clock is young for longer).
   const int64_t ageNow = m_clock->nowMs() / 1000 - int64_t(uint32_t(entry.time));
-  item->raisedSteady = m_clock->steadySeconds() - qBound<int64_t>(0, ageNow, kStaySeconds + 1);
+  item->raisedSteady = m_clock->steadySeconds() - qMin<int64_t>(ageNow, kStaySeconds + 1);
 }
 
 const NoticeItem *CNoticeRing::Next() {

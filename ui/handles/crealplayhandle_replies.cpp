@@ -40,14 +40,11 @@ constexpr int kFolderOffset = 312;
 
 // Stamps what the logs keep.
 int32_t Now() { return int32_t(std::time(nullptr)); }
-// When an alarm pane opened: its stay is a duration, which a step of the
-// wall clock must not cut short or draw out.
-int32_t SteadyNow() { return int32_t(CClock::system()->steadySeconds()); }
 
 // A window whose open failed is freed; an alarm pane keeps its stay, so
 // that the pop-up closes it, and the text that says why it is empty, then.
-void FreeFailedWindow(CPlayWndInfo *record, int device, bool alarm) {
-  if (!alarm || !record->releaseStream(device, SteadyNow(), nullptr)) record->reset();
+void FreeFailedWindow(CPlayWndInfo *record, int device, bool alarm, int32_t now) {
+  if (!alarm || !record->releaseStream(device, now, nullptr)) record->reset();
 }
 
 QString TextAt(const ModuleMessage *body, int offset, int width) {
@@ -137,6 +134,12 @@ void CRealPlayHandle::ClearChannelWindows(int device, int channel, const QString
     }
   }
   SetChannelIcon(device, channel, false);
+}
+
+// When an alarm pane opened: its stay is a duration, which a step of the
+// wall clock must not cut short or draw out.
+int32_t CRealPlayHandle::SteadyNow() const {
+  return int32_t((m_clock ? m_clock : CClock::system())->steadySeconds());
 }
 
 // The lost device's streams are closed by the engine: its alarm panes are
@@ -478,7 +481,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
         if (i == window) continue;
         CPlayWndInfo *other = which ? Context()->alarmWndInfo(i) : Context()->liveWndInfo(i);
         if (ContentStateOf(other) != 0 && record->sameStream(*other)) {
-          FreeFailedWindow(record, device, which);
+          FreeFailedWindow(record, device, which, SteadyNow());
           break;
         }
       }
@@ -493,7 +496,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
       if (!reopen && kind == kLiveWnd)
         record->releaseFailedOpen();
       else if (!reopen)
-        FreeFailedWindow(record, device, which);
+        FreeFailedWindow(record, device, which, SteadyNow());
     }
     if (!which && ContentStateOf(record) == 0) TellLiveWindowChanged(window);
     if (m_host) m_host->EmitSetWndMessage(window, which, text);
