@@ -1,12 +1,12 @@
 #include "qsubwidget.h"
 
 #include <QBitmap>
-#include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -69,7 +69,11 @@ QSubWidget::QSubWidget(QWidget *parent, int index)
     connect(this, SIGNAL(DoubleClickVideoWidget(int, int)), parent,
             SLOT(slot_dbVideoWidget(int, int)));
   }
-  m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  // The wheel's quiet is a duration: on the monotonic clock.
+  m_clock = [] {
+    using namespace std::chrono;
+    return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  };
 }
 
 void QSubWidget::SetMouseMode(int mode) {

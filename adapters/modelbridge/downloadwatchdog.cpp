@@ -36,7 +36,7 @@ void CDownloadWatchdog::run() {
     m_clock->waitFor(m_wake, m_mutex, kWatchdogPeriodMs, [this] { return m_stop; });
     if (m_stop) break;
     lock.unlock();
-    m_onPass(m_clock->nowMs());
+    m_onPass(m_clock->steadyMs());  // a stall is a duration
     lock.relock();
   }
 }

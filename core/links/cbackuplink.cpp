@@ -234,7 +234,7 @@ bool CBackupLink::StopBackup() {
     m_mutex.unlock();
     {
       QMutexLocker lock(&m_watchMutex);
-      m_quitTimeMs = m_clock->nowMs();
+      m_quitTimeMs = m_clock->steadyMs();
     }
     startWatchdog();
     // An attached program is not our child: its end is never seen, so no wait.
@@ -281,7 +281,7 @@ int CBackupLink::watchdogBody(void *self) {
 void CBackupLink::watchdogLoop() {
   QMutexLocker lock(&m_watchMutex);
   while (!m_watchStop) {
-    if (m_clock->nowMs() - m_quitTimeMs >= kQuitWatchMs) {
+    if (m_clock->steadyMs() - m_quitTimeMs >= kQuitWatchMs) {
       if (state() != 0) __atomic_store_n(&m_runState->closePending, true, __ATOMIC_RELAXED);
       // The program is ended whatever the state: a stop made after the state
       // was already set to 0 would otherwise wait for it for ever.

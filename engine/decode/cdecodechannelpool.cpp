@@ -137,7 +137,8 @@ void CDecodeChannelPool::NeedDecodePasswordCallBack(LONG port, LONG errorCode, v
 void CDecodeChannelPool::NotifyDecodePassword(int port, int code) {
   if (port < 0 || port >= kMaxChannels) return;
   const CClock *clock = m_clock ? m_clock : CClock::system();
-  const unsigned now = unsigned(clock->nowMs() / 1000);
+  // "Told lately" is a duration: on the monotonic clock.
+  const unsigned now = unsigned(clock->steadySeconds());
   DecodePasswordNotice &record = m_passwordNotices[size_t(port)];
   if (record.lastError == code && now - record.lastReport <= kPasswordRepeatSeconds) return;
   record.lastError = code;

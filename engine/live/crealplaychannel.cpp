@@ -43,8 +43,6 @@ CNetSdkInterface *CRealPlayChannel::Adapter() const {
   return m_services.sdkManager->GetNetSdk(m_fac);
 }
 
-int CRealPlayChannel::NowSeconds() const { return int(m_services.clock->nowMs() / 1000); }
-
 int CRealPlayChannel::StartAdapterStream(int *error) {
   CNetSdkInterface *adapter = Adapter();
   *error = 0;
@@ -130,7 +128,7 @@ int CRealPlayChannel::Reopen() {
     if (m_recording) {
       decoder->StopDataRecord(0);
       m_recording = false;
-      m_recordEnd = NowSeconds();
+      m_recordEnd = RecordEndStamp();
     }
     ReleaseDecoder(decoder, true);
   }

@@ -76,6 +76,8 @@ class CRealPlayChannel {
   bool IsRecording() const { return m_recording; }
   int RecordStart() const { return m_recordStart; }
   int RecordEnd() const { return m_recordEnd; }
+  // How long the current file has recorded, on the monotonic clock.
+  int RecordedSeconds() const;
   QString RecordFileName() const { return m_recordFileName; }
   QString RecordFolder() const { return m_recordFolder; }
   int RecordKind() const { return m_recordKind; }
@@ -88,7 +90,7 @@ class CRealPlayChannel {
   int StartAdapterStream(int *error);
   // Stops the player side and gives the decode index back.
   void ReleaseDecoder(CDecodeChannel *decoder, bool markFree);
-  int NowSeconds() const;
+  int RecordEndStamp() const;
 
   const int m_device;
   const int m_channel;
@@ -98,6 +100,7 @@ class CRealPlayChannel {
   bool m_recording = false;
   int m_recordStart = 0;
   int m_recordEnd = 0;
+  qint64 m_recordStartSteadyMs = 0;
   QString m_recordFileName;
   QString m_recordFolder;
   int m_recordKind = 0;

@@ -57,8 +57,21 @@ bool CRealPlayChannel::StartRecord(int recordKind, QString *notCreated,
   if (m_recording) {
     m_recordFileName = QFileInfo(path).fileName();
     m_recordStart = int(now.toSecsSinceEpoch());
+    m_recordStartSteadyMs = m_services.clock->steadyMs();
   }
   return m_recording;
+}
+
+int CRealPlayChannel::RecordedSeconds() const {
+  if (!m_recording) return 0;
+  return int((m_services.clock->steadyMs() - m_recordStartSteadyMs) / 1000);
+}
+
+// The end stored for a file is its start's stamp and the length recorded,
+// measured on the monotonic clock: a step of the wall clock while it
+// records neither stretches the file to a day nor ends it before it began.
+int CRealPlayChannel::RecordEndStamp() const {
+  return m_recordStart + int((m_services.clock->steadyMs() - m_recordStartSteadyMs) / 1000);
 }
 
 zplatform::WriteFault CRealPlayChannel::RecordWriteFault() const {
@@ -70,7 +83,7 @@ zplatform::WriteFault CRealPlayChannel::StopRecord() {
   CDecodeChannel *decoder = Decoder();
   if (!decoder) return zplatform::WriteFault::None;
   m_recording = false;
-  m_recordEnd = NowSeconds();
+  m_recordEnd = RecordEndStamp();
   decoder->StopDataRecord(0);
   return decoder->RecordWriteFault();
 }

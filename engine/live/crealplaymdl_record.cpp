@@ -217,11 +217,12 @@ void CRealPlayMdl::SplitRecords() {
   m_services.dataManager->getStorageConfig(storage);
   const int minutes =
       storage.HandlePackInterval > 0 ? storage.HandlePackInterval : kDefaultPackMinutes;
-  const qint64 now = m_services.clock->nowMs() / 1000;
   ZRecursiveLocker lock(&m_mapLock);
   for (auto &entry : m_channels) {
     CRealPlayChannel *channel = entry.second;
-    if (!channel->IsRecording() || channel->RecordStart() > now - qint64(minutes) * 60) continue;
+    // The interval is what the file recorded, not what the wall clock says:
+    // a time sync neither cuts a file early nor holds it open for hours.
+    if (!channel->IsRecording() || channel->RecordedSeconds() < qint64(minutes) * 60) continue;
     channel->StopRecord();
     // The closed file is told once the next one is known: when the next
     // cannot be made (the disk went away or turned read-only) the recording

@@ -22,7 +22,7 @@ enum AlarmTypeCode : int {
 
 struct AlarmKindBlock {
   uint8_t state[kAlarmBlockChannels];
-  int32_t startTime[kAlarmBlockChannels];  // seconds since 1970
+  int32_t startTime[kAlarmBlockChannels];  // monotonic seconds (a duration's start)
   uint8_t endReported[kAlarmBlockChannels];
 };
 

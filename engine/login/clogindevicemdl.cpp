@@ -165,7 +165,9 @@ void CLoginDeviceMdl::WorkerSleep(const std::atomic<bool> &stop, int ms) {
   m_clock->waitFor(m_sleepWake, m_sleepLock, ms, [&stop] { return stop.load(); });
 }
 
-int CLoginDeviceMdl::NowSeconds() const { return static_cast<int>(m_clock->nowMs() / 1000); }
+// Alarm holds are durations: on the monotonic clock, so that a time sync
+// neither ends an alarm early nor holds it for hours.
+int CLoginDeviceMdl::NowSeconds() const { return static_cast<int>(m_clock->steadySeconds()); }
 
 CNetSdkInterface *CLoginDeviceMdl::AdapterOf(int fac) const { return m_sdkManager->GetNetSdk(fac); }
 

@@ -98,7 +98,7 @@ class CLoginDeviceMdl : public CProcessBase {
   void StopWorkers();
   void RegisterCallbacks(bool on);
   CNetSdkInterface *AdapterOf(int fac) const;
-  int NowSeconds() const;
+  int NowSeconds() const;  // monotonic: for alarm holds only
   // Waits on the workers' wake-up for `ms` or until stopped.
   void WorkerSleep(const std::atomic<bool> &stop, int ms);
 

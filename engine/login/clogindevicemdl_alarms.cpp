@@ -51,7 +51,10 @@ void CLoginDeviceMdl::GetHoldTime(int, int, int *seconds) const {
 }
 
 void CLoginDeviceMdl::PostAlarms(int device, const std::vector<AlarmEvent> &events) {
-  for (const AlarmEvent &e : events) PostAlarm(device, e.kind, e.channel, e.time, e.started);
+  // The events are of this moment; what the log and the ticker show is
+  // stamped by the wall clock.
+  const int stamp = static_cast<int>(m_clock->nowMs() / 1000);
+  for (const AlarmEvent &e : events) PostAlarm(device, e.kind, e.channel, stamp, e.started);
 }
 
 int CLoginDeviceMdl::MessageWorkerBody(void *self) {

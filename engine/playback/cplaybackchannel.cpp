@@ -73,7 +73,8 @@ bool CPlaybackChannel::SetTargetPath(const QByteArray &path, bool /*picture*/) {
   return true;
 }
 
-unsigned CPlaybackChannel::NowSeconds() const { return unsigned(m_services.clock->nowMs() / 1000); }
+// Quiets and stalls are durations: a step of the wall clock ends nothing.
+unsigned CPlaybackChannel::NowSeconds() const { return unsigned(m_services.clock->steadySeconds()); }
 
 CNetSdkInterface *CPlaybackChannel::Adapter() const {
   return m_services.sdkManager->GetNetSdk(m_fac.load());

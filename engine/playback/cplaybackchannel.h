@@ -84,7 +84,7 @@ class CPlaybackChannel {
   void StopWorker();
   static int WorkerBody(void *self);
   void WorkerLoop();
-  unsigned NowSeconds() const;
+  unsigned NowSeconds() const;  // monotonic, for durations only
   CNetSdkInterface *Adapter() const;
   CDecodeChannel *Decoder() const;
   CDecodeChannel *OpenDecoder() const;

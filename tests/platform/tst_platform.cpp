@@ -4,8 +4,11 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
+#include <thread>
 
+#include "cclock.h"
 #include "zcrashdump.h"
 #include "zdiskspace.h"
 #include "zdynlib.h"
@@ -240,6 +243,42 @@ class TstPlatform : public QObject {
     QCOMPARE(g_lines.size(), 2);
     QCOMPARE(g_lines[0].type, QtWarningMsg);
     QCOMPARE(g_lines[1].type, QtInfoMsg);
+  }
+
+  // A step of the wall clock moves what is stamped and nothing that is
+  // measured: a waiter sleeps on, and the monotonic reading stays.
+  void wallStepWakesNoWaiter_data() {
+    QTest::addColumn<qint64>("stepMs");
+    QTest::newRow("a day forward") << qint64(24 * 3600 * 1000LL);
+    QTest::newRow("an hour back") << qint64(-3600 * 1000LL);
+  }
+  void wallStepWakesNoWaiter() {
+    QFETCH(qint64, stepMs);
+    CManualClock clock(1000000);
+    QMutex mutex;
+    QWaitCondition cond;
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] {
+      QMutexLocker lock(&mutex);
+      clock.waitFor(cond, mutex, 5000, [] { return false; });
+      woke = true;
+    });
+    QVERIFY(clock.waitForWaiters(1));
+    clock.stepWall(stepMs);
+    QCOMPARE(clock.nowMs(), 1000000 + stepMs);
+    QCOMPARE(clock.steadyMs(), qint64(1000000));
+    QVERIFY(clock.advanceAndSettle(4999) && clock.waitForWaiters(1));
+    QVERIFY(!woke);
+    clock.advance(1);
+    waiter.join();
+    QVERIFY(woke);
+    QCOMPARE(clock.steadyMs() - 1000000, qint64(5000));
+  }
+
+  // The real clock's monotonic reading stands far above 0, so that 0 can
+  // mean "not yet" to its readers.
+  void systemSteadyReadingIsNeverNearZero() {
+    QVERIFY(CClock::system()->steadySeconds() >= 24 * 3600);
   }
 };
 

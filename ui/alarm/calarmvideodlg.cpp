@@ -98,7 +98,8 @@ int CAlarmVideoDlg::Post(ModuleMessage *body) {
   return m_services.post ? m_services.post(body) : 0;
 }
 
-int64_t CAlarmVideoDlg::NowSeconds() const { return m_services.clock->nowMs() / 1000; }
+// A pane's stay is a duration: measured on the monotonic clock.
+int64_t CAlarmVideoDlg::NowSeconds() const { return m_services.clock->steadySeconds(); }
 
 QString CAlarmVideoDlg::SoundPath() const {
   const QDir resources(zplatform::executableDir() + QStringLiteral("/../Resources"));

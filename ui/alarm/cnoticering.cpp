@@ -43,6 +43,10 @@ void CNoticeRing::Add(const ALARM_INFO &entry, uint32_t serial, const QString &t
   item->id = entry.id;
   item->serial = serial;
   item->valid = 1;
+  // The entry's own stamp says how old it already is when it comes in (one
+  // stamped ahead of the clock is young for longer).
+  const int64_t ageNow = m_clock->nowMs() / 1000 - int64_t(uint32_t(entry.time));
+  item->raisedSteady = m_clock->steadySeconds() - qMin<int64_t>(ageNow, kStaySeconds + 1);
 }
 
 const NoticeItem *CNoticeRing::Next() {
@@ -60,9 +64,7 @@ const NoticeItem *CNoticeRing::Next() {
   if (!m_context->copyAlarmRecord(found->id, &entry, nullptr, found->serial) || entry.handled) {
     found->valid = 0;
   } else {
-    const int64_t now = m_clock->nowMs() / 1000;
-    const int64_t raised = int64_t(uint32_t(entry.time));
-    if (now - raised > kStaySeconds) found->valid = 0;
+    if (m_clock->steadySeconds() - found->raisedSteady > kStaySeconds) found->valid = 0;
   }
   // An item that has just left the cycle is shown this one last time.
   m_current = (m_current + 1) % m_count;

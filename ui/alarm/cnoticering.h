@@ -15,6 +15,9 @@ struct NoticeItem {
   int id = 0;
   uint32_t serial = 0;  // the entry's serial: a reused id is another entry
   uint8_t valid = 0;
+  // When the entry was raised, on the monotonic clock: its age is a
+  // duration that a step of the wall clock leaves alone.
+  int64_t raisedSteady = 0;
 };
 
 class CNoticeRing {

@@ -96,7 +96,7 @@ void CDeviceAddPage::slot_Onsearch() {
   // Counted as one job until the announcement says how many there are, so
   // that the time-out also covers an announcement that never comes.
   m_expectedJobs = 1;
-  m_searchDeadline = (m_clock ? m_clock : CClock::system())->nowMs() + kSearchTimeoutMs;
+  m_searchDeadline = (m_clock ? m_clock : CClock::system())->steadyMs() + kSearchTimeoutMs;
   m_searchTimer->start();
   ModuleMessage body;
   ClearModuleMessage(&body);
@@ -112,7 +112,7 @@ void CDeviceAddPage::slot_CheckSearchTimeout() {
     m_searchTimer->stop();
     return;
   }
-  if ((m_clock ? m_clock : CClock::system())->nowMs() < m_searchDeadline) return;
+  if ((m_clock ? m_clock : CClock::system())->steadyMs() < m_searchDeadline) return;
   m_searchTimer->stop();
   m_finishedJobs = m_expectedJobs;
   SetSearchControlsEnabled(true);

@@ -349,7 +349,7 @@ bool CPlaybackHandle::SeekWindow(int window, int position) {
     {
       CPlayWndInfo::Guard guard(wnd);
       wnd->bStartPending = true;
-      wnd->tSeek = int32_t(CClock::system()->nowMs() / 1000);
+      wnd->tSeek = int32_t(CClock::system()->steadySeconds());
     }
     if (CDecodeChannel *channel = DecodeChannel(window)) channel->SetPlayPos(0, -1.0f);
   } else if (state == kLocal) {

@@ -91,7 +91,8 @@ void CProcessMonitorProject::RunPass() {
       m_current[w] = nullptr;
     }
   }
-  const qint64 now = m_clock->nowMs() / 1000;
+  // A tour's stay is a duration: on the monotonic clock.
+  const qint64 now = m_clock->steadySeconds();
   const int count = qMin(m_task->GetWindowCount(), kMaxTourWindow + 1);
   for (int w = 0; w < count; ++w) {
     if (m_handler->IsWindowBusy(w)) continue;

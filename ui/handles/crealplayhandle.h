@@ -17,6 +17,7 @@
 #include "modulemessage.h"
 
 class CAppContext;
+class CClock;
 class CHandleHost;
 class CPanegrid;
 class CPlayWndInfo;
@@ -42,6 +43,8 @@ class CRealPlayHandle {
   // nothing.
   void SetHost(CHandleHost *host);
   CHandleHost *Host() const { return m_host; }
+  // The clock alarm panes' stays are measured on; null: the system's.
+  void SetClock(CClock *clock) { m_clock = clock; }
   // The live display area's grid, whose pane mouse mode an open resets.
   void SetLiveGrid(CPanegrid *grid);
 
@@ -147,7 +150,10 @@ class CRealPlayHandle {
   std::map<int, ModuleMessage> m_parked;
   QMutex m_parkLock;
   CAtomicCounter m_parkSeq;
+  int32_t SteadyNow() const;
+
   CHandleHost *m_host = nullptr;
+  CClock *m_clock = nullptr;
   QPointer<CPanegrid> m_liveGrid;
   QString m_recordStopTold;  // dispatch thread; see TellRecordStopped
 };

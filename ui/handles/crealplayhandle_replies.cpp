@@ -8,6 +8,7 @@
 
 #include "alarmlinkkind.h"
 #include "cappcontext.h"
+#include "cclock.h"
 #include "chandlehost.h"
 #include "cpanetokens.h"
 #include "crealplayhandle.h"
@@ -37,12 +38,13 @@ constexpr int kLostStreamError = -1;  // a stream event's error for a broken lin
 constexpr int kPathOffset = 56;
 constexpr int kFolderOffset = 312;
 
+// Stamps what the logs keep.
 int32_t Now() { return int32_t(std::time(nullptr)); }
 
 // A window whose open failed is freed; an alarm pane keeps its stay, so
 // that the pop-up closes it, and the text that says why it is empty, then.
-void FreeFailedWindow(CPlayWndInfo *record, int device, bool alarm) {
-  if (!alarm || !record->releaseStream(device, Now(), nullptr)) record->reset();
+void FreeFailedWindow(CPlayWndInfo *record, int device, bool alarm, int32_t now) {
+  if (!alarm || !record->releaseStream(device, now, nullptr)) record->reset();
 }
 
 QString TextAt(const ModuleMessage *body, int offset, int width) {
@@ -134,6 +136,12 @@ void CRealPlayHandle::ClearChannelWindows(int device, int channel, const QString
   SetChannelIcon(device, channel, false);
 }
 
+// When an alarm pane opened: its stay is a duration, which a step of the
+// wall clock must not cut short or draw out.
+int32_t CRealPlayHandle::SteadyNow() const {
+  return int32_t((m_clock ? m_clock : CClock::system())->steadySeconds());
+}
+
 // The lost device's streams are closed by the engine: its alarm panes are
 // freed, so that its next alarm opens them again, and say why they are
 // empty under the camera's title, as a lost stream does, until their stay
@@ -143,7 +151,7 @@ void CRealPlayHandle::ClearLostAlarmWindows(int device) {
   for (int i = 0; i < CAppContext::kAlarmWnds; ++i) {
     QString title;
     // One step: the pane may take another camera between a look and a reset.
-    if (!Context()->alarmWndInfo(i)->releaseStream(device, Now(), &title)) continue;
+    if (!Context()->alarmWndInfo(i)->releaseStream(device, SteadyNow(), &title)) continue;
     if (!m_host) continue;
     m_host->EmitResetWnd(i, 1);
     if (!title.isEmpty()) m_host->EmitSetWndTitle(i, 1, title);
@@ -473,7 +481,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
         if (i == window) continue;
         CPlayWndInfo *other = which ? Context()->alarmWndInfo(i) : Context()->liveWndInfo(i);
         if (ContentStateOf(other) != 0 && record->sameStream(*other)) {
-          FreeFailedWindow(record, device, which);
+          FreeFailedWindow(record, device, which, SteadyNow());
           break;
         }
       }
@@ -488,7 +496,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
       if (!reopen && kind == kLiveWnd)
         record->releaseFailedOpen();
       else if (!reopen)
-        FreeFailedWindow(record, device, which);
+        FreeFailedWindow(record, device, which, SteadyNow());
     }
     if (!which && ContentStateOf(record) == 0) TellLiveWindowChanged(window);
     if (m_host) m_host->EmitSetWndMessage(window, which, text);
@@ -498,7 +506,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
   {
     CPlayWndInfo::Guard guard(record);
     record->bReopen = false;
-    if (kind == kAlarmWnd) record->tOpenTime = Now();
+    if (kind == kAlarmWnd) record->tOpenTime = SteadyNow();
   }
   if (m_host && !which && window == Context()->m_activeLiveWnd)
     m_host->EmitRefreshWndBtnStatus(record);

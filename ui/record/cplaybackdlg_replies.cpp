@@ -397,7 +397,7 @@ void CPlayBackDlg::NoteFailureTold(int device) {
 }
 
 qint64 CPlayBackDlg::NowSeconds() const {
-  return (m_clock ? m_clock : CClock::system())->nowMs() / 1000;
+  return (m_clock ? m_clock : CClock::system())->steadySeconds();
 }
 
 QString CPlayBackDlg::TakeFailure(int wnd) {

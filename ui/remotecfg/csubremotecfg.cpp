@@ -140,10 +140,10 @@ int CSubRemoteCfg::Exchange(const Block &block, const std::function<int(void *)>
   QEventLoop loop;
   const QMetaObject::Connection quit =
       connect(this, &CSubRemoteCfg::sig_exit, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-  const qint64 deadline = m_clock->nowMs() + kReplyWaitMs;
+  const qint64 deadline = m_clock->steadyMs() + kReplyWaitMs;
   QTimer deadlineCheck;
   connect(&deadlineCheck, &QTimer::timeout, &loop, [&] {
-    if (m_clock->nowMs() >= deadline) loop.quit();
+    if (m_clock->steadyMs() >= deadline) loop.quit();
   });
   deadlineCheck.start(kDeadlineCheckMs);
   bool answered;

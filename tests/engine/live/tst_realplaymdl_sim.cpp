@@ -44,6 +44,8 @@ class TstRealPlayMdlSim : public QObject {
   void recordingDecodesWithFfmpeg_data();
   void recordingDecodesWithFfmpeg();
   void recordingSplitsAtThePackInterval();
+  void wallClockStepKeepsRecordTimes_data();
+  void wallClockStepKeepsRecordTimes();
   void fullDiskStopsEveryRecording();
   void unwritableFolderIsReported_data();
   void unwritableFolderIsReported();
@@ -594,6 +596,50 @@ void TstRealPlayMdlSim::recordingSplitsAtThePackInterval() {
   QCOMPARE(closed.intAt(20), 0);
   QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&closed) + 56), second);
   QCOMPARE(request(LiveWorld::Body(BUS_LIVE_STOP_RECORD, MESSAGE_REQUEST, m_nb2, 0)), -1);
+}
+
+// A time sync steps the wall clock while a channel records: the file is
+// neither cut nor stretched by it. The closed file's row starts where it
+// started and lasts what was recorded; the pack interval still cuts on
+// what was recorded, and the next file is named by the wall clock.
+void TstRealPlayMdlSim::wallClockStepKeepsRecordTimes_data() {
+  QTest::addColumn<qint64>("stepMs");
+  QTest::newRow("a day forward") << qint64(24 * 3600 * 1000LL);
+  QTest::newRow("an hour back") << qint64(-3600 * 1000LL);
+}
+
+void TstRealPlayMdlSim::wallClockStepKeepsRecordTimes() {
+  QFETCH(qint64, stepMs);
+  QCOMPARE(open(m_nb2, 0, CRealPlayMdl::kLiveGrid), 0);
+  const int started = int(m_w.clock().nowMs() / 1000);
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
+  QVERIFY(m_w.clock().waitForWaiters(4));  // the login module's three and the disk worker
+
+  // 80 s, the step, then the rest of the five minutes but one pass.
+  QVERIFY(m_w.clock().advanceAndSettle(80 * 1000));
+  m_w.clock().stepWall(stepMs);
+  QVERIFY(m_w.clock().advanceAndSettle(5 * 60 * 1000 - 80 * 1000 - 5000));
+  sync();
+  QVERIFY(m_w.none(UI_RECORD_CLOSED, MESSAGE_NOTICE));
+  QVERIFY(m_w.clock().advanceAndSettle(5000));
+  ModuleMessage closed;
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &closed));
+  QCOMPARE(closed.intAt(20), 1);  // split, the recording goes on
+  QCOMPARE(closed.intAt(44), started);
+  QCOMPARE(closed.intAt(48), started + 5 * 60);
+  const QDateTime split = QDateTime::fromMSecsSinceEpoch(m_w.clock().nowMs());
+  const QString second = "00_nb2_1_" + split.toString("yyyyMMdd_HHmmss") + ".h264";
+  QVERIFY(QFile::exists(m_w.recordFolder() + "/" + second));
+
+  // The next file's row starts at the stepped clock and is as long as it ran.
+  QVERIFY(m_w.clock().advanceAndSettle(20 * 1000));
+  m_w.clock().stepWall(-stepMs);
+  QCOMPARE(request(LiveWorld::Body(BUS_LIVE_STOP_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &closed));
+  QCOMPARE(closed.intAt(20), 0);
+  QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&closed) + 56), second);
+  QCOMPARE(closed.intAt(44), int(split.toSecsSinceEpoch()));
+  QCOMPARE(closed.intAt(48), int(split.toSecsSinceEpoch()) + 20);
 }
 
 void TstRealPlayMdlSim::fullDiskStopsEveryRecording() {

@@ -5,7 +5,8 @@
 // stand-in. Bytes that bring no new picture (sound alone after a moment of
 // pictures, or from the start) end or fail the playback once the quiet has
 // lasted; pictures keep it playing, whether their time moves, stays stuck
-// at one time or is not told.
+// at one time or is not told. A step of the wall clock either way, as a
+// time sync makes, changes none of that.
 #include <QMutex>
 #include <QtTest>
 #include <cstring>
@@ -27,6 +28,9 @@ constexpr int32_t kStart = 1797120000 + 10 * 3600;  // 2026-12-13 10:00:00 UTC
 constexpr int32_t kSeconds = 1800;
 constexpr int kWindow = 7;
 constexpr int kPicturesPerSecond = 3;
+constexpr qint64 kDayMs = 24 * 3600 * 1000LL;
+constexpr qint64 kHourMs = 3600 * 1000LL;
+constexpr int kStepSecond = 2;  // when the wall clock steps, if it does
 
 // What the stand-in stream sends each second after its first.
 enum Stream {
@@ -140,17 +144,31 @@ void TstPlaybackQuietSim::cleanup() {
 void TstPlaybackQuietSim::quietCountsFromTheLastNewPicture_data() {
   QTest::addColumn<int>("stream");
   QTest::addColumn<int>("outcome");
+  QTest::addColumn<qint64>("wallStepMs");
   QTest::newRow("pictures in the first second, then sound alone")
-      << int(kPicturesThenSound) << int(kEnds);
-  QTest::newRow("frame time stuck at the span's start") << int(kTimeStuck) << int(kPlays);
-  QTest::newRow("bytes with no frame time") << int(kSoundOnly) << int(kFails);
-  QTest::newRow("frame time moving") << int(kTimeMoving) << int(kPlays);
-  QTest::newRow("pictures decoded, no frame time") << int(kPicturesNoTime) << int(kPlays);
+      << int(kPicturesThenSound) << int(kEnds) << 0LL;
+  QTest::newRow("frame time stuck at the span's start") << int(kTimeStuck) << int(kPlays) << 0LL;
+  QTest::newRow("bytes with no frame time") << int(kSoundOnly) << int(kFails) << 0LL;
+  QTest::newRow("frame time moving") << int(kTimeMoving) << int(kPlays) << 0LL;
+  QTest::newRow("pictures decoded, no frame time") << int(kPicturesNoTime) << int(kPlays) << 0LL;
+  QTest::newRow("frame time moving, wall clock a day forward")
+      << int(kTimeMoving) << int(kPlays) << kDayMs;
+  QTest::newRow("frame time moving, wall clock an hour back")
+      << int(kTimeMoving) << int(kPlays) << -kHourMs;
+  QTest::newRow("pictures then sound, wall clock a day forward")
+      << int(kPicturesThenSound) << int(kEnds) << kDayMs;
+  QTest::newRow("pictures then sound, wall clock an hour back")
+      << int(kPicturesThenSound) << int(kEnds) << -kHourMs;
+  QTest::newRow("frame time stuck, wall clock a day forward")
+      << int(kTimeStuck) << int(kPlays) << kDayMs;
+  QTest::newRow("bytes with no frame time, wall clock an hour back")
+      << int(kSoundOnly) << int(kFails) << -kHourMs;
 }
 
 void TstPlaybackQuietSim::quietCountsFromTheLastNewPicture() {
   QFETCH(int, stream);
   QFETCH(int, outcome);
+  QFETCH(qint64, wallStepMs);
   Events events;
   CPlaybackChannel channel(&events, m_w.services());
   LiveWorld::Pane &pane = m_w.newPane();
@@ -188,6 +206,7 @@ void TstPlaybackQuietSim::quietCountsFromTheLastNewPicture() {
     // The channel's worker looks at the pictures before the clock moves on.
     QTest::qWait(50);
     if (endSecond < 0 && !events.ends().isEmpty()) endSecond = second;
+    if (second == kStepSecond) m_w.clock().stepWall(wallStepMs);
     m_w.clock().advance(1000);
   }
   if (outcome != kPlays)

@@ -137,6 +137,31 @@ class TstAlarmNoticeBar : public QObject {
     QCOMPARE(!bar.shownText().isEmpty(), stays);
   }
 
+  // A time sync steps the wall clock either way: an item's stay is what
+  // passed, not what the clock says.
+  void wallClockStepKeepsTheStay_data() {
+    QTest::addColumn<qint64>("stepMs");
+    QTest::newRow("a day forward") << qint64(24 * 3600 * 1000LL);
+    QTest::newRow("an hour back") << qint64(-3600 * 1000LL);
+  }
+  void wallClockStepKeepsTheStay() {
+    QFETCH(qint64, stepMs);
+    alarmtest::World world;
+    CManualClock clock(kStart * 1000);
+    CAlarmNoticeBar bar(nullptr, nullptr, &clock);
+    bar.slot_InsertOneAlarmToTalbe(alarmtest::World::newEntry(10, 0, 0, kStart));
+    bar.slot_nextItem();
+    clock.stepWall(stepMs);
+    clock.advance(60 * 1000);
+    bar.slot_nextItem();
+    bar.slot_nextItem();
+    QVERIFY(!bar.shownText().isEmpty());  // 60 s old: it stays
+    clock.advance(61 * 1000);
+    bar.slot_nextItem();
+    bar.slot_nextItem();
+    QCOMPARE(bar.shownText(), QString());  // 121 s old: it left
+  }
+
   void retiredEntryLeavesTheCycle() {
     alarmtest::World world;
     CManualClock clock(kStart * 1000);

@@ -4,7 +4,6 @@
 // of a device lost during an alarm, and the window records changed on the
 // GUI thread only.
 #include <QtTest>
-#include <ctime>
 #include <thread>
 
 #include "alarmlinkkind.h"
@@ -308,9 +307,10 @@ class TstAlarmVideoDlg : public QObject {
     PopupHost host(m_dlg.get());
     CRealPlayHandle handle;
     handle.SetHost(&host);
-    const int64_t lostFrom = std::time(nullptr);
+    handle.SetClock(m_clock.get());
+    const int64_t lostFrom = m_clock->steadySeconds();
     LoseDevice(&handle, 10);
-    const int64_t lostTo = std::time(nullptr);
+    const int64_t lostTo = m_clock->steadySeconds();
     QTRY_COMPARE(Label(0)->Message(), QStringLiteral("Tip.Rtsp error!"));
     QCOMPARE(Pane(0)->nState, 0);
     const int64_t from = Pane(0)->tOpenTime;
@@ -318,7 +318,7 @@ class TstAlarmVideoDlg : public QObject {
       QCOMPARE(from, kStart);
     else
       QVERIFY(from >= lostFrom && from <= lostTo);
-    const int64_t now = m_clock->nowMs() / 1000;
+    const int64_t now = m_clock->steadySeconds();
     QVERIFY(from + 60 > now);
     m_clock->advance((from + 60 - now) * 1000);
     m_posted.bodies.clear();

@@ -952,7 +952,9 @@ void TstPlaybackDlg::positionReportsWaitTwoSecondsAfterASeek() {
   m_dlg->slot_StartFilePlayback(series);
   const int id = m_host.of(BUS_PLAYBACK_START).last().intAt(16);
   CPlayWndInfo *wnd = m_f.context->playbackWndInfo(0);
-  wnd->tSeek = int32_t(clock.nowMs() / 1000);  // a seek just now
+  wnd->tSeek = int32_t(clock.steadySeconds());  // a seek just now
+  // A time sync steps the wall clock back: the two seconds still pass.
+  clock.stepWall(-3600 * 1000LL);
   ModuleMessage report = Position(id, 0, 500);
   m_dlg->OnPlaybackMessage(&report);
   QCOMPARE(poses.count(), 0);
