@@ -134,9 +134,9 @@ class CPlaybackHandle : public QObject {
   // The local record file `path` could not be played in `window`, however
   // it was asked for (chosen, found by the local search, next in its list).
   void sig_localFileRefused(int window, const QString &path);
-  // The start of the playback of `device` in `window` was refused by the
-  // engine with `result`, and the pane freed by it.
-  void sig_startRefused(int window, int device, int result);
+  // The start of the playback `playId` of `device` in `window` was refused
+  // by the engine with `result`, and the pane freed by it.
+  void sig_startRefused(int window, int device, int playId, int result);
 
  private:
   static CPlayWndInfo *Window(int window);
