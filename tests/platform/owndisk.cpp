@@ -20,6 +20,8 @@ bool OwnNamespace() {
 
 }  // namespace
 
+bool OwnDisk::Prepare() { return OwnNamespace(); }
+
 OwnDisk::OwnDisk(const QString &dir, int kib, bool readOnly) : m_dir(dir) {
   if (!OwnNamespace()) return;
   const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0755";

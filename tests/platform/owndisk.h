@@ -6,6 +6,10 @@
 
 class OwnDisk {
  public:
+  // The mounts are seen by the threads started after this call only (a
+  // mount namespace is a thread's own): a test whose writers run on
+  // threads of their own calls it before it starts them.
+  static bool Prepare();
   // A tmpfs of `kib` KiB over the existing folder `dir`, read-only when
   // asked; mounted() is false where this process may not mount.
   OwnDisk(const QString &dir, int kib, bool readOnly = false);

@@ -213,6 +213,8 @@ class TstPlaybackDlgLocal : public QObject {
 };
 
 void TstPlaybackDlgLocal::initTestCase() {
+  // Before any thread starts: the writers' threads see the disks mounted.
+  OwnDisk::Prepare();
   // A recorder whose stream is small and slow, all key pictures: a clip
   // stopped after one of them holds a few kilobytes.
   simdev::World world = SmallWorld();
