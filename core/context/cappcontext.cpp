@@ -129,6 +129,7 @@ int CAppContext::takePendingRequest(int id, void *out) {
 }
 
 int CAppContext::newRequestId() { return m_requestSeq.increment(); }
+int CAppContext::lastRequestId() const { return m_requestSeq.current(); }
 
 // ---- Alarm-linkage hand-over ----------------------------------------------
 

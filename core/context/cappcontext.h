@@ -95,6 +95,8 @@ class CAppContext {
   void addPendingRequest(void *body);
   int takePendingRequest(int id, void *out);
   int newRequestId();
+  // The id handed out last: every request made so far has it or a lower one.
+  int lastRequestId() const;
 
   // Alarm-linkage hand-over.
   int putLinkRecord(ALARM_LINK_RECORD *rec);

@@ -15,6 +15,8 @@ class CAtomicCounter {
     const uint32_t next = m_value.fetch_add(1u, std::memory_order_relaxed) + 1u;
     return static_cast<int32_t>(next);
   }
+  // The value the last increment returned, without taking one.
+  int32_t current() const { return static_cast<int32_t>(m_value.load(std::memory_order_relaxed)); }
 
  private:
   // Unsigned so that the wrap is defined behaviour.

@@ -93,6 +93,9 @@ constexpr int32_t kResultFileNotCreated = -102;
 // As above, when the disk holding the folder is full: the file could not be
 // made, or stopped taking writes (it keeps what it holds).
 constexpr int32_t kResultDiskFull = -103;
+// As above, when the disk met an error writing it (EIO and its like): the
+// folder is there and writable, the write still failed.
+constexpr int32_t kResultWriteError = -104;
 
 constexpr int kModuleBodySize = 572;    // what the user interface handles
 constexpr int kModuleRecordSize = 580;  // body + source + destination

@@ -5,21 +5,40 @@
 
 const char *WriteFaultKey(WrittenAct act, zplatform::WriteFault fault) {
   const bool full = fault == zplatform::WriteFault::NoSpace;
+  // The device met an error (EIO and its like): the folder itself is fine.
+  const bool broken = fault == zplatform::WriteFault::Failed;
   switch (act) {
     case WrittenAct::RecordNotStarted:
-      return full ? "Tip.The recording could not be started. The disk of this folder is full:"
-                  : "Tip.The recording could not be started. This folder cannot be written:";
+      return full     ? "Tip.The recording could not be started. The disk of this folder is full:"
+             : broken ? "Tip.The recording could not be started. Writing to this folder failed:"
+                      : "Tip.The recording could not be started. This folder cannot be written:";
     case WrittenAct::RecordStopped:
-      return full ? "Tip.The recording stopped. The disk of this folder is full:"
-                  : "Tip.The recording stopped. This folder cannot be written:";
+      return full     ? "Tip.The recording stopped. The disk of this folder is full:"
+             : broken ? "Tip.The recording stopped. Writing to this folder failed:"
+                      : "Tip.The recording stopped. This folder cannot be written:";
     case WrittenAct::Snapshot:
-      return full ? "Tip.The snapshot could not be saved. The disk of this folder is full:"
-                  : "Tip.The snapshot could not be saved. This folder cannot be written:";
+      return full     ? "Tip.The snapshot could not be saved. The disk of this folder is full:"
+             : broken ? "Tip.The snapshot could not be saved. Writing to this folder failed:"
+                      : "Tip.The snapshot could not be saved. This folder cannot be written:";
     case WrittenAct::Download:
-      return full ? "Tip.The download failed. The disk of this folder is full:"
-                  : "Tip.The download failed. This folder cannot be written:";
+      return full     ? "Tip.The download failed. The disk of this folder is full:"
+             : broken ? "Tip.The download failed. Writing to this folder failed:"
+                      : "Tip.The download failed. This folder cannot be written:";
   }
   return "";
+}
+
+const char *WriteFaultWordKey(zplatform::WriteFault fault) {
+  switch (fault) {
+    case zplatform::WriteFault::None:
+      return "";
+    case zplatform::WriteFault::NoSpace:
+      return "Playback.Disk full";
+    case zplatform::WriteFault::Failed:
+      return "Playback.Write error";
+    default:
+      return "Playback.Not writable";
+  }
 }
 
 QString WriteFaultMessage(WrittenAct act, zplatform::WriteFault fault, const QString &folder) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the operator is told when video or a picture could not be written:
-// which act failed, why (no space, not writable), and the folder on a line
-// of its own.
+// which act failed, why (no space, a write error, not writable), and the
+// folder on a line of its own.
 #include <QString>
 
 #include "zwritefault.h"
@@ -13,8 +13,11 @@ enum class WrittenAct {
   Download,
 };
 
-// The language key of `act` failed for `fault` (a fault of None or Failed
-// reads as a folder that cannot be written).
+// The language key of `act` failed for `fault`: a full disk, a write error
+// (Failed), else a folder that cannot be written (None included).
 const char *WriteFaultKey(WrittenAct act, zplatform::WriteFault fault);
 // The translated message, `folder` on its last line.
 QString WriteFaultMessage(WrittenAct act, zplatform::WriteFault fault, const QString &folder);
+// The language key of the word a failed download's row shows for `fault`
+// (the box's cause in short); empty for None.
+const char *WriteFaultWordKey(zplatform::WriteFault fault);

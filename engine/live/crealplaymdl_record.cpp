@@ -24,8 +24,16 @@ Q_DECLARE_LOGGING_CATEGORY(lcLive)
 namespace {
 // The result a notice carries for a file that could not be written.
 int32_t WriteFaultResult(zplatform::WriteFault fault) {
-  if (fault == zplatform::WriteFault::None) return 0;
-  return fault == zplatform::WriteFault::NoSpace ? kResultDiskFull : kResultFileNotCreated;
+  switch (fault) {
+    case zplatform::WriteFault::None:
+      return 0;
+    case zplatform::WriteFault::NoSpace:
+      return kResultDiskFull;
+    case zplatform::WriteFault::Failed:
+      return kResultWriteError;
+    default:
+      return kResultFileNotCreated;
+  }
 }
 
 constexpr int kTextBytes = 256;
@@ -50,8 +58,8 @@ int CRealPlayMdl::StartRecord(ModuleMessage *m) {
   if (!started && !notCreated.isEmpty()) {
     // The reply names the file, so the operator learns which folder failed.
     ModuleMessage reply;
-    MakeReply(m, &reply,
-              why == zplatform::WriteFault::NoSpace ? kResultDiskFull : kResultFileNotCreated);
+    const int32_t result = WriteFaultResult(why);
+    MakeReply(m, &reply, result == 0 ? kResultFileNotCreated : result);
     SetModuleMessageText(&reply, kPathOffset, kTextBytes, notCreated.toUtf8().constData());
     Send(&reply);
     return 0;  // replied
@@ -237,8 +245,8 @@ void CRealPlayMdl::SplitRecords() {
                        name.constData(), folder.constData());
     if (!goesOn && !notCreated.isEmpty())
       NotifyRecordNotCreated(channel->DeviceId(), channel->ChannelNo(), notCreated,
-                             why == zplatform::WriteFault::NoSpace ? kResultDiskFull
-                                                                   : kResultFileNotCreated);
+                             why == zplatform::WriteFault::None ? kResultFileNotCreated
+                                                                : WriteFaultResult(why));
   }
 }
 

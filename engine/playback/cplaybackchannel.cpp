@@ -260,7 +260,7 @@ bool CPlaybackChannel::Pause() {
   // A device sends nothing while paused: the quiet that ends a playback is
   // counted from the resume, not from the last picture before the pause.
   if (!wanted) {
-    if (m_lastCallback.load() != 0) m_lastCallback.store(NowSeconds());
+    if (m_lastSignOfLife.load() != 0) m_lastSignOfLife.store(NowSeconds());
     m_quietFrom.store(NowSeconds());
   }
   m_paused.store(wanted);
@@ -351,13 +351,13 @@ void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
   m_total.store(total);
   if (done == kDownloadEndMarker) {
     m_done.store(total);
-    m_lastCallback.store(0);
+    m_lastSignOfLife.store(0);
   } else {
     // A download lives while its count moves: an adapter that reports on a
     // timer repeats the count of a download that its device holds back, 0
     // before its first byte. A playback's count is of bytes: it lives by
     // its pictures.
-    if (m_download.load() && done != m_done.load()) m_lastCallback.store(NowSeconds());
+    if (m_download.load() && done != m_done.load()) m_lastSignOfLife.store(NowSeconds());
     m_done.store(done);
   }
   qCDebug(lcPlaybackChannel, "-----download-pose callback---- %d downsize %d totalsize %d",
@@ -534,7 +534,7 @@ void CPlaybackChannel::NoteNewPictures(unsigned now) {
   const PictureMark mark = Pictures();
   // A frame time that moved: forward as it plays, back after a seek.
   const bool moved = mark.frame != 0 && mark.frame != m_picturesSeen.frame;
-  if (moved || mark.pictures > m_picturesSeen.pictures) m_lastCallback.store(now);
+  if (moved || mark.pictures > m_picturesSeen.pictures) m_lastSignOfLife.store(now);
   if (mark.frame != 0) m_picturesSeen.frame = mark.frame;
   m_picturesSeen.pictures = mark.pictures;
 }
@@ -545,7 +545,7 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
   const unsigned start = m_spanStart.load(), end = m_spanEnd.load();
   // The end of a time playback is a time, like its other positions.
   const int endValue = kind == kPlayFile ? kProgressComplete : int(end);
-  const unsigned last = m_lastCallback.load();
+  const unsigned last = m_lastSignOfLife.load();
   // No picture of this session came yet: the picture shown, if any, is one
   // of the session a seek ended. Not an end: FailIfNothingCame sees to it.
   if (last == 0) return false;
@@ -570,7 +570,7 @@ bool CPlaybackChannel::GetPosition(int *out, unsigned now) {
 }
 
 bool CPlaybackChannel::FailIfNothingCame(unsigned now) {
-  if (m_lastCallback.load() != 0 || !QuietSinceStart(now, m_quietFrom.load())) return false;
+  if (m_lastSignOfLife.load() != 0 || !QuietSinceStart(now, m_quietFrom.load())) return false;
   // No picture since the start, the seek or the resume, whatever bytes
   // came: not the end of what was played (a file series would go on to its
   // next file), but a playback that failed.
@@ -589,14 +589,14 @@ void CPlaybackChannel::CheckOnce() {
     // Bytes in the file are a sign of life, the first ones included, even
     // before the adapter counted any.
     if (TargetGrewThisSecond(now)) {
-      m_lastCallback.store(now);
+      m_lastSignOfLife.store(now);
       TellFirstBytes();
     }
     if (FailIfTargetUnwritable(false)) return;
     // A stall is a failure however far the bytes got, none included: only
     // the end marker or all the bytes make a download complete. It is said
     // once.
-    if (DownloadStalled(now, m_lastCallback.load(), m_quietFrom.load(), m_total.load()))
+    if (DownloadStalled(now, m_lastSignOfLife.load(), m_quietFrom.load(), m_total.load()))
       EndUnfinished("it stalled", true);
     return;
   }
@@ -665,7 +665,7 @@ void CPlaybackChannel::Reset() {
   m_lastReport.store(0);
   m_spanStart.store(0);
   m_spanEnd.store(0);
-  m_lastCallback.store(0);
+  m_lastSignOfLife.store(0);
   m_picturesSeen = PictureMark();
   m_quietFrom.store(0);
   m_outcome.store(kOutcomeOpen);

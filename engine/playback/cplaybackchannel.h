@@ -169,7 +169,7 @@ class CPlaybackChannel {
   std::atomic<unsigned> m_spanEnd{0};
   // A playback's last new picture, a download's last sign of life; 0: none
   // since the start, seek or resume.
-  std::atomic<unsigned> m_lastCallback{0};
+  std::atomic<unsigned> m_lastSignOfLife{0};
   // What the worker last saw of a playback's pictures (worker only, but for
   // the start that sets it before the worker runs).
   PictureMark m_picturesSeen;

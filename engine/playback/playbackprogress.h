@@ -23,7 +23,7 @@ bool DownloadCountTold(int32_t doneBefore, int32_t done, int progressBefore, int
 // A download that has reported at least once and then nothing for
 // kStallSeconds has stalled; so has one that reported nothing at all for
 // kStallSeconds from `since`, its start or resume (0: not started).
-bool DownloadStalled(unsigned now, unsigned lastCallback, unsigned since, int32_t total);
+bool DownloadStalled(unsigned now, unsigned lastSignOfLife, unsigned since, int32_t total);
 
 // Seconds from `since` to `now`; 0 when the clock stands before it.
 unsigned QuietSeconds(unsigned now, unsigned since);
@@ -34,10 +34,10 @@ bool QuietSinceStart(unsigned now, unsigned since);
 
 // A playback that sent something and then nothing for longer than the
 // quiet time has ended, wherever its pictures stood.
-bool QuietEnded(unsigned now, unsigned lastCallback);
+bool QuietEnded(unsigned now, unsigned lastSignOfLife);
 
 // Position of a record-file playback in thousandths of its span, or
 // kProgressComplete at the end (the frame at or past the end, or the
 // adapter quiet near the end or long, wherever the frame stands).
 int FilePosition(unsigned frameTime, unsigned spanStart, unsigned spanEnd, unsigned now,
-                 unsigned lastCallback);
+                 unsigned lastSignOfLife);

@@ -1,6 +1,6 @@
 // The shared write checks: a whole file written onto a full disk (a file
-// that stops growing) or into a folder that is none fails with its cause
-// and leaves nothing; a
+// that stops growing, or a full file system) or into a folder that is none
+// or read-only fails with its cause and leaves nothing; a
 // stdio write and its close report the errno; an empty or missing file is
 // not taken as written; a folder's state names the cause.
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "filesizelimit.h"
+#include "owndisk.h"
 #include "zwritefault.h"
 
 using zplatform::WriteFault;
@@ -119,6 +120,43 @@ class TstWriteFault : public QObject {
     QFETCH(int, error);
     QFETCH(WriteFault, fault);
     QCOMPARE(zplatform::writeFaultOfErrno(error), fault);
+  }
+
+  // The same on a real disk: one whose file system is full (ENOSPC, not a
+  // file size limit), and one mounted read-only (EROFS, which root meets
+  // too, where a folder's mode would not stop him).
+  void wholeFileOnARealDiskFailsWithItsCause_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<WriteFault>("fault");
+    QTest::addColumn<int>("error");
+    QTest::newRow("small, file system full") << false << 5000 << WriteFault::NoSpace << ENOSPC;
+    QTest::newRow("large, file system full") << false << (1 << 20) << WriteFault::NoSpace << ENOSPC;
+    QTest::newRow("read-only file system") << true << 100 << WriteFault::NotWritable << EROFS;
+  }
+  void wholeFileOnARealDiskFailsWithItsCause() {
+    QFETCH(bool, readOnly);
+    QFETCH(int, bytes);
+    QFETCH(WriteFault, fault);
+    QFETCH(int, error);
+    const QString folder = m_dir.filePath("disk");
+    QVERIFY(QDir().mkpath(folder));
+    OwnDisk disk(folder, 2048, readOnly);
+    if (!disk.mounted()) QSKIP("this process may not mount a file system of its own (not root)");
+    if (!readOnly) QVERIFY(disk.fill());
+    QCOMPARE(zplatform::folderWriteFault(folder), fault);
+    const QString path = folder + QStringLiteral("/shot.jpg");
+    const QByteArray data(bytes, 'x');
+    int got = 0;
+    QCOMPARE(zplatform::writeWholeFile(path, data.constData(), size_t(data.size()), &got), fault);
+    QCOMPARE(got, error);
+    QVERIFY(!QFileInfo::exists(path));
+    if (readOnly) return;
+    // Room again: the folder can be written.
+    disk.unfill();
+    QCOMPARE(zplatform::folderWriteFault(folder), WriteFault::None);
+    QCOMPARE(zplatform::writeWholeFile(path, data.constData(), size_t(data.size()), &got),
+             WriteFault::None);
   }
 
   void folderThatIsNoneCannotBeWritten() {

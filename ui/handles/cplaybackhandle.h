@@ -138,9 +138,9 @@ class CPlaybackHandle : public QObject {
   // A local record file, the first of its list or a later one, opens in
   // `window`: shown until its first picture covers it.
   void sig_localFileOpening(int window);
-  // The start of the playback of `device` in `window` was refused by the
-  // engine with `result`, and the pane freed by it.
-  void sig_startRefused(int window, int device, int result);
+  // The start of the playback `playId` of `device` in `window` was refused
+  // by the engine with `result`, and the pane freed by it.
+  void sig_startRefused(int window, int device, int playId, int result);
 
  private:
   static CPlayWndInfo *Window(int window);

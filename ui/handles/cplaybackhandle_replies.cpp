@@ -123,7 +123,7 @@ void CPlaybackHandle::OnStartReply(const ModuleMessage *request, const ModuleMes
       store->removeTimeSession(id);
     else
       store->removeFileSession(id);
-    if (freed) emit sig_startRefused(window, device, result);
+    if (freed) emit sig_startRefused(window, device, id, result);
   }
   EmitActiveIf(window);
 }

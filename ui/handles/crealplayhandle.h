@@ -15,6 +15,7 @@
 
 #include "catomiccounter.h"
 #include "modulemessage.h"
+#include "writefaultstold.h"
 
 class CAppContext;
 class CClock;
@@ -156,4 +157,7 @@ class CRealPlayHandle {
   CClock *m_clock = nullptr;
   QPointer<CPanegrid> m_liveGrid;
   QString m_recordStopTold;  // dispatch thread; see TellRecordStopped
+  // Live and alarm pictures that could not be saved: one box per folder
+  // and cause until a picture is saved there.
+  WriteFaultsTold m_snapshotFaultsTold;
 };

@@ -20,10 +20,22 @@
 #include "writefaulttext.h"
 
 namespace {
+// Whether `result` says a file could not be written.
+bool IsWriteFaultResult(int32_t result) {
+  return result == kResultFileNotCreated || result == kResultDiskFull ||
+         result == kResultWriteError;
+}
+
 // The cause a result of a file that could not be written carries.
 zplatform::WriteFault WriteFaultOfResult(int32_t result) {
-  return result == kResultDiskFull ? zplatform::WriteFault::NoSpace
-                                   : zplatform::WriteFault::NotWritable;
+  switch (result) {
+    case kResultDiskFull:
+      return zplatform::WriteFault::NoSpace;
+    case kResultWriteError:
+      return zplatform::WriteFault::Failed;
+    default:
+      return zplatform::WriteFault::NotWritable;
+  }
 }
 
 constexpr int kLoginResultAlready = 1;
@@ -245,7 +257,7 @@ int CRealPlayHandle::OnResponse(ModuleMessage *request, ModuleMessage *reply) {
     case BUS_LIVE_START_RECORD:
     case BUS_LIVE_STOP_RECORD: {
       if (request->code == BUS_LIVE_START_RECORD && reply->result == 0) m_recordStopTold.clear();
-      if (reply->result == kResultFileNotCreated || reply->result == kResultDiskFull)
+      if (IsWriteFaultResult(reply->result))
         TellFileNotCreated(WriteFaultKey(WrittenAct::RecordNotStarted, WriteFaultOfResult(reply->result)),
                            TextAt(reply, kPathOffset, kFolderOffset - kPathOffset));
       const int channel = request->intAt(16);
@@ -546,8 +558,7 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
   // The recording ended because its next file could not be created: the
   // path is that file's, which was never written, so only the state below
   // follows (the last file came with its own notice).
-  const bool notCreated =
-      notice->result == kResultFileNotCreated || notice->result == kResultDiskFull;
+  const bool notCreated = IsWriteFaultResult(notice->result);
   const int reason = notice->intAt(20);
   const QString path = TextAt(notice, kFolderOffset, kModuleBodySize - kFolderOffset) +
                        QLatin1Char('/') + TextAt(notice, kPathOffset, kFolderOffset - kPathOffset);
@@ -605,14 +616,21 @@ void CRealPlayHandle::OnDiskFull(ModuleMessage *) {
 }
 
 void CRealPlayHandle::OnSnapshotResult(ModuleMessage *notice) {
-  if (notice->result == kResultFileNotCreated || notice->result == kResultDiskFull)
-    TellFileNotCreated(WriteFaultKey(WrittenAct::Snapshot, WriteFaultOfResult(notice->result)),
-                       TextAt(notice, kPathOffset, kModuleBodySize - kPathOffset));
+  const QString path = TextAt(notice, kPathOffset, kModuleBodySize - kPathOffset);
+  const QString folder = QFileInfo(path).path();
+  if (IsWriteFaultResult(notice->result)) {
+    // Panes snapped together, or an alarm's pictures, meet the same disk.
+    const zplatform::WriteFault fault = WriteFaultOfResult(notice->result);
+    if (m_snapshotFaultsTold.Take(WrittenAct::Snapshot, fault, folder))
+      TellFileNotCreated(WriteFaultKey(WrittenAct::Snapshot, fault), path);
+    else
+      qCInfo(lcHandles).noquote() << "snapshot not saved in" << folder << ", told already";
+  }
   if (notice->result != 0) return;
+  const QFileInfo file(path);
+  if (file.exists()) m_snapshotFaultsTold.Succeeded(folder);
   DeviceRef dev(notice->intAt(kDeviceIdOffset));
   if (!dev || !m_host) return;
-  const QString path = TextAt(notice, kPathOffset, kModuleBodySize - kPathOffset);
-  const QFileInfo file(path);
   if (!file.exists()) return;
   const int kind = notice->intAt(20);
   const int time = notice->intAt(44);

@@ -47,7 +47,7 @@ bool CDownloadList::AddTask(DownloadTask *task) {
   if (!task) return false;
   QMutexLocker lock(&m_lock);
   // The operator asks anew: a failure of this download is told again.
-  m_writeFaultTold.clear();
+  m_writeFaultsTold.Forget();
   const int id = ++g_lastTaskId;
   m_tasks.insert(id, task);
   DEVICE_INFO *device = CDataManager::instance()->getDevice(task->deviceId);
@@ -109,7 +109,8 @@ bool CDownloadList::ChannelBusy(int deviceId, int channel) {
   return false;
 }
 
-bool CDownloadList::MakeTarget(DownloadTask *task, int fac, const QString &title) {
+bool CDownloadList::MakeTarget(DownloadTask *task, int fac, const QString &title,
+                               zplatform::WriteFault *fault) {
   // A resumed task writes its own file again; one whose file went away
   // with a failed start takes a free name anew.
   if (!task->target.isEmpty() && QFileInfo::exists(task->target)) return true;
@@ -120,12 +121,16 @@ bool CDownloadList::MakeTarget(DownloadTask *task, int fac, const QString &title
   QString error;
   if (downloadrules::CreateTargetFile(storage.RemoteRecordPath, name, &task->target, &error))
     return true;
-  qCWarning(lcRecord) << "download target cannot be made:" << error;
+  // A folder that is there but read-only, full or failing is told so, not
+  // as one that could not be made.
+  *fault = zplatform::folderWriteFault(storage.RemoteRecordPath);
+  if (*fault == zplatform::WriteFault::None) *fault = zplatform::WriteFault::Failed;
+  qCWarning(lcRecord) << "download target cannot be made:" << error << "cause" << int(*fault);
   return false;
 }
 
 void CDownloadList::StartNextDownload() {
-  QString failedFolder;
+  zplatform::WriteFault failed = zplatform::WriteFault::None;
   {
     QMutexLocker lock(&m_lock);
     if (m_active) return;
@@ -140,10 +145,9 @@ void CDownloadList::StartNextDownload() {
       const QString title = DeviceTitle(device);
       ReleaseDevice(device);
       if (!ready) continue;
-      if (!MakeTarget(task, fac, title)) {
+      if (!MakeTarget(task, fac, title, &failed)) {
         SetRowState(i, task, kTaskFailed);
-        Row(i)->SetStatusText(Tr("Playback.Failed"));
-        failedFolder = CDataManager::instance()->systemConfig().Storage.RemoteRecordPath;
+        Row(i)->SetStatusText(Tr(WriteFaultWordKey(failed)));
         break;
       }
       Series_Play_Info_t series;
@@ -162,12 +166,7 @@ void CDownloadList::StartNextDownload() {
       break;
     }
   }
-  if (!failedFolder.isEmpty()) {
-    TipsDlg tips;
-    tips.ShowTips(
-        Tr("Tip.The download folder cannot be created!") + QLatin1Char('\n') + failedFolder,
-        Tr("System.Prompt"), true, 0);
-  }
+  if (failed != zplatform::WriteFault::None) TellWriteFault(int(failed));
 }
 
 void CDownloadList::EmitDownLoadPose(ulong handle, int position) {
@@ -191,7 +190,7 @@ void CDownloadList::slot_DownLoadPose(ulong handle, int position) {
     row->SetProgress(kComplete);
     row->SetStatusText(QStringLiteral("100%"));
     SetRowState(m_activeRow, task, kTaskComplete);
-    m_writeFaultTold.clear();
+    m_writeFaultsTold.Succeeded(QFileInfo(task->target).absolutePath());
     CPlaybackHandle::GetInstance()->StopFileDownload(task->handle);
     qCInfo(lcRecord, "download %d complete", task->handle);
     ClearActive();
@@ -221,13 +220,17 @@ void CDownloadList::UpdateDownloadState(ulong handle, int state, const QString &
   }
 }
 
-void CDownloadList::TellWriteFault(int fault) {
+void CDownloadList::TellWriteFault(int fault, ulong handle) {
   if (fault == int(zplatform::WriteFault::None)) return;
-  const QString text =
-      WriteFaultMessage(WrittenAct::Download, zplatform::WriteFault(fault),
-                        CDataManager::instance()->systemConfig().Storage.RemoteRecordPath);
-  if (text == m_writeFaultTold) return;
-  m_writeFaultTold = text;
+  const zplatform::WriteFault why = zplatform::WriteFault(fault);
+  for (int i = 0; handle != 0 && i < count(); ++i) {
+    const DownloadTask *task = TaskAt(i);
+    if (task && ulong(task->handle) == handle && task->state == kTaskFailed)
+      Row(i)->SetStatusText(Tr(WriteFaultWordKey(why)));
+  }
+  const QString folder = CDataManager::instance()->systemConfig().Storage.RemoteRecordPath;
+  if (!m_writeFaultsTold.Take(WrittenAct::Download, why, folder)) return;
+  const QString text = WriteFaultMessage(WrittenAct::Download, why, folder);
   // The failure often comes while the box that queued the download is open.
   InModalTurn(this, [text] {
     qCInfo(lcRecord).noquote() << "download folder cannot be written, told:" << text;
@@ -242,7 +245,7 @@ void CDownloadList::slot_itemPause(bool pause, CDownloadListItem *row) {
   DownloadTask *task = TaskAt(index);
   if (!task) return;
   if (!pause) {
-    m_writeFaultTold.clear();
+    m_writeFaultsTold.Forget();
     SetRowState(index, task, kTaskWaiting);
     return;
   }

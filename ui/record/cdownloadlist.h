@@ -14,6 +14,7 @@
 
 #include "cmyctrllist.h"
 #include "kvarapi.h"
+#include "writefaultstold.h"
 
 class CDownloadListItem;
 
@@ -48,10 +49,11 @@ class CDownloadList : public CMyCtrlList {
   bool AddTask(DownloadTask *task);
   void UpdateDownloadState(ulong handle, int state, const QString &text);
   // A download failed as its folder could not be written (`fault`, a
-  // zplatform::WriteFault): told once, naming the folder and why; the rows
-  // the queue goes on to that fail the same way are not told again until a
-  // download completes or the operator adds or resumes one.
-  void TellWriteFault(int fault);
+  // zplatform::WriteFault): told once, naming the folder and why, after any
+  // box open now; the rows the queue goes on to that fail the same way are
+  // not told again until a download completes or the operator adds or
+  // resumes one. The failed row of `handle`, when given, shows the cause.
+  void TellWriteFault(int fault, ulong handle = 0);
   // Any thread.
   void EmitDownLoadPose(ulong handle, int position);
   // The tick's work; public so that tests drive it without waiting.
@@ -81,12 +83,15 @@ class CDownloadList : public CMyCtrlList {
   void ClearActive();
   // True when a playback window plays the device channel from the device.
   static bool ChannelBusy(int deviceId, int channel);
-  bool MakeTarget(DownloadTask *task, int fac, const QString &title);
+  // The file `task` writes into, made when it has none yet; false, and
+  // why in *fault, when the download folder cannot take it.
+  bool MakeTarget(DownloadTask *task, int fac, const QString &title,
+                  zplatform::WriteFault *fault);
 
   QMap<int, DownloadTask *> m_tasks;
   QMutex m_lock;
   bool m_active = false;
   int m_activeRow = -1;
   int m_timer = 0;
-  QString m_writeFaultTold;  // the write failure told last; see TellWriteFault
+  WriteFaultsTold m_writeFaultsTold;  // see TellWriteFault
 };

@@ -549,17 +549,17 @@ void CPlayBackDlg::FailPanesOfLostDevice(int device) {
       playId = wnd->nPlayID;
     }
     // A start the drop refused freed its pane before the drop reached here.
-    const bool refused = !shows && TakeRefusal(i, device);
+    const bool refused = !shows && TakeRefusal(i, device, &playId);
     if (!shows && !refused) continue;
     if (sync) {
       // A device that went offline left the tree: the group stops, and the
       // operator learns whose drop stopped it (its playback's fault, coming
       // later, finds the panes free and is not told again).
-      StopGroupAndTell(device);
+      StopGroupAndTell(device, playId);
       return;
     }
     if (refused) {
-      StopFailedPlayback(i, device, 0, [] { return true; });
+      StopFailedPlayback(i, device, playId, [] { return true; });
       continue;
     }
     // A pane of its own fails with its device: told once, as its fault

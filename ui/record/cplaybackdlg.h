@@ -19,6 +19,7 @@
 #include "modulemessage.h"
 #include "panegridtypes.h"
 #include "seriesplayinfo.h"
+#include "writefaultstold.h"
 #include "writefaulttext.h"
 
 class QAction;
@@ -150,10 +151,12 @@ class CPlayBackDlg : public QDialog {
   // A device's fault (a failed playback, or its drop out of the tree)
   // stopped the panes playing in step: the operator is told which device's.
   // Nothing is told for a device no longer in the catalogue.
-  void TellGroupStopped(int device);
+  // `playId` is a playback of the group that the failure stopped: the
+  // failure is told unless it was told already while that playback ran.
+  void TellGroupStopped(int device, int playId);
   // Stops the panes in step for the fault or drop of `device`, once however
   // many of their faults reach the window meanwhile, and tells it.
-  void StopGroupAndTell(int device);
+  void StopGroupAndTell(int device, int playId);
   // Stops pane `wnd`'s own playback `playId` of `device` (0: a start the
   // engine refused), failed (its device lost or sending nothing), by `stop`
   // (true when the pane still carried it), and tells the operator once which
@@ -172,10 +175,11 @@ class CPlayBackDlg : public QDialog {
   // that the device's drop caused is told once, as a failure (now, if the
   // drop was seen already, else when it is seen, soon after). A busy
   // channel is told elsewhere.
-  void OnStartRefused(int wnd, int device, int result);
+  void OnStartRefused(int wnd, int device, int playId, int result);
   // Pane `wnd`'s start refused lately, and since left empty, was of
-  // `device`: taken (true), or dropped when too old.
-  bool TakeRefusal(int wnd, int device);
+  // `device`: taken (true, its playback id in *playId), or dropped when too
+  // old or covered by a failure told since it was asked for.
+  bool TakeRefusal(int wnd, int device, int *playId);
   // The panes of `device`, which went offline: those playing in step stop
   // as a whole, the others each on their own; the operator is told once
   // which device failed, for a pane its refused start freed too.
@@ -184,7 +188,7 @@ class CPlayBackDlg : public QDialog {
   // Whether the failure of `device` was told within the last moments.
   bool FailureToldLately(int device) const;
   // Whether the failure of `device` told lately covers playback `playId`
-  // (0: a refused start), which ran already then.
+  // (0: one of unknown age), which was asked for before the tell.
   bool SameFailureTold(int device, int playId) const;
   void NoteFailureTold(int device);
   // Tells that pane `wnd`'s playback of the device `title` failed, with
@@ -233,18 +237,22 @@ class CPlayBackDlg : public QDialog {
   struct Refusal {
     int device = 0;
     qint64 at = 0;
+    int playId = 0;  // the refused playback's id
   };
   Refusal m_refusals[kPanes];
   // Per device, when its failure was last told (NowSeconds): a refused
   // start or seek that came with it is not told again.
-  // When a device's failure was told, and the first playback id handed out
-  // after: the window's thread alone reads and writes it.
+  // When a device's failure was told, and the last request id handed out
+  // by then (a playback with a higher one was asked for after the tell):
+  // the window's thread alone reads and writes it.
   struct ToldFailure {
     qint64 at = 0;
-    int firstLaterId = 0;
+    int lastIdBefore = 0;
   };
   QHash<int, ToldFailure> m_failureTold;
   bool m_stoppingGroup = false;  // the panes in step are being stopped
+  // Clips and snapshots that could not be written, told (TellWriteFault).
+  WriteFaultsTold m_writeFaultsTold;
   bool m_bFullScreen = false;
   FileChooser m_chooser;
   CClock *m_clock = nullptr;

@@ -225,6 +225,7 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
         break;
       }
       qCInfo(lcRecord).noquote() << "snapshot" << (taken ? "taken:" : "failed:") << path;
+      if (taken) m_writeFaultsTold.Succeeded(QFileInfo(path).absolutePath());
       break;
     }
     case BTN_AUDIO: {
@@ -241,8 +242,12 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
 
 void CPlayBackDlg::TellWriteFault(WrittenAct act, zplatform::WriteFault fault,
                                   const QString &path) {
-  emit sig_Messagebox(Tr("System.Prompt"),
-                      WriteFaultMessage(act, fault, QFileInfo(path).absolutePath()));
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!m_writeFaultsTold.Take(act, fault, folder)) {
+    qCInfo(lcRecord).noquote() << "write failure in" << folder << "told already";
+    return;
+  }
+  emit sig_Messagebox(Tr("System.Prompt"), WriteFaultMessage(act, fault, folder));
 }
 
 void CPlayBackDlg::FinishClip(int wnd, const QString &path, int fault) {
@@ -264,17 +269,22 @@ void CPlayBackDlg::FinishClip(int wnd, const QString &path, int fault) {
     qCInfo(lcRecord).noquote() << "clip stopped, its file cannot be written:" << path
                                << (kept.isEmpty() ? QStringLiteral("removed")
                                                   : QStringLiteral("kept as ") + kept);
-    const QString told = WriteFaultMessage(WrittenAct::RecordStopped,
-                                           zplatform::WriteFault(fault),
-                                           QFileInfo(path).absolutePath());
+    // Panes clipping onto the same disk fail together: one box says it.
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool first =
+        m_writeFaultsTold.Take(WrittenAct::RecordStopped, zplatform::WriteFault(fault), folder);
+    const QString told = first ? WriteFaultMessage(WrittenAct::RecordStopped,
+                                                   zplatform::WriteFault(fault), folder)
+                               : QString();
     if (!failed.isEmpty())
       TellFailure(wnd, failed, told);
-    else if (isVisible())
+    else if (first && isVisible())
       emit sig_Messagebox(Tr("System.Prompt"), told);
     return;
   }
   if (recordrules::ClipHoldsPicture(path)) {
     qCInfo(lcRecord).noquote() << "clip saved:" << path;
+    m_writeFaultsTold.Succeeded(QFileInfo(path).absolutePath());
     if (!failed.isEmpty()) TellFailure(wnd, failed, QString());
     return;
   }

@@ -106,7 +106,7 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
         const int result = reply->result;
         if (freed && device != 0)
           QMetaObject::invokeMethod(
-              this, [this, wnd, device, result] { OnStartRefused(wnd, device, result); },
+              this, [this, wnd, device, id, result] { OnStartRefused(wnd, device, id, result); },
               Qt::QueuedConnection);
         break;
       }
@@ -272,11 +272,14 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
       PostDownLoadStatus(ulong(file.nReqId), CPlaybackHandle::kDownloadFailed,
                          EventErrorText(*notice));
       handle->StopFileDownload(file.nReqId);
-      // A file that could not be written says why, on the window's thread.
+      // A file that could not be written says why, in its row and a box,
+      // on the window's thread once the row shows it failed.
       const int fault = notice->intAt(kValueOffset);
+      const ulong failed = ulong(file.nReqId);
       if (fault != 0 && !file.bShowOnly)
         QMetaObject::invokeMethod(
-            m_pDownloadList, [this, fault] { m_pDownloadList->TellWriteFault(fault); },
+            m_pDownloadList,
+            [this, fault, failed] { m_pDownloadList->TellWriteFault(fault, failed); },
             Qt::QueuedConnection);
     } else if (kind == CPlaybackHandle::kPlayTime && store->copyTimeSession(id, &time)) {
       // A playback fails when its device is lost or sends nothing: a
@@ -288,7 +291,7 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
         handle->StopAllWindows();
         const int device = time.nDevId;
         QMetaObject::invokeMethod(
-            this, [this, device] { TellGroupStopped(device); }, Qt::QueuedConnection);
+            this, [this, device, id] { TellGroupStopped(device, id); }, Qt::QueuedConnection);
       } else {
         const int request = time.nReqId;
         PostFailedPlayback(time.nWndIndex, time.nDevId, request,
@@ -300,22 +303,29 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
   handle->OnNotice(notice);
 }
 
-void CPlayBackDlg::StopGroupAndTell(int device) {
+void CPlayBackDlg::StopGroupAndTell(int device, int playId) {
   if (m_stoppingGroup) return;
   // A clip the stop ends may prompt, and the prompt's loop run the other
   // panes' faults: they find the group on its way out.
   m_stoppingGroup = true;
   Handle()->StopAllWindows();
   m_stoppingGroup = false;
-  TellGroupStopped(device);
+  TellGroupStopped(device, playId);
 }
 
-void CPlayBackDlg::TellGroupStopped(int device) {
+void CPlayBackDlg::TellGroupStopped(int device, int playId) {
   DEVICE_INFO *record = CDataManager::instance()->getDevice(device);
   // A device the operator deleted stopped them: nothing to explain.
   if (!record) return;
   const QString title = DeviceTitle(record);
   ReleaseDevice(record);
+  // The reply thread's fault and the window's drop may both have found the
+  // group playing before either stopped it: the first to get here tells.
+  if (SameFailureTold(device, playId)) {
+    qCInfo(lcRecord).noquote() << "the panes in step stopped with the failure of" << title
+                               << "told already";
+    return;
+  }
   NoteFailureTold(device);
   qCInfo(lcRecord).noquote() << "the panes in step were stopped: the playback of" << title
                              << "failed";
@@ -353,19 +363,20 @@ void CPlayBackDlg::StopFailedPlayback(int wnd, int device, int playId,
   if (stopped && !failed.isEmpty()) TellFailure(wnd, failed, QString());
 }
 
-void CPlayBackDlg::OnStartRefused(int wnd, int device, int result) {
+void CPlayBackDlg::OnStartRefused(int wnd, int device, int playId, int result) {
   if (result == CPlayBackMdl::kChannelBusy || wnd < 0 || wnd >= kPanes) return;
-  m_refusals[wnd] = Refusal{device, NowSeconds()};
+  m_refusals[wnd] = Refusal{device, NowSeconds(), playId};
   qCInfo(lcRecord, "start in window %d refused: result %d", wnd, result);
   // The device went offline before: its drop refused the start, and the
   // window may have seen that drop while the pane still waited for it.
   if (CDataManager::instance()->getLoginState(device) != kLoggedIn) FailPanesOfLostDevice(device);
 }
 
-bool CPlayBackDlg::TakeRefusal(int wnd, int device) {
+bool CPlayBackDlg::TakeRefusal(int wnd, int device, int *playId) {
   Refusal &refusal = m_refusals[wnd];
   if (device == 0 || refusal.device != device) return false;
   const qint64 at = refusal.at;
+  *playId = refusal.playId;
   refusal = Refusal();
   CPlayWndInfo *record = Window(wnd);
   {
@@ -374,8 +385,9 @@ bool CPlayBackDlg::TakeRefusal(int wnd, int device) {
   }
   const qint64 age = NowSeconds() - at;
   // The device's failure told another way (its fault, the group's stop)
-  // covers the refusal that came with it.
-  if (FailureToldLately(device)) return false;
+  // covers the refusal that came with it; a start asked for after that
+  // tell failed anew.
+  if (SameFailureTold(device, *playId)) return false;
   return age >= 0 && age <= kSameFailureSeconds;
 }
 
@@ -389,11 +401,12 @@ bool CPlayBackDlg::FailureToldLately(int device) const {
 bool CPlayBackDlg::SameFailureTold(int device, int playId) const {
   if (!FailureToldLately(device)) return false;
   // Playback ids grow: one started after the tell fails anew.
-  return playId == 0 || playId < m_failureTold.value(device).firstLaterId;
+  return playId == 0 || playId <= m_failureTold.value(device).lastIdBefore;
 }
 
 void CPlayBackDlg::NoteFailureTold(int device) {
-  m_failureTold.insert(device, ToldFailure{NowSeconds(), CAppContext::instance()->newRequestId()});
+  m_failureTold.insert(device,
+                       ToldFailure{NowSeconds(), CAppContext::instance()->lastRequestId()});
 }
 
 qint64 CPlayBackDlg::NowSeconds() const {

@@ -406,6 +406,40 @@ class TstHandleReplies : public QObject {
         << int(UI_SNAPSHOT) << int(kResultDiskFull)
         << "tip Tip.The snapshot could not be saved. The disk of this folder is full:\n" + folder +
                "/";
+    // The disk failed the write (EIO): the folder itself is fine.
+    QTest::newRow("recording, write error")
+        << int(BUS_LIVE_START_RECORD) << int(kResultWriteError)
+        << "tip Tip.The recording could not be started. Writing to this folder failed:\n" +
+               folder + "/";
+    QTest::newRow("snapshot, write error")
+        << int(UI_SNAPSHOT) << int(kResultWriteError)
+        << "tip Tip.The snapshot could not be saved. Writing to this folder failed:\n" + folder +
+               "/";
+  }
+
+  // Live and alarm pictures taken together onto one full disk are told
+  // once; a picture saved there since makes the next failure a new one.
+  void picturesOfOneFolderAreToldOnceUntilOneIsSaved() {
+    QTemporaryDir folder;
+    const auto snap = [&](int result, const QString &name) {
+      ModuleMessage notice = Body(UI_SNAPSHOT, MESSAGE_NOTICE, m_device);
+      notice.result = result;
+      notice.setIntAt(16, 1);
+      notice.setIntAt(20, 14);
+      SetModuleMessageText(&notice, 56, 256, folder.filePath(name).toUtf8().constData());
+      m_live.OnNotice(&notice);
+    };
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) snap(kResultDiskFull, name);
+    const QString tip = "tip Tip.The snapshot could not be saved. The disk of this folder is full:\n" +
+                        folder.path() + "/";
+    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), QStringList{tip});
+    QFile saved(folder.filePath("e.jpg"));
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.write("picture");
+    saved.close();
+    snap(0, "e.jpg");
+    snap(kResultDiskFull, "f.jpg");
+    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), (QStringList{tip, tip}));
   }
   void fileNotCreatedTellsTheFolder() {
     QFETCH(int, code);

@@ -16,6 +16,7 @@
 #include "cplaywndinfo.h"
 #include "downloadrules.h"
 #include "handlefixture.h"
+#include "owndisk.h"
 #include "tipsdlg.h"
 #include "zwritefault.h"
 
@@ -56,6 +57,9 @@ class TstDownloadList : public QObject {
   void rowTimeTextIsPadded();
   void sameNameTwiceKeepsTheFirstFile();
   void folderThatCannotBeMadeIsRefused();
+  void readOnlyFolderIsToldAfterTheOpenBoxOnce();
+  void failedRowAndBoxSayTheCause_data();
+  void failedRowAndBoxSayTheCause();
   void waitingRowOfALoggedOutDeviceLetsTheNextStart();
   void progressOfTheRunningDownloadOnly();
   void firstCountLeavesWaiting_data();
@@ -193,9 +197,86 @@ void TstDownloadList::folderThatCannotBeMadeIsRefused() {
   m_list->StartNextDownload();
   QCOMPARE(posted(BUS_PLAYBACK_START).size(), 0);
   QCOMPARE(m_list->TaskOfRow(0)->state, int(kTaskFailed));
-  QCOMPARE(m_list->Row(0)->StatusText(), QStringLiteral("Playback.Failed"));
+  QCOMPARE(m_list->Row(0)->StatusText(), QStringLiteral("Playback.Not writable"));
   QCOMPARE(m_tips.shown.size(), 1);
   QVERIFY(m_tips.shown[0].second.contains(plain.fileName()));
+}
+
+// The download folder is there but on a read-only disk, and the box saying
+// the rows were queued is still open: the failure is told once that box is
+// answered, as a folder that cannot be written (not one that cannot be
+// made), once for both rows.
+void TstDownloadList::readOnlyFolderIsToldAfterTheOpenBoxOnce() {
+  const QString folder = m_f.dm->systemConfig().Storage.RemoteRecordPath;
+  QVERIFY(QDir().mkpath(folder));
+  OwnDisk disk(folder, 64, true);
+  if (!disk.mounted()) QSKIP("this process may not mount a file system of its own (not root)");
+  m_list->AddTask(task(m_gate, 1, At(2024, 3, 5, 9, 7, 3)));
+  m_list->AddTask(task(m_gate, 2, At(2024, 3, 5, 9, 7, 3)));
+  QDialog queued;
+  queued.setWindowModality(Qt::ApplicationModal);
+  queued.show();
+  m_list->StartNextDownload();
+  m_list->StartNextDownload();
+  QCoreApplication::processEvents();
+  QVERIFY2(m_tips.shown.isEmpty(), "the failure was told beneath a box still open");
+  queued.hide();
+  QCoreApplication::processEvents();
+  QCOMPARE(posted(BUS_PLAYBACK_START).size(), 0);
+  for (int row : {0, 1}) {
+    QCOMPARE(m_list->TaskOfRow(row)->state, int(kTaskFailed));
+    QCOMPARE(m_list->Row(row)->StatusText(), QStringLiteral("Playback.Not writable"));
+  }
+  QCOMPARE(m_tips.shown.size(), 1);
+  const QString text = m_tips.shown.first().second;
+  QVERIFY2(text.contains(QLatin1String("The download failed. This folder cannot be written:")),
+           qPrintable(text));
+  QVERIFY2(text.contains(folder), qPrintable(text));
+}
+
+void TstDownloadList::failedRowAndBoxSayTheCause_data() {
+  QTest::addColumn<int>("fault");
+  QTest::addColumn<QString>("word");
+  QTest::addColumn<QString>("said");
+  QTest::newRow("full") << int(zplatform::WriteFault::NoSpace) << "Playback.Disk full"
+                        << "The download failed. The disk of this folder is full:";
+  QTest::newRow("write error") << int(zplatform::WriteFault::Failed) << "Playback.Write error"
+                               << "The download failed. Writing to this folder failed:";
+  QTest::newRow("read-only") << int(zplatform::WriteFault::NotWritable) << "Playback.Not writable"
+                             << "The download failed. This folder cannot be written:";
+}
+
+// A download whose file could not be written fails: its row says why in a
+// word, and the box in words; a second row failing alike is not told again
+// until a download completes there, and is told then.
+void TstDownloadList::failedRowAndBoxSayTheCause() {
+  QFETCH(int, fault);
+  QFETCH(QString, word);
+  QFETCH(QString, said);
+  m_list->AddTask(task(m_gate, 1, At(2024, 3, 5, 9, 7, 3)));
+  m_list->AddTask(task(m_gate, 2, At(2024, 3, 5, 9, 7, 3)));
+  m_list->AddTask(task(m_gate, 3, At(2024, 3, 5, 9, 7, 3)));
+  m_list->AddTask(task(m_gate, 4, At(2024, 3, 5, 9, 7, 3)));
+  const auto fail = [this, fault](int row) {
+    m_list->StartNextDownload();
+    const ulong h = ulong(m_list->TaskOfRow(row)->handle);
+    m_list->slot_DownLoadPose(h, 200);
+    m_list->UpdateDownloadState(h, kTaskFailed, QString());
+    m_list->TellWriteFault(fault, h);
+  };
+  fail(0);
+  QCOMPARE(m_list->Row(0)->StatusText(), word);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QVERIFY2(m_tips.shown.first().second.contains(said), qPrintable(m_tips.shown.first().second));
+  fail(1);
+  QCOMPARE(m_list->Row(1)->StatusText(), word);
+  QCOMPARE(m_tips.shown.size(), 1);
+  // Room again: the next row completes, and a later failure is new.
+  m_list->StartNextDownload();
+  m_list->slot_DownLoadPose(ulong(m_list->TaskOfRow(2)->handle), 10000);
+  QCOMPARE(m_list->TaskOfRow(2)->state, int(kTaskComplete));
+  fail(3);
+  QCOMPARE(m_tips.shown.size(), 2);
 }
 
 void TstDownloadList::waitingRowOfALoggedOutDeviceLetsTheNextStart() {

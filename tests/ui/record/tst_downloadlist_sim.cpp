@@ -31,6 +31,7 @@
 #include "tipsdlg.h"
 #include "mediaprobe.h"
 #include "netbridgeharness.h"
+#include "owndisk.h"
 
 namespace {
 
@@ -128,6 +129,8 @@ class TstDownloadListSim : public QObject {
 };
 
 void TstDownloadListSim::initTestCase() {
+  // Before any thread starts: the writers' threads see the disks mounted.
+  OwnDisk::Prepare();
   simdev::World world = SmallWorld();
   simdev::DeviceDef gate = ModelbridgeDef("Gate");
   gate.records.push_back({kChannel, kFirst, kFirst + kShortSeconds, 1});
@@ -512,12 +515,28 @@ void TstDownloadListSim::heldBeforeItsFirstByteFailsAndTheNextStarts() {
 // fails at once (never "100%"), what it wrote is kept as partial, and the
 // operator is told once, naming the folder and the cause, however many of
 // the next rows fail the same way.
+// On a real disk, the adapter's own writes meet the full file system
+// (ENOSPC); else the engine's look at the folder is told it is full.
 void TstDownloadListSim::fullDiskFailsTheRowsTellsOnceAndKeepsPartial_data() {
-  heldBeforeItsFirstByteFailsAndTheNextStarts_data();
+  QTest::addColumn<QString>("device");
+  QTest::addColumn<bool>("realDisk");
+  for (const char *device : {"Door", "Hall", "Gate"}) {
+    QTest::newRow(device) << device << false;
+    QTest::newRow(qPrintable(QStringLiteral("%1, file system full").arg(device)))
+        << device << true;
+  }
 }
 
 void TstDownloadListSim::fullDiskFailsTheRowsTellsOnceAndKeepsPartial() {
   QFETCH(QString, device);
+  QFETCH(bool, realDisk);
+  std::unique_ptr<OwnDisk> disk;
+  if (realDisk) {
+    const QString folder = CDataManager::instance()->systemConfig().Storage.RemoteRecordPath;
+    QVERIFY(QDir().mkpath(folder));
+    disk = std::make_unique<OwnDisk>(folder, 4096);
+    if (!disk->mounted()) QSKIP("this process may not mount a file system of its own (not root)");
+  }
   TipsDlg::TestSeam tips;
   TipsDlg::setTestSeam(&tips);
   simdev::Device &dev = m_w.login().device(device.toStdString());
@@ -529,10 +548,13 @@ void TstDownloadListSim::fullDiskFailsTheRowsTellsOnceAndKeepsPartial() {
   const QString folder = QFileInfo(target).path();
   letFirstBytesThrough(device);
   QTest::qWait(300);  // what was on its way arrives
-  m_w.fullFolder = folder;
+  if (disk)
+    QVERIFY(disk->fill());
+  else
+    m_w.fullFolder = folder;
   m_w.clock().advance(1000);
   CDownloadListItem *row = list()->Row(0);
-  QTRY_COMPARE_WITH_TIMEOUT(row->StatusText(), QStringLiteral("Playback.Failed"), kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(row->StatusText(), QStringLiteral("Playback.Disk full"), kWaitMs);
   QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), kWaitMs);
   const QStringList partial =
       QDir(folder).entryList({QFileInfo(target).completeBaseName() + ".partial.*"}, QDir::Files);
@@ -547,6 +569,7 @@ void TstDownloadListSim::fullDiskFailsTheRowsTellsOnceAndKeepsPartial() {
   }
   QTRY_COMPARE_WITH_TIMEOUT(list()->TaskOfRow(1)->state, int(kTaskFailed), kWaitMs);
   m_w.fullFolder.clear();
+  if (disk) disk->unfill();
   QTest::qWait(300);
   TipsDlg::setTestSeam(nullptr);
   QCOMPARE(tips.shown.size(), 1);

@@ -1434,6 +1434,8 @@ void TstPlaybackDlg::dropTellsAPlayingPaneAndARefusedStartOnce() {
 
 namespace {
 constexpr int kRestarts = 100;  // the pane plays anew (a later, separate playback)
+// The pane is asked to play anew, and the engine refuses that start.
+constexpr int kRestartRefused = 110;
 }  // namespace
 
 void TstPlaybackDlg::oneFailureOfADeviceIsToldOnceForAllItsPanes_data() {
@@ -1453,6 +1455,10 @@ void TstPlaybackDlg::oneFailureOfADeviceIsToldOnceForAllItsPanes_data() {
   QTest::newRow("offline, pane 0's start refused") << QList<int>{kOffline, kRefused + 0} << 1;
   QTest::newRow("one fails, plays anew and fails again")
       << QList<int>{kFails + 0, kRestarts + 0, kFails + 0} << 2;
+  // A start asked for after the failure was told, and refused as the
+  // device is lost, is a failure of its own.
+  QTest::newRow("one fails, offline, asked anew and refused")
+      << QList<int>{kFails + 0, kOffline, kRestartRefused + 0} << 2;
 }
 
 // One fault or drop of a device is told once, however many of its panes it
@@ -1466,6 +1472,7 @@ void TstPlaybackDlg::oneFailureOfADeviceIsToldOnceForAllItsPanes() {
   QVERIFY(porch > 0);
   const int32_t start = At(13, 8, 0, 0), end = At(13, 9, 0, 0);
   QList<ModuleMessage> starts;
+  bool refuseNext = false;  // the next start is left for the test to refuse
   const auto play = [&](int pane) {
     Time_Play_Info_t session = InStep(porch, 1, start, start, end).first();
     session.nChannel = pane;
@@ -1474,7 +1481,7 @@ void TstPlaybackDlg::oneFailureOfADeviceIsToldOnceForAllItsPanes() {
     QVERIFY(handle->StartTimePlayback(&session));
     starts = m_host.of(BUS_PLAYBACK_START);
     QCOMPARE(starts.size(), 1);
-    if (!events.contains(kRefused + pane)) acceptPosted(BUS_PLAYBACK_START);
+    if (!events.contains(kRefused + pane) && !refuseNext) acceptPosted(BUS_PLAYBACK_START);
   };
   QMap<int, ModuleMessage> onTheirWay;
   for (int pane : {0, 1}) {
@@ -1489,7 +1496,14 @@ void TstPlaybackDlg::oneFailureOfADeviceIsToldOnceForAllItsPanes() {
   CManualClock clock(qint64(start) * 1000);
   m_dlg->SetClock(&clock);
   for (int event : events) {
-    if (event >= kRestarts) {
+    if (event >= kRestartRefused) {
+      const int pane = event - kRestartRefused;
+      refuseNext = true;
+      play(pane);
+      refuseNext = false;
+      if (QTest::currentTestFailed()) break;
+      AnswerPosted(m_dlg.get(), starts.first(), -1);
+    } else if (event >= kRestarts) {
       play(event - kRestarts);
       if (QTest::currentTestFailed()) break;
     } else if (event >= kOffline) {

@@ -35,6 +35,7 @@
 #include "crecordindextypes.h"
 #include "liveworld.h"
 #include "netbridgeharness.h"
+#include "owndisk.h"
 #include "playbackprogress.h"
 #include "qmylabel.h"
 #include "testmedia.h"
@@ -153,6 +154,9 @@ class TstPlaybackDlgLocal : public QObject {
   void chosenClipPlaysSnapshotsAndSpeedsUp();
   void clipOrSnapshotThatCannotBeWrittenIsToldOnce_data();
   void clipOrSnapshotThatCannotBeWrittenIsToldOnce();
+  void clipOrSnapshotOnARealDiskIsToldWithItsCause_data();
+  void clipOrSnapshotOnARealDiskIsToldWithItsCause();
+  void clipsEndedByOneFullDiskAreToldOnce();
   void unplayableFileIsToldAndThePaneStaysFree_data();
   void unplayableFileIsToldAndThePaneStaysFree();
   void fileCutWhilePlayingFreesThePane();
@@ -213,6 +217,8 @@ class TstPlaybackDlgLocal : public QObject {
 };
 
 void TstPlaybackDlgLocal::initTestCase() {
+  // Before any thread starts: the writers' threads see the disks mounted.
+  OwnDisk::Prepare();
   // A recorder whose stream is small and slow, all key pictures: a clip
   // stopped after one of them holds a few kilobytes.
   simdev::World world = SmallWorld();
@@ -383,6 +389,82 @@ void TstPlaybackDlgLocal::clipOrSnapshotThatCannotBeWrittenIsToldOnce_data() {
       << false << false << "The snapshot could not be saved. This folder cannot be written:";
   QTest::newRow("snapshot, disk full")
       << false << true << "The snapshot could not be saved. The disk of this folder is full:";
+}
+
+// The same on a real disk whose file system is full (ENOSPC) or read-only.
+void TstPlaybackDlgLocal::clipOrSnapshotOnARealDiskIsToldWithItsCause_data() {
+  QTest::addColumn<bool>("clip");
+  QTest::addColumn<bool>("readOnly");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("clip, file system full")
+      << true << false << "The disk of this folder is full:";
+  QTest::newRow("snapshot, file system full")
+      << false << false << "The snapshot could not be saved. The disk of this folder is full:";
+  QTest::newRow("clip, read-only file system")
+      << true << true << "The recording could not be started. This folder cannot be written:";
+  QTest::newRow("snapshot, read-only file system")
+      << false << true << "The snapshot could not be saved. This folder cannot be written:";
+}
+
+void TstPlaybackDlgLocal::clipOrSnapshotOnARealDiskIsToldWithItsCause() {
+  QFETCH(bool, clip);
+  QFETCH(bool, readOnly);
+  QFETCH(QString, told);
+  STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
+  const STORAGE_CONFIG kept = storage;
+  storage.RecordType = 0;
+  const QString folder = m_dir.filePath(QStringLiteral("disk-%1-%2").arg(clip).arg(readOnly));
+  QVERIFY(QDir().mkpath(folder));
+  OwnDisk disk(folder, 1024, readOnly);
+  if (!disk.mounted()) QSKIP("this process may not mount a file system of its own (not root)");
+  if (!readOnly) QVERIFY(disk.fill());
+  (clip ? storage.HandleRecordPath : storage.PicturePath) = folder;
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  playInPane();
+  if (QTest::currentTestFailed()) return;
+  m_tips.shown.clear();
+  m_dlg->slot_BtnClicked(kPane, clip ? BTN_RECORD : BTN_CAPTURE);
+  QTRY_VERIFY_WITH_TIMEOUT(!m_tips.shown.isEmpty(), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(!wnd->bRecord, kWaitMs);
+  storage = kept;
+  const QString text = m_tips.shown.first().second;
+  QVERIFY2(text.contains(told), qPrintable(text));
+  QVERIFY2(text.endsWith(folder + QLatin1Char('/')), qPrintable(text));
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(wnd->nState, 3);
+}
+
+// Four panes' clips end on one full disk: one box says it. A snapshot
+// saved there since makes the next failure a new one, told again.
+void TstPlaybackDlgLocal::clipsEndedByOneFullDiskAreToldOnce() {
+  STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
+  const STORAGE_CONFIG kept = storage;
+  const QString folder = m_dir.filePath(QStringLiteral("filling"));
+  QVERIFY(QDir().mkpath(folder));
+  storage.PicturePath = folder;
+  m_tips.shown.clear();
+  const auto endClips = [&](int first) {
+    for (int pane = 4; pane < 8; ++pane) {
+      const QString path = folder + QStringLiteral("/clip%1.avi").arg(first + pane);
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.close();
+      m_dlg->FinishClip(pane, path, int(zplatform::WriteFault::NoSpace));
+    }
+    QCoreApplication::processEvents();
+  };
+  endClips(0);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QVERIFY2(m_tips.shown.first().second.startsWith(
+               QLatin1String("The recording stopped. The disk of this folder is full:")),
+           qPrintable(m_tips.shown.first().second));
+  playInPane();
+  if (QTest::currentTestFailed()) return;
+  m_dlg->slot_BtnClicked(kPane, BTN_CAPTURE);
+  QCOMPARE(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size(), 1);
+  endClips(10);
+  storage = kept;
+  QCOMPARE(m_tips.shown.size(), 2);
 }
 
 void TstPlaybackDlgLocal::clipOrSnapshotThatCannotBeWrittenIsToldOnce() {
