@@ -18,6 +18,11 @@ const char *WriteFaultKey(WrittenAct act, zplatform::WriteFault fault) {
     case WrittenAct::Download:
       return full ? "Tip.The download failed. The disk of this folder is full:"
                   : "Tip.The download failed. This folder cannot be written:";
+    case WrittenAct::MapPicture:
+      return full ? "Tip.The picture could not be added to the e-map. The disk of this folder is "
+                    "full:"
+                  : "Tip.The picture could not be added to the e-map. This folder cannot be "
+                    "written:";
   }
   return "";
 }
