@@ -11,12 +11,6 @@
 
 namespace zplatform {
 
-namespace {
-// Less than this left after a failed write reads as a full file system: a
-// writer stops at the unit that no longer fits, which is rarely larger.
-constexpr uint64_t kFullBelowBytes = 256 * 1024;
-}  // namespace
-
 WriteFault writeFaultOfErrno(int error) {
   switch (error) {
     case 0:

@@ -1,14 +1,21 @@
 #pragma once
-// Why video or a picture could not be written: the one place that turns an
-// errno or a QFileDevice error into the cause the operator is told, and that
-// checks a write, its flush and its close.
+// Why a file could not be written (video, a picture, a store's save, a
+// database row): the one place that turns an errno, a QFileDevice error or
+// the state of a folder into the cause the operator is told, and that checks
+// a write, its flush and its close.
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 class QFileDevice;
 
 namespace zplatform {
+
+// Less than this left on a folder's file system reads as full: a writer
+// stops at the unit that no longer fits, and SQLite needs room for its
+// journal and index (the index alone takes 32 KiB) beside a database.
+constexpr uint64_t kFullBelowBytes = 1024 * 1024;
 
 enum class WriteFault {
   None = 0,

@@ -7,6 +7,7 @@
 #include "corelog.h"
 #include "cplaywndinfo.h"
 #include "cstorageinfodb.h"
+#include "savefailure.h"
 #include "systemconfig.h"
 #include "textconvert.h"
 #include "userfolders.h"
@@ -102,6 +103,8 @@ CDataManager::~CDataManager() {
   clearPresets();
   freeCruises();
   m_logDatabase.stopPurger();
+  // The purger's last try is over: what it still holds is lost.
+  if (const int lost = m_logDatabase.heldRows()) NoteRowsLost(m_logDatabase.fileName(), lost);
   m_logDatabase.close();
   {
     ZRecursiveLocker locker(&m_deviceLock);

@@ -40,8 +40,7 @@ CLogDatabase::CLogDatabase()
       m_connections(QStringLiteral("ProcessInfo"),
                     {QStringLiteral("PRAGMA journal_mode=WAL"),
                      // Alarms and operator actions are an audit trail.
-                     QStringLiteral("PRAGMA synchronous=FULL")},
-                    kBusyTimeoutMs) {}
+                     QStringLiteral("PRAGMA synchronous=FULL")}) {}
 
 CLogDatabase::~CLogDatabase() {
   stopPurger();
@@ -175,14 +174,7 @@ bool CLogDatabase::addOperation(const ALARM_INFO *info, const char *text) {
 bool CLogDatabase::addRow(const QString &user, const QString &sql, const QVariantList &values) {
   // Rows already held go first: a new one joins them.
   if (heldRows() == 0 && exec(sql, values)) return true;
-  QMutexLocker held(&m_heldMutex);
-  if (m_held.empty()) qCInfo(lcCore) << "log rows are held until the log takes them";
-  m_held.push_back({user, sql, values});
-  if (m_held.size() > size_t(kMaxHeldRows)) {
-    m_held.pop_front();
-    if (!m_dropTold) qCWarning(lcCore) << "log rows held too long are dropped, oldest first";
-    m_dropTold = true;
-  }
+  m_held.hold({user, sql, values}, m_connections.databaseName());
   return false;
 }
 
@@ -190,16 +182,7 @@ int CLogDatabase::writeHeldRows() {
   // Each try opens the file afresh: a connection that met the failure that
   // held the rows may keep meeting it after its cause is gone.
   if (heldRows() > 0) m_connections.releaseCurrentThread();
-  for (;;) {
-    HeldRow row;
-    {
-      QMutexLocker held(&m_heldMutex);
-      if (m_held.empty()) {
-        m_dropTold = false;
-        return 0;
-      }
-      row = m_held.front();
-    }
+  return m_held.writeInOrder([this](const HeldRow &row) {
     // The login's tables may not have been made when the row was held.
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1%2")
              .arg(tableName(row.user, kAlarmSuffix), QLatin1String(kAlarmColumns)),
@@ -207,17 +190,11 @@ int CLogDatabase::writeHeldRows() {
     exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1%2")
              .arg(tableName(row.user, kOperationSuffix), QLatin1String(kOperationColumns)),
          {});
-    if (!exec(row.sql, row.values)) return heldRows();
-    QMutexLocker held(&m_heldMutex);
-    // Only this loop takes rows off; new ones join at the back.
-    m_held.pop_front();
-  }
+    return exec(row.sql, row.values) ? HeldWrite::Written : HeldWrite::Held;
+  });
 }
 
-int CLogDatabase::heldRows() const {
-  QMutexLocker held(&m_heldMutex);
-  return int(m_held.size());
-}
+int CLogDatabase::heldRows() const { return m_held.size(); }
 
 bool CLogDatabase::deleteDeviceAlarms(int devID) {
   const QString table = tableName(currentUser(), kAlarmSuffix);

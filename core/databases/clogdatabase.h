@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "calarminfo.h"
+#include "cheldrows.h"
 #include "csqlconnections.h"
 
 class CMyThread;
@@ -58,12 +59,6 @@ class CLogDatabase {
   static constexpr int kPurgeCheckPasses = 10;
   static constexpr int kPurgePassSleepMs = 1000;
   static constexpr int64_t kPurgeIntervalSeconds = 86400;
-  // Rows held back (a lock, a full disk) wait in order, at most this many;
-  // the oldest are dropped beyond it.
-  static constexpr int kMaxHeldRows = 1000;
-  // A statement waits this long for another program's lock, so that the
-  // window's thread never stalls on one; rows it holds back wait.
-  static constexpr int kBusyTimeoutMs = 100;
 
   CLogDatabase();
   ~CLogDatabase();
@@ -142,8 +137,6 @@ class CLogDatabase {
   // Every statement of this process runs under this lock, so that SQLite's
   // wait for a lock only ever meets another program's.
   QMutex m_statementMutex;
-  mutable QMutex m_heldMutex;  // guards m_held; taken after m_statementMutex
-  std::deque<HeldRow> m_held;
-  bool m_dropTold = false;
+  CHeldRows<HeldRow> m_held{"log rows"};
   CSqlConnections m_connections;
 };

@@ -18,18 +18,9 @@
 #include "corelog.h"
 #include "systemconfig.h"
 #include "xmlsave.h"
-#include "zdiskspace.h"
+#include "zwritefault.h"
 
 namespace {
-// A writer waits this long for another connection of this process; callers
-// that must not wait on another program use a shorter time (see the header).
-constexpr int kBusyTimeoutMs = 5000;
-// The check of a file at the start waits no longer than this for a program
-// that holds it: a held file is not judged, it stays.
-constexpr int kCheckBusyTimeoutMs = 100;
-// Below this much room SQLite cannot add its journal and index beside a
-// file (the index alone takes 32 KiB), so a failed write is a full disk.
-constexpr uint64_t kFullDiskBelowBytes = 1024 * 1024;
 
 const char *const kJournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
@@ -90,7 +81,7 @@ bool FoundDamaged(const QString &fileName) {
     db.setDatabaseName(journal ? fileName : ImmutableUri(fileName));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;%1QSQLITE_BUSY_TIMEOUT=%2")
                              .arg(journal ? QString() : QStringLiteral("QSQLITE_OPEN_URI;"))
-                             .arg(kCheckBusyTimeoutMs));
+                             .arg(kBusyTimeoutMs));
     // A file SQLite cannot open is not judged here: it is not damage.
     if (db.open()) {
       QSqlQuery check(db);
@@ -111,15 +102,18 @@ bool FoundDamaged(const QString &fileName) {
 DatabaseFault DiagnoseDatabaseFault(const QString &fileName) {
   if (fileName.isEmpty()) return DatabaseFault::CannotOpen;
   const QFileInfo info(fileName);
-  const QByteArray folder = QFile::encodeName(info.absolutePath());
-  const QByteArray file = QFile::encodeName(info.absoluteFilePath());
   // access() also says so for a read-only mount, to the superuser too.
-  if (::access(folder.constData(), W_OK) != 0 ||
-      (info.exists() && ::access(file.constData(), W_OK) != 0))
+  if (info.exists() && ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK) != 0)
     return DatabaseFault::NotWritable;
-  zplatform::DiskSpace space;
-  if (zplatform::diskSpace(info.absolutePath(), &space) && space.freeToCaller < kFullDiskBelowBytes)
-    return DatabaseFault::DiskFull;
+  switch (zplatform::folderWriteFault(info.absolutePath())) {
+    case zplatform::WriteFault::NotWritable:
+      return DatabaseFault::NotWritable;
+    case zplatform::WriteFault::NoSpace:
+      return DatabaseFault::DiskFull;
+    case zplatform::WriteFault::None:
+    case zplatform::WriteFault::Failed:
+      break;
+  }
   return DatabaseFault::CannotOpen;
 }
 
@@ -133,11 +127,8 @@ bool MayPass(const QSqlError &error) {
   return IsHeldByAnother(error) || primary == kSqliteIoError || primary == kSqliteFull;
 }
 
-CSqlConnections::CSqlConnections(const QString &baseName, const QStringList &pragmas,
-                                 int busyTimeoutMs)
-    : m_baseName(baseName),
-      m_pragmas(pragmas),
-      m_busyTimeoutMs(busyTimeoutMs < 0 ? kBusyTimeoutMs : busyTimeoutMs) {}
+CSqlConnections::CSqlConnections(const QString &baseName, const QStringList &pragmas)
+    : m_baseName(baseName), m_pragmas(pragmas) {}
 
 CSqlConnections::~CSqlConnections() { closeAll(); }
 
@@ -229,7 +220,7 @@ QSqlDatabase CSqlConnections::database(bool *ok) {
   if (added) db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
   if (added) {
     db.setDatabaseName(fileName);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
   }
   bool opened = db.isOpen();
   if (!opened) {
@@ -256,6 +247,10 @@ DatabaseFault CSqlConnections::writeCheck() {
     QSqlQuery query(db);
     if (query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
       query.exec(QStringLiteral("ROLLBACK"));
+      // With its journals beside it SQLite begins a write on a read-only
+      // file system too, and fails only at the commit: the file says.
+      if (DiagnoseDatabaseFault(fileName) == DatabaseFault::NotWritable)
+        return DatabaseFault::NotWritable;
       return DatabaseFault::None;
     }
     const bool held = IsHeldByAnother(query.lastError());

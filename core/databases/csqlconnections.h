@@ -13,6 +13,11 @@
 class QSqlError;
 class QThread;
 
+// How long a statement waits for a lock another connection holds (another
+// program's, or a check's) before it fails: short, so that the window's
+// thread never stalls on one; a row it holds back waits and is written later.
+constexpr int kBusyTimeoutMs = 100;
+
 // Why a database file that is not damaged cannot take rows; each is told to
 // the operator as what it is, and the file stays in place.
 enum class DatabaseFault {
@@ -33,9 +38,7 @@ bool MayPass(const QSqlError &error);
 class CSqlConnections {
  public:
   // pragmas run on every new connection, e.g. "PRAGMA synchronous=FULL".
-  // busyTimeoutMs: how long a statement waits for another connection's lock
-  // (negative: five seconds).
-  CSqlConnections(const QString &baseName, const QStringList &pragmas, int busyTimeoutMs = -1);
+  CSqlConnections(const QString &baseName, const QStringList &pragmas);
   ~CSqlConnections();
   CSqlConnections(const CSqlConnections &) = delete;
   CSqlConnections &operator=(const CSqlConnections &) = delete;
@@ -73,7 +76,6 @@ class CSqlConnections {
  private:
   const QString m_baseName;
   const QStringList m_pragmas;
-  const int m_busyTimeoutMs;
   mutable QMutex m_mutex;
   QString m_fileName;
   QMap<QThread *, QString> m_names;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "corelog.h"
+#include "savefailure.h"
 #include "zdiskspace.h"
 
 namespace {
@@ -58,8 +59,7 @@ void CStorageInfoDb::SetDefaultHooks(Hooks hooks) { g_defaultHooks = std::move(h
 
 CStorageInfoDb::CStorageInfoDb(const QString &userFolder, Hooks hooks)
     : m_hooks(std::move(hooks)),
-      m_connections(QStringLiteral("StoryageInfo"), {QStringLiteral("PRAGMA journal_mode=WAL")},
-                    kBusyTimeoutMs) {
+      m_connections(QStringLiteral("StoryageInfo"), {QStringLiteral("PRAGMA journal_mode=WAL")}) {
   fillDefaults(&m_hooks);
   m_connections.setDatabaseName(
       userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/StoryageInfo.db"));
@@ -118,7 +118,7 @@ bool CStorageInfoDb::deleteRow(int table, const QString &path) {
 
 int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, int capacity) {
   {
-    QMutexLocker held(&m_heldMutex);
+    QMutexLocker writing(&m_writeMutex);
     writeHeldLocked();
   }
   const int table = TableFor(cond.pictureFlag != 0, cond.recordKind);
@@ -175,53 +175,31 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
 }
 
 bool CStorageInfoDb::AddRecord(RecordFileInfo entry) {
-  QMutexLocker held(&m_heldMutex);
+  QMutexLocker writing(&m_writeMutex);
   // Entries already held go first: a new one joins them.
-  const Write result = writeHeldLocked() == 0 ? insertRow(entry) : Write::Held;
-  if (result != Write::Held) return result == Write::Done;
-  if (m_held.empty())
-    qCWarning(lcCore) << "record index entries are held until the index takes them:"
-                      << m_connections.databaseName();
-  m_held.push_back(entry);
-  if (m_held.size() > size_t(kMaxHeldRows)) {
-    m_held.pop_front();
-    if (!m_dropTold)
-      qCWarning(lcCore) << "record index entries held too long are dropped, oldest first";
-    m_dropTold = true;
-  }
+  const HeldWrite result = writeHeldLocked() == 0 ? insertRow(entry) : HeldWrite::Held;
+  if (result != HeldWrite::Held) return result == HeldWrite::Written;
+  m_held.hold(entry, m_connections.databaseName());
   return false;
 }
 
-int CStorageInfoDb::HeldRows() const {
-  QMutexLocker held(&m_heldMutex);
-  return int(m_held.size());
-}
+int CStorageInfoDb::HeldRows() const { return m_held.size(); }
 
 int CStorageInfoDb::writeHeldLocked() {
-  while (!m_held.empty()) {
-    const Write result = insertRow(m_held.front());
-    if (result == Write::Held) return int(m_held.size());
-    // One that fails for a cause of its own is not tried for ever.
-    if (result == Write::Failed)
-      qCWarning(lcCore) << "a held record index entry could not be written:"
-                        << recordindex::WholeEntryPath(m_held.front());
-    m_held.pop_front();
-  }
-  m_dropTold = false;
-  return 0;
+  return m_held.writeInOrder([this](const RecordFileInfo &entry) { return insertRow(entry); });
 }
 
-CStorageInfoDb::Write CStorageInfoDb::insertRow(const RecordFileInfo &entry) {
+HeldWrite CStorageInfoDb::insertRow(const RecordFileInfo &entry) {
   const int table = TableFor(entry.pictureFlag != 0, entry.recordType);
   const QString path = QString::fromUtf8(recordindex::WholeEntryPath(entry));
   bool ok = false;
   QSqlDatabase db = m_connections.database(&ok);
-  if (!ok) return Write::Failed;
+  if (!ok) return HeldWrite::Refused;
   QSqlQuery q(db);
   if (!q.prepare(QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,"
                                 "fileSize,fileDriver,filePath)VALUES(?,?,?,?,?,?,?,?,?)")
                      .arg(TableName(table))))
-    return MayPass(q.lastError()) ? Write::Held : Write::Failed;
+    return MayPass(q.lastError()) ? HeldWrite::Held : HeldWrite::Refused;
   q.addBindValue(entry.deviceId);
   q.addBindValue(boundedText(entry.address, sizeof entry.address));
   q.addBindValue(int(entry.channel));
@@ -231,8 +209,8 @@ CStorageInfoDb::Write CStorageInfoDb::insertRow(const RecordFileInfo &entry) {
   q.addBindValue(entry.fileSize);
   q.addBindValue(m_hooks.driveOfPath(path));
   q.addBindValue(path);
-  if (q.exec()) return Write::Done;
-  return MayPass(q.lastError()) ? Write::Held : Write::Failed;
+  if (q.exec()) return HeldWrite::Written;
+  return MayPass(q.lastError()) ? HeldWrite::Held : HeldWrite::Refused;
 }
 
 void CStorageInfoDb::RequestCleanup(bool kind, bool wait) {
@@ -263,10 +241,11 @@ void CStorageInfoDb::CloseDatabase() {
   {
     // A last try for entries still held; what stays is lost with the
     // program.
-    QMutexLocker held(&m_heldMutex);
+    QMutexLocker writing(&m_writeMutex);
     if (const int lost = writeHeldLocked()) {
-      qCWarning(lcCore) << lost
-                        << "record index entries could not be written:" << m_connections.databaseName();
+      qCWarning(lcCore) << lost << "record index entries could not be written:"
+                        << m_connections.databaseName();
+      NoteRowsLost(m_connections.databaseName(), lost);
       m_held.clear();
     }
   }

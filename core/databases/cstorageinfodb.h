@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 
+#include "cheldrows.h"
 #include "cmythread.h"
 #include "crecordindextypes.h"
 #include "csqlconnections.h"
@@ -30,12 +31,6 @@ class CStorageInfoDb : public CMyThread {
 
   enum Table { ManualRecord = 0, TimeRecord = 1, Picture = 2 };
   static constexpr int kFilesPerPass = 10;
-  // A statement waits this long for another program's lock, so that the
-  // window's thread never stalls on one (searches and the start run there).
-  static constexpr int kBusyTimeoutMs = 100;
-  // Entries held back (a lock, a full disk) wait in order, at most this
-  // many; the oldest are dropped beyond it.
-  static constexpr int kMaxHeldRows = 1000;
 
   static CStorageInfoDb *GetInstance();
   static void ReleaseInstance();
@@ -56,6 +51,8 @@ class CStorageInfoDb : public CMyThread {
   void RequestCleanup(bool kind, bool wait);
   // Stops the clean-up thread and waits for it.
   void StopCleanup();
+  // Entries still held that it cannot write are lost: told as the close's
+  // (NoteRowsLost).
   void CloseDatabase();
   // The name of the copy kept aside at creation because the file could not
   // be opened or read through (a new one was made); empty when none.
@@ -75,10 +72,9 @@ class CStorageInfoDb : public CMyThread {
   bool serveRequest(bool kind, const QString &drive, const QString &manualPath);
   bool deleteRow(int table, const QString &path);
   bool createTable(int table);
-  enum class Write { Done, Held, Failed };
-  Write insertRow(const RecordFileInfo &entry);
+  HeldWrite insertRow(const RecordFileInfo &entry);
   // Writes the held entries in order until one is held back again; under
-  // m_heldMutex. Returns how many are still held.
+  // m_writeMutex. Returns how many are still held.
   int writeHeldLocked();
 
   std::atomic<bool> m_stop{true};
@@ -93,10 +89,9 @@ class CStorageInfoDb : public CMyThread {
   Hooks m_hooks;
   QString m_keptAside;
   DatabaseFault m_fault = DatabaseFault::None;
-  // Guards m_held and keeps the threads that write it (the notices' and the
-  // window's) from writing an entry twice.
-  mutable QMutex m_heldMutex;
-  std::deque<RecordFileInfo> m_held;
-  bool m_dropTold = false;
+  // Keeps the threads that write entries (the notices' and the window's)
+  // from writing a held one twice or a new one before those held.
+  QMutex m_writeMutex;
+  CHeldRows<RecordFileInfo> m_held{"record index entries"};
   CSqlConnections m_connections;
 };

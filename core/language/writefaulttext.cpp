@@ -24,6 +24,14 @@ const char *WriteFaultKey(WrittenAct act, zplatform::WriteFault fault) {
       return full     ? "Tip.The download failed. The disk of this folder is full:"
              : broken ? "Tip.The download failed. Writing to this folder failed:"
                       : "Tip.The download failed. This folder cannot be written:";
+    case WrittenAct::MapPicture:
+      return full ? "Tip.The picture could not be added to the e-map. The disk of this folder is "
+                    "full:"
+             : broken
+                 ? "Tip.The picture could not be added to the e-map. Writing to this folder "
+                   "failed:"
+                 : "Tip.The picture could not be added to the e-map. This folder cannot be "
+                   "written:";
   }
   return "";
 }

@@ -11,6 +11,7 @@ enum class WrittenAct {
   RecordStopped,     // a recording or clip that stopped part way
   Snapshot,
   Download,
+  MapPicture,  // a picture copied into the e-map's folder
 };
 
 // The language key of `act` failed for `fault`: a full disk, a write error

@@ -1,8 +1,5 @@
 #include "savefailure.h"
 
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -11,6 +8,7 @@
 
 #include "corelog.h"
 #include "zsync.h"
+#include "zwritefault.h"
 
 namespace {
 
@@ -69,27 +67,19 @@ void tell(const SaveFailure &failure, bool logged = false) {
 }  // namespace
 
 SaveFailureCause ClassifySaveFailure(const QString &path, int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
+  zplatform::WriteFault fault = zplatform::writeFaultOfErrno(error);
+  // An error that does not say (none, an I/O error): the folder does.
+  if (fault == zplatform::WriteFault::None || fault == zplatform::WriteFault::Failed)
+    fault = zplatform::folderWriteFault(existingFolder(path).absoluteFilePath());
+  switch (fault) {
+    case zplatform::WriteFault::NoSpace:
       return SaveFailureCause::DiskFull;
-    case EROFS:
-    case EACCES:
-    case EPERM:
-    case ENOTDIR:
+    case zplatform::WriteFault::NotWritable:
       return SaveFailureCause::NotWritable;
-    default:
+    case zplatform::WriteFault::None:
+    case zplatform::WriteFault::Failed:
       break;
   }
-  const QFileInfo above = existingFolder(path);
-  if (!above.isDir()) return SaveFailureCause::NotWritable;
-  const QByteArray folder = QFile::encodeName(above.absoluteFilePath());
-  struct statvfs fs {};
-  if (::statvfs(folder.constData(), &fs) == 0) {
-    if (fs.f_flag & ST_RDONLY) return SaveFailureCause::NotWritable;
-    if (fs.f_bavail == 0) return SaveFailureCause::DiskFull;
-  }
-  if (::access(folder.constData(), W_OK) != 0) return SaveFailureCause::NotWritable;
   return SaveFailureCause::Other;
 }
 
@@ -108,6 +98,19 @@ void NoteSaveResult(const QString &path, bool saved, int error) {
     return;
   }
   tell(failure);
+}
+
+void NoteRowsLost(const QString &path, int rows) {
+  if (rows <= 0) return;
+  SaveFailure failure{path, ClassifySaveFailure(path, 0), 0, rows};
+  qCWarning(lcCore).noquote()
+      << QStringLiteral("%1 held rows lost, %2:").arg(rows).arg(describe(failure)) << path;
+  SaveFailureNotifier notifier;
+  {
+    ZMutexLocker locker(&s_lock);
+    notifier = s_notifier;
+  }
+  if (notifier) notifier(failure);
 }
 
 void SetSaveFailureNotifier(SaveFailureNotifier notifier) {
@@ -130,5 +133,9 @@ CSaveFailureCollector::~CSaveFailureCollector() {
 QList<SaveFailure> CSaveFailureCollector::take() {
   QList<SaveFailure> taken;
   taken.swap(m_failures);
+  // The page tells them: a saver retrying those files is quiet until one
+  // is saved again, as after any failure told.
+  ZMutexLocker locker(&s_lock);
+  for (const SaveFailure &failure : qAsConst(taken)) s_failing.insert(failure.path);
   return taken;
 }

@@ -13,6 +13,7 @@ struct SaveFailure {
   QString path;
   SaveFailureCause cause = SaveFailureCause::Other;
   int error = 0;  // errno of the step that failed; 0 when unknown
+  int lostRows = 0;  // rows a database still held at its close, lost; 0 for a save
 };
 
 // Why a save of `path` failed with `error` (errno; 0 when the step that
@@ -22,6 +23,11 @@ SaveFailureCause ClassifySaveFailure(const QString &path, int error);
 
 // Called by the save helpers after each save of `path`; `error` as above.
 void NoteSaveResult(const QString &path, bool saved, int error);
+
+// Called by a database that ends with `rows` it held and never wrote
+// (another program's lock, a full disk, a read-only folder): lost, logged
+// and handed to the operator's notice, naming the file.
+void NoteRowsLost(const QString &path, int rows);
 
 // Receives each failure to tell; called on the saving thread. Without one a
 // failure is only logged.
@@ -38,7 +44,7 @@ class CSaveFailureCollector {
   ~CSaveFailureCollector();
   CSaveFailureCollector(const CSaveFailureCollector &) = delete;
   CSaveFailureCollector &operator=(const CSaveFailureCollector &) = delete;
-  // The failures collected so far, handed over once.
+  // The failures collected so far, handed over once; they count as told.
   QList<SaveFailure> take();
 
  private:

@@ -5,6 +5,10 @@
 # returns the group reaches data.xml. A group added while the folder is
 # read-only is told as not writable. The close on a full disk tells that
 # the live windows (preview.xml) were not saved instead of only logging it.
+# On the full disk the TV wall's save, a picture added to the e-map and the
+# e-map's save are told naming their files (the picture's dialog stays
+# open), and none of them is logged or traced as saved; once room returns
+# the log holds none of their "saved" rows.
 # Usage: fulldisk_saves_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -26,6 +30,10 @@ small_disk "$USERS" 2m
 cp -a "$T/User.seed/." "$USERS/"
 EXE=$T/bin/Zorv3
 export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
+# The business page, the TV wall and the e-map editor trace where their
+# entries and controls are, beside the rules the start sets.
+printf '[Rules]\nzorv.ui.plans.info=true\nzorv.ui.plans.debug=true\nzorv.ui.tvwall.info=true\nzorv.ui.emap.debug=true\n' > "$T/logging.ini"
+export QT_LOGGING_CONF=$T/logging.ini
 export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 shot() { import -window root "$1"; }
 
@@ -82,7 +90,96 @@ umount "$USERS/admin" || fail "could not make the user's folder writable again"
 wait_until "grep -q 'OrgName=\"Porch\"' '$DATA'" 15 || fail "Porch did not reach data.xml once the folder was writable"
 echo "ok: a group added on a read-only folder is told as not writable; it is saved once the folder is"
 
-# 4. The close on a full disk: the live windows are told as not saved
+# 4. Plans on the full disk: the TV wall's save, a picture added to the
+# e-map and the e-map's save are told naming their files, never as saved.
+LOGDB=$USERS/ProcessInfo.db
+LAYOUT=$USERS/admin/TVWall.xml
+MAPS=$USERS/admin/maps
+click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.4; }
+# open_entry WORD PAGE: the business page's entry WORD, until PAGE shows.
+open_entry() {
+  local before
+  before=$(grep -c -- "business entry shown: $2" "$LOG" || true)
+  for _ in 1 2 3; do
+    wait_for_line "$LOG" "^debug zorv.ui.plans: entry $1 " 5 && click_box "$(business_entry "$1")"
+    wait_until '[ "$(grep -c -- "business entry shown: $2" "$LOG" || true)" -gt "$before" ]' 3 && return 0
+  done
+  shot "$OUT/no-$1.png"
+  fail "the business page's $1 entry did not open"
+}
+# The operator-log rows of the administrator that say TEXT.
+logged_rows() {
+  python3 - "$LOGDB" "$1" <<'PY' 2>/dev/null
+import sqlite3, sys
+db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
+print(db.execute("SELECT count(*) FROM adminoperater WHERE description = ?", (sys.argv[2],)).fetchone()[0])
+PY
+}
+rm -rf "$LAYOUT" "$MAPS"
+open_tab tabpage_BusinessManage CBusManagePage
+fill_disk "$USERS" 0
+
+open_entry tvwall CTVWallPage
+wait_for_line "$LOG" "zorv.ui.tvwall: place canvas " 10 || fail "the TV wall traced no canvas"
+read -r CX CY _ < <(grep -- "info zorv.ui.tvwall: place canvas " "$LOG" | tail -n 1 | awk '{print $5, $6}')
+# One monitor drawn by a drag over the canvas's cells.
+xdotool mousemove $((CX + 25)) $((CY + 25)); sleep 0.2; xdotool mousedown 1
+for i in 1 2 3 4 5 6 7 8; do xdotool mousemove $((CX + 25 + 22 * i)) $((CY + 25 + 18 * i)); sleep 0.05; done
+sleep 0.3; xdotool mouseup 1; sleep 0.5
+read -r SX SY _ < <(grep -- "info zorv.ui.tvwall: place save " "$LOG" | tail -n 1 | awk '{print $5, $6}')
+[ -n "${SX:-}" ] || fail "the TV wall traced no save button"
+click_at $((SX + 50)) $((SY + 12))
+told_not_saved "The TV wall layout could not be saved[.].*The disk is full, so this file could not be saved[.]" "$LAYOUT" tvwall-full
+[ ! -e "$LAYOUT" ] || fail "a TVWall.xml was written on a full disk"
+! grep -q "zorv.ui.tvwall: layout saved" "$LOG" || fail "the TV wall traced its failed save as saved"
+echo "ok: the TV wall's save on a full disk is told naming TVWall.xml, not traced as saved"
+
+open_entry emap CEMapEditPage
+wait_for_line "$LOG" "^debug zorv.ui.emap: place newMapSource " 10 || fail "the e-map editor traced no place"
+read -r AX AY AW AH < <(grep -- "^debug zorv.ui.emap: place newMapSource " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}')
+click_at $((AX + AW / 2)) $((AY + AH / 2))
+WA=$(named_window "$A" '^Add picture$') || { shot "$OUT/emap-add-missing.png"; fail "no add-picture dialog"; }
+click_widget CEditMapSources/browse
+WF=$(named_window "$A" '^Browse$') || { shot "$OUT/emap-browse-missing.png"; fail "no file dialog"; }
+wait_widget 'QFileDialog/(.*/)?fileNameEdit' 10 > /dev/null || fail "the file dialog shows no file name field"
+type_in "$WF" "$T/Resources/samples/floorplan.png" || fail "the file dialog went before the path was typed"
+answer_window "$WF" Return
+click_widget CEditMapSources/mapName
+type_in "$WA" "Ground floor" || fail "the add-picture dialog went before the name was typed"
+click_widget CEditMapSources/ok
+prompt_told "The picture could not be added to the e-map[.] The disk of this folder is full:.*${MAPS//./[.]}/?" emap-picture-full
+window_shown "$WA" || { shot "$OUT/emap-dialog-gone.png"; fail "the add-picture dialog closed on the full disk"; }
+[ -z "$(ls -A "$MAPS" 2>/dev/null | grep -v '^map[.]info$' || true)" ] || fail "a picture reached the full disk: $(ls -A "$MAPS")"
+shot "$OUT/emap-dialog-kept.png"
+click_widget CEditMapSources/cancel
+wait_until '! window_shown "$WA"' 5 || fail "the add-picture dialog did not close on Cancel"
+echo "ok: a picture added to the e-map on a full disk is told naming the folder; the dialog stays"
+
+read -r EX EY EW EH < <(grep -- "^debug zorv.ui.emap: place saveBtn " "$LOG" | tail -n 1 | awk '{print $5, $6, $7, $8}')
+[ -n "${EX:-}" ] || fail "the e-map editor traced no save button"
+click_at $((EX + EW / 2)) $((EY + EH / 2))
+told_not_saved "The e-map could not be saved[.].*The disk is full, so this file could not be saved[.]" "$MAPS/map.info" emap-save-full
+echo "ok: the e-map's save on a full disk is told naming map.info"
+
+# Room again: each save goes through and is logged once. The log writes
+# what it held in order, so a row the failed saves had posted would be
+# there before these.
+free_disk "$USERS"
+open_entry tvwall CTVWallPage
+click_at $((SX + 50)) $((SY + 12))
+wait_until '[ -f "$LAYOUT" ]' 10 || fail "the TV wall's save did not reach TVWall.xml once room returned"
+wait_until '[ "$(logged_rows "TV wall layout saved")" = 1 ]' 20 ||
+  fail "the log holds $(logged_rows "TV wall layout saved") 'TV wall layout saved' rows, not the one of the save that got through"
+open_entry emap CEMapEditPage
+click_at $((EX + EW / 2)) $((EY + EH / 2))
+wait_until '[ -f "$MAPS/map.info" ]' 10 || fail "the e-map's save did not reach map.info once room returned"
+wait_until '[ "$(logged_rows "E-map configuration edited")" = 1 ]' 20 ||
+  fail "the log holds $(logged_rows "E-map configuration edited") 'E-map configuration edited' rows, not the one of the save that got through"
+caught_up
+shot "$OUT/plans-room-again.png"
+echo "ok: once room returns both saves go through, each logged once: the failed ones never were"
+
+# 5. The close on a full disk: the live windows are told as not saved
 # (the device list the close saves too may be told in a box before).
 rm -f "$PREVIEW"
 fill_disk "$USERS" 0

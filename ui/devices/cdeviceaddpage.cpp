@@ -304,8 +304,8 @@ void CDeviceAddPage::slot_Onaddnew() {
   dialog.SetDeviceInfo(RootGroup(), nullptr, false);
   if (dialog.exec() != QDialog::Accepted) return;
   FillDeviceTable();
-  if (m_relays.showTip)
-    m_relays.showTip(DevText("Tip.The selected devices have been added successfully"));
+  const QString notStored = StoreAddedDevices();
+  if (m_relays.showTip) m_relays.showTip(AddedDevicesNotice(1, {}, notStored));
 }
 
 void CDeviceAddPage::slot_Onedit() {

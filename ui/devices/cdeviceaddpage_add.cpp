@@ -124,7 +124,11 @@ void CDeviceAddPage::slot_OnaddSelected() {
   }
   qCInfo(lcDevicePage) << "found devices added:" << added << "of" << rows.size()
                        << "refused:" << refused.size();
-  if (added > 0) FillDeviceTable();
-  const QString notice = AddedDevicesNotice(added, refused);
+  QString notStored;
+  if (added > 0) {
+    FillDeviceTable();
+    notStored = StoreAddedDevices();
+  }
+  const QString notice = AddedDevicesNotice(added, refused, notStored);
   if (!notice.isEmpty() && m_relays.showTip) m_relays.showTip(notice);
 }

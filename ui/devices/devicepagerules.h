@@ -86,8 +86,13 @@ int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused,
 QString RefusalReasonText(const RefusedDevice &refused);
 // The notice after adding ticked found devices: how many were added, and
 // each one refused with its reason. Empty when nothing was added or
-// refused.
-QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused);
+// refused. `notStored`, when the device file could not be written, stands
+// for the line that says they were added.
+QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused,
+                           const QString &notStored = QString());
+// Writes the device file now, so that what the operator is told of an add
+// is what was stored: empty when written, else the message of what was not.
+QString StoreAddedDevices();
 
 // Posts an operator-log entry (notice 5, entry kind 10, the time, the text)
 // to the user-interface inbox, as the user pages do. An empty text is

@@ -9,8 +9,10 @@
 #include <QTextEdit>
 
 #include "cinitlanguage.h"
+#include "diskhelpers.h"
 #include "emapfile.h"
 #include "tipsdlg.h"
+#include "writefaulttext.h"
 
 namespace {
 const QString *g_browseAnswer = nullptr;
@@ -83,8 +85,19 @@ void CEditMapSources::on_ok_clicked() {
     Tip(this, "Tip.The name of picture is empty!");
     return;
   }
-  // A copy that fails leaves the name empty: the page adds no picture then.
-  m_path = CopyPictureIntoMaps(path);
+  // A picture the maps folder did not take is told, and the dialog stays
+  // with what was chosen, to try again or cancel.
+  zplatform::WriteFault fault = zplatform::WriteFault::None;
+  const QString copied = CopyPictureIntoMaps(path, &fault);
+  if (copied.isEmpty()) {
+    TipsDlg tips(this);
+    tips.ShowTips(fault == zplatform::WriteFault::None
+                      ? FolderMessage(Tr("Tip.The picture file cannot be read:"), path)
+                      : WriteFaultMessage(WrittenAct::MapPicture, fault, EmapFolder()),
+                  Tr("System.Prompt"), true, 0);
+    return;
+  }
+  m_path = copied;
   m_name = name;
   m_description = descriptionEdit->toPlainText();
   accept();

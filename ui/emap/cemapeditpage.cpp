@@ -24,6 +24,8 @@
 #include "cpicturebutton.h"
 #include "emapfile.h"
 #include "emapplacetrace.h"
+#include "savefailure.h"
+#include "savefailurenotice.h"
 #include "tipsdlg.h"
 #include "userprompts.h"
 
@@ -343,11 +345,17 @@ void CEMapEditPage::mapItemClicked(void *pointer) {
 
 void CEMapEditPage::on_saveBtn_clicked() {
   if (!m_document) return;
-  if (SaveEmapDocument(*m_document, m_fileBroken)) {
-    m_fileBroken = false;
-    emit sig_updateMap();
-    m_changed = false;
+  // The file's failure is named in this page's own message.
+  CSaveFailureCollector failures;
+  if (!SaveEmapDocument(*m_document, m_fileBroken)) {
+    TipsDlg tips(this);
+    tips.ShowTips(SaveFailedMessage(Tr("Tip.Save emap configure failed!"), failures.take()),
+                  Tr("System.Prompt"), true, 0);
+    return;
   }
+  m_fileBroken = false;
+  emit sig_updateMap();
+  m_changed = false;
   PostOperatorLog(Tr("Tip.Edit emap configure!"));
 }
 

@@ -147,7 +147,10 @@ QStringList CompleteEmapDocument(TiXmlDocument *document) {
 
 bool SaveEmapDocument(const TiXmlDocument &document, bool brokenOnDisk) {
   const QString path = EmapFilePath();
-  if (!QDir().mkpath(EmapFolder())) return false;
+  if (!QDir().mkpath(EmapFolder())) {
+    NoteSaveResult(path, false, errno);
+    return false;
+  }
   if (brokenOnDisk && !MoveAsideBadStore(path)) {
     NoteSaveResult(path, false, errno);
     return false;
@@ -163,12 +166,23 @@ TiXmlElement *FindImageElement(TiXmlElement *imageList, int id) {
   return nullptr;
 }
 
-QString CopyPictureIntoMaps(const QString &source) {
+QString CopyPictureIntoMaps(const QString &source, zplatform::WriteFault *fault) {
+  zplatform::WriteFault unused = zplatform::WriteFault::None;
+  if (!fault) fault = &unused;
+  *fault = zplatform::WriteFault::None;
   const QFileInfo from(source);
   const QString folder = EmapFolder();
-  if (!from.isFile() || !QDir().mkpath(folder)) return QString();
   const QString name = from.fileName();
-  if (!IsPlainImageName(name)) return QString();
+  if (!from.isFile() || !from.isReadable() || !IsPlainImageName(name)) return QString();
+  // What the folder could not take: full, not writable, else a plain failure.
+  const auto folderFault = [&folder]() {
+    const zplatform::WriteFault why = zplatform::folderWriteFault(folder);
+    return why == zplatform::WriteFault::None ? zplatform::WriteFault::Failed : why;
+  };
+  if (!QDir().mkpath(folder)) {
+    *fault = folderFault();
+    return QString();
+  }
   const QByteArray hash = FileHash(source);
   const QString base = from.completeBaseName();
   const QString suffix = from.suffix().isEmpty() ? QString() : QLatin1Char('.') + from.suffix();
@@ -180,7 +194,10 @@ QString CopyPictureIntoMaps(const QString &source) {
       if (FileHash(target) == hash) return candidate;
       continue;
     }
-    return QFile::copy(source, target) ? candidate : QString();
+    if (QFile::copy(source, target)) return candidate;
+    *fault = folderFault();
+    return QString();
   }
+  *fault = zplatform::WriteFault::Failed;
   return QString();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "zwritefault.h"
+
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -67,5 +69,6 @@ QString TextAttribute(const TiXmlElement *element, const char *name);
 // Copies a picture into the maps folder (made when missing) and returns the
 // plain name it has there: its own name, or, when a different file already
 // has that name, a free "<base>_<n>.<suffix>". The same picture already
-// there keeps its name. Empty when the copy failed.
-QString CopyPictureIntoMaps(const QString &source);
+// there keeps its name. Empty when the copy failed; *fault then says why
+// the maps folder took nothing, None when the picture itself cannot be read.
+QString CopyPictureIntoMaps(const QString &source, zplatform::WriteFault *fault = nullptr);

@@ -274,6 +274,8 @@ void CSystemManagePage::LoadConfig() {
   m_spbSysLogSV->setValue(c.SystemLogSaveTime);
   m_spTimePackInterval->setValue(s.TimePackInterval);
   m_ckTimeCover->setChecked(s.isTimeCover);
+  m_shownStorage = s;
+  ReadStorageForm(&m_shownStorage);
 }
 
 void CSystemManagePage::on_m_leHandleRdPath_textChanged(const QString &text) {

@@ -93,6 +93,8 @@ class CSystemManagePage : public QWidget {
   // Writes the form into `config`; false when nothing needs saving beyond
   // what the record held.
   void SaveConfig(SYSTEM_CONFIG *config);
+  // The storage settings as the form holds them now.
+  void ReadStorageForm(STORAGE_CONFIG *storage) const;
   void ChooseFolder(QLineEdit *field);
   void ToggleServerField(QToolButton *button, QLineEdit *field, bool *editing);
   // Tells a server field's port that is refused, and puts the cursor in the
@@ -107,6 +109,9 @@ class CSystemManagePage : public QWidget {
   int m_languageIndex = -1;
   bool m_languageChanged = false;
   bool m_storageChanged = false;
+  // The storage settings as the form showed them when loaded: a stored value
+  // the form cannot show (a missing section's) is no change of the operator.
+  STORAGE_CONFIG m_shownStorage;
   bool m_ddnsChanged = false;
   bool m_ddnsEditing = false;
   bool m_p2pChanged = false;

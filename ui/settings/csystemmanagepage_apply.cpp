@@ -58,7 +58,18 @@ void CSystemManagePage::SaveConfig(SYSTEM_CONFIG *c) {
     if (m_weekdays[d]->isChecked()) word |= 1 << (d + 1);
   c->Time.isCheck = word;
   c->Time.CheckTime = m_teTime->time();
-  STORAGE_CONFIG &s = c->Storage;
+  ReadStorageForm(&c->Storage);
+  c->AlarmLogSaveTime = m_spbAlarmLogSV->value();
+  c->SystemLogSaveTime = m_spbSysLogSV->value();
+  SYSTEM_CONFIG shown = before;
+  shown.Storage = m_shownStorage;
+  m_storageChanged = BackupStorageChanged(shown, *c);
+  m_languageChanged = false;
+  m_languageIndex = m_cmblanguage->currentIndex();
+}
+
+void CSystemManagePage::ReadStorageForm(STORAGE_CONFIG *storage) const {
+  STORAGE_CONFIG &s = *storage;
   s.PicBMP = m_radioJPEG->isChecked() ? 0 : 1;
   s.RecordType = m_radioavi->isChecked() ? 1 : 0;
   s.PicturePath = m_lePicturePath->text();
@@ -70,11 +81,6 @@ void CSystemManagePage::SaveConfig(SYSTEM_CONFIG *c) {
   s.isCover = m_ckbCover->isChecked();
   s.TimePackInterval = m_spTimePackInterval->value();
   s.isTimeCover = m_ckTimeCover->isChecked();
-  c->AlarmLogSaveTime = m_spbAlarmLogSV->value();
-  c->SystemLogSaveTime = m_spbSysLogSV->value();
-  m_storageChanged = BackupStorageChanged(before, *c);
-  m_languageChanged = false;
-  m_languageIndex = m_cmblanguage->currentIndex();
 }
 
 int CSystemManagePage::Ask(const QString &text) {
@@ -113,6 +119,8 @@ void CSystemManagePage::on_m_btnOK_clicked() {
   // A restart asked for settings that are not on disk would start with the
   // old ones.
   if (!stored) return;
+  // What the file holds now is what a later change is measured against.
+  m_shownStorage = config.Storage;
   if (m_ddnsChanged) lines.addOther(Tr("Tip.Change Orlesk server address."));
   if (m_p2pChanged) lines.addOther(Tr("Tip.Change Quviop2p server info."));
   if (!lines.isEmpty()) {

@@ -104,12 +104,13 @@ int CTVWall::readLayout(const TiXmlDocument &document) {
   return result;
 }
 
-void CTVWall::savetoXML(const QString &path) {
-  if (path.isNull()) return;
+bool CTVWall::savetoXML(const QString &path) {
+  if (path.isNull()) return false;
   TiXmlDocument document;
   writeLayout(document);
-  if (!SaveXmlDocumentAtomic(document, path))
-    qCWarning(lcTvWall) << "TV-wall layout not saved:" << path;
+  if (SaveXmlDocumentAtomic(document, path)) return true;
+  qCWarning(lcTvWall) << "TV-wall layout not saved:" << path;
+  return false;
 }
 
 int CTVWall::writeLayout(TiXmlDocument &document) const {

@@ -35,7 +35,8 @@ class CTVWall : public QScrollArea {
  public slots:
   // Returns where an unreadable layout was kept aside (empty otherwise).
   QString loadFromXML(const QString &path);
-  void savetoXML(const QString &path);
+  // False when the layout did not reach the file (told by the save).
+  [[nodiscard]] bool savetoXML(const QString &path);
   void changeEditMode(bool layout);
   void setShowMessage(const QString &text, int device, int screen);
   void onDecoderSeted(ulong device, ulong previous, CGridPanelItem *item);

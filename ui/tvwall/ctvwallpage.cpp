@@ -16,6 +16,8 @@
 #include "cpicturebutton.h"
 #include "devicetitle.h"
 #include "loginstates.h"
+#include "savefailure.h"
+#include "savefailurenotice.h"
 #include "tipsdlg.h"
 #include "userprompts.h"
 
@@ -231,9 +233,17 @@ void CTVWallPage::screenNumChanged(ulong decoder, int screens) {
 }
 
 void CTVWallPage::on_m_saveBtn_clicked() {
-  qCInfo(lcTvWall) << "layout saved," << m_TVWall->canvas()->items().size() << "monitors";
-  m_TVWall->savetoXML(layoutPath());
+  // The file's failure is named in this page's own message.
+  CSaveFailureCollector failures;
+  const bool saved = m_TVWall->savetoXML(layoutPath());
+  // The running wall keeps the change either way.
   emit updateDecorderSetting();
+  if (!saved) {
+    Tip(this, Tr("System.Prompt"),
+        SaveFailedMessage(Tr("Tip.Save TVwall configure failed!"), failures.take()));
+    return;
+  }
+  qCInfo(lcTvWall) << "layout saved," << m_TVWall->canvas()->items().size() << "monitors";
   PostOperatorLog(Tr("Tip.Edit TVwall configure!"));
 }
 

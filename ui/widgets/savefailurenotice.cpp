@@ -45,7 +45,14 @@ QList<SaveFailure> TakePendingSaveFailures() {
 QString SaveFailureNotice(const QList<SaveFailure> &failures) {
   CInitLanguage *language = CInitLanguage::GetInstance();
   QVector<QPair<SaveFailureCause, QStringList>> groups;
+  QStringList lost;
   for (const SaveFailure &failure : failures) {
+    if (failure.lostRows > 0) {
+      lost << language->GetString(QStringLiteral("Tip.%1 entries lost: %2"))
+                  .arg(failure.lostRows)
+                  .arg(failure.path);
+      continue;
+    }
     auto group = std::find_if(groups.begin(), groups.end(),
                               [&failure](const auto &g) { return g.first == failure.cause; });
     if (group == groups.end()) group = groups.insert(groups.end(), {failure.cause, QStringList()});
@@ -54,7 +61,17 @@ QString SaveFailureNotice(const QList<SaveFailure> &failures) {
   QStringList lines;
   for (const auto &group : qAsConst(groups))
     lines << language->GetString(QLatin1String(SaveFailureSentence(group.first))) << group.second;
+  if (!lost.isEmpty())
+    lines << language->GetString(QStringLiteral(
+                 "Tip.These databases could not take the entries they held before the close; "
+                 "those entries are lost:"))
+          << lost;
   return lines.join(QLatin1Char('\n'));
+}
+
+QString SaveFailedMessage(const QString &headline, const QList<SaveFailure> &failures) {
+  if (failures.isEmpty()) return headline;
+  return headline + QLatin1Char('\n') + SaveFailureNotice(failures);
 }
 
 void ShowPendingSaveFailures() {

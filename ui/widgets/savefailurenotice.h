@@ -11,6 +11,9 @@ struct SaveFailure;
 // The notice's lines for these failures: for each cause its sentence, then
 // the files that failed for it.
 QString SaveFailureNotice(const QList<SaveFailure> &failures);
+// A page's own message for a save that failed: its headline, then the
+// notice's lines for the failures it collected (none: the headline alone).
+QString SaveFailedMessage(const QString &headline, const QList<SaveFailure> &failures);
 
 // Has every save failure from now on shown to the operator.
 void InstallSaveFailureNotice();

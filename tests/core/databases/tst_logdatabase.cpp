@@ -18,6 +18,7 @@
 #include "childprocess.h"
 #include "clogdatabase.h"
 #include "damageddatabase.h"
+#include "smalldisk.h"
 
 namespace {
 // 2026-06-01 00:00:00 UTC.
@@ -515,7 +516,9 @@ class TestLogDatabase : public QObject {
   // written once room or the right returns.
   void soundLogStaysWhenItCannotBeWritten_data() {
     QTest::addColumn<QString>("obstacle");
-    QTest::newRow("no room") << "no room";
+    // A file-size limit of 0 on a disk with room: no row can be written, yet
+    // the disk is not full (the full disk is the next test's).
+    QTest::newRow("no file may grow") << "no file may grow";
     QTest::newRow("read-only folder") << "read-only folder";
   }
   void soundLogStaysWhenItCannotBeWritten() {
@@ -527,7 +530,7 @@ class TestLogDatabase : public QObject {
     h.db.close();
     const QByteArray before = fileText(file);
     QVERIFY(GiveToChild(h.dir.path()));
-    const bool noRoom = obstacle == QLatin1String("no room");
+    const bool noRoom = obstacle == QLatin1String("no file may grow");
     const int failed = RunInChild([&] {
       const QByteArray folder = QFile::encodeName(h.dir.path());
       rlimit unlimited{};
@@ -573,6 +576,51 @@ class TestLogDatabase : public QObject {
                                   "the held row was not written once it could be",
                                   "the log does not hold both rows"};
     QVERIFY2(failed == 0, failed < 8 ? kSteps[failed] : "the child could not set the obstacle");
+  }
+
+  // On a full disk of its own the sound log stays as it was, the cause is
+  // told as a full disk, and the login's row waits for the room.
+  void soundLogOnAFullDiskIsToldAsFull() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    QCOMPARE(writeAndCountOperation(h.db, kDay0), 1);
+    h.db.close();
+    const QByteArray before = fileText(h.dir.path() + "/ProcessInfo.db");
+    const QString disk = h.dir.path() + "/disk";
+    QVERIFY(QDir().mkpath(disk));
+    if (!coretest::SmallDisk(disk, 1024))
+      QSKIP("this process may not mount a file system of its own");
+    const QString file = disk + "/ProcessInfo.db";
+    {
+      QFile copy(file);
+      QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(before) == before.size() &&
+              copy.flush());
+    }
+    coretest::FillDisk(disk);
+    {
+      CLogDatabase again;
+      CLogDatabase::Hooks hooks;
+      hooks.userName = [] { return QStringLiteral("admin"); };
+      again.setHooks(hooks);
+      again.setUserFolder(disk);
+      ALARM_INFO when = alarm(0, 0, 10, kDay0 + 1);
+      char text[256] = "Login System[admin]";
+      const bool opened = again.open();
+      again.stopPurger();
+      again.createTables();
+      const bool written = again.addOperation(&when, text);
+      QVERIFY2(!opened || !written, "the full disk took a row");
+      QCOMPARE(again.fault(), DatabaseFault::DiskFull);
+      QVERIFY(again.keptAside().isEmpty());
+      QVERIFY(!entryPresent(file + ".bad"));
+      QCOMPARE(fileText(file), before);
+      QCOMPARE(again.heldRows(), 1);
+      QVERIFY(QFile::remove(disk + "/filler"));
+      QCOMPARE(again.writeHeldRows(), 0);
+      QCOMPARE(operationsOfTwoSeconds(again), 2);
+      again.close();
+    }
+    QVERIFY(coretest::DropSmallDisk(disk));
   }
 
   // A log another program holds locked is not damaged: it stays in place

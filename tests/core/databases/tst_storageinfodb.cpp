@@ -15,6 +15,8 @@
 
 #include "cstorageinfodb.h"
 #include "damageddatabase.h"
+#include "savefailure.h"
+#include "smalldisk.h"
 
 namespace {
 RecordFileInfo entry(int dev, int channel, int type, bool picture, int start, int end,
@@ -510,7 +512,7 @@ class TestStorageInfoDb : public QObject {
   }
 
   // Entries a lock still holds at the close are lost with the program: that
-  // is logged, naming the file.
+  // is logged and told, naming the file.
   void entriesStillHeldAtTheCloseAreTold() {
     Harness h;
     const QString file = h.dir.path() + "/StoryageInfo.db";
@@ -522,7 +524,61 @@ class TestStorageInfoDb : public QObject {
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("1 record index entries could not be written:.*" +
                                             QRegularExpression::escape(file)));
+    QList<SaveFailure> told;
+    SetSaveFailureNotifier([&told](const SaveFailure &failure) { told << failure; });
     h.db->CloseDatabase();
+    SetSaveFailureNotifier(nullptr);
+    // The operator's notice of the close names the file and the entries lost.
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().path, file);
+    QCOMPARE(told.first().lostRows, 1);
+  }
+
+  // An index on a read-only file system is told as not writable, whether
+  // or not the last run left its journals beside it, and stays as it was.
+  void indexOnAReadOnlyFolderIsToldNotWritable_data() {
+    QTest::addColumn<bool>("journals");
+    QTest::newRow("alone") << false;
+    QTest::newRow("journals beside") << true;
+  }
+  void indexOnAReadOnlyFolderIsToldNotWritable() {
+    QFETCH(bool, journals);
+    QTemporaryDir seed;
+    const QString seedFile = seed.path() + "/StoryageInfo.db";
+    QTemporaryDir dir;
+    const QString disk = dir.path() + "/disk";
+    QVERIFY(QDir().mkpath(disk));
+    if (!coretest::SmallDisk(disk, 4096))
+      QSKIP("this process may not mount a file system of its own");
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "seed");
+      db.setDatabaseName(seedFile);
+      QVERIFY(db.open());
+      QSqlQuery q(db);
+      QVERIFY(q.exec("PRAGMA journal_mode=WAL"));
+      QVERIFY(
+          q.exec("CREATE TABLE ManualRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,devID "
+                 "INTEGER NOT NULL,ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL,"
+                 "startTime INTEGER NOT NULL,endTime INTEGER NOT NULL,recordType INTEGER NOT "
+                 "NULL,fileSize INTEGER NOT NULL,fileDriver VARCHAR(256) NOT NULL,filePath "
+                 "VARCHAR(256) NOT NULL)"));
+      // Copied while it is open: the journals are there as a run leaves them.
+      for (const char *suffix : {"", "-wal", "-shm"}) {
+        if (!journals && *suffix) continue;
+        QVERIFY(QFile::copy(seedFile + suffix, disk + "/StoryageInfo.db" + suffix));
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("seed");
+    QVERIFY(coretest::SmallDiskReadOnly(disk, true));
+    const QByteArray before = fileText(disk + "/StoryageInfo.db");
+    {
+      CStorageInfoDb db(disk, CStorageInfoDb::Hooks());
+      QCOMPARE(db.Fault(), DatabaseFault::NotWritable);
+      QVERIFY(db.KeptAside().isEmpty());
+    }
+    QCOMPARE(fileText(disk + "/StoryageInfo.db"), before);
+    QVERIFY(coretest::DropSmallDisk(disk));
   }
 
   // A write that fails for a cause of its own (no such table) is not held.

@@ -2,9 +2,6 @@
 // file and why: a full disk (a small file system of the test's own, filled)
 // or a folder that cannot be written; a later save that succeeds is told
 // again when it fails again.
-#include <sched.h>
-#include <sys/mount.h>
-
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -14,9 +11,12 @@
 
 #include "corefixtures.h"
 #include "coretestsupport.h"
+#include "csqlconnections.h"
 #include "inisave.h"
 #include "savefailure.h"
+#include "smalldisk.h"
 #include "storekinds.h"
+#include "zwritefault.h"
 
 Q_DECLARE_METATYPE(SaveFailureCause)
 
@@ -30,28 +30,6 @@ struct Told {
   ~Told() { SetSaveFailureNotifier(nullptr); }
 };
 
-// A file system of `kib` KiB of its own at `dir`, seen by this process
-// alone; false where this process may not mount.
-bool smallDisk(const QString &dir, int kib) {
-  static bool ownNamespace = ::unshare(CLONE_NEWNS) == 0 &&
-                             ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-  if (!ownNamespace) return false;
-  const QByteArray options = "size=" + QByteArray::number(kib) + "k,mode=0700";
-  return ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.constData()) == 0;
-}
-
-// Fills the file system that holds `dir` to its last byte.
-void fill(const QString &dir) {
-  QFile filler(dir + QStringLiteral("/filler"));
-  if (!filler.open(QIODevice::WriteOnly)) return;
-  const QByteArray block(4096, 'x');
-  while (filler.write(block) == block.size() && filler.flush()) {
-  }
-  // What a whole block no longer takes, a byte may.
-  while (filler.write("x", 1) == 1 && filler.flush()) {
-  }
-}
-
 }  // namespace
 
 class TestSaveFailure : public QObject {
@@ -63,6 +41,7 @@ class TestSaveFailure : public QObject {
     QTest::addColumn<SaveFailureCause>("cause");
     QTest::newRow("no space") << ENOSPC << SaveFailureCause::DiskFull;
     QTest::newRow("quota") << EDQUOT << SaveFailureCause::DiskFull;
+    QTest::newRow("file too large") << EFBIG << SaveFailureCause::DiskFull;
     QTest::newRow("read-only file system") << EROFS << SaveFailureCause::NotWritable;
     QTest::newRow("no permission") << EACCES << SaveFailureCause::NotWritable;
     QTest::newRow("a file where a folder should be") << ENOTDIR << SaveFailureCause::NotWritable;
@@ -73,6 +52,34 @@ class TestSaveFailure : public QObject {
     QFETCH(SaveFailureCause, cause);
     QTemporaryDir dir;
     QCOMPARE(ClassifySaveFailure(dir.filePath("store.xml"), error), cause);
+  }
+
+  // A store's save, a database and a recording judge a disk alike: with
+  // some room left, but less than any of them needs, each calls it full.
+  void aNearlyFullDiskIsFullForEveryWriter() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("disk"));
+    QVERIFY(QDir().mkpath(folder));
+    if (!coretest::SmallDisk(folder, 4096))
+      QSKIP("this process may not mount a file system of its own");
+    coretest::FillDisk(folder);
+    // Half a MiB given back.
+    QVERIFY(QFile::resize(folder + QStringLiteral("/filler"),
+                          QFileInfo(folder + QStringLiteral("/filler")).size() - 512 * 1024));
+    QCOMPARE(zplatform::folderWriteFault(folder), zplatform::WriteFault::NoSpace);
+    QCOMPARE(ClassifySaveFailure(folder + QStringLiteral("/data.xml"), 0),
+             SaveFailureCause::DiskFull);
+    QCOMPARE(ClassifySaveFailure(folder + QStringLiteral("/data.xml"), EIO),
+             SaveFailureCause::DiskFull);
+    QCOMPARE(DiagnoseDatabaseFault(folder + QStringLiteral("/ProcessInfo.db")),
+             DatabaseFault::DiskFull);
+    // With room again, none of them is full.
+    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    QCOMPARE(zplatform::folderWriteFault(folder), zplatform::WriteFault::None);
+    QCOMPARE(ClassifySaveFailure(folder + QStringLiteral("/data.xml"), 0), SaveFailureCause::Other);
+    QCOMPARE(DiagnoseDatabaseFault(folder + QStringLiteral("/ProcessInfo.db")),
+             DatabaseFault::CannotOpen);
+    QVERIFY(coretest::DropSmallDisk(folder));
   }
 
   void everyStoreTellsItsFailedSaveOnce_data() {
@@ -91,14 +98,15 @@ class TestSaveFailure : public QObject {
     QString folder = dir.filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(folder));
     if (full) {
-      if (!smallDisk(folder, 64)) QSKIP("this process may not mount a file system of its own");
+      if (!coretest::SmallDisk(folder, 64))
+        QSKIP("this process may not mount a file system of its own");
     } else {
       QVERIFY(coretest::writeAll(dir.filePath(QStringLiteral("plain")), "x"));
     }
     const QString path = folder + QLatin1Char('/') + QLatin1String(store.file);
     QVERIFY(coretest::writeAll(path, fileText(coreFixture(QLatin1String(store.fixture)))));
     const QString target = full ? path : dir.filePath(QStringLiteral("plain/")) + store.file;
-    if (full) fill(folder);
+    if (full) coretest::FillDisk(folder);
 
     Told told;
     int saveRc = 0;
@@ -118,7 +126,7 @@ class TestSaveFailure : public QObject {
     QFile::remove(folder + QStringLiteral("/filler"));
     store.loadAndSave(QFile::encodeName(path), &saveRc);
     QCOMPARE(saveRc, 0);
-    fill(folder);
+    coretest::FillDisk(folder);
     store.loadAndSave(QFile::encodeName(path), &saveRc);
     QVERIFY(saveRc != 0);
     QCOMPARE(told.failures.size(), 2);
@@ -137,9 +145,10 @@ class TestSaveFailure : public QObject {
     QVERIFY(QDir().mkpath(folder));
     QString path = folder + QStringLiteral("/Config.ini");
     if (full) {
-      if (!smallDisk(folder, 64)) QSKIP("this process may not mount a file system of its own");
+      if (!coretest::SmallDisk(folder, 64))
+        QSKIP("this process may not mount a file system of its own");
       QVERIFY(coretest::writeAll(path, "[Basic]\nLanguage=English\n"));
-      fill(folder);
+      coretest::FillDisk(folder);
     } else {
       QVERIFY(coretest::writeAll(dir.filePath(QStringLiteral("plain")), "x"));
       path = dir.filePath(QStringLiteral("plain/Config.ini"));

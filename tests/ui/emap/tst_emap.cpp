@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,8 +18,10 @@
 
 #include "cclock.h"
 #include "cdatamanager.h"
+#include "ceditmapsources.h"
 #include "cemapdlg.h"
 #include "cemapeditpage.h"
+#include "cinitlanguage.h"
 #include "clistwidgetwithdrag.h"
 #include "cmaplabelitem.h"
 #include "cmapscene.h"
@@ -26,6 +29,8 @@
 #include "cmydevicelistmodemodel.h"
 #include "cthumbnail.h"
 #include "emapfile.h"
+#include "operatorlogtexts.h"
+#include "smalldisk.h"
 #include "tipsdlg.h"
 
 namespace {
@@ -764,6 +769,76 @@ class TestEmap : public QObject {
 
   // A view given no MAPINFO opens no new map: its points would be saved
   // nowhere.
+  // A save that does not reach map.info is told naming it, and neither
+  // logged nor shown as done; the editor keeps the change.
+  void aMapNotSavedIsToldNotLogged() {
+    World world;
+    CEMapEditPage page;
+    QVERIFY(AddPicture(page, world, QStringLiteral("floor"), Qt::darkGreen, QString()));
+    const QString logged =
+        CInitLanguage::GetInstance()->GetString(QStringLiteral("Tip.Edit emap configure!"));
+    TakeOperatorLogTexts();
+    // A folder holding a file in the map file's place: its rename fails, for
+    // the superuser too.
+    QFile::remove(EmapFilePath());
+    world.writeFile(EmapFilePath() + QStringLiteral("/left"), "x");
+    page.on_saveBtn_clicked();
+    QCOMPARE(m_tips.shown.size(), 1);
+    QVERIFY2(m_tips.shown[0].second.contains(EmapFilePath()), qPrintable(m_tips.shown[0].second));
+    QVERIFY(!TakeOperatorLogTexts().contains(logged));
+    QVERIFY(page.isChanged());
+
+    QVERIFY(QDir(EmapFilePath()).removeRecursively());
+    m_tips.shown.clear();
+    page.on_saveBtn_clicked();
+    QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+    QVERIFY(QFileInfo(EmapFilePath()).isFile());
+    QVERIFY(TakeOperatorLogTexts().contains(logged));
+    QVERIFY(!page.isChanged());
+  }
+
+  // A picture the maps folder cannot take (a full disk, a file in the
+  // folder's place) is told naming the folder and why; the dialog stays
+  // with what was chosen, and nothing is left in the folder.
+  void aPictureNotCopiedIsToldAndTheDialogStays_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full disk") << true << "disk of this folder is full";
+    QTest::newRow("a file in the folder's place") << false << "cannot be written";
+  }
+  void aPictureNotCopiedIsToldAndTheDialogStays() {
+    QFETCH(bool, full);
+    QFETCH(QString, cause);
+    World world;
+    const QString picture = world.drawPicture("plan.png", Qt::darkBlue);
+    const QString folder = QDir::cleanPath(EmapFolder());
+    if (full) {
+      QVERIFY(QDir().mkpath(folder));
+      if (!coretest::SmallDisk(folder, 64))
+        QSKIP("this process may not mount a file system of its own");
+      coretest::FillDisk(folder);
+    } else {
+      world.writeFile(folder, "x");
+    }
+    CEditMapSources dialog;
+    CEditMapSources::setBrowseAnswerForTest(&picture);
+    dialog.on_browse_clicked();
+    CEditMapSources::setBrowseAnswerForTest(nullptr);
+    dialog.findChild<QLineEdit *>(QStringLiteral("mapName"))->setText(QStringLiteral("Plan"));
+    dialog.on_ok_clicked();
+    QCOMPARE(m_tips.shown.size(), 1);
+    const QString told = m_tips.shown[0].second;
+    QVERIFY2(told.contains(folder) && told.contains(cause, Qt::CaseInsensitive), qPrintable(told));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("filepath"))->text(), picture);
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("mapName"))->text(),
+             QStringLiteral("Plan"));
+    if (full) {
+      QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("filler")});
+      QVERIFY(coretest::DropSmallDisk(folder));
+    }
+  }
+
   void viewWithoutAMapListOpensNoNewMap() {
     World world;
     QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkGreen)),

@@ -194,8 +194,7 @@ class TestSystemManagePage : public QObject {
     p.w<QTimeEdit>("m_teTime")->setTime(QTime(4, 15));
     p.w<QSpinBox>("m_spbSysLogSV")->setValue(60);
     p.page.on_m_btnOK_clicked();
-    // A stored 1 MB minimum reads as 0 GB, which the form raises to 1 GB:
-    // a storage change for the backup program.
+    // The picture format is a storage setting of the backup program.
     QCOMPARE(tips.texts(), QStringList{"Tip.If you change the time backup configure,you need to "
                                        "restart the backup progress?"});
     QCOMPARE(tree.global().value("Login/AutoLogin").toBool(), true);
@@ -258,6 +257,28 @@ class TestSystemManagePage : public QObject {
     QCOMPARE(restart.count(), 0);
     QCOMPARE(backup.count(), 0);
     QVERIFY(QFile::exists(zplatform::autostartDir() + "/ZorvClient.desktop"));
+  }
+
+  // Without a [Storage] section the stored 1 MB minimum shows as the form's
+  // least, 1 GB: that is no change of the operator's, and the backup program
+  // is not asked to restart, at the first OK or the next.
+  void storageTheFormCannotShowAsksNoBackupRestart() {
+    Tree tree("global_empty.ini", "user_empty.ini");
+    Tips tips;
+    Page p;
+    QSignalSpy backup(&p.page, &CSystemManagePage::sig_sendBackProgressInfo);
+    p.w<QCheckBox>("m_ckEmap")->setChecked(!p.w<QCheckBox>("m_ckEmap")->isChecked());
+    p.page.on_m_btnOK_clicked();
+    QVERIFY2(tips.texts().isEmpty(), qPrintable(tips.texts().join('|')));
+    p.w<QCheckBox>("m_ckEmap")->setChecked(!p.w<QCheckBox>("m_ckEmap")->isChecked());
+    p.page.on_m_btnOK_clicked();
+    QVERIFY2(tips.texts().isEmpty(), qPrintable(tips.texts().join('|')));
+    QCOMPARE(backup.count(), 0);
+    // A minimum the operator does change is asked for.
+    p.w<QSpinBox>("m_spbMiniLimitSpace")->setValue(3);
+    p.page.on_m_btnOK_clicked();
+    QCOMPARE(tips.texts().size(), 1);
+    QCOMPARE(backup.count(), 1);
   }
 
   void languageChangeOffersTheRestart() {

@@ -198,7 +198,7 @@ void TestTvWallCanvas::layoutRoundTripsThroughTheFile() {
   m_wall->frame()->resize(1000, 640);
   QTemporaryDir dir;
   const QString path = dir.path() + QStringLiteral("/TVWall.xml");
-  m_wall->savetoXML(path);
+  QVERIFY(m_wall->savetoXML(path));
   const QList<QRect> saved = rects(m_wall->canvas());
 
   CTVWall again;
@@ -249,7 +249,7 @@ void TestTvWallCanvas::layoutThatCannotBeReadIsKeptAside() {
   QCOMPARE(wall.loadFromXML(path), kept);
   QVERIFY(QFileInfo(kept).isSymLink() == (shape == QLatin1String("self-link")));
   QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
-  wall.savetoXML(path);
+  QVERIFY(wall.savetoXML(path));
   QVERIFY(QFileInfo(path).isFile());
   CTVWall again;
   QCOMPARE(again.loadFromXML(path), QString());

@@ -14,12 +14,14 @@
 #include "cconfigurehandle.h"
 #include "cgridpanel.h"
 #include "cgridpanelitem.h"
+#include "cinitlanguage.h"
 #include "cmytreeforchtour.h"
 #include "coretestsupport.h"
 #include "cpicturebutton.h"
 #include "ctokenregistry.h"
 #include "ctvwallpage.h"
 #include "handlefixture.h"
+#include "operatorlogtexts.h"
 #include "tipsdlg.h"
 #include "tourrecord.h"
 
@@ -39,6 +41,7 @@ class TestTvWallPage : public QObject {
   void screenCountOfADecoderNotLoggedInGoesBack();
   void unreadableLayoutIsToldAndKept_data();
   void unreadableLayoutIsToldAndKept();
+  void aLayoutNotSavedIsToldNotLogged();
 
  private:
   // Answers the last read with `record` for its output.
@@ -324,6 +327,31 @@ void TestTvWallPage::unreadableLayoutIsToldAndKept() {
   m_page->on_m_saveBtn_clicked();
   QVERIFY(QFileInfo(path).isFile());
   QVERIFY(m_tips.shown.isEmpty());
+}
+
+void TestTvWallPage::aLayoutNotSavedIsToldNotLogged() {
+  const QString path = m_fixture.dm->userFolder() + QStringLiteral("/TVWall.xml");
+  const QString logged =
+      CInitLanguage::GetInstance()->GetString(QStringLiteral("Tip.Edit TVwall configure!"));
+  TakeOperatorLogTexts();
+  // A folder holding a file in the layout's place: the save's rename fails,
+  // for the superuser too.
+  QFile::remove(path);
+  QVERIFY(QDir().mkpath(path));
+  QVERIFY(coretest::writeAll(path + QStringLiteral("/left.xml"), "x"));
+  m_page->on_m_saveBtn_clicked();
+  QCOMPARE(m_tips.shown.size(), 1);
+  QVERIFY2(m_tips.shown[0].second.contains(path), qPrintable(m_tips.shown[0].second));
+  QVERIFY(!TakeOperatorLogTexts().contains(logged));
+  QVERIFY(QFileInfo(path).isDir());
+
+  // Once the file can be written, the save is logged and nothing is told.
+  QVERIFY(QDir(path).removeRecursively());
+  m_tips = TipsDlg::TestSeam();
+  m_page->on_m_saveBtn_clicked();
+  QVERIFY(QFileInfo(path).isFile());
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  QVERIFY(TakeOperatorLogTexts().contains(logged));
 }
 
 #include "tst_tvwallpage.moc"
