@@ -16,8 +16,8 @@ class CAVIConver : public CDecodeConvert {
   ~CAVIConver() override;
   [[nodiscard]] int Open(const char *path, bool withParser) override;
   [[nodiscard]] int Close() override;
-  [[nodiscard]] int WriteFrame(const uint8_t *bytes, int size, int width, int height,
-                               int frameRate, const TessivoFrame *frame) override;
+  [[nodiscard]] int WriteFrame(const uint8_t *bytes, int size, int width, int height, int frameRate,
+                               const TessivoFrame *frame) override;
   [[nodiscard]] int InputData(const uint8_t *bytes, int size, int *consumed) override;
 
   int videoFrames() const { return m_videoIndex; }

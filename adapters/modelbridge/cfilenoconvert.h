@@ -16,8 +16,8 @@ class CFileNoConvert : public CDecodeConvert {
   ~CFileNoConvert() override;
   [[nodiscard]] int Open(const char *path, bool withParser) override;
   [[nodiscard]] int Close() override;
-  [[nodiscard]] int WriteFrame(const uint8_t *bytes, int size, int width, int height,
-                               int frameRate, const TessivoFrame *frame) override;
+  [[nodiscard]] int WriteFrame(const uint8_t *bytes, int size, int width, int height, int frameRate,
+                               const TessivoFrame *frame) override;
   [[nodiscard]] int InputData(const uint8_t *bytes, int size, int *written) override;
 
   int writeCount() const { return m_writes; }

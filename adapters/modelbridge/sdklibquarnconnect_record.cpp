@@ -310,8 +310,8 @@ bool SDKLibquarnConnect::FinishDownload(int32_t handle) {
   // The file's last bytes go out at its close: only a whole file is complete.
   if (s.recorder && s.recorder->Close() != 0) {
     s.writeFailed = true;
-    qCInfo(lcModelbridge, "download %d: its file failed at the close after %u of %u bytes",
-           handle, s.received, s.total);
+    qCInfo(lcModelbridge, "download %d: its file failed at the close after %u of %u bytes", handle,
+           s.received, s.total);
     return true;
   }
   s.received = s.total;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -25,6 +26,8 @@
 #include "userfolders.h"
 #include "userprompts.h"
 #include "userrights.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcUsers)
 
 namespace {
 
@@ -141,7 +144,8 @@ void CPersonnelManagePage::LoadUserList() {
     }
     rc = list.Next(&entry, !present);
   }
-  if (removed) dm->saveUserList();
+  // A list that cannot be written is told by its save, naming the file.
+  if (removed && dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved";
 }
 
 void CPersonnelManagePage::AddUserCard(CUserInfoWidget *card) {
@@ -320,7 +324,7 @@ bool CPersonnelManagePage::addUser(const QString &name) {
   auto *card = new CUserInfoWidget(false, m_userList);
   card->SetCardUserInfo(m_editCard->userInfo());
   card->TakeDeviceStore(m_editCard->deviceStore());
-  dm->saveUserList();
+  if (dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved after an add";
   AddUserCard(card);
   PostOperatorLog(UserText("User.Add user") + name);
   emit sig_userListChanged();
@@ -412,7 +416,7 @@ void CPersonnelManagePage::slot_OnBtdDel() {
   m_selectedCard = nullptr;
   m_cardLayout->removeWidget(card);
   delete card;
-  dm->saveUserList();
+  if (dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved after a delete";
   PostOperatorLog(UserText("User.Del user") + name);
   emit sig_userListChanged();
 }
