@@ -373,6 +373,20 @@ void AppendUnit(std::vector<uint8_t> &out, zframe::Kind kind, bool key, size_t s
   zframe::append(out, hd, payload.data());
 }
 
+// `groups` groups of pictures of ten frames, a key frame first, each frame
+// with its sound.
+void AppendGroups(std::vector<uint8_t> &out, int groups, size_t keyBytes, size_t otherBytes,
+                  uint32_t *seq) {
+  for (int g = 0; g < groups; ++g) {
+    AppendUnit(out, zframe::KindVideo, true, keyBytes, 320, 240, (*seq)++);
+    AppendUnit(out, zframe::KindAudio, false, 160, 0, 0, (*seq)++);
+    for (int i = 0; i < 9; ++i) {
+      AppendUnit(out, zframe::KindVideo, false, otherBytes, 320, 240, (*seq)++);
+      AppendUnit(out, zframe::KindAudio, false, 160, 0, 0, (*seq)++);
+    }
+  }
+}
+
 struct AviContent {
   int videoStreams = 0, audioStreams = 0;
   int videoPackets = 0, audioBytes = 0;
@@ -431,14 +445,7 @@ void TstModelbridgeUnits::aviRecorder() {
   AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
   AppendUnit(stream, zframe::KindVideo, false, 300, 320, 240, seq++);
   const uint32_t keySeq = seq;
-  for (int g = 0; g < 3; ++g) {
-    AppendUnit(stream, zframe::KindVideo, true, 2000, 320, 240, seq++);
-    AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
-    for (int i = 0; i < 9; ++i) {
-      AppendUnit(stream, zframe::KindVideo, false, 300, 320, 240, seq++);
-      AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
-    }
-  }
+  AppendGroups(stream, 3, 2000, 300, &seq);
   // Fed in blocks that cut frames anywhere.
   for (size_t at = 0; at < stream.size(); at += 1000) {
     int consumed = -1;
@@ -553,14 +560,7 @@ void TstModelbridgeUnits::aviRecorderTellsAFileThatStopsTakingBytes() {
   QCOMPARE(avi.Open(path.toLocal8Bit().constData(), true), 0);
   std::vector<uint8_t> stream;
   uint32_t seq = 1;
-  for (int g = 0; g < groups; ++g) {
-    AppendUnit(stream, zframe::KindVideo, true, 4000, 320, 240, seq++);
-    AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
-    for (int i = 0; i < 9; ++i) {
-      AppendUnit(stream, zframe::KindVideo, false, 600, 320, 240, seq++);
-      AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
-    }
-  }
+  AppendGroups(stream, groups, 4000, 600, &seq);
   bool failed = false;
   for (size_t at = 0; at < stream.size(); at += 1000) {
     int consumed = -1;
