@@ -49,7 +49,7 @@ bool ReadyForHeader(const AviFile &f) {
 }
 
 // Adds every stream with a format to the muxer and writes the header.
-bool WriteHeader(AviFile *f) {
+[[nodiscard]] bool WriteHeader(AviFile *f) {
   if (f->headerWritten) return true;
   if (f->failed) return false;
   for (auto &s : f->streams) {
@@ -90,8 +90,8 @@ bool WriteHeader(AviFile *f) {
   return true;
 }
 
-bool WritePacket(AviFile *f, AviStream *s, const uint8_t *data, size_t size, int64_t pts,
-                 bool key) {
+[[nodiscard]] bool WritePacket(AviFile *f, AviStream *s, const uint8_t *data, size_t size,
+                               int64_t pts, bool key) {
   if (!s->st) return false;  // the stream came after the header: dropped
   AVPacket *pkt = av_packet_alloc();
   if (!pkt || av_new_packet(pkt, static_cast<int>(size)) < 0) {
@@ -109,7 +109,7 @@ bool WritePacket(AviFile *f, AviStream *s, const uint8_t *data, size_t size, int
   return ok;
 }
 
-bool Flush(AviFile *f) {
+[[nodiscard]] bool Flush(AviFile *f) {
   if (!WriteHeader(f)) return false;
   bool ok = true;
   while (!f->held.empty()) {
