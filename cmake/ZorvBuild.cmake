@@ -25,6 +25,9 @@ if(ZORV_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# A write, save, flush or close whose result is [[nodiscard]] cannot be ignored:
+# a dropped result is how a failed write came to read as done.
+add_compile_options(-Werror=unused-result)
 
 # gold links the many test programs several times faster than the default
 # linker, most of all their debug information. Programs only: in a shared

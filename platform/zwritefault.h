@@ -38,12 +38,12 @@ WriteFault writtenFileFault(const QString &path);
 // `bytes` as the whole of the file at `path`: write, flush and close checked;
 // nothing left behind when any of them fails. The errno of the failure in
 // *error (EIO when the system gave none).
-WriteFault writeWholeFile(const QString &path, const char *bytes, size_t size,
-                          int *error = nullptr);
+[[nodiscard]] WriteFault writeWholeFile(const QString &path, const char *bytes, size_t size,
+                                        int *error = nullptr);
 
 // fwrite of all `size` bytes; the errno of a short write in *error (never 0).
-bool checkedWrite(FILE *file, const void *bytes, size_t size, int *error);
+[[nodiscard]] bool checkedWrite(FILE *file, const void *bytes, size_t size, int *error);
 // fclose with its flush checked; the errno in *error when it fails.
-bool checkedClose(FILE *file, int *error);
+[[nodiscard]] bool checkedClose(FILE *file, int *error);
 
 }  // namespace zplatform

@@ -49,7 +49,7 @@ bool ReadyForHeader(const AviFile &f) {
 }
 
 // Adds every stream with a format to the muxer and writes the header.
-bool WriteHeader(AviFile *f) {
+[[nodiscard]] bool WriteHeader(AviFile *f) {
   if (f->headerWritten) return true;
   if (f->failed) return false;
   for (auto &s : f->streams) {
@@ -90,8 +90,8 @@ bool WriteHeader(AviFile *f) {
   return true;
 }
 
-bool WritePacket(AviFile *f, AviStream *s, const uint8_t *data, size_t size, int64_t pts,
-                 bool key) {
+[[nodiscard]] bool WritePacket(AviFile *f, AviStream *s, const uint8_t *data, size_t size,
+                               int64_t pts, bool key) {
   if (!s->st) return false;  // the stream came after the header: dropped
   AVPacket *pkt = av_packet_alloc();
   if (!pkt || av_new_packet(pkt, static_cast<int>(size)) < 0) {
@@ -102,12 +102,14 @@ bool WritePacket(AviFile *f, AviStream *s, const uint8_t *data, size_t size, int
   pkt->stream_index = s->st->index;
   pkt->pts = pkt->dts = pts;
   if (key) pkt->flags |= AV_PKT_FLAG_KEY;
-  const bool ok = av_interleaved_write_frame(f->ctx, pkt) >= 0;
+  // The muxer buffers its output: a failed write of the file shows in the
+  // I/O context's error, not in the packet's result.
+  const bool ok = av_interleaved_write_frame(f->ctx, pkt) >= 0 && f->ctx->pb->error >= 0;
   av_packet_free(&pkt);
   return ok;
 }
 
-bool Flush(AviFile *f) {
+[[nodiscard]] bool Flush(AviFile *f) {
   if (!WriteHeader(f)) return false;
   bool ok = true;
   while (!f->held.empty()) {
@@ -196,12 +198,14 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
 
 uint32_t AVIFileRelease(PAVIFILE file) {
   if (!file) return 0;
-  if (!file->held.empty() || file->headerWritten) Flush(file);
-  if (file->headerWritten) av_write_trailer(file->ctx);
-  avio_closep(&file->ctx->pb);
+  bool whole = !file->failed;
+  if (!file->held.empty() || file->headerWritten) whole = Flush(file) && whole;
+  if (file->headerWritten) whole = av_write_trailer(file->ctx) >= 0 && whole;
+  if (file->ctx->pb && file->ctx->pb->error < 0) whole = false;
+  whole = avio_closep(&file->ctx->pb) >= 0 && whole;
   avformat_free_context(file->ctx);
   delete file;
-  return 0;
+  return whole ? 0 : static_cast<uint32_t>(AVIERR_FILEWRITE);
 }
 
 }  // namespace modelbridge

@@ -80,11 +80,13 @@ int32_t AVIFileOpenW(PAVIFILE *file, const char16_t *path, uint32_t mode, const 
 int32_t AVIFileCreateStreamW(PAVIFILE file, PAVISTREAM *stream, const AVISTREAMINFOW *info);
 int32_t AVIStreamSetFormat(PAVISTREAM stream, int32_t position, const void *format,
                            int32_t formatSize);
-int32_t AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const void *data,
-                       int32_t size, uint32_t flags, int32_t *samplesWritten,
-                       int32_t *bytesWritten);
+[[nodiscard]] int32_t AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples,
+                                     const void *data, int32_t size, uint32_t flags,
+                                     int32_t *samplesWritten, int32_t *bytesWritten);
 uint32_t AVIStreamRelease(PAVISTREAM stream);
-uint32_t AVIFileRelease(PAVIFILE file);
+// Writes out what is held, the trailer, and closes the file: 0 when all of
+// it reached the file, else AVIERR_FILEWRITE.
+[[nodiscard]] uint32_t AVIFileRelease(PAVIFILE file);
 
 // COM has no counterpart here.
 inline int32_t CoInitialize(void *) { return 0; }

@@ -7,6 +7,7 @@
 
 #include "cfilenoconvert.h"
 #include "g711.h"
+#include "modelbridgelog.h"
 #include "tessivoloader.h"
 #include "zfileext.h"
 
@@ -29,7 +30,10 @@ CAVIConver::CAVIConver() {
 }
 
 CAVIConver::~CAVIConver() {
-  if (m_state == 1) Close();
+  // The download's end closes and checks; a recorder dropped without that
+  // has no one left to tell.
+  if (m_state == 1 && Close() != 0)
+    qCWarning(lcModelbridge, "a recorder dropped unclosed left a file that is not whole");
 }
 
 void CAVIConver::resetStreamInfo() { std::memset(&m_info, 0, sizeof m_info); }
@@ -46,6 +50,7 @@ int CAVIConver::Open(const char *path, bool withParser) {
   m_video = m_audio = nullptr;
   m_videoIndex = m_audioIndex = 0;
   m_keySeen = false;
+  m_failed = false;
   resetStreamInfo();
   m_state = 0;
   AVIFileInit();
@@ -58,7 +63,8 @@ int CAVIConver::Open(const char *path, bool withParser) {
   if (withParser) {
     m_parser = Tessivo().Create(0, 0);
     if (!m_parser) {
-      AVIFileRelease(m_file);
+      // Nothing was written into it: there is nothing to keep or tell.
+      if (AVIFileRelease(m_file) != 0) m_failed = true;
       m_file = nullptr;
       return -3;
     }
@@ -73,13 +79,19 @@ int CAVIConver::Close() {
   m_state = 2;
   if (m_video) AVIStreamRelease(m_video);
   if (m_audio) AVIStreamRelease(m_audio);
-  if (m_file) AVIFileRelease(m_file);
+  // The held packets, the trailer and the file's last bytes go out here.
+  if (m_file && AVIFileRelease(m_file) != 0) m_failed = true;
   m_file = nullptr;
   m_video = m_audio = nullptr;
   m_videoIndex = m_audioIndex = 0;
   if (m_parser) Tessivo().Destroy(m_parser);
   m_parser = nullptr;
-  return 0;
+  return m_failed ? kRecorderWriteFailed : 0;
+}
+
+int CAVIConver::writeFailed() {
+  m_failed = true;
+  return kRecorderWriteFailed;
 }
 
 int CAVIConver::writeVideo(int width, int height, int frameRate, const TessivoFrame &frame) {
@@ -120,7 +132,7 @@ int CAVIConver::writeVideo(int width, int height, int frameRate, const TessivoFr
   const int32_t r = AVIStreamWrite(m_video, m_videoIndex, 1, frame.data, frame.dataSize,
                                    key ? AVIIF_KEYFRAME : 0, nullptr, nullptr);
   ++m_videoIndex;
-  return r == AVIERR_OK ? 0 : -1;
+  return r == AVIERR_OK ? 0 : writeFailed();
 }
 
 int CAVIConver::writeAudio(const TessivoFrame &frame) {
@@ -156,12 +168,13 @@ int CAVIConver::writeAudio(const TessivoFrame &frame) {
   const int32_t r = AVIStreamWrite(m_audio, m_audioIndex, 1, m_samples.data(), 2 * frame.dataSize,
                                    0, nullptr, nullptr);
   ++m_audioIndex;
-  return r == AVIERR_OK ? 0 : -1;
+  return r == AVIERR_OK ? 0 : writeFailed();
 }
 
 int CAVIConver::WriteFrame(const uint8_t *, int, int width, int height, int frameRate,
                            const TessivoFrame *frame) {
   if (m_state != 1 || !m_file || !frame) return -1;
+  if (m_failed) return kRecorderWriteFailed;
   if (frame->kind == TESSIVO_KIND_VIDEO) return writeVideo(width, height, frameRate, *frame);
   if (frame->kind == TESSIVO_KIND_AUDIO) return writeAudio(*frame);
   return 0;
@@ -181,6 +194,8 @@ int CAVIConver::InputData(const uint8_t *bytes, int size, int *consumed) {
         result = WriteFrame(nullptr, 0, f->width, f->height, f->frameRate, f);
     }
   }
+  // A failed write is the block's outcome, whatever the frames after it.
+  if (m_failed) result = kRecorderWriteFailed;
   if (consumed) *consumed = result == 0 ? size : 0;
   return result;
 }

@@ -14,18 +14,20 @@ class CAVIConver : public CDecodeConvert {
  public:
   CAVIConver();
   ~CAVIConver() override;
-  int Open(const char *path, bool withParser) override;
-  int Close() override;
-  int WriteFrame(const uint8_t *bytes, int size, int width, int height, int frameRate,
-                 const TessivoFrame *frame) override;
-  int InputData(const uint8_t *bytes, int size, int *consumed) override;
+  [[nodiscard]] int Open(const char *path, bool withParser) override;
+  [[nodiscard]] int Close() override;
+  [[nodiscard]] int WriteFrame(const uint8_t *bytes, int size, int width, int height, int frameRate,
+                               const TessivoFrame *frame) override;
+  [[nodiscard]] int InputData(const uint8_t *bytes, int size, int *consumed) override;
 
   int videoFrames() const { return m_videoIndex; }
   int audioFrames() const { return m_audioIndex; }
 
  private:
-  int writeVideo(int width, int height, int frameRate, const TessivoFrame &frame);
-  int writeAudio(const TessivoFrame &frame);
+  [[nodiscard]] int writeVideo(int width, int height, int frameRate, const TessivoFrame &frame);
+  [[nodiscard]] int writeAudio(const TessivoFrame &frame);
+  // kRecorderWriteFailed, remembered: the file can no longer be whole.
+  [[nodiscard]] int writeFailed();
   void resetStreamInfo();
 
   PAVIFILE m_file = nullptr;
@@ -37,6 +39,7 @@ class CAVIConver : public CDecodeConvert {
   AVISTREAMINFOW m_info{};
   QMutex m_mutex;
   int m_state = 0;  // 0 not opened, 1 open, 2 closed
+  bool m_failed = false;  // a write failed since the open
   void *m_parser = nullptr;
   bool m_comInitialised = false;
   std::vector<int16_t> m_samples;  // decoded audio of this recorder

@@ -8,15 +8,21 @@ struct TessivoFrame;
 
 namespace modelbridge {
 
+// The file did not take what it was given (a write, its flush or the
+// close failed): nothing written later makes the file whole.
+constexpr int kRecorderWriteFailed = -10;
+
 class CDecodeConvert {
  public:
   // 0, or a negative code.
-  virtual int Open(const char *path, bool withParser) = 0;
-  virtual int Close() = 0;
-  // 0, or a negative code.
-  virtual int WriteFrame(const uint8_t *bytes, int size, int width, int height, int frameRate,
-                         const TessivoFrame *frame) = 0;
-  virtual int InputData(const uint8_t *bytes, int size, int *consumed) = 0;
+  [[nodiscard]] virtual int Open(const char *path, bool withParser) = 0;
+  // 0, or kRecorderWriteFailed when the file is not whole.
+  [[nodiscard]] virtual int Close() = 0;
+  // 0, kRecorderWriteFailed, or another negative code for what was not
+  // written (nothing to write yet, a frame that cannot be described).
+  [[nodiscard]] virtual int WriteFrame(const uint8_t *bytes, int size, int width, int height,
+                                       int frameRate, const TessivoFrame *frame) = 0;
+  [[nodiscard]] virtual int InputData(const uint8_t *bytes, int size, int *consumed) = 0;
   virtual ~CDecodeConvert() = default;
 };
 

@@ -1,72 +1,68 @@
 #include "cfilenoconvert.h"
 
 #include <QFileDevice>
-#include <cerrno>
 
 #include "tessivo.h"
 
 namespace modelbridge {
 
-namespace {
-// A full disk is told apart so the caller can stop the download.
-constexpr int kDiskFull = -2;
-}  // namespace
-
-CFileNoConvert::~CFileNoConvert() { Close(); }
+CFileNoConvert::~CFileNoConvert() {
+  // The download's end closes and checks; a recorder dropped without that
+  // has no one left to tell.
+  if (m_file.isOpen()) m_file.close();
+}
 
 int CFileNoConvert::Open(const char *path, bool) {
   if (!path) return -1;
   m_file.setFileName(QString::fromLocal8Bit(path));
   if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate)) return -1;
   m_state = 1;
+  m_failed = false;
   return 0;
 }
 
 int CFileNoConvert::Close() {
   m_state = 2;
   if (m_file.isOpen()) {
-    m_file.flush();
+    // The buffered bytes go out here: a full disk often shows only now.
+    if (!m_file.flush()) m_failed = true;
     m_file.close();
+    if (m_file.error() != QFileDevice::NoError) m_failed = true;
   }
-  return 0;
+  return m_failed ? kRecorderWriteFailed : 0;
 }
 
-int CFileNoConvert::write(const uint8_t *bytes, int size, bool *ok) {
-  if (!bytes || size <= 0) return 0;
-  errno = 0;
-  const qint64 n = m_file.write(reinterpret_cast<const char *>(bytes), size);
-  if (n != size) *ok = false;
-  return n > 0 ? static_cast<int>(n) : 0;
+bool CFileNoConvert::write(const uint8_t *bytes, int size) {
+  if (!bytes || size <= 0) return true;
+  return m_file.write(reinterpret_cast<const char *>(bytes), size) == size;
 }
 
 int CFileNoConvert::afterWrite(bool ok) {
   ++m_writes;
   if (m_writes % kFlushEvery == 0) {
-    m_file.flush();
+    if (!m_file.flush()) ok = false;
     if (m_onFlush) m_onFlush(m_writes);
   }
-  if (ok) return 0;
-  return errno == ENOSPC ? kDiskFull : 0;
+  if (!ok) m_failed = true;
+  return ok ? 0 : kRecorderWriteFailed;
 }
 
 int CFileNoConvert::InputData(const uint8_t *bytes, int size, int *written) {
-  if (!m_file.isOpen()) {
+  if (!m_file.isOpen() || m_failed) {
     if (written) *written = 0;
-    return -1;
+    return m_failed ? kRecorderWriteFailed : -1;
   }
-  bool ok = true;
-  const int n = write(bytes, size, &ok);
-  const int result = afterWrite(ok);
-  if (written) *written = result == 0 ? n : 0;
+  const int result = afterWrite(write(bytes, size));
+  if (written) *written = result == 0 && bytes && size > 0 ? size : 0;
   return result;
 }
 
 int CFileNoConvert::WriteFrame(const uint8_t *bytes, int size, int, int, int,
                                const TessivoFrame *frame) {
   if (!m_file.isOpen()) return -1;
-  bool ok = true;
-  write(bytes, size, &ok);
-  if (frame && frame->data && frame->dataSize > 0) write(frame->data, frame->dataSize, &ok);
+  if (m_failed) return kRecorderWriteFailed;
+  bool ok = write(bytes, size);
+  if (ok && frame && frame->data && frame->dataSize > 0) ok = write(frame->data, frame->dataSize);
   return afterWrite(ok);
 }
 

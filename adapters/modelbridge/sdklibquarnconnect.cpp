@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixedtext.h"
+#include "modelbridgelog.h"
 #include "modelbridgemaps.h"
 #include "quarn.h"
 #include "quarnconfigcodes.h"
@@ -81,7 +82,8 @@ void SDKLibquarnConnect::UnInitSDK() {
   }
   for (auto &s : streams) {
     if (s.second->watchdog) s.second->watchdog->stopAndWait();
-    if (s.second->recorder) s.second->recorder->Close();
+    if (s.second->recorder && s.second->recorder->Close() != 0)
+      qCInfo(lcModelbridge, "a download's file failed at its close on shutdown");
   }
 }
 

@@ -32,6 +32,9 @@ struct StreamRecord {
   uint32_t total = 0;
   uint32_t received = 0;
   bool stalled = false;  // the watchdog saw no bytes for its limit; bytes clear it
+  // The file stopped taking bytes: the download counts no further and never
+  // reads complete, so that the engine fails it and keeps what came.
+  bool writeFailed = false;
   // Which seeks the stream takes (live video and downloads none).
   adaptercommon::PlaybackKind kind = adaptercommon::PlaybackKind::None;
   int32_t speedSteps = 0;  // from normal, where the library's steps took it
@@ -103,6 +106,8 @@ class SDKLibquarnConnect {
   // Closes a finished download; false when the handle has no record. Under
   // the stream mutex.
   bool FinishDownload(int32_t handle);
+  // A download whose file stopped taking bytes: closed, counted no further.
+  void FailRecording(int32_t handle, StreamRecord &s);
   class PendingStart;
   void OnWatchdogPass(int32_t handle, int64_t nowMs);
   void RunQuery();

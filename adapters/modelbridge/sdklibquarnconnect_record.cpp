@@ -229,7 +229,9 @@ int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFile
     handle = Quarn_PlayByFile(login, &record, 0, &SDKLibquarnConnect::EndTrampoline, this,
                               &SDKLibquarnConnect::DataTrampoline, this);
     if (handle == 0) {
-      s->recorder->Close();
+      // Nothing came: the engine removes the empty file.
+      if (s->recorder->Close() != 0)
+        qCDebug(lcModelbridge, "Modelbridge download: the unused recorder did not close");
       return 0;
     }
     qCDebug(lcModelbridge, "Create handle OK-----------%d--%d", record.index, handle);
@@ -271,14 +273,19 @@ bool SDKLibquarnConnect::DeliverData(int32_t handle, int32_t dataType, const cha
     s.dataCallback(handle, dataType, buffer, size, s.user);
     return true;
   }
+  if (s.writeFailed) return true;
+  if (s.recording && s.recorder && buffer && size > 0) {
+    int consumed = 0;
+    if (s.recorder->InputData(reinterpret_cast<const uint8_t *>(buffer), size, &consumed) ==
+        kRecorderWriteFailed) {
+      FailRecording(handle, s);
+      return true;
+    }
+  }
   if (size > 0) {
     s.received = static_cast<uint32_t>(
         std::min<uint64_t>(uint64_t(s.received) + uint64_t(size), uint64_t(s.total)));
     s.stalled = false;
-  }
-  if (s.recording && s.recorder && buffer && size > 0) {
-    int consumed = 0;
-    s.recorder->InputData(reinterpret_cast<const uint8_t *>(buffer), size, &consumed);
   }
   if (s.dataCallback) s.dataCallback(handle, dataType, buffer, size, s.user);
   if (s.posCallback)
@@ -300,12 +307,28 @@ bool SDKLibquarnConnect::FinishDownload(int32_t handle) {
   if (!it->second->recording) return true;
   StreamRecord &s = *it->second;
   s.recording = false;
-  if (s.recorder) s.recorder->Close();
+  // The file's last bytes go out at its close: only a whole file is complete.
+  if (s.recorder && s.recorder->Close() != 0) {
+    s.writeFailed = true;
+    qCInfo(lcModelbridge, "download %d: its file failed at the close after %u of %u bytes", handle,
+           s.received, s.total);
+    return true;
+  }
   s.received = s.total;
   if (s.posCallback)
     s.posCallback(handle, static_cast<int32_t>(s.total), static_cast<int32_t>(s.received), s.user);
   // The watchdog stops with the record; until then it finds the recording closed.
   return true;
+}
+
+void SDKLibquarnConnect::FailRecording(int32_t handle, StreamRecord &s) {
+  // What the file took is kept; the engine fails the quiet download and
+  // keeps it aside.
+  s.writeFailed = true;
+  s.recording = false;
+  const int closed = s.recorder->Close();
+  qCInfo(lcModelbridge, "download %d: its file stopped taking bytes after %u of %u (close %d)",
+         handle, s.received, s.total, closed);
 }
 
 void SDKLibquarnConnect::OnWatchdogPass(int32_t handle, int64_t nowMs) {
@@ -378,7 +401,10 @@ bool SDKLibquarnConnect::StopStream(int32_t handle, bool download) {
   }
   // The watchdog takes the stream mutex on its passes: it is stopped outside.
   if (record->watchdog) record->watchdog->stopAndWait();
-  if (record->recording && record->recorder) record->recorder->Close();
+  // The engine has decided the download's outcome when it stops it; a file
+  // that fails at this close is only traced.
+  if (record->recording && record->recorder && record->recorder->Close() != 0)
+    qCInfo(lcModelbridge, "download %d: its file failed at the close on stop", handle);
   record->recording = false;
   return ok;
 }

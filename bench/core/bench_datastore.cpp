@@ -139,7 +139,9 @@ int main(int argc, char **argv) {
   XMLDeviceInfo store;
   store.SetFullRecords(true);
   store.LoadFile(file.constData());
-  const double storeSaveMs = timeMs([&] { store.SaveFile(); });
+  bool storeSaved = true;
+  const double storeSaveMs = timeMs([&] { storeSaved = store.SaveFile() == 0; });
+  if (!storeSaved) std::fprintf(stderr, "the store's save failed: its time means nothing\n");
   std::printf("%-44s %9.2f ms   (reference)\n", "plain TinyXML save (in place, not synced)",
               plainSaveMs);
   report("store save (atomic, synced to disk)", storeSaveMs, plainSaveMs);

@@ -13,6 +13,7 @@
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cclock.h"
 #include "cdatamanager.h"
@@ -56,7 +57,10 @@ void writeCatalogue(const QString &path) {
     device.OrgID = 2 + d % kGroups;
     store.AddDevice(device);
   }
-  store.SaveFile();
+  if (store.SaveFile() != 0) {
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    std::exit(1);
+  }
 }
 
 double referenceBuildMs(QStandardItemModel *model) {

@@ -74,7 +74,7 @@ class CDataManager {
   void loadDevices();
   void loadGroupChannels();
   // Saves data.xml at once (the main window on close).
-  int saveDeviceFile();
+  [[nodiscard]] int saveDeviceFile();
 
   // Devices: each pointer carries a reference for the caller (ReleaseDevice).
   DEVICE_INFO *getDevice(int id);
@@ -207,7 +207,7 @@ class CDataManager {
   void unlockAlarmLink();
   int loadAlarmLinks();
   // 0 written; the store's negative code, or -1 without a store.
-  int saveAlarmLinks();
+  [[nodiscard]] int saveAlarmLinks();
   bool findAlarmLink(int device, int channel, int channelType);
 
   // The user's own data.xml store (the device pages and tests).
@@ -317,11 +317,11 @@ class CDataManager {
   void loadUserStores();
   int loadMonitorScheme();
   int loadUserList();
-  int saveUserList();
+  [[nodiscard]] int saveUserList();
   int loadUserInfo();
   int loadBackupPlans();
   bool loadSettings();
-  bool saveSettings();
+  [[nodiscard]] bool saveSettings();
   // Where the load put an unreadable per-user Config.ini (empty when the
   // file was read).
   QString settingsKeptAside();

@@ -10,7 +10,7 @@ class IAlarmLinkStore {
   virtual ~IAlarmLinkStore() = default;
   // 0 or a negative store code (zxmlstorecodes.h).
   virtual int Load(const char *path) = 0;
-  virtual int Save(const char *path) = 0;
+  [[nodiscard]] virtual int Save(const char *path) = 0;
   // Moves the file the last load could not read in full aside now; the
   // name it has now, empty when none was moved.
   virtual QString KeepAsideIfBroken() = 0;

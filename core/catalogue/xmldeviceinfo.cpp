@@ -330,7 +330,9 @@ TiXmlElement *XMLDeviceInfo::UpdateDevice(int id, const DEVICE_INFO &record) {
   if (!element) return nullptr;
   WriteDeviceElement(element, record, m_fullRecords);
   m_changed = true;
-  saveLocked();
+  // A save that fails leaves the store changed for the saver's next pass
+  // (its notice has told the operator), and sooner than the usual round.
+  if (saveLocked() != 0) m_saveNow = true;
   return element;
 }
 

@@ -33,7 +33,7 @@ class XMLDeviceInfo : public QThread {
   // File. The path is remembered even when the load fails; a file that
   // exists but fails to load is moved aside (".bad") before the first save.
   int LoadFile(const char *path);
-  int SaveFile();
+  [[nodiscard]] int SaveFile();
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken();
@@ -92,7 +92,7 @@ class XMLDeviceInfo : public QThread {
 
  private:
   bool tick();
-  int saveLocked();
+  [[nodiscard]] int saveLocked();
   void markChanged(const char *trace);
   void ensureDocument();
   TiXmlElement *topElement(const char *name) const;

@@ -74,7 +74,8 @@ CFileLogHandler::CFileLogHandler(int level, const char *prefix, unsigned maxSize
 }
 
 CFileLogHandler::~CFileLogHandler() {
-  Flush();
+  // The log's own last lines: there is nowhere left to tell of a failure.
+  static_cast<void>(Flush());
   closeFile();
   delete[] m_buffer;
 }

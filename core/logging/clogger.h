@@ -59,7 +59,7 @@ class CFileLogHandler : public CLogHandler {
   ~CFileLogHandler() override;
 
   bool Handle(CLogRecord *record) override;
-  int Flush();
+  [[nodiscard]] int Flush();
   bool OpenNewFile();
   void SetBufferSize(int size);
 

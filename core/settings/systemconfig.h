@@ -105,16 +105,16 @@ bool LoadSystemConfig(SYSTEM_CONFIG *config, const QString &programDir, const QS
 // cannot be written, or when a server password is too long to be stored
 // (more than kMaxPasswordLength bytes): that key keeps its earlier value,
 // every other key is written.
-bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
-                      const QString &userFolder);
+[[nodiscard]] bool SaveSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir,
+                                    const QString &userFolder);
 // Writes only the global file (owner-only); a missing global file gets its
 // keys this way right after the first load. False when the file cannot be
 // written or "../User" cannot be entered.
-bool SaveGlobalSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir);
+[[nodiscard]] bool SaveGlobalSystemConfig(const SYSTEM_CONFIG &config, const QString &programDir);
 // Writes only the per-user file (owner-only); a fresh user folder gets its
 // per-user keys this way right after the first load. False when the file
 // cannot be written.
-bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder);
+[[nodiscard]] bool SaveUserSystemConfig(const SYSTEM_CONFIG &config, const QString &userFolder);
 // Copies the storage folders and options; PicBMP and RecordType stay as the
 // caller constructed them.
 int GetStorageConfig(const SYSTEM_CONFIG &config, STORAGE_CONFIG *out);

@@ -13,7 +13,7 @@ class CXmlDriveList {
   int Load(const char *path);
   // 0; -101 null path; -102 when the file cannot be written. A file of that
   // path that failed to load is moved aside first, never overwritten.
-  int Save(const char *path) const;
+  [[nodiscard]] int Save(const char *path) const;
 
   // 0 and the first entry (the cursor is set to it); -1 when empty.
   int First(QString &out);

@@ -136,7 +136,7 @@ class XMLMonitorScheme {
   virtual ~XMLMonitorScheme() = default;
 
   int Load(const char *path);
-  int Save();
+  [[nodiscard]] int Save();
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken() { return m_broken.keepAside(); }

@@ -18,12 +18,13 @@ int PrintToBufferSafe(const TiXmlAttribute *attribute, char *buffer, int capacit
 
 // Empties the buffer and prints the document at depth 0; the caller sets
 // `used` to 0. True when everything fitted.
-bool SaveToBuffer(const TiXmlDocument &document, char *buffer, int capacity, int *used);
+[[nodiscard]] bool SaveToBuffer(const TiXmlDocument &document, char *buffer, int capacity,
+                                int *used);
 
 // Growing form: appends to `text`; there is no unbounded raw-buffer form.
 void PrintToBuffer(const TiXmlNode *node, std::string *text, int depth);
 void PrintToBuffer(const TiXmlAttribute *attribute, std::string *text, int depth);
-bool SaveToBuffer(const TiXmlDocument &document, std::string *text);
+[[nodiscard]] bool SaveToBuffer(const TiXmlDocument &document, std::string *text);
 
 // The value in unsigned decimal (4294967295 prints as ten digits), replacing
 // the value of an attribute of that name.

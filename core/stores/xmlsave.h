@@ -9,7 +9,7 @@ class TiXmlDocument;
 
 // True when the document is on disk under `path`. Either way the result is
 // noted for the operator (savefailure.h).
-bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path);
+[[nodiscard]] bool SaveXmlDocumentAtomic(const TiXmlDocument &document, const QString &path);
 
 // True when anything is at `path`, a link that leads nowhere (or to itself)
 // included: such a store is there but cannot be read.

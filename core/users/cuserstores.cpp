@@ -112,10 +112,7 @@ void CUserStores::writeRenumberedIds(const std::vector<int32_t> &ids) {
   }
 }
 
-int CUserStores::saveUserList() {
-  m_userList.Save(storePath("userlist.xml").constData());
-  return 0;
-}
+int CUserStores::saveUserList() { return m_userList.Save(storePath("userlist.xml").constData()); }
 
 int CUserStores::loadUserInfo() {
   m_userInfo.LoadFile(UserRecordPath(m_userFolder).toUtf8().constData());
@@ -190,8 +187,12 @@ bool CUserStores::loadSettings() {
   // A missing or kept-aside file gets its keys at once, so the file shows
   // what the program runs with and a later write of single keys keeps the
   // others.
-  if (fresh && QFileInfo(m_userFolder).isDir()) SaveUserSystemConfig(m_config, m_userFolder);
-  if (globalFresh) SaveGlobalSystemConfig(m_config, m_programDir);
+  // A file that cannot take them is told by the save itself; the program
+  // runs on with the keys it holds.
+  if (fresh && QFileInfo(m_userFolder).isDir() && !SaveUserSystemConfig(m_config, m_userFolder))
+    qCWarning(lcCore) << "the user's Config.ini could not take its keys";
+  if (globalFresh && !SaveGlobalSystemConfig(m_config, m_programDir))
+    qCWarning(lcCore) << "the program's Config.ini could not take its keys";
   return true;
 }
 

@@ -48,7 +48,7 @@ class CUserStores {
   // unreadable records and a damaged list included, and never below the
   // damaged list's counter where it still reads.
   int loadUserList();
-  int saveUserList();
+  [[nodiscard]] int saveUserList();
   int loadUserInfo();
   int loadBackupPlans();
   // A Config.ini (per-user or global) the settings reader refuses is moved
@@ -62,7 +62,7 @@ class CUserStores {
   // found unreadable (they stay as they are, for the administrator to
   // mend); handed out once.
   QStringList takeRecordsUnread();
-  bool saveSettings();
+  [[nodiscard]] bool saveSettings();
   // Where the last load put an unreadable per-user Config.ini (empty when
   // it did not); the operator is told once.
   QString settingsKeptAside() const { return m_settingsKeptAside; }

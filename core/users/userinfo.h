@@ -36,7 +36,7 @@ class UserInfo {
   virtual ~UserInfo() = default;
 
   int LoadFile(const char *path);
-  int SaveFile(const char *path);
+  [[nodiscard]] int SaveFile(const char *path);
   // The last load did not read a whole record (no file, or one cut or
   // damaged) and no save has written one since: what the fields hold is not
   // the user's, his password and rights least. A copy tells it too, and

@@ -17,7 +17,7 @@ class XMLUserList {
   virtual ~XMLUserList() = default;
 
   int Load(const char *path);
-  int Save(const char *path);
+  [[nodiscard]] int Save(const char *path);
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken() { return m_broken.keepAside(); }

@@ -26,7 +26,7 @@ class CAlarmLinkConfig : public IAlarmLinkStore {
   // save writes its path.
   int Load(const char *path) override;
   // 0, -101 null path, -102 not written (the old file stays whole).
-  int Save(const char *path) override;
+  [[nodiscard]] int Save(const char *path) override;
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken() override { return m_broken.keepAside(); }

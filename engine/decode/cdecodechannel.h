@@ -76,7 +76,7 @@ class CDecodeChannel {
   virtual bool RefreshPlay(int r) = 0;
   virtual bool QueryInfo(int r, int kind, char *buffer, int size, int *outSize) = 0;
   virtual bool StartDataRecord(int r, const char *path, int fileType) = 0;
-  virtual bool StopDataRecord(int r) = 0;
+  [[nodiscard]] virtual bool StopDataRecord(int r) = 0;
   // Why the data record (running or last stopped) stopped writing: None
   // while every write went through, else from the player's errno.
   zplatform::WriteFault RecordWriteFault();

@@ -51,7 +51,7 @@ class CDecodeSoftChannel : public CDecodeChannel {
   bool RefreshPlay(int r) override;
   bool QueryInfo(int r, int kind, char *buffer, int size, int *outSize) override;
   bool StartDataRecord(int r, const char *path, int fileType) override;
-  bool StopDataRecord(int r) override;
+  [[nodiscard]] bool StopDataRecord(int r) override;
   bool SetVolume(int r, int volume) override;
   int GetVolume(int r) override;
   bool SetParam(int r, int key, void *value) override;

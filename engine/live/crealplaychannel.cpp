@@ -125,11 +125,10 @@ int CRealPlayChannel::Reopen() {
     return 0;
   }
   if (CDecodeChannel *decoder = Decoder()) {
-    if (m_recording) {
-      decoder->StopDataRecord(0);
-      m_recording = false;
-      m_recordEnd = RecordEndStamp();
-    }
+    // The module tells the recording closed; a file its close left short is
+    // traced, the stream being gone as well.
+    if (m_recording && StopRecord() != zplatform::WriteFault::None)
+      qCInfo(lcLiveChannel) << "recording" << m_recordFileName << "closed short on a failed reopen";
     ReleaseDecoder(decoder, true);
   }
   Reset();

@@ -63,7 +63,7 @@ class CRealPlayChannel {
   zplatform::WriteFault RecordWriteFault() const;
   // Ends the recording; why its file could not be written whole (the
   // stop's flush and close included), None when it was.
-  zplatform::WriteFault StopRecord();
+  [[nodiscard]] zplatform::WriteFault StopRecord();
 
   void Reset();
 

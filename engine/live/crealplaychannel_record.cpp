@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include "cclock.h"
 #include "cdatamanager.h"
@@ -13,6 +14,8 @@
 #include "livefilenames.h"
 #include "safefilename.h"
 #include "systemconfig.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcLiveChannel)
 
 bool CRealPlayChannel::StartRecord(int recordKind, QString *notCreated,
                                    zplatform::WriteFault *why) {
@@ -84,6 +87,11 @@ zplatform::WriteFault CRealPlayChannel::StopRecord() {
   if (!decoder) return zplatform::WriteFault::None;
   m_recording = false;
   m_recordEnd = RecordEndStamp();
-  decoder->StopDataRecord(0);
-  return decoder->RecordWriteFault();
+  const bool whole = decoder->StopDataRecord(0);
+  const zplatform::WriteFault fault = decoder->RecordWriteFault();
+  // The player names the cause of a file that is not whole; a stop refused
+  // with none (its port gone) leaves nothing more to tell.
+  if (!whole && fault == zplatform::WriteFault::None)
+    qCDebug(lcLiveChannel) << "the player refused the stop of" << m_recordFileName;
+  return fault;
 }

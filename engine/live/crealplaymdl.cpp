@@ -293,8 +293,11 @@ void CRealPlayMdl::OpenVideo(const ModuleMessage *m) {
 
 void CRealPlayMdl::EndRecording(CRealPlayChannel *channel, int reason) {
   if (!channel->IsRecording()) return;
-  channel->StopRecord();
+  const zplatform::WriteFault fault = channel->StopRecord();
   NotifyRecordClosed(*channel, reason);
+  // A file whose last bytes did not go out is not whole: told like a
+  // recording ended by a failed write.
+  if (fault != zplatform::WriteFault::None) NotifyRecordFailed(*channel, fault);
 }
 
 int CRealPlayMdl::CloseWindowVideo(ModuleMessage *m) {

@@ -231,7 +231,14 @@ void CRealPlayMdl::SplitRecords() {
     // The interval is what the file recorded, not what the wall clock says:
     // a time sync neither cuts a file early nor holds it open for hours.
     if (!channel->IsRecording() || channel->RecordedSeconds() < qint64(minutes) * 60) continue;
-    channel->StopRecord();
+    // A write that failed since the last pass, or the close itself, ends
+    // the recording, told: no next file goes on in its place unseen.
+    const zplatform::WriteFault closedFault = channel->StopRecord();
+    if (closedFault != zplatform::WriteFault::None) {
+      NotifyRecordClosed(*channel, 0);
+      NotifyRecordFailed(*channel, closedFault);
+      continue;
+    }
     // The closed file is told once the next one is known: when the next
     // cannot be made (the disk went away or turned read-only) the recording
     // ends with the file written so far, and the operator learns the folder.
@@ -275,7 +282,11 @@ void CRealPlayMdl::StopAllRecords(int reason) {
   ZRecursiveLocker lock(&m_mapLock);
   for (auto &entry : m_channels) {
     if (!entry.second->IsRecording()) continue;
-    entry.second->StopRecord();
+    // The full disk that ends them is told once for all; a file it cut
+    // short at its close is only traced.
+    if (entry.second->StopRecord() != zplatform::WriteFault::None)
+      qCInfo(lcLive).noquote() << "recording" << entry.second->RecordFileName()
+                               << "ended on a full disk with its last bytes lost";
     NotifyRecordClosed(*entry.second, reason);
   }
 }

@@ -46,7 +46,7 @@ class CPlaySdkInterface {
   BOOL GetColor(LONG port, DWORD region, LONG *brightness, LONG *contrast, LONG *saturation,
                 LONG *hue);
   BOOL StartDataRecord(LONG port, const char *path, LONG fileType);
-  BOOL StopDataRecord(LONG port);
+  [[nodiscard]] BOOL StopDataRecord(LONG port);
   BOOL OpenStream(LONG port, const char *header, DWORD headerSize, DWORD bufferSize);
   BOOL SetStreamOpenMode(LONG port, DWORD mode);
   BOOL SetDisplayBuf(LONG port, DWORD frames);

@@ -133,7 +133,9 @@ void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *uni
   const bool video = header.kind == zframe::KindVideo;
   // A download file holds the bare video stream.
   const size_t payload = size - sizeof header;
-  if (m->link.file() && video && payload) m->link.writeFile(unit + sizeof header, payload);
+  // A file that stopped taking bytes is told by the download's position.
+  if (m->link.file() && video && payload && !m->link.writeFile(unit + sizeof header, payload))
+    return;
   if (m->data)
     m->data(m->handle, HCNET_DATA_STREAM, reinterpret_cast<const uint8_t *>(unit),
             static_cast<uint32_t>(size), m->dataUser);

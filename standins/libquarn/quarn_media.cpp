@@ -106,9 +106,9 @@ void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *uni
   const int32_t type = header.kind == zframe::KindVideo ? QUARN_DATA_VIDEO : QUARN_DATA_AUDIO;
   const int percent = m->progress.count(header);
   const int32_t bytes = static_cast<int32_t>(size);
-  if (m->link.file()) m->link.writeFile(unit, size);
   // A download whose file cannot be written counts no further and has no
   // end: it fails as a transfer that stopped.
+  if (m->link.file() && !m->link.writeFile(unit, size)) return;
   if (m->link.writeFault() != 0) return;
   if (m->want.data) m->want.data(m->handle, type, unit, bytes, m->want.dataUser);
   if (m->want.talk) m->want.talk(m->handle, type, unit, bytes, m->want.talkUser);

@@ -25,7 +25,7 @@ struct Client::PictureJob {
 namespace {
 
 // Writes the whole picture, or nothing: a failed write leaves no file.
-bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes) {
+[[nodiscard]] bool writeFile(const std::string &path, const std::vector<uint8_t> &bytes) {
   FILE *file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

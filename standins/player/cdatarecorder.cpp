@@ -12,10 +12,14 @@ extern "C" {
 
 namespace player {
 
-CDataRecorder::~CDataRecorder() { stop(); }
+CDataRecorder::~CDataRecorder() {
+  // Whoever wanted the outcome asked stop() before; no one is left to tell.
+  static_cast<void>(stop());
+}
 
 bool CDataRecorder::start(const std::string &path, bool avi) {
-  stop();
+  // A recording still open is ended; its outcome was the caller's to ask.
+  static_cast<void>(stop());
   m_fault = 0;
   m_path = path;
   FILE *file = fopen(path.c_str(), "wb");

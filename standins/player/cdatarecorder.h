@@ -17,7 +17,7 @@ class CDataRecorder {
   bool start(const std::string &path, bool avi);
   void write(const uint8_t *data, size_t size, bool key, int width, int height, int fps);
   // False when a write, the flush or the close failed: the file is not whole.
-  bool stop();
+  [[nodiscard]] bool stop();
   // The next unit written must be a key frame again (the units given after
   // a jump refer to pictures the file does not hold).
   void resumeAtKey() { m_started = false; }

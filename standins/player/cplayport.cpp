@@ -6,6 +6,7 @@
 
 #include "csnapshot.h"
 #include "h264units.h"
+#include "playerlog.h"
 
 namespace player {
 
@@ -120,7 +121,8 @@ void CPlayPort::releaseLocked() {
   m_closePending = false;
   {
     std::lock_guard<std::mutex> guard(m_recordLock);
-    m_recorder.stop();
+    // A recording ended with its port keeps its cause for recordFault().
+    if (!m_recorder.stop()) qCInfo(lcPlayer) << "a recording ended with its port, not whole";
   }
   std::lock_guard<std::mutex> guard(m_pictureLock);
   m_keptInDecoder = false;

@@ -63,7 +63,7 @@ class CPlayPort {
   void colour(int *brightness, int *contrast, int *saturation, int *hue) const;
 
   bool startRecord(const std::string &path, bool avi);
-  bool stopRecord();
+  [[nodiscard]] bool stopRecord();
   // The errno that stopped the current or last record's writing, else 0.
   int recordFault() const;
 

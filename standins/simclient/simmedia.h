@@ -37,7 +37,7 @@ class MediaLink {
   FILE *file() const { return m_file; }
   // Writes into the download file (from a unit handler). The first write
   // that fails closes the file and is kept: false from then on.
-  bool writeFile(const void *bytes, size_t size);
+  [[nodiscard]] bool writeFile(const void *bytes, size_t size);
   // The errno that stopped the download file's writing, else 0.
   int writeFault() const { return m_writeFault.load(); }
   // Nothing came for the stall time; with the callback lock held, once per

@@ -117,9 +117,9 @@ int32_t Client::startMedia(std::shared_ptr<Media> media) {
 void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size) {
   const int32_t type = header.kind == zframe::KindVideo ? VENDRIL_DATA_VIDEO : VENDRIL_DATA_AUDIO;
   const int percent = m->kind != Media::Talk ? m->progress.count(header) : -1;
-  if (m->link.file()) m->link.writeFile(unit, size);
   // A download whose file cannot be written counts no further: it fails as
   // a transfer that stopped.
+  if (m->link.file() && !m->link.writeFile(unit, size)) return;
   if (m->link.writeFault() != 0) return;
   if (m->data) m->data(m->handle, type, unit, static_cast<int32_t>(size), m->dataUser);
   if (m->talk) m->talk(m->handle, type, unit, static_cast<int32_t>(size), m->talkUser);

@@ -57,7 +57,8 @@ bool writeTree(const QString &root) {
     UserListItem item;
     qstrncpy(item.UserName, user.name, sizeof item.UserName);
     info.UserID = list.AddUser(&item);
-    info.SaveFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData());
+    if (info.SaveFile((folder + QStringLiteral("/userinfo.xml")).toUtf8().constData()) != 0)
+      return false;
     if (user.devices) {
       QFile data(folder + QStringLiteral("/data.xml"));
       if (!data.open(QIODevice::WriteOnly)) return false;
@@ -68,7 +69,8 @@ bool writeTree(const QString &root) {
   if (!QFile::copy(QStringLiteral(ZORV_FIXTURE_DIR "/core/datastore/admin_data.xml"),
                    users + QStringLiteral("/admin/data.xml")))
     return false;
-  list.Save((users + QStringLiteral("/admin/userlist.xml")).toUtf8().constData());
+  if (list.Save((users + QStringLiteral("/admin/userlist.xml")).toUtf8().constData()) != 0)
+    return false;
   QSettings ini(users + QStringLiteral("/Config.ini"), QSettings::IniFormat);
   ini.setValue(QStringLiteral("Basic/Title"), QStringLiteral("Zorv3"));
   ini.setValue(QStringLiteral("Login/User"), QStringLiteral("admin"));

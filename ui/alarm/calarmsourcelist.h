@@ -48,7 +48,7 @@ class CAlarmSourceList : public CListManageBase {
   static void SetSource(CMyListItem *row, AlarmLinkSource *source);
   // Replaces the data manager's store with a copy of the working copy and
   // writes alarmlink.xml; false when the file was not written.
-  bool WriteBack();
+  [[nodiscard]] bool WriteBack();
 
   std::unique_ptr<CAlarmLinkConfig> m_pLinkConfig;
   AlarmLinkSource *m_pendingSource = nullptr;

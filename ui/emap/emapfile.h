@@ -58,7 +58,7 @@ QStringList CompleteEmapDocument(TiXmlDocument *document);
 void ResetEmapDocument(TiXmlDocument *document);
 // Writes the whole document over the file (atomically). A file that failed
 // to load (`brokenOnDisk`) is first moved aside, never overwritten unseen.
-bool SaveEmapDocument(const TiXmlDocument &document, bool brokenOnDisk);
+[[nodiscard]] bool SaveEmapDocument(const TiXmlDocument &document, bool brokenOnDisk);
 
 // The first child of IMGINFO whose id equals `id`; null when none.
 TiXmlElement *FindImageElement(TiXmlElement *imageList, int id);

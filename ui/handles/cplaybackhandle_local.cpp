@@ -291,8 +291,12 @@ void CPlaybackHandle::EndClip(int window) {
   zplatform::WriteFault fault = zplatform::WriteFault::None;
   if (CDecodeChannel *channel = OwnerChannel(window)) {
     // The stop's flush and close are writes too.
-    channel->StopDataRecord(0);
+    const bool whole = channel->StopDataRecord(0);
     fault = channel->RecordWriteFault();
+    // The player names the cause of a clip that is not whole; a stop refused
+    // with none (its port gone) has nothing more to tell.
+    if (!whole && fault == zplatform::WriteFault::None)
+      qCDebug(lcHandles) << "the player refused the stop of clip" << path;
   }
   if (!path.isEmpty()) emit sig_clipEnded(window, path, int(fault));
 }

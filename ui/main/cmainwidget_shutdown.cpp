@@ -66,7 +66,10 @@ void CMainWidget::on_closeBtn_clicked(bool restart, bool ask) {
 void CMainWidget::CompleteClose(bool restart) { on_closeBtn_clicked(restart, false); }
 
 void CMainWidget::closeEvent(QCloseEvent *event) {
-  CDataManager::instance()->saveDeviceFile();
+  // A device list that cannot be written is told before the loop ends, as
+  // every store's failed save is; the close goes on.
+  if (CDataManager::instance()->saveDeviceFile() != 0)
+    qCWarning(lcMainWindow) << "the device list was not saved at the close";
   QApplication::closeAllWindows();
   event->accept();
   // The main window's close ends the loop here, not by the quit Qt posts for

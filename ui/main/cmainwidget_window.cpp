@@ -174,7 +174,8 @@ void CMainWidget::slot_ButtonClick(QAction *action) {
       SYSTEM_CONFIG config = dm->settingsSnapshot();
       config.AutoLogin = false;
       dm->replaceSettings(config);
-      dm->saveSettings();
+      // A file that cannot take it is told by the save; the log-out goes on.
+      if (!dm->saveSettings()) qCWarning(lcMainWindow) << "the automatic login stays on disk";
       TipsDlg tips(this);
       if (tips.ShowTips(Translate(QStringLiteral("Tip.Are you sure to Logout?")),
                         Translate(QStringLiteral("System.Prompt")), false, 0) == 1)

@@ -28,7 +28,7 @@ struct PreviewState {
 
 // Writes the file atomically (aside, then renamed). False when it could
 // not be written; an existing file is then left as it was.
-bool SavePreviewFile(const QString &path, const PreviewState &state);
+[[nodiscard]] bool SavePreviewFile(const QString &path, const PreviewState &state);
 
 // False when the file cannot be loaded or lacks preview, monitor or
 // ScreenNumber; `broken` (when given) is then marked unless the file is

@@ -33,7 +33,7 @@ class CMonitorPlanWidget : public QWidget {
   QString stayTimeText() const;
   // 1 main stream, 2 sub stream.
   int streamType() const;
-  bool saveCurrentTask();
+  [[nodiscard]] bool saveCurrentTask();
   void setTask(bool isNew, XMLTask *task);
   // Writes every window table back into the working copy.
   void writeTablesToTask();

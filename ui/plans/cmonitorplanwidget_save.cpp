@@ -61,7 +61,10 @@ bool CMonitorPlanWidget::saveCurrentTask() {
   return true;
 }
 
-void CMonitorPlanWidget::on_OKBtn_clicked() { saveCurrentTask(); }
+void CMonitorPlanWidget::on_OKBtn_clicked() {
+  // A failed save is told by saveCurrentTask itself; the button adds nothing.
+  static_cast<void>(saveCurrentTask());
+}
 
 void CMonitorPlanWidget::on_saveAllBtn_clicked() {
   if (saveCurrentTask()) emit saveAll();

@@ -109,4 +109,7 @@ bool CMonitorTaskList::saveTasks() {
   return result == 0;
 }
 
-void CMonitorTaskList::onSaveTasks() { saveTasks(); }
+void CMonitorTaskList::onSaveTasks() {
+  // A failed save is told by saveTasks itself; the button has nothing to add.
+  static_cast<void>(saveTasks());
+}

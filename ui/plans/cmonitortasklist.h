@@ -20,7 +20,7 @@ class CMonitorTaskList : public CListManageBase {
   // Stores every row's working copy: rows of stored tasks by id, new rows
   // added once (under a name that is valid and not taken). False when the
   // file could not be written.
-  bool saveTasks();
+  [[nodiscard]] bool saveTasks();
   CMyListItem *createItem(const QString &text) override;
   void removeAt(int index) override;
   // The working copy a row holds; null for a row of another list.

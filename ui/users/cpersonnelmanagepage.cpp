@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -26,6 +27,8 @@
 #include "userprompts.h"
 #include "userrights.h"
 #include "xmlsave.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcUsers)
 
 namespace {
 
@@ -147,7 +150,8 @@ void CPersonnelManagePage::LoadUserList() {
     }
     rc = list.Next(&entry, !present);
   }
-  if (removed) dm->saveUserList();
+  // A list that cannot be written is told by its save, naming the file.
+  if (removed && dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved";
 }
 
 void CPersonnelManagePage::AddUserCard(CUserInfoWidget *card) {
@@ -326,7 +330,7 @@ bool CPersonnelManagePage::addUser(const QString &name) {
   auto *card = new CUserInfoWidget(false, m_userList);
   card->SetCardUserInfo(m_editCard->userInfo());
   card->TakeDeviceStore(m_editCard->deviceStore());
-  dm->saveUserList();
+  if (dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved after an add";
   AddUserCard(card);
   PostOperatorLog(UserText("User.Add user") + name);
   emit sig_userListChanged();
@@ -432,7 +436,7 @@ void CPersonnelManagePage::slot_OnBtdDel() {
   m_selectedCard = nullptr;
   m_cardLayout->removeWidget(card);
   delete card;
-  dm->saveUserList();
+  if (dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved after a delete";
   PostOperatorLog(UserText("User.Del user") + name);
   emit sig_userListChanged();
 }

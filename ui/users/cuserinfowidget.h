@@ -35,12 +35,12 @@ class CUserInfoWidget : public QFrame {
   // False when the user's folder or userinfo.xml could not be written (an
   // invalid name is refused before it becomes a folder). A record that
   // could not be read is kept aside first, its new name added to `kept`.
-  bool SaveUserInfo(QStringList *kept = nullptr);
+  [[nodiscard]] bool SaveUserInfo(QStringList *kept = nullptr);
   // False when data.xml could not be written; a store without records and
   // without a loaded document writes no file and succeeds. Only the devices
   // change: the rest of the file stays as it was. A list that could not be
   // read is kept aside first, its new name added to `kept`.
-  bool SaveDeviceList(bool setPath, QStringList *kept = nullptr);
+  [[nodiscard]] bool SaveDeviceList(bool setPath, QStringList *kept = nullptr);
 
   UserInfo &userInfo() { return m_userInfo; }
   XMLDeviceInfo &deviceStore() { return *m_deviceStore; }

@@ -175,6 +175,8 @@ class TstModelbridgeSim : public QObject {
   void recordSearch();
   void downloadAvi();
   void downloadRaw();
+  void downloadIntoAFileThatStopsTakingBytes_data();
+  void downloadIntoAFileThatStopsTakingBytes();
   void searchDevices();
   void alarms_data();
   void alarms();
@@ -945,6 +947,46 @@ void TstModelbridgeSim::downloadRaw() {
   while (parser.next(&frame)) ++frames;
   QCOMPARE(frames, kRecordSeconds * SmallWorld().fps);
   QCOMPARE(parser.skippedBytes(), uint64_t(0));
+}
+
+void TstModelbridgeSim::downloadIntoAFileThatStopsTakingBytes_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("avi") << QStringLiteral("clip.avi");
+  QTest::newRow("raw") << QStringLiteral("clip.264");
+}
+
+void TstModelbridgeSim::downloadIntoAFileThatStopsTakingBytes() {
+  // A file on a full disk takes nothing: its download never reads complete,
+  // so the engine fails it. The same recording fetched beside it into a
+  // sound file is the measure of when the device has sent everything.
+  QFETCH(QString, name);
+  const RecordFileInfo e = findRecording();
+  QVERIFY(e.fileName[0]);
+  const int32_t l = login("mb-dvr");
+  QVERIFY(l);
+  QTemporaryDir dir;
+  QVERIFY(QDir(dir.path()).mkdir("full"));
+  const QString full = dir.path() + "/full/" + name;
+  QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
+  const QByteArray good = (dir.path() + "/" + name).toLocal8Bit();
+  PosLog failing, sound;
+  RecordFileInfo entry = e;
+  const int32_t hf =
+      KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, l, int32_t(0), &entry,
+                full.toLocal8Bit().constData(), &PosLog::On, static_cast<void *>(&failing));
+  QVERIFY(hf != 0);
+  const int32_t hs = KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, l, int32_t(0), &entry,
+                               good.constData(), &PosLog::On, static_cast<void *>(&sound));
+  QVERIFY(hs != 0);
+  simdev::Device *device = m_sim->device("mb-dvr");
+  QVERIFY(WaitFor([&] { return sound.finished() && device->playbackCount() == 0; }, 20000));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, hf, int32_t(0), int32_t(0)));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, hs, int32_t(0), int32_t(0)));
+  KVAR_CALL(m_lib, Kvar_Logout, l);
+  QMutexLocker lock(&failing.mutex);
+  QVERIFY(failing.done != -1);
+  QVERIFY2(failing.done < failing.total || failing.calls == 0,
+           qPrintable(QString("%1 of %2").arg(failing.done).arg(failing.total)));
 }
 
 void TstModelbridgeSim::searchDevices() {

@@ -43,6 +43,8 @@ class TstModelbridgeUnits : public QObject {
   void rawFlushRule();
   void rawNotOpen();
   void rawWriteFrameAppendsPayload();
+  void rawRecorderTellsAFileThatStopsTakingBytes_data();
+  void rawRecorderTellsAFileThatStopsTakingBytes();
   void recorderChoice_data();
   void recorderChoice();
   void aviOpenFailureIsNegative();
@@ -50,6 +52,8 @@ class TstModelbridgeUnits : public QObject {
   void aviRecorderStreamDescription();
   void aviRecorderRefusesBadFrames_data();
   void aviRecorderRefusesBadFrames();
+  void aviRecorderTellsAFileThatStopsTakingBytes_data();
+  void aviRecorderTellsAFileThatStopsTakingBytes();
   void watchdog();
   void watchdogThread();
 };
@@ -285,10 +289,41 @@ void TstModelbridgeUnits::rawWriteFrameAppendsPayload() {
   frame.data = payload;
   frame.dataSize = 3;
   QCOMPARE(raw.WriteFrame(head, 2, 0, 0, 0, &frame), 0);
-  raw.Close();
+  QCOMPARE(raw.Close(), 0);
   QFile f(path);
   QVERIFY(f.open(QIODevice::ReadOnly));
   QCOMPARE(f.readAll(), QByteArray("\xAA\xBB\x01\x02\x03", 5));
+}
+
+void TstModelbridgeUnits::rawRecorderTellsAFileThatStopsTakingBytes_data() {
+  QTest::addColumn<int>("blocks");
+  QTest::addColumn<int>("failedAt");  // the write first told failed, 0: none
+  // Writes go to a buffer: the full disk shows at the flush the write rule
+  // makes, or at the close.
+  QTest::newRow("at a flush") << CFileNoConvert::kFlushEvery + 5 << CFileNoConvert::kFlushEvery;
+  QTest::newRow("at the close") << 3 << 0;
+}
+
+void TstModelbridgeUnits::rawRecorderTellsAFileThatStopsTakingBytes() {
+  QFETCH(int, blocks);
+  QFETCH(int, failedAt);
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/clip.264";
+  QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+  CFileNoConvert raw;
+  QCOMPARE(raw.Open(path.toLocal8Bit().constData(), false), 0);
+  const uint8_t block[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  int firstFailed = 0;
+  for (int i = 1; i <= blocks; ++i) {
+    int written = -1;
+    const int result = raw.InputData(block, sizeof block, &written);
+    if (result == kRecorderWriteFailed && firstFailed == 0) firstFailed = i;
+    // Nothing is taken for written once the file failed.
+    QCOMPARE(result, firstFailed != 0 ? kRecorderWriteFailed : 0);
+    QCOMPARE(written, firstFailed != 0 ? 0 : int(sizeof block));
+  }
+  QCOMPARE(firstFailed, failedAt);
+  QCOMPARE(raw.Close(), kRecorderWriteFailed);
 }
 
 void TstModelbridgeUnits::recorderChoice_data() {
@@ -336,6 +371,20 @@ void AppendUnit(std::vector<uint8_t> &out, zframe::Kind kind, bool key, size_t s
   std::vector<uint8_t> payload(size, kind == zframe::KindVideo ? 0x41 : 0xD5);
   payload[0] = static_cast<uint8_t>(seq);
   zframe::append(out, hd, payload.data());
+}
+
+// `groups` groups of pictures of ten frames, a key frame first, each frame
+// with its sound.
+void AppendGroups(std::vector<uint8_t> &out, int groups, size_t keyBytes, size_t otherBytes,
+                  uint32_t *seq) {
+  for (int g = 0; g < groups; ++g) {
+    AppendUnit(out, zframe::KindVideo, true, keyBytes, 320, 240, (*seq)++);
+    AppendUnit(out, zframe::KindAudio, false, 160, 0, 0, (*seq)++);
+    for (int i = 0; i < 9; ++i) {
+      AppendUnit(out, zframe::KindVideo, false, otherBytes, 320, 240, (*seq)++);
+      AppendUnit(out, zframe::KindAudio, false, 160, 0, 0, (*seq)++);
+    }
+  }
 }
 
 struct AviContent {
@@ -396,19 +445,13 @@ void TstModelbridgeUnits::aviRecorder() {
   AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
   AppendUnit(stream, zframe::KindVideo, false, 300, 320, 240, seq++);
   const uint32_t keySeq = seq;
-  for (int g = 0; g < 3; ++g) {
-    AppendUnit(stream, zframe::KindVideo, true, 2000, 320, 240, seq++);
-    AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
-    for (int i = 0; i < 9; ++i) {
-      AppendUnit(stream, zframe::KindVideo, false, 300, 320, 240, seq++);
-      AppendUnit(stream, zframe::KindAudio, false, 160, 0, 0, seq++);
-    }
-  }
+  AppendGroups(stream, 3, 2000, 300, &seq);
   // Fed in blocks that cut frames anywhere.
   for (size_t at = 0; at < stream.size(); at += 1000) {
     int consumed = -1;
     const int n = int(std::min<size_t>(1000, stream.size() - at));
-    avi.InputData(stream.data() + at, n, &consumed);
+    // A block ending before the first key frame writes nothing; none fails.
+    QVERIFY(avi.InputData(stream.data() + at, n, &consumed) != kRecorderWriteFailed);
   }
   QCOMPARE(avi.videoFrames(), 30);
   QCOMPARE(avi.audioFrames(), 30);
@@ -450,7 +493,7 @@ void TstModelbridgeUnits::aviRecorderStreamDescription() {
   f.kind = 7;
   QCOMPARE(avi.WriteFrame(nullptr, 0, 1920, 1080, 30, &f), 0);  // other kinds: nothing
   QCOMPARE(avi.videoFrames(), 2);
-  avi.Close();
+  QCOMPARE(avi.Close(), 0);
   AVFormatContext *ctx = nullptr;
   QCOMPARE(avformat_open_input(&ctx, path.constData(), nullptr, nullptr), 0);
   QCOMPARE(int(ctx->nb_streams), 1);
@@ -494,7 +537,41 @@ void TstModelbridgeUnits::aviRecorderRefusesBadFrames() {
   f.dataSize = 100;
   QCOMPARE(avi.WriteFrame(nullptr, 0, 640, 360, 25, &f), 0);
   QCOMPARE(avi.videoFrames(), 1);
-  avi.Close();
+  QCOMPARE(avi.Close(), 0);
+}
+
+void TstModelbridgeUnits::aviRecorderTellsAFileThatStopsTakingBytes_data() {
+  QTest::addColumn<int>("groups");
+  QTest::addColumn<bool>("failsWhileFed");
+  // The muxer buffers its output: a short file meets the full disk at its
+  // close, a long one while it is fed.
+  QTest::newRow("at the close") << 1 << false;
+  QTest::newRow("while fed") << 40 << true;
+}
+
+void TstModelbridgeUnits::aviRecorderTellsAFileThatStopsTakingBytes() {
+  QFETCH(int, groups);
+  QFETCH(bool, failsWhileFed);
+  QVERIFY(LoadTessivo());
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/clip.avi";
+  QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+  CAVIConver avi;
+  QCOMPARE(avi.Open(path.toLocal8Bit().constData(), true), 0);
+  std::vector<uint8_t> stream;
+  uint32_t seq = 1;
+  AppendGroups(stream, groups, 4000, 600, &seq);
+  bool failed = false;
+  for (size_t at = 0; at < stream.size(); at += 1000) {
+    int consumed = -1;
+    const int n = int(std::min<size_t>(1000, stream.size() - at));
+    const int result = avi.InputData(stream.data() + at, n, &consumed);
+    // Once failed, every later block is told failed too.
+    if (failed) QCOMPARE(result, kRecorderWriteFailed);
+    failed = failed || result == kRecorderWriteFailed;
+  }
+  QCOMPARE(failed, failsWhileFed);
+  QCOMPARE(avi.Close(), kRecorderWriteFailed);
 }
 
 void TstModelbridgeUnits::watchdog() {

@@ -102,7 +102,7 @@ class FileLoggerTest : public QObject {
     CLogRecord record;
     record.message = QString(CFileLogHandler::kDefaultBufferSize * 2 + 17, QLatin1Char('m'));
     QVERIFY(handler.Handle(&record));
-    handler.Flush();
+    QCOMPARE(handler.Flush(), 0);
     QCOMPARE(coretest::readAll(handler.currentFileName()).size(),
              CFileLogHandler::kDefaultBufferSize * 2 + 18);
   }

@@ -61,7 +61,7 @@ class TestSystemConfig : public QObject {
   void freshSaveWritesAllPerUserKeys() {
     Tree t;
     SYSTEM_CONFIG c = loaded(t);
-    SaveSystemConfig(c, t.bin, t.user);
+    QVERIFY(SaveSystemConfig(c, t.bin, t.user));
     QSettings ini(t.user + "/Config.ini", QSettings::IniFormat);
     QCOMPARE(ini.allKeys().size(), 22);
     QCOMPARE(ini.value("Others/AlarmLogSaveTime").toInt(), 10);
@@ -161,7 +161,7 @@ class TestSystemConfig : public QObject {
     Tree t;
     t.writeGlobal("[Basic]\nTitle=Zorv3\n[Login]\nUser=admin\n[Quvio]\ntype=5\n[P2P]\np2p=3\n");
     t.writeUser("[Others]\nAlarmLogSaveTime=0\n");
-    SaveSystemConfig(loaded(t), t.bin, t.user);
+    QVERIFY(SaveSystemConfig(loaded(t), t.bin, t.user));
     QSettings global(t.users + "/Config.ini", QSettings::IniFormat);
     QCOMPARE(global.value("Quvio/type").toInt(), 3);
     QCOMPARE(global.value("Basic/Title").toString(), QString("Zorv3"));  // untouched keys stay
@@ -177,7 +177,7 @@ class TestSystemConfig : public QObject {
     Tree t;
     t.writeGlobal("[DDNS]\nLoginPwd=clearddns\n[Quvio]\nLoginPwd=relaykey\n");
     SYSTEM_CONFIG c = loaded(t);
-    SaveSystemConfig(c, t.bin, t.user);
+    QVERIFY(SaveSystemConfig(c, t.bin, t.user));
     const QByteArray text = fileText(t.users + "/Config.ini");
     QVERIFY(!text.contains("clearddns"));
     QVERIFY(!text.contains("relaykey"));
@@ -190,7 +190,7 @@ class TestSystemConfig : public QObject {
 
   void filesAreOwnerOnly() {
     Tree t;
-    SaveSystemConfig(loaded(t), t.bin, t.user);
+    QVERIFY(SaveSystemConfig(loaded(t), t.bin, t.user));
     const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const auto mask = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                       QFileDevice::WriteOther;
@@ -208,7 +208,7 @@ class TestSystemConfig : public QObject {
     LoadSystemConfig(&c, t.bin, t.user);
     QCOMPARE(c.Language, QString("Klingon"));
     c.StartRecordPlan = true;
-    SaveSystemConfig(c, t.bin, t.user);
+    QVERIFY(SaveSystemConfig(c, t.bin, t.user));
     QVERIFY(!QFileInfo::exists(t.dir.filePath("User/Config.ini")));
     QSettings user(t.user + "/Config.ini", QSettings::IniFormat);
     QCOMPARE(user.value("Basic/StartRecordPlan").toBool(), true);
@@ -231,7 +231,7 @@ class TestSystemConfig : public QObject {
     c.Storage.RecordType = 1;
     c.AlarmLogSaveTime = 30;
     c.SystemLogSaveTime = 60;
-    SaveSystemConfig(c, t.bin, t.user);
+    QVERIFY(SaveSystemConfig(c, t.bin, t.user));
     const SYSTEM_CONFIG r = loaded(t);
     QVERIFY(r.AutoStart && r.AutoLogin && r.StartRecordPlan && r.RecoverPreview);
     QVERIFY(r.Alarm.Sound && r.Alarm.PopDialog && r.Alarm.PopEmap && r.Alarm.AcceptAll);
@@ -331,7 +331,7 @@ class TestSystemConfig : public QObject {
 
   void freshSaveMatchesGoldenFiles() {
     Tree t;
-    SaveSystemConfig(loaded(t), t.bin, t.user);
+    QVERIFY(SaveSystemConfig(loaded(t), t.bin, t.user));
     QByteArray user = fileText(t.user + "/Config.ini");
     user.replace(t.user.toUtf8(), "@USERFOLDER@");
     QCOMPARE(user, fileText(coreFixture("settings/golden_user_fresh.ini")));

@@ -256,7 +256,7 @@ class TestUserStores : public QObject {
     gate.ID = 12;
     bob.AddDevice(gate);
     QCOMPARE(bob.SaveFile((folder + "/userinfo.xml").toUtf8().constData()), 0);
-    admin.saveUserList();
+    QCOMPARE(admin.saveUserList(), 0);
     QCOMPARE(fileText(t.users + "/admin/userlist.xml"),
              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Userinfo>\n"
                         "    <GlobalID ID=\"2\" />\n    <User UserID=\"1\" UserName=\"bob\" />\n"
@@ -278,7 +278,7 @@ class TestUserStores : public QObject {
     // The administrator deletes him.
     QCOMPARE(admin.deleteUser(id), 0);
     QVERIFY(admin.removeUserFolder("bob"));
-    admin.saveUserList();
+    QCOMPARE(admin.saveUserList(), 0);
     QVERIFY(!QFileInfo::exists(folder));
     QVERIFY(!fileText(t.users + "/admin/userlist.xml").contains("bob"));
     QVERIFY(QFileInfo::exists(t.users + "/admin"));

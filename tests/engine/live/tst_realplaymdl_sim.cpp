@@ -46,6 +46,7 @@ class TstRealPlayMdlSim : public QObject {
   void recordingSplitsAtThePackInterval();
   void wallClockStepKeepsRecordTimes_data();
   void wallClockStepKeepsRecordTimes();
+  void splitOfAFileThatFailsAtItsCloseEndsTheRecording();
   void fullDiskStopsEveryRecording();
   void unwritableFolderIsReported_data();
   void unwritableFolderIsReported();
@@ -640,6 +641,48 @@ void TstRealPlayMdlSim::wallClockStepKeepsRecordTimes() {
   QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&closed) + 56), second);
   QCOMPARE(closed.intAt(44), int(split.toSecsSinceEpoch()));
   QCOMPARE(closed.intAt(48), int(split.toSecsSinceEpoch()) + 20);
+}
+
+void TstRealPlayMdlSim::splitOfAFileThatFailsAtItsCloseEndsTheRecording() {
+  // An AVI file's close writes what its writer holds and its index: on a
+  // disk that takes no more than the file has, the split's close fails.
+  LiveWorld::Pane *pane = nullptr;
+  QCOMPARE(open(m_nb2, 0, CRealPlayMdl::kLiveGrid, &pane), 0);
+  QVERIFY(waitPictures(pane, 1));
+  ModuleMessage start = LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 0);
+  start.setIntAt(20, 1);
+  QCOMPARE(request(start), 0);
+  CRealPlayChannel *channel = m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 0));
+  QVERIFY(channel);
+  const QString first = channel->RecordFileName();
+  const QString file = m_w.recordFolder() + "/" + first;
+  QVERIFY(first.endsWith(".avi"));
+  QVERIFY(m_w.clock().waitForWaiters(4));  // the login module's three and the disk worker
+  QVERIFY(waitPictures(pane, 30));
+  // Held back, the stream writes nothing more before the split.
+  simdev::Device &device = m_w.login().device("nb2");
+  device.setStall(0, -1, true);
+  const auto release = qScopeGuard([&device] { device.setStall(0, -1, false); });
+  {
+    // The writer holds what it took since its last block went out.
+    FileSizeLimit limit(static_cast<unsigned long>(QFileInfo(file).size()));
+    QVERIFY(limit.set());
+    QVERIFY(m_w.clock().advanceAndSettle(5 * 60 * 1000));
+  }
+  ModuleMessage closed, told;
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &closed));
+  QCOMPARE(closed.result, 0);
+  QCOMPARE(closed.intAt(20), 0);  // the recording's last file: no next one
+  QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&closed) + 56), first);
+  QVERIFY(m_w.take(UI_RECORD_CLOSED, MESSAGE_NOTICE, &told));
+  QCOMPARE(told.result, int(kResultDiskFull));
+  QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(&told) + 56), file);
+  QVERIFY(!channel->IsRecording());
+  QCOMPARE(QDir(m_w.recordFolder()).entryList({"00_nb2_*.avi"}, QDir::Files).size(), 1);
+  QVERIFY(m_w.clock().advanceAndSettle(5000));
+  sync();
+  QVERIFY(m_w.none(UI_RECORD_CLOSED, MESSAGE_NOTICE));  // told once
+  QFile::remove(file);
 }
 
 void TstRealPlayMdlSim::fullDiskStopsEveryRecording() {

@@ -229,7 +229,7 @@ static void writePlan(const Fixture &fx, int channels) {
   plan.Load(QFile::encodeName(fx.dir.path() + "/User/alice/backup.xml").constData());
   plan.ClearChannels();
   for (int i = 0; i < channels; ++i) plan.AddChannel(1, i, "cam", 0);
-  plan.Save();
+  QCOMPARE(plan.Save(), 0);
 }
 
 void TestBackupLink::commandsMoveTheState() {

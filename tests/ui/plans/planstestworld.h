@@ -32,7 +32,8 @@ class World {
       record.SetUserName(user.toUtf8().constData());
       record.UserType = kUserNormal;
       record.UserPower = power;
-      record.SaveFile((folder() + QStringLiteral("/userinfo.xml")).toUtf8().constData());
+      if (record.SaveFile((folder() + QStringLiteral("/userinfo.xml")).toUtf8().constData()) != 0)
+        qFatal("the test world's user record could not be written");
     }
     load();
   }
