@@ -4,6 +4,8 @@
 // in the picture folder under the pane's name at the clip's size, and two
 // presses of "faster" show speed 4096. A clip cut from the playing file
 // holds its pictures; one cut while it is paused is not kept, and said so.
+// A file whose reads fail is told with the error; a list's next file,
+// queued at a file's end, does not start after a stop.
 // A clip of a device's playback (the playback module against a simulated
 // recorder) ended by Stop a moment after it began is kept whole; one goes on
 // through a seek with the pictures played after it; one ended by closing
