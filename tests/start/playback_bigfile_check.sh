@@ -10,8 +10,8 @@
 # 1 MB play, nothing refused or told. Last, a disk that fails (libfiu's
 # POSIX wrappers under the client, switched on with fiu-ctrl): with 5 % of
 # reads failing (EIO) a raw file plays on; with every read failing, its
-# playback stops and is logged once as unreadable, naming the file and the
-# error, not as a file cut short.
+# playback stops and is logged and told once as unreadable, naming the file
+# and the error, not as a file cut short.
 # Usage: playback_bigfile_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -181,6 +181,10 @@ fiu "enable name=posix/io/rw/pread,failinfo=5"
 wait_until '[ "$(pane_state)" = 0 ]' 10 || fail "pane 0 still plays a file that cannot be read"
 fiu "disable name=posix/io/rw/pread"
 shot "$OUT/read-errors-stopped.png"
+close_prompt || fail "no prompt told that sound.h264 stopped"
+cp "$T/prompt.png" "$OUT/read-errors-told.png"
+wait_until '[ "$(grep -A2 "prompt: This file stopped playing" "$LOG" | grep -cxF -- "$SOUND")" = 1 ]' 5 ||
+  fail "no prompt said sound.h264 stopped: $(grep -A2 'prompt: ' "$LOG" | tail -n 3)"
 [ "$(count_lines "zorv.player: $SOUND could not be read: Input/output error")" -eq 1 ] ||
   fail "the unreadable file was not logged once: $(grep 'zorv.player' "$LOG" | tail -n 2)"
 ! grep -q "zorv.player: $SOUND: unit .* cut short" "$LOG" || fail "the read error was taken as a cut"
