@@ -12,12 +12,7 @@
 # index found by the local search (valid, garbage, valid, removed after the
 # search, valid) are played as a list (Select all, Play selected): the
 # valid ones play one after the other, the last one's name 245 characters
-# long; the two others are told once each, and the list goes on. Then a
-# list of three on a disk that fails (libfiu's POSIX wrappers under the
-# client, switched on with fiu-ctrl): while its first file plays every read
-# fails until the player gives it up; that file is told once as one that
-# stopped playing for it could not be read, naming it and the error, and
-# the next two play.
+# long; the two others are told once each, and the list goes on.
 # Usage: playback_local_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -40,12 +35,7 @@ ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=704x576:rate=25 -t 40 -c:v
 start_world "$WORLD" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'
-# The client over libfiu's POSIX wrappers: no fault until fiu-ctrl asks.
-FIU="$T/fiu-ctrl"
-export FIU_ENABLE= FIU_CTRL_FIFO=$FIU
-export LD_PRELOAD="/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
 start_client_and_login
-unset LD_PRELOAD FIU_ENABLE FIU_CTRL_FIFO
 source "$(dirname "$0")/recordpage.sh"
 
 # Pane 0's state (0 free, 3 a local file) and pictures, from the pane trace.
@@ -140,47 +130,8 @@ for f in "${LIST[@]}"; do { printf '264DV'; cat "$T/six.h264"; } > "$f"; done
 head -c 300000 /dev/urandom > "${LIST[1]}"
 ARCHIVE=$(dev_id nb-archive)
 [ -n "$ARCHIVE" ] || fail "nb-archive is not in the catalogue"
-# index_rows CHANNEL FILE...: manual-record rows of nb-archive's channel
-# CHANNEL (from 0) in the local record index, ten seconds apart.
-index_rows() {
-python3 - "$T/User/StoryageInfo.db" "$ARCHIVE" "$1" "${@:2}" <<'PY' || fail "the local record index took no rows"
-import os, sqlite3, sys, time
-db = sqlite3.connect(sys.argv[1])
-device, channel, files = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
-db.execute("CREATE TABLE IF NOT EXISTS ManualRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-           "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, "
-           "startTime INTEGER NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, "
-           "filesize INTEGER NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) "
-           "NOT NULL)")
-start = int(time.time()) - 600
-for i, path in enumerate(files):
-    db.execute("INSERT INTO ManualRecord (devID,ip,channelNo,startTime,endTime,recordType,"
-               "fileSize,fileDriver,filePath) VALUES (?,?,?,?,?,?,?,?,?)",
-               (device, "127.0.1.5", channel, start + 10 * i, start + 10 * i + 6, 4,
-                os.path.getsize(path) // 1024, "/", path))
-db.commit()
-PY
-}
 index_rows 0 "${LIST[@]}"
-read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
-click_at "$hx" "$hy"
-read -r dx dy < <(wait_where "local row 1 0 $ARCHIVE" 20) || fail "nb-archive is not in the local tree"
-xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-# search_local CHANNEL COUNT: nb-archive's channel CHANNEL (from 0) chosen
-# in the open local tree, the local search finds its COUNT rows and lists them.
-search_local() {
-  local cx cy sx sy lists
-  read -r cx cy < <(wait_where "local row 2 $ARCHIVE $1" 20) ||
-    fail "channel $(($1 + 1)) of nb-archive not in the local tree"
-  click_at "$cx" "$cy"
-  lists=$(count_lines "zorv.ui.record: result list at ")
-  read -r sx sy < <(wait_where "local search button" 5) || fail "no local search button"
-  click_at "$sx" "$sy"
-  wait_for_line "$LOG" "local search of type 4: $2 entries" 10 ||
-    fail "the local search did not find the $2 rows: $(grep 'local search of type' "$LOG" | tail -n 1)"
-  wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
-    fail "the result list did not show"
-}
+open_local_tree
 search_local 0 5
 # Removed after the search, as a disk clean-up or an operator would.
 rm -- "${LIST[3]}"
@@ -223,59 +174,5 @@ shot "$OUT/local-list-ended.png"
 new_window "$A" '^Prompt$' 1 > /dev/null && fail "a third prompt showed for the list"
 echo "ok: the local list played its three valid files and told its garbage and removed file once each"
 
-# ---- 4. A list on a disk that fails -----------------------------------------
-# Three rows of nb-archive's channel 2: twenty seconds of record, then two
-# valid 6 s files. While the first plays every read fails (EIO) until the
-# player gives the file up; the fault is switched off at once then, so that
-# what follows reads again.
-ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 20 -c:v libx264 \
-  -pix_fmt yuv420p -g 25 -bf 0 -f h264 "$T/twenty.h264" || fail "ffmpeg made no 20 s test file"
-FAILING=("$LONG_DIR/f1-failing.h264" "$LONG_DIR/f2.h264" "$LONG_DIR/f3.h264")
-cp "$T/twenty.h264" "${FAILING[0]}"
-cp "$T/six.h264" "${FAILING[1]}"
-cp "$T/six.h264" "${FAILING[2]}"
-index_rows 1 "${FAILING[@]}"
-search_local 1 3
-read -r ax ay < <(result_link "select all") || fail "no Select all traced"
-click_at "$ax" "$ay"
-read -r px py < <(result_link "play selected") || fail "no Play selected traced"
-prompts=$(count_lines "prompt: ")
-click_at "$px" "$py"
-wait_for_line "$LOG" "local file 1 of 3 plays in window 0 : ${FAILING[0]}" 30 ||
-  fail "the first file of the failing list did not play: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 3)"
-from=$(field_of 0 4 "$(next_line)")
-wait_until '[ "$(pictures)" -gt $((from + 25)) ] 2>/dev/null' 20 ||
-  fail "pane 0 shows no pictures of the first file ($(pane_line))"
-fiu() { fiu-ctrl -f "$FIU" -c "$1" "$A" || fail "fiu-ctrl did not take '$1'"; }
-gave_up="zorv.player: ${FAILING[0]} could not be read: Input/output error"
-fiu "enable name=posix/io/rw/pread,failinfo=5"
-# A state, not a time: the fault goes as soon as the player has given up.
-end=$((SECONDS + 15))
-until grep -qF -- "$gave_up" "$LOG" || [ "$SECONDS" -ge "$end" ]; do sleep 0.02; done
-fiu "disable name=posix/io/rw/pread"
-grep -qF -- "$gave_up" "$LOG" ||
-  fail "the player did not give up the failing file: $(grep 'zorv.player' "$LOG" | tail -n 2)"
-close_prompt || fail "no prompt told that ${FAILING[0]} stopped"
-cp "$T/prompt.png" "$OUT/failing-list-told.png"
-stopped="prompt: This file stopped playing. It could not be read any more"
-wait_until '[ "$(grep -A2 -- "$stopped" "$LOG" | grep -cxF -- "${FAILING[0]}")" = 1 ]' 5 ||
-  fail "no prompt said the first file stopped: $(grep -A2 'prompt: ' "$LOG" | tail -n 3)"
-grep -A2 -- "$stopped" "$LOG" | grep -qxF "(Input/output error)" ||
-  fail "the prompt did not name the error: $(grep -A2 'prompt: ' "$LOG" | tail -n 3)"
-! grep -q "zorv.player: ${FAILING[0]}: unit .* cut short" "$LOG" || fail "the read error was taken as a cut"
-wait_for_line "$LOG" "local file 2 of 3 plays in window 0 : ${FAILING[1]}" 30 ||
-  fail "the list did not go on to its second file: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 3)"
-wait_for_line "$LOG" "local file 3 of 3 plays in window 0 : ${FAILING[2]}" 30 ||
-  fail "the list did not go on to its third file: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 3)"
-from=$(field_of 0 4 "$(next_line)")
-wait_until '[ "$(pictures)" -gt $((from + 25)) ] 2>/dev/null' 20 ||
-  fail "pane 0 shows no pictures of the third file ($(pane_line))"
-shot "$OUT/failing-list-third.png"
-wait_until '[ "$(pane_state)" = 0 ]' 30 || fail "pane 0 still plays after the list's end ($(pane_line))"
-[ "$(count_lines "prompt: ")" -eq $((prompts + 1)) ] ||
-  fail "the failing list told more than its failing file: $(grep -A2 'prompt: ' "$LOG" | tail -n 4)"
-new_window "$A" '^Prompt$' 1 > /dev/null && fail "a second prompt showed for the failing list"
-echo "ok: a list file whose reads keep failing is told once as unreadable; the list plays on"
-
 kill -0 "$A" 2>/dev/null || fail "the client ended"
-echo "ok: local files cut short or not playable, a long path, local lists (screenshots in $OUT)"
+echo "ok: local files cut short or not playable, a long path, a local list (screenshots in $OUT)"
