@@ -10,8 +10,11 @@
 # 1 MB play, nothing refused or told. Last, a disk that fails (libfiu's
 # POSIX wrappers under the client, switched on with fiu-ctrl): with 5 % of
 # reads failing (EIO) a raw file plays on; with every read failing, its
-# playback stops and is logged once as unreadable, naming the file and the
-# error, not as a file cut short.
+# playback stops and is logged and told once as unreadable, naming the file
+# and the error, not as a file cut short. Then a local list of three on that
+# disk: while its first file plays every read fails until the player gives
+# it up; that file is told once as one that stopped playing for it could not
+# be read, naming it and the error, and the next two play.
 # Usage: playback_bigfile_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 [ -z "${PB_TRACE:-}" ] || set -x
@@ -181,10 +184,71 @@ fiu "enable name=posix/io/rw/pread,failinfo=5"
 wait_until '[ "$(pane_state)" = 0 ]' 10 || fail "pane 0 still plays a file that cannot be read"
 fiu "disable name=posix/io/rw/pread"
 shot "$OUT/read-errors-stopped.png"
+close_prompt || fail "no prompt told that sound.h264 stopped"
+cp "$T/prompt.png" "$OUT/read-errors-told.png"
+wait_until '[ "$(grep -A2 "prompt: This file stopped playing" "$LOG" | grep -cxF -- "$SOUND")" = 1 ]' 5 ||
+  fail "no prompt said sound.h264 stopped: $(grep -A2 'prompt: ' "$LOG" | tail -n 3)"
 [ "$(count_lines "zorv.player: $SOUND could not be read: Input/output error")" -eq 1 ] ||
   fail "the unreadable file was not logged once: $(grep 'zorv.player' "$LOG" | tail -n 2)"
 ! grep -q "zorv.player: $SOUND: unit .* cut short" "$LOG" || fail "the read error was taken as a cut"
 echo "ok: a file whose reads keep failing stops, told once as unreadable"
+
+# ---- 5. A list on a disk that fails -----------------------------------------
+# Three rows of nb-archive's channel 2: twenty seconds of record, then two
+# valid 6 s files. While the first plays every read fails (EIO) until the
+# player gives the file up; the fault is switched off at once then, so that
+# what follows reads again.
+FAILING=("$T/records/f1-failing.h264" "$T/records/f2.h264" "$T/records/f3.h264")
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 20 -c:v libx264 \
+  -pix_fmt yuv420p -g 25 -bf 0 -f h264 "${FAILING[0]}" || fail "ffmpeg made no 20 s test file"
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 6 -c:v libx264 \
+  -pix_fmt yuv420p -g 25 -bf 0 -f h264 "${FAILING[1]}" || fail "ffmpeg made no 6 s test file"
+cp "${FAILING[1]}" "${FAILING[2]}"
+ARCHIVE=$(dev_id nb-archive)
+[ -n "$ARCHIVE" ] || fail "nb-archive is not in the catalogue"
+index_rows 1 "${FAILING[@]}"
+open_local_tree
+search_local 1 3
+read -r ax ay < <(result_link "select all") || fail "no Select all traced"
+click_at "$ax" "$ay"
+read -r px py < <(result_link "play selected") || fail "no Play selected traced"
+prompts=$(count_lines "prompt: ")
+click_at "$px" "$py"
+wait_for_line "$LOG" "local file 1 of 3 plays in window 0 : ${FAILING[0]}" 30 ||
+  fail "the first file of the failing list did not play: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 3)"
+from=$(field_of 0 4 "$(next_line)")
+wait_until '[ "$(pictures)" -gt $((from + 25)) ] 2>/dev/null' 20 ||
+  fail "pane 0 shows no pictures of the first file ($(pane_line))"
+gave_up="zorv.player: ${FAILING[0]} could not be read: Input/output error"
+fiu "enable name=posix/io/rw/pread,failinfo=5"
+# A state, not a time: the fault goes as soon as the player has given up.
+end=$((SECONDS + 15))
+until grep -qF -- "$gave_up" "$LOG" || [ "$SECONDS" -ge "$end" ]; do sleep 0.02; done
+fiu "disable name=posix/io/rw/pread"
+grep -qF -- "$gave_up" "$LOG" ||
+  fail "the player did not give up the failing file: $(grep 'zorv.player' "$LOG" | tail -n 2)"
+close_prompt || fail "no prompt told that ${FAILING[0]} stopped"
+cp "$T/prompt.png" "$OUT/failing-list-told.png"
+stopped="prompt: This file stopped playing. It could not be read any more"
+wait_until '[ "$(grep -A2 -- "$stopped" "$LOG" | grep -cxF -- "${FAILING[0]}")" = 1 ]' 5 ||
+  fail "no prompt said the first file stopped: $(grep -A2 'prompt: ' "$LOG" | tail -n 3)"
+grep -A2 -- "$stopped" "$LOG" | grep -qxF "(Input/output error)" ||
+  fail "the prompt did not name the error: $(grep -A2 'prompt: ' "$LOG" | tail -n 3)"
+! grep -q "zorv.player: ${FAILING[0]}: unit .* cut short" "$LOG" || fail "the read error was taken as a cut"
+wait_for_line "$LOG" "local file 2 of 3 plays in window 0 : ${FAILING[1]}" 30 ||
+  fail "the list did not go on to its second file: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 3)"
+wait_for_line "$LOG" "local file 3 of 3 plays in window 0 : ${FAILING[2]}" 30 ||
+  fail "the list did not go on to its third file: $(grep -E 'local file|prompt: ' "$LOG" | tail -n 3)"
+from=$(field_of 0 4 "$(next_line)")
+wait_until '[ "$(pictures)" -gt $((from + 25)) ] 2>/dev/null' 20 ||
+  fail "pane 0 shows no pictures of the third file ($(pane_line))"
+shot "$OUT/failing-list-third.png"
+wait_until '[ "$(pane_state)" = 0 ]' 30 || fail "pane 0 still plays after the list's end ($(pane_line))"
+[ "$(count_lines "prompt: ")" -eq $((prompts + 1)) ] ||
+  fail "the failing list told more than its failing file: $(grep -A2 'prompt: ' "$LOG" | tail -n 4)"
+new_window "$A" '^Prompt$' 1 > /dev/null && fail "a second prompt showed for the failing list"
+echo "ok: a list file whose reads keep failing is told once as unreadable; the list plays on"
+
 
 kill -0 "$A" 2>/dev/null || fail "the client ended"
 echo "ok: large local files (screenshots in $OUT)"

@@ -130,36 +130,9 @@ for f in "${LIST[@]}"; do { printf '264DV'; cat "$T/six.h264"; } > "$f"; done
 head -c 300000 /dev/urandom > "${LIST[1]}"
 ARCHIVE=$(dev_id nb-archive)
 [ -n "$ARCHIVE" ] || fail "nb-archive is not in the catalogue"
-python3 - "$T/User/StoryageInfo.db" "$ARCHIVE" "${LIST[@]}" <<'PY' || fail "the local record index took no rows"
-import os, sqlite3, sys, time
-db = sqlite3.connect(sys.argv[1])
-device, files = int(sys.argv[2]), sys.argv[3:]
-db.execute("CREATE TABLE IF NOT EXISTS ManualRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-           "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, "
-           "startTime INTEGER NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, "
-           "filesize INTEGER NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) "
-           "NOT NULL)")
-start = int(time.time()) - 600
-for i, path in enumerate(files):
-    db.execute("INSERT INTO ManualRecord (devID,ip,channelNo,startTime,endTime,recordType,"
-               "fileSize,fileDriver,filePath) VALUES (?,?,?,?,?,?,?,?,?)",
-               (device, "127.0.1.5", 0, start + 10 * i, start + 10 * i + 6, 4,
-                os.path.getsize(path) // 1024, "/", path))
-db.commit()
-PY
-read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
-click_at "$hx" "$hy"
-read -r dx dy < <(wait_where "local row 1 0 $ARCHIVE" 20) || fail "nb-archive is not in the local tree"
-xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
-read -r cx cy < <(wait_where "local row 2 $ARCHIVE 0" 20) || fail "channel 1 of nb-archive not in the local tree"
-click_at "$cx" "$cy"
-lists=$(count_lines "zorv.ui.record: result list at ")
-read -r sx sy < <(wait_where "local search button" 5) || fail "no local search button"
-click_at "$sx" "$sy"
-wait_for_line "$LOG" "local search of type 4: 5 entries" 10 ||
-  fail "the local search did not find the five rows: $(grep 'local search of type' "$LOG" | tail -n 1)"
-wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
-  fail "the result list did not show"
+index_rows 0 "${LIST[@]}"
+open_local_tree
+search_local 0 5
 # Removed after the search, as a disk clean-up or an operator would.
 rm -- "${LIST[3]}"
 read -r ax ay < <(result_link "select all") || fail "no Select all traced"
@@ -200,5 +173,6 @@ shot "$OUT/local-list-ended.png"
   fail "the list told other than its two bad files: $(grep -A1 'prompt: ' "$LOG" | tail -n 4)"
 new_window "$A" '^Prompt$' 1 > /dev/null && fail "a third prompt showed for the list"
 echo "ok: the local list played its three valid files and told its garbage and removed file once each"
+
 kill -0 "$A" 2>/dev/null || fail "the client ended"
 echo "ok: local files cut short or not playable, a long path, a local list (screenshots in $OUT)"

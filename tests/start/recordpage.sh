@@ -211,3 +211,48 @@ open_file() {
   done
   fail "the file dialog stays after the name $1"
 }
+# index_rows CHANNEL FILE...: manual-record rows of device $ARCHIVE's channel
+# CHANNEL (from 0) in the local record index, ten seconds apart.
+index_rows() {
+python3 - "$T/User/StoryageInfo.db" "$ARCHIVE" "$1" "${@:2}" <<'PY' || fail "the local record index took no rows"
+import os, sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1])
+device, channel, files = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:]
+db.execute("CREATE TABLE IF NOT EXISTS ManualRecord (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+           "devID INTEGER NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, "
+           "startTime INTEGER NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, "
+           "filesize INTEGER NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) "
+           "NOT NULL)")
+start = int(time.time()) - 600
+for i, path in enumerate(files):
+    db.execute("INSERT INTO ManualRecord (devID,ip,channelNo,startTime,endTime,recordType,"
+               "fileSize,fileDriver,filePath) VALUES (?,?,?,?,?,?,?,?,?)",
+               (device, "127.0.1.5", channel, start + 10 * i, start + 10 * i + 6, 4,
+                os.path.getsize(path) // 1024, "/", path))
+db.commit()
+PY
+}
+# open_local_tree: the local search page shown, device $ARCHIVE's row opened.
+open_local_tree() {
+  local hx hy dx dy
+  read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
+  click_at "$hx" "$hy"
+  read -r dx dy < <(wait_where "local row 1 0 $ARCHIVE" 20) || fail "device $ARCHIVE is not in the local tree"
+  xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
+}
+# search_local CHANNEL COUNT: device $ARCHIVE's channel CHANNEL (from 0)
+# chosen in the open local tree, the local search finds its COUNT rows and
+# lists them.
+search_local() {
+  local cx cy sx sy lists
+  read -r cx cy < <(wait_where "local row 2 $ARCHIVE $1" 20) ||
+    fail "channel $(($1 + 1)) of device $ARCHIVE not in the local tree"
+  click_at "$cx" "$cy"
+  lists=$(count_lines "zorv.ui.record: result list at ")
+  read -r sx sy < <(wait_where "local search button" 5) || fail "no local search button"
+  click_at "$sx" "$sy"
+  wait_for_line "$LOG" "local search of type 4: $2 entries" 10 ||
+    fail "the local search did not find the $2 rows: $(grep 'local search of type' "$LOG" | tail -n 1)"
+  wait_until '[ "$(count_lines "zorv.ui.record: result list at ")" -gt "$lists" ]' 10 ||
+    fail "the result list did not show"
+}

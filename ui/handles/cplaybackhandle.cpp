@@ -490,6 +490,8 @@ bool CPlaybackHandle::PlaySlow(int window) { return ChangeSpeed(window, false); 
 void CPlaybackHandle::StopWindow(int window) {
   CPlayWndInfo *wnd = Window(window);
   if (!wnd) return;
+  // A next file still queued for the pane is cancelled with it.
+  ++m_stops[window];
   int state = 0, playId = 0;
   bool byTime = false;
   {

@@ -19,6 +19,7 @@
 class QTimer;
 
 #include "modulemessage.h"
+#include "playapi.h"
 #include "seriesplayinfo.h"
 #include "timeplayinfo.h"
 #include "zwritefault.h"
@@ -133,8 +134,13 @@ class CPlaybackHandle : public QObject {
   void sig_clipEnded(int window, const QString &path, int fault);
   // The local record file `path` could not be played in `window`, however
   // it was asked for (chosen, found by the local search, next in its list);
-  // `fault` is a LocalFileFault, why.
-  void sig_localFileRefused(int window, const QString &path, int fault);
+  // `fault` is a LocalFileFault, why; `error` the errno of a read that
+  // failed, 0 when none is known.
+  void sig_localFileRefused(int window, const QString &path, int fault, int error);
+  // The playback of the local record file `path` in `window` was ended by
+  // the player because the file could not be read any more (`error`, an
+  // errno); its list goes on with the next file.
+  void sig_localFileStopped(int window, const QString &path, int error);
   // A local record file, the first of its list or a later one, opens in
   // `window`: shown until its first picture covers it.
   void sig_localFileOpening(int window);
@@ -162,8 +168,12 @@ class CPlaybackHandle : public QObject {
   // Plays the session's current file in its window; a file that does not
   // play is refused (RefuseLocalFile) and false returned.
   bool PlayLocalEntry(const Series_Play_Info_t &session);
-  // Logs and tells that the local file `path` (UTF-8) does not play, and why.
-  void RefuseLocalFile(int window, const QByteArray &path);
+  // Logs and tells that the local file `path` (UTF-8) does not play, and
+  // why, judged from the fault `channel` (may be null) kept of its open.
+  void RefuseLocalFile(int window, const QByteArray &path, CDecodeChannel *channel);
+  // The fault the player keeps of the last file open or playback on
+  // `channel`; all zero when it kept none.
+  static playapi::FileFault FileFaultOf(CDecodeChannel *channel);
   void OnStartReply(const ModuleMessage *request, const ModuleMessage *reply);
   void OnStopReply(const ModuleMessage *request);
   // One by-time playback fewer; synchronous play ends when no window plays
@@ -180,4 +190,7 @@ class CPlaybackHandle : public QObject {
   QMutex m_clipLock;  // the clip paths: the GUI thread starts clips, any thread ends them
   QString m_clipPaths[kWindows];  // the clip each window cuts, empty when none
   QTimer *m_clipWatch = nullptr;  // GUI thread: runs while a clip is cut
+  // Per window, bumped by every stop: the next file of a list, queued at a
+  // file's end, opens only while it is unchanged since then.
+  std::atomic<unsigned> m_stops[kWindows] = {};
 };

@@ -78,7 +78,7 @@ bool CPlaybackHandle::PlayLocalEntry(const Series_Play_Info_t &session) {
   if (!wnd || !channel) return false;
   const QByteArray path = recordindex::WholeEntryPath(session.fileList[index]);
   if (!channel->OpenFile(0, 0, path.constData())) {
-    RefuseLocalFile(session.nWndIndex, path);
+    RefuseLocalFile(session.nWndIndex, path, channel);
     return false;
   }
   CPlaybackStore::instance()->setFileSessionPort(session.nReqId, channel->PlayerId());
@@ -90,7 +90,7 @@ bool CPlaybackHandle::PlayLocalEntry(const Series_Play_Info_t &session) {
     // The pane stays free: nothing of the file is left open on it.
     channel->StopPlay(0, 0);
     channel->CloseFile(0);
-    RefuseLocalFile(session.nWndIndex, path);
+    RefuseLocalFile(session.nWndIndex, path, nullptr);
     return false;
   }
   qCInfo(lcHandles).noquote() << "local file" << index + 1 << "of" << session.fileList.size()
@@ -106,12 +106,26 @@ bool CPlaybackHandle::PlayLocalEntry(const Series_Play_Info_t &session) {
   return true;
 }
 
-void CPlaybackHandle::RefuseLocalFile(int window, const QByteArray &path) {
+void CPlaybackHandle::RefuseLocalFile(int window, const QByteArray &path,
+                                      CDecodeChannel *channel) {
   const QString name = QString::fromUtf8(path);
-  const LocalFileFault fault = localFileFaultOf(name);
+  const playapi::FileFault kept = FileFaultOf(channel);
+  int error = 0;
+  const LocalFileFault fault = localFileFaultFrom(&kept, name, &error);
   qCWarning(lcHandles).noquote() << "local file refused in window" << window << "(cause"
-                                 << int(fault) << "):" << name;
-  emit sig_localFileRefused(window, name, int(fault));
+                                 << int(fault) << "errno" << error << "):" << name;
+  emit sig_localFileRefused(window, name, int(fault), error);
+}
+
+playapi::FileFault CPlaybackHandle::FileFaultOf(CDecodeChannel *channel) {
+  playapi::FileFault fault{playapi::kFileSound, 0};
+  int size = 0;
+  if (!channel ||
+      !channel->QueryInfo(0, playapi::kInfoFileFault, reinterpret_cast<char *>(&fault),
+                          sizeof fault, &size) ||
+      size != int(sizeof fault))
+    return playapi::FileFault{playapi::kFileSound, 0};
+  return fault;
 }
 
 void CPlaybackHandle::OnFileEnd(int port) {
@@ -130,20 +144,36 @@ void CPlaybackHandle::OnFileEnd(int port) {
   Series_Play_Info_t session;
   CPlaybackStore *store = CPlaybackStore::instance();
   if (!store->copyFileSession(playId, &session)) return;
+  // Read before the stop closes the file: an end the player made because
+  // the file could not be read any more is told; a file's true end (one
+  // cut short included) is not.
+  const playapi::FileFault fault = FileFaultOf(DecodeChannel(window));
+  if (fault.cause == playapi::kFileUnreadable && session.nCurIndex >= 0 &&
+      size_t(session.nCurIndex) < session.fileList.size()) {
+    const QString name =
+        QString::fromUtf8(recordindex::WholeEntryPath(session.fileList[size_t(session.nCurIndex)]));
+    qCWarning(lcHandles).noquote() << "local file stopped in window" << window << "(errno"
+                                   << fault.error << "):" << name;
+    emit sig_localFileStopped(window, name, fault.error);
+  }
   ++session.nCurIndex;
   store->setFileSessionIndex(playId, session.nCurIndex);
   const int linkedNumber = linked ? linked->nWndNo : -1;
+  // What the pane's stops stand at after this one: any later stop (the
+  // operator's, a new playback's, the window's close) cancels the next file.
+  const unsigned stops = m_stops[window].load() + 1;
   StopWindow(window);
   if (linked) linked->resetIfPlaying(playId);
   emit sig_resetWndBtnStatus(window);
   if (linkedNumber >= 0) emit sig_resetWndBtnStatus(linkedNumber);
   if (session.nCurIndex < 0 || size_t(session.nCurIndex) >= session.fileList.size()) return;
   // The player's own thread cannot open the port it runs: the next file is
-  // opened on the handle's thread, unless the pane has been given another
-  // playback by then.
+  // opened on the handle's thread, unless the pane has been stopped or given
+  // another playback by then.
   QMetaObject::invokeMethod(
       this,
-      [this, session, window] {
+      [this, session, window, stops] {
+        if (m_stops[window].load() != stops) return;
         CPlayWndInfo *pane = Window(window);
         {
           CPlayWndInfo::Guard guard(pane);

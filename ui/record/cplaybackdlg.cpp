@@ -296,6 +296,12 @@ void CPlayBackDlg::ApplySkinLayout() {
     }
 }
 
+void CPlayBackDlg::TellLocalFile(const char *key, const QString &path, int error) {
+  QString text = Tr(key) + QLatin1Char('\n') + path;
+  if (error != 0) text += QStringLiteral("\n(%1)").arg(qt_error_string(error));
+  emit sig_Messagebox(Tr("System.Prompt"), text);
+}
+
 void CPlayBackDlg::SetTabTexts() {
   for (int i = 0; i < 6; ++i) m_tabs[i]->setText(Tr(kTabKeys[i]));
   tabpage_fullScreen->setText(Tr(m_bFullScreen ? "Tab.ExitFullScreen" : "Tab.FullScreen"));
@@ -312,9 +318,14 @@ void CPlayBackDlg::Connect() {
   // Queued: told after the press or the file end that asked for the file.
   connect(
       handle, &CPlaybackHandle::sig_localFileRefused, this,
-      [this](int, const QString &path, int fault) {
-        emit sig_Messagebox(Tr("System.Prompt"), Tr(localFileFaultKey(LocalFileFault(fault))) +
-                                                     QLatin1Char('\n') + path);
+      [this](int, const QString &path, int fault, int error) {
+        TellLocalFile(localFileFaultKey(LocalFileFault(fault)), path, error);
+      },
+      Qt::QueuedConnection);
+  connect(
+      handle, &CPlaybackHandle::sig_localFileStopped, this,
+      [this](int, const QString &path, int error) {
+        TellLocalFile(localFileStoppedKey(), path, error);
       },
       Qt::QueuedConnection);
   // Every file of a list shows that it opens, not only the first.

@@ -195,6 +195,9 @@ class CPlayBackDlg : public QDialog {
   // the text `after` below when given.
   void TellFailure(int wnd, const QString &title, const QString &after);
   void SetButton(int wnd, Btn_type_EX type, int state);
+  // Tells once the local record file `path` with the prompt of language key
+  // `key` above it and, when `error` (an errno) is known, the error's text.
+  void TellLocalFile(const char *key, const QString &path, int error);
   // Resets pane `wnd`; the bar of a selected empty pane stays grey but
   // during synchronous play.
   void ResetPane(int wnd);

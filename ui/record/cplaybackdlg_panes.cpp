@@ -155,6 +155,9 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
   }
   if (!record) return;
   const WindowView v = Read(record);
+  // A pane between two files of its list is free: its Stop still cancels
+  // the next file, queued to open.
+  if (type == BTN_STOP && !sync && v.state == kFree) handle->StopWindow(wnd);
   if (v.state != kRemote && v.state != kLocal && !(sync && ActsOnEveryPane(type))) return;
   switch (type) {
     case BTN_STOP:

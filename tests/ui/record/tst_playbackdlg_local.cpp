@@ -4,6 +4,8 @@
 // in the picture folder under the pane's name at the clip's size, and two
 // presses of "faster" show speed 4096. A clip cut from the playing file
 // holds its pictures; one cut while it is paused is not kept, and said so.
+// A file whose reads fail is told with the error; a list's next file,
+// queued at a file's end, does not start after a stop.
 // A clip of a device's playback (the playback module against a simulated
 // recorder) ended by Stop a moment after it began is kept whole; one goes on
 // through a seek with the pictures played after it; one ended by closing
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 #include "cappcontext.h"
@@ -163,6 +166,9 @@ class TstPlaybackDlgLocal : public QObject {
   void unplayableFileOverAPlayingOneLeavesNothingOfIt();
   void localListPlaysEachFileInTurn_data();
   void localListPlaysEachFileInTurn();
+  void unreadableFileIsToldWithItsError();
+  void nextFileOfAStoppedListDoesNotStart_data();
+  void nextFileOfAStoppedListDoesNotStart();
   void deviceClipEndedByStopIsKept_data();
   void deviceClipEndedByStopIsKept();
   void deviceClipGoesOnThroughASeek_data();
@@ -806,6 +812,85 @@ void TstPlaybackDlgLocal::localListPlaysEachFileInTurn() {
   m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
   QVERIFY2(m_tips.shown.size() == told.size(), qPrintable(m_tips.shown.value(0).second));
   CPlaybackHandle::GetInstance()->StopWindow(kPane);
+}
+
+// A file whose reads fail (EIO, as a failing disk gives) is told as one
+// that could not be read, naming it and the error the player met.
+void TstPlaybackDlgLocal::unreadableFileIsToldWithItsError() {
+  // Reading a process's memory at address 0 fails with EIO.
+  const QString path = QStringLiteral("/proc/self/mem");
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  CPlaybackHandle::GetInstance()->StopWindow(kPane);
+  m_dlg->Panegrid()->SetActiveWnd(kPane);
+  m_tips.shown.clear();
+  m_dlg->slot_StartFilePlayback(LocalSeries(QStringList{path}));
+  QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
+  const CInitLanguage *language = CInitLanguage::GetInstance();
+  QCOMPARE(m_tips.shown.first().second,
+           language->GetString(QStringLiteral("Tip.This file cannot be played; it could not be read:")) +
+               QLatin1Char('\n') + path + QStringLiteral("\n(%1)").arg(qt_error_string(EIO)));
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(wnd->nState, 0);
+}
+
+// The first file of a list ends and the next is queued to open; the
+// operator's Stop, a file chosen for the pane that does not play, or the
+// window's close comes before it opens: it never opens.
+void TstPlaybackDlgLocal::nextFileOfAStoppedListDoesNotStart_data() {
+  QTest::addColumn<int>("way");  // 0 Stop, 1 an unplayable file chosen, 2 the window closed
+  QTest::newRow("Stop pressed") << 0;
+  QTest::newRow("a file that does not play chosen for the pane") << 1;
+  QTest::newRow("the window closed") << 2;
+}
+
+void TstPlaybackDlgLocal::nextFileOfAStoppedListDoesNotStart() {
+  QFETCH(int, way);
+  const QString next = m_dir.filePath(QStringLiteral("queued-next.h264"));
+  const QString garbage = m_dir.filePath(QStringLiteral("queued-garbage.h264"));
+  if (!QFileInfo::exists(next)) {
+    testmedia::ClipParams clip;
+    clip.frames = 50;
+    QVERIFY(testmedia::writeRawFile(next.toStdString(), testmedia::encodeClip(clip), true));
+    QFile file(garbage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(4096, '\x5a')) == 4096);
+  }
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  handle->StopWindow(kPane);
+  m_dlg->Panegrid()->SetActiveWnd(kPane);
+  // The long clip first: it does not end by itself meanwhile.
+  m_dlg->slot_StartFilePlayback(LocalSeries(QStringList{m_clip, next}));
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 3, kWaitMs);
+  QObject scope;
+  int opened = 0;
+  connect(handle, &CPlaybackHandle::sig_localFileOpening, &scope, [&opened](int window) {
+    if (window == kPane) ++opened;
+  });
+  // The player's end of the first file, as its thread reports it: the
+  // pane is freed and the next file queued.
+  handle->OnFileEnd(CPlaybackHandle::kFirstDecodeChannel + kPane);
+  QCOMPARE(wnd->nState, 0);
+  if (way == 0) {
+    m_dlg->slot_BtnClicked(kPane, BTN_STOP);
+  } else if (way == 1) {
+    m_dlg->SetFileChooser([garbage](QWidget *) { return garbage; });
+    m_dlg->slot_BtnClicked(kPane, BTN_OPEN_FILE);
+    m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
+  } else {
+    QVERIFY(QMetaObject::invokeMethod(m_dlg.get(), "on_closeBtn_clicked"));
+  }
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(opened, 0);
+  QCOMPARE(wnd->nState, 0);
+  m_tips.shown.clear();
+  if (way == 2) {
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+  }
 }
 
 void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept_data() {
