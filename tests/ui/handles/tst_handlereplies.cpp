@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <ctime>
 
+#include "cclock.h"
 #include "cconfigurehandle.h"
 #include "crealplayhandle.h"
 #include "handlefixture.h"
@@ -276,9 +277,10 @@ class TstHandleReplies : public QObject {
     notice.setIntAt(20, -3);
     notice.setIntAt(28, 6);
     notice.setIntAt(44, CRealPlayHandle::kAlarmWnd);
-    const int32_t from = int32_t(std::time(nullptr));
+    // The stay is a duration: counted on the monotonic clock.
+    const int32_t from = int32_t(CClock::system()->steadySeconds());
     m_live.OnNotice(&notice);
-    const int32_t to = int32_t(std::time(nullptr));
+    const int32_t to = int32_t(CClock::system()->steadySeconds());
     QCOMPARE(w->nState, 0);
     QCOMPARE(w->lDevID, 0);
     QCOMPARE((QList<int>{w->nOpenType, w->nKeepSeconds}),
