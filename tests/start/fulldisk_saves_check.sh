@@ -32,8 +32,7 @@ EXE=$T/bin/Zorv3
 export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
 # The business page, the TV wall and the e-map editor trace where their
 # entries and controls are, beside the rules the start sets.
-printf '[Rules]\nzorv.ui.plans.info=true\nzorv.ui.plans.debug=true\nzorv.ui.tvwall.info=true\nzorv.ui.emap.debug=true\n' > "$T/logging.ini"
-export QT_LOGGING_CONF=$T/logging.ini
+export CHECK_LOG_RULES='zorv.ui.plans.info=true;zorv.ui.plans.debug=true;zorv.ui.tvwall.info=true;zorv.ui.emap.debug=true'
 export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
 shot() { import -window root "$1"; }
 

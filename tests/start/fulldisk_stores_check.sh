@@ -84,6 +84,11 @@ for w in $(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' | sor
   answer_window "$w" Return
 done
 WM=$(main_window "$A" "$WL") || { shot full-no-main; fail "no main window after the full disk was told"; }
+# The global Config.ini, saved as the login ends, is told in a box of its
+# own once the login's boxes are answered: its OK, not the notice's.
+wait_widget 'CTitleDialog/.*m_Tips' 10 "The disk is full, so this file could not be saved[.].* ${USERS//./[.]}/Config[.]ini" > /dev/null ||
+  { shot full-global-untold; fail "the global Config.ini's full disk was not told"; }
+click_widget 'CTitleDialog/.*m_OKBtn'
 echo "ok: the login tells that the disk is full, naming the log, and goes on"
 
 # 2. The notice after the login tells it of the record index.

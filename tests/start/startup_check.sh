@@ -187,14 +187,13 @@ wait_widget m_ckbAutoStart 5 > /dev/null || fail "no autostart box on the settin
 import -window root "$OUT/damaged-global-settings.png"
 SAVED_AS=$(stat -c %i "$T/User/Config.ini")
 click_widget 'CSystemManagePage/(.*/)?m_btnOK'
-# The stored 1 MB minimum reads as 1 GB: the backup program's restart is
-# offered; a failed save would be told first, in a box of its own.
-wait_widget m_Tips 10 '.+' > /dev/null || fail "OK on the settings page asked nothing"
-grep 'widget .*/m_Tips ' "$T/layout.txt" | grep -q 'The backup program' || {
-  import -window root "$OUT/damaged-global-save-failed.png"
-  fail "OK told: $(grep 'widget .*/m_Tips ' "$T/layout.txt")"; }
-click_widget m_CancelBtn
-[ "$(stat -c %i "$T/User/Config.ini")" != "$SAVED_AS" ] || fail "OK did not write the global Config.ini"
+# Nothing changed: the file is written and nothing is asked (the stored
+# 1 MB minimum, shown as 1 GB, is no change of the storage settings).
+wait_until '[ "$(stat -c %i "$T/User/Config.ini")" != "$SAVED_AS" ]' 10 ||
+  fail "OK did not write the global Config.ini"
+! wait_widget m_Tips 2 '.+' > /dev/null || {
+  import -window root "$OUT/damaged-global-asked.png"
+  fail "OK with nothing changed asked: $(grep 'widget .*/m_Tips ' "$T/layout.txt" | tail -n 1)"; }
 grep -q '^AutoStart=true' "$T/User/Config.ini" || fail "OK wrote the autostart switch off"
 [ -f "$ENTRY" ] || fail "OK with nothing changed removed the autostart entry"
 echo "ok: the settings saved over the defaults, the autostart entry kept"

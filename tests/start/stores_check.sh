@@ -257,7 +257,7 @@ shot "$OUT/held-databases.png"
 [ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
   fail "a held database was told as a fault"
 [ "$(login_entries "$LOGDB")" = "$BEFORE" ] || fail "the login's entry was written through the lock"
-grep -q "^info zorv.core: log rows are held until the log takes them" "$T/held.err" ||
+grep -qF "warning zorv.core: log rows are held until the file takes them: $LOGDB" "$T/held.err" ||
   fail "the held entry was not logged: $(grep zorv.core "$T/held.err" || true)"
 touch "$T/release"
 wait "$HOLDER" || fail "the holder could not let the databases go"

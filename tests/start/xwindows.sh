@@ -332,12 +332,13 @@ start_traced_as_admin() {
 }
 
 # start_traced LOG WHAT: starts client EXE in tree T with "-Auto" and its
-# layout traced into LOG, and waits for its login dialog (failing, named
-# WHAT, when none shows); sets A and WL (the login dialog).
+# layout (and the categories CHECK_LOG_RULES adds) traced into LOG, and
+# waits for its login dialog (failing, named WHAT, when none shows); sets A
+# and WL (the login dialog).
 start_traced() {
   LOG=$1
   FAIL_LOGS=("$LOG:60")
-  (cd "$T" && QT_LOGGING_RULES='zorv.start.layout.debug=true;zorv.ui.main.info=true' \
+  (cd "$T" && QT_LOGGING_RULES="zorv.start.layout.debug=true;zorv.ui.main.info=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}" \
     exec "$EXE" -Auto 2> "$LOG") & A=$!; PIDS+=("$A")
   WL=$(window_of "$A") || fail "$2: no login dialog"
 }
