@@ -133,8 +133,9 @@ int main(int argc, char *argv[]) {
   }
   mainWidget.reset();
   // The saves of the close (live windows, device list) have no event loop
-  // left to tell their failure.
-  ShowPendingSaveFailures();
+  // left to tell their failure. A close by a signal leaves them logged only:
+  // a box would hold up the end no one waits to answer.
+  if (!ClosedBySignal()) ShowPendingSaveFailures();
   qCDebug(lcStart) << "main window closed, leaving with" << code;
   return code;
 }

@@ -97,11 +97,12 @@ MAPS=$USERS/admin/maps
 click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.4; }
 # open_entry WORD PAGE: the business page's entry WORD, until PAGE shows.
 open_entry() {
-  local before
-  before=$(grep -c -- "business entry shown: $2" "$LOG" || true)
+  # Named: the condition is evaluated inside wait_until, whose own $2 differs.
+  local page=$2 before
+  before=$(grep -c -- "business entry shown: $page" "$LOG" || true)
   for _ in 1 2 3; do
     wait_for_line "$LOG" "^debug zorv.ui.plans: entry $1 " 5 && click_box "$(business_entry "$1")"
-    wait_until '[ "$(grep -c -- "business entry shown: $2" "$LOG" || true)" -gt "$before" ]' 3 && return 0
+    wait_until '[ "$(grep -c -- "business entry shown: $page" "$LOG" || true)" -gt "$before" ]' 3 && return 0
   done
   shot "$OUT/no-$1.png"
   fail "the business page's $1 entry did not open"
@@ -146,7 +147,7 @@ answer_window "$WF" Return
 click_widget CEditMapSources/mapName
 type_in "$WA" "Ground floor" || fail "the add-picture dialog went before the name was typed"
 click_widget CEditMapSources/ok
-prompt_told "The picture could not be added to the e-map[.] The disk of this folder is full:.*${MAPS//./[.]}/?" emap-picture-full
+prompt_told "The picture could not be added to the e-map[.] The disk of this folder is full: ${MAPS//./[.]}/" emap-picture-full
 window_shown "$WA" || { shot "$OUT/emap-dialog-gone.png"; fail "the add-picture dialog closed on the full disk"; }
 [ -z "$(ls -A "$MAPS" 2>/dev/null | grep -v '^map[.]info$' || true)" ] || fail "a picture reached the full disk: $(ls -A "$MAPS")"
 shot "$OUT/emap-dialog-kept.png"

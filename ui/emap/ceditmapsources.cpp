@@ -92,8 +92,9 @@ void CEditMapSources::on_ok_clicked() {
   if (copied.isEmpty()) {
     TipsDlg tips(this);
     tips.ShowTips(fault == zplatform::WriteFault::None
-                      ? FolderMessage(Tr("Tip.The picture file cannot be read:"), path)
-                      : WriteFaultMessage(WrittenAct::MapPicture, fault, EmapFolder()),
+                      ? Tr("Tip.The picture file cannot be read:") + QLatin1Char('\n') + path
+                      : WriteFaultMessage(WrittenAct::MapPicture, fault,
+                                          QDir::cleanPath(EmapFolder())),
                   Tr("System.Prompt"), true, 0);
     return;
   }

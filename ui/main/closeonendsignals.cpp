@@ -12,6 +12,9 @@ namespace {
 
 ZORV_LOG_CATEGORY(lcStart, "zorv.start")
 
+// A session that ends by a signal has no one left to answer a box.
+bool s_closedBySignal = false;
+
 // Before the main window: the login goes no further, not even a check whose
 // box the signal closed, and every window it shows closes.
 void CloseLogin() {
@@ -36,6 +39,7 @@ QMetaObject::Connection CloseOnEndSignals(zplatform::SignalNotifier *notifier) {
                             // loop). What it left standing (a close the backup
                             // program held up) the next signal closes.
                             *closing = true;
+                            s_closedBySignal = true;
                             if (g_pMainWidget)
                               g_pMainWidget->on_closeBtn_clicked(false, false);
                             else
@@ -43,3 +47,5 @@ QMetaObject::Connection CloseOnEndSignals(zplatform::SignalNotifier *notifier) {
                             *closing = false;
                           });
 }
+
+bool ClosedBySignal() { return s_closedBySignal; }

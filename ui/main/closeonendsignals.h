@@ -14,3 +14,7 @@ class SignalNotifier;
 // close runs is the same request and changes nothing; one after a close that
 // left the client standing closes again.
 QMetaObject::Connection CloseOnEndSignals(zplatform::SignalNotifier *notifier);
+
+// Whether an end signal closed (or began to close) the client: what is left
+// to tell then is only logged, for no one is there to answer a box.
+bool ClosedBySignal();
