@@ -138,14 +138,10 @@ before=$(settled_box) || fail "the e-map box did not settle on the settings page
 shot "$OUT/settings.png"
 click_widget m_ckEmap
 click_widget 'CSystemManagePage/(.*/)?m_btnOK'
-# The stored 1 MB minimum reads as 1 GB: a storage change, so the backup
-# program's restart is offered; Cancel.
-WQ=$(new_window "$A" '^Prompt$' 30) || fail "no question after a storage change"
-click_widget m_CancelBtn
-answered "$WQ"
-gone "$WQ" Cancel
-for _ in $(seq 1 30); do grep -q '^PopEmap=true' "$T/User/admin/Config.ini" && break; sleep 0.1; done
-grep -q '^PopEmap=true' "$T/User/admin/Config.ini" || fail "the setting was not saved"
+# Only the e-map option changed (the stored 1 MB minimum, shown as 1 GB,
+# is no storage change): saved, and the backup program's restart not asked.
+wait_until "grep -q '^PopEmap=true' '$T/User/admin/Config.ini'" 10 || fail "the setting was not saved"
+WQ=$(new_window "$A" '^Prompt$' 2) && { shot "$OUT/settings-asked.png"; fail "OK asked though no storage setting changed"; }
 click_widget 'CSystemManagePage/(.*/)?m_btnRestart'
 WQ=$(new_window "$A" '^Prompt$' 30) || fail "no restart question"
 answer_window "$WQ" Return
