@@ -48,7 +48,11 @@ bool FolderWritable(const QString &folder) {
 }
 
 QString FolderMessage(const QString &message, const QString &folder) {
-  return message + QLatin1Char('\n') + folder + QLatin1Char('/');
+  // A folder stored with its own closing "/" is named with one, not two.
+  QString named = folder;
+  while (named.size() > 1 && named.endsWith(QLatin1Char('/'))) named.chop(1);
+  if (!named.endsWith(QLatin1Char('/'))) named += QLatin1Char('/');
+  return message + QLatin1Char('\n') + named;
 }
 
 int HasFreeSpace(const QString &path, unsigned minimumMiB) {

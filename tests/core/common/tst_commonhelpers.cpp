@@ -221,6 +221,10 @@ class CommonHelpersTest : public QObject {
   void folderMessageEndsWithTheFolder() {
     QCOMPARE(FolderMessage("Cannot write:", "/media/usb/rec"),
              QString("Cannot write:\n/media/usb/rec/"));
+    // A folder stored with its closing "/" is named with one.
+    QCOMPARE(FolderMessage("Cannot write:", "/media/usb/rec/"),
+             QString("Cannot write:\n/media/usb/rec/"));
+    QCOMPARE(FolderMessage("Cannot write:", "/"), QString("Cannot write:\n/"));
   }
 
   void utf8DecodeChar_data() {
