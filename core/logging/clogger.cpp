@@ -112,22 +112,26 @@ void CFileLogHandler::SetBufferSize(int size) {
 
 int CFileLogHandler::Flush() {
   if (m_fd < 0 || m_fd == STDERR_FILENO || !m_buffer) return -1;
-  if (m_length == 0) return 0;
-  const ssize_t written = ::write(m_fd, m_buffer, size_t(m_length));
-  if (written == m_length) {
-    m_length = 0;
-    return 0;
+  // A failed write is tried once more in a new file. A disk that keeps
+  // failing ends the flush there, its bytes kept for the next one: trying
+  // on and on would never return.
+  for (int attempt = 0;; ++attempt) {
+    if (m_length == 0) return 0;
+    const ssize_t written = ::write(m_fd, m_buffer, size_t(m_length));
+    if (written == m_length) {
+      m_length = 0;
+      return 0;
+    }
+    if (written > 0) {
+      std::memmove(m_buffer, m_buffer + written, size_t(m_length - written));
+      m_length -= int(written);
+      return 0;
+    }
+    const int error = errno;
+    closeFile();
+    if (error == ENOSPC) return -2;  // a full disk ends file logging for this handler
+    if (!OpenNewFile() || attempt > 0) return -1;
   }
-  if (written > 0) {
-    std::memmove(m_buffer, m_buffer + written, size_t(m_length - written));
-    m_length -= int(written);
-    return 0;
-  }
-  const int error = errno;
-  closeFile();
-  if (error == ENOSPC) return -2;  // a full disk ends file logging for this handler
-  if (!OpenNewFile()) return -1;
-  return Flush();
 }
 
 int CFileLogHandler::appendToBuffer(const char *data, int length) {

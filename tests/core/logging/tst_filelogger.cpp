@@ -1,6 +1,8 @@
 // The file logger: levels, sequence numbers, record text and rotation.
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 #include "cclock.h"
@@ -11,6 +13,29 @@ namespace {
 qint64 localMs(int y, int mo, int d, int h, int mi, int s, int ms) {
   return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime).toMSecsSinceEpoch();
 }
+
+// While it lives, every write that would grow a file fails (EFBIG): a disk
+// that refuses writes for another cause than being full.
+class NoFileMayGrow {
+ public:
+  NoFileMayGrow() {
+    m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    rlimit none = m_old;
+    none.rlim_cur = 0;
+    m_set = setrlimit(RLIMIT_FSIZE, &none) == 0;
+  }
+  ~NoFileMayGrow() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldSignal);
+  }
+  bool set() const { return m_set; }
+
+ private:
+  rlimit m_old{};
+  void (*m_oldSignal)(int) = nullptr;
+  bool m_set = false;
+};
 }  // namespace
 
 class FileLoggerTest : public QObject {
@@ -105,6 +130,28 @@ class FileLoggerTest : public QObject {
     QCOMPARE(handler.Flush(), 0);
     QCOMPARE(coretest::readAll(handler.currentFileName()).size(),
              CFileLogHandler::kDefaultBufferSize * 2 + 18);
+  }
+
+  // A disk that keeps failing: the flush gives up after one new file
+  // instead of trying forever, and what it held goes out once writes are
+  // taken again.
+  void writesThatKeepFailingEndTheFlushAndLoseNothing() {
+    CManualClock clock(localMs(2026, 3, 4, 5, 6, 7, 0));
+    CFileLogHandler handler(LOG_ALL, m_prefix.toUtf8().constData(), 1 << 20, false, false, &clock);
+    CLogRecord record;
+    record.message = QStringLiteral("kept");
+    bool limited = false, handled = true;
+    {
+      NoFileMayGrow noGrowth;
+      limited = noGrowth.set();
+      if (limited) handled = handler.Handle(&record);
+    }
+    QVERIFY(limited);
+    QVERIFY(!handled);
+    QVERIFY(handler.hasFile());
+    record.message = QStringLiteral("next");
+    QVERIFY(handler.Handle(&record));
+    QCOMPARE(coretest::readAll(handler.currentFileName()), QByteArray("kept\nnext\n"));
   }
 
   void handlerSlots() {
