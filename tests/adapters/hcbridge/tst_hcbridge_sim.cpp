@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../slowanswer.h"
+#include "filesizelimit.h"
 #include "hcbridgeworld.h"
 #include "netbridgeharness.h"
 #include "zframe.h"
@@ -96,6 +97,8 @@ class TestHcbridgeSim : public QObject {
   void pictureSearchListsNoRecordings_data();
   void pictureSearchListsNoRecordings();
   void downloadsReportCompletionOnce();
+  void downloadIntoAFileThatFailsIsToldOnce_data();
+  void downloadIntoAFileThatFailsIsToldOnce();
   void playbackDeliversFrames();
   void playbackSpeedFollowsTheAskedSpeed_data();
   void playbackSpeedFollowsTheAskedSpeed();
@@ -699,6 +702,56 @@ void TestHcbridgeSim::downloadsReportCompletionOnce() {
     QCOMPARE(DecodedPictures(paths[i]), kRecordSeconds * 25);
   }
   KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::downloadIntoAFileThatFailsIsToldOnce_data() {
+  QTest::addColumn<bool>("lastBytes");
+  QTest::newRow("every write fails") << false;
+  QTest::newRow("its last bytes, at the close, fail") << true;
+}
+
+// A file that cannot take the download, from its first write or only at
+// its close, is told once as not written, and never as complete.
+void TestHcbridgeSim::downloadIntoAFileThatFailsIsToldOnce() {
+  QFETCH(bool, lastBytes);
+  const int32_t h = login("hc-hvr");
+  std::unique_ptr<QueryResult> r(query(h, 0));
+  QVERIFY(r && r->count >= 1);
+  const auto download = [&](const QString &target, PosCalls *calls) {
+    return KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, h, int32_t(0), &r->entries[0],
+                     target.toLocal8Bit().constData(), &PosCalls::On, static_cast<void *>(calls));
+  };
+  const QString target = m_dir.filePath(lastBytes ? "cut.h264" : "unwritable.h264");
+  std::unique_ptr<FileSizeLimit> limit;
+  if (lastBytes) {
+    // The same recording whole, for its size.
+    const QString whole = m_dir.filePath("whole.h264");
+    PosCalls calls;
+    const int32_t d = download(whole, &calls);
+    QVERIFY(d >= 1000);
+    QVERIFY(WaitFor([&] { return calls.count(kDownloadEndMarker) > 0; }));
+    QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, d, int32_t(0), int32_t(0)));
+    QCOMPARE(calls.count(kDownloadWriteFailedMarker), 0);
+    const unsigned long cut = LastBytesCut(whole);
+    QVERIFY(cut > 0);
+    limit = std::make_unique<FileSizeLimit>(cut);
+    QVERIFY(limit->set());
+  } else {
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+  }
+  PosCalls failing;
+  const int32_t d = download(target, &failing);
+  QVERIFY(d >= 1000);
+  QVERIFY2(WaitFor([&] { return failing.count(kDownloadWriteFailedMarker) > 0; }),
+           qPrintable("reported: " + failing.toldText()));
+  // The device through, nothing more comes.
+  QVERIFY(WaitFor([&] { return m_sim->device("hc-hvr")->playbackCount() == 0; }));
+  QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, d, int32_t(0), int32_t(0)));
+  limit.reset();
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+  QCOMPARE(failing.count(kDownloadWriteFailedMarker), 1);
+  QCOMPARE(failing.after(kDownloadWriteFailedMarker), 0);
+  QCOMPARE(failing.count(kDownloadEndMarker), 0);
 }
 
 void TestHcbridgeSim::playbackDeliversFrames() {

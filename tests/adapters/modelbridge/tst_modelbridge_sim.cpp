@@ -43,9 +43,13 @@ simdev::DeviceDef MbDevice(const std::string &name, const std::string &type, int
 struct PosLog {
   QMutex mutex;
   int32_t total = 0, done = 0, calls = 0;
+  int32_t unwritten = 0;  // reports that the file could not be written
+  int32_t afterUnwritten = 0;  // reports that came after one
   static void On(int32_t, int32_t total, int32_t done, void *user) {
     auto *p = static_cast<PosLog *>(user);
     QMutexLocker lock(&p->mutex);
+    if (p->unwritten > 0) ++p->afterUnwritten;
+    if (done == kDownloadWriteFailedMarker) ++p->unwritten;
     p->total = total;
     p->done = done;
     ++p->calls;
@@ -987,6 +991,11 @@ void TstModelbridgeSim::downloadIntoAFileThatStopsTakingBytes() {
   QVERIFY(failing.done != -1);
   QVERIFY2(failing.done < failing.total || failing.calls == 0,
            qPrintable(QString("%1 of %2").arg(failing.done).arg(failing.total)));
+  // The engine is told, once, that the file could not be written; nothing
+  // follows.
+  QCOMPARE(failing.unwritten, 1);
+  QCOMPARE(failing.afterUnwritten, 0);
+  QCOMPARE(sound.unwritten, 0);
 }
 
 void TstModelbridgeSim::searchDevices() {

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "zframe.h"
@@ -295,4 +297,39 @@ int FramedToAnnexB(const QString &framed, const QString &annexB) {
     out.write(reinterpret_cast<const char *>(frame.payload.data()), qint64(frame.payload.size()));
   }
   return video;
+}
+
+void PosCalls::On(int32_t, int32_t, int32_t done, void *user) {
+  auto *log = static_cast<PosCalls *>(user);
+  QMutexLocker lock(&log->m_mutex);
+  log->m_dones.append(done);
+}
+
+int PosCalls::count(int32_t done) const {
+  QMutexLocker lock(&m_mutex);
+  return int(m_dones.count(done));
+}
+
+int PosCalls::after(int32_t done) const {
+  QMutexLocker lock(&m_mutex);
+  const int first = int(m_dones.indexOf(done));
+  return first < 0 ? 0 : int(m_dones.size()) - first - 1;
+}
+
+QString PosCalls::toldText() const {
+  QMutexLocker lock(&m_mutex);
+  QStringList told;
+  for (int32_t done : m_dones) told << QString::number(done);
+  return told.join(' ');
+}
+
+unsigned long LastBytesCut(const QString &whole) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(whole).constData(), &st) != 0 || st.st_blksize <= 0) return 0;
+  // stdio writes whole buffers of the file system's block size while the
+  // file is written, and what is left at its close.
+  const unsigned long block = static_cast<unsigned long>(st.st_blksize);
+  const unsigned long size = static_cast<unsigned long>(st.st_size);
+  if (size <= block) return 0;
+  return (size - 1) / block * block;
 }

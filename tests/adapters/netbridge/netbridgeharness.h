@@ -112,6 +112,27 @@ Decoded DecodeMediaFile(const QString &path);
 // the number of video units, -1 when the file cannot be read or written.
 int FramedToAnnexB(const QString &framed, const QString &annexB);
 
+// Every report of a download's position callback; the user value is the
+// log.
+struct PosCalls {
+  static void On(int32_t handle, int32_t total, int32_t done, void *user);
+  // The reports whose done is `done`.
+  int count(int32_t done) const;
+  // The reports that came after the first whose done is `done`.
+  int after(int32_t done) const;
+  // The reports' done values, for a failure's message.
+  QString toldText() const;
+
+ private:
+  mutable QMutex m_mutex;
+  QList<int32_t> m_dones;
+};
+
+// A file size limit under which a download written through stdio loses
+// only its last bytes, those its close writes: every full buffer of the
+// whole file `whole` fits below it. 0 when the file is too small for that.
+unsigned long LastBytesCut(const QString &whole);
+
 // Polls `done` until it holds or `timeoutMs` pass; the wait only bounds a
 // broken run, the tests never depend on how long it takes.
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "../slowanswer.h"
+#include "filesizelimit.h"
 #include "netbridgeharness.h"
 #include "zframe.h"
 
@@ -70,6 +71,8 @@ class TstNetbridgeRecords : public QObject {
   void playbackSpeedFollowsTheAskedSpeed_data();
   void playbackSpeedFollowsTheAskedSpeed();
   void downloadByTimeIsDecodable();
+  void downloadIntoAFileThatFailsIsToldOnce_data();
+  void downloadIntoAFileThatFailsIsToldOnce();
   void seekChoosesThePosition_data();
   void seekChoosesThePosition();
 
@@ -364,6 +367,56 @@ void TstNetbridgeRecords::downloadByTimeIsDecodable() {
   QVERIFY(d.ok);
   QCOMPARE(d.frames, units);
   QCOMPARE(d.width, 320);
+}
+
+void TstNetbridgeRecords::downloadIntoAFileThatFailsIsToldOnce_data() {
+  QTest::addColumn<bool>("lastBytes");
+  QTest::newRow("every write fails") << false;
+  QTest::newRow("its last bytes, at the close, fail") << true;
+}
+
+// A file that cannot take the download, from its first write or only at
+// its close, is told once as not written, and never as complete.
+void TstNetbridgeRecords::downloadIntoAFileThatFailsIsToldOnce() {
+  QFETCH(bool, lastBytes);
+  QueryResult *r = query(0, kDay, kDay + 86400, 1);
+  QVERIFY(r && r->count == 1);
+  const int32_t start = r->entries[0].startTime;
+  const auto download = [&](const QString &target, PosCalls *calls) {
+    return KVAR_CALL(m_h.lib(), KVAR_DownLoadByTime, m_login, int32_t(0), start,
+                     int32_t(start + 4), int32_t(0), target.toLocal8Bit().constData(), false,
+                     &PosCalls::On, static_cast<void *>(calls), int32_t(0));
+  };
+  const QString target = m_dir.filePath(lastBytes ? "cut.zfr" : "unwritable.zfr");
+  std::unique_ptr<FileSizeLimit> limit;
+  if (lastBytes) {
+    // The same range whole, for its size.
+    const QString whole = m_dir.filePath("whole.zfr");
+    PosCalls calls;
+    const int32_t h = download(whole, &calls);
+    QVERIFY(h != 0);
+    QVERIFY(WaitFor([&] { return calls.count(100) > 0; }, 30000));
+    QVERIFY(KVAR_CALL(m_h.lib(), Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
+    QCOMPARE(calls.count(kDownloadWriteFailedMarker), 0);
+    const unsigned long cut = LastBytesCut(whole);
+    QVERIFY(cut > 0);
+    limit = std::make_unique<FileSizeLimit>(cut);
+    QVERIFY(limit->set());
+  } else {
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+  }
+  PosCalls failing;
+  const int32_t h = download(target, &failing);
+  QVERIFY(h != 0);
+  QVERIFY2(WaitFor([&] { return failing.count(kDownloadWriteFailedMarker) > 0; }, 30000),
+           qPrintable("reported: " + failing.toldText()));
+  // The device through, nothing more comes.
+  QVERIFY(WaitFor([&] { return m_h.device("dvr").playbackCount() == 0; }, 30000));
+  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
+  limit.reset();
+  QCOMPARE(failing.count(kDownloadWriteFailedMarker), 1);
+  QCOMPARE(failing.after(kDownloadWriteFailedMarker), 0);
+  QCOMPARE(failing.count(100), 0);
 }
 
 void TstNetbridgeRecords::seekChoosesThePosition_data() {
