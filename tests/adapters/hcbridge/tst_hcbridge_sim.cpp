@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "../slowanswer.h"
-#include "filesizelimit.h"
 #include "hcbridgeworld.h"
 #include "netbridgeharness.h"
 #include "zframe.h"
@@ -704,11 +703,7 @@ void TestHcbridgeSim::downloadsReportCompletionOnce() {
   KVAR_CALL(m_lib, Kvar_Logout, h);
 }
 
-void TestHcbridgeSim::downloadIntoAFileThatFailsIsToldOnce_data() {
-  QTest::addColumn<bool>("lastBytes");
-  QTest::newRow("every write fails") << false;
-  QTest::newRow("its last bytes, at the close, fail") << true;
-}
+void TestHcbridgeSim::downloadIntoAFileThatFailsIsToldOnce_data() { AddUnwrittenRows(); }
 
 // A file that cannot take the download, from its first write or only at
 // its close, is told once as not written, and never as complete.
@@ -721,37 +716,12 @@ void TestHcbridgeSim::downloadIntoAFileThatFailsIsToldOnce() {
     return KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, h, int32_t(0), &r->entries[0],
                      target.toLocal8Bit().constData(), &PosCalls::On, static_cast<void *>(calls));
   };
-  const QString target = m_dir.filePath(lastBytes ? "cut.h264" : "unwritable.h264");
-  std::unique_ptr<FileSizeLimit> limit;
-  if (lastBytes) {
-    // The same recording whole, for its size.
-    const QString whole = m_dir.filePath("whole.h264");
-    PosCalls calls;
-    const int32_t d = download(whole, &calls);
-    QVERIFY(d >= 1000);
-    QVERIFY(WaitFor([&] { return calls.count(kDownloadEndMarker) > 0; }));
-    QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, d, int32_t(0), int32_t(0)));
-    QCOMPARE(calls.count(kDownloadWriteFailedMarker), 0);
-    const unsigned long cut = LastBytesCut(whole);
-    QVERIFY(cut > 0);
-    limit = std::make_unique<FileSizeLimit>(cut);
-    QVERIFY(limit->set());
-  } else {
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
-  }
-  PosCalls failing;
-  const int32_t d = download(target, &failing);
-  QVERIFY(d >= 1000);
-  QVERIFY2(WaitFor([&] { return failing.count(kDownloadWriteFailedMarker) > 0; }),
-           qPrintable("reported: " + failing.toldText()));
-  // The device through, nothing more comes.
-  QVERIFY(WaitFor([&] { return m_sim->device("hc-hvr")->playbackCount() == 0; }));
-  QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, d, int32_t(0), int32_t(0)));
-  limit.reset();
+  const QString failed = UnwrittenDownloadText(
+      lastBytes, m_dir.path(), download,
+      [this](int32_t d) { KVAR_CALL(m_lib, Kvar_StopDownLoad, d, int32_t(0), int32_t(0)); },
+      [this] { return m_sim->device("hc-hvr")->playbackCount() == 0; }, kDownloadEndMarker);
   KVAR_CALL(m_lib, Kvar_Logout, h);
-  QCOMPARE(failing.count(kDownloadWriteFailedMarker), 1);
-  QCOMPARE(failing.after(kDownloadWriteFailedMarker), 0);
-  QCOMPARE(failing.count(kDownloadEndMarker), 0);
+  QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestHcbridgeSim::playbackDeliversFrames() {

@@ -807,17 +807,21 @@ bool TstModelbridgeSim::searchPictures(int32_t login, int64_t from, int max, Que
 }
 
 // A picture entry names no file: the library fetches the picture by channel
-// and time. One the device does not hold ends the download with no file.
+// and time. One the device does not hold ends the download with no file;
+// one that cannot be written is told so.
 void TstModelbridgeSim::pictureDownload_data() {
   QTest::addColumn<int>("offset");  // from the picture's own time
   QTest::addColumn<bool>("held");
-  QTest::newRow("held picture") << 0 << true;
-  QTest::newRow("no picture at that time") << 3 << false;
+  QTest::addColumn<bool>("writable");
+  QTest::newRow("held picture") << 0 << true << true;
+  QTest::newRow("no picture at that time") << 3 << false << true;
+  QTest::newRow("held picture, its file not writable") << 0 << true << false;
 }
 
 void TstModelbridgeSim::pictureDownload() {
   QFETCH(int, offset);
   QFETCH(bool, held);
+  QFETCH(bool, writable);
   const int32_t l = login("mb-dvr");
   QVERIFY(l);
   QueryResult q;
@@ -828,6 +832,7 @@ void TstModelbridgeSim::pictureDownload() {
   entry.startTime += offset;
   QTemporaryDir dir;
   const QByteArray target = (dir.path() + "/picture.jpg").toLocal8Bit();
+  if (!writable) QVERIFY(QFile::link(QStringLiteral("/dev/full"), QString::fromLocal8Bit(target)));
   PosLog pos;
   const int32_t h = KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, l, int32_t(0), &entry,
                               target.constData(), &PosLog::On, static_cast<void *>(&pos));
@@ -838,6 +843,11 @@ void TstModelbridgeSim::pictureDownload() {
   }));
   QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, l);
+  if (!writable) {
+    QCOMPARE(pos.done, kDownloadWriteFailedMarker);
+    QCOMPARE(pos.calls, 1);
+    return;
+  }
   if (!held) {
     QCOMPARE(pos.done, -1);
     QVERIFY(!QFile::exists(QString::fromLocal8Bit(target)));

@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "filesizelimit.h"
 #include "zframe.h"
 
 extern "C" {
@@ -323,6 +324,11 @@ QString PosCalls::toldText() const {
   return told.join(' ');
 }
 
+namespace {
+
+// A file size limit under which a file written through stdio loses only
+// its last bytes, those its close writes: every full buffer of the whole
+// file `whole` fits below it. 0 when the file is too small for that.
 unsigned long LastBytesCut(const QString &whole) {
   struct stat st {};
   if (::stat(QFile::encodeName(whole).constData(), &st) != 0 || st.st_blksize <= 0) return 0;
@@ -332,4 +338,49 @@ unsigned long LastBytesCut(const QString &whole) {
   const unsigned long size = static_cast<unsigned long>(st.st_size);
   if (size <= block) return 0;
   return (size - 1) / block * block;
+}
+
+}  // namespace
+
+void AddUnwrittenRows() {
+  QTest::addColumn<bool>("lastBytes");
+  QTest::newRow("every write fails") << false;
+  QTest::newRow("its last bytes, at the close, fail") << true;
+}
+
+QString UnwrittenDownloadText(bool lastBytes, const QString &folder,
+                              const std::function<int32_t(const QString &, PosCalls *)> &start,
+                              const std::function<void(int32_t)> &stop,
+                              const std::function<bool()> &deviceDone, int32_t complete) {
+  const QString target = folder + (lastBytes ? "/cut" : "/unwritable");
+  std::unique_ptr<FileSizeLimit> limit;
+  if (lastBytes) {
+    const QString whole = folder + "/whole";
+    PosCalls calls;
+    const int32_t h = start(whole, &calls);
+    if (h == 0) return "the whole download did not start";
+    const bool ended = WaitFor([&] { return calls.count(complete) > 0; }, 30000);
+    stop(h);
+    if (!ended || calls.count(kDownloadWriteFailedMarker) != 0)
+      return "the whole download reported: " + calls.toldText();
+    const unsigned long cut = LastBytesCut(whole);
+    if (cut == 0) return "the whole download is too small to cut";
+    limit = std::make_unique<FileSizeLimit>(cut);
+    if (!limit->set()) return "no file size limit";
+  } else if (!QFile::link(QStringLiteral("/dev/full"), target)) {
+    return "no link to /dev/full";
+  }
+  PosCalls failing;
+  const int32_t h = start(target, &failing);
+  if (h == 0) return "the download did not start";
+  const bool told = WaitFor([&] { return failing.count(kDownloadWriteFailedMarker) > 0; }, 30000);
+  // The device through, nothing more comes.
+  const bool through = WaitFor(deviceDone, 30000);
+  stop(h);
+  limit.reset();
+  if (!told || !through || failing.count(kDownloadWriteFailedMarker) != 1 ||
+      failing.after(kDownloadWriteFailedMarker) != 0 || failing.count(complete) != 0)
+    return QStringLiteral("reported: ") + failing.toldText() +
+           (through ? "" : " (the device still sends)");
+  return QString();
 }

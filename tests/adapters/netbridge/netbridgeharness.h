@@ -128,10 +128,20 @@ struct PosCalls {
   QList<int32_t> m_dones;
 };
 
-// A file size limit under which a download written through stdio loses
-// only its last bytes, those its close writes: every full buffer of the
-// whole file `whole` fits below it. 0 when the file is too small for that.
-unsigned long LastBytesCut(const QString &whole);
+// A download into a file that fails, from its first write (a link to
+// /dev/full) or, with `lastBytes`, only at its close (a file size limit
+// under its last bytes, measured on the same download made whole first).
+// `start` starts the download into a path with a position log and gives
+// its handle (0 when refused), `stop` stops it, `deviceDone` holds once the
+// device has sent everything, and `complete` is the done value of a whole
+// download. Told once as not written, nothing after, never complete: an
+// empty text; else what came instead.
+// Its rows: bool "lastBytes".
+void AddUnwrittenRows();
+QString UnwrittenDownloadText(bool lastBytes, const QString &folder,
+                              const std::function<int32_t(const QString &, PosCalls *)> &start,
+                              const std::function<void(int32_t)> &stop,
+                              const std::function<bool()> &deviceDone, int32_t complete);
 
 // Polls `done` until it holds or `timeoutMs` pass; the wait only bounds a
 // broken run, the tests never depend on how long it takes.

@@ -9,7 +9,6 @@
 #include <set>
 
 #include "../slowanswer.h"
-#include "filesizelimit.h"
 #include "netbridgeharness.h"
 #include "zframe.h"
 
@@ -369,11 +368,7 @@ void TstNetbridgeRecords::downloadByTimeIsDecodable() {
   QCOMPARE(d.width, 320);
 }
 
-void TstNetbridgeRecords::downloadIntoAFileThatFailsIsToldOnce_data() {
-  QTest::addColumn<bool>("lastBytes");
-  QTest::newRow("every write fails") << false;
-  QTest::newRow("its last bytes, at the close, fail") << true;
-}
+void TstNetbridgeRecords::downloadIntoAFileThatFailsIsToldOnce_data() { AddUnwrittenRows(); }
 
 // A file that cannot take the download, from its first write or only at
 // its close, is told once as not written, and never as complete.
@@ -387,36 +382,11 @@ void TstNetbridgeRecords::downloadIntoAFileThatFailsIsToldOnce() {
                      int32_t(start + 4), int32_t(0), target.toLocal8Bit().constData(), false,
                      &PosCalls::On, static_cast<void *>(calls), int32_t(0));
   };
-  const QString target = m_dir.filePath(lastBytes ? "cut.zfr" : "unwritable.zfr");
-  std::unique_ptr<FileSizeLimit> limit;
-  if (lastBytes) {
-    // The same range whole, for its size.
-    const QString whole = m_dir.filePath("whole.zfr");
-    PosCalls calls;
-    const int32_t h = download(whole, &calls);
-    QVERIFY(h != 0);
-    QVERIFY(WaitFor([&] { return calls.count(100) > 0; }, 30000));
-    QVERIFY(KVAR_CALL(m_h.lib(), Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
-    QCOMPARE(calls.count(kDownloadWriteFailedMarker), 0);
-    const unsigned long cut = LastBytesCut(whole);
-    QVERIFY(cut > 0);
-    limit = std::make_unique<FileSizeLimit>(cut);
-    QVERIFY(limit->set());
-  } else {
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
-  }
-  PosCalls failing;
-  const int32_t h = download(target, &failing);
-  QVERIFY(h != 0);
-  QVERIFY2(WaitFor([&] { return failing.count(kDownloadWriteFailedMarker) > 0; }, 30000),
-           qPrintable("reported: " + failing.toldText()));
-  // The device through, nothing more comes.
-  QVERIFY(WaitFor([&] { return m_h.device("dvr").playbackCount() == 0; }, 30000));
-  QVERIFY(KVAR_CALL(m_h.lib(), Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
-  limit.reset();
-  QCOMPARE(failing.count(kDownloadWriteFailedMarker), 1);
-  QCOMPARE(failing.after(kDownloadWriteFailedMarker), 0);
-  QCOMPARE(failing.count(100), 0);
+  const QString failed = UnwrittenDownloadText(
+      lastBytes, m_dir.path(), download,
+      [this](int32_t h) { KVAR_CALL(m_h.lib(), Kvar_StopDownLoad, h, int32_t(0), int32_t(0)); },
+      [this] { return m_h.device("dvr").playbackCount() == 0; }, 100);
+  QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TstNetbridgeRecords::seekChoosesThePosition_data() {
