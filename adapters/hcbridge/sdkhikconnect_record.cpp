@@ -260,13 +260,21 @@ void SDKHIKConnect::RunPoll() {
         r = it->second;
       }
       const int32_t pos = NET_DVR_GetDownloadPos(vendor);
-      if (pos < 0 || pos > 100) continue;
-      if (pos == 100) {
+      // A file that could not be written is told at once, and once; a
+      // transfer that broke off is left to the engine's stall and loss.
+      const bool unwritten =
+          pos == HCNET_DOWNLOAD_FAILED && NET_DVR_GetLastError() == uint32_t(HCNET_ERR_WRITE_FILE);
+      if (!unwritten && (pos < 0 || pos > 100)) continue;
+      if (pos == 100 || unwritten) {
         {
           ZMutexLocker lock(&m_streamMutex);
           m_polled.erase(vendor);
         }
-        if (r.progress) r.progress(r.handle, kDownloadTotal, -1, r.user);
+        if (unwritten)
+          qCInfo(lcHcbridge, "download %d: its file could not be written", r.handle);
+        if (r.progress)
+          r.progress(r.handle, kDownloadTotal,
+                     unwritten ? kDownloadWriteFailedMarker : kDownloadEndMarker, r.user);
       } else if (r.progress) {
         r.progress(r.handle, kDownloadTotal, pos, r.user);
       }

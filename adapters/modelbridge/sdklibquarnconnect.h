@@ -108,6 +108,8 @@ class SDKLibquarnConnect {
   bool FinishDownload(int32_t handle);
   // A download whose file stopped taking bytes: closed, counted no further.
   void FailRecording(int32_t handle, StreamRecord &s);
+  // Tells the engine at once that the download's file could not be written.
+  void TellWriteFailed(int32_t handle, const StreamRecord &s);
   class PendingStart;
   void OnWatchdogPass(int32_t handle, int64_t nowMs);
   void RunQuery();

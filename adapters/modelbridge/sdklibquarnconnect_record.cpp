@@ -201,6 +201,9 @@ int32_t SDKLibquarnConnect::PlaybackByTime(int32_t login, int32_t channel, int32
   return EnterStream(handle, dataCallback, posCallback, user, adaptercommon::PlaybackKind::ByTime);
 }
 
+// libquarn reports a picture download to the engine's callback itself.
+static_assert(QUARN_POS_WRITE_FAILED == kDownloadWriteFailedMarker, "a picture not written");
+
 int32_t SDKLibquarnConnect::DownLoadByRecordFile(int32_t login, const RecordFileInfo *file,
                                                  const char *target,
                                                  DownloadPosCallback posCallback, void *user) {
@@ -312,6 +315,7 @@ bool SDKLibquarnConnect::FinishDownload(int32_t handle) {
     s.writeFailed = true;
     qCInfo(lcModelbridge, "download %d: its file failed at the close after %u of %u bytes", handle,
            s.received, s.total);
+    TellWriteFailed(handle, s);
     return true;
   }
   s.received = s.total;
@@ -322,13 +326,19 @@ bool SDKLibquarnConnect::FinishDownload(int32_t handle) {
 }
 
 void SDKLibquarnConnect::FailRecording(int32_t handle, StreamRecord &s) {
-  // What the file took is kept; the engine fails the quiet download and
+  // What the file took is kept; the engine fails the download at once and
   // keeps it aside.
   s.writeFailed = true;
   s.recording = false;
   const int closed = s.recorder->Close();
   qCInfo(lcModelbridge, "download %d: its file stopped taking bytes after %u of %u (close %d)",
          handle, s.received, s.total, closed);
+  TellWriteFailed(handle, s);
+}
+
+void SDKLibquarnConnect::TellWriteFailed(int32_t handle, const StreamRecord &s) {
+  if (s.posCallback)
+    s.posCallback(handle, static_cast<int32_t>(s.total), kDownloadWriteFailedMarker, s.user);
 }
 
 void SDKLibquarnConnect::OnWatchdogPass(int32_t handle, int64_t nowMs) {

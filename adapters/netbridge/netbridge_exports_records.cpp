@@ -24,6 +24,8 @@ enum PlayControl : int32_t {
 // The engine's callback shapes are Vendril's.
 static_assert(std::is_same<VendrilDataCallback, StreamDataCallback>::value, "data callbacks");
 static_assert(std::is_same<VendrilPosCallback, DownloadPosCallback>::value, "position callbacks");
+// Vendril reports to the engine's callback itself, its file's failure too.
+static_assert(VENDRIL_POS_WRITE_FAILED == kDownloadWriteFailedMarker, "a file not written");
 static_assert(std::is_same<VendrilTalkCallback, TalkDataCallback>::value, "talk callbacks");
 VendrilDataCallback AsVendrilData(StreamDataCallback callback) { return callback; }
 

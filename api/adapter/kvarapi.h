@@ -428,6 +428,14 @@ static_assert(offsetof(QD_NET_CONFIGURE, flags) == 108, "QD_NET_CONFIGURE layout
 // ---------------------------------------------------------------------------
 // Callbacks supplied by the engine. Buffers are valid only during the call.
 
+// Values of a DownloadPosCallback's `done` that are no count. The end: the
+// whole download is in its file. A write failure: the adapter (or its
+// vendor library) could not write, flush or close the target file; the
+// download is over, its file holds what was written before it, and nothing
+// more is reported.
+constexpr int32_t kDownloadEndMarker = -1;
+constexpr int32_t kDownloadWriteFailedMarker = -2;
+
 extern "C" {
 
 typedef void (*StreamDataCallback)(int32_t handle, int32_t dataType, const char *buffer,

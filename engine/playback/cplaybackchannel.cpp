@@ -346,6 +346,10 @@ void CPlaybackChannel::OnDownloadPos(int32_t total, int32_t done) {
   // Nothing follows the end, nor a failure: a late count would read as a
   // download going on, a late end as a second outcome.
   if (!m_listener || m_outcome.load() != kOutcomeOpen) return;
+  if (done == kDownloadWriteFailedMarker) {
+    if (m_download.load()) FailAsWriteError();
+    return;
+  }
   const int progress = DownloadProgress(total, done);
   const int32_t doneBefore = m_done.load();
   m_total.store(total);
@@ -438,9 +442,28 @@ bool CPlaybackChannel::FailIfTargetUnwritable(bool atEnd) {
     if (!file.isFile() || file.size() == 0) fault = zplatform::WriteFault::Failed;
   }
   if (fault == zplatform::WriteFault::None) return false;
-  if (!Decide(kOutcomeFailed)) return true;
-  qCInfo(lcPlaybackChannel, "download %d failed: its file cannot be written (%d)",
-         m_sessionId.load(), int(fault));
+  FailForWriteFault(fault, "its file cannot be written");
+  return true;
+}
+
+void CPlaybackChannel::FailAsWriteError() {
+  QByteArray path;
+  {
+    QMutexLocker lock(&m_targetLock);
+    path = m_targetPath;
+  }
+  // The adapter knows only that a write failed; a folder that is full or
+  // read-only by now names the cause better than "write error".
+  zplatform::WriteFault fault = zplatform::WriteFault::None;
+  if (!path.isEmpty())
+    fault = m_services.writeFault(QFileInfo(QFile::decodeName(path)).absolutePath());
+  if (fault == zplatform::WriteFault::None) fault = zplatform::WriteFault::Failed;
+  FailForWriteFault(fault, "the adapter could not write its file");
+}
+
+bool CPlaybackChannel::FailForWriteFault(zplatform::WriteFault fault, const char *why) {
+  if (!Decide(kOutcomeFailed)) return false;
+  qCInfo(lcPlaybackChannel, "download %d failed: %s (%d)", m_sessionId.load(), why, int(fault));
   Report(PLAYBACK_EVENT_STALLED, int(fault));
   return true;
 }

@@ -128,6 +128,12 @@ class CPlaybackChannel {
   // read-only or full, or the file is missing or empty at its end) has
   // failed, whatever the adapter counted: told with the cause.
   bool FailIfTargetUnwritable(bool atEnd);
+  // The adapter could not write the download's file: failed at once, told
+  // with the cause its folder shows (full, not writable), else a write error.
+  void FailAsWriteError();
+  // Fails the download for `fault`, told once; false when another outcome
+  // came first.
+  bool FailForWriteFault(zplatform::WriteFault fault, const char *why);
   void Report(int type, int value);
   void RecordSession(int kind, int sessionId, int device, int channel, int fac);
   // After a download stopped, its file follows the outcome: a whole one

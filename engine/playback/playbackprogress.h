@@ -3,8 +3,9 @@
 // positions and download progress, as plain functions.
 #include <cstdint>
 
+#include "kvarapi.h"
+
 constexpr int kProgressComplete = 10000;
-constexpr int32_t kDownloadEndMarker = -1;
 constexpr unsigned kStallSeconds = 30;
 constexpr unsigned kQuietEndSeconds = 10;
 constexpr unsigned kNearEndQuietSeconds = 6;

@@ -151,12 +151,20 @@ int32_t Client::downloadPos(int32_t handle) {
     return -1;
   }
   const long long frames = m->frames;
-  // A file that could not be written is a transfer that failed.
-  if (m->link.writeFault() != 0) return HCNET_DOWNLOAD_FAILED;
-  if (m->finished) {
+  // Read before the file's fault: once finished, the file's close is known.
+  const bool finished = m->finished;
+  // A file that could not be written (a write, or its close at the end) is
+  // a transfer that failed, and says why.
+  if (m->link.writeFault() != 0) {
+    setLastError(HCNET_ERR_WRITE_FILE);
+    return HCNET_DOWNLOAD_FAILED;
+  }
+  if (finished) {
     // The device closes the connection after the last frame; earlier means
     // the transfer broke off.
-    return frames >= m->totalFrames ? 100 : HCNET_DOWNLOAD_FAILED;
+    if (frames >= m->totalFrames) return 100;
+    setLastError(HCNET_ERR_RECEIVE);
+    return HCNET_DOWNLOAD_FAILED;
   }
   if (m->totalFrames <= 0) return 0;
   return static_cast<int32_t>(std::min<long long>(99, frames * 100 / m->totalFrames));

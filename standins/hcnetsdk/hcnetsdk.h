@@ -25,6 +25,7 @@ constexpr int32_t HCNET_ERR_TIMEOUT = 10;
 constexpr int32_t HCNET_ERR_ORDER = 12;
 constexpr int32_t HCNET_ERR_PARAMETER = 17;
 constexpr int32_t HCNET_ERR_UNSUPPORTED = 23;
+constexpr int32_t HCNET_ERR_WRITE_FILE = 34;
 constexpr int32_t HCNET_ERR_OPEN_FILE = 35;
 constexpr int32_t HCNET_ERR_HANDLE = 47;
 
@@ -77,7 +78,8 @@ constexpr uint32_t HCNET_PLAY_FAST = 5;
 constexpr uint32_t HCNET_PLAY_SLOW = 6;
 constexpr uint32_t HCNET_PLAY_SET_POS = 12;  // value: percent of the range, 0 to 100
 
-// NET_DVR_GetDownloadPos beyond 100: the transfer broke off.
+// NET_DVR_GetDownloadPos beyond 100: the transfer broke off (the last error
+// HCNET_ERR_RECEIVE) or its file could not be written (HCNET_ERR_WRITE_FILE).
 constexpr int32_t HCNET_DOWNLOAD_FAILED = 200;
 
 // Configuration command setting the device clock (HcTime).

@@ -183,7 +183,10 @@ typedef void (*QuarnDataCallback)(int32_t handle, int32_t dataType, const char *
                                   int32_t size, void *user);
 // Called once when a playback reaches its end: (handle, 1, frames sent, user).
 typedef void (*QuarnEndCallback)(int32_t handle, int32_t reason, int32_t value, void *user);
+// A download's progress: done out of total; done -1 when it ended without
+// its file, QUARN_POS_WRITE_FAILED when the file could not be written.
 typedef void (*QuarnPosCallback)(int32_t handle, int32_t total, int32_t done, void *user);
+#define QUARN_POS_WRITE_FAILED (-2)
 typedef void (*QuarnTalkCallback)(int32_t handle, int32_t dataType, const char *buffer,
                                   int32_t size, void *user);
 

@@ -62,15 +62,17 @@ int32_t Client::downloadPicture(int32_t login, const QuarnFileRecord &record,
     std::vector<uint8_t> picture;
     const bool fetched = call(login, simwire::MsgPictureGet, f, 0, &reply) &&
                          simwire::fromHex(reply.fields.text("data"), &picture) &&
-                         !picture.empty() && writeFile(targetPath, picture);
+                         !picture.empty();
+    const bool written = fetched && writeFile(targetPath, picture);
     std::lock_guard<std::mutex> lock(job->mutex);
     if (job->stopped || !pos) return;
     const int32_t bytes = static_cast<int32_t>(picture.size());
-    // A picture that could not be fetched ends the download at once.
-    if (fetched)
+    // A picture that could not be fetched ends the download at once; one
+    // that could not be written says so.
+    if (written)
       pos(handle, bytes, bytes, user);
     else
-      pos(handle, 0, -1, user);
+      pos(handle, bytes, fetched ? QUARN_POS_WRITE_FAILED : -1, user);
   });
   {
     std::lock_guard<std::mutex> lock(m_mutex);

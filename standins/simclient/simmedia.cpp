@@ -86,11 +86,10 @@ void MediaLink::read() {
   }
   std::lock_guard<std::mutex> lock(m_callbackMutex);
   if (m_stopped) return;
-  if (m_file && std::fflush(m_file) != 0) {
-    m_writeFault.store(errno != 0 ? errno : EIO);
-    std::fclose(m_file);
-    m_file = nullptr;
-  }
+  // The file is whole only once it closed: its last bytes go out there.
+  int error = 0;
+  if (m_file && !zplatform::checkedClose(m_file, &error)) m_writeFault.store(error);
+  m_file = nullptr;
   if (m_onEnd) m_onEnd();
 }
 

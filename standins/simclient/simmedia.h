@@ -24,7 +24,8 @@ class MediaLink {
   using UnitHandler =
       std::function<void(const zframe::Header &header, const char *unit, size_t size)>;
   // The device closed the connection; with the callback lock held, after
-  // the download file (if any) was flushed. Not called after stop().
+  // the download file (if any) was closed (writeFault() tells whether that
+  // failed). Not called after stop().
   using EndHandler = std::function<void()>;
 
   MediaLink() = default;

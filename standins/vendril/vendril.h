@@ -344,7 +344,11 @@ typedef int32_t (*VendrilStreamCallback)(int32_t handle, const VendrilFrame *fra
 // The adapter interface's own callbacks, which Vendril calls directly.
 typedef void (*VendrilDataCallback)(int32_t handle, int32_t dataType, const char *buffer,
                                     int32_t size, void *user);
+// Progress: done out of total (100 for a download, told once its file is
+// closed); VENDRIL_POS_WRITE_FAILED when a download's file could not be
+// written, after which nothing more is told.
 typedef void (*VendrilPosCallback)(int32_t handle, int32_t total, int32_t done, void *user);
+#define VENDRIL_POS_WRITE_FAILED (-2)
 typedef void (*VendrilTalkCallback)(int32_t handle, int32_t dataType, const char *buffer,
                                     int32_t size, void *user);
 

@@ -88,6 +88,11 @@ class Client {
   static void deliverLiveUnit(Live *live, const char *unit, size_t size);
   void onLiveStalled(Live *live);
   void onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size);
+  // A download's connection ended, its file closed: complete when every
+  // frame came and the file took it all. Under the link's callback lock.
+  void onDownloadEnd(Media *m);
+  // A download's file could not be written: reported once.
+  void tellUnwritten(Media *m);
   bool resolve(const std::string &id, const std::string &kind, std::string *address,
                uint16_t *port);
   int effectiveWait(int32_t waitMs) const;

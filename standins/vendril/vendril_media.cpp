@@ -28,6 +28,7 @@ struct Client::Media {
   VendrilTalkCallback talk = nullptr;
   void *talkUser = nullptr;
   simclient::FrameProgress progress;
+  bool unwrittenTold = false;  // a download's write failure was reported
   int64_t fileBytes = 0;   // played by file: the record file's size
   int64_t rangeStart = 0;  // played by time: the range's first second since 1970
   int64_t seconds = 0;     // length of the range played
@@ -108,22 +109,45 @@ int32_t Client::startMedia(std::shared_ptr<Media> media) {
     m_media[media->handle] = media;
   }
   Media *m = media.get();
+  simclient::MediaLink::EndHandler onEnd;
+  if (m->kind == Media::Download) onEnd = [this, m] { onDownloadEnd(m); };
   m->link.start([this, m](const zframe::Header &h, const char *unit,
                           size_t size) { onMediaUnit(m, h, unit, size); },
-                nullptr, media);
+                onEnd, media);
   return m->handle;
 }
 
 void Client::onMediaUnit(Media *m, const zframe::Header &header, const char *unit, size_t size) {
   const int32_t type = header.kind == zframe::KindVideo ? VENDRIL_DATA_VIDEO : VENDRIL_DATA_AUDIO;
-  const int percent = m->kind != Media::Talk ? m->progress.count(header) : -1;
-  // A download whose file cannot be written counts no further: it fails as
-  // a transfer that stopped.
-  if (m->link.file() && !m->link.writeFile(unit, size)) return;
+  int percent = m->kind != Media::Talk ? m->progress.count(header) : -1;
+  // A download is complete once its file closed, at its end.
+  if (m->kind == Media::Download && percent >= 100) percent = -1;
+  // A download whose file cannot be written counts no further, and says so.
+  if (m->link.file() && !m->link.writeFile(unit, size)) {
+    tellUnwritten(m);
+    return;
+  }
   if (m->link.writeFault() != 0) return;
   if (m->data) m->data(m->handle, type, unit, static_cast<int32_t>(size), m->dataUser);
   if (m->talk) m->talk(m->handle, type, unit, static_cast<int32_t>(size), m->talkUser);
   if (m->pos && percent >= 0) m->pos(m->handle, 100, percent, m->posUser);
+}
+
+void Client::onDownloadEnd(Media *m) {
+  if (m->link.writeFault() != 0) {
+    tellUnwritten(m);
+    return;
+  }
+  // A connection the device broke off before the last frame is no end.
+  const simclient::FrameProgress &p = m->progress;
+  if (p.total() <= 0 || p.frames() < p.total()) return;
+  if (m->pos) m->pos(m->handle, 100, 100, m->posUser);
+}
+
+void Client::tellUnwritten(Media *m) {
+  if (m->unwrittenTold || !m->pos) return;
+  m->unwrittenTold = true;
+  m->pos(m->handle, 100, VENDRIL_POS_WRITE_FAILED, m->posUser);
 }
 
 int32_t Client::stopMedia(int32_t handle, int kind) {

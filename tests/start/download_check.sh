@@ -11,7 +11,9 @@
 # drops turns Failed within seconds and is kept under a partial name, unless
 # its device had held back every byte: then it leaves no file at all; a
 # download its device holds back before its first byte turns Failed by the
-# stall time, leaves no file, and the row queued after it starts; then
+# stall time, leaves no file, and the row queued after it starts; one whose
+# file cannot be written (a disk that fails its writes) turns Failed at once,
+# told as a write error, and the next one completes; then
 # the local search page searches a channel (nothing recorded locally); last,
 # a download on its way when the operator closes the client is kept under a
 # partial name, as a failed one is, and so is one on its way when the client
@@ -39,7 +41,12 @@ TODAY=$(date +%F)
 start_world "$T/download.world" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'
+# The client over libfiu's POSIX wrappers: no fault until fiu-ctrl asks.
+FIU="$T/fiu-ctrl"
+export FIU_ENABLE= FIU_CTRL_FIFO=$FIU
+export LD_PRELOAD="/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
 start_client_and_login
+unset LD_PRELOAD FIU_ENABLE FIU_CTRL_FIFO
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online"
 
 source "$(dirname "$0")/recordpage.sh"
@@ -107,8 +114,9 @@ echo "ok: two recordings downloaded one after the other ($(find "$T/User" -name 
 # The fifty-minute recording once more, from the result list; its new row is
 # the third, and its file the first's name with "(1)".
 # The Results button shows once the search page has opened and been traced
-# (the download page's trace has none). queue_recording N queues the
-# recording of the list's row N (1).
+# (the download page's trace has none). queue_recording N [open] queues the
+# recording of the list's row N (1), and closes the list unless asked to
+# leave it open.
 queue_recording() {
   local n=${1:-1}
   read -r hx hy < <(wait_where "page header 0" 5) || fail "no search page header"
@@ -120,7 +128,7 @@ queue_recording() {
   click_at "$hx" "$hy"
   click_at "$l1x" "$l1y"
   close_prompt || fail "queuing row $n again showed no prompt"
-  close_result_list || fail "the result list was not traced or did not close"
+  [ -n "${2:-}" ] || close_result_list || fail "the result list was not traced or did not close"
 }
 queue_first_recording() { queue_recording 1; }
 # The file name the n-th start of row $2 (2) went into.
@@ -274,6 +282,47 @@ caught_up
 shot "$OUT/held-next-done.png"
 echo "ok: the row queued after it started and completed into $NEXT_FILE"
 
+# ---- 4f. A download whose file cannot be written ----------------------------
+# The disk fails the download's writes (libfiu, EIO) when the twenty-second
+# recording is queued (row 6): the row turns Failed at once, not by the
+# stall time, says "Write error", and a box names the folder and the error;
+# no file is left. The disk sound again, the same recording (row 7)
+# completes. The device library writes its file through stdio, whose own
+# write calls libfiu cannot reach: its fwrite is what fails.
+fiu() { fiu-ctrl -f "$FIU" -c "$1" "$A" || fail "fiu-ctrl did not take '$1'"; }
+KEPT=$(ls "$FOLDER")
+fiu "enable name=posix/stdio/rw/fwrite,failinfo=5"
+queue_recording 2 open
+wait_until '[ -n "$(started_name 1 6)" ]' 15 || fail "the download of row 6 did not start"
+BROKEN=$(grep -E "download [0-9]* of row 6 started into" "$LOG" | head -n 1 | sed -E 's/.*download ([0-9]*) of.*/\1/')
+BROKEN_AT=$SECONDS
+wait_for_line "$LOG" "download $BROKEN of row 6 now in state 4" 10 ||
+  fail "the download whose writes fail did not turn Failed within 10 s: $(grep -E "download $BROKEN " "$LOG" | tail -n 3)"
+# The fault goes as soon as it has done its work.
+fiu "disable name=posix/stdio/rw/fwrite"
+echo "ok: the download whose writes fail failed after $((SECONDS - BROKEN_AT)) s"
+grep -q "zorv.engine.playback.channel: download $BROKEN failed: the adapter could not write its file (3)" "$LOG" ||
+  fail "download $BROKEN failed, but not as a write error: $(grep -E "download $BROKEN " "$LOG" | tail -n 3)"
+grep -q "download $BROKEN failed: it stalled" "$LOG" && fail "download $BROKEN was also told as stalled"
+# Told once the box that queued it has gone, over the result list.
+close_prompt || fail "no box told that the download could not be written"
+cp "$T/prompt.png" "$OUT/write-error-told.png"
+close_result_list || fail "the result list was not traced or did not close"
+grep -qF "download folder cannot be written, told: The download failed. Writing to this folder failed:" "$LOG" ||
+  fail "the box did not tell a write error: $(grep 'told:' "$LOG" | tail -n 1)"
+caught_up
+shot "$OUT/write-error-row.png"
+[ "$(ls "$FOLDER")" = "$KEPT" ] || fail "the download that could not be written left a file: $(ls "$FOLDER")"
+queue_recording 2
+wait_until '[ -n "$(started_name 1 7)" ]' 15 || fail "the download of row 7 did not start"
+AGAIN=$(grep -E "download [0-9]* of row 7 started into" "$LOG" | head -n 1 | sed -E 's/.*download ([0-9]*) of.*/\1/')
+wait_for_line "$LOG" "download $AGAIN complete" 60 || fail "the download after the disk came back did not complete"
+AGAIN_FILE=$(grep -E "download $AGAIN of row 7 started into " "$LOG" | sed -E 's/.* started into //')
+[ -s "$FOLDER/$AGAIN_FILE" ] || fail "the completed download is not in $AGAIN_FILE: $(ls "$FOLDER")"
+caught_up
+shot "$OUT/write-error-next-done.png"
+echo "ok: a write error is told as such at once, and the next download completes"
+
 # ---- 5. The local search page ------------------------------------------------
 read -r hx hy < <(wait_where "page header 1" 5) || fail "no local search header"
 click_header "$hx" "$hy"
@@ -292,7 +341,7 @@ shot "$OUT/local-search.png"
 echo "ok: the local search ran"
 
 # ---- 6. A download on its way when the client closes ------------------------
-# The dropped recorder is back; the recording is queued once more (row 6, into
+# The dropped recorder is back; the recording is queued once more (row 8, into
 # the name the failed ones freed) and held on its way while the operator
 # closes the playback window and then the client, confirming the question.
 wait_until '[ "$(count_lines "device nb-archive online")" -ge 3 ]' 30 ||
@@ -311,7 +360,7 @@ if ! wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 5; then
 fi
 wait_until '[ "$(count_lines "result list: 24 rows")" -ge 2 ]' 15 ||
   fail "the second search listed nothing: $(grep -E 'search started|record query|result list:' "$LOG" | tail -n 4)"
-start_held_download 1 6
+start_held_download 1 8
 shot "$OUT/close-before.png"
 click_widget "CPlayBackDlg/.*closeBtn"
 wait_until '[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name "^Playback" 2>/dev/null)" ]' 10 ||

@@ -96,6 +96,8 @@ class TestHcbridgeSim : public QObject {
   void pictureSearchListsNoRecordings_data();
   void pictureSearchListsNoRecordings();
   void downloadsReportCompletionOnce();
+  void downloadIntoAFileThatFailsIsToldOnce_data();
+  void downloadIntoAFileThatFailsIsToldOnce();
   void playbackDeliversFrames();
   void playbackSpeedFollowsTheAskedSpeed_data();
   void playbackSpeedFollowsTheAskedSpeed();
@@ -699,6 +701,27 @@ void TestHcbridgeSim::downloadsReportCompletionOnce() {
     QCOMPARE(DecodedPictures(paths[i]), kRecordSeconds * 25);
   }
   KVAR_CALL(m_lib, Kvar_Logout, h);
+}
+
+void TestHcbridgeSim::downloadIntoAFileThatFailsIsToldOnce_data() { AddUnwrittenRows(); }
+
+// A file that cannot take the download, from its first write or only at
+// its close, is told once as not written, and never as complete.
+void TestHcbridgeSim::downloadIntoAFileThatFailsIsToldOnce() {
+  QFETCH(bool, lastBytes);
+  const int32_t h = login("hc-hvr");
+  std::unique_ptr<QueryResult> r(query(h, 0));
+  QVERIFY(r && r->count >= 1);
+  const auto download = [&](const QString &target, PosCalls *calls) {
+    return KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, h, int32_t(0), &r->entries[0],
+                     target.toLocal8Bit().constData(), &PosCalls::On, static_cast<void *>(calls));
+  };
+  const QString failed = UnwrittenDownloadText(
+      lastBytes, m_dir.path(), download,
+      [this](int32_t d) { KVAR_CALL(m_lib, Kvar_StopDownLoad, d, int32_t(0), int32_t(0)); },
+      [this] { return m_sim->device("hc-hvr")->playbackCount() == 0; }, kDownloadEndMarker);
+  KVAR_CALL(m_lib, Kvar_Logout, h);
+  QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TestHcbridgeSim::playbackDeliversFrames() {

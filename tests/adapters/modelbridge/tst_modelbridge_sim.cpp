@@ -43,9 +43,13 @@ simdev::DeviceDef MbDevice(const std::string &name, const std::string &type, int
 struct PosLog {
   QMutex mutex;
   int32_t total = 0, done = 0, calls = 0;
+  int32_t unwritten = 0;  // reports that the file could not be written
+  int32_t afterUnwritten = 0;  // reports that came after one
   static void On(int32_t, int32_t total, int32_t done, void *user) {
     auto *p = static_cast<PosLog *>(user);
     QMutexLocker lock(&p->mutex);
+    if (p->unwritten > 0) ++p->afterUnwritten;
+    if (done == kDownloadWriteFailedMarker) ++p->unwritten;
     p->total = total;
     p->done = done;
     ++p->calls;
@@ -803,17 +807,21 @@ bool TstModelbridgeSim::searchPictures(int32_t login, int64_t from, int max, Que
 }
 
 // A picture entry names no file: the library fetches the picture by channel
-// and time. One the device does not hold ends the download with no file.
+// and time. One the device does not hold ends the download with no file;
+// one that cannot be written is told so.
 void TstModelbridgeSim::pictureDownload_data() {
   QTest::addColumn<int>("offset");  // from the picture's own time
   QTest::addColumn<bool>("held");
-  QTest::newRow("held picture") << 0 << true;
-  QTest::newRow("no picture at that time") << 3 << false;
+  QTest::addColumn<bool>("writable");
+  QTest::newRow("held picture") << 0 << true << true;
+  QTest::newRow("no picture at that time") << 3 << false << true;
+  QTest::newRow("held picture, its file not writable") << 0 << true << false;
 }
 
 void TstModelbridgeSim::pictureDownload() {
   QFETCH(int, offset);
   QFETCH(bool, held);
+  QFETCH(bool, writable);
   const int32_t l = login("mb-dvr");
   QVERIFY(l);
   QueryResult q;
@@ -824,6 +832,7 @@ void TstModelbridgeSim::pictureDownload() {
   entry.startTime += offset;
   QTemporaryDir dir;
   const QByteArray target = (dir.path() + "/picture.jpg").toLocal8Bit();
+  if (!writable) QVERIFY(QFile::link(QStringLiteral("/dev/full"), QString::fromLocal8Bit(target)));
   PosLog pos;
   const int32_t h = KVAR_CALL(m_lib, Kvar_DownLoadByRecordFile, l, int32_t(0), &entry,
                               target.constData(), &PosLog::On, static_cast<void *>(&pos));
@@ -834,6 +843,11 @@ void TstModelbridgeSim::pictureDownload() {
   }));
   QVERIFY(KVAR_CALL(m_lib, Kvar_StopDownLoad, h, int32_t(0), int32_t(0)));
   KVAR_CALL(m_lib, Kvar_Logout, l);
+  if (!writable) {
+    QCOMPARE(pos.done, kDownloadWriteFailedMarker);
+    QCOMPARE(pos.calls, 1);
+    return;
+  }
   if (!held) {
     QCOMPARE(pos.done, -1);
     QVERIFY(!QFile::exists(QString::fromLocal8Bit(target)));
@@ -987,6 +1001,11 @@ void TstModelbridgeSim::downloadIntoAFileThatStopsTakingBytes() {
   QVERIFY(failing.done != -1);
   QVERIFY2(failing.done < failing.total || failing.calls == 0,
            qPrintable(QString("%1 of %2").arg(failing.done).arg(failing.total)));
+  // The engine is told, once, that the file could not be written; nothing
+  // follows.
+  QCOMPARE(failing.unwritten, 1);
+  QCOMPARE(failing.afterUnwritten, 0);
+  QCOMPARE(sound.unwritten, 0);
 }
 
 void TstModelbridgeSim::searchDevices() {

@@ -5,8 +5,11 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
+#include <sys/stat.h>
+
 #include <cstring>
 
+#include "filesizelimit.h"
 #include "zframe.h"
 
 extern "C" {
@@ -295,4 +298,89 @@ int FramedToAnnexB(const QString &framed, const QString &annexB) {
     out.write(reinterpret_cast<const char *>(frame.payload.data()), qint64(frame.payload.size()));
   }
   return video;
+}
+
+void PosCalls::On(int32_t, int32_t, int32_t done, void *user) {
+  auto *log = static_cast<PosCalls *>(user);
+  QMutexLocker lock(&log->m_mutex);
+  log->m_dones.append(done);
+}
+
+int PosCalls::count(int32_t done) const {
+  QMutexLocker lock(&m_mutex);
+  return int(m_dones.count(done));
+}
+
+int PosCalls::after(int32_t done) const {
+  QMutexLocker lock(&m_mutex);
+  const int first = int(m_dones.indexOf(done));
+  return first < 0 ? 0 : int(m_dones.size()) - first - 1;
+}
+
+QString PosCalls::toldText() const {
+  QMutexLocker lock(&m_mutex);
+  QStringList told;
+  for (int32_t done : m_dones) told << QString::number(done);
+  return told.join(' ');
+}
+
+namespace {
+
+// A file size limit under which a file written through stdio loses only
+// its last bytes, those its close writes: every full buffer of the whole
+// file `whole` fits below it. 0 when the file is too small for that.
+unsigned long LastBytesCut(const QString &whole) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(whole).constData(), &st) != 0 || st.st_blksize <= 0) return 0;
+  // stdio writes whole buffers of the file system's block size while the
+  // file is written, and what is left at its close.
+  const unsigned long block = static_cast<unsigned long>(st.st_blksize);
+  const unsigned long size = static_cast<unsigned long>(st.st_size);
+  if (size <= block) return 0;
+  return (size - 1) / block * block;
+}
+
+}  // namespace
+
+void AddUnwrittenRows() {
+  QTest::addColumn<bool>("lastBytes");
+  QTest::newRow("every write fails") << false;
+  QTest::newRow("its last bytes, at the close, fail") << true;
+}
+
+QString UnwrittenDownloadText(bool lastBytes, const QString &folder,
+                              const std::function<int32_t(const QString &, PosCalls *)> &start,
+                              const std::function<void(int32_t)> &stop,
+                              const std::function<bool()> &deviceDone, int32_t complete) {
+  const QString target = folder + (lastBytes ? "/cut" : "/unwritable");
+  std::unique_ptr<FileSizeLimit> limit;
+  if (lastBytes) {
+    const QString whole = folder + "/whole";
+    PosCalls calls;
+    const int32_t h = start(whole, &calls);
+    if (h == 0) return "the whole download did not start";
+    const bool ended = WaitFor([&] { return calls.count(complete) > 0; }, 30000);
+    stop(h);
+    if (!ended || calls.count(kDownloadWriteFailedMarker) != 0)
+      return "the whole download reported: " + calls.toldText();
+    const unsigned long cut = LastBytesCut(whole);
+    if (cut == 0) return "the whole download is too small to cut";
+    limit = std::make_unique<FileSizeLimit>(cut);
+    if (!limit->set()) return "no file size limit";
+  } else if (!QFile::link(QStringLiteral("/dev/full"), target)) {
+    return "no link to /dev/full";
+  }
+  PosCalls failing;
+  const int32_t h = start(target, &failing);
+  if (h == 0) return "the download did not start";
+  const bool told = WaitFor([&] { return failing.count(kDownloadWriteFailedMarker) > 0; }, 30000);
+  // The device through, nothing more comes.
+  const bool through = WaitFor(deviceDone, 30000);
+  stop(h);
+  limit.reset();
+  if (!told || !through || failing.count(kDownloadWriteFailedMarker) != 1 ||
+      failing.after(kDownloadWriteFailedMarker) != 0 || failing.count(complete) != 0)
+    return QStringLiteral("reported: ") + failing.toldText() +
+           (through ? "" : " (the device still sends)");
+  return QString();
 }

@@ -112,6 +112,37 @@ Decoded DecodeMediaFile(const QString &path);
 // the number of video units, -1 when the file cannot be read or written.
 int FramedToAnnexB(const QString &framed, const QString &annexB);
 
+// Every report of a download's position callback; the user value is the
+// log.
+struct PosCalls {
+  static void On(int32_t handle, int32_t total, int32_t done, void *user);
+  // The reports whose done is `done`.
+  int count(int32_t done) const;
+  // The reports that came after the first whose done is `done`.
+  int after(int32_t done) const;
+  // The reports' done values, for a failure's message.
+  QString toldText() const;
+
+ private:
+  mutable QMutex m_mutex;
+  QList<int32_t> m_dones;
+};
+
+// A download into a file that fails, from its first write (a link to
+// /dev/full) or, with `lastBytes`, only at its close (a file size limit
+// under its last bytes, measured on the same download made whole first).
+// `start` starts the download into a path with a position log and gives
+// its handle (0 when refused), `stop` stops it, `deviceDone` holds once the
+// device has sent everything, and `complete` is the done value of a whole
+// download. Told once as not written, nothing after, never complete: an
+// empty text; else what came instead.
+// Its rows: bool "lastBytes".
+void AddUnwrittenRows();
+QString UnwrittenDownloadText(bool lastBytes, const QString &folder,
+                              const std::function<int32_t(const QString &, PosCalls *)> &start,
+                              const std::function<void(int32_t)> &stop,
+                              const std::function<bool()> &deviceDone, int32_t complete);
+
 // Polls `done` until it holds or `timeoutMs` pass; the wait only bounds a
 // broken run, the tests never depend on how long it takes.
 bool WaitFor(const std::function<bool()> &done, int timeoutMs = 10000);

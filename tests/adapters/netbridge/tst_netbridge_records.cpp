@@ -70,6 +70,8 @@ class TstNetbridgeRecords : public QObject {
   void playbackSpeedFollowsTheAskedSpeed_data();
   void playbackSpeedFollowsTheAskedSpeed();
   void downloadByTimeIsDecodable();
+  void downloadIntoAFileThatFailsIsToldOnce_data();
+  void downloadIntoAFileThatFailsIsToldOnce();
   void seekChoosesThePosition_data();
   void seekChoosesThePosition();
 
@@ -364,6 +366,27 @@ void TstNetbridgeRecords::downloadByTimeIsDecodable() {
   QVERIFY(d.ok);
   QCOMPARE(d.frames, units);
   QCOMPARE(d.width, 320);
+}
+
+void TstNetbridgeRecords::downloadIntoAFileThatFailsIsToldOnce_data() { AddUnwrittenRows(); }
+
+// A file that cannot take the download, from its first write or only at
+// its close, is told once as not written, and never as complete.
+void TstNetbridgeRecords::downloadIntoAFileThatFailsIsToldOnce() {
+  QFETCH(bool, lastBytes);
+  QueryResult *r = query(0, kDay, kDay + 86400, 1);
+  QVERIFY(r && r->count == 1);
+  const int32_t start = r->entries[0].startTime;
+  const auto download = [&](const QString &target, PosCalls *calls) {
+    return KVAR_CALL(m_h.lib(), KVAR_DownLoadByTime, m_login, int32_t(0), start,
+                     int32_t(start + 4), int32_t(0), target.toLocal8Bit().constData(), false,
+                     &PosCalls::On, static_cast<void *>(calls), int32_t(0));
+  };
+  const QString failed = UnwrittenDownloadText(
+      lastBytes, m_dir.path(), download,
+      [this](int32_t h) { KVAR_CALL(m_h.lib(), Kvar_StopDownLoad, h, int32_t(0), int32_t(0)); },
+      [this] { return m_h.device("dvr").playbackCount() == 0; }, 100);
+  QVERIFY2(failed.isEmpty(), qPrintable(failed));
 }
 
 void TstNetbridgeRecords::seekChoosesThePosition_data() {

@@ -172,6 +172,8 @@ class TstPlaybackMdlSim : public QObject {
   void playbackOfALostDeviceFailsAtOnce();
   void downloadWhoseFolderCannotBeWrittenFailsWithTheCause_data();
   void downloadWhoseFolderCannotBeWrittenFailsWithTheCause();
+  void downloadWhoseWritesFailIsToldAtOnceAsAWriteError_data();
+  void downloadWhoseWritesFailIsToldAtOnceAsAWriteError();
 
  private:
   struct Opened {
@@ -1391,6 +1393,32 @@ void TstPlaybackMdlSim::downloadWhoseFolderCannotBeWrittenFailsWithTheCause() {
     const QFileInfo partial(folder + "/clip.partial." + suffix);
     QVERIFY2(partial.exists() && partial.size() > 0, qPrintable(partial.filePath()));
   }
+}
+
+void TstPlaybackMdlSim::downloadWhoseWritesFailIsToldAtOnceAsAWriteError_data() {
+  familiesQueryPlayAndDownload_data();
+}
+
+// Every family: a file whose writes fail while its folder looks sound (a
+// disk that returns errors) ends the download as a write error as soon as
+// the adapter meets it, not as a stall once the clock has run 30 s.
+void TstPlaybackMdlSim::downloadWhoseWritesFailIsToldAtOnceAsAWriteError() {
+  QFETCH(QString, device);
+  QFETCH(QString, suffix);
+  const QString target = m_files.filePath(QStringLiteral("unwritable-%1.%2").arg(device, suffix));
+  QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+  const int session = shortDownload(device, target);
+  QVERIFY(session > 0);
+  // The clock stands: no stall can end it.
+  int type = 0, value = 0;
+  QVERIFY2(downloadEnd(session, &type, &value),
+           "a download whose writes fail did not end while the clock stood");
+  QCOMPARE(type, int(PLAYBACK_EVENT_STALLED));
+  QCOMPARE(value, int(zplatform::WriteFault::Failed));
+  // Said once, nor followed by a stall.
+  m_w.clock().advance(31000);
+  QVERIFY(!event(session, &type, &value, 300) || type != PLAYBACK_EVENT_STALLED);
+  QCOMPARE(request(Body(BUS_PLAYBACK_STOP, session, CPlaybackChannel::kDownloadFile)), 0);
 }
 
 QTEST_GUILESS_MAIN(TstPlaybackMdlSim)
