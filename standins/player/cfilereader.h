@@ -6,11 +6,12 @@
 // A failing disk's error (EIO and the like) may pass: an open or a read
 // that meets one is tried again four times over some 0.3 s. One that keeps
 // failing is the file's fault, given with its errno, never its end.
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 namespace player {
 

@@ -3,11 +3,12 @@
 // player's own reads of the file instead of FFmpeg's: a read that fails
 // now and then is tried again there as for a raw file, and one that keeps
 // failing is told as the file's fault, not taken as its end or as damage.
+#include <sys/types.h>
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <sys/types.h>
 
 struct AVFormatContext;
 struct AVIOContext;

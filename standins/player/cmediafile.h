@@ -115,9 +115,9 @@ class CMediaFile {
 
   // An AVI's demuxer, from open until it is indexed, and the rewrite of
   // length-prefixed units into start-code form, kept while it plays.
-  CFormatInput m_input{[this](uint64_t offset, uint8_t *data,
-                              size_t size) { return readAt(offset, data, size); },
-                       [this] { return m_file.size(); }};
+  CFormatInput m_input{
+      [this](uint64_t offset, uint8_t *data, size_t size) { return readAt(offset, data, size); },
+      [this] { return m_file.size(); }};
   int m_stream = -1;
   AVBSFContext *m_toAnnexB = nullptr;
   AVPacket *m_packet = nullptr;

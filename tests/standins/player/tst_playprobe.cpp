@@ -1,6 +1,8 @@
 // play-probe on a file the player recorded itself, on raw files of any
 // first picture, and on a disk whose reads fail (libfiu's POSIX wrappers
 // preloaded), raw files and AVI files alike.
+#include <dlfcn.h>
+
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
@@ -8,7 +10,6 @@
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 
 #include "playerfixture.h"
 
@@ -192,8 +193,9 @@ class TstPlayProbe : public QObject {
     QTest::newRow("raw file") << "sound.h264"
                               << QStringLiteral("enable name=posix/io/rw/pread,") + kEio;
     QTest::newRow("AVI") << "noisy.avi"
-                         << QStringLiteral("enable_stack_by_name name=posix/io/rw/*,"
-                                           "func_name=avformat_open_input,") +
+                         << QStringLiteral(
+                                "enable_stack_by_name name=posix/io/rw/*,"
+                                "func_name=avformat_open_input,") +
                                 kEio;
   }
   void unreadableFileIsToldSo() {
