@@ -1,12 +1,10 @@
 #include "cmediafile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "playerlog.h"
 #include "zframe.h"
@@ -23,10 +21,6 @@ namespace {
 constexpr int kMaxUnitBytes = 16 * 1024 * 1024;
 // How much of a raw file one read takes while it is indexed.
 constexpr size_t kIndexChunkBytes = 1024 * 1024;
-// A read that fails is tried again this often, after a pause that doubles
-// from the first: a failing disk's passing error costs some 0.3 s at most.
-constexpr int kReadTries = 5;
-constexpr int kFirstRetryMs = 20;
 
 // A start code (after the zero bytes Annex B allows before it) and a NAL
 // header whose forbidden bit is clear.
@@ -45,13 +39,6 @@ bool IsOwnStream(const uint8_t *data, size_t size) {
   return StartsWithStartCode(data, size);
 }
 
-// An error that a failing or busy disk gives and that may pass: tried again.
-// Any other is the path's or the file's own answer.
-bool MayPass(int error) {
-  return error == EIO || error == EAGAIN || error == EBUSY || error == ETIMEDOUT ||
-         error == ENOMEM || error == ENFILE || error == EMFILE || error == EINTR;
-}
-
 // A stream header in the MP4 form ("avcC", version byte 1): the units are
 // length-prefixed and the parameter sets live in the header.
 bool LengthPrefixed(const AVCodecParameters *par) {
@@ -61,14 +48,9 @@ bool LengthPrefixed(const AVCodecParameters *par) {
 
 CMediaFile::~CMediaFile() {
   stopIndexing();
-  closeFormat();
+  m_input.close();
   av_bsf_free(&m_toAnnexB);
   av_packet_free(&m_packet);
-  if (m_fd >= 0) ::close(m_fd);
-}
-
-void CMediaFile::closeFormat() {
-  if (m_format) avformat_close_input(&m_format);
 }
 
 void CMediaFile::setFault(playapi::FileFaultCause cause, int error) {
@@ -86,36 +68,28 @@ playapi::FileFault CMediaFile::fault() const {
   return m_fault;
 }
 
+bool CMediaFile::unreadable() const { return fault().cause == playapi::kFileUnreadable; }
+
 bool CMediaFile::open(const QString &path) {
   m_path = path;
-  const QByteArray name = QFile::encodeName(path);
-  // An open that fails for the disk is tried again as a read is.
-  int error = 0;
-  for (int tries = 0, pauseMs = kFirstRetryMs; m_fd < 0 && tries < kReadTries;
-       ++tries, pauseMs *= 2) {
-    m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (m_fd >= 0) break;
-    error = errno;
-    if (!MayPass(error)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-  }
-  if (m_fd < 0) {
+  m_file.setGiveUp(&m_stopIndexing);
+  if (const int error = m_file.open(QFile::encodeName(path))) {
     setFault(error == ENOENT || error == ENOTDIR ? playapi::kFileMissing
                                                   : playapi::kFileUnreadable,
              error);
     return false;
   }
-  struct stat info {};
-  if (fstat(m_fd, &info) == 0) m_size = uint64_t(info.st_size);
+  m_size = uint64_t(std::max<int64_t>(0, m_file.size()));
   uint8_t head[12] = {};
   const ssize_t got = readAt(0, head, sizeof head);
   if (got < 0) return false;
   if (got == ssize_t(sizeof head) && memcmp(head, "RIFF", 4) == 0 &&
       memcmp(head + 8, "AVI ", 4) == 0) {
-    if (openAvi(path)) return true;
+    if (openAvi()) return true;
   } else if (openRaw()) {
     return true;
   }
+  // A read that kept failing on the way is the cause, not the file's form.
   setFault(playapi::kFileNotRecord, 0);
   return false;
 }
@@ -268,12 +242,13 @@ bool CMediaFile::indexRaw(const std::atomic<bool> *cancel) {
   return true;
 }
 
-bool CMediaFile::openAvi(const QString &path) {
-  if (avformat_open_input(&m_format, path.toUtf8().constData(), nullptr, nullptr) < 0) return false;
-  bool ok = avformat_find_stream_info(m_format, nullptr) >= 0;
-  m_stream = ok ? av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
-  ok = m_stream >= 0 && m_format->streams[m_stream]->codecpar->codec_id == AV_CODEC_ID_H264;
-  const AVStream *stream = ok ? m_format->streams[m_stream] : nullptr;
+bool CMediaFile::openAvi() {
+  if (!m_input.open(m_path)) return false;
+  AVFormatContext *format = m_input.format();
+  bool ok = avformat_find_stream_info(format, nullptr) >= 0;
+  m_stream = ok ? av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) : -1;
+  ok = m_stream >= 0 && format->streams[m_stream]->codecpar->codec_id == AV_CODEC_ID_H264;
+  const AVStream *stream = ok ? format->streams[m_stream] : nullptr;
   if (ok) {
     const AVRational rate = stream->avg_frame_rate;
     if (rate.num > 0 && rate.den > 0) {
@@ -296,18 +271,22 @@ bool CMediaFile::openAvi(const QString &path) {
   m_packet = ok ? av_packet_alloc() : nullptr;
   if (ok && m_packet && !aviStartsWithStartCode()) {
     // Without start codes the decoder finds no picture: a silent empty play.
-    qCWarning(lcPlayer,
-              "%s: H.264 units without start codes and no MP4-form stream header to rewrite "
-              "them from; file refused",
-              qUtf8Printable(path));
+    if (!unreadable())
+      qCWarning(lcPlayer,
+                "%s: H.264 units without start codes and no MP4-form stream header to rewrite "
+                "them from; file refused",
+                qUtf8Printable(m_path));
     ok = false;
   }
-  if (!ok || !m_packet) closeFormat();
-  return ok && m_packet;
+  // A file some of whose bytes could not be read (its index, say) is not
+  // played as if whole.
+  ok = ok && m_packet && !unreadable();
+  if (!ok) m_input.close();
+  return ok;
 }
 
 bool CMediaFile::aviStartsWithStartCode() {
-  while (av_read_frame(m_format, m_packet) >= 0) {
+  while (av_read_frame(m_input.format(), m_packet) >= 0) {
     if (m_packet->stream_index != m_stream || m_packet->size <= 0 ||
         m_packet->size > kMaxUnitBytes) {
       av_packet_unref(m_packet);
@@ -322,11 +301,11 @@ bool CMediaFile::aviStartsWithStartCode() {
 }
 
 bool CMediaFile::indexAvi(const std::atomic<bool> *cancel) {
-  if (!m_format) return false;
+  if (!m_input.format()) return false;
   // The file's own index names where each unit's chunk begins: eight bytes
   // of chunk header ("00dc" and the size), then the unit.
   constexpr int kChunkHeader = 8;
-  AVStream *stream = m_format->streams[m_stream];
+  AVStream *stream = m_input.format()->streams[m_stream];
   const int entries = avformat_index_get_entries_count(stream);
   bool headersFound = false;
   bool allKey = true;
@@ -355,13 +334,13 @@ bool CMediaFile::indexAvi(const std::atomic<bool> *cancel) {
       m_index.clear();
     }
     const int streamIndex = m_stream;
-    closeFormat();
-    if (avformat_open_input(&m_format, m_path.toUtf8().constData(), nullptr, nullptr) < 0)
-      return false;
-    while (av_read_frame(m_format, m_packet) >= 0) {
+    if (!m_input.open(m_path)) return false;
+    // A read that keeps failing ends this as the file's end would: what was
+    // found plays, and the fault is told at its end.
+    while (av_read_frame(m_input.format(), m_packet) >= 0) {
       if (cancel && *cancel) {
         av_packet_unref(m_packet);
-        closeFormat();
+        m_input.close();
         return false;
       }
       if (m_packet->stream_index == streamIndex && m_packet->size > 0 &&
@@ -373,33 +352,15 @@ bool CMediaFile::indexAvi(const std::atomic<bool> *cancel) {
       av_packet_unref(m_packet);
     }
   }
-  closeFormat();
+  m_input.close();
   return true;
 }
 
 ssize_t CMediaFile::readAt(uint64_t offset, uint8_t *data, size_t size) {
-  size_t done = 0;
-  int tries = 0;
-  int pauseMs = kFirstRetryMs;
-  while (done < size) {
-    const ssize_t got = ::pread(m_fd, data + done, size - done, off_t(offset + done));
-    if (got > 0) {
-      done += size_t(got);
-      tries = 0;
-      pauseMs = kFirstRetryMs;
-      continue;
-    }
-    if (got == 0) break;  // the file's end, where it now is
-    const int error = errno;
-    if (error == EINTR) continue;
-    if (!MayPass(error) || ++tries >= kReadTries || m_stopIndexing) {
-      setFault(playapi::kFileUnreadable, error);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-    pauseMs *= 2;
-  }
-  return ssize_t(done);
+  int error = 0;
+  const ssize_t got = m_file.readAt(offset, data, size, &error);
+  if (got < 0) setFault(playapi::kFileUnreadable, error);
+  return got;
 }
 
 bool CMediaFile::toAnnexB(bool key, bool afterJump) {

@@ -10,12 +10,11 @@
 // so that the first picture of a file of any size comes at once. Units are
 // read from the file as they are played, never held whole.
 //
-// The file is read through plain reads, never mapped: another process may
-// cut it short or replace it while it plays (a disk clean-up, a copy over
-// it, a share that shrinks), and a unit that is no longer there is then a
-// short read, not a fault of the whole process. A read that fails (EIO from
-// a failing disk) is tried again briefly; one that keeps failing is the
-// file's fault, kept with its errno, never taken as the file's end.
+// Every read of the file, an AVI demuxer's included, goes through one
+// CFileReader: a file cut short or replaced while it plays (a disk
+// clean-up, a copy over it, a share that shrinks) reads short, and a read
+// that keeps failing (EIO from a failing disk) is the file's fault, kept
+// with its errno, never taken as the file's end or as damage.
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -25,11 +24,12 @@
 #include <thread>
 #include <vector>
 
+#include "cfilereader.h"
+#include "cformatinput.h"
 #include "playapi.h"
 #include "unitindex.h"
 
 struct AVBSFContext;
-struct AVFormatContext;
 struct AVPacket;
 
 namespace player {
@@ -79,25 +79,24 @@ class CMediaFile {
 
  private:
   bool openRaw();
-  bool openAvi(const QString &path);
+  bool openAvi();
   bool indexRaw(const std::atomic<bool> *cancel);
   bool indexAvi(const std::atomic<bool> *cancel);
   // Ends the indexing thread, if any.
   void stopIndexing();
   // The first video packet, as it will be played, begins with a start code.
   bool aviStartsWithStartCode();
-  // Up to `size` bytes at `offset`, tried again briefly while the read
-  // fails; how many were read (fewer at the file's end), -1 once it keeps
-  // failing (the fault is then kept).
+  // Up to `size` bytes at `offset` (see CFileReader::readAt); once the
+  // read keeps failing, -1 and the fault is kept.
   ssize_t readAt(uint64_t offset, uint8_t *data, size_t size);
+  bool unreadable() const;
   // Keeps the first fault; an unreadable file is logged once.
   void setFault(playapi::FileFaultCause cause, int error);
   // m_readBytes as the decoder takes them, into m_unitBytes.
   bool toAnnexB(bool key, bool afterJump);
-  void closeFormat();
 
   QString m_path;
-  int m_fd = -1;
+  CFileReader m_file;
   uint64_t m_size = 0;  // at open
   bool m_raw = false;
   size_t m_rawSkip = 0;  // the "264DV" header before a raw stream
@@ -116,7 +115,9 @@ class CMediaFile {
 
   // An AVI's demuxer, from open until it is indexed, and the rewrite of
   // length-prefixed units into start-code form, kept while it plays.
-  AVFormatContext *m_format = nullptr;
+  CFormatInput m_input{
+      [this](uint64_t offset, uint8_t *data, size_t size) { return readAt(offset, data, size); },
+      [this] { return m_file.size(); }};
   int m_stream = -1;
   AVBSFContext *m_toAnnexB = nullptr;
   AVPacket *m_packet = nullptr;

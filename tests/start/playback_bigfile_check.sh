@@ -9,11 +9,13 @@
 # and one whose first picture (1080p noise at high quality) is larger than
 # 1 MB play, nothing refused or told. Last, a disk that fails (libfiu's
 # POSIX wrappers under the client, switched on with fiu-ctrl): with 5 % of
-# reads failing (EIO) a raw file plays on; with every read failing, its
-# playback stops and is logged and told once as unreadable, naming the file
-# and the error, not as a file cut short. Then a local list of three on that
-# disk: while its first file plays every read fails until the player gives
-# it up; that file is told once as one that stopped playing for it could not
+# reads failing (EIO) an AVI clip, opened under them, plays to its end and a
+# raw file plays on; with every read failing, its playback stops and is
+# logged and told once as unreadable, naming the file and the error, not as
+# a file cut short. Then a local list of three on that disk: while its first
+# file plays every read of that file fails (a rule of our own preloaded
+# library, by the file, so the files after it read whenever it is taken
+# away); that file is told once as one that stopped playing for it could not
 # be read, naming it and the error, and the next two play.
 # Usage: playback_bigfile_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -44,11 +46,15 @@ start_world "$WORLD" --ephemeral
 point_catalogue_at_world "$DATA"
 export CHECK_LOG_RULES='zorv.ui.record.debug=true'
 # The client over libfiu's POSIX wrappers: no fault until fiu-ctrl asks.
+# Over them, reads of the file $FAIL_READS_OF names fail while it is there.
 FIU="$T/fiu-ctrl"
-export FIU_ENABLE= FIU_CTRL_FIFO=$FIU
-export LD_PRELOAD="/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
+FAIL_READS=${ZORV_FAILREADS_LIB:-}
+[ -f "$FAIL_READS" ] || fail "no failing-reads library (ZORV_FAILREADS_LIB='$FAIL_READS')"
+FAIL_READS_OF=$T/failing-file
+export FIU_ENABLE= FIU_CTRL_FIFO=$FIU ZORV_FAIL_READS_OF=$FAIL_READS_OF
+export LD_PRELOAD="$FAIL_READS /usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
 start_client_and_login
-unset LD_PRELOAD FIU_ENABLE FIU_CTRL_FIFO
+unset LD_PRELOAD FIU_ENABLE FIU_CTRL_FIFO ZORV_FAIL_READS_OF
 source "$(dirname "$0")/recordpage.sh"
 
 pane_state() { field_of 0 1 "$(next_line)"; }
@@ -163,6 +169,28 @@ SOUND=$T/records/sound.h264
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=704x576:rate=25 -t 30 -c:v libx264 \
   -preset ultrafast -pix_fmt yuv420p -g 25 -bf 0 -f h264 "$SOUND" || fail "ffmpeg made no sound file"
 fiu() { fiu-ctrl -f "$FIU" -c "$1" "$A" || fail "fiu-ctrl did not take '$1'"; }
+# An AVI's demuxer reads through the player's reads too: opened while reads
+# fail now and then, the ten-second clip plays to its end, nothing told.
+CLIP=$T/clip.avi
+plays=$(count_lines "local file plays in window 0")
+prompts=$(count_lines "prompt: ")
+from=$(field_of 0 4 "$(next_line)")
+fiu "enable_random name=posix/io/rw/pread,probability=0.05,failinfo=5"
+open_file "$CLIP"
+wait_until '[ "$(count_lines "local file plays in window 0")" -gt "$plays" ]' 10 ||
+  fail "clip.avi did not play under read errors: $(grep -E 'local file|zorv.player' "$LOG" | tail -n 2)"
+wait_until '[ "$(($(pictures) - from))" -ge 100 ] 2>/dev/null' 20 ||
+  fail "pane 0 drew too few pictures of clip.avi under read errors ($(pane_line))"
+shot "$OUT/avi-read-errors-playing.png"
+wait_until '[ "$(pane_state)" = 0 ]' 20 || fail "pane 0 still plays clip.avi ($(pane_line))"
+fiu "disable name=posix/io/rw/pread"
+shown=$(($(field_of 0 4 "$(next_line)") - from))
+[ "$shown" -ge 200 ] || fail "pane 0 drew $shown of clip.avi's 250 pictures under read errors"
+! grep -q "zorv.player: $CLIP" "$LOG" ||
+  fail "passing read errors were taken as a fault: $(grep 'zorv.player' "$LOG" | tail -n 1)"
+[ "$(count_lines "prompt: ")" -eq "$prompts" ] ||
+  fail "clip.avi's end was told: $(grep -A2 'prompt: ' "$LOG" | tail -n 3)"
+echo "ok: with 5 % of reads failing an AVI opens and plays to its end ($shown pictures drawn)"
 # Reads that fail now and then are tried again: the file plays on.
 plays=$(count_lines "local file plays in window 0")
 open_file "$SOUND"
@@ -195,9 +223,8 @@ echo "ok: a file whose reads keep failing stops, told once as unreadable"
 
 # ---- 5. A list on a disk that fails -----------------------------------------
 # Three rows of nb-archive's channel 2: twenty seconds of record, then two
-# valid 6 s files. While the first plays every read fails (EIO) until the
-# player gives the file up; the fault is switched off at once then, so that
-# what follows reads again.
+# valid 6 s files. While the first plays every read of it fails (EIO) until
+# the player gives the file up; the files after it read as ever.
 FAILING=("$T/records/f1-failing.h264" "$T/records/f2.h264" "$T/records/f3.h264")
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=352x288:rate=25 -t 20 -c:v libx264 \
   -pix_fmt yuv420p -g 25 -bf 0 -f h264 "${FAILING[0]}" || fail "ffmpeg made no 20 s test file"
@@ -220,13 +247,10 @@ from=$(field_of 0 4 "$(next_line)")
 wait_until '[ "$(pictures)" -gt $((from + 25)) ] 2>/dev/null' 20 ||
   fail "pane 0 shows no pictures of the first file ($(pane_line))"
 gave_up="zorv.player: ${FAILING[0]} could not be read: Input/output error"
-fiu "enable name=posix/io/rw/pread,failinfo=5"
-# A state, not a time: the fault goes as soon as the player has given up.
-end=$((SECONDS + 15))
-until grep -qF -- "$gave_up" "$LOG" || [ "$SECONDS" -ge "$end" ]; do sleep 0.02; done
-fiu "disable name=posix/io/rw/pread"
-grep -qF -- "$gave_up" "$LOG" ||
+ln -s "${FAILING[0]}" "$FAIL_READS_OF"
+wait_for_line "$LOG" "$gave_up" 15 ||
   fail "the player did not give up the failing file: $(grep 'zorv.player' "$LOG" | tail -n 2)"
+rm -f "$FAIL_READS_OF"
 close_prompt || fail "no prompt told that ${FAILING[0]} stopped"
 cp "$T/prompt.png" "$OUT/failing-list-told.png"
 stopped="prompt: This file stopped playing. It could not be read any more"

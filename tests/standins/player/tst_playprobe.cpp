@@ -1,5 +1,9 @@
 // play-probe on a file the player recorded itself, on raw files of any
-// first picture, and on a disk whose reads fail (libfiu's fiu-run).
+// first picture, and on a disk whose reads fail (libfiu's POSIX wrappers
+// preloaded), raw files and AVI files alike.
+#include <dlfcn.h>
+
+#include <QFile>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,6 +12,10 @@
 #include <cstring>
 
 #include "playerfixture.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 using playertest::Collector;
 using playertest::sdk;
@@ -18,8 +26,36 @@ constexpr int kSoundFrames = 600;
 // Long enough at the probe's pace for a failure switched on after its
 // first picture to come before its end.
 constexpr int kLongFrames = 1500;
+// Pictures of noise, which compress badly: an AVI of them is some MB,
+// read by its demuxer in many reads.
+constexpr int kNoisyFrames = 100;
 // libfiu's name for the EIO a failing disk gives.
 constexpr char kEio[] = "failinfo=5";
+
+// The file up to its AVI index ("idx1"), as a writer that ended before
+// writing it leaves it: every picture there, found by reading it through.
+bool cutBeforeIndex(const QString &from, const QString &to) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = in.readAll();
+  const int index = bytes.lastIndexOf("idx1");
+  QFile out(to);
+  return index > 0 && out.open(QIODevice::WriteOnly) &&
+         out.write(bytes.constData(), index) == index && out.flush();
+}
+
+// The libraries that put libfiu's failure points under a program, as
+// fiu-run does, with the FFmpeg this test runs with before them: a rule
+// that names an FFmpeg function (enable_stack_by_name) finds it at the
+// start, before the player loads it.
+QString faultPreload() {
+  Dl_info info{};
+  const QString ffmpeg =
+      dladdr(reinterpret_cast<void *>(&avformat_open_input), &info) && info.dli_fname
+          ? QString::fromLocal8Bit(info.dli_fname) + ' '
+          : QString();
+  return ffmpeg + "/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so";
+}
 
 }  // namespace
 
@@ -28,16 +64,18 @@ class TstPlayProbe : public QObject {
   QTemporaryDir m_dir;
   QString m_recorded;
 
-  QString m_sound, m_long;
+  QString m_sound, m_long, m_noisyAvi, m_noisyAviNoIndex;
 
   QStringList probe(const QStringList &args, int *exitCode, QString *errors = nullptr,
                     const QString &faults = QString()) {
     QProcess process;
-    const QString probe = QStringLiteral(ZORV_RUN_DIR "/bin/play-probe");
-    if (faults.isEmpty())
-      process.start(probe, args);
-    else
-      process.start(QStringLiteral("fiu-run"), QStringList{"-x", "-c", faults, probe} + args);
+    if (!faults.isEmpty()) {
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QStringLiteral("LD_PRELOAD"), faultPreload());
+      environment.insert(QStringLiteral("FIU_ENABLE"), faults);
+      process.setProcessEnvironment(environment);
+    }
+    process.start(QStringLiteral(ZORV_RUN_DIR "/bin/play-probe"), args);
     if (!process.waitForFinished(60000)) return {};
     *exitCode = process.exitCode();
     if (errors) *errors = QString::fromUtf8(process.readAllStandardError());
@@ -81,6 +119,16 @@ class TstPlayProbe : public QObject {
     m_long = m_dir.filePath("long.h264");
     QVERIFY(writeClip(m_sound, kSoundFrames));
     QVERIFY(writeClip(m_long, kLongFrames));
+
+    testmedia::ClipParams noisy;
+    noisy.frames = kNoisyFrames;
+    noisy.gop = 25;
+    noisy.draw = playertest::noisePicture;
+    m_noisyAvi = m_dir.filePath("noisy.avi");
+    m_noisyAviNoIndex = m_dir.filePath("noisy-no-index.avi");
+    QVERIFY(testmedia::writeAviFile(m_noisyAvi.toStdString(), testmedia::encodeClip(noisy),
+                                    noisy.width, noisy.height, noisy.fps));
+    QVERIFY(cutBeforeIndex(m_noisyAvi, m_noisyAviNoIndex));
   }
 
   // A raw file of one picture, and one whose first picture is larger than
@@ -113,29 +161,54 @@ class TstPlayProbe : public QObject {
                                  QStringLiteral("frames=%1").arg(frames)}));
   }
 
-  // Reads that fail now and then (EIO) are tried again: the file plays whole.
+  // Reads that fail now and then (EIO) are tried again: the file plays
+  // whole, an AVI's demuxer's reads as well as the units'.
+  void passingReadErrorsAreTriedAgain_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("raw file") << "sound.h264" << kSoundFrames;
+    QTest::newRow("AVI") << "noisy.avi" << kNoisyFrames;
+    QTest::newRow("AVI read through, without its index") << "noisy-no-index.avi" << kNoisyFrames;
+  }
   void passingReadErrorsAreTriedAgain() {
+    QFETCH(QString, name);
+    QFETCH(int, frames);
     int exitCode = -1;
     QString errors;
     const QStringList lines =
-        probe({m_sound}, &exitCode, &errors,
+        probe({m_dir.filePath(name)}, &exitCode, &errors,
               QStringLiteral("enable_random name=posix/io/rw/*,probability=0.05,") + kEio);
     QCOMPARE(errors, QString());
     QCOMPARE(exitCode, 0);
-    QCOMPARE(lines.last(), QStringLiteral("frames=%1").arg(kSoundFrames));
+    QCOMPARE(lines.last(), QStringLiteral("frames=%1").arg(frames));
   }
 
   // A file whose reads keep failing is neither played as ended nor refused
   // as damaged: it is told once as unreadable, naming it and the error.
+  // An AVI's demuxer reads its header and index at the open: every read it
+  // makes fails, the player's own look at the file's first bytes does not.
+  void unreadableFileIsToldSo_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("faults");
+    QTest::newRow("raw file") << "sound.h264"
+                              << QStringLiteral("enable name=posix/io/rw/pread,") + kEio;
+    QTest::newRow("AVI") << "noisy.avi"
+                         << QStringLiteral(
+                                "enable_stack_by_name name=posix/io/rw/*,"
+                                "func_name=avformat_open_input,") +
+                                kEio;
+  }
   void unreadableFileIsToldSo() {
+    QFETCH(QString, name);
+    QFETCH(QString, faults);
+    const QString path = m_dir.filePath(name);
     int exitCode = -1;
     QString errors;
-    probe({m_sound}, &exitCode, &errors,
-          QStringLiteral("enable name=posix/io/rw/pread,") + kEio);
+    probe({path}, &exitCode, &errors, faults);
     QCOMPARE(exitCode, 1);
     QCOMPARE(errors.count(QStringLiteral("play-probe: ")), 1);
     QVERIFY2(errors.contains(QStringLiteral("cannot open %1: could not be read: %2")
-                                 .arg(m_sound, QString::fromLocal8Bit(strerror(EIO)))),
+                                 .arg(path, QString::fromLocal8Bit(strerror(EIO)))),
              qPrintable(errors));
   }
 
