@@ -1,5 +1,6 @@
 #include "cvideopicbutton.h"
 
+#include <QPainter>
 #include <QPixmap>
 #include <QSettings>
 
@@ -68,11 +69,20 @@ void CVideoPicButton::setState(int state) {
     setStyleSheet(QStringLiteral("QToolButton{ color:") + colour + QStringLiteral("}"));
   const QPixmap pixmap(picture);
   if (pixmap.isNull()) return;
-  QPalette pal = palette();
-  pal.setBrush(backgroundRole(),
-               QBrush(pixmap.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-  setPalette(pal);
-  setAutoFillBackground(true);
+  m_picture = pixmap;
+  update();
+}
+
+void CVideoPicButton::paintEvent(QPaintEvent *event) {
+  // Drawn into the button's rectangle, not as a background brush: a brush
+  // repeats its picture in tiles where a scaled screen's device pixels
+  // outnumber the picture's, and the painter scales it whole, smoothly.
+  if (!m_background && !m_picture.isNull()) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), m_picture);
+  }
+  QToolButton::paintEvent(event);
 }
 
 void CVideoPicButton::setBtnEnabled(bool enabled) {
@@ -84,7 +94,13 @@ void CVideoPicButton::setBtnEnabled(bool enabled) {
   setEnabled(enabled);
 }
 
-void CVideoPicButton::on_clicked(bool checked) { setState(checked ? 6 : 2); }
+// A change of the checked state shows the pressed picture only while the
+// mouse holds the button down: one set by the program (the bar following
+// what its pane does) shows the resting picture of its new state.
+void CVideoPicButton::on_clicked(bool checked) {
+  const int base = checked ? 4 : 0;
+  setState(base + (m_pressed ? 2 : m_hover ? 1 : 0));
+}
 
 void CVideoPicButton::mousePressEvent(QMouseEvent *event) {
   m_pressed = true;

@@ -1,6 +1,7 @@
 #pragma once
 // A tool button painted from skin pictures, one per visual state:
 // 0 normal, 1 hover, 2 pressed, 3 disabled, 4-7 the same while checked.
+#include <QPixmap>
 #include <QStringList>
 #include <QToolButton>
 
@@ -27,11 +28,13 @@ class CVideoPicButton : public QToolButton {
   void enterEvent(QEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private:
   bool isCheckedNow() const { return m_checkable && isChecked(); }
 
   QStringList m_pictures;
+  QPixmap m_picture;  // of the state shown, when not a border image
   QStringList m_textColors;
   QString m_buttonsFolder;
   bool m_pressed = false;

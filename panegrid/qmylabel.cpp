@@ -24,17 +24,20 @@ bool &backgroundTried() {
 
 // Panes of one split share a size: the background is scaled once per size.
 // Few sizes are live at a time (one or two per split), so a small table does.
+// It is scaled to the pane's device pixels, smoothly: a scaled screen shows
+// it as sharp as an unscaled one, not enlarged a second time in steps.
 constexpr int kScaledBackgroundsKept = 16;
-const QPixmap &scaledBackground(const QSize &size) {
-  static QHash<quint64, QPixmap> scaled;
-  const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+const QPixmap &scaledBackground(const QSize &size, qreal ratio) {
+  static QHash<QString, QPixmap> scaled;
+  const QString key =
+      QStringLiteral("%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
   auto it = scaled.constFind(key);
   if (it != scaled.constEnd()) return it.value();
   if (scaled.size() >= kScaledBackgroundsKept) scaled.clear();
-  return scaled
-      .insert(key, QPixmap::fromImage(backgroundPicture().scaled(size, Qt::IgnoreAspectRatio,
-                                                                 Qt::FastTransformation)))
-      .value();
+  QPixmap picture = QPixmap::fromImage(backgroundPicture().scaled(
+      size * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  picture.setDevicePixelRatio(ratio);
+  return scaled.insert(key, picture).value();
 }
 }  // namespace
 
@@ -150,6 +153,6 @@ void QMyLabel::paintEvent(QPaintEvent *) {
     }
   }
   if (m_message.isEmpty() && !backgroundPicture().isNull()) {
-    painter.drawPixmap(2, 2, scaledBackground(size()));
+    painter.drawPixmap(2, 2, scaledBackground(size(), devicePixelRatioF()));
   }
 }

@@ -230,6 +230,36 @@ class TestPanes : public QObject {
     }
   }
 
+  // An empty pane's picture is drawn at the screen's own resolution: on a
+  // scaled screen it is not a picture of the pane's logical size enlarged
+  // again, whose device pixels stand in uniform blocks (steps on its edges).
+  void emptyPaneBackgroundUsesEveryDevicePixel() {
+    QMyLabel::LoadBackgroundOnce();
+    QVERIFY(!QMyLabel::Background().isNull());
+    QMyLabel label;
+    label.resize(320, 240);
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    const QImage shot = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int ratio = qRound(shot.devicePixelRatio());
+    if (ratio < 2) QSKIP("needs a scale factor of 2 or more (QT_SCALE_FACTOR)");
+    int blocks = 0, uneven = 0;
+    for (int y = 0; y + ratio <= shot.height(); y += ratio)
+      for (int x = 0; x + ratio <= shot.width(); x += ratio) {
+        ++blocks;
+        const QRgb first = shot.pixel(x, y);
+        bool same = true;
+        for (int dy = 0; dy < ratio && same; ++dy)
+          for (int dx = 0; dx < ratio && same; ++dx) same = shot.pixel(x + dx, y + dy) == first;
+        if (!same) ++uneven;
+      }
+    QVERIFY2(uneven * 50 > blocks, qPrintable(QStringLiteral("%1 of %2 blocks of %3 x %3 device "
+                                                             "pixels differ within")
+                                                  .arg(uneven)
+                                                  .arg(blocks)
+                                                  .arg(ratio)));
+  }
+
   void swapHandsBackThePreviousFrame() {
     QMyLabel label;
     QImage first(8, 8, QImage::Format_RGB32);

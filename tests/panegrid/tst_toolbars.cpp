@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
+#include <memory>
 
 #include "../ui/scaledpicture.h"
 #include "ciniTextfile.h"
@@ -17,6 +18,7 @@
 #include "ctimerline.h"
 #include "ctimerslider.h"
 #include "cvideopicbutton.h"
+#include "cvideowidget.h"
 #include "testutil.h"
 
 namespace {
@@ -435,15 +437,49 @@ class TestToolBars : public QObject {
     QVERIFY(button.styleSheet().contains(button.pictures().at(afterResize)));
   }
 
+  // The bar's play and clip buttons are checked and unchecked by the window
+  // as its pane plays, pauses and clips: the button then shows the resting
+  // picture of its new state, not the pressed one it shows under the mouse.
+  void checkedByTheProgramShowsTheRestingPicture() {
+    CVideoPicButton button;
+    button.setCheckable(true);
+    button.setSkin(QStringLiteral("Panegrid_playpause_Chk"), true,
+                   QStringLiteral("PicSetting.Conf"));
+    button.resize(27, 27);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QCOMPARE(button.shownState(), 0);
+    button.setChecked(true);
+    QCOMPARE(button.shownState(), 4);
+    button.setChecked(false);
+    QCOMPARE(button.shownState(), 0);
+  }
+
   // Each button of the playback bar shows its picture whole, stretched
   // over it, at any scale factor (the test runs at several).
+  // The playback bar's buttons take their pictures as border images, the
+  // alarm pane's stop button draws its own: both whole on a scaled screen.
+  void barPicturesAreScaledWhole_data() {
+    QTest::addColumn<bool>("alarmPane");
+    QTest::addColumn<int>("least");  // picture buttons expected
+    QTest::newRow("playback bar") << false << 8;
+    QTest::newRow("alarm pane's stop button") << true << 1;
+  }
+
   void barPicturesAreScaledWhole() {
-    CPlaybackToolBar bar;
-    bar.resize(900, 60);
-    bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    const QList<CVideoPicButton *> buttons = bar.findChildren<CVideoPicButton *>();
-    QVERIFY(buttons.size() >= 8);
+    QFETCH(bool, alarmPane);
+    QFETCH(int, least);
+    std::unique_ptr<QWidget> holder;
+    if (alarmPane)
+      holder = std::make_unique<CAlarmWidget>(nullptr, 0);
+    else
+      holder = std::make_unique<CPlaybackToolBar>();
+    holder->resize(900, alarmPane ? 400 : 60);
+    holder->show();
+    QVERIFY(QTest::qWaitForWindowExposed(holder.get()));
+    const QList<CVideoPicButton *> buttons = holder->findChildren<CVideoPicButton *>();
+    QVERIFY(buttons.size() >= least);
+    int compared = 0;
     for (CVideoPicButton *button : buttons) {
       if (!button->isVisible() || button->shownState() < 0) continue;
       const QString picture = button->pictures().at(button->shownState());
@@ -451,7 +487,9 @@ class TestToolBars : public QObject {
       QVERIFY2(difference < 8, qPrintable(QStringLiteral("%1 differs from %2 by %3")
                                               .arg(button->objectName(), picture)
                                               .arg(difference)));
+      ++compared;
     }
+    QVERIFY(compared >= least);
   }
 
   void tooFewPicturesShowNothing() {

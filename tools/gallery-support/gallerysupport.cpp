@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -51,11 +52,17 @@ bool SavePictureButtons(QWidget *root, const QString &dir, const QString &prefix
       if (up->inherits("CPTZButtons")) return true;
     return false;
   };
+  // A widget whose own style sheet paints a skin picture (a title strip, a
+  // logo, a toggle) is set against its scale-1 self as a button is: a
+  // picture repeated in tiles or cut shows there too.
+  const auto pictured = [](const QWidget *w) {
+    return w->styleSheet().contains(QRegularExpression(QStringLiteral("image\\s*:\\s*url")));
+  };
   int index = 0;
   bool ok = true;
   for (QWidget *w : root->findChildren<QWidget *>()) {
     const bool pad = w->inherits("CPTZButtons");
-    if (!pad && (!qobject_cast<QToolButton *>(w) || inPad(w))) continue;
+    if (!pad && ((!qobject_cast<QToolButton *>(w) && !pictured(w)) || inPad(w))) continue;
     if (!w->isVisibleTo(root) || w->size().isEmpty()) continue;
     const QString name = QStringLiteral("%1/%2-%3-%4-%5.png")
                              .arg(dir, prefix)

@@ -17,7 +17,8 @@ void LoadGalleryLook(QApplication &app);
 bool SaveSettled(QWidget *widget, const QString &dir, const char *name, const char *tool);
 
 // Saves every shown tool button under `root` (the kit's picture buttons and
-// the PTZ pad as a whole) to DIR as PREFIX-NNN-CLASS-OBJECTNAME.png, in the
+// the PTZ pad as a whole), and every widget whose own style sheet paints a
+// picture, to DIR as PREFIX-NNN-CLASS-OBJECTNAME.png, in the
 // order of the widget tree, so that two runs of one gallery at different
 // scale factors give the same names. False when one cannot be written.
 bool SavePictureButtons(QWidget *root, const QString &dir, const QString &prefix);

@@ -36,7 +36,6 @@ QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLa
 constexpr int kFree = 0;
 constexpr int kRemote = 2;
 constexpr int kLocal = 3;
-constexpr int kPlaying = 1;
 constexpr int kRegionMode = 2;
 constexpr int kRegionAction = 3;
 
@@ -94,14 +93,14 @@ bool ActsOnEveryPane(Btn_type_EX type) {
   return type == BTN_STOP || type == BTN_PLAY_PAUSE || type == BTN_FAST || type == BTN_SLOW;
 }
 
-// True when the first pane in use is paused (the panes in step pause
-// together).
-bool GroupPaused() {
+// The play button of the panes in step, which pause together: that of the
+// first pane in use.
+int GroupPlayButton() {
   for (int i = 0; i < CPlayBackDlg::kPanes; ++i) {
     const WindowView v = Read(Window(i));
-    if (v.state != kFree) return v.playStatus != kPlaying;
+    if (v.state != kFree) return recordrules::PlayButtonState(v.state, v.playStatus);
   }
-  return false;
+  return 0;
 }
 
 }  // namespace
@@ -175,12 +174,14 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
         for (int i = 0; i < kPanes; ++i) {
           handle->PauseWindow(i);
           const WindowView w = Read(Window(i));
-          if (w.state != kFree) SetButton(i, BTN_PLAY_PAUSE, w.playStatus != kPlaying ? 1 : 0);
+          if (w.state != kFree)
+            SetButton(i, BTN_PLAY_PAUSE, recordrules::PlayButtonState(w.state, w.playStatus));
         }
-        if (v.state == kFree) SetButton(wnd, BTN_PLAY_PAUSE, GroupPaused() ? 1 : 0);
+        if (v.state == kFree) SetButton(wnd, BTN_PLAY_PAUSE, GroupPlayButton());
       } else {
-        SetButton(wnd, BTN_PLAY_PAUSE, v.playStatus == kPlaying ? 1 : 0);
         handle->PauseWindow(wnd);
+        const WindowView w = Read(record);
+        SetButton(wnd, BTN_PLAY_PAUSE, recordrules::PlayButtonState(w.state, w.playStatus));
       }
       qCInfo(lcRecord, "pause pressed on window %d", wnd);
       break;
@@ -317,7 +318,7 @@ void CPlayBackDlg::ResetPane(int wnd) {
   m_pPanegrid->SetToolBtnEnable(true, false);
   SetButton(wnd, BTN_RECORD, -1);
   SetButton(wnd, BTN_CAPTURE, -1);
-  SetButton(wnd, BTN_PLAY_PAUSE, GroupPaused() ? 1 : 0);
+  SetButton(wnd, BTN_PLAY_PAUSE, GroupPlayButton());
   // The reset greyed the line and took its thumb to midnight: it keeps the
   // searched day to seek in, and the thumb the time chosen on it.
   m_pPanegrid->SetTimerPeriod(m_dayColours.get());
@@ -373,7 +374,7 @@ void CPlayBackDlg::slot_onActiveWnd(int wnd) {
         CPlayWndInfo::Guard guard(record);
         m_pPanegrid->SetTimerPeriod(reinterpret_cast<unsigned *>(record->pTimeline.get()));
       }
-      SetButton(wnd, BTN_PLAY_PAUSE, v.playStatus != kPlaying ? 1 : 0);
+      SetButton(wnd, BTN_PLAY_PAUSE, recordrules::PlayButtonState(v.state, v.playStatus));
       SetButton(wnd, BTN_RECORD, v.clip ? 1 : 0);
       m_pPanegrid->SetToolBtnEnable(true, v.audio);
       if (WithoutClipAndZoom(PlayerCodeOf(v.playId))) SetButton(wnd, BTN_RECORD, -1);

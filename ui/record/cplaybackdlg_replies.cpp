@@ -114,15 +114,17 @@ int CPlayBackDlg::OnPlaybackNotice(ModuleMessage *request, ModuleMessage *reply)
       for (int wnd : {request->intAt(kWindowOffset), request->intAt(kSecondWindowOffset)}) {
         CPlayWndInfo *record = Window(wnd);
         if (!record) continue;
+        int state = 0;
         {
           CPlayWndInfo::Guard guard(record);
           if (record->nPlayID != id) continue;
           record->bStartPending = false;
           record->nSpeed = CPlayWndInfo::kNormalSpeed;
           record->nPlayStatus = 1;
+          state = record->nState;
         }
         emit sig_SetSpeedInfo(wnd, CPlayWndInfo::kNormalSpeed);
-        emit sig_SetWndBtnStatus(wnd, BTN_PLAY_PAUSE, 0);
+        emit sig_SetWndBtnStatus(wnd, BTN_PLAY_PAUSE, recordrules::PlayButtonState(state, 1));
       }
       break;
     }

@@ -114,4 +114,9 @@ ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurr
   return v;
 }
 
+int PlayButtonState(int state, int playStatus) {
+  constexpr int kPlayingFlag = 1;
+  return state != 0 && playStatus == kPlayingFlag ? 1 : 0;
+}
+
 }  // namespace recordrules

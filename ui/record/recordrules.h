@@ -67,4 +67,9 @@ struct ViewChoice {
 };
 ViewChoice ChooseView(bool hasRecord, int state, bool byTime, bool localPageCurrent);
 
+// The bar's play button state for a pane in `state` (0 free) with the play
+// flag `playStatus` (1 playing): 1, checked, shows pause while it plays;
+// 0 shows play while it is paused or free. Device and local panes alike.
+int PlayButtonState(int state, int playStatus);
+
 }  // namespace recordrules

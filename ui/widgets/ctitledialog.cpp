@@ -10,11 +10,14 @@ namespace {
 const QString kOemStyle = QStringLiteral("OEMStyle.conf");
 constexpr int kTitleHeight = 23;
 constexpr int kCloseSize = 21;
+// Border images: the buttons are wider and taller than the picture, which
+// is stretched over them whole; a background image would start again where
+// it ends, a second rounded edge inside the button.
 const char kDialogButtonStyle[] =
-    "QToolButton{\nborder: 0px;\nbackground-image:url(../Resources/buttons/"
-    "sys_bdbtn_normal.png);\n}\nQToolButton:hover{\nbackground-image:url(../Resources/buttons/"
-    "sys_bdbtn_hover.png);\n}\nQToolButton:pressed{\nbackground-image:url(../Resources/buttons/"
-    "sys_bdbtn_press.png);\n}\n\nQToolButton:focus {\nbackground-image:url(../Resources/buttons/"
+    "QToolButton{\nborder: 0px;\nborder-image:url(../Resources/buttons/"
+    "sys_bdbtn_normal.png);\n}\nQToolButton:hover{\nborder-image:url(../Resources/buttons/"
+    "sys_bdbtn_hover.png);\n}\nQToolButton:pressed{\nborder-image:url(../Resources/buttons/"
+    "sys_bdbtn_press.png);\n}\n\nQToolButton:focus {\nborder-image:url(../Resources/buttons/"
     "sys_bdbtn_hover.png);\n}";
 }  // namespace
 

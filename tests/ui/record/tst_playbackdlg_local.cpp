@@ -169,6 +169,8 @@ class TstPlaybackDlgLocal : public QObject {
   void unreadableFileIsToldWithItsError();
   void nextFileOfAStoppedListDoesNotStart_data();
   void nextFileOfAStoppedListDoesNotStart();
+  void playButtonShowsPauseWhileThePanePlays_data();
+  void playButtonShowsPauseWhileThePanePlays();
   void deviceClipEndedByStopIsKept_data();
   void deviceClipEndedByStopIsKept();
   void deviceClipGoesOnThroughASeek_data();
@@ -197,6 +199,9 @@ class TstPlaybackDlgLocal : public QObject {
   // played in the device pane from the first, which begins at `from`, as
   // the result list plays it; without waiting for a picture.
   void startDeviceFilesInPane(int32_t from, int files);
+  // Whether the bar's play button shows pause (checked), as it does while
+  // the active pane plays.
+  bool barShowsPause() const;
   // Presses the clip button of the device pane; the clip's path.
   QString startDeviceClip();
   // The device time of the picture the device pane shows, 0 without one.
@@ -891,6 +896,132 @@ void TstPlaybackDlgLocal::nextFileOfAStoppedListDoesNotStart() {
     m_dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
   }
+}
+
+bool TstPlaybackDlgLocal::barShowsPause() const {
+  const auto *button = m_dlg->findChild<QAbstractButton *>(QStringLiteral("m_playBtn"));
+  return button && button->isChecked();
+}
+
+// The bar's play button shows pause while the selected pane plays, and play
+// while it is paused or free, however the playback came: a local file
+// opened or played from the local search (and the list's next file), a
+// device's files or its time line; through pause and resume, a change of
+// the selected pane to a free one or to a device's playback and back, a
+// file that fails over a playing one, and Stop.
+void TstPlaybackDlgLocal::playButtonShowsPauseWhileThePanePlays_data() {
+  QTest::addColumn<int>("way");  // 0 open button, 1 local list, 2 device files, 3 device time
+  QTest::newRow("local file opened") << 0;
+  QTest::newRow("local list") << 1;
+  QTest::newRow("device files") << 2;
+  QTest::newRow("device time line") << 3;
+}
+
+void TstPlaybackDlgLocal::playButtonShowsPauseWhileThePanePlays() {
+  QFETCH(int, way);
+  const bool local = way < 2;
+  const int pane = local ? kPane : kDevicePane;
+  const int other = local ? kDevicePane : kPane;
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  handle->StopWindow(kPane);
+  handle->StopWindow(kDevicePane);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(pane);
+  const unsigned shown = m_dlg->Panegrid()->FramesShown(pane);
+  // The list's first file ends early: the second is the one then shown.
+  const QString next = m_dir.filePath(QStringLiteral("play-button-next.h264"));
+  if (way == 0) {
+    m_dlg->Panegrid()->SetActiveWnd(pane);
+    m_dlg->slot_BtnClicked(pane, BTN_OPEN_FILE);
+  } else if (way == 1) {
+    if (!QFileInfo::exists(next)) {
+      testmedia::ClipParams clip;
+      clip.frames = 250;
+      QVERIFY(testmedia::writeRawFile(next.toStdString(), testmedia::encodeClip(clip), true));
+    }
+    m_dlg->Panegrid()->SetActiveWnd(pane);
+    m_dlg->slot_StartFilePlayback(LocalSeries(QStringList{m_clip, next}));
+  } else if (way == 2) {
+    startDeviceFilesInPane(kRecordStart, 2);
+  } else {
+    startDeviceInPane(kRecordStart);
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(pane) > shown, kWaitMs);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(wnd->nPlayStatus, 1);
+  QVERIFY2(barShowsPause(), "playing: the bar shows play");
+
+  m_dlg->slot_BtnClicked(pane, BTN_PLAY_PAUSE);
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nPlayStatus, 2, kWaitMs);
+  QVERIFY2(!barShowsPause(), "paused: the bar shows pause");
+  m_dlg->slot_BtnClicked(pane, BTN_PLAY_PAUSE);
+  QTRY_COMPARE_WITH_TIMEOUT(wnd->nPlayStatus, 1, kWaitMs);
+  QVERIFY2(barShowsPause(), "resumed: the bar shows play");
+
+  // A free pane selected shows play; the playing one selected again, pause.
+  m_dlg->Panegrid()->SetActiveWnd(0);
+  QVERIFY2(!barShowsPause(), "a free pane selected: the bar shows pause");
+  m_dlg->Panegrid()->SetActiveWnd(pane);
+  QVERIFY2(barShowsPause(), "selected again: the bar shows play");
+
+  // The other kind plays in another pane: each shows pause when selected.
+  if (local) {
+    playDeviceInPane(kRecordStart);
+  } else {
+    m_dlg->Panegrid()->SetActiveWnd(other);
+    playInPane();
+  }
+  if (QTest::currentTestFailed()) return;
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QVERIFY2(barShowsPause(), "the other pane plays: the bar shows play");
+  m_dlg->Panegrid()->SetActiveWnd(pane);
+  QVERIFY2(barShowsPause(), "back on the first pane: the bar shows play");
+  handle->StopWindow(other);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+
+  if (way == 1) {
+    // The player's end of the first file: the list's next one plays.
+    const unsigned before = m_dlg->Panegrid()->FramesShown(pane);
+    handle->OnFileEnd(CPlaybackHandle::kFirstDecodeChannel + pane);
+    QTRY_COMPARE_WITH_TIMEOUT(wnd->nState, 3, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(pane) > before, kWaitMs);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(barShowsPause(), "the list's next file: the bar shows play");
+  }
+  if (local) {
+    // A file that cannot be played, chosen over the playing one.
+    const QString garbage = m_dir.filePath(QStringLiteral("play-button-garbage.h264"));
+    QFile file(garbage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(4096, '\x5a')) == 4096);
+    file.close();
+    m_tips.shown.clear();
+    m_dlg->SetFileChooser([garbage](QWidget *) { return garbage; });
+    m_dlg->slot_BtnClicked(pane, BTN_OPEN_FILE);
+    m_dlg->SetFileChooser([this](QWidget *) { return m_clip; });
+    QTRY_COMPARE_WITH_TIMEOUT(m_tips.shown.size(), 1, kWaitMs);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(wnd->nState, 0);
+    QVERIFY2(!barShowsPause(), "a failed file: the bar shows pause");
+    m_tips.shown.clear();
+    playInPane();
+    if (QTest::currentTestFailed()) return;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(barShowsPause(), "played again: the bar shows play");
+  }
+  m_dlg->slot_BtnClicked(pane, BTN_STOP);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(wnd->nState, 0);
+  QVERIFY2(!barShowsPause(), "stopped: the bar shows pause");
+  m_tips.shown.clear();
 }
 
 void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept_data() {

@@ -11,6 +11,7 @@
 #include "cpicturebutton.h"
 #include "cptzbuttons.h"
 #include "cpushbutton.h"
+#include "ctitledialog.h"
 #include "widgettestutil.h"
 
 namespace {
@@ -163,6 +164,44 @@ class TestButtons : public QObject {
     button.setPictures({picture, picture, picture, picture});
     const double difference = scaledpicture::differenceFromPicture(&button, picture);
     QVERIFY2(difference < 8, qPrintable(QString::number(difference)));
+  }
+
+  // The dialogs' plain buttons are wider and taller than their picture: it
+  // is stretched over them whole, not repeated where it ends (a second
+  // rounded edge inside the button), at any scale factor.
+  void dialogButtonPictureIsStretchedWhole() {
+    QToolButton button;
+    button.setFocusPolicy(Qt::NoFocus);  // a focused one shows the hover picture
+    button.setStyleSheet(CTitleDialog::dialogButtonStyle());
+    button.resize(120, 45);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    const QString path =
+        CAppContext::instance()->resourcesDir() + QStringLiteral("/buttons/sys_bdbtn_normal.png");
+    const QImage picture(path);
+    QVERIFY2(!picture.isNull(), qPrintable(path));
+    QVERIFY(picture.width() < 120 && picture.height() < 45);
+    const QImage shot = button.grab().toImage();
+    const auto near = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                 std::abs(qBlue(a) - qBlue(b)) <
+             24;
+    };
+    // The picture's edges, its inside, at the button's edges and inside:
+    // where a repeated picture would show its fill or its edge again.
+    const int w = picture.width(), h = picture.height();
+    const int sw = shot.width(), sh = shot.height();
+    const QPoint at[][2] = {{{w - 1, h / 2}, {sw - 1, sh / 2}},
+                            {{w / 2, h - 1}, {sw / 2, sh - 1}},
+                            {{w / 2, h / 2}, {sw * (w - 1) / w - 2, sh / 2}},
+                            {{w / 2, h / 2}, {sw / 2, sh * (h - 1) / h - 2}}};
+    for (const auto &pair : at)
+      QVERIFY2(near(picture.pixel(pair[0]), shot.pixel(pair[1])),
+               qPrintable(QStringLiteral("(%1, %2) of the button is not (%3, %4) of the picture")
+                              .arg(pair[1].x())
+                              .arg(pair[1].y())
+                              .arg(pair[0].x())
+                              .arg(pair[0].y())));
   }
 
   // The pad shows its picture whole, scaled smoothly with the screen, its
