@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cdatamanager.h"
+#include "devicestoreresult.h"
 #include "textconvert.h"
 #include "xmldeviceinfo.h"
 #include "zsync.h"
@@ -198,10 +199,14 @@ int CDataManager::modifyDevice(int id, DEVICE_INFO *record) {
 
   DEVICE_INFO copy(*record);
   copy.ID = id;  // the record being edited keeps its id
+  DEVICE_INFO before;
+  bool known = false;
   bool reachedOtherwise = false;
   {
     ZRecursiveLocker locker(&m_deviceLock);
     if (DEVICE_INFO *stored = m_devices.value(id, nullptr)) {
+      known = true;
+      before.assign(*stored);
       reachedOtherwise = !sameReach(*stored, copy);
       // A serial-number device's address is where the look-up of its old
       // serial found it; the next login looks the new one up.
@@ -211,13 +216,22 @@ int CDataManager::modifyDevice(int id, DEVICE_INFO *record) {
       stored->assign(copy);
     }
   }
+  const int saved = m_deviceStore->UpdateDeviceStored(id, copy);
+  // An edit that data.xml did not take is undone: the pages show what is
+  // stored, and no later save writes it unseen.
+  if (saved != 0 && saved != -1) {
+    if (known) {
+      ZRecursiveLocker locker(&m_deviceLock);
+      if (DEVICE_INFO *stored = m_devices.value(id, nullptr)) stored->assign(before);
+    }
+    return kDeviceNotStored;
+  }
   // Where the device was reached and what it reported are another device's
   // now: a device found there later is not this one.
   if (reachedOtherwise) {
     ZMutexLocker reported(&m_reportedLock);
     m_reported.remove(id);
   }
-  m_deviceStore->UpdateDevice(id, copy);
   return 0;
 }
 
@@ -257,15 +271,16 @@ void CDataManager::dropDeviceLocked(int id) {
 }
 
 int CDataManager::deleteDevice(int id) {
+  // Written at once: a device deleted moments before a crash or a power cut
+  // must not come back at the next start. A delete data.xml did not take
+  // leaves the device as it was, listed and stored.
+  const int result = m_deviceStore->DeleteDeviceStored(id);
+  if (result != 0 && result != -1) return kDeviceNotStored;
   {
     ZRecursiveLocker locker(&m_deviceLock);
     dropDeviceLocked(id);
   }
   removeDeviceEntries(id);
-  const int result = m_deviceStore->DeleteDevice(id);
-  // As prompt as an add: a device deleted moments before a crash or a
-  // power cut must not come back at the next start.
-  if (result == 0) m_deviceStore->SaveSoon();
   return result;
 }
 

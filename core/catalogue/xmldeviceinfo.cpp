@@ -336,6 +336,23 @@ TiXmlElement *XMLDeviceInfo::UpdateDevice(int id, const DEVICE_INFO &record) {
   return element;
 }
 
+int XMLDeviceInfo::UpdateDeviceStored(int id, const DEVICE_INFO &record) {
+  ZMutexLocker locker(&m_lock);
+  TiXmlElement *element = findDevice(id);
+  if (!element) return -1;
+  const TiXmlElement before(*element);
+  const bool wasChanged = m_changed;
+  WriteDeviceElement(element, record, m_fullRecords);
+  m_changed = true;
+  const int result = saveLocked();
+  if (result != 0) {
+    // Same element object: cursors pointing at it stay valid.
+    *element = before;
+    m_changed = wasChanged;
+  }
+  return result;
+}
+
 int XMLDeviceInfo::DeleteDevice(int id) {
   ZMutexLocker locker(&m_lock);
   TiXmlElement *element = findDevice(id);
@@ -345,6 +362,29 @@ int XMLDeviceInfo::DeleteDevice(int id) {
   m_changed = true;
   qCDebug(lcCore, "XMLDevinfo change the m_bInfoChange=%d", 1);
   return 0;
+}
+
+int XMLDeviceInfo::DeleteDeviceStored(int id) {
+  ZMutexLocker locker(&m_lock);
+  TiXmlElement *element = findDevice(id);
+  if (!element) return -1;
+  TiXmlNode *parent = element->Parent();
+  // The removal frees the element alone: its next sibling stays where it is.
+  TiXmlNode *next = element->NextSibling();
+  const TiXmlElement kept(*element);
+  const bool wasChanged = m_changed;
+  forgetCursorsWithin(element);
+  parent->RemoveChild(element);
+  m_changed = true;
+  const int result = saveLocked();
+  if (result != 0) {
+    if (next)
+      parent->InsertBeforeChild(next, kept);
+    else
+      parent->InsertEndChild(kept);
+    m_changed = wasChanged;
+  }
+  return result;
 }
 
 bool XMLDeviceInfo::HasAddress(const char *address, int port) {

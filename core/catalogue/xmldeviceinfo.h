@@ -62,7 +62,16 @@ class XMLDeviceInfo : public QThread {
   int NextDevice(DEVICE_INFO &out);
   TiXmlElement *AddDevice(DEVICE_INFO &record);
   TiXmlElement *UpdateDevice(int id, const DEVICE_INFO &record);
+  // An operator's edit: rewrites the element and saves at once. 0 when the
+  // file was written; else the save's code (-1 for no such device) with the
+  // element and the unsaved mark as they were, so nothing unstored is
+  // written later unseen.
+  [[nodiscard]] int UpdateDeviceStored(int id, const DEVICE_INFO &record);
   int DeleteDevice(int id);
+  // An operator's delete: removes the element and saves at once. 0 when
+  // the file was written; else the save's code (-1 for no such device) with
+  // the element back in its place and the unsaved mark as it was.
+  [[nodiscard]] int DeleteDeviceStored(int id);
   bool HasAddress(const char *address, int port);
   bool HasMAC(const char *mac);
   bool HasDeviceName(const char *name);

@@ -8,7 +8,9 @@
 # On the full disk the TV wall's save, a picture added to the e-map and the
 # e-map's save are told naming their files (the picture's dialog stays
 # open), and none of them is logged or traced as saved; once room returns
-# the log holds none of their "saved" rows.
+# the log holds none of their "saved" rows. A device changed on the full
+# disk is told naming data.xml, keeps its stored name in the table and is
+# not logged; with room again the same change is saved and logged once.
 # Usage: fulldisk_saves_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -23,6 +25,9 @@ USERS=$T/User
 DATA=$USERS/admin/data.xml
 PREVIEW=$USERS/admin/preview.xml
 root_only_catalogue "$DATA"
+# One device to change (nothing answers at its address: it stays offline).
+sed -i 's|<DeviceInfo />|<DeviceInfo>\n    <Device ID="2" bIp="0" MAC="" DevName="Lobby" Adress="127.0.1.13" Port="6001" UserName="admin" PassWord="" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="2" OrgID="1" />\n</DeviceInfo>|' "$DATA"
+grep -q 'DevName="Lobby"' "$DATA" || fail "the catalogue holds no device to change"
 printf '[Basic]\nRecoverPreview=true\n' > "$USERS/admin/Config.ini"
 # The User folder on a small disk of its own, holding what it held.
 mv "$USERS" "$T/User.seed"
@@ -89,8 +94,10 @@ umount "$USERS/admin" || fail "could not make the user's folder writable again"
 wait_until "grep -q 'OrgName=\"Porch\"' '$DATA'" 15 || fail "Porch did not reach data.xml once the folder was writable"
 echo "ok: a group added on a read-only folder is told as not writable; it is saved once the folder is"
 
-# 4. Plans on the full disk: the TV wall's save, a picture added to the
-# e-map and the e-map's save are told naming their files, never as saved.
+# 3b. A device changed on the full disk: told naming data.xml and the full
+# disk, the dialog kept with what was typed; after it is cancelled the table
+# shows the stored name. With room again the same change is saved, and the
+# log holds its row once: a row of the failed save would be written before.
 LOGDB=$USERS/ProcessInfo.db
 LAYOUT=$USERS/admin/TVWall.xml
 MAPS=$USERS/admin/maps
@@ -115,6 +122,42 @@ db = sqlite3.connect("file:%s?mode=ro" % sys.argv[1], uri=True)
 print(db.execute("SELECT count(*) FROM adminoperater WHERE description = ?", (sys.argv[2],)).fetchone()[0])
 PY
 }
+# change_device FROM TO SHOT: the device dialog of the table's row FROM, its
+# name typed over with TO and saved.
+change_device() {
+  local cell
+  cell=$(wait_item m_tableWidget "$1" 10 0) || { shot "$OUT/no-row-$3.png"; fail "no row of $1 in the device table"; }
+  click_box "$cell" 1 2
+  WE=$(named_window "$A" '^Change a device$') || { shot "$OUT/no-dialog-$3.png"; fail "no device dialog for $1"; }
+  click_widget 'DeviceInfoPage/(.*/)?m_devName'
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  type_in "$WE" "$2" || fail "the device dialog went before the name was typed"
+  click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+}
+EDITED="Changed device, address 127.0.1.13"
+fill_disk "$USERS" 0
+change_device Lobby Hall device-full
+told_not_saved "The change to the device could not be stored[.].*The disk is full, so this file could not be saved[.]" "$DATA" device-edit-full
+window_shown "$WE" || { shot "$OUT/device-dialog-gone.png"; fail "the device dialog closed on the full disk"; }
+shot "$OUT/device-dialog-kept.png"
+click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
+wait_until '! window_shown "$WE"' 5 || fail "the device dialog did not close on Cancel"
+caught_up "the device dialog cancelled"
+wait_item m_tableWidget Lobby 5 0 > /dev/null || fail "the table lost the stored name Lobby"
+! wait_item m_tableWidget Hall 1 0 > /dev/null || { shot "$OUT/device-unstored-shown.png"; fail "the table shows the name that was not stored"; }
+shot "$OUT/device-table-as-stored.png"
+! grep -q 'DevName="Hall"' "$DATA" || fail "Hall reached a full disk"
+free_disk "$USERS"
+change_device Lobby Hall device-room
+wait_until '! window_shown "$WE"' 5 || { shot "$OUT/device-dialog-stays.png"; fail "the device dialog stayed with room again: $(grep 'widget .*/m_Tips ' "$T/layout.txt" | tail -n 1 || true)"; }
+grep -q 'DevName="Hall"' "$DATA" || fail "the change did not reach data.xml once room returned"
+wait_item m_tableWidget Hall 5 0 > /dev/null || fail "the table does not show the stored name Hall"
+wait_until '[ "$(logged_rows "$EDITED")" = 1 ]' 20 ||
+  fail "the log holds $(logged_rows "$EDITED") '$EDITED' rows, not the one of the save that got through"
+echo "ok: a device changed on a full disk is told, not logged, and shown as stored; with room it is saved and logged once"
+
+# 4. Plans on the full disk: the TV wall's save, a picture added to the
+# e-map and the e-map's save are told naming their files, never as saved.
 rm -rf "$LAYOUT" "$MAPS"
 open_tab tabpage_BusinessManage CBusManagePage
 fill_disk "$USERS" 0

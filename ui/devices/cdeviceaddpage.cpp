@@ -18,6 +18,9 @@
 #include "deviceinfopage.h"
 #include "devicelog.h"
 #include "devicepagerules.h"
+#include "devicestoreresult.h"
+#include "savefailure.h"
+#include "savefailurenotice.h"
 #include "textconvert.h"
 #include "tipsdlg.h"
 
@@ -198,7 +201,8 @@ void CDeviceAddPage::SetupTable(QTableWidget *table) {
   h->setHighlightSections(false);
   h->setMinimumSectionSize(27);
   for (int c = 0; c < kColumns; ++c)
-    h->setSectionResizeMode(c, kColumnStretches[c] ? QHeaderView::Stretch : QHeaderView::Interactive);
+    h->setSectionResizeMode(c,
+                            kColumnStretches[c] ? QHeaderView::Stretch : QHeaderView::Interactive);
   QHeaderView *v = table->verticalHeader();
   v->setDefaultSectionSize(25);
   v->setHighlightSections(false);
@@ -336,8 +340,15 @@ void CDeviceAddPage::slot_Ondel() {
     DEVICE_INFO *device =
         CDataManager::instance()->getDevice(int(item->data(kKeyRole).toLongLong()));
     if (device) {
-      PostDeviceLog(DeleteLogText(*device));
-      if (m_relays.delDevice) m_relays.delDevice(*device);
+      // The file's failure is named in this page's own message.
+      CSaveFailureCollector failures;
+      if (m_relays.DelDevice(*device) == kDeviceNotStored)
+        tips.ShowTips(SaveFailedMessage(DevText("Tip.The device could not be deleted from the "
+                                                "device list; it is kept as it was."),
+                                        failures.take()),
+                      DevText("System.Prompt"), true, 0);
+      else
+        PostDeviceLog(DeleteLogText(*device));
       ReleaseDevice(device);
     }
   }

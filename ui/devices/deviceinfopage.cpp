@@ -13,7 +13,10 @@
 #include "cpicturebutton.h"
 #include "devicelog.h"
 #include "devicepagerules.h"
+#include "devicestoreresult.h"
 #include "runtimetables.h"
+#include "savefailure.h"
+#include "savefailurenotice.h"
 #include "textconvert.h"
 #include "tipsdlg.h"
 
@@ -378,10 +381,20 @@ void DeviceInfoPage::onOkClicked() {
                                                         : "Tip.The device has not been added: %1")
                                 .arg(RefusalReasonText(managed))));
   switch (m_mode) {
-    case kModeEdit:
-      if (m_relays.UpdateDevice(d) != 0)
-        return void(ShowTip("Tip.The device name has been used by other device!"));
+    case kModeEdit: {
+      // The file's failure is named in this dialog's own message.
+      CSaveFailureCollector failures;
+      const int result = m_relays.UpdateDevice(d);
+      // Not stored: the device stays as it was, and the dialog keeps what
+      // was typed for another try once the file can be written.
+      if (result == kDeviceNotStored)
+        return void(ShowTipText(SaveFailedMessage(
+            DevText("Tip.The change of the device could not be stored; the device is kept as it "
+                    "was."),
+            failures.take())));
+      if (result != 0) return void(ShowTip("Tip.The device name has been used by other device!"));
       break;
+    }
     default: {
       // Each refusal is told by its own reason.
       const int result = m_relays.AddDevice(d);

@@ -16,8 +16,9 @@ struct CDeviceRelays {
   // AddDevice tells why not (DeviceAddResult).
   std::function<int(DEVICE_INFO device)> addDevice;
   std::function<int(DEVICE_INFO device)> updateDevice;
-  // CMainWidget::DelDevice.
-  std::function<void(DEVICE_INFO device)> delDevice;
+  // CMainWidget::DelDevice: kDeviceNotStored when data.xml
+  // did not take the delete.
+  std::function<int(DEVICE_INFO device)> delDevice;
   // CMainWidget::EmitShowTipMessage with show set.
   std::function<void(const QString &text)> showTip;
   // CMainWidget::PostModuleMessage (the LAN search is posted as a notice).
@@ -29,4 +30,5 @@ struct CDeviceRelays {
   int UpdateDevice(const DEVICE_INFO &device) const {
     return updateDevice ? updateDevice(device) : -1;
   }
+  int DelDevice(const DEVICE_INFO &device) const { return delDevice ? delDevice(device) : -1; }
 };

@@ -89,7 +89,9 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   // GroupChangeResult: 0, or why the catalogue refused.
   int AddDevice(DEVICE_INFO device);
   int UpdateDevice(DEVICE_INFO device);
-  void DelDevice(DEVICE_INFO device);
+  // The data manager's delete result: kDeviceNotStored leaves the device
+  // listed, playing and stored as it was.
+  int DelDevice(DEVICE_INFO device);
   int AddGroup(GROUP_INFO *group);
   int EditGroup(GROUP_INFO group);
   int DelGroup(GROUP_INFO group);
@@ -308,7 +310,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;
   QWidget *m_businessPage = nullptr;
-  CPlayBackDlg *m_playbackDlg = nullptr;     // built with the window
+  CPlayBackDlg *m_playbackDlg = nullptr;      // built with the window
   CAlarmVideoDlg *m_alarmVideoDlg = nullptr;  // the alarm-video pop-up, once built
   CAlarmNoticeWidget *m_alarmNoticeDlg = nullptr;
   CEMapDlg *m_emapDlg = nullptr;             // the e-map window, built after login

@@ -13,7 +13,7 @@ QWidget *CMainWidget::CreateDevicePage() {
   CDeviceRelays relays;
   relays.addDevice = [this](DEVICE_INFO device) { return AddDevice(device); };
   relays.updateDevice = [this](DEVICE_INFO device) { return UpdateDevice(device); };
-  relays.delDevice = [this](DEVICE_INFO device) { DelDevice(device); };
+  relays.delDevice = [this](DEVICE_INFO device) { return DelDevice(device); };
   relays.showTip = [this](const QString &text) { EmitShowTipMessage(text, true); };
   relays.post = [this](ModuleMessage *body) { PostModuleMessage(body); };
   relays.modifyNetwork = [](QD_NET_CONFIGURE network, LOGININFO login) {

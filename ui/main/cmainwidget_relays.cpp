@@ -8,6 +8,7 @@
 #include "cgroupadddialog.h"
 #include "cmainwidget.h"
 #include "devicepagerules.h"
+#include "devicestoreresult.h"
 #include "groupnames.h"
 #include "mainlog.h"
 
@@ -47,17 +48,20 @@ int CMainWidget::UpdateDevice(DEVICE_INFO device) {
   const int change = CDataManager::compareDevice(device, *stored);
   const int result = dm->modifyDevice(device.ID, &device);
   if (result == 0) emit sig_UpdateDevice(device.ID);
-  if (stored->LoginHandle != 0 && change == 1 && m_liveCalls.refreshDeviceState)
+  // An edit data.xml did not take was undone: the device is reached as before.
+  if (result != kDeviceNotStored && stored->LoginHandle != 0 && change == 1 &&
+      m_liveCalls.refreshDeviceState)
     m_liveCalls.refreshDeviceState(device.ID);
   ReleaseDevice(stored);
   return result;
 }
 
-void CMainWidget::DelDevice(DEVICE_INFO device) {
+int CMainWidget::DelDevice(DEVICE_INFO device) {
   CDataManager *dm = CDataManager::instance();
-  if (!dm->hasRight(kRightDeviceManage)) return;
+  if (!dm->hasRight(kRightDeviceManage)) return -1;
   const int state = dm->getLoginState(device.ID);
-  dm->deleteDevice(device.ID);
+  const int result = dm->deleteDevice(device.ID);
+  if (result == kDeviceNotStored) return result;
   if ((device.LoginHandle != 0 || state == kLoginStatePending) && m_liveCalls.closeDeviceVideos)
     m_liveCalls.closeDeviceVideos(device.ID, device.LoginHandle, device.DevFac);
   if (m_liveCalls.removeAutoLogin) m_liveCalls.removeAutoLogin(device.ID);
@@ -69,6 +73,7 @@ void CMainWidget::DelDevice(DEVICE_INFO device) {
   all.Channel = -1;
   emit sig_delVideoGroup(all);
   emit sig_delGroupDevFromPlaybackDlg(device.ID, device.OrgID, kPlaybackAllFlags);
+  return result;
 }
 
 int CMainWidget::AddGroup(GROUP_INFO *group) {

@@ -321,7 +321,9 @@ bool CPersonnelManagePage::addUser(const QString &name) {
   m_editCard->userInfo().UserID = id;
   const QString folder = UsersRoot(dm->programDir()) + QLatin1Char('/') + name;
   const bool folderExisted = QFileInfo(folder).isDir();
-  if (!m_editCard->SaveUserInfo() || !m_editCard->SaveDeviceList(true)) {
+  // A user the list file does not name is not shown as added: his card,
+  // log row and folder would outlive the list at the next login.
+  if (!m_editCard->SaveUserInfo() || !m_editCard->SaveDeviceList(true) || dm->saveUserList() != 0) {
     // Nothing half-made stays behind: no list entry, no new folder.
     dm->userList().RemoveUser(id);
     if (!folderExisted) dm->removeUserFolder(name);
@@ -330,7 +332,6 @@ bool CPersonnelManagePage::addUser(const QString &name) {
   auto *card = new CUserInfoWidget(false, m_userList);
   card->SetCardUserInfo(m_editCard->userInfo());
   card->TakeDeviceStore(m_editCard->deviceStore());
-  if (dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved after an add";
   AddUserCard(card);
   PostOperatorLog(UserText("User.Add user") + name);
   emit sig_userListChanged();

@@ -287,6 +287,55 @@ class XmlDeviceInfoTest : public QObject {
     QVERIFY(text.contains("<Device ID=\"20\" />"));
   }
 
+  // An operator's edit or delete that the file does not take leaves the
+  // store as it was, in its order and with nothing owed to a later save;
+  // once the file can be written the same step is.
+  void operatorStepNotWrittenLeavesTheStoreAsItWas_data() {
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("update") << false;
+    QTest::newRow("delete") << true;
+  }
+  void operatorStepNotWrittenLeavesTheStoreAsItWas() {
+    QFETCH(bool, remove);
+    const QString path = m_dir->filePath(QStringLiteral("data.xml"));
+    QVERIFY(QFile::copy(fixture("admin_data.xml"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    XMLDeviceInfo store;
+    store.SetFullRecords(true);
+    QCOMPARE(store.LoadFile(path.toUtf8().constData()), 0);
+    const QList<int> order = deviceIds(store);
+    QVERIFY(order.contains(6));
+    DEVICE_INFO renamed;
+    for (int r = store.FirstDevice(renamed); r == 0 && renamed.ID != 6;
+         r = store.NextDevice(renamed))
+      renamed.clear();
+    CopyText(renamed.DevName, sizeof renamed.DevName, "Renamed");
+    auto step = [&] {
+      return remove ? store.DeleteDeviceStored(6) : store.UpdateDeviceStored(6, renamed);
+    };
+    QCOMPARE(store.SaveFile(), 0);
+    // A folder in the file's place: the save's rename fails, for the
+    // superuser too.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/left")));
+
+    QVERIFY(step() != 0);
+    QCOMPARE(deviceIds(store), order);
+    QVERIFY(!store.hasUnsavedChanges());
+    QVERIFY(QDir(path).removeRecursively());
+    QCOMPARE(store.SaveFile(), 0);
+    QByteArray text = coretest::readAll(path);
+    QVERIFY(text.contains("DevName=\"Gate\""));
+    QVERIFY(!text.contains("Renamed"));
+
+    QCOMPARE(step(), 0);
+    QVERIFY(!store.hasUnsavedChanges());
+    text = coretest::readAll(path);
+    QCOMPARE(text.contains("DevName=\"Gate\""), false);
+    QCOMPARE(text.contains("Renamed"), !remove);
+    QCOMPARE(deviceIds(store).contains(6), !remove);
+  }
+
   void addVideoPlacement_data() {
     QTest::addColumn<QList<int>>("reference");  // device, group, channel
     QTest::addColumn<QList<int>>("order");      // devices of the Video elements

@@ -61,7 +61,7 @@ class World {
       return DeviceAddResultOf(CDataManager::instance()->addDevice(&d));
     };
     r.updateDevice = [](DEVICE_INFO d) { return CDataManager::instance()->modifyDevice(d.ID, &d); };
-    r.delDevice = [](DEVICE_INFO d) { CDataManager::instance()->deleteDevice(d.ID); };
+    r.delDevice = [](DEVICE_INFO d) { return CDataManager::instance()->deleteDevice(d.ID); };
     return r;
   }
 

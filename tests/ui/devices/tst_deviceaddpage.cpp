@@ -1,6 +1,7 @@
 // The device page offscreen on a fixture catalogue: the managed-device
 // table, the device dialog's defaults, checks and saves, delete, and the
 // group editor's rename.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -11,6 +12,7 @@
 #include "cdeviceaddpage.h"
 #include "cdevicemanagepage.h"
 #include "cgroupmanagerwidget.h"
+#include "datafilefault.h"
 #include "deviceinfopage.h"
 #include "devicepagerules.h"
 #include "devicestestworld.h"
@@ -97,8 +99,40 @@ void ExpectRefusedAndKept(DeviceInfoPage &dialog, const char *field, const QStri
 CDeviceRelays WindowRelays(BareMainWidget &window) {
   CDeviceRelays relays = devicestest::World::relays();
   relays.addDevice = [&window](DEVICE_INFO d) { return window.AddDevice(d); };
+  relays.updateDevice = [&window](DEVICE_INFO d) { return window.UpdateDevice(d); };
+  relays.delDevice = [&window](DEVICE_INFO d) { return window.DelDevice(d); };
   return relays;
 }
+
+// The table row of device `id`, made current; -1 when it has none.
+int SelectDeviceRow(QTableWidget *table, int id) {
+  for (int r = 0; r < table->rowCount(); ++r) {
+    if (table->item(r, 0)->data(Qt::WhatsThisRole).toLongLong() != id) continue;
+    table->setCurrentCell(r, 0);
+    return r;
+  }
+  return -1;
+}
+
+// What the operator met in the device dialog the page opened: after `name`
+// was typed and Save pressed, whether the dialog stayed and what its name
+// field held; then it is cancelled, or left to close when it was accepted.
+struct EditAnswer {
+  bool stayed = false;
+  QString shownName;
+  explicit EditAnswer(const QString &name) {
+    QTimer::singleShot(0, [this, name] {
+      auto *dialog = qobject_cast<DeviceInfoPage *>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      child<QLineEdit>(dialog, "m_devName")->setText(name);
+      dialog->onOkClicked();
+      stayed = dialog->isVisible() && dialog->result() != QDialog::Accepted;
+      shownName = child<QLineEdit>(dialog, "m_devName")->text();
+      if (stayed) dialog->onCancelClicked();
+    });
+  }
+};
+
 CGroupRelays WindowGroupRelays(BareMainWidget &window) {
   CGroupRelays relays;
   relays.add = [&window](GROUP_INFO *g) { return window.AddGroup(g); };
@@ -1055,6 +1089,101 @@ class TestDeviceAddPage : public QObject {
     QCOMPARE(saved->OrgID, 4);
     ReleaseDevice(saved);
     QCOMPARE(takeOperatorLog(), QStringList{"Tip.Edit device,Ip:127.0.9.5"});
+  }
+
+  // A change or delete of a device that data.xml cannot take (a full disk,
+  // a read-only folder, a folder in the file's place) is told once naming
+  // the file and why, never logged; an edit's dialog keeps what was typed,
+  // the device and the table stay as stored, and nothing is left for a later
+  // save to write unseen. With room again the same step is stored and logged
+  // once.
+  void deviceChangeNotStoredIsToldAndKeptAsStored_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("logged");
+    const QString edit = "Tip.The change of the device could not be stored";
+    const QString del = "Tip.The device could not be deleted from the device list";
+    const struct {
+      const char *row, *fault, *cause;
+    } faults[] = {{"full disk", "full", "The disk is full"},
+                  {"read-only folder", "read-only", "The folder cannot be written"},
+                  {"folder in the file's place", "folder", ""}};
+    for (const auto &f : faults) {
+      QTest::addRow("edit, %s", f.row)
+          << "edit" << f.fault << f.cause << edit << "Tip.Edit device,Ip:127.0.9.5";
+      QTest::addRow("delete, %s", f.row)
+          << "delete" << f.fault << f.cause << del << "Tip.Del device,Ip:127.0.9.5";
+    }
+  }
+  void deviceChangeNotStoredIsToldAndKeptAsStored() {
+    QFETCH(QString, action);
+    QFETCH(QString, fault);
+    QFETCH(QString, cause);
+    QFETCH(QString, headline);
+    QFETCH(QString, logged);
+    const bool edit = action == QLatin1String("edit");
+    devicestest::World world;
+    devicestest::Tips tips;
+    BareMainWidget window;
+    CDeviceManagePage page;
+    page.setRelays(WindowRelays(window));
+    CDeviceAddPage *devices = page.addPage();
+    QTableWidget *table = devices->deviceTable();
+    const int rows = table->rowCount();
+    QVERIFY(SelectDeviceRow(table, 14) >= 0);
+    const QByteArray before = readFile(world.data());
+    devicestest::DataFileFault broken(world, fault);
+    if (!broken.ready()) QSKIP("this process may not mount a file system of its own");
+    QSignalSpy updated(&window, &CMainWidget::sig_UpdateDevice);
+    QSignalSpy deleted(&window, &CMainWidget::sig_DelDevice);
+    const bool owed = world.dm()->deviceStore()->hasUnsavedChanges();
+    // The step as the operator takes it: Modify with a new name typed and
+    // Save, or Delete and Yes.
+    auto step = [&] {
+      if (!edit) return devices->slot_Ondel();
+      EditAnswer answer(QStringLiteral("Store 2"));
+      devices->slot_Onedit();
+      QCOMPARE(answer.stayed, !tips.texts().isEmpty());
+      QCOMPARE(answer.shownName, QStringLiteral("Store 2"));
+    };
+
+    step();
+    const QStringList told = tips.texts().mid(edit ? 0 : 1);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(headline), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(world.data()), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(cause), qPrintable(told.first()));
+    QVERIFY(takeOperatorLog().isEmpty());
+    QCOMPARE(updated.count() + deleted.count(), 0);
+    QCOMPARE(table->rowCount(), rows);
+    const int row = SelectDeviceRow(table, 14);
+    QVERIFY(row >= 0);
+    QCOMPARE(table->item(row, 0)->text(), QStringLiteral("Store"));
+    DEVICE_INFO *kept = world.dm()->getDevice(14);
+    QVERIFY(kept);
+    QCOMPARE(FieldText(kept->DevName, sizeof kept->DevName), QStringLiteral("Store"));
+    ReleaseDevice(kept);
+    QCOMPARE(world.dm()->deviceStore()->hasUnsavedChanges(), owed);
+    if (fault != QLatin1String("folder")) QCOMPARE(readFile(world.data()), before);
+
+    // Room again: nothing of the refused step reaches the file unasked; the
+    // operator's second try does, logged once.
+    QVERIFY(broken.mend());
+    QCOMPARE(world.dm()->saveDeviceFile(), 0);
+    QVERIFY(readFile(world.data()).contains("DevName=\"Store\""));
+    tips.clear();
+    step();
+    QCOMPARE(tips.texts().size(), edit ? 0 : 1);
+    QCOMPARE(takeOperatorLog(), QStringList{logged});
+    QCOMPARE(updated.count() + deleted.count(), 1);
+    const QByteArray file = readFile(world.data());
+    QVERIFY(!file.contains("DevName=\"Store\""));
+    QCOMPARE(file.contains("DevName=\"Store 2\""), edit);
+    QCOMPARE(table->rowCount(), edit ? rows : rows - 1);
+    if (edit)
+      QCOMPARE(table->item(SelectDeviceRow(table, 14), 0)->text(), QStringLiteral("Store 2"));
   }
 
   void editingKeepsAConnectModeTheListDoesNotOffer() {

@@ -427,28 +427,45 @@ class TestPersonnelManagePage : public QObject {
 
   void failedSaveShowsErrorAndAddsNoCard_data() {
     QTest::addColumn<bool>("readOnlyRoot");
-    QTest::newRow("read-only User folder") << true;
-    QTest::newRow("a file where the folder would go") << false;
+    QTest::addColumn<bool>("listBlocked");  // the user list's file cannot be written
+    QTest::newRow("read-only User folder") << true << false;
+    QTest::newRow("a file where the folder would go") << false << false;
+    QTest::newRow("a folder in the user list's place") << false << true;
   }
   void failedSaveShowsErrorAndAddsNoCard() {
     QFETCH(bool, readOnlyRoot);
+    QFETCH(bool, listBlocked);
     if (readOnlyRoot && geteuid() == 0)
       QSKIP("running as root: a read-only folder does not stop root from writing");
     userstest::World world;
     QVERIFY(world.putAdmin("a1"));
     world.login("admin");
     CPersonnelManagePage page;
-    if (readOnlyRoot)
+    const QString list = world.folder("admin") + "/userlist.xml";
+    if (readOnlyRoot) {
       QVERIFY(QFile::setPermissions(world.users(), QFile::ReadOwner | QFile::ExeOwner));
-    else
+    } else if (listBlocked) {
+      // Its rename fails, for the superuser too.
+      QFile::remove(list);
+      QVERIFY(QDir().mkpath(list + "/left"));
+    } else {
       QVERIFY(QFile(world.folder("guard2")).open(QIODevice::WriteOnly));
+    }
     userstest::Tips tips;
     page.slot_OnBtnAdd();
     fillForm(page, "guard2", "p", "p");
     page.slot_OnBtnOK();
     if (readOnlyRoot)
       QFile::setPermissions(world.users(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(tips.texts(), QStringList{text("Tip.Save the user failed!")});
+    QCOMPARE(tips.texts().size(), 1);
+    const QString told = tips.texts().first();
+    if (listBlocked) {
+      QVERIFY2(told.startsWith(text("Tip.Save the user failed!") + "\n") && told.contains(list),
+               qPrintable(told));
+      QVERIFY(!QFileInfo::exists(world.folder("guard2")));
+    } else {
+      QCOMPARE(told, text("Tip.Save the user failed!"));
+    }
     QCOMPARE(cardNames(page), QStringList{"admin"});
     QVERIFY(!CDataManager::instance()->userList().HasUser("guard2"));
     QVERIFY(takeOperatorLog().isEmpty());
