@@ -38,7 +38,6 @@ int32_t WriteFaultResult(zplatform::WriteFault fault) {
 
 constexpr int kTextBytes = 256;
 constexpr int kPathOffset = 56;
-constexpr unsigned kFullDiskMiB = 1;
 constexpr int kDefaultPackMinutes = 30;
 }  // namespace
 
@@ -211,9 +210,10 @@ int CRealPlayMdl::CheckFreeSpace() {
     if (parent == folder) break;
     folder = parent;
   }
-  unsigned freeMiB = 0;
-  if (folder.isEmpty() || !m_services.freeSpace(folder, &freeMiB)) return -1;
-  if (freeMiB <= kFullDiskMiB) {
+  if (folder.isEmpty()) return -1;
+  // Full as every writer judges it. A folder that turned read-only is not
+  // full: the writes it refuses end their recordings, told as read-only.
+  if (m_services.writeFault(folder) == zplatform::WriteFault::NoSpace) {
     qCDebug(lcLive, "minimun space");
     return -1;
   }

@@ -7,7 +7,6 @@
 #include "cdatamanager.h"
 #include "cdecodechannelpool.h"
 #include "csdkmanager.h"
-#include "diskhelpers.h"
 
 MediaServices MediaServices::Resolved() const {
   MediaServices out = *this;
@@ -15,10 +14,6 @@ MediaServices MediaServices::Resolved() const {
   if (!out.sdkManager) out.sdkManager = CSdkManager::GetInstance();
   if (!out.pool) out.pool = CDecodeChannelPool::GetInstance();
   if (!out.clock) out.clock = CClock::system();
-  if (!out.freeSpace)
-    out.freeSpace = [](const QString &folder, unsigned *freeMiB) {
-      return GetDiskSpace(freeMiB, folder, kDiskFreeMiB);
-    };
   if (!out.writeFault) out.writeFault = &zplatform::folderWriteFault;
   if (!out.openFile)
     out.openFile = [](const QString &path) {

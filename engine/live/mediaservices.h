@@ -17,8 +17,6 @@ struct MediaServices {
   CSdkManager *sdkManager = nullptr;
   CDecodeChannelPool *pool = nullptr;
   CClock *clock = nullptr;
-  // Free MiB of the file system holding a folder; false when unknown.
-  std::function<bool(const QString &folder, unsigned *freeMiB)> freeSpace;
   // Why nothing more can be written into a folder (read-only, full), None
   // when it can.
   std::function<zplatform::WriteFault(const QString &folder)> writeFault;

@@ -50,3 +50,8 @@ bool OwnDisk::fill() const {
 }
 
 void OwnDisk::unfill() const { QFile::remove(m_dir + QStringLiteral("/filler")); }
+
+bool OwnDisk::setReadOnly(bool readOnly) const {
+  return m_mounted && ::mount("tmpfs", QFile::encodeName(m_dir).constData(), "tmpfs",
+                              MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
+}

@@ -21,6 +21,8 @@ class OwnDisk {
   bool fill() const;
   // Frees what fill() took.
   void unfill() const;
+  // Makes the disk read-only, its files kept (or writable again).
+  bool setReadOnly(bool readOnly) const;
 
  private:
   QString m_dir;

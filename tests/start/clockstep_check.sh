@@ -12,6 +12,10 @@
 # 2. The three recorders play by time in step; the clock steps a day
 #    forward, then an hour back: the three panes play on, no playback
 #    ends or fails and no prompt comes.
+# 3. The panes stopped, a recording of the result list is downloaded while
+#    its device holds it back; the clock steps a day forward, then an hour
+#    back, with the download on its way; let go, it completes, its row says
+#    so, and nothing is told as stalled.
 # Usage: clockstep_check.sh RUN_DIR WORLD OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -56,25 +60,6 @@ step_clock() { echo "$1" > "$CLOCK_FILE"; echo "ok: the client's wall clock set 
 # ---- 1. A live recording across two steps ------------------------------------
 play_nb_dvr_channel_one
 records() { find "$RECORDS" -type f -name '*.h264' 2>/dev/null | sort; }
-size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
-# grows FILE: the file grows twice, 1 s apart, within 20 s.
-grows() {
-  local last now seen=0
-  last=$(size_of "$1")
-  for _ in $(seq 1 20); do
-    sleep 1
-    now=$(size_of "$1")
-    [ "$now" -gt "$last" ] && seen=$((seen + 1))
-    last=$now
-    [ "$seen" -ge 2 ] && return 0
-  done
-  return 1
-}
-tool_button() {
-  local b
-  b=$(wait_widget CPictureIcon 5 "$1") || fail "no tool bar button '$1'"
-  click_box "$b"
-}
 REC_FROM=$SECONDS
 tool_button "Record all"
 wait_until '[ -n "$(records)" ]' 20 || fail "record all started no file"
@@ -115,14 +100,7 @@ echo "ok: one file across both steps, its row $(date -d "@$RS" +%T) -> $(date -d
 
 # ---- 2. Three recorders in step across two steps -----------------------------
 open_playback
-for dev in "$NA" "$HV" "$MB"; do
-  tick_first_channel "$dev"
-  sleep 0.3
-done
-read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
-click_at "$sx" "$sy"
-wait_until '[ "$(count_lines "record query [0-9]* answered: result 0")" -ge 3 ]' 30 ||
-  fail "the three queries were not all answered"
+search_first_channels "$NA" "$HV" "$MB"
 before=$(count_lines "synchronous playback of 3 channels")
 line_click $((8 * 3600 + 3 * 60))
 wait_until '[ "$(count_lines "synchronous playback of 3 channels")" -gt "$before" ]' 10 ||
@@ -181,3 +159,44 @@ crop_window "$PW" "$T/forward.png" "$OUT/forward-a-day.png"
 crop_window "$PW" "$T/back.png" "$OUT/back-an-hour.png"
 step_clock "+0"
 echo "ok: nothing ended, failed or was told across both steps"
+
+# ---- 3. A download across two steps ------------------------------------------
+read -r bx by < <(where "stop button")
+[ -n "${by:-}" ] || fail "no stop button traced"
+click_at "$((bx + 8))" "$((by + 8))"
+panes_free() {
+  local line p
+  line=$(next_line)
+  for p in 0 1 2; do [ "$(field_of "$p" 1 "$line")" = 0 ] || return 1; done
+}
+wait_until panes_free 15 || fail "the stop left panes playing: $(pane_line)"
+# beats N: N beats of the window's pane trace (half a second each) pass.
+beats() { for _ in $(seq 1 "$1"); do next_line > /dev/null; done; }
+ENDS_BEFORE=$(ends_seen)
+# Every recorder holds its frames back, so that the download stays on its
+# way across both steps: well inside the stall time, as the client measures
+# it.
+for n in nb-archive hc-hvr mb-zud; do ctl stall "$n" 0 all on; done
+queue_recording 1
+wait_for_line "$LOG" "download [0-9]* of row 0 started into " 15 || fail "the download did not start"
+DL=$(grep -E "download [0-9]* of row 0 started into " "$LOG" | head -n 1 | sed -E 's/.*download ([0-9]*) of.*/\1/')
+step_clock "+1d"
+beats 6
+step_clock "-1h"
+beats 6
+grep -q "download $DL \(complete\|failed\)\|download $DL of row 0 now in state 4" "$LOG" &&
+  fail "download $DL ended while held: $(grep -E "download $DL " "$LOG" | tail -n 3)"
+for n in nb-archive hc-hvr mb-zud; do ctl stall "$n" 0 all off; done
+wait_for_line "$LOG" "zorv.ui.record: download $DL complete" 120 ||
+  fail "download $DL did not complete across the steps: $(grep -E "download $DL " "$LOG" | tail -n 3)"
+caught_up
+shot "$T/download.png"
+crop_window "$PW" "$T/download.png" "$OUT/download-across-steps.png"
+[ "$(ends_seen)" = "$ENDS_BEFORE" ] ||
+  fail "something ended, failed or stalled with the clock's steps: $(grep -- "$ENDS" "$LOG" | tail -n 3)"
+if w=$(new_window "$A" '^Prompt$' 1); then
+  shot "$OUT/download-prompt.png"
+  fail "a prompt came with the clock's steps during the download"
+fi
+step_clock "+0"
+echo "ok: download $DL completed across both steps, nothing told"

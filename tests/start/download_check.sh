@@ -113,23 +113,6 @@ echo "ok: two recordings downloaded one after the other ($(find "$T/User" -name 
 # ---- 4b. A download deleted on its way leaves no file ----------------------
 # The fifty-minute recording once more, from the result list; its new row is
 # the third, and its file the first's name with "(1)".
-# The Results button shows once the search page has opened and been traced
-# (the download page's trace has none). queue_recording N [open] queues the
-# recording of the list's row N (1), and closes the list unless asked to
-# leave it open.
-queue_recording() {
-  local n=${1:-1}
-  read -r hx hy < <(wait_where "page header 0" 5) || fail "no search page header"
-  click_at "$hx" "$hy"
-  wait_until '[ -n "$(where "result button")" ]' 10 || fail "the search page did not open"
-  open_result_list || fail "the Results button showed no result list again"
-  read -r l1x l1y < <(result_link "download link $n") || fail "no Download link on row $n"
-  read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
-  click_at "$hx" "$hy"
-  click_at "$l1x" "$l1y"
-  close_prompt || fail "queuing row $n again showed no prompt"
-  [ -n "${2:-}" ] || close_result_list || fail "the result list was not traced or did not close"
-}
 queue_first_recording() { queue_recording 1; }
 # The file name the n-th start of row $2 (2) went into.
 started_name() {

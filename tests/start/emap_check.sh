@@ -20,16 +20,10 @@ set -euo pipefail
 RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
-check_init "$3"
-LOG=$T/client.err
-FAIL_LOGS=("$LOG:40" "$T/simdev.out:20")
-rm -f "$OUT"/*.png
-
-copy_run_tree "$RUN" User
-DATA=$T/User/admin/data.xml
-[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
-NB=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-dvr".*/\1/p' "$DATA")
+seed_check "$3" "$RUN"
+NB=$(dev_id nb-dvr)
 [ -n "$NB" ] || fail "seed catalogue changed: no nb-dvr"
 # Motion on nb-dvr's channel 2 shows on the e-map (and plays in pane 0 of
 # the alarm pop-up: a linkage without a target counts as none).

@@ -164,6 +164,29 @@ filter_tree() {
 }
 row_y() { echo $((SPY + ROW0 + $1 * PITCH)); }
 
+# Local recordings: the size in bytes of file $1 (0 while there is none);
+# grows FILE [SECONDS] succeeds once FILE has grown twice, 1 s apart, within
+# SECONDS (20).
+size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
+grows() {
+  local last now seen=0
+  last=$(size_of "$1")
+  for _ in $(seq 1 "${2:-20}"); do
+    sleep 1
+    now=$(size_of "$1")
+    [ "$now" -gt "$last" ] && seen=$((seen + 1))
+    last=$now
+    [ "$seen" -ge 2 ] && return 0
+  done
+  return 1
+}
+# The panes' tool bar: its picture buttons go by their texts.
+tool_button() {
+  local b
+  b=$(wait_widget CPictureIcon 5 "$1") || fail "no tool bar button '$1'"
+  click_box "$b"
+}
+
 # Video panes and whether they play.
 source "$(dirname "${BASH_SOURCE[0]}")/panes.sh"
 

@@ -14,17 +14,10 @@ set -euo pipefail
 RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
 source "$(dirname "$0")/livepage.sh"
-check_init "$3"
-LOG=$T/client.err
-FAIL_LOGS=("$LOG:40" "$T/simdev.out:20")
-rm -f "$OUT"/*.png
-
-copy_run_tree "$RUN" User
-DATA=$T/User/admin/data.xml
-[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
-dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
+seed_check "$3" "$RUN"
 NB=$(dev_id nb-dvr) HC=$(dev_id hc-dvr)
 [ -n "$NB" ] && [ -n "$HC" ] || fail "seed catalogue changed"
 # One task of one window that tours nb-dvr's and hc-dvr's first channels.

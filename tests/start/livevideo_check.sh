@@ -15,46 +15,19 @@ set -euo pipefail
 RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
 source "$(dirname "$0")/livepage.sh"
-check_init "$3"
-LOG=$T/client.err
-FAIL_LOGS=("$LOG:40" "$T/simdev.out:20")
-rm -f "$OUT"/*.png
-
-copy_run_tree "$RUN" User
-DATA=$T/User/admin/data.xml
-[ -s "$DATA" ] || fail "the seed administrator has no data.xml"
-# A video group of 16 channels from all three families, for "open all".
-GROUP_ID=$(($(sed -n 's/.*<GlobalID ID="\([0-9]*\)".*/\1/p' "$DATA") + 1))
-ROOT_ID=$(sed -n 's/.*<Org ID="\([0-9]*\)" OrgID="0".*/\1/p' "$DATA" | head -n 1)
-dev_id() { sed -n "s/.*<Device ID=\"\([0-9]*\)\" .*DevName=\"$1\".*/\1/p" "$DATA"; }
+seed_check "$3" "$RUN"
 NB=$(dev_id nb-dvr) HC=$(dev_id hc-dvr) MB=$(dev_id mb-zud)
 NA=$(dev_id nb-archive)
-for v in "$NB" "$HC" "$MB" "$NA" "$ROOT_ID"; do [ -n "$v" ] || fail "seed catalogue changed"; done
+for v in "$NB" "$HC" "$MB" "$NA"; do [ -n "$v" ] || fail "seed catalogue changed"; done
+# A video group of 16 channels from all three families, for "open all".
 # With the three channels double-clicked first: "open all" moves them out
 # of the windows they play in.
-ENTRIES=
-for e in "$NB 0 1 2 3" "$NA 0 1" "$MB 0 1 2 3 4 5" "$HC 0 1 2 3"; do
-  read -r d cs <<< "$e"
-  for c in $cs; do ENTRIES+="    <Video ID=\"$d\" ChannelNo=\"$c\" OrgID=\"$GROUP_ID\" />"$'\n'; done
-done
-python3 - "$DATA" "$GROUP_ID" "$ROOT_ID" "$ENTRIES" <<'PY'
-import re, sys
-path, gid, root, entries = sys.argv[1:]
-s = open(path).read()
-s = re.sub(r'<GlobalID ID="\d+" />', '<GlobalID ID="%s" />' % gid, s)
-# The video group goes last under the root group.
-s = s.replace('    </Org>\n</OrgInfo>',
-              '        <Org ID="%s" OrgID="%s" OrgName="Wall" OrgType="1" />\n    </Org>\n</OrgInfo>'
-              % (gid, root), 1)
-if 'OrgName="Wall"' not in s:
-    sys.exit('no root group to add the video group to')
-s = s.replace('<VideoChannelInfo />', '')
-s = s.replace('</VideoChannelInfo>', entries + '</VideoChannelInfo>') if '</VideoChannelInfo>' in s \
-    else s + '<VideoChannelInfo>\n' + entries + '</VideoChannelInfo>\n'
-open(path, 'w').write(s)
-PY
+add_video_group Wall nb-dvr:0 nb-dvr:1 nb-dvr:2 nb-dvr:3 nb-archive:0 nb-archive:1 \
+  mb-zud:0 mb-zud:1 mb-zud:2 mb-zud:3 mb-zud:4 mb-zud:5 hc-dvr:0 hc-dvr:1 hc-dvr:2 hc-dvr:3 ||
+  fail "no root group to add the video group to"
 
 start_world_for_catalogue "$WORLD" "$DATA"
 start_client_and_login

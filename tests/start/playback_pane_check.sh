@@ -87,15 +87,6 @@ press() {
   [ -n "${x:-}" ] || fail "no $1 button traced"
   click_at "$((x + 8))" "$((y + 8))"
 }
-answered() { count_lines "record query [0-9]* answered: result 0"; }
-search_now() {
-  local before x y
-  before=$(answered)
-  read -r x y < <(wait_where "search button" 5) || fail "no search button"
-  click_at "$x" "$y"
-  for _ in $(seq 1 200); do [ "$(answered)" -ge $((before + $1)) ] && break; sleep 0.1; done
-  [ "$(answered)" -ge $((before + $1)) ] || fail "the search of $1 channel(s) was not answered"
-}
 # Pane $1's centre and rectangle in a grid of $COLS columns whose pane 0 is
 # the rectangle px py pw ph.
 cell() { echo "$((px + ($1 % COLS) * (pw + 1) + pw / 2)) $((py + ($1 / COLS) * (ph + 1) + ph / 2))"; }
@@ -332,11 +323,7 @@ for n in nb-archive hc-hvr mb-zud; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 30 || fail "$n not online after the restart"
 done
 open_playback
-for dev in "$MB" "$NA" "$HV"; do
-  tick_first_channel "$dev"
-  sleep 0.3
-done
-search_now 3
+search_first_channels "$MB" "$NA" "$HV"
 [ "$(count_lines "record query [0-9]*: device")" = 3 ] || fail "other channels than the three were searched"
 # start_in_step NAME: a double click on the day line at 08:03 with the
 # empty pane 4 selected; channel 1 of the three families then plays in

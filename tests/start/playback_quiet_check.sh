@@ -138,14 +138,7 @@ seek_three() {
 
 # ---- 0. Channel 1 of the three is searched and plays in step --------------
 open_playback
-for dev in "$NA" "$HV" "$MB"; do
-  tick_first_channel "$dev"
-  sleep 0.3
-done
-read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
-click_at "$sx" "$sy"
-wait_until '[ "$(count_lines "record query [0-9]* answered: result 0")" -ge 3 ]' 30 ||
-  fail "the three queries were not all answered"
+search_first_channels "$NA" "$HV" "$MB"
 start_three $((8 * 3600 + 30 * 60))
 from=$(pictures)
 wait_until '[ "$(pictures)" -gt $((from + 2)) ]' 20 || fail "pane 0 shows no pictures ($(pane_line))"

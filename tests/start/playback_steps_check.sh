@@ -114,16 +114,7 @@ expect_panes() {
 
 # ---- 1. The Playback tab and a search of three families ---------------------
 open_playback
-for dev in "$NA" "$HV" "$MB"; do
-  tick_first_channel "$dev"
-  sleep 0.3
-done
-read -r sx sy < <(wait_where "search button" 5) || fail "no search button"
-click_at "$sx" "$sy"
-for _ in $(seq 1 300); do
-  [ "$(count_lines 'record query [0-9]* answered: result 0')" -ge 3 ] && break; sleep 0.1
-done
-[ "$(count_lines 'record query [0-9]* answered: result 0')" -ge 3 ] || fail "the three queries were not all answered"
+search_first_channels "$NA" "$HV" "$MB"
 echo "ok: channel 1 of three families searched"
 
 # ---- 2. The three play in step from 08:03 -------------------------------------

@@ -27,29 +27,8 @@ online_count() { grep -c "^info zorv.ui.live: device $1 online\$" "$LOG" || true
 # ---- 1. nb-dvr's Channel 1 plays in window 1 and is recorded --------------
 play_nb_dvr_channel_one
 
-# The record files, oldest first, and the size of one.
+# The record files, oldest first.
 records() { find "$RECORDS" -type f 2>/dev/null | sort; }
-size_of() { stat -c %s "$1" 2>/dev/null || echo 0; }
-# grows FILE SECONDS: succeeds once FILE has grown twice, 1 s apart, within
-# SECONDS.
-grows() {
-  local last now seen=0
-  last=$(size_of "$1")
-  for _ in $(seq 1 "$2"); do
-    sleep 1
-    now=$(size_of "$1")
-    [ "$now" -gt "$last" ] && seen=$((seen + 1))
-    last=$now
-    [ "$seen" -ge 2 ] && return 0
-  done
-  return 1
-}
-# The panes' tool bar: its picture buttons go by their texts.
-tool_button() {
-  local b
-  b=$(wait_widget CPictureIcon 5 "$1") || fail "no tool bar button '$1'"
-  click_box "$b"
-}
 tool_button "Record all"
 for _ in $(seq 1 100); do [ -n "$(records)" ] && break; sleep 0.2; done
 mapfile -t FILES < <(records)

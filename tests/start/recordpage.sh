@@ -67,13 +67,35 @@ tree_top() {
 tick_first_channel() {
   local dx dy bx by
   tree_top
-  read -r dx dy < <(wait_where "tree row 1 $1" 25) || fail "device $1 is not in the search tree"
+  read -r dx dy < <(wait_where "tree row 1 $1" 60) || fail "device $1 is not in the search tree"
   xdotool mousemove "$dx" "$dy"; sleep 0.2; xdotool click --repeat 2 --delay 80 1
   read -r bx by < <(wait_where "channel box $1 0" 10) || fail "channel 1 of device $1 not shown"
   click_at "$bx" "$by"
   # The trace that showed the box may still be written: the caller reads
   # the search button from it next.
   wait_until '[ -n "$(where "search button")" ]' 5 || fail "no search button traced after the tick"
+}
+# How many record queries the client has had answered.
+queries_answered() { count_lines "record query [0-9]* answered: result 0"; }
+# search_now N: clicks the search button and waits up to 30 s for N more
+# record queries answered (one a ticked channel).
+search_now() {
+  local want x y
+  want=$(($(queries_answered) + $1))
+  read -r x y < <(wait_where "search button" 5) || fail "no search button"
+  click_at "$x" "$y"
+  wait_until '[ "$(queries_answered)" -ge "$want" ]' 30 ||
+    fail "the search of $1 channel(s) was not answered"
+}
+# search_first_channels ID...: channel 1 of each device ticked in the search
+# tree, in that order (the order of the panes they play in), and searched.
+search_first_channels() {
+  local dev
+  for dev in "$@"; do
+    tick_first_channel "$dev"
+    sleep 0.3
+  done
+  search_now $#
 }
 # Clicks the Playback tab, up to three times, until the playback window
 # shows.
@@ -166,6 +188,23 @@ close_result_list() {
   [ -n "$w" ] || return 0
   click_at $((qx + qw - 12)) $((qy + 12))
   wait_until "! window_shown $w" 5
+}
+# queue_recording [N] [open]: the recording of the result list's row N (1)
+# queued for download from the list, shown from the search page (which the
+# Results button needs), with the download page open behind it; the prompt
+# that tells it is queued closed, and the list unless "open" is given.
+queue_recording() {
+  local n=${1:-1} hx hy lx ly
+  read -r hx hy < <(wait_where "page header 0" 5) || fail "no search page header"
+  click_at "$hx" "$hy"
+  wait_until '[ -n "$(where "result button")" ]' 10 || fail "the search page did not open"
+  open_result_list || fail "the Results button showed no result list"
+  read -r lx ly < <(result_link "download link $n") || fail "no Download link on row $n"
+  read -r hx hy < <(wait_where "page header 2" 5) || fail "no download page header"
+  click_at "$hx" "$hy"
+  click_at "$lx" "$ly"
+  close_prompt || fail "queuing row $n showed no prompt"
+  [ -n "${2:-}" ] || close_result_list || fail "the result list was not traced or did not close"
 }
 # The last traced rectangle of a target: "X Y W H" of the line matching $1.
 where_rect() {

@@ -14,15 +14,10 @@ set -euo pipefail
 RUN=$1
 WORLD=$2
 source "$(dirname "$0")/checkrun.sh"
+source "$(dirname "$0")/seedcheck.sh"
 source "$(dirname "$0")/xwindows.sh"
 source "$(dirname "$0")/livepage.sh"
-check_init "$3"
-LOG=$T/client.err
-FAIL_LOGS=("$LOG:60" "$T/simdev.out:20")
-rm -f "$OUT"/*.png
-
-copy_run_tree "$RUN" User
-DATA=$T/User/admin/data.xml
+seed_check "$3" "$RUN"
 # The sample catalogue as this checkout seeds it (a staged tree keeps the
 # catalogue it was first seeded with).
 cp "$(dirname "$WORLD")/../User/admin/data.xml" "$DATA"
@@ -35,7 +30,7 @@ rm -f "$LAYOUT".*
 printf 'earlier' > "$LAYOUT.bad"
 printf '<?xml version="1.0" ?>\n<TVWALL WIDTH="900" HEIGHT="500">\n <MONITOR LEFT="0" TO' > "$LAYOUT"
 cp "$LAYOUT" "$T/layout-cut.xml"
-DEC=$(sed -n 's/.*<Device ID="\([0-9]*\)" .*DevName="nb-decoder".*/\1/p' "$DATA")
+DEC=$(dev_id nb-decoder)
 [ -n "$DEC" ] || fail "the seed catalogue has no nb-decoder"
 start_world_for_catalogue "$WORLD" "$DATA"
 CHECK_LOG_RULES='zorv.ui.main.info=true;zorv.ui.tvwall.info=true;zorv.ui.plans.info=true;zorv.ui.plans.debug=true'

@@ -18,7 +18,7 @@
 #include "childprocess.h"
 #include "clogdatabase.h"
 #include "damageddatabase.h"
-#include "smalldisk.h"
+#include "owndisk.h"
 
 namespace {
 // 2026-06-01 00:00:00 UTC.
@@ -588,15 +588,15 @@ class TestLogDatabase : public QObject {
     const QByteArray before = fileText(h.dir.path() + "/ProcessInfo.db");
     const QString disk = h.dir.path() + "/disk";
     QVERIFY(QDir().mkpath(disk));
-    if (!coretest::SmallDisk(disk, 1024))
-      QSKIP("this process may not mount a file system of its own");
+    OwnDisk small(disk, 1024);
+    if (!small.mounted()) QSKIP("this process may not mount a file system of its own");
     const QString file = disk + "/ProcessInfo.db";
     {
       QFile copy(file);
       QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(before) == before.size() &&
               copy.flush());
     }
-    coretest::FillDisk(disk);
+    QVERIFY(small.fill());
     {
       CLogDatabase again;
       CLogDatabase::Hooks hooks;
@@ -615,12 +615,11 @@ class TestLogDatabase : public QObject {
       QVERIFY(!entryPresent(file + ".bad"));
       QCOMPARE(fileText(file), before);
       QCOMPARE(again.heldRows(), 1);
-      QVERIFY(QFile::remove(disk + "/filler"));
+      small.unfill();
       QCOMPARE(again.writeHeldRows(), 0);
       QCOMPARE(operationsOfTwoSeconds(again), 2);
       again.close();
     }
-    QVERIFY(coretest::DropSmallDisk(disk));
   }
 
   // A log another program holds locked is not damaged: it stays in place

@@ -15,8 +15,8 @@
 
 #include "cstorageinfodb.h"
 #include "damageddatabase.h"
+#include "owndisk.h"
 #include "savefailure.h"
-#include "smalldisk.h"
 
 namespace {
 RecordFileInfo entry(int dev, int channel, int type, bool picture, int start, int end,
@@ -548,8 +548,8 @@ class TestStorageInfoDb : public QObject {
     QTemporaryDir dir;
     const QString disk = dir.path() + "/disk";
     QVERIFY(QDir().mkpath(disk));
-    if (!coretest::SmallDisk(disk, 4096))
-      QSKIP("this process may not mount a file system of its own");
+    OwnDisk small(disk, 4096);
+    if (!small.mounted()) QSKIP("this process may not mount a file system of its own");
     {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "seed");
       db.setDatabaseName(seedFile);
@@ -570,7 +570,7 @@ class TestStorageInfoDb : public QObject {
       db.close();
     }
     QSqlDatabase::removeDatabase("seed");
-    QVERIFY(coretest::SmallDiskReadOnly(disk, true));
+    QVERIFY(small.setReadOnly(true));
     const QByteArray before = fileText(disk + "/StoryageInfo.db");
     {
       CStorageInfoDb db(disk, CStorageInfoDb::Hooks());
@@ -578,7 +578,6 @@ class TestStorageInfoDb : public QObject {
       QVERIFY(db.KeptAside().isEmpty());
     }
     QCOMPARE(fileText(disk + "/StoryageInfo.db"), before);
-    QVERIFY(coretest::DropSmallDisk(disk));
   }
 
   // A write that fails for a cause of its own (no such table) is not held.

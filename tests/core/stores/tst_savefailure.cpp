@@ -8,13 +8,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <memory>
 
 #include "corefixtures.h"
 #include "coretestsupport.h"
 #include "csqlconnections.h"
 #include "inisave.h"
+#include "owndisk.h"
 #include "savefailure.h"
-#include "smalldisk.h"
 #include "storekinds.h"
 #include "zwritefault.h"
 
@@ -60,9 +61,9 @@ class TestSaveFailure : public QObject {
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(folder));
-    if (!coretest::SmallDisk(folder, 4096))
-      QSKIP("this process may not mount a file system of its own");
-    coretest::FillDisk(folder);
+    OwnDisk disk(folder, 4096);
+    if (!disk.mounted()) QSKIP("this process may not mount a file system of its own");
+    QVERIFY(disk.fill());
     // Half a MiB given back.
     QVERIFY(QFile::resize(folder + QStringLiteral("/filler"),
                           QFileInfo(folder + QStringLiteral("/filler")).size() - 512 * 1024));
@@ -74,12 +75,11 @@ class TestSaveFailure : public QObject {
     QCOMPARE(DiagnoseDatabaseFault(folder + QStringLiteral("/ProcessInfo.db")),
              DatabaseFault::DiskFull);
     // With room again, none of them is full.
-    QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    disk.unfill();
     QCOMPARE(zplatform::folderWriteFault(folder), zplatform::WriteFault::None);
     QCOMPARE(ClassifySaveFailure(folder + QStringLiteral("/data.xml"), 0), SaveFailureCause::Other);
     QCOMPARE(DiagnoseDatabaseFault(folder + QStringLiteral("/ProcessInfo.db")),
              DatabaseFault::CannotOpen);
-    QVERIFY(coretest::DropSmallDisk(folder));
   }
 
   void everyStoreTellsItsFailedSaveOnce_data() {
@@ -97,16 +97,17 @@ class TestSaveFailure : public QObject {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(folder));
+    std::unique_ptr<OwnDisk> disk;
     if (full) {
-      if (!coretest::SmallDisk(folder, 64))
-        QSKIP("this process may not mount a file system of its own");
+      disk = std::make_unique<OwnDisk>(folder, 64);
+      if (!disk->mounted()) QSKIP("this process may not mount a file system of its own");
     } else {
       QVERIFY(coretest::writeAll(dir.filePath(QStringLiteral("plain")), "x"));
     }
     const QString path = folder + QLatin1Char('/') + QLatin1String(store.file);
     QVERIFY(coretest::writeAll(path, fileText(coreFixture(QLatin1String(store.fixture)))));
     const QString target = full ? path : dir.filePath(QStringLiteral("plain/")) + store.file;
-    if (full) coretest::FillDisk(folder);
+    if (full) QVERIFY(disk->fill());
 
     Told told;
     int saveRc = 0;
@@ -123,14 +124,13 @@ class TestSaveFailure : public QObject {
     QCOMPARE(told.failures.size(), 1);
     if (!full) return;
     // ...until a save got through and failed once more.
-    QFile::remove(folder + QStringLiteral("/filler"));
+    disk->unfill();
     store.loadAndSave(QFile::encodeName(path), &saveRc);
     QCOMPARE(saveRc, 0);
-    coretest::FillDisk(folder);
+    QVERIFY(disk->fill());
     store.loadAndSave(QFile::encodeName(path), &saveRc);
     QVERIFY(saveRc != 0);
     QCOMPARE(told.failures.size(), 2);
-    ::umount(QFile::encodeName(folder).constData());
   }
 
   void settingsFileTellsItsFailedSave_data() {
@@ -144,11 +144,12 @@ class TestSaveFailure : public QObject {
     const QString folder = dir.filePath(QStringLiteral("disk"));
     QVERIFY(QDir().mkpath(folder));
     QString path = folder + QStringLiteral("/Config.ini");
+    std::unique_ptr<OwnDisk> disk;
     if (full) {
-      if (!coretest::SmallDisk(folder, 64))
-        QSKIP("this process may not mount a file system of its own");
+      disk = std::make_unique<OwnDisk>(folder, 64);
+      if (!disk->mounted()) QSKIP("this process may not mount a file system of its own");
       QVERIFY(coretest::writeAll(path, "[Basic]\nLanguage=English\n"));
-      coretest::FillDisk(folder);
+      QVERIFY(disk->fill());
     } else {
       QVERIFY(coretest::writeAll(dir.filePath(QStringLiteral("plain")), "x"));
       path = dir.filePath(QStringLiteral("plain/Config.ini"));
@@ -161,7 +162,6 @@ class TestSaveFailure : public QObject {
     QCOMPARE(told.failures.first().path, path);
     QCOMPARE(told.failures.first().cause,
              full ? SaveFailureCause::DiskFull : SaveFailureCause::NotWritable);
-    if (full) ::umount(QFile::encodeName(folder).constData());
   }
 };
 

@@ -67,12 +67,8 @@ MediaServices LiveWorld::services() {
   s.sdkManager = m_login.sdk();
   s.pool = m_pool.get();
   s.clock = &m_login.clock();
-  s.freeSpace = [this](const QString &, unsigned *out) {
-    *out = freeMiB;
-    return true;
-  };
   s.writeFault = [this](const QString &folder) {
-    return !fullFolder.isEmpty() && folder == fullFolder ? zplatform::WriteFault::NoSpace
+    return !fullFolder.isEmpty() && folder == fullFolder ? fullFolderFault
                                                          : zplatform::folderWriteFault(folder);
   };
   return s;

@@ -55,10 +55,10 @@ class LiveWorld {
   CManualClock &clock() { return m_login.clock(); }
   QString recordFolder() const { return m_files.path() + "/records"; }
   QString pictureFolder() const { return m_files.path() + "/pictures"; }
-  unsigned freeMiB = 100000;  // what the injected disk reports
-  // A folder the injected disk reports full (the others are asked of the
-  // system).
+  // A folder the injected disk reports full, or with the fault given (the
+  // others are asked of the system).
   QString fullFolder;
+  zplatform::WriteFault fullFolderFault = zplatform::WriteFault::NoSpace;
 
  private:
   LoginWorld m_login;

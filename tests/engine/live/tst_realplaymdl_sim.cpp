@@ -47,6 +47,7 @@ class TstRealPlayMdlSim : public QObject {
   void wallClockStepKeepsRecordTimes_data();
   void wallClockStepKeepsRecordTimes();
   void splitOfAFileThatFailsAtItsCloseEndsTheRecording();
+  void fullDiskStopsEveryRecording_data();
   void fullDiskStopsEveryRecording();
   void unwritableFolderIsReported_data();
   void unwritableFolderIsReported();
@@ -118,7 +119,8 @@ void TstRealPlayMdlSim::cleanupTestCase() {}
 void TstRealPlayMdlSim::init() {
   m_module = std::make_unique<CRealPlayMdl>(&m_w.login().sink(), m_w.services());
   m_module->Start(QThread::InheritPriority);
-  m_w.freeMiB = 100000;
+  m_w.fullFolder.clear();
+  m_w.fullFolderFault = zplatform::WriteFault::NoSpace;
   m_w.login().sink().clear();
 }
 
@@ -685,13 +687,37 @@ void TstRealPlayMdlSim::splitOfAFileThatFailsAtItsCloseEndsTheRecording() {
   QFile::remove(file);
 }
 
+// The disk worker asks the record folder's fault of the one judge every
+// writer uses: full ends every recording; read-only is no full disk (the
+// writes it refuses end their recordings with that cause).
+void TstRealPlayMdlSim::fullDiskStopsEveryRecording_data() {
+  QTest::addColumn<int>("fault");
+  QTest::newRow("full") << int(zplatform::WriteFault::NoSpace);
+  QTest::newRow("read-only") << int(zplatform::WriteFault::NotWritable);
+}
+
 void TstRealPlayMdlSim::fullDiskStopsEveryRecording() {
+  QFETCH(int, fault);
+  const bool full = fault == int(zplatform::WriteFault::NoSpace);
   QCOMPARE(open(m_nb2, 0, CRealPlayMdl::kLiveGrid), 0);
   QCOMPARE(open(m_nb2, 1, CRealPlayMdl::kLiveGrid), 0);
   QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
   QCOMPARE(request(LiveWorld::Body(BUS_LIVE_START_RECORD, MESSAGE_REQUEST, m_nb2, 1)), 0);
   QVERIFY(m_w.clock().waitForWaiters(4));
-  m_w.freeMiB = 1;  // exactly 1 MiB free counts as full
+  m_w.fullFolder = m_w.recordFolder();
+  m_w.fullFolderFault = zplatform::WriteFault(fault);
+  if (!full) {
+    // A pass of the worker, which then waits for its next one.
+    QVERIFY(m_w.clock().advanceAndSettle(5000));
+    sync();
+    QVERIFY(m_w.none(UI_RECORD_CLOSED, MESSAGE_NOTICE));
+    QVERIFY(m_w.none(UI_RECORD_DISK_FULL, MESSAGE_NOTICE));
+    QVERIFY(m_module->DiskWorkerRunning());
+    QVERIFY(m_module->FindChannel(CRealPlayMdl::ChannelKey(m_nb2, 0))->IsRecording());
+    QCOMPARE(request(LiveWorld::Body(BUS_LIVE_STOP_RECORD, MESSAGE_REQUEST, m_nb2, 0)), 0);
+    QCOMPARE(request(LiveWorld::Body(BUS_LIVE_STOP_RECORD, MESSAGE_REQUEST, m_nb2, 1)), 0);
+    return;
+  }
   // The worker ends after this pass, so it is not waited for again.
   m_w.clock().advance(5000);
   QSet<int> channels;

@@ -30,7 +30,7 @@
 #include "cthumbnail.h"
 #include "emapfile.h"
 #include "operatorlogtexts.h"
-#include "smalldisk.h"
+#include "owndisk.h"
 #include "tipsdlg.h"
 
 namespace {
@@ -812,11 +812,12 @@ class TestEmap : public QObject {
     World world;
     const QString picture = world.drawPicture("plan.png", Qt::darkBlue);
     const QString folder = QDir::cleanPath(EmapFolder());
+    std::unique_ptr<OwnDisk> disk;
     if (full) {
       QVERIFY(QDir().mkpath(folder));
-      if (!coretest::SmallDisk(folder, 64))
-        QSKIP("this process may not mount a file system of its own");
-      coretest::FillDisk(folder);
+      disk = std::make_unique<OwnDisk>(folder, 64);
+      if (!disk->mounted()) QSKIP("this process may not mount a file system of its own");
+      QVERIFY(disk->fill());
     } else {
       world.writeFile(folder, "x");
     }
@@ -835,7 +836,6 @@ class TestEmap : public QObject {
              QStringLiteral("Plan"));
     if (full) {
       QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("filler")});
-      QVERIFY(coretest::DropSmallDisk(folder));
     }
   }
 

@@ -19,6 +19,7 @@
 #include "cuserdevicemodel.h"
 #include "cuserinfowidget.h"
 #include "modulemessage.h"
+#include "operatorlogtexts.h"
 #include "tree_item_node.h"
 #include "userprompts.h"
 #include "userrights.h"
@@ -59,19 +60,6 @@ QStringList cardNames(CPersonnelManagePage &page) {
   QStringList names;
   for (CUserInfoWidget *card : page.cards()) names << QString::fromUtf8(card->userInfo().UserName);
   return names;
-}
-
-// The operator-log notices waiting in the inbox, as (sub-type, text).
-QList<QPair<int, QString>> takeOperatorLog() {
-  QList<QPair<int, QString>> entries;
-  ModuleMessage body;
-  while (CAppContext::instance()->takeFirstRecord(&body) == 0) {
-    if (body.code != UI_INFO_NOTICE || body.kind != MESSAGE_NOTICE) continue;
-    const char *textField = reinterpret_cast<const char *>(&body) + 56;
-    entries << qMakePair(ModuleMessageInt(&body, 20),
-                         QString::fromUtf8(textField, int(qstrnlen(textField, 572 - 56))));
-  }
-  return entries;
 }
 
 QStandardItem *groupItem(const QString &name) {
@@ -141,7 +129,7 @@ bool putHandEditedPair(userstest::World &world, const QString &other, const QStr
 class TestPersonnelManagePage : public QObject {
   Q_OBJECT
  private slots:
-  void init() { takeOperatorLog(); }
+  void init() { TakeOperatorLog(); }
   void cleanup() {
     CUserDeviceModel::destroyInstance();
     CDataManager::destroyInstance();
@@ -154,7 +142,7 @@ class TestPersonnelManagePage : public QObject {
     world.login("admin");
     CPersonnelManagePage page;
     QCOMPARE(cardNames(page), (QStringList{"guard1", "admin"}));
-    takeOperatorLog();
+    TakeOperatorLog();
 
     userstest::Tips tips;
     page.slot_OnBtnAdd();
@@ -178,7 +166,7 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(cardNames(page), (QStringList{"guard2", "guard1", "admin"}));
     QVERIFY(!page.selectedCard());
     QVERIFY(!child<QTreeView>(&page, "m_deviceTree")->isEnabled());
-    const auto log = takeOperatorLog();
+    const auto log = TakeOperatorLog();
     QCOMPARE(log.size(), 1);
     QCOMPARE(log.first().first, 10);
     QCOMPARE(log.first().second, text("User.Add user") + "guard2");
@@ -241,7 +229,7 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(saved.UserPower, 255);
     QCOMPARE(QSettings(world.config(), QSettings::IniFormat).value("Login/PW").toString(),
              QString::fromLatin1(saved.UserPassword));
-    QCOMPARE(takeOperatorLog().value(0).second, text("User.Edit user") + "admin");
+    QCOMPARE(TakeOperatorLog().value(0).second, text("User.Edit user") + "admin");
   }
 
   void deleteRemovesFolderAndCard() {
@@ -262,7 +250,7 @@ class TestPersonnelManagePage : public QObject {
     QVERIFY(!page.selectedCard());
     QVERIFY(!listedOnDisk(world, "guard1"));
     QVERIFY(listedOnDisk(world, "admin"));
-    QCOMPARE(takeOperatorLog().value(0).second, text("User.Del user") + "guard1");
+    QCOMPARE(TakeOperatorLog().value(0).second, text("User.Del user") + "guard1");
   }
 
   // bob (his file says id 2) and bobby (his file says id 5) listed under one
@@ -378,7 +366,7 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(cardNames(page), (QStringList{"bobby", "bob", "admin"}));
     CUserInfoWidget *bobby = page.cards().value(0);
     QCOMPARE(child<QLabel>(bobby, "m_lbUserName")->text(), QString("bobby"));
-    takeOperatorLog();
+    TakeOperatorLog();
 
     page.slot_activeWidger(bobby);
     userstest::Tips tips;
@@ -386,12 +374,12 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(child<QLineEdit>(&page, "m_editUserName")->text(), QString("bobby"));
     page.slot_OnBtnOK();
     QCOMPARE(tips.texts(), QStringList());
-    QCOMPARE(takeOperatorLog().value(0).second, text("User.Edit user") + "bobby");
+    QCOMPARE(TakeOperatorLog().value(0).second, text("User.Edit user") + "bobby");
     QCOMPARE(child<QLabel>(bobby, "m_lbUserName")->text(), QString("bobby"));
 
     page.slot_OnBtdDel();
     QCOMPARE(tips.texts(), QStringList{text("Tip.Are you sure to delete the user :") + "bobby"});
-    QCOMPARE(takeOperatorLog().value(0).second, text("User.Del user") + "bobby");
+    QCOMPARE(TakeOperatorLog().value(0).second, text("User.Del user") + "bobby");
     QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
     QVERIFY(!QFileInfo::exists(world.folder("bobby")));
     QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), bob);
@@ -422,7 +410,7 @@ class TestPersonnelManagePage : public QObject {
     QCOMPARE(cardNames(page), QStringList{"admin"});
     QCOMPARE(QDir(world.users()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(child<QWidget>(&page, "m_editWidget")->isVisibleTo(&page));
-    QVERIFY(takeOperatorLog().isEmpty());
+    QVERIFY(TakeOperatorLog().isEmpty());
   }
 
   void failedSaveShowsErrorAndAddsNoCard_data() {
@@ -468,7 +456,7 @@ class TestPersonnelManagePage : public QObject {
     }
     QCOMPARE(cardNames(page), QStringList{"admin"});
     QVERIFY(!CDataManager::instance()->userList().HasUser("guard2"));
-    QVERIFY(takeOperatorLog().isEmpty());
+    QVERIFY(TakeOperatorLog().isEmpty());
     // The operator may correct the cause and press OK again.
     QVERIFY(child<QWidget>(&page, "m_editWidget")->isVisibleTo(&page));
   }
@@ -658,7 +646,7 @@ class TestPersonnelManagePage : public QObject {
       CPersonnelManagePage page;
       QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
       page.slot_activeWidger(page.cards().value(0));
-      takeOperatorLog();
+      TakeOperatorLog();
       userstest::Tips tips;
       QTest::ignoreMessage(
           QtWarningMsg, qPrintable("user folder could not be removed, the user is not deleted: \"" +
@@ -670,7 +658,7 @@ class TestPersonnelManagePage : public QObject {
                                  "deleted:") +
                                 "\n" + world.folder("bob")}));
       QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
-      QVERIFY(takeOperatorLog().isEmpty());
+      QVERIFY(TakeOperatorLog().isEmpty());
     }
     QVERIFY(dropped.isEmpty());
     QVERIFY(listedOnDisk(world, "bob"));
