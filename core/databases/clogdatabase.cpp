@@ -378,11 +378,15 @@ void CLogDatabase::purgerLoop() {
 }
 
 void CLogDatabase::purgeCheck() {
-  // The rhythm is the monotonic clock's: on the wall clock a step of a day
-  // or more forward purged at once, cutting at a "now" the rows never saw.
+  // A step of the wall clock is no day passed: timed on the monotonic
+  // clock, a clock set a month forward for a moment purges nothing.
   const int64_t steadyMs = clock()->steadyMs();
   const int64_t last = m_lastPurgeSteadyMs;
-  if (last != kNoPurgeYet && steadyMs - last <= kPurgeIntervalSeconds * 1000) return;
+  if (last != kNoPurgeYet && steadyMs - last <= kPurgeIntervalSeconds * 1000) {
+    qCDebug(lcCore, "log purge check: %lld s since the last purge",
+            static_cast<long long>((steadyMs - last) / 1000));
+    return;
+  }
   // The cut stays on the wall clock, which stamped the rows.
   const int64_t current = clock()->nowMs() / 1000;
   const int alarmDays = m_hooks.alarmKeepDays ? m_hooks.alarmKeepDays() : 0;
@@ -396,5 +400,8 @@ void CLogDatabase::purgeCheck() {
     exec(QStringLiteral("DELETE from %1 where receiveTime<=?").arg(alarms),
          {timeText(current - int64_t(alarmDays) * 86400)});
   }
+  qCDebug(lcCore) << "log purged: operations up to"
+                  << timeText(current - int64_t(systemDays) * 86400) << "alarms up to"
+                  << timeText(current - int64_t(alarmDays) * 86400);
   m_lastPurgeSteadyMs = steadyMs;
 }
