@@ -42,9 +42,11 @@ int searchFailed(QString *error, const QString &cause) {
   return -1;
 }
 
-// The cause of a failure in words; SQLite's text when it has one.
+// The cause of a failure in words: SQLite's own ("database disk image is
+// malformed") when it has them, without the driver's step that met it.
 QString causeOf(const QSqlError &error) {
-  const QString text = error.text().trimmed();
+  QString text = error.databaseText().trimmed();
+  if (text.isEmpty()) text = error.text().trimmed();
   return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
 }  // namespace
