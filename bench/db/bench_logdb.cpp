@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cclock.h"
 #include "clogdatabase.h"
 
 namespace {
@@ -68,7 +69,9 @@ int main(int argc, char *argv[]) {
   CLogDatabase::Hooks hooks;
   hooks.userName = [] { return QStringLiteral("bench"); };
   hooks.sleepMs = [](int) {};
-  hooks.now = [] { return int64_t(0); };  // the purger never finds a day passed
+  // A clock at 1970 that never moves: the purger's cut reaches no row.
+  CManualClock clock;
+  hooks.clock = &clock;
   log.setHooks(hooks);
   log.setUserFolder(dir.path());
   if (!log.open()) return 1;

@@ -1,14 +1,15 @@
 #include "clogdatabase.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
 #include <cstring>
 
+#include "cclock.h"
 #include "cmythread.h"
 #include "corelog.h"
 #include "systemconfig.h"
@@ -32,6 +33,21 @@ void copyDescription(const QByteArray &utf8, char (&out)[256]) {
     while (length > 0 && (static_cast<unsigned char>(utf8.at(length)) & 0xC0) == 0x80) --length;
   std::memcpy(out, utf8.constData(), static_cast<size_t>(length));
   out[length] = '\0';
+}
+
+// A search's failure: its cause for the caller that asks, and -1.
+int searchFailed(QString *error, const QString &cause) {
+  if (error) *error = cause;
+  qCWarning(lcCore) << "log search failed:" << cause;
+  return -1;
+}
+
+// The cause of a failure in words: SQLite's own ("database disk image is
+// malformed") when it has them, without the driver's step that met it.
+QString causeOf(const QSqlError &error) {
+  QString text = error.databaseText().trimmed();
+  if (text.isEmpty()) text = error.text().trimmed();
+  return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
 }  // namespace
 
@@ -90,9 +106,7 @@ QString CLogDatabase::currentUser() const {
   return m_hooks.userName ? m_hooks.userName() : QString();
 }
 
-int64_t CLogDatabase::now() const {
-  return m_hooks.now ? m_hooks.now() : QDateTime::currentSecsSinceEpoch();
-}
+CClock *CLogDatabase::clock() const { return m_hooks.clock ? m_hooks.clock : CClock::system(); }
 
 // The quoted table name, or empty when the user name may not prefix one.
 QString CLogDatabase::tableName(const QString &user, const char *suffix) const {
@@ -219,9 +233,10 @@ bool CLogDatabase::deleteOperation(int64_t time) {
 
 int CLogDatabase::queryAlarms(AlarmLogQuery query) {
   if (!query.results || query.devID < 0) return -1;
-  const QString table =
-      tableName(query.owner.isEmpty() ? currentUser() : query.owner, kAlarmSuffix);
-  if (table.isEmpty()) return -1;
+  const QString owner = query.owner.isEmpty() ? currentUser() : query.owner;
+  const QString table = tableName(owner, kAlarmSuffix);
+  if (table.isEmpty())
+    return searchFailed(query.error, QStringLiteral("no log table for the user"));
   // A negative limit would mean "no limit" to SQLite and overrun the array.
   const int limit = std::max(query.limit, 0);
   QString sql = QStringLiteral(
@@ -244,13 +259,10 @@ int CLogDatabase::queryAlarms(AlarmLogQuery query) {
   values << limit;
 
   QMutexLocker statement(&m_statementMutex);
-  bool ok = false;
-  QSqlDatabase db = m_connections.database(&ok);
-  if (!ok) return -1;
-  QSqlQuery q(db);
-  if (!q.prepare(sql)) return -1;
-  for (const QVariant &value : values) q.addBindValue(value);
-  if (!q.exec()) return -1;
+  QSqlQuery q;
+  const int started =
+      startSearch(&q, owner + QLatin1String(kAlarmSuffix), sql, values, query.error);
+  if (started <= 0) return started;
   int rows = 0;
   while (rows < limit && q.next()) {
     ALARM_INFO &entry = query.results[rows++];
@@ -259,34 +271,57 @@ int CLogDatabase::queryAlarms(AlarmLogQuery query) {
     entry.type = static_cast<uint8_t>(q.value(3).toInt());
     entry.time = parseTimeText(q.value(4).toString());
   }
+  // next() is false at the end and at a read error alike.
+  if (q.lastError().isValid()) return searchFailed(query.error, causeOf(q.lastError()));
   return rows;
 }
 
 int CLogDatabase::queryOperations(OperationLogQuery query) {
   if (!query.results) return -1;
-  const QString table =
-      tableName(query.owner.isEmpty() ? currentUser() : query.owner, kOperationSuffix);
-  if (table.isEmpty()) return -1;
+  const QString owner = query.owner.isEmpty() ? currentUser() : query.owner;
+  const QString table = tableName(owner, kOperationSuffix);
+  if (table.isEmpty())
+    return searchFailed(query.error, QStringLiteral("no log table for the user"));
   const int limit = std::max(query.limit, 0);
   QMutexLocker statement(&m_statementMutex);
-  bool ok = false;
-  QSqlDatabase db = m_connections.database(&ok);
-  if (!ok) return -1;
-  QSqlQuery q(db);
-  if (!q.prepare(QStringLiteral("SELECT *from %1 where receiveTime>=? and receiveTime <? limit ?")
-                     .arg(table)))
-    return -1;
-  q.addBindValue(timeText(query.startTime));
-  q.addBindValue(timeText(query.endTime));
-  q.addBindValue(limit);
-  if (!q.exec()) return -1;
+  QSqlQuery q;
+  const int started = startSearch(
+      &q, owner + QLatin1String(kOperationSuffix),
+      QStringLiteral("SELECT *from %1 where receiveTime>=? and receiveTime <? limit ?").arg(table),
+      {timeText(query.startTime), timeText(query.endTime), limit}, query.error);
+  if (started <= 0) return started;
   int rows = 0;
   while (rows < limit && q.next()) {
     OperationLogRow &row = query.results[rows++];
     if (row.info) row.info->time = parseTimeText(q.value(1).toString());
     copyDescription(q.value(2).toString().toUtf8(), row.description);
   }
+  // next() is false at the end and at a read error alike.
+  if (q.lastError().isValid()) return searchFailed(query.error, causeOf(q.lastError()));
   return rows;
+}
+
+int CLogDatabase::startSearch(QSqlQuery *q, const QString &table, const QString &sql,
+                              const QVariantList &values, QString *error) {
+  bool ok = false;
+  QSqlDatabase db = m_connections.database(&ok);
+  if (!ok) return searchFailed(error, causeOf(db.lastError()));
+  *q = QSqlQuery(db);
+  bool ran = q->prepare(sql);
+  if (ran) {
+    for (const QVariant &value : values) q->addBindValue(value);
+    ran = q->exec();
+  }
+  if (ran) return 1;
+  // A user who never logged in has no tables: nothing to find. Any other
+  // cause (a damaged file, a lock) is the search's failure.
+  QSqlQuery schema(db);
+  if (schema.prepare(
+          QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"))) {
+    schema.addBindValue(table);
+    if (schema.exec() && schema.next() && schema.value(0).toInt() == 0) return 0;
+  }
+  return searchFailed(error, causeOf(q->lastError()));
 }
 
 void CLogDatabase::dropUserTables(const QString &userName) {
@@ -345,12 +380,19 @@ void CLogDatabase::purgerLoop() {
 }
 
 void CLogDatabase::purgeCheck() {
-  const int64_t current = now();
+  // A step of the wall clock is no day passed: timed on the monotonic
+  // clock, a clock set a month forward for a moment purges nothing.
+  const int64_t steadyMs = clock()->steadyMs();
+  const int64_t last = m_lastPurgeSteadyMs;
+  if (last != kNoPurgeYet && steadyMs - last <= kPurgeIntervalSeconds * 1000) {
+    qCDebug(lcCore, "log purge check: %lld s since the last purge",
+            static_cast<long long>((steadyMs - last) / 1000));
+    return;
+  }
+  // The cut stays on the wall clock, which stamped the rows.
+  const int64_t current = clock()->nowMs() / 1000;
   const int alarmDays = m_hooks.alarmKeepDays ? m_hooks.alarmKeepDays() : 0;
   const int systemDays = m_hooks.systemKeepDays ? m_hooks.systemKeepDays() : 0;
-  // Unsigned: a clock set back before the last purge purges at once.
-  if (static_cast<uint64_t>(current - m_lastPurge) <= static_cast<uint64_t>(kPurgeIntervalSeconds))
-    return;
   const QString user = currentUser();
   const QString operations = tableName(user, kOperationSuffix);
   const QString alarms = tableName(user, kAlarmSuffix);
@@ -360,5 +402,8 @@ void CLogDatabase::purgeCheck() {
     exec(QStringLiteral("DELETE from %1 where receiveTime<=?").arg(alarms),
          {timeText(current - int64_t(alarmDays) * 86400)});
   }
-  m_lastPurge = current;
+  qCDebug(lcCore) << "log purged: operations up to"
+                  << timeText(current - int64_t(systemDays) * 86400) << "alarms up to"
+                  << timeText(current - int64_t(alarmDays) * 86400);
+  m_lastPurgeSteadyMs = steadyMs;
 }

@@ -15,7 +15,9 @@
 #include "cheldrows.h"
 #include "csqlconnections.h"
 
+class CClock;
 class CMyThread;
+class QSqlQuery;
 
 // Alarm search condition.
 struct AlarmLogQuery {
@@ -27,6 +29,7 @@ struct AlarmLogQuery {
   int64_t endTime = 0;    // exclusive
   int limit = 0;          // row limit; at most this many entries are written
   ALARM_INFO *results = nullptr;
+  QString *error = nullptr;  // when set, why a failed search failed
 };
 
 // One row of an operator-log search: the search writes the row's time into
@@ -42,6 +45,7 @@ struct OperationLogQuery {
   int64_t endTime = 0;
   OperationLogRow *results = nullptr;
   int limit = 0;
+  QString *error = nullptr;  // when set, why a failed search failed
 };
 
 class CLogDatabase {
@@ -52,8 +56,10 @@ class CLogDatabase {
     std::function<QString()> userName;    // the logged-in user
     std::function<int()> alarmKeepDays;   // Others/AlarmLogSaveTime
     std::function<int()> systemKeepDays;  // Others/SystemLogSaveTime
-    std::function<int64_t()> now;         // time_t; default: the system clock
-    std::function<void(int)> sleepMs;     // default: a pause that stopPurger() ends
+    // The wall clock cuts the rows (they are stamped by it); the monotonic
+    // one times the purges. Null: the system clock.
+    CClock *clock = nullptr;
+    std::function<void(int)> sleepMs;  // default: a pause that stopPurger() ends
   };
 
   static constexpr int kPurgeCheckPasses = 10;
@@ -92,6 +98,8 @@ class CLogDatabase {
   bool deleteDeviceAlarms(int devID);
   bool deleteAlarm(ALARM_INFO info);
   bool deleteOperation(int64_t time);
+  // The number of entries found; -1 when the search fails, also when a row
+  // cannot be read part-way (a cut list is never given as the whole).
   int queryAlarms(AlarmLogQuery query);
   int queryOperations(OperationLogQuery query);
   void dropUserTables(const QString &userName);
@@ -99,8 +107,9 @@ class CLogDatabase {
   void startPurger();
   void stopPurger();
 
-  // One purge check of the purger: purges when more than a day has passed
-  // since the last purge (or the clock went back).
+  // One purge check of the purger: purges at the first check and then when
+  // more than a day has passed on the monotonic clock since the last purge,
+  // so that a step of the wall clock, either way, starts none.
   void purgeCheck();
 
   // True when the name may prefix a table name: letters and digits only.
@@ -114,8 +123,14 @@ class CLogDatabase {
   void purgerLoop();
   QString tableName(const QString &user, const char *suffix) const;
   QString currentUser() const;
-  int64_t now() const;
+  CClock *clock() const;
   bool exec(const QString &sql, const QVariantList &values);
+  // Opens the connection and runs a search of `table` (its bare name) into
+  // *q: 1 when its rows may be read, 0 when the table does not exist, -1
+  // when it failed, with the cause in *error (when set). Under
+  // m_statementMutex.
+  int startSearch(QSqlQuery *q, const QString &table, const QString &sql,
+                  const QVariantList &values, QString *error);
   // Writes one row of `user`'s table now, or holds it.
   bool addRow(const QString &user, const QString &sql, const QVariantList &values);
 
@@ -129,7 +144,9 @@ class CLogDatabase {
   std::atomic<bool> m_stopPurger{true};
   QMutex m_purgeMutex;  // guards the pause between passes
   QWaitCondition m_purgeWake;
-  std::atomic<int64_t> m_lastPurge{0};
+  // Monotonic milliseconds of the last purge; kNoPurgeYet before the first.
+  static constexpr int64_t kNoPurgeYet = INT64_MIN;
+  std::atomic<int64_t> m_lastPurgeSteadyMs{kNoPurgeYet};
   Hooks m_hooks;
   QString m_userFolder;
   QString m_keptAside;

@@ -167,6 +167,13 @@ int CStorageInfoDb::QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, 
       entries[copied++] = entry;
     }
   }
+  // next() is false at the end and at a read error alike: a list cut short
+  // by a damaged page is the search's failure, not all there is.
+  if (q.lastError().isValid()) {
+    qCWarning(lcCore) << "record index search failed:" << q.lastError().text()
+                      << m_connections.databaseName();
+    return -1;
+  }
   q.finish();
   // A row that cannot be deleted now (a lock) is pruned by a later search.
   for (const QString &path : missing)

@@ -42,6 +42,8 @@ class CStorageInfoDb : public CMyThread {
   ~CStorageInfoDb() override;
 
   // Entries held back are written first, so that the search finds them.
+  // The number of entries found; -1 when the search fails, also when a row
+  // cannot be read part-way.
   int QueryRecords(RecordQueryCond cond, RecordFileInfo *entries, int capacity);
   // True when the entry was written now. One that another program's lock
   // (or a full disk) holds back is held, in order, and written at the next

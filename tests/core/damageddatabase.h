@@ -113,6 +113,21 @@ inline bool putUnopenableSoundDatabase(const QString &path) {
   return made && QDir().mkpath(path + QStringLiteral("-shm"));
 }
 
+// Overwrites the last page of the closed SQLite file at `path` with bytes
+// that are no page, as a failing disk leaves it: the pages before it still
+// read, so a search that reads the table's rows in order meets the damage
+// part-way. False when the file is no database of at least three pages.
+inline bool damageLastPage(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadWrite)) return false;
+  const QByteArray header = file.read(100);
+  if (header.size() < 100 || !header.startsWith("SQLite format 3")) return false;
+  int pageSize = (uchar(header.at(16)) << 8) | uchar(header.at(17));
+  if (pageSize == 1) pageSize = 65536;
+  if (pageSize < 512 || file.size() < 3 * pageSize) return false;
+  return file.seek(file.size() - pageSize) && file.write(QByteArray(pageSize, '\xff')) == pageSize;
+}
+
 // Puts a database damaged as `damage` (one of databaseDamages()) at `path`;
 // false when it could not be made.
 inline bool putDamagedDatabase(const QString &path, const QString &damage) {

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTableWidget>
 #include <memory>
 #include <vector>
@@ -25,6 +26,16 @@
 
 namespace {
 const char kAdmin[] = "admin";
+
+// A search that failed is told as failed, never as "nothing found": with
+// the log's file and the cause, so that a damaged or unreadable log is
+// found where it is.
+void TipSearchFailed(QWidget *parent, const QString &cause) {
+  const QString file = CDataManager::instance()->logDatabase()->fileName();
+  TipsDlg tips(parent);
+  tips.ShowTips(QStringList{AlarmTr("Tip.Query Failed"), file, cause}.join(QLatin1Char('\n')),
+                AlarmTr("System.Prompt"), true, 0);
+}
 }  // namespace
 
 void CAlarmNoticeWidget::BuildSearchPane() {
@@ -252,8 +263,11 @@ void CAlarmNoticeWidget::SearchAlarmLog() {
   query.limit = kSearchRows;
   std::vector<ALARM_INFO> rows(kSearchRows);
   query.results = rows.data();
+  QString cause;
+  query.error = &cause;
   const int count = CDataManager::instance()->logDatabase()->queryAlarms(query);
-  if (count <= 0) return Tip("Tip.No log info!");
+  if (count < 0) return TipSearchFailed(this, cause);
+  if (count == 0) return Tip("Tip.No log info!");
   const QString typeText = m_cmbAlarmType->currentText();
   for (int i = 0; i < count; ++i) {
     QString device;
@@ -288,8 +302,11 @@ void CAlarmNoticeWidget::SearchOperatorLog() {
   query.endTime = end;
   query.results = rows.data();
   query.limit = kSearchRows;
+  QString cause;
+  query.error = &cause;
   const int count = CDataManager::instance()->logDatabase()->queryOperations(query);
-  if (count <= 0) return Tip("Tip.No log info!");
+  if (count < 0) return TipSearchFailed(this, cause);
+  if (count == 0) return Tip("Tip.No log info!");
   for (int i = 0; i < count; ++i) {
     m_tableAlarm->insertRow(0);
     const QString text = QString::fromUtf8(rows[size_t(i)].description);

@@ -24,10 +24,10 @@
 #include "cdecodechannelpool.h"
 #include "cinitlanguage.h"
 #include "cpicturebutton.h"
-#include "monthtitle.h"
 #include "cplaybackhandle.h"
 #include "cplaywndinfo.h"
 #include "cstorageinfodb.h"
+#include "monthtitle.h"
 #include "recordlog.h"
 #include "recordrules.h"
 #include "tipsdlg.h"
@@ -294,6 +294,11 @@ void CLocalRecordSearchWidget::slot_btnSearch() {
     RecordList result(n);
     std::copy(buffer.begin(), buffer.begin() + n, result.begin());
     emit sig_InsertRecords(result);
+  } else if (n < 0) {
+    // A failed search is no empty one: told with the index's file.
+    TipsDlg tips;
+    tips.ShowTips(Tr("Tip.Query Failed") + QLatin1Char('\n') + (db ? db->FileName() : QString()),
+                  Tr("System.Prompt"), true, 0);
   } else {
     Tip(m_pictureFlag ? "Tip.There is no picture!" : "Tip.There is no record!");
   }

@@ -98,7 +98,19 @@ class TestDataManagerWiring : public QObject {
     const int id = dm->userList().AddUser(&bob);
     QVERIFY(id >= 0);
     dm->deleteUser(id);
-    QCOMPARE(log->queryAlarms(query), -1);  // the table is gone
+    // The tables are gone; a search of a user with none finds nothing.
+    QCOMPARE(log->queryAlarms(query), 0);
+    int tables = -1;
+    {
+      QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "check");
+      check.setDatabaseName(log->fileName());
+      QSqlQuery q(check);
+      if (check.open() && q.exec("SELECT count(*) FROM sqlite_master WHERE name LIKE 'bob%'") &&
+          q.next())
+        tables = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("check");
+    QCOMPARE(tables, 0);
   }
 };
 

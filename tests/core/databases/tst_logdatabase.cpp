@@ -15,6 +15,7 @@
 #include <ctime>
 #include <vector>
 
+#include "cclock.h"
 #include "childprocess.h"
 #include "clogdatabase.h"
 #include "damageddatabase.h"
@@ -37,7 +38,7 @@ ALARM_INFO alarm(int dev, int channel, int type, int64_t time) {
 struct Harness {
   QTemporaryDir dir;
   QString user = QStringLiteral("admin");
-  int64_t now = kDay0;
+  CManualClock clock{kDay0 * 1000};
   int alarmDays = 30;
   int systemDays = 7;
   CLogDatabase db;
@@ -47,10 +48,12 @@ struct Harness {
     hooks.userName = [this] { return user; };
     hooks.alarmKeepDays = [this] { return alarmDays; };
     hooks.systemKeepDays = [this] { return systemDays; };
-    hooks.now = [this] { return now; };
+    hooks.clock = &clock;
     db.setHooks(hooks);
     db.setUserFolder(dir.path());
   }
+  // Sets the wall clock alone, as a time sync does.
+  void setWall(int64_t time) { clock.stepWall(time * 1000 - clock.nowMs()); }
   bool openNoPurger() {
     const bool ok = db.open();
     db.stopPurger();
@@ -352,7 +355,7 @@ class TestLogDatabase : public QObject {
     h.systemDays = 7;
     const int64_t day = 86400;
     const int64_t now = kDay0 + 100 * day;
-    h.now = now;
+    h.setWall(now);
     for (int64_t age : {31 * day, 30 * day, 30 * day - 1, 1 * day})
       h.db.addAlarm(alarm(1, 1, 1, now - age));
     for (int64_t age : {8 * day, 7 * day, 7 * day - 1, 0 * day}) {
@@ -373,37 +376,82 @@ class TestLogDatabase : public QObject {
     QCOMPARE(h.countRows("adminoperater"), 2);
   }
 
-  void purgeRunsOncePerDayUnlessTheClockGoesBack() {
+  void purgeRunsOncePerDayOfRunningTime() {
     Harness h;
     QVERIFY(h.openNoPurger());
     h.alarmDays = 0;  // every row up to now goes
     h.systemDays = 0;
-    h.now = kDay0;
     h.db.addAlarm(alarm(1, 1, 1, kDay0 - 5));
-    h.db.purgeCheck();  // first check: last purge 0
+    h.db.purgeCheck();  // the first check purges
     QCOMPARE(h.countRows("adminalarm"), 0);
     h.db.addAlarm(alarm(1, 1, 1, kDay0));
-    h.now = kDay0 + 86400;  // exactly one day later: not yet
+    h.clock.advance(86400 * 1000);  // exactly one day later: not yet
     h.db.purgeCheck();
     QCOMPARE(h.countRows("adminalarm"), 1);
-    h.now = kDay0 - 10;  // clock set back
-    h.db.addAlarm(alarm(1, 1, 1, kDay0 - 20));
-    h.db.purgeCheck();
-    QCOMPARE(h.countRows("adminalarm"), 1);  // the row at kDay0 is in its future
-    h.now = kDay0 - 10 + 86401;
+    h.clock.advance(1000);
     h.db.purgeCheck();
     QCOMPARE(h.countRows("adminalarm"), 0);
+  }
+
+  // A step of the wall clock (a time sync, an operator setting the time, a
+  // clock test) is no day passed: it starts no purge, whichever way and
+  // however far it goes, and the rows stay.
+  void wallClockStepStartsNoPurge_data() {
+    QTest::addColumn<int64_t>("stepSeconds");
+    QTest::newRow("30 days forward") << int64_t(30 * 86400);
+    QTest::newRow("eleven days forward") << int64_t(11 * 86400);
+    QTest::newRow("a year back") << int64_t(-365 * 86400);
+  }
+  void wallClockStepStartsNoPurge() {
+    QFETCH(int64_t, stepSeconds);
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    h.alarmDays = 10;
+    h.systemDays = 10;
+    h.db.purgeCheck();  // the login's purge: nothing is old yet
+    for (int i = 0; i < 14; ++i) h.db.addAlarm(alarm(1, 1, 1, kDay0 - i * 60));
+    for (int i = 0; i < 7; ++i) {
+      ALARM_INFO when = alarm(0, 0, 10, kDay0 - i * 60);
+      h.db.addOperation(&when, "op");
+    }
+    h.clock.stepWall(stepSeconds * 1000);
+    h.clock.advance(8000);
+    h.db.purgeCheck();
+    h.clock.stepWall(-stepSeconds * 1000);
+    h.clock.advance(10000);
+    h.db.purgeCheck();
+    QCOMPARE(h.countRows("adminalarm"), 14);
+    QCOMPARE(h.countRows("adminoperater"), 7);
+    // A real day on, the rows still within their ten days stay.
+    h.clock.advance(86400 * 1000);
+    h.db.purgeCheck();
+    QCOMPARE(h.countRows("adminalarm"), 14);
+    QCOMPARE(h.countRows("adminoperater"), 7);
+  }
+
+  // The cut is by the time the rows were stamped with: once a day has
+  // passed, a clock that stays on a new time cuts at that time.
+  void purgeAfterADayCutsByTheWallClock() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    h.alarmDays = 10;
+    h.systemDays = 10;
+    h.db.purgeCheck();
+    h.db.addAlarm(alarm(1, 1, 1, kDay0 - 9 * 86400));
+    h.db.addAlarm(alarm(1, 1, 1, kDay0));
+    h.clock.advance(86401 * 1000);  // the wall clock moves with it
+    h.db.purgeCheck();
+    QCOMPARE(h.countRows("adminalarm"), 1);
   }
 
   void purgerThreadChecksOnItsOwnConnection() {
     Harness h;
     QSemaphore sleeps;
-    std::atomic<int64_t> now{kDay0};
     CLogDatabase::Hooks hooks;
     hooks.userName = [&h] { return h.user; };
     hooks.alarmKeepDays = [] { return 0; };
     hooks.systemKeepDays = [] { return 0; };
-    hooks.now = [&now] { return now.load(); };
+    hooks.clock = &h.clock;
     hooks.sleepMs = [&](int ms) {
       if (ms == CLogDatabase::kPurgePassSleepMs) sleeps.release();
     };
@@ -411,7 +459,7 @@ class TestLogDatabase : public QObject {
     QVERIFY(h.db.open());
     h.db.createTables();
     h.db.addAlarm(alarm(1, 1, 1, kDay0 - 1));
-    now = kDay0 + 2 * 86400;
+    h.clock.advance(2 * 86400 * 1000);
     // Two rounds of nine sleeps hold at least one whole check after the
     // clock moved.
     QVERIFY(sleeps.tryAcquire(sleeps.available(), 0));
@@ -665,7 +713,8 @@ class TestLogDatabase : public QObject {
     hooks.userName = [] { return QStringLiteral("admin"); };
     // The rows' own day and keep-times that keep them: the purger's first
     // check, which the lock's end lets through, then deletes nothing.
-    hooks.now = [] { return kDay0 + 2; };
+    CManualClock clock{(kDay0 + 2) * 1000};
+    hooks.clock = &clock;
     hooks.alarmKeepDays = hooks.systemKeepDays = [] { return 10; };
     hooks.sleepMs = [](int) { QThread::msleep(5); };
     again.setHooks(hooks);
@@ -689,6 +738,77 @@ class TestLogDatabase : public QObject {
     QSqlDatabase::removeDatabase("holder");
     QTRY_COMPARE_WITH_TIMEOUT(operationsOfTwoSeconds(again), 2, 30000);
     again.stopPurger();
+  }
+
+  // A page of the log that cannot be read part-way through the rows fails
+  // the search, with its cause: a cut list is never given as the whole.
+  void readErrorPartWayFailsTheSearch_data() {
+    QTest::addColumn<bool>("operations");
+    QTest::newRow("alarm log") << false;
+    QTest::newRow("operator log") << true;
+  }
+  void readErrorPartWayFailsTheSearch() {
+    QFETCH(bool, operations);
+    constexpr int kRows = 600;
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    const QByteArray text(200, 'o');
+    for (int i = 0; i < kRows; ++i) {
+      ALARM_INFO when = alarm(1, 1, 1, kDay0 + i);
+      QVERIFY(operations ? h.db.addOperation(&when, text.constData()) : h.db.addAlarm(when));
+    }
+    h.db.close();
+    QVERIFY(damageLastPage(h.dir.path() + "/ProcessInfo.db"));
+    QString cause;
+    std::vector<ALARM_INFO> alarms(kRows);
+    std::vector<OperationLogRow> rows(kRows);
+    for (OperationLogRow &row : rows) row.info = &alarms.front();
+    int found;
+    if (operations) {
+      OperationLogQuery query;
+      query.startTime = kDay0;
+      query.endTime = kDay0 + kRows;
+      query.limit = kRows;
+      query.results = rows.data();
+      query.error = &cause;
+      found = h.db.queryOperations(query);
+    } else {
+      AlarmLogQuery query;
+      query.alarmType = 1;
+      query.startTime = kDay0;
+      query.endTime = kDay0 + kRows;
+      query.limit = kRows;
+      query.results = alarms.data();
+      query.error = &cause;
+      found = h.db.queryAlarms(query);
+    }
+    QCOMPARE(found, -1);
+    QVERIFY2(!cause.isEmpty(), "the failure has no cause");
+  }
+
+  // A user who never logged in has no tables: a search of his log finds
+  // nothing, and is no failure; a log that is no database is one.
+  void searchOfAUserWithoutTablesFindsNothing() {
+    Harness h;
+    QVERIFY(h.openNoPurger());
+    ALARM_INFO rows[4] = {};
+    AlarmLogQuery query;
+    query.owner = QStringLiteral("guard");
+    query.alarmType = 1;
+    query.endTime = kDay0 + 10;
+    query.limit = 4;
+    query.results = rows;
+    QString cause;
+    query.error = &cause;
+    QCOMPARE(h.db.queryAlarms(query), 0);
+    QCOMPARE(cause, QString());
+    h.db.close();
+    QFile file(h.dir.path() + "/ProcessInfo.db");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.write(randomBytes(4096)) == 4096);
+    file.close();
+    QCOMPARE(h.db.queryAlarms(query), -1);
+    QVERIFY(!cause.isEmpty());
   }
 
   // A sound log that SQLite cannot open is no damage: it stays as it was,

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <vector>
 
+#include "cclock.h"
 #include "clogdatabase.h"
 #include "corefixtures.h"
 #include "csqlconnections.h"
@@ -78,7 +79,8 @@ class TestSqlConnections : public QObject {
     CLogDatabase::Hooks hooks;
     hooks.userName = [] { return QStringLiteral("admin"); };
     hooks.sleepMs = [](int) {};
-    hooks.now = [] { return int64_t(0); };
+    CManualClock clock;
+    hooks.clock = &clock;
     log.setHooks(hooks);
     log.setUserFolder(dir.path());
     QVERIFY(log.open());

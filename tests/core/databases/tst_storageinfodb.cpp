@@ -588,6 +588,23 @@ class TestStorageInfoDb : public QObject {
     QCOMPARE(h.db->HeldRows(), 0);
   }
 
+  // A page of the index that cannot be read part-way through the rows fails
+  // the search: a cut list is never given as all there is.
+  void readErrorPartWayFailsTheSearch() {
+    constexpr int kEntries = 300;
+    Harness h;
+    for (int i = 0; i < kEntries; ++i) {
+      const QString path = h.file(QStringLiteral("%1-%2.h264").arg(i).arg(QString(80, 'r')));
+      QVERIFY(touch(path));
+      QVERIFY(h.db->AddRecord(entry(3, 2, 4, false, 100 + i, 200 + i, path)));
+    }
+    h.db->CloseDatabase();
+    QVERIFY(damageLastPage(h.dir.path() + "/StoryageInfo.db"));
+    std::vector<RecordFileInfo> out(kEntries);
+    QCOMPARE(h.db->QueryRecords(query(3, 2, 4, false, 0, 1000, kEntries), out.data(), kEntries),
+             -1);
+  }
+
   void missingUserFolderLeavesSearchesFailingSoftly() {
     CStorageInfoDb db{QString(), CStorageInfoDb::Hooks()};
     RecordFileInfo out[1];

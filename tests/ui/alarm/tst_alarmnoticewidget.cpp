@@ -247,6 +247,56 @@ class TstAlarmNoticeWidget : public QObject {
     QCOMPARE(dialog.table()->rowCount(), 0);
   }
 
+  // A search the log cannot answer (its file is no database any more) is
+  // told as failed, naming the file and the cause, never as nothing found;
+  // a user who never logged in, and so has no log tables, has nothing.
+  void failedSearchIsToldAsFailed_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("alarm log, damaged") << 0 << true << "admin";
+    QTest::newRow("operator log, damaged") << 1 << true << "admin";
+    QTest::newRow("alarm log of a user with no tables") << 0 << false << "guard";
+    QTest::newRow("operator log of a user with no tables") << 1 << false << "guard";
+  }
+  void failedSearchIsToldAsFailed() {
+    QFETCH(int, kind);
+    QFETCH(bool, damaged);
+    QFETCH(QString, owner);
+    alarmtest::World world;
+    CLogDatabase *log = CDataManager::instance()->logDatabase();
+    const QString file = log->fileName();
+    CAlarmNoticeWidget dialog;
+    if (damaged) {
+      log->close();
+      QFile damage(file);
+      QVERIFY(damage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      QVERIFY(damage.write(QByteArray(4096, 'Z')) == 4096);
+    }
+    TipsDlg::TestSeam seam;
+    TipsDlg::setTestSeam(&seam);
+    dialog.slot_ChangeBtnSelect(CAlarmNoticeWidget::kSearch);
+    dialog.slot_btnSearchInfo(kind);
+    if (dialog.m_cmbUser->findText(owner) < 0) dialog.m_cmbUser->addItem(owner);
+    dialog.m_cmbUser->setCurrentIndex(dialog.m_cmbUser->findText(owner));
+    dialog.m_timeBeg->setDateTime(QDateTime::fromSecsSinceEpoch(kNoon));
+    dialog.m_timeEnd->setDateTime(QDateTime::fromSecsSinceEpoch(kNoon + 60));
+    dialog.slot_btnSearchClicked();
+    TipsDlg::setTestSeam(nullptr);
+    QCOMPARE(seam.shown.size(), 1);
+    const QString told = seam.shown.first().second;
+    if (damaged) {
+      const QStringList lines = told.split(QLatin1Char('\n'));
+      QCOMPARE(lines.size(), 3);
+      QCOMPARE(lines.at(0), AlarmTr("Tip.Query Failed"));
+      QCOMPARE(lines.at(1), file);
+      QVERIFY2(!lines.at(2).isEmpty(), "the cause is not told");
+    } else {
+      QCOMPARE(told, AlarmTr("Tip.No log info!"));
+    }
+    QCOMPARE(dialog.table()->rowCount(), 0);
+  }
+
   // Another user's log is the administrator's to read; a user whose name
   // differs from the administrator's only in case is not the administrator.
   void onlyTheAdministratorChoosesAUser_data() {
@@ -322,8 +372,8 @@ class TstAlarmNoticeWidget : public QObject {
                       QPoint(edit->width() - 4, edit->height() / 2));
     QCalendarWidget *calendar = edit->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
-    const QString fault = widgettest::monthTitleFault(
-        calendar, CInitLanguage::localeForLanguage(language), month);
+    const QString fault =
+        widgettest::monthTitleFault(calendar, CInitLanguage::localeForLanguage(language), month);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 };

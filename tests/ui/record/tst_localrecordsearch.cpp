@@ -74,6 +74,7 @@ class TstLocalRecordSearch : public QObject {
   void beginEqualToEndIsRefused();
   void groupItemIsRefused();
   void missingTimeRecordTableIsMadeAndSearchedEmpty();
+  void failedSearchIsToldAsFailed();
   void playingAListedClipMovesTheSlider();
 
  private:
@@ -242,6 +243,28 @@ void TstLocalRecordSearch::missingTimeRecordTableIsMadeAndSearchedEmpty() {
   QCOMPARE(searched.size(), 1);
   QCOMPARE(RowCount(db, QStringLiteral("TimeRecord")), 0);
   page()->TypeCombo()->setCurrentIndex(1);
+}
+
+// An index the search cannot read (its file is no database any more) is
+// told as a failed search naming the file, not as nothing recorded.
+void TstLocalRecordSearch::failedSearchIsToldAsFailed() {
+  QTemporaryDir dir;
+  CStorageInfoDb damaged(dir.path(), CStorageInfoDb::Hooks{});
+  damaged.CloseDatabase();
+  const QString file = damaged.FileName();
+  {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(f.write(QByteArray(4096, 'Z')) == 4096);
+  }
+  page()->SetIndex(&damaged);
+  chooseChannel();
+  QSignalSpy listed(page(), &CLocalRecordSearchWidget::sig_InsertRecords);
+  page()->slot_btnSearch();
+  page()->SetIndex(m_index.get());
+  QCOMPARE(listed.size(), 0);
+  QCOMPARE(m_tips.shown.size(), 1);
+  QCOMPARE(m_tips.shown[0].second, QStringLiteral("Tip.Query Failed\n") + file);
 }
 
 void TstLocalRecordSearch::playingAListedClipMovesTheSlider() {
