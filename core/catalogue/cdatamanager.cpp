@@ -198,8 +198,9 @@ void CDataManager::loadGroups() {
     return;
   }
   if (loaded && readRootGroup(m_deviceStore, m_groups)) return;
-  // An unreadable list gets its root once kept aside, not written over it.
-  if (m_deviceStore->IsBroken()) return;
+  // An unreadable list gets its root once kept aside, not written over it;
+  // one the disk failed to read is no empty list and gets none.
+  if (m_deviceStore->IsBroken() || m_deviceStore->ReadError() != 0) return;
   if (loaded) qCWarning(lcCore) << "data.xml holds no root group";
   makeRootGroup();
 }
@@ -273,6 +274,8 @@ void CDataManager::loadDevices() {
 }
 
 void CDataManager::loadAll() {
+  // Only this load's read failures are told after it.
+  TakeStoresUnread();
   // The key deciphers data.xml and the settings' secrets: it comes first.
   LoadPasswordKey(programDir());
   // Groups and devices come from the same files: read each one once.

@@ -72,12 +72,11 @@ int XMLDeviceInfo::LoadFile(const char *path) {
   m_document = new TiXmlDocument;
   m_deviceCursor = m_orgCursor = m_videoCursor = nullptr;
   m_broken.reset();
-  if (!LoadXmlDocument(*m_document, path)) {
-    m_document->Clear();
-    // Keep an unreadable file for the operator instead of overwriting it.
-    if (StoreFileThere(m_path)) m_broken.markBroken(m_path);
-    return -102;
-  }
+  // An unreadable file is kept for the operator instead of overwritten; one
+  // the disk failed to read is left as it is, neither damaged nor empty.
+  const int rc = LoadGuardedXml(*m_document, path, m_broken);
+  if (rc != 0) m_document->Clear();
+  return rc;
   return 0;
 }
 
@@ -89,6 +88,11 @@ QString XMLDeviceInfo::KeepAsideIfBroken() {
 bool XMLDeviceInfo::IsBroken() const {
   ZMutexLocker locker(&m_lock);
   return m_broken.isBroken();
+}
+
+int XMLDeviceInfo::ReadError() const {
+  ZMutexLocker locker(&m_lock);
+  return m_broken.readError();
 }
 
 void XMLDeviceInfo::CopyStore(const XMLDeviceInfo &other) {

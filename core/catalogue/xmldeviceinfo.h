@@ -39,6 +39,9 @@ class XMLDeviceInfo : public QThread {
   QString KeepAsideIfBroken();
   // The last load reached a file it could not read, not yet kept aside.
   bool IsBroken() const;
+  // The errno of the read the disk kept failing at the last load (the file
+  // is left as it is and no save writes over it); 0 when it read.
+  int ReadError() const;
   // Becomes a copy of `other` as it stands (a user card hands its store to
   // another): the whole document (groups, devices, channels, counter), the
   // path, the id counter, the kind of records and the unreadable file

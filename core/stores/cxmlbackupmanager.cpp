@@ -24,10 +24,7 @@ int CXmlBackUpManager::Load(const char *path) {
   m_broken.reset();
 
   TiXmlDocument doc;
-  if (!LoadXmlDocument(doc, path)) {
-    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
-    return kXmlFileError;
-  }
+  if (const int rc = LoadGuardedXml(doc, path, m_broken)) return rc;
   TiXmlElement *root = doc.FirstChildElement("BackupManager");
   if (!root) {
     m_broken.markBroken(path);

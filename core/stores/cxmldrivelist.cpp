@@ -12,10 +12,7 @@ int CXmlDriveList::Load(const char *path) {
   const QString file = QString::fromUtf8(path);
   m_broken.reset();
   TiXmlDocument document;
-  if (!LoadXmlDocument(document, path)) {
-    if (StoreFileThere(file)) m_broken.markBroken(file);
-    return -102;
-  }
+  if (const int rc = LoadGuardedXml(document, path, m_broken)) return rc;
   Clear();
   const TiXmlElement *root = document.FirstChildElement("DrivesInfo");
   if (!root) {

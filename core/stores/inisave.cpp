@@ -13,6 +13,7 @@
 
 #include "savefailure.h"
 #include "savemark.h"
+#include "wholefileread.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ int saveIni(const QString &path, const std::function<void(QSettings &)> &edit) {
   QLockFile lock(path + QStringLiteral(".lock"));
   if (!lock.tryLock(kLockWaitMs)) return 0;
 
+  // The edits go onto the whole of what is there now: a file that cannot be
+  // read whole is not replaced by one that lost what could not be read.
   QByteArray before;
-  QFile current(path);
-  if (current.exists()) {
-    if (!current.open(QIODevice::ReadOnly)) return 0;
-    before = current.readAll();
-    current.close();
+  if (QFile::exists(path)) {
+    int readError = 0;
+    if (ReadWholeFile(path, &before, &readError) != WholeFileRead::Read) return readError;
   }
   errno = 0;
   const QString tempPath = markedCopy(path, before);
@@ -112,12 +113,16 @@ bool SaveIniAtomic(const QString &path, const std::function<void(QSettings &)> &
   return error < 0;
 }
 
-bool IniFileReadsCleanly(const QString &path) {
-  QFile file(path);
-  if (!file.exists()) return true;
-  if (!file.open(QIODevice::ReadOnly)) return false;
+bool IniFileReadsCleanly(const QString &path, int *readError) {
+  if (readError) *readError = 0;
+  if (!QFile::exists(path)) return true;
+  QByteArray bytes;
+  int error = 0;
+  const WholeFileRead read = ReadWholeFile(path, &bytes, &error);
+  if (read == WholeFileRead::ReadFailed && readError) *readError = error;
+  if (read != WholeFileRead::Read) return false;
   bool clean = false;
-  readAsOnDisk(path, file.readAll(), nullptr, [&clean](QSettings &ini) {
+  readAsOnDisk(path, bytes, nullptr, [&clean](QSettings &ini) {
     ini.allKeys();  // the status is known once the file is parsed
     clean = ini.status() == QSettings::NoError;
   });
@@ -126,9 +131,8 @@ bool IniFileReadsCleanly(const QString &path) {
 
 QVariantMap ReadIniKeys(const QString &path) {
   QVariantMap keys;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return keys;
-  QByteArray bytes = file.readAll();
+  QByteArray bytes;
+  if (ReadWholeFile(path, &bytes) != WholeFileRead::Read) return keys;
   // The library knows a UTF-8 mark itself; a wider text is handed to it as
   // UTF-8, without its mark.
   const char *codec = nullptr;

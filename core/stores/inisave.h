@@ -20,8 +20,10 @@ bool SaveIniAtomic(const QString &path, const std::function<void(QSettings &)> &
 // private copy beside it (or, where none can be made, through the library).
 
 // True when the library takes the file without an error, as SaveIniAtomic
-// needs (a missing file counts as taken).
-bool IniFileReadsCleanly(const QString &path);
+// needs (a missing file counts as taken). A file whose reads keep failing
+// is not taken, and its errno goes to *readError (may be null; 0 otherwise):
+// it is no damage, so it stays where it is.
+bool IniFileReadsCleanly(const QString &path, int *readError = nullptr);
 
 // The keys of the file that still read, whatever error the file holds: a
 // text that a byte-order mark names UTF-16 or UTF-32 is read as the text

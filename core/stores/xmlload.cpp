@@ -6,6 +6,8 @@
 #include <QFile>
 #include <cstring>
 
+#include "wholefileread.h"
+
 namespace {
 
 // Position after the first occurrence of `end` at or after `from`, or size.
@@ -100,11 +102,25 @@ bool ParseXmlText(TiXmlDocument &document, const QByteArray &text) {
   return !document.Error();
 }
 
-bool LoadXmlDocument(TiXmlDocument &document, const char *path) {
+bool LoadXmlDocument(TiXmlDocument &document, const char *path, int *readError) {
+  if (readError) *readError = 0;
   if (!path) return false;
-  QFile file(QFile::decodeName(path));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const bool parsed = ParseXmlText(document, normaliseLineEnds(file.readAll()));
+  QByteArray bytes;
+  int error = 0;
+  switch (ReadWholeFile(QFile::decodeName(path), &bytes, &error)) {
+    case WholeFileRead::Read:
+      break;
+    case WholeFileRead::ReadFailed:
+      // Not the file's fault: nothing of it is parsed, so that nothing is
+      // taken for what it holds.
+      if (readError) *readError = error;
+      document.Clear();
+      document.SetValue(path);
+      return false;
+    case WholeFileRead::NotOpened:
+      return false;
+  }
+  const bool parsed = ParseXmlText(document, normaliseLineEnds(bytes));
   document.SetValue(path);
   return parsed;
 }

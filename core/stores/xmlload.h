@@ -19,6 +19,9 @@ bool XmlNestingWithin(const char *data, std::size_t size, int maxDepth = kMaxXml
 // does not parse. Nothing past the text's end is read.
 bool ParseXmlText(TiXmlDocument &document, const QByteArray &text);
 
-// Loads the file into the document; false when it cannot be read, is nested
-// too deep or does not parse (the caller's load error).
-bool LoadXmlDocument(TiXmlDocument &document, const char *path);
+// Loads the file into the document; false when it cannot be opened or read,
+// is nested too deep or does not parse (the caller's load error). A read the
+// disk kept failing sets *readError (may be null; 0 otherwise) to its errno:
+// the file is sound as far as anyone knows and stays where it is, untouched,
+// never kept aside as damaged nor saved over.
+bool LoadXmlDocument(TiXmlDocument &document, const char *path, int *readError = nullptr);

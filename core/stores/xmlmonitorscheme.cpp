@@ -278,10 +278,9 @@ int XMLMonitorScheme::Load(const char *path) {
   m_broken.reset();
 
   TiXmlDocument doc;
-  if (!LoadXmlDocument(doc, path)) {
+  if (const int rc = LoadGuardedXml(doc, path, m_broken)) {
     setError("Load File Failed");
-    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
-    return kXmlFileError;
+    return rc;
   }
   TiXmlElement *root = doc.FirstChildElement("MonitorScheme");
   if (!root) {

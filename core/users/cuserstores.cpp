@@ -7,6 +7,7 @@
 #include "corelog.h"
 #include "idsinremains.h"
 #include "inisave.h"
+#include "savefailure.h"
 #include "userfolders.h"
 #include "xmlsave.h"
 #include "zautostart.h"
@@ -35,7 +36,7 @@ int CUserStores::loadUserList() {
   // A list kept aside is written anew with the other damaged stores; a
   // sound one takes the users listed again at once, so that the file holds
   // what the user page shows.
-  if (relisted > 0 && !m_userList.IsBroken() &&
+  if (relisted > 0 && !m_userList.IsBroken() && m_userList.ReadError() == 0 &&
       m_userList.Save(storePath("userlist.xml").constData()) != 0)
     qCWarning(lcCore) << "userlist.xml could not take the users listed again";
   return 0;
@@ -147,9 +148,16 @@ namespace {
 // password key, without which every stored secret would read with the
 // built-in key). Returns where it went (empty when the file was read or is
 // missing).
-QString keepAsideIfUnreadable(const QString &path) {
+QString keepAsideIfUnreadable(const QString &path, int *readError) {
   QString aside;
-  if (path.isEmpty() || IsReadableIniFile(path)) return aside;
+  *readError = 0;
+  if (path.isEmpty() || IniFileReadsCleanly(path, readError)) return aside;
+  if (*readError != 0) {
+    // The disk failed the read, not the file: it stays as it is, told after
+    // the login, and no save of the settings writes over it.
+    NoteStoreUnread(path, *readError);
+    return aside;
+  }
   if (!MoveAsideBadStore(path, &aside)) {
     qCWarning(lcCore) << "settings file unreadable and could not be kept aside:" << path;
     return aside;
@@ -170,8 +178,8 @@ QString keepAsideIfUnreadable(const QString &path) {
 bool CUserStores::loadSettings() {
   const QString userConfig = UserConfigPath(m_userFolder);
   const QString globalConfig = GlobalConfigPath(m_programDir);
-  m_settingsKeptAside = keepAsideIfUnreadable(userConfig);
-  m_globalSettingsKeptAside = keepAsideIfUnreadable(globalConfig);
+  m_settingsKeptAside = keepAsideIfUnreadable(userConfig, &m_settingsReadError);
+  m_globalSettingsKeptAside = keepAsideIfUnreadable(globalConfig, &m_globalSettingsReadError);
   const bool fresh = !QFileInfo::exists(userConfig) || !m_settingsKeptAside.isEmpty();
   const bool globalFresh = !globalConfig.isEmpty() && (!QFileInfo::exists(globalConfig) ||
                                                        !m_globalSettingsKeptAside.isEmpty());
@@ -196,7 +204,19 @@ bool CUserStores::loadSettings() {
   return true;
 }
 
-bool CUserStores::saveSettings() { return SaveSystemConfig(m_config, m_programDir, m_userFolder); }
+bool CUserStores::saveSettings() {
+  // Settings read as defaults in place of a file the disk failed to read
+  // would replace what it holds: refused, told as a failed save.
+  if (m_settingsReadError != 0) {
+    NoteSaveResult(UserConfigPath(m_userFolder), false, m_settingsReadError);
+    return false;
+  }
+  if (m_globalSettingsReadError != 0) {
+    NoteSaveResult(GlobalConfigPath(m_programDir), false, m_globalSettingsReadError);
+    return false;
+  }
+  return SaveSystemConfig(m_config, m_programDir, m_userFolder);
+}
 
 int CUserStores::getStorageConfig(STORAGE_CONFIG *out) const {
   return GetStorageConfig(m_config, out);

@@ -102,5 +102,9 @@ class CUserStores {
   SYSTEM_CONFIG m_config;
   QString m_settingsKeptAside;
   QString m_globalSettingsKeptAside;
+  // errno of the settings files' reads the disk failed at the load (0: read):
+  // what the program runs with is not what they hold, so no save replaces them.
+  int m_settingsReadError = 0;
+  int m_globalSettingsReadError = 0;
   QStringList m_recordsUnread;
 };

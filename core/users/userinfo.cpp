@@ -61,10 +61,7 @@ int UserInfo::LoadFile(const char *path) {
   ClearDevices();
   m_broken.reset();
   TiXmlDocument doc;
-  if (!LoadXmlDocument(doc, path)) {
-    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
-    return kXmlFileError;
-  }
+  if (const int rc = LoadGuardedXml(doc, path, m_broken)) return rc;
   auto fail = [&](int code) {
     m_broken.markBroken(path);
     return code;

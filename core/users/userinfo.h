@@ -47,6 +47,10 @@ class UserInfo {
   // Moves the file the last load could not read in full aside now (the next
   // save writes a new one); the name it has now, empty when none was moved.
   QString KeepAsideIfBroken() { return m_broken.keepAside(); }
+  // The errno of the read the disk kept failing at the last load (the file
+  // stays as it is, and no save of this record or a copy writes over it);
+  // 0 when it read.
+  int ReadError() const { return m_broken.readError(); }
   int CopyFrom(const UserInfo *source);
   UserInfo *Clone() const;
 

@@ -30,12 +30,9 @@ int XMLUserList::Load(const char *path) {
   m_broken.reset();
   m_renumbered.clear();
   TiXmlDocument doc;
-  if (!LoadXmlDocument(doc, path)) {
-    if (StoreFileThere(QString::fromUtf8(path))) {
-      m_broken.markBroken(path);
-      reserveIdsOfRemains(path);
-    }
-    return kXmlFileError;
+  if (const int rc = LoadGuardedXml(doc, path, m_broken)) {
+    if (m_broken.isBroken()) reserveIdsOfRemains(path);
+    return rc;
   }
   auto fail = [&](int code) {
     m_broken.markBroken(path);

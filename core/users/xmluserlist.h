@@ -24,6 +24,9 @@ class XMLUserList {
   // The last load could not read the file in full (or repaired it): the
   // next save keeps it aside first.
   bool IsBroken() const { return m_broken.isBroken(); }
+  // The errno of the read the disk kept failing at the last load; 0 when
+  // it read. Such a list is left as it is, never saved over.
+  int ReadError() const { return m_broken.readError(); }
   bool HasUser(const char *name) const;
   int AddUser(UserListItem *item);
   // Lists a user found by his own record (a list rebuilt from the users'

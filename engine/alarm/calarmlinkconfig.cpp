@@ -81,12 +81,9 @@ void writeKind(TiXmlElement *parent, const char *name, AlarmLinkKind *kind) {
 int CAlarmLinkConfig::Load(const char *path) {
   if (!path) return kXmlNoPath;
   TiXmlDocument doc;
-  if (!LoadXmlDocument(doc, path)) {
-    if (StoreFileThere(QString::fromUtf8(path))) m_broken.markBroken(path);
-    return kXmlFileError;
-  }
-  ClearSources();
   m_broken.reset();
+  if (const int rc = LoadGuardedXml(doc, path, m_broken)) return rc;
+  ClearSources();
   const TiXmlElement *root = doc.FirstChildElement(kRoot);
   if (!root) {
     m_broken.markBroken(path);

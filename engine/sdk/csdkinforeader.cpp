@@ -80,7 +80,16 @@ void CSdkInfoReader::Load(const QString &path) {
   m_netRecords.clear();
   if (path.isEmpty() || !QFileInfo(path).isFile()) return;
   TiXmlDocument document;
-  if (!LoadXmlDocument(document, QFile::encodeName(path).constData())) {
+  int readError = 0;
+  const bool loaded = LoadXmlDocument(document, QFile::encodeName(path).constData(), &readError);
+  if (readError != 0) {
+    // A disk error is no damage: the catalogue stays where it is.
+    qCWarning(lcEngine) << "SDK catalogue could not be read:" << path << readError;
+    m_complete = false;
+    OnIncompleteRead();
+    return;
+  }
+  if (!loaded) {
     qCWarning(lcEngine) << "SDK catalogue damaged:" << path;
     m_complete = false;
     OnDamagedCatalogue(path);

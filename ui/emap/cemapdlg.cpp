@@ -21,6 +21,7 @@
 #include "devicetexts.h"
 #include "emapfile.h"
 #include "zdynlib.h"
+#include "zxmlfile.h"
 
 namespace {
 const char kSkinFile[] = "OEMStyle.conf";
@@ -187,7 +188,9 @@ void CEMapDlg::loadFile() {
   // A file that cannot be read goes aside at once and is named in the
   // notice after the login: the next start finds none to tell again.
   QString keptAside;
-  LoadEmapDocument(m_document.get(), &keptAside);
+  int readError = 0;
+  if (LoadEmapDocument(m_document.get(), &keptAside, &readError) == EmapLoad::ReadFailed)
+    NoteStoreUnread(EmapFilePath(), readError);
   CDataManager::instance()->noteStoreKeptAside(keptAside);
   rebuild();
 }

@@ -28,6 +28,7 @@
 #include "savefailurenotice.h"
 #include "tipsdlg.h"
 #include "userprompts.h"
+#include "wholefileread.h"
 
 namespace {
 const char kSkinFile[] = "OEMStyle.conf";
@@ -91,6 +92,9 @@ void CEMapEditPage::tellUnreadFiles() {
   else if (m_fileBroken)
     lines << Tr("Tip.The map file cannot be read; it is kept aside when you save.")
           << EmapFilePath();
+  else if (m_readError != 0)
+    lines << Tr("Tip.The map file could not be read; it is left as it is:")
+          << ReadFailureText(EmapFilePath(), m_readError);
   m_fileKeptAside.clear();
   QStringList pictures;
   for (const QString &path : qAsConst(m_unreadPictures))
@@ -232,7 +236,8 @@ void CEMapEditPage::load() {
   m_deviceTreeView->expandAll();
   m_document.reset(new TiXmlDocument);
   // A file that cannot be read stays marked until a save has moved it aside.
-  if (LoadEmapDocument(m_document.get(), &m_fileKeptAside) == EmapLoad::Broken &&
+  m_readError = 0;
+  if (LoadEmapDocument(m_document.get(), &m_fileKeptAside, &m_readError) == EmapLoad::Broken &&
       m_fileKeptAside.isEmpty())
     m_fileBroken = true;
   TiXmlElement *root = m_document->RootElement();
@@ -347,7 +352,9 @@ void CEMapEditPage::on_saveBtn_clicked() {
   if (!m_document) return;
   // The file's failure is named in this page's own message.
   CSaveFailureCollector failures;
-  if (!SaveEmapDocument(*m_document, m_fileBroken)) {
+  // The maps shown are not the file the disk failed to read: it stays.
+  if (m_readError != 0) NoteSaveResult(EmapFilePath(), false, m_readError);
+  if (m_readError != 0 || !SaveEmapDocument(*m_document, m_fileBroken)) {
     TipsDlg tips(this);
     tips.ShowTips(SaveFailedMessage(Tr("Tip.Save emap configure failed!"), failures.take()),
                   Tr("System.Prompt"), true, 0);

@@ -92,6 +92,7 @@ class CEMapEditPage : public QWidget {
   int m_idCounter = 10000;
   bool m_changed = false;
   bool m_fileBroken = false;     // the file on disk could not be read nor kept aside
+  int m_readError = 0;           // errno of the load's read the disk failed; 0: it read
   QString m_fileKeptAside;       // where the load put the file it could not read
   QStringList m_unreadPictures;  // the load's pictures that cannot be read
   CMyDeviceListModeModel *m_deviceModel = nullptr;

@@ -84,15 +84,23 @@ void ResetEmapDocument(TiXmlDocument *document) {
   CompleteEmapDocument(document);
 }
 
-EmapLoad LoadEmapDocument(TiXmlDocument *document, QString *keptAside) {
+EmapLoad LoadEmapDocument(TiXmlDocument *document, QString *keptAside, int *readError) {
+  if (readError) *readError = 0;
   const QString path = EmapFilePath();
   if (!StoreFileThere(path)) {
     ResetEmapDocument(document);
     return EmapLoad::Missing;
   }
   document->Clear();
-  if (!LoadXmlDocument(*document, QFile::encodeName(path).constData()) ||
-      !document->RootElement()) {
+  int error = 0;
+  const bool loaded = LoadXmlDocument(*document, QFile::encodeName(path).constData(), &error);
+  if (error != 0) {
+    qCWarning(lcEmap).noquote() << "map file could not be read, left as it is:" << path << error;
+    ResetEmapDocument(document);
+    if (readError) *readError = error;
+    return EmapLoad::ReadFailed;
+  }
+  if (!loaded || !document->RootElement()) {
     qCWarning(lcEmap).noquote() << "map file unreadable:" << path;
     ResetEmapDocument(document);
     if (keptAside && MoveAsideBadStore(path, keptAside))

@@ -38,15 +38,17 @@ QString EmapImagePath(const QString &name);
 int IntAttribute(const TiXmlElement *element, const char *name, int fallback = 0);
 bool HasIntAttribute(const TiXmlElement *element, const char *name);
 
-enum class EmapLoad { Loaded, Missing, Broken };
+enum class EmapLoad { Loaded, Missing, Broken, ReadFailed };
 // Reads the file into `document`; when it is missing or cannot be used the
 // document becomes the empty map file (EMAPDATA with GlobalID 10000, an
 // empty IMGINFO and MAPINFO). A file that lacks one of these is completed
 // (CompleteEmapDocument). Nothing is written. With `keptAside`, a file that
 // is there but cannot be read is moved aside at once (the next load finds
 // none) and *keptAside receives its new name; it stays empty when the move
-// failed (the save moves it then).
-EmapLoad LoadEmapDocument(TiXmlDocument *document, QString *keptAside = nullptr);
+// failed (the save moves it then). A file the disk failed to read is no
+// damage: left where it is (ReadFailed, its errno in *readError).
+EmapLoad LoadEmapDocument(TiXmlDocument *document, QString *keptAside = nullptr,
+                          int *readError = nullptr);
 // Gives the root the GlobalID, IMGINFO and MAPINFO it lacks, in their
 // written places, and a GlobalID id of at least every picture id the file
 // holds (pictures, maps and links to maps), so that new maps, points and

@@ -59,7 +59,14 @@ bool SavePreviewFile(const QString &path, const PreviewState &state) {
 bool LoadPreviewFile(const QString &path, PreviewState *state, CBrokenFileGuard *broken) {
   *state = PreviewState();
   TiXmlDocument document;
-  const bool loaded = LoadXmlDocument(document, QFile::encodeName(path).constData());
+  int readError = 0;
+  const bool loaded = LoadXmlDocument(document, QFile::encodeName(path).constData(), &readError);
+  if (readError != 0) {
+    // The disk failed, not the file: it stays, and the windows it holds are
+    // not saved over at the close.
+    if (broken) broken->markReadFailed(path, readError);
+    return false;
+  }
   const TiXmlElement *preview = loaded ? document.FirstChildElement("preview") : nullptr;
   const TiXmlElement *monitor = preview ? preview->FirstChildElement("monitor") : nullptr;
   if (!monitor || !IntAttribute(monitor, "ScreenNumber", &state->ScreenNumber)) {

@@ -9,6 +9,7 @@
 
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
+#include "zxmlfile.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ const char kLiveWindows[] =
     "reopened.";
 const char kMaps[] =
     "Tip.The map file could not be read; it is kept aside and the maps start empty.";
+const char kReadFailed[] = "Tip.These files could not be read; they are left as they are:";
 const char kOtherStores[] =
     "Tip.Stored data could not be read in full; it is kept aside and only what was read before "
     "the damage is used.";
@@ -84,5 +86,10 @@ QString KeptAsideNotice(CDataManager *dm) {
                  "Tip.These users' records cannot be read, so they are not in the user list; they "
                  "are left as they are for the administrator to mend:"))
           << unread;
+  // Read errors of the disk are no damage: nothing was kept aside or saved
+  // over; each file is named with the error.
+  const QStringList failed = TakeStoresUnread();
+  if (!failed.isEmpty())
+    lines << language->GetString(QLatin1String(kReadFailed)) << failed;
   return lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The notice after the login that names every file the load kept aside
-// because it could not be read: each on the line after what happened to it.
+// because it could not be read: each on the line after what happened to it;
+// then the files the disk failed to read, left in place, each with its error.
 #include <QString>
 
 class CDataManager;

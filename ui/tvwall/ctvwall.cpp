@@ -10,6 +10,7 @@
 #include "cgridpanel.h"
 #include "cgridpanelitem.h"
 #include "formresizer.h"
+#include "savefailure.h"
 #include "xmlload.h"
 #include "xmlsave.h"
 
@@ -56,10 +57,20 @@ void CTVWall::forgetMonitor(CGridPanelItem *item) {
   }
 }
 
-QString CTVWall::loadFromXML(const QString &path) {
+QString CTVWall::loadFromXML(const QString &path, int *readError) {
+  if (readError) *readError = 0;
   if (path.isNull()) return QString();
   TiXmlDocument document;
-  if (!LoadXmlDocument(document, QFile::encodeName(path).constData())) {
+  int error = 0;
+  m_unreadPath.clear();
+  if (!LoadXmlDocument(document, QFile::encodeName(path).constData(), &error)) {
+    if (error != 0) {
+      qCWarning(lcTvWall) << "TV-wall layout could not be read, left as it is:" << path << error;
+      m_unreadPath = path;
+      m_readError = error;
+      if (readError) *readError = error;
+      return QString();
+    }
     // A file that is there but cannot be read (a folder in its place among
     // them) is kept for a person to look at; the next save starts a new one.
     QString aside;
@@ -108,6 +119,12 @@ bool CTVWall::savetoXML(const QString &path) {
   if (path.isNull()) return false;
   TiXmlDocument document;
   writeLayout(document);
+  // The wall shown is not the layout the disk failed to read: it stays,
+  // and the save fails as any other, with the read's error.
+  if (path == m_unreadPath) {
+    NoteSaveResult(path, false, m_readError);
+    return false;
+  }
   if (SaveXmlDocumentAtomic(document, path)) return true;
   qCWarning(lcTvWall) << "TV-wall layout not saved:" << path;
   return false;

@@ -33,8 +33,10 @@ class CTVWall : public QScrollArea {
   void forgetMonitor(CGridPanelItem *item);
 
  public slots:
-  // Returns where an unreadable layout was kept aside (empty otherwise).
-  QString loadFromXML(const QString &path);
+  // Returns where an unreadable layout was kept aside (empty otherwise). A
+  // layout the disk failed to read is left as it is, its errno in
+  // *readError (may be null; 0 otherwise), and no save writes over it.
+  QString loadFromXML(const QString &path, int *readError = nullptr);
   // False when the layout did not reach the file (told by the save).
   [[nodiscard]] bool savetoXML(const QString &path);
   void changeEditMode(bool layout);
@@ -51,4 +53,7 @@ class CTVWall : public QScrollArea {
   CGridPanel *m_canvas;
   FormResizer *m_frame;
   QMap<uint, CGridPanelItem *> m_devices;
+  // The layout the disk failed to read (empty: none) and the read's errno.
+  QString m_unreadPath;
+  int m_readError = 0;
 };

@@ -19,6 +19,7 @@
 #include "savefailure.h"
 #include "savefailurenotice.h"
 #include "tipsdlg.h"
+#include "wholefileread.h"
 #include "userprompts.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcTvWall)
@@ -47,7 +48,12 @@ CTVWallPage::CTVWallPage(QWidget *parent, CConfigureHandle *handle)
   std::memset(m_received.get(), 0, sizeof(DigiChTourCfg));
   std::memset(m_sending.get(), 0, sizeof(DigiChTourCfg));
   m_treeChannelList->setColumnWidth(0, 20);
-  const QString keptAside = m_TVWall->loadFromXML(layoutPath());
+  int readError = 0;
+  const QString keptAside = m_TVWall->loadFromXML(layoutPath(), &readError);
+  if (readError != 0)
+    Tip(this, Tr("System.Prompt"),
+        Tr("Tip.The TV wall layout could not be read; it is left as it is:") + QLatin1Char('\n') +
+            ReadFailureText(layoutPath(), readError));
   if (!keptAside.isEmpty())
     Tip(this, Tr("System.Prompt"),
         Tr("Tip.The TV wall layout could not be read; it is kept aside and the wall starts "

@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "cappcontext.h"
 #include "cdatamanager.h"
@@ -172,7 +173,9 @@ void CUserInfoWidget::RefreshCard() {
   m_tableDevice->setRowCount(0);
   m_lbUserName->setText(QString::fromUtf8(m_userInfo.UserName));
   m_lbPhone->setText(QString::fromUtf8(m_userInfo.UserPhone));
-  if (m_userInfo.UserType == kUserNormal)
+  if (m_userInfo.LoadFailed())
+    m_lbNameType->clear();  // his kind is not known either
+  else if (m_userInfo.UserType == kUserNormal)
     m_lbNameType->setText(UserText("User.Normal user"));
   else if (m_userInfo.UserType == kUserSystemManager)
     m_lbNameType->setText(UserText("User.System manager"));
@@ -182,9 +185,13 @@ void CUserInfoWidget::RefreshCard() {
   // A record that did not load holds no rights of the user's: the card says
   // so, and the administrator who saves it sets them knowingly.
   const bool unread = m_userInfo.LoadFailed();
-  m_lbPower->setText(unread ? UserText("User.This user's record could not be read; the rights are "
-                                       "not known.")
-                            : UserRightsText(m_userInfo.UserPower));
+  QString power = unread ? UserText("User.This user's record could not be read; the rights are "
+                                    "not known.")
+                         : UserRightsText(m_userInfo.UserPower);
+  // A disk error is named: the record stays as it is and no save replaces it.
+  if (m_userInfo.ReadError() != 0)
+    power += QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(m_userInfo.ReadError()));
+  m_lbPower->setText(power);
   m_lbPower->setStyleSheet(unread ? QLatin1String(kUnreadStyle) : QString());
   // The same for a device list: an empty table would read as no devices.
   m_lbDevicesUnread->setVisible(m_deviceStore->IsBroken());

@@ -13,6 +13,7 @@
 #include "passwordcipher.h"
 #include "tipsdlg.h"
 #include "userinfo.h"
+#include "wholefileread.h"
 
 Q_LOGGING_CATEGORY(lcUsers, "zorv.ui.users", QtWarningMsg)
 
@@ -40,10 +41,14 @@ bool CheckUserPassword(const UserInfo &record, const QString &typed) {
   if (record.LoadFailed()) {
     // The words and the log name the file, so that it can be mended: the
     // administrator's own has no other way back.
-    qCWarning(lcUsers) << "user record unreadable, the password is not checked:"
-                       << record.FilePath();
-    ShowUserTip(UserText("Tip.The user's record cannot be read!") + QLatin1Char('\n') +
-                record.FilePath());
+    // A read the disk failed is named with its error: the record itself may
+    // be sound.
+    const QString where = record.ReadError() != 0
+                              ? ReadFailureText(record.FilePath(), record.ReadError())
+                              : record.FilePath();
+    qCWarning(lcUsers).noquote() << "user record unreadable, the password is not checked:"
+                                 << QString(where).replace(QLatin1Char('\n'), QLatin1String(": "));
+    ShowUserTip(UserText("Tip.The user's record cannot be read!") + QLatin1Char('\n') + where);
     return false;
   }
   if (!PasswordMatches(record.UserPassword, typed)) {

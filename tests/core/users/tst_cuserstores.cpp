@@ -8,9 +8,13 @@
 #include "corefixtures.h"
 #include "coretestsupport.h"
 #include "cuserstores.h"
+#include "failingreads.h"
 #include "inisave.h"
 #include "passwordcipher.h"
 #include "userfolders.h"
+#include "savefailure.h"
+#include "systemconfig.h"
+#include "zxmlfile.h"
 
 namespace {
 // <tmp>/bin is the program folder; <tmp>/User holds the users.
@@ -638,6 +642,45 @@ class TestUserStores : public QObject {
     STORAGE_CONFIG storage;
     s.getStorageConfig(&storage);
     QCOMPARE(storage.PicturePath, t.users + "/admin/Picture");
+  }
+
+  // A settings file the disk fails to read at the login is no damage: left
+  // in place and told, and the settings read as defaults in its stead are
+  // never saved over it.
+  void settingsTheDiskFailsToReadAreNotSavedOver_data() {
+    QTest::addColumn<bool>("global");
+    QTest::newRow("the user's") << false;
+    QTest::newRow("the program's") << true;
+  }
+  void settingsTheDiskFailsToReadAreNotSavedOver() {
+    QFETCH(bool, global);
+    Tree t;
+    QVERIFY(t.putFourRecords());
+    const QString path = global ? GlobalConfigPath(t.bin) : UserConfigPath(t.users + "/admin");
+    {
+      QSettings ini(path, QSettings::IniFormat);
+      ini.setValue("Basic/Title", "Control room");
+      ini.setValue("Others/AlarmLogSaveTime", 20);
+    }
+    const QByteArray before = fileText(path);
+    TakeStoresUnread();
+    CUserStores stores;
+    QList<SaveFailure> told;
+    SetSaveFailureNotifier([&told](const SaveFailure &f) { told << f; });
+    {
+      coretest::FailingReads disk(-1);
+      t.login(&stores, "admin");
+    }
+    QVERIFY(stores.settingsKeptAside().isEmpty());
+    QVERIFY(stores.globalSettingsKeptAside().isEmpty());
+    QVERIFY(TakeStoresUnread().contains(ReadFailureText(path, EIO)));
+    QVERIFY(!stores.saveSettings());
+    SetSaveFailureNotifier(nullptr);
+    QCOMPARE(fileText(path), before);
+    QVERIFY(!QFileInfo::exists(path + ".bad"));
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().path, path);
+    QCOMPARE(told.first().error, EIO);
   }
 };
 

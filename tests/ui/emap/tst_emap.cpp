@@ -29,9 +29,12 @@
 #include "cmydevicelistmodemodel.h"
 #include "cthumbnail.h"
 #include "emapfile.h"
+#include "failingreads.h"
 #include "operatorlogtexts.h"
 #include "owndisk.h"
 #include "tipsdlg.h"
+#include "wholefileread.h"
+#include "zxmlfile.h"
 
 namespace {
 
@@ -538,6 +541,41 @@ class TestEmap : public QObject {
     QVERIFY(m_tips.shown.isEmpty());
     QCOMPARE(CDataManager::instance()->takeStoresKeptAside(), QStringList());
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".1.bad")));
+  }
+
+  // A map file the disk fails to read is no damage: neither page keeps it
+  // aside; the window names it with the error for the notice after the
+  // login, the editor tells it at once and its save does not write over it.
+  void mapFileTheDiskFailsToReadIsLeftAsItIs() {
+    World world;
+    QCOMPARE(CopyPictureIntoMaps(world.drawPicture("a.png", Qt::darkGreen)),
+             QStringLiteral("a.png"));
+    world.writeMapFile(kOneMap);
+    const QString path = EmapFilePath();
+    TakeStoresUnread();
+    CDataManager::instance()->takeStoresKeptAside();
+    {
+      coretest::FailingReads disk(-1);
+      CEMapDlg window;
+      QVERIFY(!window.mapView()->sceneOf(kMapA));
+      QVERIFY(m_tips.shown.isEmpty());
+      QCOMPARE(TakeStoresUnread(), QStringList{ReadFailureText(path, EIO)});
+      CEMapEditPage page;
+      QCOMPARE(m_tips.shown.size(), 1);
+      QVERIFY2(m_tips.shown.first().second.endsWith(ReadFailureText(path, EIO)),
+               qPrintable(m_tips.shown.first().second));
+      m_tips.shown.clear();
+      page.on_saveBtn_clicked();
+      QCOMPARE(m_tips.shown.size(), 1);
+      QVERIFY2(m_tips.shown.first().second.contains(path), qPrintable(m_tips.shown.first().second));
+    }
+    QCOMPARE(ReadFile(path), QByteArray(kOneMap));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
+    QCOMPARE(CDataManager::instance()->takeStoresKeptAside(), QStringList());
+    m_tips.shown.clear();
+    CEMapDlg window;
+    QVERIFY(window.mapView()->sceneOf(kMapA));
+    QVERIFY(m_tips.shown.isEmpty());
   }
 
   // A map's picture that cannot be read, a folder in its place among them,

@@ -11,8 +11,10 @@
 #include "cinitlanguage.h"
 #include "corefixtures.h"
 #include "damageddatabase.h"
+#include "failingreads.h"
 #include "cpreviewfile.h"
 #include "keptasidenotice.h"
+#include "wholefileread.h"
 
 namespace {
 
@@ -212,6 +214,54 @@ class TstKeptAside : public QObject {
     QVERIFY(KeptAsItWas(kept, damage, bytes));
     QVERIFY(!QFile::exists(path + ".1.bad"));
     QCOMPARE(g_warnings.filter(".bad"), QStringList());
+  }
+
+  // A store the disk fails to read at the login is no damage: nothing is
+  // kept aside or written over (the administrator's device list gets no new
+  // Root), the notice names it with the error, and the next start, the disk
+  // reading again, reads it whole and tells nothing.
+  void storeTheDiskFailsToReadIsLeftAsItIs_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("good");
+    QTest::newRow("data.xml") << "data.xml" << "core/datastore/admin_data.xml";
+    QTest::newRow("userlist.xml") << "userlist.xml" << "core/users/userlist_good.xml";
+    QTest::newRow("MonitorScheme.xml") << "MonitorScheme.xml" << "core/monitorscheme/good.xml";
+    QTest::newRow("alarmlink.xml") << "alarmlink.xml" << "engine/alarmlink/roundtrip.xml";
+  }
+  void storeTheDiskFailsToReadIsLeftAsItIs() {
+    QFETCH(QString, file);
+    QFETCH(QString, good);
+    Install install;
+    const QString path = install.store(file);
+    writeFile(path, fileText(fixture(good)));
+    const QString folder = QFileInfo(path).path();
+    auto filesNow = [&folder] {
+      QMap<QString, QByteArray> files;
+      for (const QString &name : QDir(folder).entryList(QDir::Files))
+        files.insert(name, fileText(folder + '/' + name));
+      return files;
+    };
+    const QMap<QString, QByteArray> before = filesNow();
+    QString notice;
+    {
+      coretest::FailingReads disk(-1);
+      notice = install.start();
+    }
+    QVERIFY2(notice.contains(CInitLanguage::GetInstance()->GetString(
+                 "Tip.These files could not be read; they are left as they are:") +
+                             '\n'),
+             qPrintable(notice));
+    QVERIFY2(notice.contains(ReadFailureText(path, EIO)), qPrintable(notice));
+    QVERIFY2(!notice.contains(".bad"), qPrintable(notice));
+    const QMap<QString, QByteArray> after = filesNow();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+      QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(brokenCopies(folder), QStringList());
+    QCOMPARE(KeptAsideNotice(CDataManager::instance()), QString());
+
+    QCOMPARE(install.start(), QString());
+    QCOMPARE(fileText(path), before.value(file));
+    QCOMPARE(brokenCopies(folder), QStringList());
   }
 
   // The live windows of the last exit, read after the login when the

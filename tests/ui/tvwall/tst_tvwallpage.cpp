@@ -18,12 +18,14 @@
 #include "cmytreeforchtour.h"
 #include "coretestsupport.h"
 #include "cpicturebutton.h"
+#include "failingreads.h"
 #include "ctokenregistry.h"
 #include "ctvwallpage.h"
 #include "handlefixture.h"
 #include "operatorlogtexts.h"
 #include "tipsdlg.h"
 #include "tourrecord.h"
+#include "wholefileread.h"
 
 class TestTvWallPage : public QObject {
   Q_OBJECT
@@ -42,6 +44,7 @@ class TestTvWallPage : public QObject {
   void unreadableLayoutIsToldAndKept_data();
   void unreadableLayoutIsToldAndKept();
   void aLayoutNotSavedIsToldNotLogged();
+  void aLayoutTheDiskFailsToReadIsLeftAsItIs();
 
  private:
   // Answers the last read with `record` for its output.
@@ -352,6 +355,45 @@ void TestTvWallPage::aLayoutNotSavedIsToldNotLogged() {
   QVERIFY(QFileInfo(path).isFile());
   QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
   QVERIFY(TakeOperatorLogTexts().contains(logged));
+}
+
+// A read the disk keeps failing is no damage: the layout stays where it is,
+// told with the error; the wall shown (empty) is not saved over it; once the
+// disk reads again the page shows the layout.
+void TestTvWallPage::aLayoutTheDiskFailsToReadIsLeftAsItIs() {
+  const QString path = m_fixture.dm->userFolder() + QStringLiteral("/TVWall.xml");
+  const QByteArray layout(
+      "<?xml version=\"1.0\" ?>\n<TVWALL WIDTH=\"900\" HEIGHT=\"500\">\n"
+      " <MONITOR LEFT=\"0\" TOP=\"0\" WIDTH=\"200\" HEIGHT=\"150\" DEVID=\"0\" />\n"
+      "</TVWALL>\n");
+  QFile::remove(path);
+  QVERIFY(coretest::writeAll(path, layout));
+  const QStringList before = QDir(m_fixture.dm->userFolder()).entryList(QDir::Files);
+  m_page.reset();
+  m_tips = TipsDlg::TestSeam();
+  {
+    coretest::FailingReads disk(-1);
+    m_page = std::make_unique<CTVWallPage>(nullptr, &m_handle);
+  }
+  QVERIFY(m_page->wall()->canvas()->items().isEmpty());
+  QCOMPARE(m_tips.shown.size(), 1);
+  const QString told = m_tips.shown[0].second;
+  QVERIFY2(told.endsWith(QLatin1Char('\n') + ReadFailureText(path, EIO)), qPrintable(told));
+  QVERIFY2(!told.contains(QStringLiteral("kept aside")), qPrintable(told));
+  QCOMPARE(coretest::readAll(path), layout);
+  QCOMPARE(QDir(m_fixture.dm->userFolder()).entryList(QDir::Files), before);
+
+  m_tips = TipsDlg::TestSeam();
+  m_page->on_m_saveBtn_clicked();
+  QCOMPARE(m_tips.shown.size(), 1);
+  QVERIFY2(m_tips.shown[0].second.contains(path), qPrintable(m_tips.shown[0].second));
+  QCOMPARE(coretest::readAll(path), layout);
+
+  m_page.reset();
+  m_tips = TipsDlg::TestSeam();
+  m_page = std::make_unique<CTVWallPage>(nullptr, &m_handle);
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  QCOMPARE(m_page->wall()->canvas()->items().size(), 1);
 }
 
 #include "tst_tvwallpage.moc"

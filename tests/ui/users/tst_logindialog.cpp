@@ -12,11 +12,13 @@
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "corefixtures.h"
+#include "failingreads.h"
 #include "logindialog.h"
 #include "passwordcipher.h"
 #include "tipsdlg.h"
 #include "userinfo.h"
 #include "userstestworld.h"
+#include "wholefileread.h"
 
 namespace {
 
@@ -287,6 +289,34 @@ class TestLoginDialog : public QObject {
     QCOMPARE(fileText(record), damaged);
     QCOMPARE(tree.filesOf(user), files);
     QVERIFY(!QFileInfo::exists(tree.config()));
+  }
+
+  // A read the disk keeps failing is no damaged record and no missing user:
+  // the refusal names the file and the error, and the record stays.
+  void aRecordTheDiskFailsToReadIsNamedWithItsError() {
+    Tree tree;
+    QVERIFY(tree.putUser("User/bob", "b2", "user_data.xml"));
+    const QString record = tree.folder("bob") + "/userinfo.xml";
+    const QByteArray before = fileText(record);
+    const QStringList files = tree.filesOf("bob");
+    LoginDialog dialog;
+    dialog.show();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be read"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("password is not checked"));
+    QString told;
+    {
+      coretest::FailingReads disk(-1);
+      told = clickOk(dialog, "bob", "b2");
+    }
+    QCOMPARE(told, tip("Tip.The user's record cannot be read!") + "\n" +
+                       ReadFailureText(record, EIO));
+    QVERIFY(dialog.result() != int(QDialog::Accepted));
+    QVERIFY(CDataManager::instance()->userFolder().isEmpty());
+    QCOMPARE(fileText(record), before);
+    QCOMPARE(tree.filesOf("bob"), files);
+    // The disk reading again, he is let in.
+    QCOMPARE(clickOk(dialog, "bob", "b2"), QString());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
   }
 
   void automaticLoginIsAcceptedUnseen() {
