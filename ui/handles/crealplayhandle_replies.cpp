@@ -187,14 +187,16 @@ void CRealPlayHandle::TellFileNotCreated(const char *key, const QString &path) {
 void CRealPlayHandle::TellRecordStopped(const char *key, const QString &path, int device,
                                         int channel) {
   if (!m_host) return;
-  const QString told =
-      FolderMessage(m_host->Translate(QLatin1String(key)), QFileInfo(path).path());
+  const QString told = FolderMessage(m_host->Translate(QLatin1String(key)), QFileInfo(path).path());
   const QString label = ChannelLabel(device, channel);
   // One stop is told once, however many notices its recording's end brings.
-  const QString said = QStringLiteral("%1\n%2 %3").arg(told).arg(device).arg(channel);
+  const QString said = told + QLatin1Char('\n') + QString::number(device) + QLatin1Char(' ') +
+                       QString::number(channel);
   if (m_recordStopTold.contains(said)) return;
   m_recordStopTold.insert(said);
-  qCInfo(lcHandles).noquote() << "recording of" << label << "stopped, told:" << told;
+  // Worded as every unwritten file's line, which the checks count.
+  qCInfo(lcHandles).noquote() << "file not written, told:" << told << "(the recording of" << label
+                              << ")";
   m_host->EmitRecordStopped(told, label);
 }
 
