@@ -196,6 +196,9 @@ class TstPlaybackDlgLocal : public QObject {
   void playDeviceInPane(int32_t from);
   // The same start, without waiting for a picture.
   void startDeviceInPane(int32_t from);
+  // The by-time session of channel 1 of the recorder in the device pane,
+  // from `from` to the recording's end.
+  Time_Play_Info_t DeviceSession(int32_t from) const;
   // Channel 1's recording as a series of `files` files of equal length,
   // played in the device pane from the first, which begins at `from`, as
   // the result list plays it; without waiting for a picture.
@@ -945,14 +948,7 @@ void TstPlaybackDlgLocal::listStoppedByLeavingOrAStopOfAllEndsCleanly() {
            CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.Opening")));
   if (way >= 2) {
     // A device channel plays in step in another pane.
-    Time_Play_Info_t step;
-    std::memset(&step, 0, sizeof step);
-    step.nStartTime = kRecordStart;
-    step.nPlayTime = kRecordStart;
-    step.nEndTime = kRecordStart + kRecordSeconds;
-    step.nDevId = m_gate;
-    step.nWndIndex = kDevicePane;
-    handle->StartTimePlaybackAll({step});
+    handle->StartTimePlaybackAll({DeviceSession(kRecordStart)});
     QVERIFY(handle->SyncMode());
     QCOMPARE(device->nState, 2);
     QCOMPARE(wnd->nState, 3);
@@ -1033,9 +1029,7 @@ void TstPlaybackDlgLocal::playDeviceInPane(int32_t from) {
   QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown, kWaitMs);
 }
 
-void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
-  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
-  m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
+Time_Play_Info_t TstPlaybackDlgLocal::DeviceSession(int32_t from) const {
   Time_Play_Info_t session;
   std::memset(&session, 0, sizeof session);
   session.nStartTime = kRecordStart;
@@ -1043,6 +1037,13 @@ void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
   session.nEndTime = kRecordStart + kRecordSeconds;
   session.nDevId = m_gate;
   session.nWndIndex = kDevicePane;
+  return session;
+}
+
+void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
+  Time_Play_Info_t session = DeviceSession(from);
   QVERIFY(CPlaybackHandle::GetInstance()->StartTimePlayback(&session));
   QCOMPARE(wnd->nState, 2);
 }
