@@ -977,7 +977,7 @@ void TstPlaybackDlgLocal::listStoppedByLeavingOrAStopOfAllEndsCleanly() {
   QCOMPARE(index(), 1);
   QCOMPARE(label->Message(), QString());
   QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
-  handle->StopWindow(kDevicePane);
+  m_dlg->slot_BtnClicked(kDevicePane, BTN_STOP);
   QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("gate").playbackCount(), 0, kWaitMs);
   if (way <= 1) {
     m_dlg->show();
