@@ -52,6 +52,7 @@ constexpr int kWidth = 352;
 constexpr int kHeight = 288;
 constexpr int kWaitMs = 20000;  // upper bound only
 constexpr int kDevicePane = 5;
+constexpr int kEmptyPane = 0;  // plays nothing in any test
 constexpr int32_t kRecordStart = 1797120000 + 10 * 3600;  // 2026-12-13 10:00:00 UTC
 constexpr int32_t kRecordSeconds = 600;
 constexpr int kPictureMs = 500;        // the recorder's picture time
@@ -901,15 +902,15 @@ void TstPlaybackDlgLocal::nextFileOfAStoppedListDoesNotStart() {
 
 // While the second file of a list plays, the operator leaves the page
 // for another tab or closes the window, or a stop of every pane comes with
-// synchronous play (the time line's double click on the list's pane, a
-// file of the results started in another pane): the list ends as Stop
+// synchronous play (the time line's double click on an empty pane, a file
+// of the results started in another pane): the list ends as Stop
 // ends it. The pane plays nothing and says nothing ("Opening..." of its
 // file included), and no later file of the list opens.
 void TstPlaybackDlgLocal::listStoppedByLeavingOrAStopOfAllEndsCleanly_data() {
   QTest::addColumn<int>("way");  // 0 another tab, 1 window closed, 2 time line, 3 a file elsewhere
   QTest::newRow("another tab chosen") << 0;
   QTest::newRow("the window closed") << 1;
-  QTest::newRow("in step: the time line double-clicked on the list's pane") << 2;
+  QTest::newRow("in step: the time line double-clicked on an empty pane") << 2;
   QTest::newRow("in step: a file of the results started in another pane") << 3;
 }
 
@@ -963,7 +964,7 @@ void TstPlaybackDlgLocal::listStoppedByLeavingOrAStopOfAllEndsCleanly() {
   } else if (way == 1) {
     QVERIFY(QMetaObject::invokeMethod(m_dlg.get(), "on_closeBtn_clicked"));
   } else if (way == 2) {
-    m_dlg->Panegrid()->SetActiveWnd(kPane);
+    m_dlg->Panegrid()->SetActiveWnd(kEmptyPane);
     m_dlg->slot_StartTimePlayback();
   } else {
     m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
