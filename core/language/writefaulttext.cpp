@@ -54,3 +54,8 @@ QString WriteFaultMessage(WrittenAct act, zplatform::WriteFault fault, const QSt
       CInitLanguage::GetInstance()->GetString(QString::fromLatin1(WriteFaultKey(act, fault))),
       folder);
 }
+
+QString RecordsStoppedMessage(const QString &told, const QStringList &channels) {
+  return CInitLanguage::GetInstance()->GetString(QStringLiteral("Tip.Channels:")) +
+         QLatin1Char(' ') + channels.join(QStringLiteral(", ")) + QLatin1Char('\n') + told;
+}

@@ -3,6 +3,7 @@
 // which act failed, why (no space, a write error, not writable), and the
 // folder on a line of its own.
 #include <QString>
+#include <QStringList>
 
 #include "zwritefault.h"
 
@@ -19,6 +20,10 @@ enum class WrittenAct {
 const char *WriteFaultKey(WrittenAct act, zplatform::WriteFault fault);
 // The translated message, `folder` on its last line.
 QString WriteFaultMessage(WrittenAct act, zplatform::WriteFault fault, const QString &folder);
+// The notice of the recordings of `channels` that stopped as `told` (a
+// folder message) says: the channels on the first line, the folder still
+// on the last.
+QString RecordsStoppedMessage(const QString &told, const QStringList &channels);
 // The language key of the word a failed download's row shows for `fault`
 // (the box's cause in short); empty for None.
 const char *WriteFaultWordKey(zplatform::WriteFault fault);

@@ -2,6 +2,7 @@
 
 #include "cstorageinfodb.h"
 #include "diskhelpers.h"
+#include "writefaulttext.h"
 
 CHandleHost::~CHandleHost() = default;
 
@@ -13,6 +14,10 @@ int CHandleHost::HasFreeSpace(const QString &folder, unsigned minimumMiB) {
 
 void CHandleHost::RequestRecordCleanup(bool wait) {
   CStorageInfoDb::GetInstance()->RequestCleanup(false, wait);
+}
+
+void CHandleHost::EmitRecordStopped(const QString &told, const QString &channel) {
+  EmitShowTipMessage(RecordsStoppedMessage(told, QStringList{channel}));
 }
 
 bool CHandleHost::AddLocalRecord(const RecordFileInfo &entry) {

@@ -46,6 +46,9 @@ class CHandleHost {
   // The notice pop-up at the screen's corner (a click into its last line
   // opens the folder that line names).
   virtual void EmitShowTipMessage(const QString & /*text*/) {}
+  // The live recording of `channel` (as the panes title it) stopped as
+  // `told` says; by default a notice of its own.
+  virtual void EmitRecordStopped(const QString &told, const QString &channel);
   // After every successful login reply (the configuration handle's turn).
   virtual void NotifyDeviceLogined(int /*device*/) {}
   // The translated text of a language key.

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <map>
 
@@ -142,10 +143,13 @@ class CRealPlayHandle {
   // Tells the operator that a recording or snapshot could not make the file
   // at `path`: the text of `key` and the file's folder.
   void TellFileNotCreated(const char *key, const QString &path);
-  // Tells that the recordings of `path`'s folder stopped (`key` says why),
-  // once until a recording starts again: a full disk ends every recording
-  // on it, each with a notice of its own.
-  void TellRecordStopped(const char *key, const QString &path);
+  // Tells that the recording of `channel` of `device`, writing into
+  // `path`'s folder, stopped (`key` says why), once until a recording starts
+  // again: its end may come with more than one notice. The host keeps the
+  // stops of one folder and cause in one notice while it is shown.
+  void TellRecordStopped(const char *key, const QString &path, int device, int channel);
+  // A channel as the live panes title it: device title, colon, channel name.
+  static QString ChannelLabel(int device, int channel);
   static bool PtzRequest(int command, int stopFlag, int speed, int cached, ModuleMessage *body);
 
   std::map<int, ModuleMessage> m_parked;
@@ -156,7 +160,7 @@ class CRealPlayHandle {
   CHandleHost *m_host = nullptr;
   CClock *m_clock = nullptr;
   QPointer<CPanegrid> m_liveGrid;
-  QString m_recordStopTold;  // dispatch thread; see TellRecordStopped
+  QSet<QString> m_recordStopTold;  // dispatch thread; see TellRecordStopped
   // Live and alarm pictures that could not be saved: one box per folder
   // and cause until a picture is saved there.
   WriteFaultsTold m_snapshotFaultsTold;

@@ -184,11 +184,29 @@ void CRealPlayHandle::TellFileNotCreated(const char *key, const QString &path) {
   m_host->EmitShowTipMessage(text);
 }
 
-void CRealPlayHandle::TellRecordStopped(const char *key, const QString &path) {
-  const QString said = QLatin1String(key) + QLatin1Char('\n') + QFileInfo(path).path();
-  if (said == m_recordStopTold) return;
-  m_recordStopTold = said;
-  TellFileNotCreated(key, path);
+void CRealPlayHandle::TellRecordStopped(const char *key, const QString &path, int device,
+                                        int channel) {
+  if (!m_host) return;
+  const QString told = FolderMessage(m_host->Translate(QLatin1String(key)), QFileInfo(path).path());
+  const QString label = ChannelLabel(device, channel);
+  // One stop is told once, however many notices its recording's end brings.
+  const QString said = told + QLatin1Char('\n') + QString::number(device) + QLatin1Char(' ') +
+                       QString::number(channel);
+  if (m_recordStopTold.contains(said)) return;
+  m_recordStopTold.insert(said);
+  // Worded as every unwritten file's line, which the checks count.
+  qCInfo(lcHandles).noquote() << "file not written, told:" << told << "(the recording of" << label
+                              << ")";
+  m_host->EmitRecordStopped(told, label);
+}
+
+QString CRealPlayHandle::ChannelLabel(int device, int channel) {
+  QString title;
+  {
+    DeviceRef dev(device);
+    if (dev) title = DeviceTitle(dev.get());
+  }
+  return QStringLiteral("%1:%2").arg(title, CDataManager::instance()->channelName(device, channel));
 }
 
 void CRealPlayHandle::LogOperation(const QString &text) {
@@ -522,12 +540,7 @@ void CRealPlayHandle::OnOpenResult(ModuleMessage *notice) {
   }
   if (m_host && !which && window == Context()->m_activeLiveWnd)
     m_host->EmitRefreshWndBtnStatus(record);
-  QString label;
-  {
-    DeviceRef dev(device);
-    if (dev) label = DeviceTitle(dev.get());
-  }
-  const QString title = QStringLiteral("%1:%2").arg(label, dm->channelName(device, channel));
+  const QString title = ChannelLabel(device, channel);
   record->setTitle(title);
   if (m_host) m_host->EmitSetWndTitle(window, which, title);
 }
@@ -562,16 +575,16 @@ void CRealPlayHandle::OnRecordClosed(ModuleMessage *notice) {
   const int reason = notice->intAt(20);
   const QString path = TextAt(notice, kFolderOffset, kModuleBodySize - kFolderOffset) +
                        QLatin1Char('/') + TextAt(notice, kPathOffset, kFolderOffset - kPathOffset);
+  const int device = notice->intAt(kDeviceIdOffset);
+  const int channel = notice->intAt(16);
   if (notCreated)
     TellRecordStopped(WriteFaultKey(WrittenAct::RecordStopped, WriteFaultOfResult(notice->result)),
-                      TextAt(notice, kPathOffset, kFolderOffset - kPathOffset));
+                      TextAt(notice, kPathOffset, kFolderOffset - kPathOffset), device, channel);
   else if (reason == kDiskFullReason)
     TellRecordStopped(WriteFaultKey(WrittenAct::RecordStopped, zplatform::WriteFault::NoSpace),
-                      path);
-  const int device = notice->intAt(kDeviceIdOffset);
+                      path, device, channel);
   DeviceRef dev(device);
   if (!dev) return;
-  const int channel = notice->intAt(16);
   // Only a split at the pack interval goes on recording.
   const bool still = reason != 0 && reason != kDiskFullReason && reason != kDeviceLostReason;
   CDataManager::instance()->setRecordingFlag(CDataManager::channelKey(device, channel),

@@ -58,6 +58,10 @@ void CMainHandleHost::EmitShowEmap() { m_window->EmitShowEmap(); }
 void CMainHandleHost::EmitShowTipMessage(const QString &text) {
   m_window->EmitShowTipMessage(text, true);
 }
+
+void CMainHandleHost::EmitRecordStopped(const QString &told, const QString &channel) {
+  m_window->EmitRecordStopped(told, channel);
+}
 void CMainHandleHost::NotifyDeviceLogined(int device) {
   CConfigureHandle::GetInstance()->OnDeviceLogined(device);
 }

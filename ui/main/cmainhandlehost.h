@@ -32,6 +32,7 @@ class CMainHandleHost : public CHandleHost {
   void EmitRefreshWndBtnStatus(CPlayWndInfo *wnd) override;
   void EmitShowEmap() override;
   void EmitShowTipMessage(const QString &text) override;
+  void EmitRecordStopped(const QString &told, const QString &channel) override;
   void NotifyDeviceLogined(int device) override;
   QString Translate(const QString &key) override;
   void DeviceEvent(ModuleMessage *notice) override;

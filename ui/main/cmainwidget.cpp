@@ -24,6 +24,7 @@
 #include "cinitlanguage.h"
 #include "cmainwidgetform.h"
 #include "cmythread.h"
+#include "crecordstoptips.h"
 #include "cstorageinfodb.h"
 #include "cuimodulelink.h"
 #include "databasefaultnotice.h"
@@ -116,6 +117,7 @@ CMainWidget::CMainWidget(QWidget *parent)
 
   connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWidget::SavePreview);
   connect(this, &CMainWidget::sig_showTipMessage, this, &CMainWidget::slot_showTipMessage);
+  connect(this, &CMainWidget::sig_recordStopped, this, &CMainWidget::slot_recordStopped);
   // The record index is made before the notice, which names its file when
   // it could not be read and a new one was made.
   CDataManager::instance()->noteStoreKeptAside(CStorageInfoDb::GetInstance()->KeptAside());

@@ -33,6 +33,8 @@ class CMainWidgetForm;
 class CMyThread;
 class CPlayBackDlg;
 class CPlayWndInfo;
+class CRecordStopTips;
+class CTipMessageWidget;
 class CSubRemoteCfg;
 struct CRemoteCfgRequests;
 class CUiModuleLink;
@@ -121,6 +123,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void EmitFreshRtMonitor(int window);
   void EmitRefreshWndBtnStatus(CPlayWndInfo *wnd);
   void EmitShowTipMessage(const QString &text, bool show);
+  // Any thread: see CRecordStopTips.
+  void EmitRecordStopped(const QString &told, const QString &channel);
   void EmitShowEmap();
   void EmitBackStatusChange();
   void EmitSetAudioVoice(int volume) override;
@@ -181,6 +185,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void sig_ShowEmap();
   void sig_RefreshWndBtnStatus(CPlayWndInfo *wnd);
   void sig_showTipMessage(QString text);
+  void sig_recordStopped(QString told, QString channel);
   void sig_setActiceWnd(int window);
   void sig_addVideoGroup(Video_Channel channel);
   void sig_delVideoGroup(Video_Channel channel);
@@ -217,6 +222,7 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   void intPageRemoteCfg(ulong device = 0);
   void slot_SendBackUpProgress(int action);
   void slot_showTipMessage(QString text);
+  void slot_recordStopped(QString told, QString channel);
   // The alarm widgets (cmainwidget_alarm.cpp).
   void slot_ShowNormal();
   void slot_ShowAlarmpanegrid();
@@ -310,7 +316,8 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
   QWidget *m_systemPage = nullptr;
   QWidget *m_personnelPage = nullptr;
   QWidget *m_businessPage = nullptr;
-  CPlayBackDlg *m_playbackDlg = nullptr;      // built with the window
+  CPlayBackDlg *m_playbackDlg = nullptr;     // built with the window
+  std::unique_ptr<CRecordStopTips> m_recordStopTips;  // GUI thread
   CAlarmVideoDlg *m_alarmVideoDlg = nullptr;  // the alarm-video pop-up, once built
   CAlarmNoticeWidget *m_alarmNoticeDlg = nullptr;
   CEMapDlg *m_emapDlg = nullptr;             // the e-map window, built after login

@@ -4,17 +4,32 @@
 
 #include "cemapdlg.h"
 #include "cmainwidget.h"
+#include "crecordstoptips.h"
 #include "ctipmessagewidget.h"
 #include "versiondlg.h"
 #include "zdynlib.h"
 
-void CMainWidget::slot_showTipMessage(QString text) {
-  auto *tip = new CTipMessageWidget(this);
+namespace {
+
+CTipMessageWidget *ShowTip(QWidget *parent, const QString &text) {
+  auto *tip = new CTipMessageWidget(parent);
   tip->setText(text);
   // Just outside the visible area; the pop-up rises from there.
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   tip->move(screen.right(), screen.bottom());
   tip->show();
+  return tip;
+}
+
+}  // namespace
+
+void CMainWidget::slot_showTipMessage(QString text) { ShowTip(this, text); }
+
+void CMainWidget::slot_recordStopped(QString told, QString channel) {
+  if (!m_recordStopTips)
+    m_recordStopTips = std::make_unique<CRecordStopTips>(
+        [this](const QString &text) { return ShowTip(this, text); });
+  m_recordStopTips->Tell(told, channel);
 }
 
 void CMainWidget::ShowVersion() {

@@ -216,6 +216,10 @@ void CMainWidget::EmitShowTipMessage(const QString &text, bool show) {
   if (show) emit sig_showTipMessage(text);
 }
 
+void CMainWidget::EmitRecordStopped(const QString &told, const QString &channel) {
+  emit sig_recordStopped(told, channel);
+}
+
 void CMainWidget::EmitShowEmap() { emit sig_ShowEmap(); }
 
 void CMainWidget::EmitBackStatusChange() { emit sig_BackStatusChange(); }

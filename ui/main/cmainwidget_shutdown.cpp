@@ -19,6 +19,7 @@
 #include "cmessagedialog.h"
 #include "cmythread.h"
 #include "cplaybackhandle.h"
+#include "crecordstoptips.h"
 #include "cstorageinfodb.h"
 #include "cuimodulelink.h"
 #include "cuserdevicemodel.h"

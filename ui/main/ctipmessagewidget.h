@@ -19,6 +19,7 @@ class CTipMessageWidget : public CTitleDialog {
 
   explicit CTipMessageWidget(QWidget *parent = nullptr);
   void setText(const QString &text);
+  const QString &text() const { return m_text; }
 
   // The path a text names: its last line cut before its last "/" (the
   // whole line when it has none).

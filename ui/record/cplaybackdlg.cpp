@@ -412,7 +412,7 @@ void CPlayBackDlg::SetFullScreenBtnState(bool checked) {
 
 void CPlayBackDlg::slot_btnClicked(int id) {
   if (id == kPlaybackPage) return;
-  CPlaybackHandle::GetInstance()->StopAllWindows();
+  StopAllPanes();
   hide();
   m_pSearchResult->hide();
   emit sig_changeMainPage(id);
@@ -479,7 +479,7 @@ void CPlayBackDlg::on_maxBtn_clicked(bool checked) {
 }
 
 void CPlayBackDlg::on_closeBtn_clicked() {
-  CPlaybackHandle::GetInstance()->StopAllWindows();
+  StopAllPanes();
   hide();
 }
 

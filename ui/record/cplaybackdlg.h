@@ -198,6 +198,10 @@ class CPlayBackDlg : public QDialog {
   // Tells once the local record file `path` with the prompt of language key
   // `key` above it and, when `error` (an errno) is known, the error's text.
   void TellLocalFile(const char *key, const QString &path, int error);
+  // Stops every pane, as Stop does in synchronous play: what plays ends, a
+  // list's next file queued to open with it, and each pane is left with
+  // nothing of it ("Opening..." included). Any thread.
+  void StopAllPanes();
   // Resets pane `wnd`; the bar of a selected empty pane stays grey but
   // during synchronous play.
   void ResetPane(int wnd);

@@ -162,8 +162,7 @@ void CPlayBackDlg::slot_BtnClicked(int wnd, Btn_type_EX type) {
     case BTN_STOP:
       // A clip ended with the playback is judged as the handle ends it.
       if (sync) {
-        handle->StopAllWindows();
-        for (int i = 0; i < kPanes; ++i) PostResetWndBtnStatus(i);
+        StopAllPanes();
       } else {
         handle->StopWindow(wnd);
         PostResetWndBtnStatus(wnd);

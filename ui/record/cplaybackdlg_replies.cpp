@@ -290,7 +290,7 @@ void CPlayBackDlg::OnPlaybackMessage(ModuleMessage *notice) {
       // (once: the group's other faults find their panes free). What it
       // told is the window's to note, on its own thread.
       if (handle->SyncMode() && Carries(time.nWndIndex, id)) {
-        handle->StopAllWindows();
+        StopAllPanes();
         const int device = time.nDevId;
         QMetaObject::invokeMethod(
             this, [this, device, id] { TellGroupStopped(device, id); }, Qt::QueuedConnection);
@@ -310,7 +310,7 @@ void CPlayBackDlg::StopGroupAndTell(int device, int playId) {
   // A clip the stop ends may prompt, and the prompt's loop run the other
   // panes' faults: they find the group on its way out.
   m_stoppingGroup = true;
-  Handle()->StopAllWindows();
+  StopAllPanes();
   m_stoppingGroup = false;
   TellGroupStopped(device, playId);
 }
@@ -492,6 +492,11 @@ void CPlayBackDlg::SetPlaybackWndMessage(int wnd, const QString &text) {
     used = record->nState != 0;
   }
   emit sig_SetWndMessage(wnd, used ? text : QString());
+}
+
+void CPlayBackDlg::StopAllPanes() {
+  CPlaybackHandle::GetInstance()->StopAllWindows();
+  for (int i = 0; i < kPanes; ++i) PostResetWndBtnStatus(i);
 }
 
 void CPlayBackDlg::PostResetWndBtnStatus(int wnd) {

@@ -63,7 +63,7 @@ void PaneTokens(CPlayWndInfo *wnd, uint32_t *widget, uint32_t *handle) {
 
 void CPlayBackDlg::slot_StartFilePlayback(Series_Play_Info_t series) {
   CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-  if (handle->SyncMode()) handle->StopAllWindows();
+  if (handle->SyncMode()) StopAllPanes();
   const int active = CAppContext::instance()->m_activePlaybackWnd;
   CPlayWndInfo *wnd = Window(active);
   if (!wnd) {
@@ -112,7 +112,7 @@ void CPlayBackDlg::slot_StartTimePlayback() {
     if (seekable)
       slot_SeekTimePlayback(active);
     else
-      handle->StopAllWindows();
+      StopAllPanes();
     return;
   }
   if (seekable) {

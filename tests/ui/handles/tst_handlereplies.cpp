@@ -499,8 +499,9 @@ class TstHandleReplies : public QObject {
     m_live.OnNotice(&notice);
     QCOMPARE(taken.exists(), nameTaken);
     if (nameTaken) QCOMPARE(taken.size(), 100);
-    const QString tip =
-        "tip Tip.The recording stopped. This folder cannot be written:\n" + folder.path() + "/";
+    const QString tip = "tip Tip.Channels: cam:" + m_f.dm->channelName(m_device, 2) +
+                        "\nTip.The recording stopped. This folder cannot be written:\n" +
+                        folder.path() + "/";
     QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), QStringList{tip});
     QVERIFY(!w->bRecord);
     QVERIFY2(m_host.calls.contains(QStringLiteral("button 5 1 0")),
@@ -509,13 +510,16 @@ class TstHandleReplies : public QObject {
   }
 
   // Too little room left ends every recording on the disk, each closed with
-  // a notice of its own: the operator is told once that the recordings of
-  // the folder stopped as its disk is full, and again when a recording that
-  // started since meets the same.
-  void diskFullEndIsToldOnceUntilARecordingStarts() {
+  // a notice of its own: the operator is told, naming its channel, that the
+  // recording stopped as the folder's disk is full, once however many
+  // notices its end brings, and again when a recording that started since
+  // meets the same. (The main window keeps the stops in one pop-up.)
+  void diskFullEndIsToldOncePerChannelUntilARecordingStarts() {
     const QString folder = "/media/usb/full";
-    const QString tip =
-        "tip Tip.The recording stopped. The disk of this folder is full:\n" + folder + "/";
+    const auto tipOf = [this, &folder](int channel) {
+      return "tip Tip.Channels: cam:" + m_f.dm->channelName(m_device, channel) +
+             "\nTip.The recording stopped. The disk of this folder is full:\n" + folder + "/";
+    };
     const auto closed = [this, &folder](int channel) {
       ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);
       notice.setIntAt(16, channel);
@@ -533,7 +537,8 @@ class TstHandleReplies : public QObject {
     liveWindow(6, 2, true);
     closed(1);
     closed(2);
-    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), QStringList{tip});
+    closed(1);
+    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), (QStringList{tipOf(1), tipOf(2)}));
     QVERIFY(!w->bRecord);
     m_live.StartRecord(w);
     request = m_host.of(BUS_LIVE_START_RECORD).last();
@@ -541,7 +546,8 @@ class TstHandleReplies : public QObject {
     m_live.OnResponse(&request, &reply);
     liveWindow(5, 1, true);
     closed(1);
-    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), (QStringList{tip, tip}));
+    QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")),
+             (QStringList{tipOf(1), tipOf(2), tipOf(1)}));
   }
 
   // A recording closed because its device was lost resumes with the

@@ -15,6 +15,7 @@
 #include "ccpuload.h"
 #include "cinitlanguage.h"
 #include "cpreviewfile.h"
+#include "crecordstoptips.h"
 #include "ctipmessagewidget.h"
 #include "versiondlg.h"
 #include "windowplacement.h"
@@ -414,6 +415,45 @@ class TstMainHelpers : public QObject {
     }
     QCOMPARE(closed.count(), pointerMoves ? 0 : 1);
     delete tip;
+  }
+
+  // Recordings that stop for one cause in one folder while its notice is
+  // shown are named in that notice, each once, the folder still on its last
+  // line; a stop for another cause, or after the notice went, is told in a
+  // notice of its own that names only what it tells.
+  void recordStopsShareTheNoticeShownForTheirFolder() {
+    QList<QPointer<CTipMessageWidget>> shown;
+    CRecordStopTips tips([&shown](const QString &text) {
+      auto *tip = new CTipMessageWidget;
+      tip->setText(text);
+      tip->show();
+      shown << tip;
+      return tip;
+    });
+    const QString full = QStringLiteral("The disk of this folder is full:\n/media/rec/");
+    const QString failed = QStringLiteral("Writing to this folder failed:\n/media/rec/");
+    CTipMessageWidget *first = tips.Tell(full, QStringLiteral("gate:Camera 01"));
+    QVERIFY(first);
+    QVERIFY(!first->text().contains(QLatin1String("hall")));
+    QCOMPARE(tips.Tell(full, QStringLiteral("hall:Camera 02")), first);
+    CTipMessageWidget *other = tips.Tell(failed, QStringLiteral("yard:Camera 03"));
+    QVERIFY(other && other != first);
+    QCOMPARE(tips.Tell(full, QStringLiteral("gate:Camera 01")), first);
+    QCOMPARE(shown.size(), 2);
+    const QString text = first->text();
+    QCOMPARE(text.count(QLatin1String("gate:Camera 01")), 1);
+    QCOMPARE(text.count(QLatin1String("hall:Camera 02")), 1);
+    QVERIFY2(text.endsWith(QLatin1Char('\n') + full), qPrintable(text));
+    QCOMPARE(CTipMessageWidget::PathOfText(text), QStringLiteral("/media/rec"));
+    QCOMPARE(other->text().count(QLatin1String("Camera 0")), 1);
+    QVERIFY(other->text().contains(QLatin1String("yard:Camera 03")));
+    first->slot_Closewindow();
+    CTipMessageWidget *later = tips.Tell(full, QStringLiteral("lane:Camera 04"));
+    QVERIFY(later && later != first);
+    QCOMPARE(shown.size(), 3);
+    QVERIFY(later->text().contains(QLatin1String("lane:Camera 04")));
+    QVERIFY2(!later->text().contains(QLatin1String("gate")), qPrintable(later->text()));
+    for (const QPointer<CTipMessageWidget> &tip : shown) delete tip.data();
   }
 
   void tipTextPath() {

@@ -5,7 +5,8 @@
 // presses of "faster" show speed 4096. A clip cut from the playing file
 // holds its pictures; one cut while it is paused is not kept, and said so.
 // A file whose reads fail is told with the error; a list's next file,
-// queued at a file's end, does not start after a stop.
+// queued at a file's end, does not start after a stop; a list whose page
+// is left, or whose panes all stop, ends with its pane clean.
 // A clip of a device's playback (the playback module against a simulated
 // recorder) ended by Stop a moment after it began is kept whole; one goes on
 // through a seek with the pictures played after it; one ended by closing
@@ -51,6 +52,7 @@ constexpr int kWidth = 352;
 constexpr int kHeight = 288;
 constexpr int kWaitMs = 20000;  // upper bound only
 constexpr int kDevicePane = 5;
+constexpr int kEmptyPane = 0;  // plays nothing in any test
 constexpr int32_t kRecordStart = 1797120000 + 10 * 3600;  // 2026-12-13 10:00:00 UTC
 constexpr int32_t kRecordSeconds = 600;
 constexpr int kPictureMs = 500;        // the recorder's picture time
@@ -171,6 +173,8 @@ class TstPlaybackDlgLocal : public QObject {
   void nextFileOfAStoppedListDoesNotStart();
   void playButtonShowsPauseWhileThePanePlays_data();
   void playButtonShowsPauseWhileThePanePlays();
+  void listStoppedByLeavingOrAStopOfAllEndsCleanly_data();
+  void listStoppedByLeavingOrAStopOfAllEndsCleanly();
   void deviceClipEndedByStopIsKept_data();
   void deviceClipEndedByStopIsKept();
   void deviceClipGoesOnThroughASeek_data();
@@ -195,6 +199,9 @@ class TstPlaybackDlgLocal : public QObject {
   void playDeviceInPane(int32_t from);
   // The same start, without waiting for a picture.
   void startDeviceInPane(int32_t from);
+  // The by-time session of channel 1 of the recorder in the device pane,
+  // from `from` to the recording's end.
+  Time_Play_Info_t DeviceSession(int32_t from) const;
   // Channel 1's recording as a series of `files` files of equal length,
   // played in the device pane from the first, which begins at `from`, as
   // the result list plays it; without waiting for a picture.
@@ -1022,6 +1029,91 @@ void TstPlaybackDlgLocal::playButtonShowsPauseWhileThePanePlays() {
   QCOMPARE(wnd->nState, 0);
   QVERIFY2(!barShowsPause(), "stopped: the bar shows pause");
   m_tips.shown.clear();
+// While the second file of a list plays, the operator leaves the page
+// for another tab or closes the window, or a stop of every pane comes with
+// synchronous play (the time line's double click on an empty pane, a file
+// of the results started in another pane): the list ends as Stop
+// ends it. The pane plays nothing and says nothing ("Opening..." of its
+// file included), and no later file of the list opens.
+void TstPlaybackDlgLocal::listStoppedByLeavingOrAStopOfAllEndsCleanly_data() {
+  QTest::addColumn<int>("way");  // 0 another tab, 1 window closed, 2 time line, 3 a file elsewhere
+  QTest::newRow("another tab chosen") << 0;
+  QTest::newRow("the window closed") << 1;
+  QTest::newRow("in step: the time line double-clicked on an empty pane") << 2;
+  QTest::newRow("in step: a file of the results started in another pane") << 3;
+}
+
+void TstPlaybackDlgLocal::listStoppedByLeavingOrAStopOfAllEndsCleanly() {
+  QFETCH(int, way);
+  QStringList paths;
+  for (int i = 0; i < 4; ++i) {
+    const QString path = m_dir.filePath(QStringLiteral("leave-%1.h264").arg(i));
+    if (!QFileInfo::exists(path)) {
+      // The second file is long: it still plays when the operator acts.
+      testmedia::ClipParams clip;
+      clip.frames = i == 1 ? 250 : 8;
+      clip.gop = 4;
+      QVERIFY(testmedia::writeRawFile(path.toStdString(), testmedia::encodeClip(clip), true));
+    }
+    paths << path;
+  }
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kPane);
+  CPlayWndInfo *device = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+  auto *label = static_cast<QMyLabel *>(m_dlg->Panegrid()->GetHWND(kPane));
+  QVERIFY(label);
+  handle->StopWindow(kPane);
+  m_dlg->Panegrid()->SetActiveWnd(kPane);
+  m_tips.shown.clear();
+  m_dlg->slot_StartFilePlayback(LocalSeries(paths));
+  const int session = wnd->nPlayID;
+  const auto index = [session] {
+    Series_Play_Info_t copy;
+    return CPlaybackStore::instance()->copyFileSession(session, &copy) ? copy.nCurIndex : -1;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(index() == 1 && wnd->nState == 3, kWaitMs);
+  const unsigned from = label->FramesSwapped();
+  QTRY_VERIFY_WITH_TIMEOUT(label->FramesSwapped() > from, kWaitMs);
+  QCOMPARE(label->Message(),
+           CInitLanguage::GetInstance()->GetString(QStringLiteral("Playback.Opening")));
+  if (way >= 2) {
+    // A device channel plays in step in another pane.
+    handle->StartTimePlaybackAll({DeviceSession(kRecordStart)});
+    QVERIFY(handle->SyncMode());
+    QCOMPARE(device->nState, 2);
+    QCOMPARE(wnd->nState, 3);
+  }
+  QObject scope;
+  int opened = 0;
+  connect(handle, &CPlaybackHandle::sig_localFileOpening, &scope, [&opened](int window) {
+    if (window == kPane) ++opened;
+  });
+  if (way == 0) {
+    m_dlg->slot_btnClicked(5);  // the settings tab
+  } else if (way == 1) {
+    QVERIFY(QMetaObject::invokeMethod(m_dlg.get(), "on_closeBtn_clicked"));
+  } else if (way == 2) {
+    m_dlg->Panegrid()->SetActiveWnd(kEmptyPane);
+    m_dlg->slot_StartTimePlayback();
+  } else {
+    m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
+    m_dlg->slot_StartFilePlayback(LocalSeries(QStringList{m_clip}));
+    QCOMPARE(device->nState, 3);
+  }
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(wnd->nState, 0);
+  QCOMPARE(opened, 0);
+  QCOMPARE(index(), 1);
+  QCOMPARE(label->Message(), QString());
+  QVERIFY2(m_tips.shown.isEmpty(), qPrintable(m_tips.shown.value(0).second));
+  m_dlg->slot_BtnClicked(kDevicePane, BTN_STOP);
+  QTRY_COMPARE_WITH_TIMEOUT(m_w.login().device("gate").playbackCount(), 0, kWaitMs);
+  if (way <= 1) {
+    m_dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dlg.get()));
+  }
+  QCOMPARE(label->Message(), QString());
 }
 
 void TstPlaybackDlgLocal::deviceClipEndedByStopIsKept_data() {
@@ -1067,9 +1159,7 @@ void TstPlaybackDlgLocal::playDeviceInPane(int32_t from) {
   QTRY_VERIFY_WITH_TIMEOUT(m_dlg->Panegrid()->FramesShown(kDevicePane) > shown, kWaitMs);
 }
 
-void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
-  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
-  m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
+Time_Play_Info_t TstPlaybackDlgLocal::DeviceSession(int32_t from) const {
   Time_Play_Info_t session;
   std::memset(&session, 0, sizeof session);
   session.nStartTime = kRecordStart;
@@ -1077,6 +1167,13 @@ void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
   session.nEndTime = kRecordStart + kRecordSeconds;
   session.nDevId = m_gate;
   session.nWndIndex = kDevicePane;
+  return session;
+}
+
+void TstPlaybackDlgLocal::startDeviceInPane(int32_t from) {
+  CPlayWndInfo *wnd = CAppContext::instance()->playbackWndInfo(kDevicePane);
+  m_dlg->Panegrid()->SetActiveWnd(kDevicePane);
+  Time_Play_Info_t session = DeviceSession(from);
   QVERIFY(CPlaybackHandle::GetInstance()->StartTimePlayback(&session));
   QCOMPARE(wnd->nState, 2);
 }
