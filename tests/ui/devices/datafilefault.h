@@ -5,9 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <memory>
 
 #include "devicestestworld.h"
-#include "smalldisk.h"
+#include "owndisk.h"
 
 namespace devicestest {
 
@@ -24,20 +25,15 @@ class DataFileFault {
     QFile file(data());
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     file.close();
-    if (bytes.isEmpty() || !coretest::SmallDisk(m_folder, 64)) return;
-    m_mounted = true;
+    if (bytes.isEmpty()) return;
+    m_disk = std::make_unique<OwnDisk>(m_folder, 64);
+    if (!m_disk->mounted()) return;
     QFile copy(data());
     if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
       return;
     copy.close();
-    if (kind == QLatin1String("full"))
-      coretest::FillDisk(m_folder);
-    else if (!coretest::SmallDiskReadOnly(m_folder, true))
-      return;
+    if (kind == QLatin1String("full") ? !m_disk->fill() : !m_disk->setReadOnly(true)) return;
     m_ready = true;
-  }
-  ~DataFileFault() {
-    if (m_mounted) coretest::DropSmallDisk(m_folder);
   }
   DataFileFault(const DataFileFault &) = delete;
   DataFileFault &operator=(const DataFileFault &) = delete;
@@ -47,15 +43,19 @@ class DataFileFault {
   // Room again: data.xml can be written.
   bool mend() {
     if (m_kind == QLatin1String("folder")) return QDir(data()).removeRecursively();
-    if (m_kind == QLatin1String("full")) return QFile::remove(m_folder + QStringLiteral("/filler"));
-    return coretest::SmallDiskReadOnly(m_folder, false);
+    if (!m_disk) return false;
+    if (m_kind == QLatin1String("full")) {
+      m_disk->unfill();
+      return true;
+    }
+    return m_disk->setReadOnly(false);
   }
 
  private:
   QString m_folder;
   QString m_kind;
   bool m_ready = false;
-  bool m_mounted = false;
+  std::unique_ptr<OwnDisk> m_disk;  // the small disk over the user's folder
 };
 
 }  // namespace devicestest

@@ -1029,6 +1029,8 @@ void TstPlaybackDlgLocal::playButtonShowsPauseWhileThePanePlays() {
   QCOMPARE(wnd->nState, 0);
   QVERIFY2(!barShowsPause(), "stopped: the bar shows pause");
   m_tips.shown.clear();
+}
+
 // While the second file of a list plays, the operator leaves the page
 // for another tab or closes the window, or a stop of every pane comes with
 // synchronous play (the time line's double click on an empty pane, a file
