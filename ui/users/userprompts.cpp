@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QToolButton>
+#include <cstring>
 #include <ctime>
 
 #include "calarminfo.h"
@@ -46,8 +47,13 @@ bool CheckUserPassword(const UserInfo &record, const QString &typed) {
     const QString where = record.ReadError() != 0
                               ? ReadFailureText(record.FilePath(), record.ReadError())
                               : record.FilePath();
-    qCWarning(lcUsers).noquote() << "user record unreadable, the password is not checked:"
-                                 << QString(where).replace(QLatin1Char('\n'), QLatin1String(": "));
+    // The file quoted, as every log line names one; the read's error after it.
+    if (record.ReadError() != 0)
+      qCWarning(lcUsers) << "user record unreadable, the password is not checked:"
+                         << record.FilePath() << std::strerror(record.ReadError());
+    else
+      qCWarning(lcUsers) << "user record unreadable, the password is not checked:"
+                         << record.FilePath();
     ShowUserTip(UserText("Tip.The user's record cannot be read!") + QLatin1Char('\n') + where);
     return false;
   }
