@@ -283,15 +283,39 @@ stop_client() {
 # CHECK_LOG_RULES adds, a private port for its
 # backup program) and logs in as the user its login dialog offers; sets A
 # (its pid) and WM (its main window).
+#
+# CLIENT_PRELOAD, when set, is preloaded into the client alone (not into the
+# tools the check runs while it starts). libfiu's wrappers can deadlock in
+# their own start-up: a client found stuck there before its first window is
+# started once more, said so; stuck anywhere else, the check fails with its
+# stacks.
 start_client_and_login() {
-  export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
   export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
   export QT_LOGGING_RULES="zorv.ui.live.info=true;zorv.start.layout.debug=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}"
-  (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
-  A=$!
-  PIDS+=("$A")
-  local wl
-  wl=$(window_of "$A") || fail "no login dialog"
+  local wl tries=1 stacks
+  [ -z "${CLIENT_PRELOAD:-}" ] || tries=2
+  while :; do
+    export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
+    if [ -n "${CLIENT_PRELOAD:-}" ]; then
+      (cd "$T" && LD_PRELOAD=$CLIENT_PRELOAD exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
+    else
+      (cd "$T" && exec "$T/bin/Zorv3" > "$T/client.out" 2> "$T/client.err") &
+    fi
+    A=$!
+    PIDS+=("$A")
+    wl=$(window_of "$A") && break
+    kill -0 "$A" 2>/dev/null || fail "no login dialog: the client ended ($(tail -n 5 "$T/client.err"))"
+    stacks=$(thread_stacks "$A")
+    tries=$((tries - 1))
+    if [ "$tries" -gt 0 ] && grep -q 'fiu' <<< "$stacks"; then
+      echo "note: the client hung in libfiu's start-up before its first window; starting it again"
+      kill -9 "$A" 2>/dev/null || true
+      wait "$A" 2>/dev/null || true
+      continue
+    fi
+    fail "no login dialog; the client's stacks:
+$stacks"
+  done
   press_in "$wl" Return || fail "the login dialog went before its Return"
   WM=$(main_window "$A" "$wl") || fail "no main window after the login"
 }

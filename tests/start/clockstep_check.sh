@@ -44,7 +44,7 @@ export CHECK_LOG_RULES='zorv.ui.record.debug=true'
 CLOCK_FILE=$T/clock-offset
 echo "+0" > "$CLOCK_FILE"
 export FAKETIME_TIMESTAMP_FILE=$CLOCK_FILE FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1
-LD_PRELOAD=$LIBFAKETIME start_client_and_login
+CLIENT_PRELOAD=$LIBFAKETIME start_client_and_login
 for n in nb-archive hc-hvr mb-zud nb-dvr; do
   wait_for_line "$LOG" "^info zorv.ui.live: device $n online\$" 30 || fail "$n not online"
 done

@@ -44,9 +44,9 @@ export CHECK_LOG_RULES='zorv.ui.record.debug=true'
 # The client over libfiu's POSIX wrappers: no fault until fiu-ctrl asks.
 FIU="$T/fiu-ctrl"
 export FIU_ENABLE= FIU_CTRL_FIFO=$FIU
-export LD_PRELOAD="/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
+CLIENT_PRELOAD="/usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
 start_client_and_login
-unset LD_PRELOAD FIU_ENABLE FIU_CTRL_FIFO
+unset CLIENT_PRELOAD FIU_ENABLE FIU_CTRL_FIFO
 wait_for_line "$LOG" "^info zorv.ui.live: device nb-archive online\$" 20 || fail "nb-archive not online"
 
 source "$(dirname "$0")/recordpage.sh"

@@ -52,9 +52,9 @@ FAIL_READS=${ZORV_FAILREADS_LIB:-}
 [ -f "$FAIL_READS" ] || fail "no failing-reads library (ZORV_FAILREADS_LIB='$FAIL_READS')"
 FAIL_READS_OF=$T/failing-file
 export FIU_ENABLE= FIU_CTRL_FIFO=$FIU ZORV_FAIL_READS_OF=$FAIL_READS_OF
-export LD_PRELOAD="$FAIL_READS /usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
+CLIENT_PRELOAD="$FAIL_READS /usr/lib/fiu/fiu_run_preload.so /usr/lib/fiu/fiu_posix_preload.so"
 start_client_and_login
-unset LD_PRELOAD FIU_ENABLE FIU_CTRL_FIFO ZORV_FAIL_READS_OF
+unset CLIENT_PRELOAD FIU_ENABLE FIU_CTRL_FIFO ZORV_FAIL_READS_OF
 source "$(dirname "$0")/recordpage.sh"
 
 pane_state() { field_of 0 1 "$(next_line)"; }
