@@ -285,15 +285,15 @@ stop_client() {
 # (its pid) and WM (its main window).
 #
 # CLIENT_PRELOAD, when set, is preloaded into the client alone (not into the
-# tools the check runs while it starts). libfiu's wrappers can deadlock in
-# their own start-up: a client found stuck there before its first window is
-# started once more, said so; stuck anywhere else, the check fails with its
-# stacks.
+# tools the check runs while it starts), and the main window is waited for
+# longer. libfiu's wrappers can deadlock in their own start-up: a client
+# found stuck in them before its main window is started once more, said so;
+# stuck anywhere else, the check fails with its stacks.
 start_client_and_login() {
   export QT_MESSAGE_PATTERN='%{type} %{category}: %{message}'
   export QT_LOGGING_RULES="zorv.ui.live.info=true;zorv.start.layout.debug=true${CHECK_LOG_RULES:+;$CHECK_LOG_RULES}"
-  local wl tries=1 stacks
-  [ -z "${CLIENT_PRELOAD:-}" ] || tries=2
+  local wl tries=1 stacks main_secs=20
+  [ -z "${CLIENT_PRELOAD:-}" ] || tries=2 main_secs=60
   while :; do
     export ZORV_ARCHIVIST3_PORT=$((20000 + RANDOM % 12000))
     if [ -n "${CLIENT_PRELOAD:-}" ]; then
@@ -303,21 +303,24 @@ start_client_and_login() {
     fi
     A=$!
     PIDS+=("$A")
-    wl=$(window_of "$A") && break
-    kill -0 "$A" 2>/dev/null || fail "no login dialog: the client ended ($(tail -n 5 "$T/client.err"))"
+    local missing="no login dialog"
+    if wl=$(window_of "$A"); then
+      press_in "$wl" Return || fail "the login dialog went before its Return"
+      WM=$(main_window "$A" "$wl" "$main_secs") && return 0
+      missing="no main window after the login"
+    fi
+    kill -0 "$A" 2>/dev/null || fail "$missing: the client ended ($(tail -n 5 "$T/client.err"))"
     stacks=$(thread_stacks "$A")
     tries=$((tries - 1))
     if [ "$tries" -gt 0 ] && grep -q 'fiu' <<< "$stacks"; then
-      echo "note: the client hung in libfiu's start-up before its first window; starting it again"
+      echo "note: $missing, the client hung in libfiu's wrappers; starting it again"
       kill -9 "$A" 2>/dev/null || true
       wait "$A" 2>/dev/null || true
       continue
     fi
-    fail "no login dialog; the client's stacks:
+    fail "$missing; the client's stacks:
 $stacks"
   done
-  press_in "$wl" Return || fail "the login dialog went before its Return"
-  WM=$(main_window "$A" "$wl") || fail "no main window after the login"
 }
 
 # Runs the rest of the check in a mount namespace of its own, so that a small

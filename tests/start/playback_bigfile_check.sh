@@ -41,6 +41,9 @@ BIG_AVI=$T/records/large.avi
 ffmpeg -nostdin -v error -y -stream_loop "$loops" -i "$T/clip.avi" -c copy "$BIG_AVI" ||
   fail "ffmpeg made no large AVI"
 [ "$(stat -c %s "$BIG_AVI")" -gt "$MIN_BYTES" ] || fail "the AVI is only $(stat -c %s "$BIG_AVI") bytes"
+# Written out now: on a slow disk the write-back of half a gigabyte would
+# otherwise hold up the client's first saves while it logs in.
+sync "$BIG_AVI" || fail "the AVI could not be written out"
 
 start_world "$WORLD" --ephemeral
 point_catalogue_at_world "$DATA"
