@@ -312,8 +312,10 @@ start_client_and_login() {
     kill -0 "$A" 2>/dev/null || fail "$missing: the client ended ($(tail -n 5 "$T/client.err"))"
     stacks=$(thread_stacks "$A")
     tries=$((tries - 1))
-    if [ "$tries" -gt 0 ] && grep -q 'fiu' <<< "$stacks"; then
-      echo "note: $missing, the client hung in libfiu's wrappers; starting it again"
+    # Where no debugger may attach, a client under a preload is taken as
+    # stuck in it.
+    if [ "$tries" -gt 0 ] && { [ -z "$stacks" ] || grep -q 'fiu' <<< "$stacks"; }; then
+      echo "note: $missing, the client hung in libfiu's wrappers (or shows no stacks); starting it again"
       kill -9 "$A" 2>/dev/null || true
       wait "$A" 2>/dev/null || true
       continue
