@@ -8,8 +8,10 @@
 // on purpose, so the engine needs QtCore/QtGui only and no link to the library.
 //
 // Contract: the renderer asks FrameSize() on its decode thread, converts the
-// decoded picture to exactly that size into its own back image, and calls
-// SwapFrame(back). The sink swaps under a leaf lock (no other lock is taken
+// decoded picture to exactly that size into its own back image, sets
+// FrameRatio() on it, and calls SwapFrame(back). The size is in device
+// pixels: on a scaled screen the picture is scaled once, to what the screen
+// shows, not to the pane's logical size and then again by the screen. The sink swaps under a leaf lock (no other lock is taken
 // inside) and queues at most one repaint until the GUI thread has painted.
 // An empty FrameSize() means the pane is hidden or has no area: skip the
 // conversion. Both calls are safe from any thread.
@@ -20,8 +22,12 @@
 class IFrameSink {
  public:
   virtual ~IFrameSink() = default;
-  // Size the next frame must have; empty while nothing would be shown.
+  // Size in device pixels the next frame must have; empty while nothing
+  // would be shown.
   virtual QSize FrameSize() const = 0;
+  // Device pixels per logical pixel of the pane (QImage::devicePixelRatio of
+  // the frame); painting code on the frame works in the pane's pixels.
+  virtual qreal FrameRatio() const { return 1.0; }
   // Takes `back` as the shown frame and hands the previous one back for reuse.
   virtual void SwapFrame(QImage &back) = 0;
   // Drops the shown frame (the pane shows its message or background again).

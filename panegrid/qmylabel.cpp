@@ -76,6 +76,11 @@ QSize QMyLabel::FrameSize() const {
   return m_sinkSize;
 }
 
+qreal QMyLabel::FrameRatio() const {
+  QMutexLocker lock(&m_sinkLock);
+  return m_sinkRatio;
+}
+
 void QMyLabel::SwapFrame(QImage &back) {
   {
     QMutexLocker lock(&m_sinkLock);
@@ -101,8 +106,10 @@ void QMyLabel::publishSize() {
   // Nothing is converted for a label that cannot be seen: hidden, without
   // area, or placed wholly outside its parents.
   const QSize size = isVisible() && !visibleRegion().isEmpty() ? this->size() : QSize();
+  const qreal ratio = devicePixelRatioF();
   QMutexLocker lock(&m_sinkLock);
-  m_sinkSize = size.isEmpty() ? QSize() : size;
+  m_sinkSize = size.isEmpty() ? QSize() : (QSizeF(size) * ratio).toSize();
+  m_sinkRatio = ratio;
 }
 
 void QMyLabel::resizeEvent(QResizeEvent *event) {
@@ -125,6 +132,8 @@ bool QMyLabel::event(QEvent *event) {
     qCDebug(lcPanegrid) << "file end";
     emit sig_sendClose();
   }
+  // Moved to a screen of another scale: frames are made for its pixels.
+  if (event->type() == QEvent::ScreenChangeInternal) publishSize();
   return QLabel::event(event);
 }
 
@@ -143,7 +152,8 @@ void QMyLabel::paintEvent(QPaintEvent *) {
     return;
   }
   {
-    // Leaf lock held only for the blit; the frame already has the label's size.
+    // Leaf lock held only for the blit; the frame already has the label's
+    // size in device pixels, so the blit on a scaled screen is one to one.
     QMutexLocker lock(&m_sinkLock);
     if (!m_sinkFrame.isNull()) {
       painter.drawImage(target, m_sinkFrame);

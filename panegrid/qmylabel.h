@@ -25,6 +25,7 @@ class QMyLabel : public QLabel, public IFrameSink {
 
   // IFrameSink: callable from any thread.
   QSize FrameSize() const override;
+  qreal FrameRatio() const override;
   void SwapFrame(QImage &back) override;
   void ClearFrame() override;
   // GUI thread, from the repaint batch: the frames swapped in are painted.
@@ -59,7 +60,8 @@ class QMyLabel : public QLabel, public IFrameSink {
   // Frame sink state; m_sinkLock is a leaf lock.
   mutable QMutex m_sinkLock;
   QImage m_sinkFrame;
-  QSize m_sinkSize;
+  QSize m_sinkSize;  // device pixels
+  qreal m_sinkRatio = 1.0;
   std::atomic<bool> m_repaintQueued{false};
   // A picture has been painted since the pane was last cleared; its first
   // one is traced (zorv.panegrid.debug) with the wall time, for the bench

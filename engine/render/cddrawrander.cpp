@@ -60,10 +60,14 @@ int DDrawRander::Release() {
 }
 
 int DDrawRander::UpdateWindowRect() {
-  const QSize size = m_sink ? m_sink->FrameSize() : QSize();
-  const ZRECT rect{0, 0, size.width(), size.height()};
-  m_windowRect = rect;
-  return size.isEmpty() ? -1 : 0;
+  m_frameSize = m_sink ? m_sink->FrameSize() : QSize();
+  m_frameRatio = m_sink ? m_sink->FrameRatio() : 1.0;
+  if (m_frameRatio <= 0) m_frameRatio = 1.0;
+  // The window rectangle is the pane's own, in the pixels mouse positions
+  // (zoom, outline) are given in.
+  const QSize pane = (QSizeF(m_frameSize) / m_frameRatio).toSize();
+  m_windowRect = ZRECT{0, 0, pane.width(), pane.height()};
+  return m_frameSize.isEmpty() ? -1 : 0;
 }
 
 void DDrawRander::GetSize(int *width, int *height) {
@@ -82,7 +86,8 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
   }
   // A pane that shows nothing is not converted for.
   if (UpdateWindowRect() < 0) return 0;
-  const int paneW = m_windowRect.right, paneH = m_windowRect.bottom;
+  // Scaled once, to the pixels the screen shows.
+  const int paneW = m_frameSize.width(), paneH = m_frameSize.height();
 
   const I420Layout layout{width, height};
   ZRECT source{0, 0, width, height};
@@ -109,6 +114,7 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
       m_back.bytesPerLine() != ScalerRowBytes(paneW, 4) || !m_back.isDetached())
     m_back = ScalerImage(paneW, paneH, QImage::Format_RGB32);
   if (m_back.isNull()) return 0;
+  m_back.setDevicePixelRatio(m_frameRatio);
 
   const int cw = layout.chromaWidth();
   const uint8_t *planes[3] = {y + ptrdiff_t(source.top) * width + source.left,
@@ -133,9 +139,9 @@ int DDrawRander::Render(const uchar *y, const uchar *u, const uchar *v, int widt
 
 int DDrawRander::RenderLast() {
   if (m_last.isNull() || !m_sink || UpdateWindowRect() < 0) return 0;
-  const QSize pane(m_windowRect.right, m_windowRect.bottom);
-  if (m_last.size() != pane)
-    m_last = m_last.scaled(pane, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (m_last.size() != m_frameSize)
+    m_last = m_last.scaled(m_frameSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  m_last.setDevicePixelRatio(m_frameRatio);
   QImage shown = m_last;
   m_sink->SwapFrame(shown);
   return 0;

@@ -1,10 +1,10 @@
 #pragma once
 // The renderer every pane uses. It keeps the DirectDraw renderer's name,
 // interface and threading over a software surface: Render converts the
-// picture from its planes to the pane's size (CPaneScaler) into a back image
-// and swaps it into the pane's frame sink, which the pane paints on the GUI
-// thread. A pane that shows nothing (hidden, no area) costs no
-// conversion.
+// picture from its planes to the pane's size in device pixels (CPaneScaler)
+// into a back image and swaps it into the pane's frame sink, which the pane
+// paints on the GUI thread. A pane that shows nothing (hidden, no area)
+// costs no conversion.
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtGui/QImage>
@@ -44,7 +44,9 @@ class DDrawRander : public QObject, public VideoRender {
   IFrameSink *m_sink = nullptr;
   int m_width = 352;
   int m_height = 288;
-  ZRECT m_windowRect{0, 0, 0, 0};
+  ZRECT m_windowRect{0, 0, 0, 0};  // the pane, in its logical pixels
+  QSize m_frameSize;                // the pane in device pixels: the frames' size
+  qreal m_frameRatio = 1.0;
   CPaneScaler m_scaler;
   QImage m_back;  // converted into, then swapped into the sink
   QImage m_last;  // shares the picture the sink shows (no copy)

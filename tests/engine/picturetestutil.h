@@ -66,6 +66,10 @@ class FakeSink : public QObject, public IFrameSink {
     ZMutexLocker lock(&m_lock);
     return m_size;
   }
+  qreal FrameRatio() const override {
+    ZMutexLocker lock(&m_lock);
+    return m_ratio;
+  }
   void SwapFrame(QImage &back) override {
     ZMutexLocker lock(&m_lock);
     m_shown.swap(back);
@@ -79,6 +83,12 @@ class FakeSink : public QObject, public IFrameSink {
   void SetSize(QSize size) {
     ZMutexLocker lock(&m_lock);
     m_size = size;
+  }
+  // A pane on a scaled screen: its size in device pixels and the ratio.
+  void SetScaled(QSize size, qreal ratio) {
+    ZMutexLocker lock(&m_lock);
+    m_size = size;
+    m_ratio = ratio;
   }
   QImage Shown() const {
     ZMutexLocker lock(&m_lock);
@@ -100,6 +110,7 @@ class FakeSink : public QObject, public IFrameSink {
  private:
   mutable QMutex m_lock;
   QSize m_size;
+  qreal m_ratio = 1.0;
   QImage m_shown;
   int m_swaps = 0;
 };

@@ -136,6 +136,36 @@ class TstRenderers : public QObject {
         qPrintable(QStringLiteral("%1,%2,%3").arg(got.red()).arg(got.green()).arg(got.blue())));
   }
 
+  // A pane on a screen of twice the pixels: the frame has its device pixels
+  // and the ratio, while the pane's size for zoom and the outline drawn
+  // from mouse positions stay in the pane's own pixels.
+  void scaledPaneKeepsThePanesOwnPixels() {
+    FakeSink sink;
+    sink.SetScaled(QSize(80, 60), 2.0);
+    DDrawRander render;
+    QCOMPARE(render.Init(0, static_cast<QObject *>(&sink), 16, 16, true), 0);
+    int width = 0, height = 0;
+    render.GetSize(&width, &height);
+    QCOMPARE(QSize(width, height), QSize(40, 30));
+    render.SetDrawRect(true, 2, 2, 30, 20);
+    const auto red = Solid(16, 16, kRed);
+    const auto *y = reinterpret_cast<const uchar *>(red.data());
+    const I420Layout layout{16, 16};
+    QCOMPARE(render.Render(y, y + layout.uOffset(), y + layout.vOffset(), 16, 16, nullptr), 0);
+    const QImage shown = sink.Shown();
+    QCOMPARE(shown.size(), QSize(80, 60));
+    QCOMPARE(shown.devicePixelRatio(), 2.0);
+    // The outline's right edge at x 30 of the pane is at 60 of the frame.
+    QVERIFY(Near(sink.At(60, 20), Qt::green));
+    QVERIFY(Near(sink.At(4, 20), Qt::green));
+    QVERIFY(Near(sink.At(30, 20), Qt::red));
+    QVERIFY(Near(sink.At(70, 20), Qt::red));
+    // A paused pane's redraw keeps the ratio.
+    sink.ClearFrame();
+    QCOMPARE(render.RenderLast(), 0);
+    QCOMPARE(sink.Shown().devicePixelRatio(), 2.0);
+  }
+
   void surfaceWithoutAFrameSinkFails() {
     QObject plain;
     DDrawRander render;

@@ -18,6 +18,7 @@
 #include "devicetitle.h"
 #include "tipsdlg.h"
 #include "treenodemime.h"
+#include "wallgrips.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ void CGridPanelItem::mousePressEvent(QMouseEvent *event) {
   m_pressPos = pos();
   m_pressPoint = mapToParent(event->pos());
   m_dragging = m_movable;
-  if (m_movable) setState(2);
+  if (m_movable) SetWallGrips(this, 2);
 }
 
 void CGridPanelItem::mouseMoveEvent(QMouseEvent *event) {

@@ -11,6 +11,7 @@
 #include "cgridpanelitem.h"
 #include "formresizer.h"
 #include "savefailure.h"
+#include "wallgrips.h"
 #include "xmlload.h"
 #include "xmlsave.h"
 
@@ -39,7 +40,7 @@ CTVWall::CTVWall(QWidget *parent) : QScrollArea(parent) {
   m_frame->resize(kInitialWidth, kInitialHeight);
   setWidgetResizable(false);
   setWidget(m_frame);
-  m_frame->setState(2);
+  SetWallGrips(m_frame, 2);
   connect(m_canvas, &CGridPanel::channelFocused, this, &CTVWall::channelFocused);
 }
 
@@ -155,7 +156,7 @@ int CTVWall::writeLayout(TiXmlDocument &document) const {
 
 void CTVWall::changeEditMode(bool layout) {
   m_canvas->setEditMode(layout);
-  m_frame->setState(layout ? 2 : 0);
+  SetWallGrips(m_frame, layout ? 2 : 0);
 }
 
 void CTVWall::setShowMessage(const QString &text, int device, int screen) {

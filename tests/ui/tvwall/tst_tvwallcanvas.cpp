@@ -16,6 +16,8 @@
 #include "ctvwall.h"
 #include "livetestworld.h"
 #include "tipsdlg.h"
+#include "formresizer.h"
+#include "sizehandlerect.h"
 #include "wallgeometry.h"
 
 namespace {
@@ -75,6 +77,7 @@ class TestTvWallCanvas : public QObject {
   void onlyDecodersMayBeDropped();
   void deleteButtonInLayoutModeDeleteKeyInEither();
   void tourModeFocusesAScreen();
+  void noStrayGripsAtTheEdges();
 
  private:
   CGridPanelItem *monitorAt(int cx, int cy, int cells = 4) {
@@ -368,4 +371,56 @@ void TestTvWallCanvas::tourModeFocusesAScreen() {
 }
 
 QTEST_MAIN(TestTvWallCanvas)
+
+
+namespace {
+// Dark pixels (a grip's fill) in the widget's logical rectangle `area`.
+int DarkPixels(QWidget *widget, const QRect &area) {
+  const QImage shot = widget->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  const QRect device(QPoint(qFloor(area.left() * ratio), qFloor(area.top() * ratio)),
+                     QPoint(qCeil((area.right() + 1) * ratio) - 1,
+                            qCeil((area.bottom() + 1) * ratio) - 1));
+  int dark = 0;
+  for (int y = device.top(); y <= device.bottom(); ++y)
+    for (int x = device.left(); x <= device.right(); ++x)
+      if (shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 90) ++dark;
+  return dark;
+}
+}  // namespace
+
+// The wall and a monitor picked up to be moved show the grips that resize
+// them (right and bottom) and none on their top and left edges, where the
+// clipped grips showed as small dark squares that did nothing.
+void TestTvWallCanvas::noStrayGripsAtTheEdges() {
+  CGridPanelItem *monitor = monitorAt(2, 2, 10);
+  QVERIFY(monitor);
+  QVERIFY(QTest::qWaitForWindowExposed(m_wall.get()));
+  mouse(monitor, QEvent::MouseButtonPress, QPoint(100, 60), Qt::LeftButton);
+  mouse(monitor, QEvent::MouseButtonRelease, QPoint(100, 60), Qt::NoButton);
+  for (bool again : {false, true}) {
+    if (again) {  // back from tour mode to layout editing
+      m_wall->changeEditMode(false);
+      m_wall->changeEditMode(true);
+      mouse(monitor, QEvent::MouseButtonPress, QPoint(100, 60), Qt::LeftButton);
+      mouse(monitor, QEvent::MouseButtonRelease, QPoint(100, 60), Qt::NoButton);
+    }
+    for (QWidget *resizer : {static_cast<QWidget *>(m_wall->frame()),
+                             static_cast<QWidget *>(monitor)}) {
+      const int w = resizer->width(), h = resizer->height();
+      const QString name = resizer == monitor ? QStringLiteral("monitor") : QStringLiteral("wall");
+      for (const QRect &edge : {QRect(0, 0, 5, 4), QRect(w / 2 - 5, 0, 10, 4),
+                                QRect(0, h / 2 - 5, 4, 10)})
+        QVERIFY2(DarkPixels(resizer, edge) == 0,
+                 qPrintable(QStringLiteral("%1 at %2,%3").arg(name).arg(edge.x()).arg(edge.y())));
+      // The grips that resize are there to be taken.
+      const QList<SizeHandleRect *> &grips = static_cast<FormResizer *>(resizer)->handles();
+      for (int d : {SizeHandleRect::Right, SizeHandleRect::RightBottom, SizeHandleRect::Bottom})
+        QVERIFY2(grips.at(d)->isVisible(), qPrintable(name));
+      QVERIFY(DarkPixels(resizer, QRect(w - 4, h / 2 - 5, 4, 10)) > 0);
+    }
+  }
+  m_wall->changeEditMode(false);
+  for (SizeHandleRect *grip : m_wall->frame()->handles()) QVERIFY(!grip->isVisible());
+}
 #include "tst_tvwallcanvas.moc"
