@@ -19,6 +19,8 @@ constexpr int kButtonSide = 20;
 constexpr int kProgressMax = 1000;
 constexpr int kLoading = 1;
 constexpr int kStopped = 2;
+constexpr int kComplete = 3;
+constexpr int kFailed = 4;
 
 const char kButtonStyle[] =
     "QToolButton{border:0px;}"
@@ -87,6 +89,10 @@ void CDownloadListItem::BuildForm() {
   m_btnStop->setFixedSize(kButtonSide, kButtonSide);
   m_btnStop->setCheckable(true);
   m_btnStop->setStyleSheet(QLatin1String(kButtonStyle));
+  // An ended row keeps its delete control where the other rows have theirs.
+  QSizePolicy stopPolicy = m_btnStop->sizePolicy();
+  stopPolicy.setRetainSizeWhenHidden(true);
+  m_btnStop->setSizePolicy(stopPolicy);
   m_btnDelete = new QToolButton(this);
   m_btnDelete->setObjectName(QStringLiteral("m_btnDelete"));
   m_btnDelete->setFixedSize(kButtonSide, kButtonSide);
@@ -148,7 +154,13 @@ void CDownloadListItem::SetStatusText(const QString &text) {
 void CDownloadListItem::setItemData(int role, const QVariant &value) {
   bool ok = false;
   const int state = value.toInt(&ok);
-  if (role == kStateRole && ok) m_btnStop->setEnabled(state == kLoading || state == kStopped);
+  if (role == kStateRole && ok) {
+    m_btnStop->setEnabled(state == kLoading || state == kStopped);
+    // A download that has ended can never be stopped or resumed again: its
+    // row offers the delete control alone, not a greyed stop that looks
+    // like one.
+    m_btnStop->setHidden(state == kComplete || state == kFailed);
+  }
   CMyListItem::setItemData(role, value);
 }
 
