@@ -89,10 +89,6 @@ void CDownloadListItem::BuildForm() {
   m_btnStop->setFixedSize(kButtonSide, kButtonSide);
   m_btnStop->setCheckable(true);
   m_btnStop->setStyleSheet(QLatin1String(kButtonStyle));
-  // An ended row keeps its delete control where the other rows have theirs.
-  QSizePolicy stopPolicy = m_btnStop->sizePolicy();
-  stopPolicy.setRetainSizeWhenHidden(true);
-  m_btnStop->setSizePolicy(stopPolicy);
   m_btnDelete = new QToolButton(this);
   m_btnDelete->setObjectName(QStringLiteral("m_btnDelete"));
   m_btnDelete->setFixedSize(kButtonSide, kButtonSide);
@@ -158,8 +154,9 @@ void CDownloadListItem::setItemData(int role, const QVariant &value) {
     m_btnStop->setEnabled(state == kLoading || state == kStopped);
     // A download that has ended can never be stopped or resumed again: its
     // row offers the delete control alone, not a greyed stop that looks
-    // like one.
-    m_btnStop->setHidden(state == kComplete || state == kFailed);
+    // like one. The empty control keeps its place, so that the delete
+    // controls of all rows stay in one column on one row background.
+    if (state == kComplete || state == kFailed) m_btnStop->setIcon(QIcon());
   }
   CMyListItem::setItemData(role, value);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // One row of the download queue: the camera, the time span, how far the
-// download has got, a stop/resume toggle (gone once the download has ended,
+// download has got, a stop/resume toggle (empty once the download has ended,
 // complete or failed) and a delete control. The queue fills and removes the
 // rows; a row only reports the operator's actions.
 #include "cmylistitem.h"

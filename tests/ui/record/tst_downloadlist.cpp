@@ -288,7 +288,7 @@ void TstDownloadList::waitingRowOfALoggedOutDeviceLetsTheNextStart() {
   QCOMPARE(m_list->count(), 2);
   QCOMPARE(m_list->Row(0)->StatusText(), QStringLiteral("Playback.Waiting"));
   QVERIFY(!m_list->Row(0)->StopButton()->isEnabled());
-  QVERIFY(!m_list->Row(0)->StopButton()->isHidden());  // greyed until it runs
+  QVERIFY(!m_list->Row(0)->StopButton()->icon().isNull());  // greyed until it runs
   m_list->StartNextDownload();
   const QList<ModuleMessage> starts = posted(BUS_PLAYBACK_START);
   QCOMPARE(starts.size(), 1);
@@ -485,7 +485,7 @@ void TstDownloadList::lateReportLeavesAFinishedOrStoppedRow() {
   QCOMPARE(m_list->Row(0)->StatusText(), text);
   QCOMPARE(m_list->Row(0)->StopButton()->isEnabled(), stopUsable);
   // An ended row offers no stop at all, a stopped one its resume.
-  QCOMPARE(!m_list->Row(0)->StopButton()->isHidden(), stopUsable);
+  QCOMPARE(!m_list->Row(0)->StopButton()->icon().isNull(), stopUsable);
   QVERIFY(!m_list->IsActive());
   m_list->StartNextDownload();  // nothing is started again on its own
   QCOMPARE(posted(BUS_PLAYBACK_START).size(), 1);
