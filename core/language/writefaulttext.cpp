@@ -56,6 +56,12 @@ QString WriteFaultMessage(WrittenAct act, zplatform::WriteFault fault, const QSt
 }
 
 QString RecordsStoppedMessage(const QString &told, const QStringList &channels) {
-  return CInitLanguage::GetInstance()->GetString(QStringLiteral("Tip.Channels:")) +
-         QLatin1Char(' ') + channels.join(QStringLiteral(", ")) + QLatin1Char('\n') + told;
+  const QString named =
+      CInitLanguage::GetInstance()->GetString(QStringLiteral("Tip.Channels:")) +
+      QLatin1Char(' ') + channels.join(QStringLiteral(", "));
+  // The cause reads first; the folder stays on the last line, where the
+  // notice's click finds it.
+  const int folderLine = told.lastIndexOf(QLatin1Char('\n'));
+  if (folderLine < 0) return told + QLatin1Char('\n') + named;
+  return told.left(folderLine) + QLatin1Char('\n') + named + told.mid(folderLine);
 }

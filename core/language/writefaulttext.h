@@ -21,8 +21,8 @@ const char *WriteFaultKey(WrittenAct act, zplatform::WriteFault fault);
 // The translated message, `folder` on its last line.
 QString WriteFaultMessage(WrittenAct act, zplatform::WriteFault fault, const QString &folder);
 // The notice of the recordings of `channels` that stopped as `told` (a
-// folder message) says: the channels on the first line, the folder still
-// on the last.
+// folder message) says: its cause first, the channels below it, the folder
+// still on the last line.
 QString RecordsStoppedMessage(const QString &told, const QStringList &channels);
 // The language key of the word a failed download's row shows for `fault`
 // (the box's cause in short); empty for None.

@@ -85,7 +85,8 @@ wait_until '[ -n "$(find "$RECORDS" -type f -size +0)" ]' 20 ||
   { shot "$OUT/no-recording.png"; fail "no recording grows in $RECORDS"; }
 fill_disk "$DISK" 40
 FULL="The recording stopped. The disk of this folder is full:"
-notice_told "$FULL" "$RECORDS" 30 recording-disk-full.png
+# The cause first, then the window's channel, the folder last.
+notice_told "$FULL.*Channels: nb-dvr:" "$RECORDS" 30 recording-disk-full.png
 # The window no longer records: its menu offers the start again.
 b=$(menu_entry "Start recording") || { shot "$OUT/menu-stopped.png"; fail "the window still records after the disk filled"; }
 close_menu

@@ -91,6 +91,10 @@ told_once "The recording \\(stopped\\|could not be started\\). The disk of this 
 ! grep -q "clip saved" "$LOG" || fail "a clip onto the full disk was logged as saved"
 grep -q "clip stopped, its file cannot be written\\|clip of window 0 could not start" "$LOG" ||
   fail "the clip's end was not logged as a failure"
+# A clip that ran and stopped names the pane's file on a line of its own.
+! grep -q "clip stopped, its file cannot be written" "$LOG" ||
+  grep -qxF "Channels: $(basename "$SOURCE")" "$LOG" ||
+  fail "the prompt of the stopped clip does not name the file its pane played"
 shot "$OUT/clip-stopped.png"
 CLIPS=$(find "$RECORDS" -type f -not -name .filler | wc -l)
 EMPTY=$(find "$RECORDS" -type f -not -name .filler -size 0 | wc -l)

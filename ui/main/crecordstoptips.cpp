@@ -8,8 +8,11 @@ CTipMessageWidget *CRecordStopTips::Tell(const QString &told, const QString &cha
     it = it->tip && it->tip->isVisible() ? std::next(it) : m_shown.erase(it);
   Shown &shown = m_shown[told];
   if (shown.tip) {
-    if (!shown.channels.contains(channel)) shown.channels << channel;
+    if (shown.channels.contains(channel)) return shown.tip;
+    shown.channels << channel;
     shown.tip->setText(RecordsStoppedMessage(told, shown.channels));
+    // A notice that changes unseen tells nothing: it comes forward and stays anew.
+    shown.tip->ShowAgain();
     return shown.tip;
   }
   shown.channels = QStringList{channel};

@@ -17,8 +17,8 @@ class CRecordStopTips {
   explicit CRecordStopTips(Shower show) : m_show(std::move(show)) {}
 
   // The recording of `channel` stopped as `told` (a folder message) says:
-  // added to the notice of the same still shown, else told in a new one.
-  // The notice that names it.
+  // added to the notice of the same still shown, which comes to the front
+  // and stays anew, else told in a new one. The notice that names it.
   CTipMessageWidget *Tell(const QString &told, const QString &channel);
 
  private:

@@ -1,5 +1,6 @@
 #include "ctipmessagewidget.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -86,13 +87,9 @@ void CTipMessageWidget::slot_TimerOut() {
   const QPoint pointer = QCursor::pos();
   if (pointer != m_lastPointer) m_pointerInside = frameGeometry().contains(pointer);
   m_lastPointer = pointer;
-  if (m_step <= kRiseSteps) {
-    // Worked out whole each step, so that the last one sets the notice on
-    // the screen's bottom edge whatever its height.
-    const int shown = m_ownRect.height() * m_step / kRiseSteps;
-    move(m_screenRect.x() + qMax(0, m_screenRect.width() - m_ownRect.width()),
-         m_screenRect.y() + m_screenRect.height() - shown);
-  }
+  // Worked out whole each step, so that the last one sets the notice on
+  // the screen's bottom edge whatever its height.
+  if (m_step <= kRiseSteps) Seat(m_ownRect.height() * m_step / kRiseSteps);
   ++m_step;
   if (m_step >= kCloseStep && !m_pointerInside) {
     hide();
@@ -100,6 +97,26 @@ void CTipMessageWidget::slot_TimerOut() {
     accept();
     emit sig_TipMessageClose();
   }
+}
+
+void CTipMessageWidget::Seat(int shown) {
+  move(m_screenRect.x() + qMax(0, m_screenRect.width() - m_ownRect.width()),
+       m_screenRect.y() + m_screenRect.height() - shown);
+}
+
+void CTipMessageWidget::ShowAgain() {
+  raise();
+  // Still rising: it seats itself, and its stay has not begun.
+  if (m_step <= kRiseSteps) return;
+  // The new text may have made it taller or wider: its layout would grow
+  // it only later, down and right off the screen; it takes its size now and
+  // is seated whole.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  resize(size().expandedTo(minimumSizeHint()));
+  m_ownRect = geometry();
+  Seat(m_ownRect.height());
+  m_step = kRiseSteps + 1;
+  qCDebug(lcMainWindow, "notice shown again: its stay starts anew");
 }
 
 QString CTipMessageWidget::PathOfText(const QString &text) {

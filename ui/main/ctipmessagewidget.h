@@ -20,6 +20,9 @@ class CTipMessageWidget : public CTitleDialog {
   explicit CTipMessageWidget(QWidget *parent = nullptr);
   void setText(const QString &text);
   const QString &text() const { return m_text; }
+  // Shown as new after its text changed: in front, whole on the screen's
+  // bottom edge at its new size, and its stay counted again from now.
+  void ShowAgain();
 
   // The path a text names: its last line cut before its last "/" (the
   // whole line when it has none).
@@ -39,6 +42,10 @@ class CTipMessageWidget : public CTitleDialog {
   void resizeEvent(QResizeEvent *event) override;
 
  private:
+  // Moves the notice up from the screen's bottom edge until `shown`
+  // pixels of it are on the screen.
+  void Seat(int shown);
+
   QTimer m_timer;
   QRect m_screenRect;
   QRect m_ownRect;

@@ -19,6 +19,8 @@ constexpr int kButtonSide = 20;
 constexpr int kProgressMax = 1000;
 constexpr int kLoading = 1;
 constexpr int kStopped = 2;
+constexpr int kComplete = 3;
+constexpr int kFailed = 4;
 
 const char kButtonStyle[] =
     "QToolButton{border:0px;}"
@@ -148,7 +150,14 @@ void CDownloadListItem::SetStatusText(const QString &text) {
 void CDownloadListItem::setItemData(int role, const QVariant &value) {
   bool ok = false;
   const int state = value.toInt(&ok);
-  if (role == kStateRole && ok) m_btnStop->setEnabled(state == kLoading || state == kStopped);
+  if (role == kStateRole && ok) {
+    m_btnStop->setEnabled(state == kLoading || state == kStopped);
+    // A download that has ended can never be stopped or resumed again: its
+    // row offers the delete control alone, not a greyed stop that looks
+    // like one. The empty control keeps its place, so that the delete
+    // controls of all rows stay in one column on one row background.
+    if (state == kComplete || state == kFailed) m_btnStop->setIcon(QIcon());
+  }
   CMyListItem::setItemData(role, value);
 }
 

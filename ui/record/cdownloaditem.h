@@ -1,7 +1,8 @@
 #pragma once
 // One row of the download queue: the camera, the time span, how far the
-// download has got, a stop/resume toggle and a delete control. The queue
-// fills and removes the rows; a row only reports the operator's actions.
+// download has got, a stop/resume toggle (empty once the download has ended,
+// complete or failed) and a delete control. The queue fills and removes the
+// rows; a row only reports the operator's actions.
 #include "cmylistitem.h"
 
 class QLabel;

@@ -2,11 +2,13 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTimerEvent>
 #include <atomic>
 
 #include "cappcontext.h"
+#include "cclock.h"
 #include "cdatamanager.h"
 #include "cdownloaditem.h"
 #include "cinitlanguage.h"
@@ -35,7 +37,28 @@ QString Tr(const char *key) { return CInitLanguage::GetInstance()->GetString(QLa
 CDownloadList::CDownloadList(QWidget *parent) : CMyCtrlList(parent) {
   setObjectName(QStringLiteral("CDownloadList"));
   connect(this, &CDownloadList::sig_downLoadPose, this, &CDownloadList::slot_DownLoadPose);
+  // Only the operator's wheel, keys, clicks and drags trigger actions; the
+  // list's own scrolling sets the value alone.
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+          [this] { m_operatorScrolledMs = SteadyMs(); });
   m_timer = startTimer(kTickMs);
+}
+
+qint64 CDownloadList::SteadyMs() const {
+  return (m_clock ? m_clock : CClock::system())->steadyMs();
+}
+
+void CDownloadList::ShowRunningRow(int index) {
+  CDownloadListItem *row = Row(index);
+  if (!row) return;
+  const bool scrolling =
+      verticalScrollBar()->isSliderDown() ||
+      (m_operatorScrolledMs >= 0 && SteadyMs() - m_operatorScrolledMs < kOperatorScrollHoldMs);
+  if (scrolling) {
+    qCDebug(lcRecord, "row %d started while the operator scrolls: left where it is", index);
+    return;
+  }
+  ensureWidgetVisible(row, 0, 0);
 }
 
 CDownloadList::~CDownloadList() {
@@ -131,6 +154,7 @@ bool CDownloadList::MakeTarget(DownloadTask *task, int fac, const QString &title
 
 void CDownloadList::StartNextDownload() {
   zplatform::WriteFault failed = zplatform::WriteFault::None;
+  int started = -1;
   {
     QMutexLocker lock(&m_lock);
     if (m_active) return;
@@ -161,11 +185,13 @@ void CDownloadList::StartNextDownload() {
       SetRowState(i, task, kTaskLoading);
       m_active = true;
       m_activeRow = i;
+      started = i;
       qCInfo(lcRecord).noquote() << "download" << task->handle << "of row" << i << "started into"
                                  << QFileInfo(task->target).fileName();
       break;
     }
   }
+  if (started >= 0) ShowRunningRow(started);
   if (failed != zplatform::WriteFault::None) TellWriteFault(int(failed));
 }
 

@@ -16,6 +16,7 @@
 #include "kvarapi.h"
 #include "writefaultstold.h"
 
+class CClock;
 class CDownloadListItem;
 
 enum DownloadTaskState {
@@ -40,6 +41,9 @@ class CDownloadList : public CMyCtrlList {
  public:
   static constexpr int kTickMs = 1000;
   static constexpr int kComplete = 10000;
+  // A scroll of the operator's own this recently keeps the rows where he
+  // put them when a download starts out of view.
+  static constexpr qint64 kOperatorScrollHoldMs = 5000;
 
   explicit CDownloadList(QWidget *parent = nullptr);
   ~CDownloadList() override;
@@ -63,6 +67,8 @@ class CDownloadList : public CMyCtrlList {
   const DownloadTask *TaskOfRow(int index) const;
   int ActiveRow() const { return m_activeRow; }
   bool IsActive() const { return m_active; }
+  // The clock the operator's scrolling is timed on (tests); the system's by default.
+  void SetClock(CClock *clock) { m_clock = clock; }
 
  signals:
   void sig_downLoadPose(ulong handle, int position);
@@ -81,6 +87,10 @@ class CDownloadList : public CMyCtrlList {
   DownloadTask *TaskAt(int index) const;
   void SetRowState(int index, DownloadTask *task, int state);
   void ClearActive();
+  // Scrolls row `index`, whose download just started, into view, unless
+  // the operator holds or lately moved the scroll bar.
+  void ShowRunningRow(int index);
+  qint64 SteadyMs() const;
   // True when a playback window plays the device channel from the device.
   static bool ChannelBusy(int deviceId, int channel);
   // The file `task` writes into, made when it has none yet; false, and
@@ -94,4 +104,6 @@ class CDownloadList : public CMyCtrlList {
   int m_activeRow = -1;
   int m_timer = 0;
   WriteFaultsTold m_writeFaultsTold;  // see TellWriteFault
+  CClock *m_clock = nullptr;
+  qint64 m_operatorScrolledMs = -1;  // SteadyMs of the operator's last scroll; -1 none
 };

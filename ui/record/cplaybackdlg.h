@@ -194,6 +194,11 @@ class CPlayBackDlg : public QDialog {
   // Tells that pane `wnd`'s playback of the device `title` failed, with
   // the text `after` below when given.
   void TellFailure(int wnd, const QString &title, const QString &after);
+  // What pane `wnd` plays, as its notices name it: the device's channel, or
+  // the local file's name; empty for a free pane.
+  QString PaneText(int wnd) const;
+  // Tells the clips gathered in m_clipStops as stopped, naming their panes.
+  void TellClipStops();
   void SetButton(int wnd, Btn_type_EX type, int state);
   // Tells once the local record file `path` with the prompt of language key
   // `key` above it and, when `error` (an errno) is known, the error's text.
@@ -260,6 +265,13 @@ class CPlayBackDlg : public QDialog {
   bool m_stoppingGroup = false;  // the panes in step are being stopped
   // Clips and snapshots that could not be written, told (TellWriteFault).
   WriteFaultsTold m_writeFaultsTold;
+  // The clips one write fault ended in this turn of the event loop, told
+  // together (TellClipStops): the fault's message and what their panes played.
+  struct ClipStops {
+    QString told;
+    QStringList panes;
+  };
+  ClipStops m_clipStops;
   bool m_bFullScreen = false;
   FileChooser m_chooser;
   CClock *m_clock = nullptr;

@@ -272,17 +272,24 @@ void CPlayBackDlg::FinishClip(int wnd, const QString &path, int fault) {
     qCInfo(lcRecord).noquote() << "clip stopped, its file cannot be written:" << path
                                << (kept.isEmpty() ? QStringLiteral("removed")
                                                   : QStringLiteral("kept as ") + kept);
-    // Panes clipping onto the same disk fail together: one box says it.
+    // Panes clipping onto the same disk fail together: one box says it,
+    // naming each of them.
     const QString folder = QFileInfo(path).absolutePath();
     const bool first =
         m_writeFaultsTold.Take(WrittenAct::RecordStopped, zplatform::WriteFault(fault), folder);
-    const QString told = first ? WriteFaultMessage(WrittenAct::RecordStopped,
-                                                   zplatform::WriteFault(fault), folder)
-                               : QString();
-    if (!failed.isEmpty())
-      TellFailure(wnd, failed, told);
-    else if (first && isVisible())
-      emit sig_Messagebox(Tr("System.Prompt"), told);
+    const QString told =
+        WriteFaultMessage(WrittenAct::RecordStopped, zplatform::WriteFault(fault), folder);
+    if (!failed.isEmpty()) {
+      TellFailure(wnd, failed, first ? told : QString());
+      return;
+    }
+    if (first) {
+      m_clipStops = ClipStops{told, {}};
+      QMetaObject::invokeMethod(this, [this] { TellClipStops(); }, Qt::QueuedConnection);
+    }
+    const QString pane = PaneText(wnd);
+    if (m_clipStops.told == told && !pane.isEmpty() && !m_clipStops.panes.contains(pane))
+      m_clipStops.panes << pane;
     return;
   }
   if (recordrules::ClipHoldsPicture(path)) {
@@ -300,6 +307,31 @@ void CPlayBackDlg::FinishClip(int wnd, const QString &path, int fault) {
   // is left to tell, and a box there would hold the close up.
   else if (isVisible())
     emit sig_Messagebox(Tr("System.Prompt"), empty);
+}
+
+QString CPlayBackDlg::PaneText(int wnd) const {
+  CPlayWndInfo *record = Window(wnd);
+  if (!record) return QString();
+  const WindowView v = Read(record);
+  if (v.state == kRemote) return CDataManager::instance()->channelTitle(v.device, v.channel);
+  Series_Play_Info_t session;
+  if (v.state != kLocal || !CPlaybackStore::instance()->copyFileSession(v.playId, &session) ||
+      session.nCurIndex < 0 || size_t(session.nCurIndex) >= session.fileList.size())
+    return QString();
+  return QFileInfo(QString::fromUtf8(
+                       recordindex::WholeEntryPath(session.fileList[size_t(session.nCurIndex)])))
+      .fileName();
+}
+
+void CPlayBackDlg::TellClipStops() {
+  ClipStops stops;
+  std::swap(stops, m_clipStops);
+  // The client's close hides the window before it stops the panes: no one
+  // is left to tell, and a box there would hold the close up.
+  if (stops.told.isEmpty() || !isVisible()) return;
+  emit sig_Messagebox(Tr("System.Prompt"), stops.panes.isEmpty()
+                                               ? stops.told
+                                               : RecordsStoppedMessage(stops.told, stops.panes));
 }
 
 void CPlayBackDlg::ResetPane(int wnd) {

@@ -499,9 +499,9 @@ class TstHandleReplies : public QObject {
     m_live.OnNotice(&notice);
     QCOMPARE(taken.exists(), nameTaken);
     if (nameTaken) QCOMPARE(taken.size(), 100);
-    const QString tip = "tip Tip.Channels: cam:" + m_f.dm->channelName(m_device, 2) +
-                        "\nTip.The recording stopped. This folder cannot be written:\n" +
-                        folder.path() + "/";
+    const QString tip = "tip Tip.The recording stopped. This folder cannot be written:\n"
+                        "Tip.Channels: cam:" +
+                        m_f.dm->channelName(m_device, 2) + "\n" + folder.path() + "/";
     QCOMPARE(m_host.calls.filter(QRegularExpression("^tip ")), QStringList{tip});
     QVERIFY(!w->bRecord);
     QVERIFY2(m_host.calls.contains(QStringLiteral("button 5 1 0")),
@@ -517,8 +517,8 @@ class TstHandleReplies : public QObject {
   void diskFullEndIsToldOncePerChannelUntilARecordingStarts() {
     const QString folder = "/media/usb/full";
     const auto tipOf = [this, &folder](int channel) {
-      return "tip Tip.Channels: cam:" + m_f.dm->channelName(m_device, channel) +
-             "\nTip.The recording stopped. The disk of this folder is full:\n" + folder + "/";
+      return "tip Tip.The recording stopped. The disk of this folder is full:\nTip.Channels: cam:" +
+             m_f.dm->channelName(m_device, channel) + "\n" + folder + "/";
     };
     const auto closed = [this, &folder](int channel) {
       ModuleMessage notice = Body(UI_RECORD_CLOSED, MESSAGE_NOTICE, m_device);

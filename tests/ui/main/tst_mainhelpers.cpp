@@ -443,7 +443,13 @@ class TstMainHelpers : public QObject {
     const QString text = first->text();
     QCOMPARE(text.count(QLatin1String("gate:Camera 01")), 1);
     QCOMPARE(text.count(QLatin1String("hall:Camera 02")), 1);
-    QVERIFY2(text.endsWith(QLatin1Char('\n') + full), qPrintable(text));
+    // The cause first, the channels below it, the folder on its own last line.
+    const QString channels =
+        CInitLanguage::GetInstance()->GetString(QStringLiteral("Tip.Channels:")) +
+        QStringLiteral(" gate:Camera 01, hall:Camera 02");
+    QCOMPARE(text.split(QLatin1Char('\n')),
+             QStringList({QStringLiteral("The disk of this folder is full:"), channels,
+                          QStringLiteral("/media/rec/")}));
     QCOMPARE(CTipMessageWidget::PathOfText(text), QStringLiteral("/media/rec"));
     QCOMPARE(other->text().count(QLatin1String("Camera 0")), 1);
     QVERIFY(other->text().contains(QLatin1String("yard:Camera 03")));
@@ -454,6 +460,51 @@ class TstMainHelpers : public QObject {
     QVERIFY(later->text().contains(QLatin1String("lane:Camera 04")));
     QVERIFY2(!later->text().contains(QLatin1String("gate")), qPrintable(later->text()));
     for (const QPointer<CTipMessageWidget> &tip : shown) delete tip.data();
+  }
+
+  // A stop added to a notice that has stayed most of its time is seen: the
+  // notice, grown for it, sits whole on the screen's bottom edge and stays
+  // its whole time again from then.
+  void recordStopAddedLateShowsTheNoticeAnew() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(screen.topLeft());
+    CRecordStopTips tips([&screen](const QString &text) {
+      auto *tip = new CTipMessageWidget;
+      tip->setText(text);
+      tip->move(screen.right(), screen.bottom());
+      tip->show();
+      return tip;
+    });
+    const QString full =
+        QStringLiteral("The recording stopped. The disk of this folder is full:\n/media/rec/");
+    QPointer<CTipMessageWidget> tip = tips.Tell(full, QStringLiteral("gate:Camera 01"));
+    QVERIFY(tip && QTest::qWaitForWindowExposed(tip));
+    QSignalSpy closed(tip.data(), &CTipMessageWidget::sig_TipMessageClose);
+    constexpr int kStepsLeft = 5;
+    for (int step = 1; step < CTipMessageWidget::kCloseStep - kStepsLeft; ++step)
+      tip->slot_TimerOut();
+    const int height = tip->frameGeometry().height();
+    for (int camera = 2; camera <= 12; ++camera)
+      QCOMPARE(tips.Tell(full, QStringLiteral("north car park gate %1:Camera %1").arg(camera)),
+               tip.data());
+    QVERIFY(closed.isEmpty());
+    const QRect shown = tip->frameGeometry();
+    QVERIFY2(shown.height() > height, "the notice did not grow for the channels added");
+    QVERIFY2(screen.contains(shown) && shown.bottom() == screen.bottom(),
+             qPrintable(QStringLiteral("notice at %1,%2 %3x%4 on a screen of %5x%6")
+                            .arg(shown.x())
+                            .arg(shown.y())
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    // Its stay, as after its rise, counted from the last channel added.
+    const int stay = CTipMessageWidget::kCloseStep - CTipMessageWidget::kRiseSteps - 1;
+    for (int step = 1; step < stay; ++step) tip->slot_TimerOut();
+    QVERIFY(closed.isEmpty());
+    tip->slot_TimerOut();
+    QCOMPARE(closed.count(), 1);
+    delete tip.data();
   }
 
   void tipTextPath() {

@@ -4,12 +4,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <cstring>
 
+#include "cclock.h"
 #include "cdownloaditem.h"
 #include "cdownloadlist.h"
 #include "cplaybackhandle.h"
@@ -78,6 +80,7 @@ class TstDownloadList : public QObject {
   void doneLabelGoesWithAShareOnly_data();
   void doneLabelGoesWithAShareOnly();
   void writeFaultIsToldOnceTheOpenBoxIsAnswered();
+  void runningRowComesIntoViewUnlessTheOperatorScrolls();
 
  private:
   DownloadTask *task(int device, int channel, int32_t start);
@@ -285,6 +288,7 @@ void TstDownloadList::waitingRowOfALoggedOutDeviceLetsTheNextStart() {
   QCOMPARE(m_list->count(), 2);
   QCOMPARE(m_list->Row(0)->StatusText(), QStringLiteral("Playback.Waiting"));
   QVERIFY(!m_list->Row(0)->StopButton()->isEnabled());
+  QVERIFY(!m_list->Row(0)->StopButton()->icon().isNull());  // greyed until it runs
   m_list->StartNextDownload();
   const QList<ModuleMessage> starts = posted(BUS_PLAYBACK_START);
   QCOMPARE(starts.size(), 1);
@@ -480,6 +484,8 @@ void TstDownloadList::lateReportLeavesAFinishedOrStoppedRow() {
   QCOMPARE(m_list->Row(0)->itemData(CDownloadListItem::kStateRole).toInt(), state);
   QCOMPARE(m_list->Row(0)->StatusText(), text);
   QCOMPARE(m_list->Row(0)->StopButton()->isEnabled(), stopUsable);
+  // An ended row offers no stop at all, a stopped one its resume.
+  QCOMPARE(!m_list->Row(0)->StopButton()->icon().isNull(), stopUsable);
   QVERIFY(!m_list->IsActive());
   m_list->StartNextDownload();  // nothing is started again on its own
   QCOMPARE(posted(BUS_PLAYBACK_START).size(), 1);
@@ -600,3 +606,44 @@ void TstDownloadList::writeFaultIsToldOnceTheOpenBoxIsAnswered() {
 
 QTEST_MAIN(TstDownloadList)
 #include "tst_downloadlist.moc"
+
+// Each download that starts below the rows in view is scrolled into view;
+// one that starts just after the operator scrolled elsewhere is not, until
+// his scroll is a while past.
+void TstDownloadList::runningRowComesIntoViewUnlessTheOperatorScrolls() {
+  CManualClock clock(1000);
+  m_list->SetClock(&clock);
+  m_list->resize(254, 200);
+  m_list->show();
+  QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+  constexpr int kRows = 8;
+  for (int i = 0; i < kRows; ++i) m_list->AddTask(task(m_gate, 1, At(2024, 3, 5, 9, i, 0)));
+  QTRY_VERIFY(m_list->verticalScrollBar()->maximum() > 0);  // the rows laid out
+  const auto inView = [this](int index) {
+    const QWidget *row = m_list->Row(index);
+    const QRect shown(row->mapTo(m_list->viewport(), QPoint()), row->size());
+    return m_list->viewport()->rect().contains(shown);
+  };
+  const auto startNext = [this](int expected) {
+    if (m_list->IsActive())
+      m_list->slot_DownLoadPose(ulong(m_list->TaskOfRow(m_list->ActiveRow())->handle),
+                                CDownloadList::kComplete);
+    m_list->StartNextDownload();
+    QCOMPARE(m_list->ActiveRow(), expected);
+  };
+  QVERIFY(!inView(kRows - 1));
+  for (int i = 0; i < 5; ++i) {
+    startNext(i);
+    QVERIFY2(inView(i), qPrintable(QStringLiteral("row %1 started out of view").arg(i)));
+  }
+  // The operator goes back to the first rows: the next start leaves them.
+  m_list->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  QVERIFY(inView(0));
+  clock.advance(CDownloadList::kOperatorScrollHoldMs - 1);
+  startNext(5);
+  QVERIFY(inView(0));
+  QVERIFY(!inView(5));
+  clock.advance(1);
+  startNext(6);
+  QVERIFY(inView(6));
+}

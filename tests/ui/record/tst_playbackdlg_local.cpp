@@ -452,7 +452,8 @@ void TstPlaybackDlgLocal::clipOrSnapshotOnARealDiskIsToldWithItsCause() {
   QCOMPARE(wnd->nState, 3);
 }
 
-// Four panes' clips end on one full disk: one box says it. A snapshot
+// Five panes' clips end on one full disk: one box says it, naming what the
+// pane that plays plays (the others' playbacks ended already). A snapshot
 // saved there since makes the next failure a new one, told again.
 void TstPlaybackDlgLocal::clipsEndedByOneFullDiskAreToldOnce() {
   STORAGE_CONFIG &storage = CDataManager::instance()->systemConfig().Storage;
@@ -460,9 +461,11 @@ void TstPlaybackDlgLocal::clipsEndedByOneFullDiskAreToldOnce() {
   const QString folder = m_dir.filePath(QStringLiteral("filling"));
   QVERIFY(QDir().mkpath(folder));
   storage.PicturePath = folder;
+  playInPane();
+  if (QTest::currentTestFailed()) return;
   m_tips.shown.clear();
   const auto endClips = [&](int first) {
-    for (int pane = 4; pane < 8; ++pane) {
+    for (int pane : {4, 5, kPane, 6, 7}) {
       const QString path = folder + QStringLiteral("/clip%1.avi").arg(first + pane);
       QFile file(path);
       QVERIFY(file.open(QIODevice::WriteOnly));
@@ -473,9 +476,14 @@ void TstPlaybackDlgLocal::clipsEndedByOneFullDiskAreToldOnce() {
   };
   endClips(0);
   QCOMPARE(m_tips.shown.size(), 1);
-  QVERIFY2(m_tips.shown.first().second.startsWith(
-               QLatin1String("The recording stopped. The disk of this folder is full:")),
-           qPrintable(m_tips.shown.first().second));
+  const QString text = m_tips.shown.first().second;
+  QVERIFY2(text.startsWith(QLatin1String("The recording stopped. The disk of this folder is full:")),
+           qPrintable(text));
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  QCOMPARE(lines.size(), 3);
+  QVERIFY2(lines.at(1).endsWith(QLatin1Char(' ') + QFileInfo(m_clip).fileName()),
+           qPrintable(text));
+  QCOMPARE(lines.at(2), folder + QLatin1Char('/'));
   playInPane();
   if (QTest::currentTestFailed()) return;
   m_dlg->slot_BtnClicked(kPane, BTN_CAPTURE);
