@@ -19,6 +19,7 @@
 #include "languagenotice.h"
 #include "layouttrace.h"
 #include "logindialog.h"
+#include "savefailure.h"
 #include "savefailurenotice.h"
 #include "saveleftovers.h"
 #include "systemconfig.h"
@@ -103,12 +104,13 @@ int main(int argc, char *argv[]) {
   InstallSaveFailureNotice();
 
   // The load after login reports a log database that cannot take rows, with
-  // what stops it and the file; the login goes on.
+  // what stops it and the file. It is told once the login is through, in one
+  // box with the login's own saves that failed (its settings files): a full
+  // or read-only User folder is one cause, told once.
+  QString logFault;
   CDataManager::instance()->setDatabaseErrorNotifier(
-      [language](DatabaseFault fault, const QString &file) {
-        TipsDlg tips;
-        tips.ShowTips(DatabaseFaultNotice(FaultyDatabase::Log, fault, file),
-                      language->GetString(QStringLiteral("System.Prompt")), true, 0);
+      [&logFault](DatabaseFault fault, const QString &file) {
+        logFault = DatabaseFaultNotice(FaultyDatabase::Log, fault, file);
       });
 
   // The engine's alarm linkage store, read by the load after login.
@@ -116,7 +118,21 @@ int main(int argc, char *argv[]) {
 
   LoginDialog login;
   login.setStyleSheet(loginRule);
-  if (login.Exec() != 1) return 0;
+  int loggedIn = 0;
+  {
+    CSaveFailureCollector loginSaves;
+    loggedIn = login.Exec();
+    QStringList told{logFault, SaveFailureNotice(loginSaves.take())};
+    told.removeAll(QString());
+    // A client ended at the login has no one left to answer a box.
+    if (!told.isEmpty() && !ClosedBySignal()) {
+      TipsDlg tips;
+      tips.ShowTips(told.join(QLatin1Char('\n')),
+                    language->GetString(QStringLiteral("System.Prompt")), true, 0);
+    }
+  }
+  // An end signal at the box ends the login there too.
+  if (loggedIn != 1 || ClosedBySignal()) return 0;
 
   std::unique_ptr<CMainWidget> mainWidget(new CMainWidget);
   g_pMainWidget = mainWidget.get();

@@ -62,8 +62,8 @@ class CDataManager {
   void loadAll();
   // Shown when the log database cannot take rows (it cannot be opened, the
   // disk is full, it cannot be written), with the cause and the file; the
-  // notice must return only once the operator has seen it, and the login
-  // goes on. The application installs a message box; without one the
+  // login goes on. The application tells it in the box that ends the login
+  // (with the login's own saves that failed); without a notifier the
   // failure is only traced.
   using DatabaseErrorNotifier = std::function<void(DatabaseFault fault, const QString &file)>;
   void setDatabaseErrorNotifier(DatabaseErrorNotifier notifier) {

@@ -356,7 +356,17 @@ int XMLMonitorScheme::loadProjects(TiXmlElement *projects) {
   return 0;
 }
 
-int XMLMonitorScheme::Save() {
+int XMLMonitorScheme::Save() { return saveWithout(nullptr); }
+
+int XMLMonitorScheme::RemoveTaskStored(int id) {
+  const XMLTask *task = FindTask(id);
+  if (!task) return -1;
+  const int result = saveWithout(task);
+  if (result != 0) return result;
+  return RemoveTask(id);
+}
+
+int XMLMonitorScheme::saveWithout(const XMLTask *skip) {
   if (m_path.empty()) {
     setError("Invalid Param");
     return kXmlNoPath;
@@ -365,10 +375,12 @@ int XMLMonitorScheme::Save() {
   doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
   auto *root = new TiXmlElement("MonitorScheme");
   doc.LinkEndChild(root);
-  if (!m_tasks.empty()) {
+  const int skipId = skip ? skip->GetId() : 0;
+  if (m_tasks.size() > (skip ? 1 : 0)) {
     auto *tasks = new TiXmlElement("Tasks");
     tasks->SetAttribute("idCreator", m_idCreator);
-    m_tasks.forEach([tasks](const XMLTask &t) {
+    m_tasks.forEach([tasks, skip](const XMLTask &t) {
+      if (&t == skip) return;
       auto *task = new TiXmlElement("Task");
       task->SetAttribute("id", t.GetId());
       task->SetAttribute("name", t.GetName());
@@ -395,10 +407,11 @@ int XMLMonitorScheme::Save() {
   }
   if (!m_projects.empty()) {
     auto *projects = new TiXmlElement("Projects");
-    m_projects.forEach([projects](const XMLProject &p) {
+    m_projects.forEach([projects, skip, skipId](const XMLProject &p) {
       auto *project = new TiXmlElement("Project");
       project->SetAttribute("name", p.GetName());
-      p.forEachItemTask([project](const XMLItemTask &t) {
+      p.forEachItemTask([project, skip, skipId](const XMLItemTask &t) {
+        if (skip && t.GetId() == skipId) return;
         auto *item = new TiXmlElement("ITask");
         item->SetAttribute("id", t.GetId());
         // Times are written unsigned, as the file always had them.

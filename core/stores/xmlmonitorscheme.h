@@ -150,6 +150,10 @@ class XMLMonitorScheme {
   XMLTask *FindTaskByName(const char *name) const;
   bool HasTaskName(const char *name) const;
   int RemoveTask(int id);
+  // An operator's delete: the file is written without the task first, and
+  // only then is the task removed as RemoveTask does. 0 when written; else
+  // the save's code (-1 for no such task) with the scheme as it was.
+  [[nodiscard]] int RemoveTaskStored(int id);
   int RemoveTaskByName(const char *name);
   void RemoveItemTasksOfTask(int id);
   void ClearTasks();
@@ -167,6 +171,9 @@ class XMLMonitorScheme {
 
  private:
   void setError(const char *text);
+  // Writes the scheme, the task `skip` (one of its own, or null) and the
+  // project items of its id left out.
+  int saveWithout(const XMLTask *skip);
   int loadTasks(class TiXmlElement *tasks);
   int loadProjects(class TiXmlElement *projects);
   int missingAttribute(const char *name);

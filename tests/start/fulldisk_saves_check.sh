@@ -8,7 +8,9 @@
 # On the full disk the TV wall's save, a picture added to the e-map and the
 # e-map's save are told naming their files (the picture's dialog stays
 # open), and none of them is logged or traced as saved; once room returns
-# the log holds none of their "saved" rows. A device changed on the full
+# the log holds none of their "saved" rows. A monitor task's save and
+# delete on the full disk are told once each, naming MonitorScheme.xml, the
+# task staying listed; with room again the delete goes through. A device changed on the full
 # disk is told naming data.xml, keeps its stored name in the table and is
 # not logged; with room again the same change is saved and logged once.
 # Usage: fulldisk_saves_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
@@ -29,6 +31,16 @@ root_only_catalogue "$DATA"
 sed -i 's|<DeviceInfo />|<DeviceInfo>\n    <Device ID="2" bIp="0" MAC="" DevName="Lobby" Adress="127.0.1.13" Port="6001" UserName="admin" PassWord="" TotalChannel="1" DigitChannel="0" AlarmChannel="0" DevFac="0" DevType="2" OrgID="1" />\n</DeviceInfo>|' "$DATA"
 grep -q 'DevName="Lobby"' "$DATA" || fail "the catalogue holds no device to change"
 printf '[Basic]\nRecoverPreview=true\n' > "$USERS/admin/Config.ini"
+# One monitor task to save and delete on the full disk.
+SCHEME=$USERS/admin/MonitorScheme.xml
+cat > "$SCHEME" <<'XML'
+<?xml version="1.0" encoding="UTF-8" ?>
+<MonitorScheme>
+    <Tasks idCreator="1">
+        <Task id="1" name="Lobby tour" windows="1" />
+    </Tasks>
+</MonitorScheme>
+XML
 # The User folder on a small disk of its own, holding what it held.
 mv "$USERS" "$T/User.seed"
 small_disk "$USERS" 2m
@@ -204,6 +216,36 @@ click_at $((EX + EW / 2)) $((EY + EH / 2))
 told_not_saved "The e-map could not be saved[.].*The disk is full, so this file could not be saved[.]" "$MAPS/map.info" emap-save-full
 echo "ok: the e-map's save on a full disk is told naming map.info"
 
+# The monitor plan on the full disk: its task's save and its delete are each
+# told once, in the page's own words naming MonitorScheme.xml and the full
+# disk (no second box after it); the task whose delete was not stored stays
+# listed, and the file stays as it was.
+# no_prompt_left WHAT: no prompt of the client shows once it has caught up.
+no_prompt_left() {
+  caught_up "$1"
+  [ -z "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' 2>/dev/null || true)" ] ||
+    { shot "$OUT/told-twice-$1.png"; fail "$1 was told in a second box"; }
+}
+# The task's row: the list's only row.
+TASK_ROW='CMonitorTaskList/(.*/)?CMyListItem'
+cp "$SCHEME" "$T/scheme.before"
+open_entry monitor CMonitorPlanWidget
+ROW=$(wait_widget "$TASK_ROW" 10) || { shot "$OUT/no-task-row.png"; fail "the monitor plan lists no task"; }
+click_box "$ROW"
+click_widget 'CMonitorPlanWidget/(.*/)?OKBtn'
+told_not_saved "The plan could not be saved[.].*The disk is full, so this file could not be saved[.]" "$SCHEME" monitor-save-full
+no_prompt_left monitor-save
+# The close box at the row's right end.
+read -r RX RY RW _ <<< "$ROW"
+click_at $((RX + RW - 15)) $((RY + 13))
+told_not_saved "The monitor task could not be deleted from the plan[.] It is kept as it was[.].*The disk is full, so this file could not be saved[.]" "$SCHEME" monitor-delete-full
+no_prompt_left monitor-delete
+wait_widget "$TASK_ROW" 5 > /dev/null || { shot "$OUT/task-row-gone.png"; fail "the task whose delete was not stored left the list"; }
+grep -q "monitor task not removed: Lobby tour" "$LOG" || fail "the refused delete was not traced"
+cmp -s "$SCHEME" "$T/scheme.before" || fail "MonitorScheme.xml changed on a full disk"
+shot "$OUT/monitor-task-kept.png"
+echo "ok: the monitor task's save and delete on a full disk are each told once naming MonitorScheme.xml; the task stays listed"
+
 # Room again: each save goes through and is logged once. The log writes
 # what it held in order, so a row the failed saves had posted would be
 # there before these.
@@ -218,9 +260,16 @@ click_at $((EX + EW / 2)) $((EY + EH / 2))
 wait_until '[ -f "$MAPS/map.info" ]' 10 || fail "the e-map's save did not reach map.info once room returned"
 wait_until '[ "$(logged_rows "E-map configuration edited")" = 1 ]' 20 ||
   fail "the log holds $(logged_rows "E-map configuration edited") 'E-map configuration edited' rows, not the one of the save that got through"
+# The monitor task's delete goes through, untold, and the row leaves.
+open_entry monitor CMonitorPlanWidget
+click_at $((RX + RW - 15)) $((RY + 13))
+wait_for_line "$LOG" "monitor task removed: Lobby tour" 10 || { shot "$OUT/task-not-removed.png"; fail "the task's delete did not go through once room returned"; }
+no_prompt_left monitor-delete-room
+[ -z "$(widget_box "$TASK_ROW")" ] || { shot "$OUT/task-row-stays.png"; fail "the deleted task is still listed"; }
+! grep -q 'name="Lobby tour"' "$SCHEME" || fail "the deleted task is still in MonitorScheme.xml"
 caught_up
 shot "$OUT/plans-room-again.png"
-echo "ok: once room returns both saves go through, each logged once: the failed ones never were"
+echo "ok: once room returns the saves and the delete go through, each logged once: the failed ones never were"
 
 # 5. The close on a full disk: the live windows are told as not saved
 # (the device list the close saves too may be told in a box before).

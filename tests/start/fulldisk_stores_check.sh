@@ -3,8 +3,9 @@
 # left on its file system, the start and the login keep the alarm and
 # operator log and the index of local recordings in place byte for byte
 # (nothing kept aside, nothing made beside them by the start's check), the
-# login tells that the disk is full naming the log, the notice after it
-# tells it of the index; once room returns the login's held row reaches the
+# login tells in one box that the disk is full naming the log and the
+# settings files it could not save, the notice after it tells it of the
+# index; once room returns the login's held row reaches the
 # log, and the next login's row joins it without a word.
 # Usage: fulldisk_stores_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
@@ -67,29 +68,27 @@ sha256sum "$LOGDB" "$INDEX" > "$T/before.sha"
 fill_disk "$USERS" 0
 echo "User folder: $(df -k --output=avail "$USERS" | tail -1 | tr -d ' ') KiB free"
 
-# 1. Start and log in on the full disk: the login's box tells that the log
-# cannot be written because the disk is full and names the file; the login
-# goes on.
+# 1. Start and log in on the full disk: one box tells that the log cannot
+# be written because the disk is full, naming the file, and that the
+# login's own saves of both Config.ini files could not be made, naming
+# them; no other box follows it, and the login goes on.
 start_traced "$T/full.err" "a full User folder"
 hold_notices
 press_in "$WL" Return || fail "the login dialog went before its Return"
 WP=$(new_window "$A" '^Prompt$' 30) || { shot full-login-failed; fail "the full disk was not told at the login"; }
-wait_widget m_Tips 10 "The log database cannot be written: the disk is full[.].*${LOGDB//./[.]}.*" > /dev/null ||
+wait_widget m_Tips 10 "The log database cannot be written: the disk is full[.].*${LOGDB//./[.]} .*The disk is full, so this file could not be saved[.].*" > /dev/null ||
   { shot full-login-untold; fail "the login's box does not tell the full disk: $(grep 'widget .*/m_Tips ' "$T/layout.txt" || true)"; }
+TOLD=$(grep 'widget .*/m_Tips ' "$T/layout.txt" | tail -n 1)
+for f in "$USERS/Config.ini" "$USERS/admin/Config.ini"; do
+  grep -qF " $f" <<< "$TOLD" || { shot full-login-unnamed; fail "the login's box does not name $f: $TOLD"; }
+done
+[ "$(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' | wc -l)" = 1 ] ||
+  { shot full-login-boxes; fail "the login showed more than one box"; }
 shot full-login
 import -window "$WP" "$OUT/full-login-prompt.png"
-# The login's own save of Config.ini meets the full disk too and is told in
-# a box of its own: each is answered, the newest (on top) first.
-for w in $(xdotool search --all --onlyvisible --pid "$A" --name '^Prompt$' | sort -rn); do
-  answer_window "$w" Return
-done
+answer_window "$WP" Return
 WM=$(main_window "$A" "$WL") || { shot full-no-main; fail "no main window after the full disk was told"; }
-# The global Config.ini, saved as the login ends, is told in a box of its
-# own once the login's boxes are answered: its OK, not the notice's.
-wait_widget 'CTitleDialog/.*m_Tips' 10 "The disk is full, so this file could not be saved[.].* ${USERS//./[.]}/Config[.]ini" > /dev/null ||
-  { shot full-global-untold; fail "the global Config.ini's full disk was not told"; }
-click_widget 'CTitleDialog/.*m_OKBtn'
-echo "ok: the login tells that the disk is full, naming the log, and goes on"
+echo "ok: the login tells in one box that the disk is full, naming the log and both Config.ini files, and goes on"
 
 # 2. The notice after the login tells it of the record index.
 wn=$(risen_notice "$A") || { shot full-index-untold; fail "the record index's full disk was not told"; }
@@ -97,6 +96,9 @@ eval "$(xdotool getwindowgeometry --shell "$wn")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 wait_widget textEdit 10 ".*The index of local recordings cannot be written: the disk is full[.].*${INDEX//./[.]}.*" > /dev/null ||
   fail "the notice does not tell the index's full disk: $(grep 'widget .*textEdit' "$T/layout.txt" | tail -n 1)"
+# No box followed the login's: the notice stands alone.
+[ -z "$(widget_box m_Tips)" ] ||
+  { shot full-told-again; fail "a second box followed the login's: $(grep 'widget .*/m_Tips ' "$T/layout.txt" | tail -n 1)"; }
 shot full-notice
 import -window "$wn" "$OUT/full-notice-window.png"
 answer_window "$wn" Escape

@@ -6,6 +6,7 @@
 #include "planlog.h"
 #include "plantexts.h"
 #include "runningtask.h"
+#include "savefailure.h"
 #include "userprompts.h"
 #include "xmlmonitorscheme.h"
 
@@ -49,11 +50,13 @@ bool CMonitorPlanWidget::saveCurrentTask() {
   } else if (XMLTask *stored = scheme->FindTask(m_pTask->GetId())) {
     stored->CopyFrom(m_pTask);
   }
+  // The file's failure is named in this page's own message.
+  CSaveFailureCollector failures;
   const int result = scheme->Save();
   qCInfo(lcPlans).noquote() << "monitor task saved:" << name << "id" << m_pTask->GetId()
                             << "windows" << m_pTask->GetWindowCount() << "result" << result;
   if (result != 0) {
-    ShowPlanTip("Tip.Save the plan failed!");
+    ShowPlanSaveFailed("Tip.Save the plan failed!", failures.take());
     return false;
   }
   PostOperatorLog(PlanText(added ? "Tip.Add new monitor task" : "Tip.Edit monitor task") +

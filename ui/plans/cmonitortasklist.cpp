@@ -5,6 +5,7 @@
 #include "planlog.h"
 #include "plantexts.h"
 #include "runningtask.h"
+#include "savefailure.h"
 #include "userprompts.h"
 #include "xmlmonitorscheme.h"
 
@@ -66,13 +67,18 @@ void CMonitorTaskList::removeAt(int index) {
       return;
     }
     const QString name = QString::fromUtf8(task->GetName());
-    scheme->RemoveTask(task->GetId());
-    if (scheme->Save() != 0) {
-      ShowPlanTip("Tip.Save the plan failed!");
-    } else {
-      PostOperatorLog(PlanText("Tip.Del monitor task") + QStringLiteral("[%1]").arg(name));
-      qCInfo(lcPlans).noquote() << "monitor task removed:" << name;
+    // The file's failure is named in this page's own message.
+    CSaveFailureCollector failures;
+    const int result = scheme->RemoveTaskStored(task->GetId());
+    // A delete the file did not take leaves the task listed and stored.
+    if (result != 0 && result != -1) {
+      qCInfo(lcPlans).noquote() << "monitor task not removed:" << name << "result" << result;
+      return ShowPlanSaveFailed(
+          "Tip.The task could not be deleted from the plan; it is kept as it was.",
+          failures.take());
     }
+    PostOperatorLog(PlanText("Tip.Del monitor task") + QStringLiteral("[%1]").arg(name));
+    qCInfo(lcPlans).noquote() << "monitor task removed:" << name;
   }
   CListManageBase::removeAt(index);
   m_tasks.erase(row);
@@ -102,10 +108,12 @@ bool CMonitorTaskList::saveTasks() {
     copy->SetId(stored.release()->GetId());
     ++added;
   }
+  // The file's failure is named in this page's own message.
+  CSaveFailureCollector failures;
   const int result = scheme->Save();
   qCInfo(lcPlans) << "monitor tasks saved:" << updated << "updated," << added << "added, result"
                   << result;
-  if (result != 0) ShowPlanTip("Tip.Save the plan failed!");
+  if (result != 0) ShowPlanSaveFailed("Tip.Save the plan failed!", failures.take());
   return result == 0;
 }
 

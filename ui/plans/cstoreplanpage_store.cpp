@@ -12,6 +12,7 @@
 #include "planlog.h"
 #include "planstores.h"
 #include "plantexts.h"
+#include "savefailure.h"
 #include "tipsdlg.h"
 #include "userprompts.h"
 
@@ -54,6 +55,8 @@ void CStorePlanPage::slot_SaveStoragePlan() {
       plan.AddChannel(c.device, c.channel, qPrintable(QStringLiteral("Port%1").arg(c.channel)),
                       kStoreChannelPort);
   }
+  // Both files' failures are named in this page's one message.
+  CSaveFailureCollector failures;
   const int planResult = plan.Save();
   CXmlBackupPeriodTimeManager &periods = dm->backupPeriods();
   StoreWeekSchedule(*m_table->timeSectTable(false), periods);
@@ -63,7 +66,7 @@ void CStorePlanPage::slot_SaveStoragePlan() {
   // The backup program would read half a plan: it is not restarted, and
   // nothing is logged as edited.
   if (planResult != 0 || periodResult != 0) {
-    ShowPlanTip("Tip.Save the plan failed!", "Prompt");
+    ShowPlanSaveFailed("Tip.Save the plan failed!", failures.take(), "Prompt");
     return;
   }
   TipsDlg ask;

@@ -2,6 +2,7 @@
 
 #include "cinitlanguage.h"
 #include "deviceinfo.h"
+#include "savefailurenotice.h"
 #include "tipsdlg.h"
 
 QString PlanText(const char *key) {
@@ -11,6 +12,12 @@ QString PlanText(const char *key) {
 void ShowPlanTip(const char *textKey, const char *titleKey) {
   TipsDlg tips;
   tips.ShowTips(PlanText(textKey), PlanText(titleKey), true, 0);
+}
+
+void ShowPlanSaveFailed(const char *textKey, const QList<SaveFailure> &failures,
+                        const char *titleKey) {
+  TipsDlg tips;
+  tips.ShowTips(SaveFailedMessage(PlanText(textKey), failures), PlanText(titleKey), true, 0);
 }
 
 QString DeviceLabel(const DEVICE_INFO &device) {

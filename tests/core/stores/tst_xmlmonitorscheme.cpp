@@ -213,6 +213,59 @@ class TestMonitorScheme : public QObject {
     QCOMPARE(s.RemoveTaskByName(nullptr), 0);
   }
 
+  // A delete written first: the file it leaves is the one RemoveTask and
+  // Save would leave, its task included in none of the projects.
+  void removeTaskStoredWritesWhatRemoveAndSaveWrite_data() {
+    QTest::addColumn<int>("id");
+    QTest::newRow("first of two") << 2;
+    QTest::newRow("the other one") << 5;
+  }
+  void removeTaskStoredWritesWhatRemoveAndSaveWrite() {
+    QFETCH(int, id);
+    QTemporaryDir dir;
+    const QString path = stageFixture(dir, "monitorscheme/good.xml", "MonitorScheme.xml");
+    const QString reference = stageFixture(dir, "monitorscheme/good.xml", "Reference.xml");
+    XMLMonitorScheme s, r;
+    QCOMPARE(s.Load(path.toUtf8().constData()), 0);
+    QCOMPARE(r.Load(reference.toUtf8().constData()), 0);
+    QCOMPARE(s.RemoveTaskStored(id), 0);
+    QCOMPARE(r.RemoveTask(id), 0);
+    QCOMPARE(r.Save(), 0);
+    QCOMPARE(fileText(path), fileText(reference));
+    QCOMPARE(describeTasks(s), describeTasks(r));
+    QCOMPARE(describeProjects(s), describeProjects(r));
+    QCOMPARE(s.RemoveTaskStored(id), -1);
+  }
+  // The last task goes with its Tasks element, as Save leaves it.
+  void removeTaskStoredOfTheLastTask() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("MonitorScheme.xml");
+    XMLMonitorScheme s;
+    s.Load(path.toUtf8().constData());
+    const int id = s.AddTask("only", 1)->GetId();
+    QCOMPARE(s.Save(), 0);
+    QCOMPARE(s.RemoveTaskStored(id), 0);
+    QCOMPARE(fileText(path), fileText(coreFixture("monitorscheme/golden_empty.xml")));
+  }
+  // A file that cannot be written (a folder in its place) keeps the task
+  // in the scheme and in its projects.
+  void removeTaskStoredThatIsNotWrittenKeepsTheTask() {
+    QTemporaryDir dir;
+    const QString path = stageFixture(dir, "monitorscheme/good.xml", "MonitorScheme.xml");
+    XMLMonitorScheme s;
+    QCOMPARE(s.Load(path.toUtf8().constData()), 0);
+    const QString tasks = describeTasks(s);
+    const QString projects = describeProjects(s);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path + "/held"));
+    QVERIFY(s.RemoveTaskStored(2) != 0);
+    QCOMPARE(describeTasks(s), tasks);
+    QCOMPARE(describeProjects(s), projects);
+    QVERIFY(QDir(path).removeRecursively());
+    QCOMPARE(s.RemoveTaskStored(2), 0);
+    QVERIFY(!s.FindTask(2));
+  }
+
   void setWindowCount_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");

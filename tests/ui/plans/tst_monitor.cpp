@@ -12,42 +12,24 @@
 #include "cmonitortasklist.h"
 #include "cmylistitem.h"
 #include "cmytableitem.h"
+#include "monitorplans.h"
 #include "planstestworld.h"
 #include "treenodemime.h"
 #include "xmlmonitorscheme.h"
 
 using planstest::channelNode;
+using planstest::StoredTaskNames;
 using planstest::Tips;
 using planstest::World;
 
 namespace {
 
-// The task list and the editor wired as the business page wires them.
-struct Plans {
-  CMonitorTaskList list;
-  CMonitorPlanWidget editor;
-  Plans() {
-    QObject::connect(&list, &CListManageBase::itemCreated, &editor,
-                     &CMonitorPlanWidget::newTaskCreated);
-    QObject::connect(&list, qOverload<CMyListItem *>(&CMyCtrlList::currentItemChanged), &editor,
-                     &CMonitorPlanWidget::changeCurrentTask);
-    QObject::connect(&editor, &CMonitorPlanWidget::taskNameChanged, &list,
-                     &CMonitorTaskList::setCurrentItemText);
-    QObject::connect(&editor, &CMonitorPlanWidget::saveAll, &list, &CMonitorTaskList::onSaveTasks);
-  }
-  void name(const QString &text) { editor.findChild<QLineEdit *>("TaskNameEdit")->setText(text); }
+// The wired list and editor, with the window count's combo at hand.
+struct Plans : planstest::MonitorPlans {
   void windows(const char *count) {
     editor.findChild<QComboBox *>("WndNumComboBox")->setCurrentText(QLatin1String(count));
   }
 };
-
-QStringList StoredNames() {
-  QStringList names;
-  XMLMonitorScheme *scheme = CDataManager::instance()->GetMonitorScheme();
-  for (XMLTask *t = scheme->FirstTask(); t; t = scheme->NextTask())
-    names << QString::fromUtf8(t->GetName());
-  return names;
-}
 
 QList<QPair<int, int>> Channels(XMLTask *task, int window) {
   QList<QPair<int, int>> list;
@@ -134,14 +116,14 @@ class TstMonitor : public QObject {
     p.list.newItem();
     p.name("D");
     QVERIFY(p.editor.saveCurrentTask());
-    QCOMPARE(StoredNames(), (QStringList{"A", "B", "D"}));
+    QCOMPARE(StoredTaskNames(), (QStringList{"A", "B", "D"}));
     p.list.setCurrentIndex(0);
     p.editor.on_saveAllBtn_clicked();
-    QCOMPARE(StoredNames(), (QStringList{"A", "B", "D", "Monitor.New Task"}));
+    QCOMPARE(StoredTaskNames(), (QStringList{"A", "B", "D", "Monitor.New Task"}));
     p.editor.on_saveAllBtn_clicked();  // C is stored now: not added again
-    QCOMPARE(StoredNames().size(), 4);
+    QCOMPARE(StoredTaskNames().size(), 4);
     world.load();
-    QCOMPARE(StoredNames(), (QStringList{"A", "B", "D", "Monitor.New Task"}));
+    QCOMPARE(StoredTaskNames(), (QStringList{"A", "B", "D", "Monitor.New Task"}));
   }
 
   void taskNames_data() {
@@ -192,7 +174,7 @@ class TstMonitor : public QObject {
     Plans p;
     MakeFour(p);
     p.list.removeAt(0);
-    QVERIFY(StoredNames().isEmpty());
+    QVERIFY(StoredTaskNames().isEmpty());
     QVERIFY(!world.read("MonitorScheme.xml").contains("Four"));
     QVERIFY(!p.editor.isEnabled());
   }

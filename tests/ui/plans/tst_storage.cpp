@@ -146,7 +146,8 @@ class TstStorage : public QObject {
     QVERIFY(!world.read("backup.xml").contains("<Channel "));
   }
 
-  // A failed write is reported; no restart is offered and nothing logged.
+  // A failed write is reported naming the file; no restart is offered and
+  // nothing logged.
   void failedSaveIsReported() {
     World world;
     Tips tips(1);
@@ -157,7 +158,10 @@ class TstStorage : public QObject {
     QVERIFY(blocker.open(QIODevice::WriteOnly));  // the folder is a file now
     blocker.close();
     page.slot_SaveStoragePlan();
-    QCOMPARE(tips.texts(), QStringList{"Tip.Save the plan failed!"});
+    const QStringList told = tips.texts();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith("Tip.Save the plan failed!\n"), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(world.file("backup.xml")), qPrintable(told.first()));
   }
 
   void reloadAndRemoval() {
