@@ -204,6 +204,8 @@ wait_until '[ "$(logged_rows "$ADDED")" = 1 ]' 20 ||
 open_tab tabpage_Monitor CDisplayWidget
 wait_item m_devTreeView Root/Gate 10 > /dev/null || { shot "$OUT/live-tree-no-gate.png"; fail "the live tree does not show the stored device Gate"; }
 shot "$OUT/device-add-room-live-tree.png"
+# The plans below start from the device page, as they were written for.
+open_tab tabpage_DevManage CDeviceManagePage
 echo "ok: a device added on a full disk is told, not logged, and shown nowhere; with room it is stored and logged once"
 
 # 4. Plans on the full disk: the TV wall's save, a picture added to the
