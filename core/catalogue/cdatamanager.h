@@ -91,9 +91,15 @@ class CDataManager {
   enum AddDeviceRefusal {
     kAddDeviceInUse = 0,      // its address and port, serial or MAC is stored
     kAddDeviceNoGroup = -1,   // its group does not exist
-    kAddDeviceNotStored = -2  // data.xml has no id left for it
+    kAddDeviceNotStored = -2,  // data.xml has no id left for it
+    kAddDeviceNotWritten = -3  // data.xml could not be written
   };
   int addDevice(DEVICE_INFO *record);
+  // An operator's add: each record as addDevice takes it, then data.xml
+  // written at once. The results in the records' order; when the file could
+  // not be written every record added is taken back out (kAddDeviceNotWritten),
+  // so the pages show what is stored and no later save writes them unseen.
+  QList<int> addDevicesStored(QList<DEVICE_INFO> &records);
   int modifyDevice(int id, DEVICE_INFO *record);
   static int compareDevice(DEVICE_INFO edited, DEVICE_INFO stored);
   int deleteDevice(int id);
@@ -223,6 +229,8 @@ class CDataManager {
   DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO &, const QByteArray &),
                                 const QByteArray &key);
   void dropDeviceLocked(int id);
+  // addDevice without asking the saver for a save.
+  int addDeviceRecord(DEVICE_INFO *record);
   // Whether a device other than `exceptId` in mode 0 or 1 has the record's
   // host (compared without regard to case) and port.
   bool hostInUse(const DEVICE_INFO &record, int exceptId);

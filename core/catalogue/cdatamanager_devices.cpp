@@ -148,6 +148,31 @@ DEVICE_INFO *CDataManager::nextDevice() {
 }
 
 int CDataManager::addDevice(DEVICE_INFO *record) {
+  const int id = addDeviceRecord(record);
+  if (id > 0) m_deviceStore->SaveSoon();
+  return id;
+}
+
+QList<int> CDataManager::addDevicesStored(QList<DEVICE_INFO> &records) {
+  QList<int> results;
+  QList<int> added;
+  for (DEVICE_INFO &record : records) {
+    const int id = addDeviceRecord(&record);
+    results << id;
+    if (id > 0) added << id;
+  }
+  if (added.isEmpty() || m_deviceStore->SaveFile() == 0) return results;
+  for (int id : qAsConst(added)) {
+    m_deviceStore->DeleteDevice(id);
+    ZRecursiveLocker locker(&m_deviceLock);
+    dropDeviceLocked(id);
+  }
+  for (int &result : results)
+    if (result > 0) result = kAddDeviceNotWritten;
+  return results;
+}
+
+int CDataManager::addDeviceRecord(DEVICE_INFO *record) {
   if (!record) return kAddDeviceNoGroup;
   {
     ZRecursiveLocker locker(&m_deviceLock);
@@ -170,7 +195,6 @@ int CDataManager::addDevice(DEVICE_INFO *record) {
     dropDeviceLocked(copy.ID);
     m_devices.insert(copy.ID, newTableRecord(copy));
   }
-  m_deviceStore->SaveSoon();
   return copy.ID;
 }
 

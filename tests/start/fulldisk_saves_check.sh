@@ -12,7 +12,10 @@
 # delete on the full disk are told once each, naming MonitorScheme.xml, the
 # task staying listed; with room again the delete goes through. A device changed on the full
 # disk is told naming data.xml, keeps its stored name in the table and is
-# not logged; with room again the same change is saved and logged once.
+# not logged; with room again the same change is saved and logged once. A
+# device added on the full disk is told the same way, shown in neither the
+# table nor the live tree and not logged; with room again it is stored and
+# logged once.
 # Usage: fulldisk_saves_check.sh RUN_DIR OUT_DIR (run by xvfb-run).
 set -euo pipefail
 RUN=$1
@@ -146,19 +149,30 @@ change_device() {
   type_in "$WE" "$2" || fail "the device dialog went before the name was typed"
   click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
 }
+# dialog_told_and_kept WORDS SHOT: the device dialog's save told as not
+# stored (WORDS, then the full disk and data.xml); the dialog stays with
+# what was typed (pictured as OUT/SHOT-kept.png) until it is cancelled.
+dialog_told_and_kept() {
+  told_not_saved "$1[.].*The disk is full, so this file could not be saved[.]" "$DATA" "$2"
+  window_shown "$WE" || { shot "$OUT/$2-gone.png"; fail "the device dialog closed on the full disk"; }
+  shot "$OUT/$2-kept.png"
+  click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
+  wait_until '! window_shown "$WE"' 5 || fail "the device dialog did not close on Cancel"
+  caught_up "the device dialog cancelled"
+}
+# table_as_stored STORED UNSTORED SHOT: the device table shows the name
+# STORED and not UNSTORED (pictured as OUT/SHOT.png); data.xml lacks UNSTORED.
+table_as_stored() {
+  wait_item m_tableWidget "$1" 5 0 > /dev/null || fail "the table lost the stored name $1"
+  ! wait_item m_tableWidget "$2" 1 0 > /dev/null || { shot "$OUT/$3-unstored-shown.png"; fail "the table shows $2, which was not stored"; }
+  shot "$OUT/$3.png"
+  ! grep -q "DevName=\"$2\"" "$DATA" || fail "$2 reached a full disk"
+}
 EDITED="Changed device, address 127.0.1.13"
 fill_disk "$USERS" 0
 change_device Lobby Hall device-full
-told_not_saved "The change to the device could not be stored[.].*The disk is full, so this file could not be saved[.]" "$DATA" device-edit-full
-window_shown "$WE" || { shot "$OUT/device-dialog-gone.png"; fail "the device dialog closed on the full disk"; }
-shot "$OUT/device-dialog-kept.png"
-click_widget 'DeviceInfoPage/(.*/)?m_btnCancel'
-wait_until '! window_shown "$WE"' 5 || fail "the device dialog did not close on Cancel"
-caught_up "the device dialog cancelled"
-wait_item m_tableWidget Lobby 5 0 > /dev/null || fail "the table lost the stored name Lobby"
-! wait_item m_tableWidget Hall 1 0 > /dev/null || { shot "$OUT/device-unstored-shown.png"; fail "the table shows the name that was not stored"; }
-shot "$OUT/device-table-as-stored.png"
-! grep -q 'DevName="Hall"' "$DATA" || fail "Hall reached a full disk"
+dialog_told_and_kept "The change to the device could not be stored" device-edit-full
+table_as_stored Lobby Hall device-table-as-stored
 free_disk "$USERS"
 change_device Lobby Hall device-room
 wait_until '! window_shown "$WE"' 5 || { shot "$OUT/device-dialog-stays.png"; fail "the device dialog stayed with room again: $(grep 'widget .*/m_Tips ' "$T/layout.txt" | tail -n 1 || true)"; }
@@ -167,6 +181,44 @@ wait_item m_tableWidget Hall 5 0 > /dev/null || fail "the table does not show th
 wait_until '[ "$(logged_rows "$EDITED")" = 1 ]' 20 ||
   fail "the log holds $(logged_rows "$EDITED") '$EDITED' rows, not the one of the save that got through"
 echo "ok: a device changed on a full disk is told, not logged, and shown as stored; with room it is saved and logged once"
+
+# 3c. A device typed in on the full disk: told naming data.xml, the dialog
+# kept; after Cancel neither the device table nor the live tree shows it,
+# and data.xml does not hold it. With room again the same add is stored and
+# the log holds its row once: a row of the failed add would be written before.
+ADDED="Added device, address 127.0.1.14"
+# add_device NAME ADDRESS SHOT: the page's Add, NAME and ADDRESS typed, saved.
+add_device() {
+  click_widget 'CDeviceAddPage/(.*/)?m_btnAdd'
+  WE=$(named_window "$A" '^Add a device$') || { shot "$OUT/no-add-dialog-$3.png"; fail "no device dialog to add $1"; }
+  click_widget 'DeviceInfoPage/(.*/)?m_devName'
+  type_in "$WE" "$1" || fail "the device dialog went before the name was typed"
+  click_widget 'DeviceInfoPage/(.*/)?m_devIp'
+  type_in "$WE" "$2" || fail "the device dialog went before the address was typed"
+  click_widget 'DeviceInfoPage/(.*/)?m_btnSave'
+}
+fill_disk "$USERS" 0
+add_device Gate 127.0.1.14 device-add-full
+dialog_told_and_kept "The device could not be stored in the device list; it has not been added" device-add-full
+table_as_stored Hall Gate device-add-table-as-stored
+open_tab tabpage_Monitor CDisplayWidget
+wait_item m_devTreeView Root/Hall 10 > /dev/null || { shot "$OUT/live-tree-no-hall.png"; fail "the live tree does not show the stored device Hall"; }
+! wait_item m_devTreeView Root/Gate 1 > /dev/null || { shot "$OUT/live-tree-unstored.png"; fail "the live tree shows the device that was not stored"; }
+shot "$OUT/device-add-live-tree-as-stored.png"
+open_tab tabpage_DevManage CDeviceManagePage
+free_disk "$USERS"
+add_device Gate 127.0.1.14 device-add-room
+wait_until '! window_shown "$WE"' 5 || { shot "$OUT/device-add-dialog-stays.png"; fail "the device dialog stayed with room again: $(grep 'widget .*/m_Tips ' "$T/layout.txt" | tail -n 1 || true)"; }
+grep -q 'DevName="Gate"' "$DATA" || fail "the add did not reach data.xml once room returned"
+wait_item m_tableWidget Gate 5 0 > /dev/null || fail "the table does not show the stored device Gate"
+wait_until '[ "$(logged_rows "$ADDED")" = 1 ]' 20 ||
+  fail "the log holds $(logged_rows "$ADDED") '$ADDED' rows, not the one of the add that got through"
+open_tab tabpage_Monitor CDisplayWidget
+wait_item m_devTreeView Root/Gate 10 > /dev/null || { shot "$OUT/live-tree-no-gate.png"; fail "the live tree does not show the stored device Gate"; }
+shot "$OUT/device-add-room-live-tree.png"
+# The plans below start from the device page, as they were written for.
+open_tab tabpage_DevManage CDeviceManagePage
+echo "ok: a device added on a full disk is told, not logged, and shown nowhere; with room it is stored and logged once"
 
 # 4. Plans on the full disk: the TV wall's save, a picture added to the
 # e-map and the e-map's save are told naming their files, never as saved.

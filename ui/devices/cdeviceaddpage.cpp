@@ -307,9 +307,9 @@ void CDeviceAddPage::slot_Onaddnew() {
   dialog.setRelays(m_relays);
   dialog.SetDeviceInfo(RootGroup(), nullptr, false);
   if (dialog.exec() != QDialog::Accepted) return;
+  // The dialog has stored the device, or told why not and stayed.
   FillDeviceTable();
-  const QString notStored = StoreAddedDevices();
-  if (m_relays.showTip) m_relays.showTip(AddedDevicesNotice(1, {}, notStored));
+  if (m_relays.showTip) m_relays.showTip(AddedDevicesNotice(1, {}));
 }
 
 void CDeviceAddPage::slot_Onedit() {

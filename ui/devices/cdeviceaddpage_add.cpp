@@ -12,6 +12,8 @@
 #include "deviceinfopage.h"
 #include "devicelog.h"
 #include "devicepagerules.h"
+#include "savefailure.h"
+#include "savefailurenotice.h"
 #include "textconvert.h"
 
 namespace {
@@ -56,6 +58,7 @@ void CDeviceAddPage::slot_OnaddSelected() {
   if (rows.isEmpty()) return;
   int added = 0;
   QList<RefusedDevice> refused;
+  QString notStored;  // the message of devices data.xml could not take
   DEVICE_INFO device;
   // A device managed already is not added again (the catalogue knows only
   // some of its identities); its row is marked as managed.
@@ -84,8 +87,8 @@ void CDeviceAddPage::slot_OnaddSelected() {
     DeviceInfoPage dialog;
     dialog.setRelays(m_relays);
     dialog.SetDeviceInfo(RootGroup(), &device, true);
+    // The dialog has stored and logged the add itself, or told why not.
     if (dialog.exec() != QDialog::Accepted) return;
-    // The dialog has logged the add itself.
     ++added;
     MarkRowAdded(rows.first());
   } else {
@@ -104,6 +107,8 @@ void CDeviceAddPage::slot_OnaddSelected() {
       password = QString::fromUtf8(dialog.m_loginPassword);
       groupId = dialog.m_groupId;
     }
+    QList<DEVICE_INFO> devices;
+    QList<int> offered;  // the index of each device offered
     for (int i = 0; i < addresses.size(); ++i) {
       if (!RecordOf(addresses[i], groupId, &device)) continue;
       if (refuseManaged(i)) continue;
@@ -111,7 +116,18 @@ void CDeviceAddPage::slot_OnaddSelected() {
         CopyText(device.UserName, sizeof device.UserName, user);
         CopyText(device.PassWord, sizeof device.PassWord, password);
       }
-      if (m_relays.AddDevice(device) != 0) {
+      devices << device;
+      offered << i;
+    }
+    // All are stored in one write; the file's failure is named in the
+    // add's own notice.
+    CSaveFailureCollector failures;
+    const QList<int> results = m_relays.AddDevices(devices);
+    for (int k = 0; k < offered.size(); ++k) {
+      const int i = offered[k];
+      const int result = results.value(k, kDeviceAddRefused);
+      if (result == kDeviceAddNotStored) continue;
+      if (result != kDeviceAdded) {
         QTableWidgetItem *name = m_searchtableWidget->item(rows[i], 0);
         refused << RefusedDevice{name ? name->text() : addresses[i], addresses[i],
                                  ManagedReasonKey(CDataManager::kNotManaged), QString()};
@@ -121,14 +137,15 @@ void CDeviceAddPage::slot_OnaddSelected() {
       PostDeviceLog(DevText("Tip.Add device,Ip:") + addresses[i]);
       MarkRowAdded(rows[i]);
     }
+    if (results.contains(kDeviceAddNotStored))
+      notStored = SaveFailedMessage(
+          DevText("Tip.The devices could not be stored in the device list; they have not been "
+                  "added."),
+          failures.take());
   }
   qCInfo(lcDevicePage) << "found devices added:" << added << "of" << rows.size()
-                       << "refused:" << refused.size();
-  QString notStored;
-  if (added > 0) {
-    FillDeviceTable();
-    notStored = StoreAddedDevices();
-  }
+                       << "refused:" << refused.size() << "stored:" << notStored.isEmpty();
+  if (added > 0) FillDeviceTable();
   const QString notice = AddedDevicesNotice(added, refused, notStored);
   if (!notice.isEmpty() && m_relays.showTip) m_relays.showTip(notice);
 }

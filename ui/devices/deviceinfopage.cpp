@@ -396,8 +396,17 @@ void DeviceInfoPage::onOkClicked() {
       break;
     }
     default: {
-      // Each refusal is told by its own reason.
+      // The file's failure is named in this dialog's own message.
+      CSaveFailureCollector failures;
       const int result = m_relays.AddDevice(d);
+      // Not stored: not added either, and the dialog keeps what was typed
+      // for another try once the file can be written.
+      if (result == kDeviceAddNotStored)
+        return void(ShowTipText(SaveFailedMessage(
+            DevText("Tip.The device could not be stored in the device list; it has not been "
+                    "added."),
+            failures.take())));
+      // Each refusal is told by its own reason.
       if (result != kDeviceAdded) return void(ShowTip(AddRefusalKey(result, m_mode)));
       break;
     }

@@ -3,8 +3,6 @@
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
 #include "runtimetables.h"
-#include "savefailure.h"
-#include "savefailurenotice.h"
 #include "textconvert.h"
 #include "userprompts.h"
 
@@ -140,6 +138,8 @@ DeviceAddResult DeviceAddResultOf(int added) {
       return kDeviceAddInUse;
     case CDataManager::kAddDeviceNoGroup:
       return kDeviceAddNoGroup;
+    case CDataManager::kAddDeviceNotWritten:
+      return kDeviceAddNotStored;
     default:
       return kDeviceAddRefused;
   }
@@ -239,7 +239,7 @@ QString RefusalReasonText(const RefusedDevice &refused) {
 
 QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused,
                            const QString &notStored) {
-  if (refused.isEmpty() && added > 0 && !notStored.isEmpty()) return notStored;
+  if (refused.isEmpty() && !notStored.isEmpty()) return notStored;
   if (refused.isEmpty())
     return added > 0 ? DevText("Tip.The selected devices have been added successfully") : QString();
   QString text = added > 0 ? DevText("Tip.%1 of the ticked devices have been added.").arg(added)
@@ -250,17 +250,8 @@ QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused,
         r.name == r.address ? r.address : QStringLiteral("%1 (%2)").arg(r.name, r.address);
     text += QLatin1Char('\n') + who + QStringLiteral(": ") + RefusalReasonText(r);
   }
-  if (added > 0 && !notStored.isEmpty()) text += QLatin1Char('\n') + notStored;
+  if (!notStored.isEmpty()) text += QLatin1Char('\n') + notStored;
   return text;
-}
-
-QString StoreAddedDevices() {
-  // The file's failure is named in the add's own notice.
-  CSaveFailureCollector failures;
-  if (CDataManager::instance()->saveDeviceFile() == 0) return QString();
-  return SaveFailedMessage(
-      DevText("Tip.The devices have been added, but the device list could not be stored."),
-      failures.take());
 }
 
 void PostDeviceLog(const QString &text) { PostOperatorLog(text); }

@@ -51,6 +51,7 @@ enum DeviceAddResult {
   kDeviceAddRefused = -1,  // no right, or the catalogue could not store it
   kDeviceAddInUse = -2,    // its address and port, serial or MAC is managed already
   kDeviceAddNoGroup = -3,  // its group does not exist
+  kDeviceAddNotStored = -4,  // data.xml could not be written: not added
 };
 // The answer for a result of CDataManager::addDevice.
 DeviceAddResult DeviceAddResultOf(int added);
@@ -86,13 +87,10 @@ int FindManagedDevice(const DEVICE_INFO &device, RefusedDevice *refused,
 QString RefusalReasonText(const RefusedDevice &refused);
 // The notice after adding ticked found devices: how many were added, and
 // each one refused with its reason. Empty when nothing was added or
-// refused. `notStored`, when the device file could not be written, stands
-// for the line that says they were added.
+// refused. `notStored`, the message of the devices the device file could
+// not take (not added either), follows the refusals or stands alone.
 QString AddedDevicesNotice(int added, const QList<RefusedDevice> &refused,
                            const QString &notStored = QString());
-// Writes the device file now, so that what the operator is told of an add
-// is what was stored: empty when written, else the message of what was not.
-QString StoreAddedDevices();
 
 // Posts an operator-log entry (notice 5, entry kind 10, the time, the text)
 // to the user-interface inbox, as the user pages do. An empty text is

@@ -2,6 +2,7 @@
 // The main window's calls that the device pages use, set by the main
 // window when it builds the page (tests set their own). An unset call
 // refuses (-1) or does nothing.
+#include <QList>
 #include <functional>
 
 #include "deviceinfo.h"
@@ -12,9 +13,9 @@
 class QString;
 
 struct CDeviceRelays {
-  // CMainWidget::AddDevice and UpdateDevice: 0 when the catalogue took it;
-  // AddDevice tells why not (DeviceAddResult).
-  std::function<int(DEVICE_INFO device)> addDevice;
+  // CMainWidget::AddDevices: for each device 0 when the catalogue took and
+  // stored it, else why not (DeviceAddResult). UpdateDevice: 0 when taken.
+  std::function<QList<int>(const QList<DEVICE_INFO> &devices)> addDevices;
   std::function<int(DEVICE_INFO device)> updateDevice;
   // CMainWidget::DelDevice: kDeviceNotStored when data.xml
   // did not take the delete.
@@ -26,7 +27,10 @@ struct CDeviceRelays {
   // CConfigureHandle::ModifyDeviceNetwork (request 274).
   std::function<void(QD_NET_CONFIGURE network, LOGININFO login)> modifyNetwork;
 
-  int AddDevice(const DEVICE_INFO &device) const { return addDevice ? addDevice(device) : -1; }
+  int AddDevice(const DEVICE_INFO &device) const { return AddDevices({device}).value(0, -1); }
+  QList<int> AddDevices(const QList<DEVICE_INFO> &devices) const {
+    return addDevices ? addDevices(devices) : QList<int>();
+  }
   int UpdateDevice(const DEVICE_INFO &device) const {
     return updateDevice ? updateDevice(device) : -1;
   }

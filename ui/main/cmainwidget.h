@@ -88,8 +88,11 @@ class CMainWidget : public QFrame, public CUiDispatchHost, public CBackupNotifie
 
   // ---- Relays (cmainwidget_relays.cpp), GUI thread
   // AddDevice answers a DeviceAddResult, AddGroup and EditGroup a
-  // GroupChangeResult: 0, or why the catalogue refused.
+  // GroupChangeResult: 0, or why the catalogue refused. AddDevices stores
+  // all in one write of data.xml and answers for each device; a device is
+  // shown and logged in only once stored.
   int AddDevice(DEVICE_INFO device);
+  QList<int> AddDevices(QList<DEVICE_INFO> devices);
   int UpdateDevice(DEVICE_INFO device);
   // The data manager's delete result: kDeviceNotStored leaves the device
   // listed, playing and stored as it was.

@@ -11,7 +11,7 @@
 QWidget *CMainWidget::CreateDevicePage() {
   auto *page = new CDeviceManagePage(this);
   CDeviceRelays relays;
-  relays.addDevice = [this](DEVICE_INFO device) { return AddDevice(device); };
+  relays.addDevices = [this](const QList<DEVICE_INFO> &devices) { return AddDevices(devices); };
   relays.updateDevice = [this](DEVICE_INFO device) { return UpdateDevice(device); };
   relays.delDevice = [this](DEVICE_INFO device) { return DelDevice(device); };
   relays.showTip = [this](const QString &text) { EmitShowTipMessage(text, true); };

@@ -28,16 +28,26 @@ QTreeWidgetItem *TreeItemOf(void *item) { return static_cast<QTreeWidgetItem *>(
 // ---- Device and group relays ---------------------------------------------
 
 int CMainWidget::AddDevice(DEVICE_INFO device) {
+  return AddDevices({device}).value(0, kDeviceAddRefused);
+}
+
+QList<int> CMainWidget::AddDevices(QList<DEVICE_INFO> devices) {
   CDataManager *dm = CDataManager::instance();
+  QList<int> results;
   // The device pages are behind this right; a caller that skipped the page
   // is refused here as well.
-  if (!dm->hasRight(kRightDeviceManage)) return kDeviceAddRefused;
-  const int id = dm->addDevice(&device);
-  if (id <= 0) return DeviceAddResultOf(id);
-  emit sig_AddDevice(id);
-  EmitInsertDeviceToPlaybackDlg(id, 1);
-  if (m_liveCalls.addAutoLogin) m_liveCalls.addAutoLogin(id);
-  return 0;
+  if (!dm->hasRight(kRightDeviceManage)) {
+    for (int i = 0; i < devices.size(); ++i) results << kDeviceAddRefused;
+    return results;
+  }
+  for (const int id : dm->addDevicesStored(devices)) {
+    results << DeviceAddResultOf(id);
+    if (id <= 0) continue;
+    emit sig_AddDevice(id);
+    EmitInsertDeviceToPlaybackDlg(id, 1);
+    if (m_liveCalls.addAutoLogin) m_liveCalls.addAutoLogin(id);
+  }
+  return results;
 }
 
 int CMainWidget::UpdateDevice(DEVICE_INFO device) {

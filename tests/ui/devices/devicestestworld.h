@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "cappcontext.h"
 #include "cclock.h"
@@ -14,6 +15,7 @@
 #include "devicerelays.h"
 #include "modulemessage.h"
 #include "runtimetables.h"
+#include "textconvert.h"
 #include "tipsdlg.h"
 #include "userstestworld.h"
 
@@ -57,8 +59,11 @@ class World {
   // The main window's relays, as far as the catalogue goes.
   static CDeviceRelays relays() {
     CDeviceRelays r;
-    r.addDevice = [](DEVICE_INFO d) {
-      return DeviceAddResultOf(CDataManager::instance()->addDevice(&d));
+    r.addDevices = [](QList<DEVICE_INFO> devices) {
+      QList<int> results;
+      for (int id : CDataManager::instance()->addDevicesStored(devices))
+        results << DeviceAddResultOf(id);
+      return results;
     };
     r.updateDevice = [](DEVICE_INFO d) { return CDataManager::instance()->modifyDevice(d.ID, &d); };
     r.delDevice = [](DEVICE_INFO d) { return CDataManager::instance()->deleteDevice(d.ID); };
@@ -82,6 +87,21 @@ inline QStringList takeOperatorLog() {
     texts << QString::fromUtf8(text, int(qstrnlen(text, 572 - 56)));
   }
   return texts;
+}
+
+// A search result stored as an adapter's search thread stores it.
+inline void addResult(int fac, const char *address, int port, const char *serial,
+                      const char *name = "") {
+  SearchDeviceInfo r;
+  std::memset(&r, 0, sizeof r);
+  CopyText(r.displayText, sizeof r.displayText, name);
+  CopyText(r.address, sizeof r.address, address);
+  CopyText(r.user, sizeof r.user, "admin");
+  CopyText(r.serial, sizeof r.serial, serial);
+  r.port = port;
+  r.deviceKind = 2;
+  r.sdkId = fac;
+  CDataManager::instance()->addSearchResult(r);
 }
 
 // The message boxes shown while it lives, answered as asked.

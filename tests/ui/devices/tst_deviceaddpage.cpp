@@ -2,8 +2,10 @@
 // table, the device dialog's defaults, checks and saves, delete, and the
 // group editor's rename.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QtTest>
 #include <climits>
@@ -98,7 +100,7 @@ void ExpectRefusedAndKept(DeviceInfoPage &dialog, const char *field, const QStri
 // The device and group relays of a main window, as the client sets them.
 CDeviceRelays WindowRelays(BareMainWidget &window) {
   CDeviceRelays relays = devicestest::World::relays();
-  relays.addDevice = [&window](DEVICE_INFO d) { return window.AddDevice(d); };
+  relays.addDevices = [&window](const QList<DEVICE_INFO> &d) { return window.AddDevices(d); };
   relays.updateDevice = [&window](DEVICE_INFO d) { return window.UpdateDevice(d); };
   relays.delDevice = [&window](DEVICE_INFO d) { return window.DelDevice(d); };
   return relays;
@@ -115,16 +117,19 @@ int SelectDeviceRow(QTableWidget *table, int id) {
 }
 
 // What the operator met in the device dialog the page opened: after `name`
-// was typed and Save pressed, whether the dialog stayed and what its name
-// field held; then it is cancelled, or left to close when it was accepted.
+// (or each of `fields`) was typed and Save pressed, whether the dialog stayed
+// and what its name field held; then it is cancelled, or left to close when
+// it was accepted.
 struct EditAnswer {
   bool stayed = false;
   QString shownName;
-  explicit EditAnswer(const QString &name) {
-    QTimer::singleShot(0, [this, name] {
+  explicit EditAnswer(const QString &name) : EditAnswer(QMap<QString, QString>{{"m_devName", name}}) {}
+  explicit EditAnswer(const QMap<QString, QString> &fields) {
+    QTimer::singleShot(0, [this, fields] {
       auto *dialog = qobject_cast<DeviceInfoPage *>(QApplication::activeModalWidget());
       if (!dialog) return;
-      child<QLineEdit>(dialog, "m_devName")->setText(name);
+      for (auto f = fields.cbegin(); f != fields.cend(); ++f)
+        child<QLineEdit>(dialog, qPrintable(f.key()))->setText(f.value());
       dialog->onOkClicked();
       stayed = dialog->isVisible() && dialog->result() != QDialog::Accepted;
       shownName = child<QLineEdit>(dialog, "m_devName")->text();
@@ -1184,6 +1189,120 @@ class TestDeviceAddPage : public QObject {
     QCOMPARE(table->rowCount(), edit ? rows : rows - 1);
     if (edit)
       QCOMPARE(table->item(SelectDeviceRow(table, 14), 0)->text(), QStringLiteral("Store 2"));
+  }
+
+  // An add data.xml cannot take -- a typed device, one found device through
+  // its dialog, several found devices at once -- is told once naming the
+  // file and why, never logged; the devices are in neither the catalogue,
+  // the table, the live lists nor the file, a dialog stays with what was
+  // typed, the found rows stay ticked, and no later save writes the devices
+  // unseen. With room again the same add is stored and logged once each.
+  void deviceAddNotStoredIsToldAndLeavesNothing_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("cause");
+    const struct {
+      const char *row, *fault, *cause;
+    } faults[] = {{"full disk", "full", "The disk is full"},
+                  {"read-only folder", "read-only", "The folder cannot be written"},
+                  {"folder in the file's place", "folder", ""}};
+    for (const auto &f : faults)
+      for (const char *path : {"typed", "one found", "several found"})
+        QTest::addRow("%s, %s", path, f.row) << path << f.fault << f.cause;
+  }
+  void deviceAddNotStoredIsToldAndLeavesNothing() {
+    QFETCH(QString, path);
+    QFETCH(QString, fault);
+    QFETCH(QString, cause);
+    const bool typed = path == QLatin1String("typed");
+    const bool several = path == QLatin1String("several found");
+    const QStringList addresses = typed     ? QStringList{"127.0.9.88"}
+                                  : several ? QStringList{"127.0.9.41", "127.0.9.43"}
+                                            : QStringList{"127.0.9.41"};
+    const QString headline =
+        several ? "Tip.The devices could not be stored in the device list; they have not been "
+                  "added."
+                : "Tip.The device could not be stored in the device list; it has not been added.";
+    devicestest::World world;
+    devicestest::addResult(4, "127.0.9.41", 8000, "B");
+    devicestest::addResult(13, "127.0.9.43", 37777, "C");
+    devicestest::Tips tips;
+    QStringList notices;
+    BareMainWidget window;
+    CDeviceManagePage page;
+    CDeviceRelays relays = WindowRelays(window);
+    relays.showTip = [&notices](const QString &text) { notices << text; };
+    page.setRelays(relays);
+    CDeviceAddPage *devices = page.addPage();
+    QTableWidget *table = devices->deviceTable();
+    QTableWidget *found = devices->searchTable();
+    QCOMPARE(found->rowCount(), 2);
+    const int rows = table->rowCount();
+    const QByteArray before = readFile(world.data());
+    devicestest::DataFileFault broken(world, fault);
+    if (!broken.ready()) QSKIP("this process may not mount a file system of its own");
+    QSignalSpy added(&window, &CMainWidget::sig_AddDevice);
+    // The add as the operator makes it: Add with a device typed and Save;
+    // one row ticked and Save in its dialog; or select all of every maker.
+    if (!typed) found->item(0, 0)->setCheckState(Qt::Checked);
+    if (several) {
+      child<QRadioButton>(devices, "radio_All")->click();
+      child<QCheckBox>(devices, "m_ckAll")->click();
+    }
+    auto step = [&] {
+      if (several) return devices->slot_OnaddSelected();
+      const QString name = typed ? QStringLiteral("Porch") : QString();
+      EditAnswer answer(typed ? QMap<QString, QString>{{"m_devName", name},
+                                                       {"m_devIp", addresses.first()},
+                                                       {"m_devPort", "8000"}}
+                              : QMap<QString, QString>{});
+      typed ? devices->slot_Onaddnew() : devices->slot_OnaddSelected();
+      QCOMPARE(answer.stayed, !tips.texts().isEmpty());
+      if (typed) QCOMPARE(answer.shownName, name);
+    };
+
+    step();
+    const QStringList told = tips.texts() + notices;
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(headline), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(world.data()), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(cause), qPrintable(told.first()));
+    QVERIFY(takeOperatorLog().isEmpty());
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(table->rowCount(), rows);
+    for (const QString &address : addresses)
+      QVERIFY2(!column(table, 3).contains(address), qPrintable(address));
+    for (DEVICE_INFO *d = world.dm()->firstDevice(); d; d = world.dm()->nextDevice()) {
+      const QString address = FieldText(d->Adress, sizeof d->Adress);
+      ReleaseDevice(d);
+      QVERIFY2(!addresses.contains(address), qPrintable(address));
+    }
+    for (int r = 0; r < (typed ? 0 : addresses.size()); ++r) {
+      QCOMPARE(found->item(r, 0)->checkState(), Qt::Checked);
+      QVERIFY(found->item(r, 0)->flags() & Qt::ItemIsEnabled);
+    }
+    if (fault != QLatin1String("folder")) QCOMPARE(readFile(world.data()), before);
+
+    // Room again: nothing of the refused add reaches the file unasked; the
+    // operator's second try does, each device logged once.
+    QVERIFY(broken.mend());
+    QCOMPARE(world.dm()->saveDeviceFile(), 0);
+    for (const QString &address : addresses)
+      QVERIFY2(!readFile(world.data()).contains(address.toUtf8()), qPrintable(address));
+    tips.clear();
+    notices.clear();
+    step();
+    QCOMPARE(tips.texts(), QStringList());
+    QStringList expected;
+    for (const QString &address : addresses) expected << "Tip.Add device,Ip:" + address;
+    QStringList logged = takeOperatorLog();
+    logged.sort();
+    QCOMPARE(logged, expected);
+    QCOMPARE(added.count(), addresses.size());
+    QCOMPARE(table->rowCount(), rows + addresses.size());
+    const QByteArray file = readFile(world.data());
+    for (const QString &address : addresses)
+      QVERIFY2(file.contains(address.toUtf8()), qPrintable(address));
   }
 
   void editingKeepsAConnectModeTheListDoesNotOffer() {

@@ -25,18 +25,7 @@ using devicestest::takeOperatorLog;
 
 namespace {
 
-void addResult(int fac, const char *address, int port, const char *serial, const char *name = "") {
-  SearchDeviceInfo r;
-  std::memset(&r, 0, sizeof r);
-  CopyText(r.displayText, sizeof r.displayText, name);
-  CopyText(r.address, sizeof r.address, address);
-  CopyText(r.user, sizeof r.user, "admin");
-  CopyText(r.serial, sizeof r.serial, serial);
-  r.port = port;
-  r.deviceKind = 2;
-  r.sdkId = fac;
-  CDataManager::instance()->addSearchResult(r);
-}
+using devicestest::addResult;
 
 QStringList addresses(QTableWidget *table) {
   QStringList list;
@@ -334,34 +323,6 @@ class TestDeviceSearch : public QObject {
     QVERIFY2(notice.contains(QStringLiteral("127.0.9.30: Tip.It has the serial number of the "
                                             "managed device Recorder.")),
              qPrintable(notice));
-  }
-
-  // Devices added while the device list cannot be written are told as not
-  // stored, naming the file, never as added alone; the running list keeps
-  // them.
-  void addedDevicesNotStoredAreToldSo() {
-    devicestest::World world;
-    // Two rows: added without a dialog, as every ticked row of all makers.
-    addResult(4, "127.0.9.41", 8000, "B");
-    addResult(13, "127.0.9.43", 37777, "C");
-    SearchPage p;
-    // A folder holding a file in data.xml's place: the save's rename fails,
-    // for the superuser too.
-    const QString data = world.dm()->userFolder() + QStringLiteral("/data.xml");
-    QVERIFY(QFile::remove(data));
-    QVERIFY(QDir().mkpath(data + QStringLiteral("/left")));
-    p.w<QRadioButton>("radio_All")->click();
-    p.w<QCheckBox>("m_ckAll")->click();
-    p.devices()->slot_OnaddSelected();
-    QCOMPARE(p.tips.size(), 1);
-    const QString notice = p.tips.first();
-    QVERIFY2(notice.contains(data), qPrintable(notice));
-    QVERIFY2(!notice.contains(QStringLiteral("have been added successfully")), qPrintable(notice));
-    for (const char *key : {"127.0.9.41:8000", "127.0.9.43:37777"}) {
-      DEVICE_INFO *added = world.dm()->getDeviceByAddress(QLatin1String(key));
-      QVERIFY2(added, key);
-      ReleaseDevice(added);
-    }
   }
 
   void networkButtonFollowsTheManufacturer() {
