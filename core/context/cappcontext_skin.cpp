@@ -4,6 +4,7 @@
 
 #include "cappcontext.h"
 #include "cskintext.h"
+#include "resourcefileread.h"
 #include "skinvalues.h"
 
 namespace {
@@ -11,9 +12,10 @@ const QString kPicSetting = QStringLiteral("PicSetting.Conf");
 const QString kIconSetting = QStringLiteral("IconSetting.Conf");
 const QString kOemStyle = QStringLiteral("OEMStyle.conf");
 
-// Every look-up opens its file anew: nothing is cached.
+// Every look-up opens its file anew: nothing is cached. A file the disk
+// fails to read gives the defaults, as a missing one does (told once).
 QString confPath(const QString &folder, const QString &file) {
-  return folder + QLatin1Char('/') + file;
+  return ReadableResourcePath(folder + QLatin1Char('/') + file);
 }
 
 // A picture key: the folder of the settings file, "/", and the value.

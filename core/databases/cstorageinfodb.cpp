@@ -301,11 +301,20 @@ bool CStorageInfoDb::serveRequest(bool kind, const QString &drive, const QString
                   .arg(TableName(ManualRecord)));
     q.addBindValue(drive);
     q.addBindValue(limit);
-    if (!q.exec()) return true;
+    // The request ends, told, with no file removed.
+    auto leaveFiles = [this, &q] {
+      qCWarning(lcCore) << "record index clean-up could not list its files, they are left:"
+                        << q.lastError().text() << m_connections.databaseName();
+      return true;
+    };
+    if (!q.exec()) return leaveFiles();
     while (q.next() && paths.size() < kFilesPerPass) {
       const QString path = q.value(9).toString();
       if (!m_undeletable.contains(path)) paths << path;
     }
+    // As in the search, next() is false at a read error too: a list cut
+    // short by a damaged page is no list to remove files by.
+    if (q.lastError().isValid()) return leaveFiles();
   }
   if (paths.isEmpty()) return true;
   for (const QString &path : paths) {

@@ -5,9 +5,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QVariant>
+#include <memory>
 
 #include "cinireader.h"
 #include "corelog.h"
+#include "resourcefileread.h"
 #include "systemconfig.h"
 #include "zsync.h"
 #include "zdynlib.h"
@@ -54,6 +56,12 @@ void CInitLanguage::ScanLanguageFiles() {
 
 void CInitLanguage::AddLanguageFile(const QString &fileName) {
   const QString path = m_appDir + QStringLiteral("/../Language/") + fileName;
+  // One the disk fails to read is not offered, as if it were not there
+  // (told, and left as it is).
+  if (ReadableResourcePath(path).isEmpty()) {
+    m_readFailedFiles << QDir::cleanPath(path);
+    return;
+  }
   QSettings settings(path, QSettings::IniFormat);
   settings.setIniCodec("UTF-8");
   const QString name = settings.value(QStringLiteral("Info/Language")).toString();
@@ -99,23 +107,41 @@ bool CInitLanguage::LoadLanguage(const QString &settingsFile) {
     chosen = FindLanguage(QLatin1String(kDefaultLanguage));
     if (chosen) m_languageName = chosen->name;
   }
-  if (chosen) {
-    m_curLanguage = chosen;
-    delete m_curReader;
-    m_curReader = new CIniReader(chosen->path);
+  if (chosen && !ReadLanguage(chosen)) {
+    // Its texts are read again here: a read the disk fails now leaves the
+    // default language's texts, as a missing file does.
+    LanguageInfo *fallback = FindLanguage(QLatin1String(kDefaultLanguage));
+    chosen = fallback && fallback != chosen && ReadLanguage(fallback) ? fallback : nullptr;
+    if (chosen) m_languageName = chosen->name;
   }
   if (!m_damagedFiles.isEmpty()) {
     noteUnread(m_damagedFiles.first());
   } else if (!m_curLanguage) {
     // No file to use at all: the one the default language would be read from.
-    const QString expected = QStringLiteral("%1/../Language/%2.ini")
-                                 .arg(m_appDir, m_languageName.isEmpty()
-                                                    ? QLatin1String(kDefaultLanguage)
-                                                    : m_languageName);
-    qCWarning(lcCore).noquote() << "no language file to read:" << QDir::cleanPath(expected);
-    noteUnread(QDir::cleanPath(expected));
+    const QString expected = QDir::cleanPath(
+        QStringLiteral("%1/../Language/%2.ini")
+            .arg(m_appDir, m_languageName.isEmpty() ? QLatin1String(kDefaultLanguage)
+                                                    : m_languageName));
+    // One the disk failed to read is told already, with its error.
+    if (!m_readFailedFiles.contains(expected)) {
+      qCWarning(lcCore).noquote() << "no language file to read:" << expected;
+      noteUnread(expected);
+    }
   }
   return m_curLanguage != nullptr;
+}
+
+bool CInitLanguage::ReadLanguage(LanguageInfo *info) {
+  std::unique_ptr<CIniReader> reader(new CIniReader(info->path));
+  if (const int error = reader->readError()) {
+    m_readFailedFiles << QDir::cleanPath(info->path);
+    NoteResourceUnread(info->path, error);
+    return false;
+  }
+  m_curLanguage = info;
+  delete m_curReader;
+  m_curReader = reader.release();
+  return true;
 }
 
 LanguageInfo *CInitLanguage::FindLanguage(const QString &name) const {

@@ -72,6 +72,9 @@ class CInitLanguage {
   void ScanSkins();
   void AddLanguageFile(const QString &fileName);
   void AddSkin(const QString &name);
+  // Makes `info` the language whose texts are shown, false (told, nothing
+  // changed) when the disk keeps failing to read its file.
+  bool ReadLanguage(LanguageInfo *info);
   // The listed language of that name; null when none (or the name is empty).
   LanguageInfo *FindLanguage(const QString &name) const;
   void noteUnread(const QString &file) const;
@@ -85,6 +88,7 @@ class CInitLanguage {
   LanguageInfo *m_curLanguage = nullptr;
   CIniReader *m_curReader = nullptr;
   QStringList m_damagedFiles;  // in the folder, naming no language
+  QStringList m_readFailedFiles;  // whose reads the disk kept failing, told already
 
   mutable QMutex m_unreadLock;   // guards the four below
   mutable QString m_unreadFile;  // the first file found unread; empty: none

@@ -1,8 +1,9 @@
 #include "cinireader.h"
 
-#include <QFile>
 #include <QStringList>
-#include <QTextStream>
+#include <QTextCodec>
+
+#include "wholefileread.h"
 
 CIniReader::CIniReader(const QString &fileName) : m_fileName(fileName) { parseFile(); }
 
@@ -15,18 +16,20 @@ void CIniReader::setValue(const QString &key, const QString &value) { m_table.in
 void CIniReader::parseFile() {
   if (m_fileName.isEmpty())
     return;
-  QFile file(m_fileName);
-  if (!file.open(QIODevice::ReadOnly))
+  QByteArray bytes;
+  // A read that fails part-way must not pass for a shorter file.
+  if (ReadWholeFile(m_fileName, &bytes, &m_readError) != WholeFileRead::Read)
     return;
-  QTextStream stream(&file);
   // Always UTF-8 (a byte-order mark still selects its own encoding): the
   // locale codec of a shell without LANG would read Latin-1.
-  stream.setCodec("UTF-8");
-  stream.setAutoDetectUnicode(true);
+  QString text = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForName("UTF-8"))
+                     ->toUnicode(bytes);
+  if (text.startsWith(QChar(QChar::ByteOrderMark)))
+    text.remove(0, 1);
 
   QString section;
-  QString line;
-  while (stream.readLineInto(&line)) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString line : lines) {
     if (line.endsWith(QLatin1Char('\r')))  // a CR left by mixed line ends
       line.chop(1);
     if (line.contains(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) {

@@ -1,14 +1,17 @@
 #include "cstylesheet.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTextStream>
+
+#include "resourcefileread.h"
 
 QString LoadGlobalStyleSheet(const QString &exeDir) {
   QString style;
-  QFile file(exeDir + QStringLiteral("/../Resources/Style.conf"));
-  if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    QTextStream in(&file);
+  QByteArray bytes;
+  // One the disk fails to read gives no style, as a missing one (told once).
+  if (ReadResourceFile(exeDir + QStringLiteral("/../Resources/Style.conf"), &bytes) ==
+      WholeFileRead::Read) {
+    QTextStream in(&bytes, QIODevice::ReadOnly | QIODevice::Text);
     in.setCodec("UTF-8");
     style = in.readAll();
   }

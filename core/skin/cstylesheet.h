@@ -3,6 +3,7 @@
 #include <QString>
 
 // Reads "../Resources/Style.conf" beside `exeDir` (UTF-8; empty when it
-// cannot be opened) and makes every "../Resources" in it absolute (the empty
-// text when that folder is missing).
+// cannot be opened, or when the disk keeps failing its read, told once) and
+// makes every "../Resources" in it absolute (the empty text when that folder
+// is missing).
 QString LoadGlobalStyleSheet(const QString &exeDir);

@@ -83,10 +83,12 @@ void CSdkInfoReader::Load(const QString &path) {
   int readError = 0;
   const bool loaded = LoadXmlDocument(document, QFile::encodeName(path).constData(), &readError);
   if (readError != 0) {
-    // A disk error is no damage: the catalogue stays where it is.
-    qCWarning(lcEngine) << "SDK catalogue could not be read:" << path << readError;
+    // A disk error is no damage: the catalogue stays where it is, named with
+    // the error as every store's is.
+    qCWarning(lcEngine).noquote() << "SDK catalogue could not be read, left as it is:" << path
+                                  << std::strerror(readError);
     m_complete = false;
-    OnIncompleteRead();
+    OnUnreadCatalogue(path, readError);
     return;
   }
   if (!loaded) {

@@ -36,6 +36,9 @@ class CSdkInfoReader {
   // A catalogue that is there but cannot be read: unreadable, not XML,
   // nested too deep. Nothing of it was kept.
   virtual void OnDamagedCatalogue(const QString &) {}
+  // A catalogue the disk kept failing to read (`error`, an errno): no
+  // damage, so it stays in place. Nothing of it was kept.
+  virtual void OnUnreadCatalogue(const QString &, int) {}
 
  private:
   void ReadNetEntries(const TiXmlElement *total, const QString &sdkFolder);

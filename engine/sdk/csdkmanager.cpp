@@ -6,6 +6,7 @@
 
 #include "enginelog.h"
 #include "sdkpath.h"
+#include "wholefileread.h"
 #include "xmlsave.h"
 #include "zdynlib.h"
 
@@ -179,6 +180,11 @@ void CSdkManager::OnDamagedCatalogue(const QString &path) {
   // it; an SDK folder we may not write keeps it in place.
   if (!MoveAsideBadStore(path)) qCWarning(lcEngine) << "could not move aside" << path;
   m_damagedFile = path;
+  Report();
+}
+
+void CSdkManager::OnUnreadCatalogue(const QString &path, int error) {
+  m_damagedFile = ReadFailureText(path, error);
   Report();
 }
 

@@ -48,7 +48,8 @@ class CSdkManager : public CSdkInfoReader {
 
   // Where the user interface takes over. The reporter shows the message box
   // (text key, title key) for a read that left an entry out; `file` names a
-  // catalogue that could not be read at all (empty otherwise). A report that
+  // catalogue that could not be read at all, followed by the read's error on
+  // its own line when the disk failed it (empty otherwise). A report that
   // came before any reporter was set is delivered once when it is set.
   using ErrorReporter =
       std::function<void(const QString &textKey, const QString &titleKey, const QString &file)>;
@@ -64,6 +65,7 @@ class CSdkManager : public CSdkInfoReader {
   void OnDeviceType(const DeviceTypeInfo &type) override;
   void OnIncompleteRead() override;
   void OnDamagedCatalogue(const QString &path) override;
+  void OnUnreadCatalogue(const QString &path, int error) override;
 
  private:
   void SetFolders(const QString &applicationFolder);

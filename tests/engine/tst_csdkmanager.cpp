@@ -2,9 +2,11 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 
 #include "csdkmanager.h"
+#include "failingreads.h"
 #include "fixture_state.h"
 #include "sdkexport.h"
 #include "stagecatalog.h"
@@ -282,6 +284,41 @@ class TstCSdkManager : public QObject {
     QCOMPARE(aside.readAll(), content);
     manager.LoadAll();
     QCOMPARE(manager.NetSdkCount(), 0);
+  }
+
+  void catalogueTheDiskFailsToReadIsNamedWithTheError_data() {
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("passing") << 2 << true;
+    QTest::newRow("lasting") << -1 << false;
+  }
+  // No damage: the catalogue stays as it is, and the operator is told which
+  // file could not be read and why, not only that loading failed.
+  void catalogueTheDiskFailsToReadIsNamedWithTheError() {
+    QFETCH(int, failures);
+    QFETCH(bool, read);
+    QTemporaryDir root;
+    const QString bin = Stage(root, QStringLiteral("complete"));
+    const QString catalog = bin + QStringLiteral("/SDK/SDKInfo.xml");
+    QFile file(catalog);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    std::unique_ptr<CSdkManager> manager;
+    {
+      coretest::FailingReadsOf disk(catalog, failures);
+      manager.reset(new CSdkManager(bin));
+    }
+    QStringList reports;
+    manager->SetErrorReporter([&](const QString &text, const QString &, const QString &named) {
+      QCOMPARE(text, QStringLiteral("System.An error is accured on loading SDK!"));
+      reports << named;
+    });
+    QCOMPARE(reports, read ? QStringList() : QStringList{ReadFailureText(catalog, EIO)});
+    QCOMPARE(Keys(manager->NetRecords()), read ? QList<int>({0, 4}) : QList<int>());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QVERIFY(!QFile::exists(catalog + QStringLiteral(".bad")));
   }
 
   void numbersOutsideIntDropTheEntry() {

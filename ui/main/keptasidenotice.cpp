@@ -9,6 +9,7 @@
 
 #include "cdatamanager.h"
 #include "cinitlanguage.h"
+#include "resourcefileread.h"
 #include "zxmlfile.h"
 
 namespace {
@@ -80,15 +81,26 @@ QString KeptAsideNotice(CDataManager *dm) {
   }
   for (const auto &group : qAsConst(groups))
     lines << language->GetString(QLatin1String(group.first)) << group.second;
-  const QStringList unread = dm->takeUserRecordsUnread();
+  // Read errors of the disk are no damage: nothing was kept aside or saved
+  // over; each file is named with the error (the program's own language and
+  // skin files too, read before the login).
+  QStringList failed = TakeStoresUnread() + TakeResourcesUnread();
+  QStringList unread = dm->takeUserRecordsUnread();
+  // A user's record the disk failed to read is noted by its load as well:
+  // named once, with the users' records, and its error after it.
+  for (QString &record : unread) {
+    const auto told = std::find_if(failed.begin(), failed.end(), [&record](const QString &f) {
+      return f.section(QLatin1Char('\n'), 0, 0) == record;
+    });
+    if (told == failed.end()) continue;
+    record = *told;
+    failed.erase(told);
+  }
   if (!unread.isEmpty())
     lines << language->GetString(QLatin1String(
                  "Tip.These users' records cannot be read, so they are not in the user list; they "
                  "are left as they are for the administrator to mend:"))
           << unread;
-  // Read errors of the disk are no damage: nothing was kept aside or saved
-  // over; each file is named with the error.
-  const QStringList failed = TakeStoresUnread();
   if (!failed.isEmpty())
     lines << language->GetString(QLatin1String(kReadFailed)) << failed;
   return lines.join(QLatin1Char('\n'));

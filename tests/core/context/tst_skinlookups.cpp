@@ -4,8 +4,12 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 
 #include "cappcontext.h"
+#include "corefixtures.h"
+#include "failingreads.h"
+#include "resourcefileread.h"
 
 namespace {
 QString fixtureSkin() { return QStringLiteral(ZORV_FIXTURE_DIR "/core/skin"); }
@@ -323,6 +327,38 @@ class TestSkinLookups : public QObject {
     QCOMPARE(ctx.iconSetting("Area", "MainWnd"), QStringLiteral("/"));
     QCOMPARE(ctx.oemType(), 0);
     QCOMPARE(ctx.m_p2pEnabled, 0);
+  }
+
+  void skinFileTheDiskFailsToReadGivesTheDefaults_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("style") << "Resources/OEMStyle.conf";
+    QTest::newRow("buttons") << "Resources/buttons/PicSetting.Conf";
+  }
+  // As a missing file: the program starts on the defaults, the file is told
+  // once with its error and left as it is.
+  void skinFileTheDiskFailsToReadGivesTheDefaults() {
+    QFETCH(QString, file);
+    QTemporaryDir tree;
+    QVERIFY(copyTree(fixtureSkin(), tree.path()));
+    const QString path = QDir::cleanPath(tree.filePath(file));
+    const QByteArray before = fileText(path);
+    QVERIFY(!before.isEmpty());
+    std::unique_ptr<CAppContext> ctx;
+    {
+      coretest::FailingReadsOf disk(path);
+      ctx.reset(new CAppContext(tree.filePath("bin")));
+    }
+    const bool style = file.endsWith("OEMStyle.conf");
+    QCOMPARE(ctx->m_sideWidth, style ? 0 : 2);
+    QCOMPARE(ctx->m_mainColor, style ? qRgb(10, 10, 10) : qRgb(200, 210, 220));
+    QCOMPARE(ctx->m_ptzInRadius, style ? 20 : 0);
+    QCOMPARE(TakeResourcesUnread(), QStringList{ReadFailureText(path, EIO)});
+    // Later look-ups of the same file keep to the defaults, told no more.
+    int w = -1, h = -1;
+    ctx->toolButtonStyle("Tool_Btn", &w, &h, false, false, "PicSetting.Conf");
+    QCOMPARE(ctx->skinValue("FONT/maincolor", "OEMStyle.conf").isEmpty(), style);
+    QCOMPARE(TakeResourcesUnread(), QStringList());
+    QCOMPARE(fileText(path), before);
   }
 };
 

@@ -605,6 +605,37 @@ class TestStorageInfoDb : public QObject {
              -1);
   }
 
+  void cleanupLeavesTheFilesWhenTheIndexFailsPartWay_data() {
+    QTest::addColumn<bool>("kind");
+    QTest::newRow("ten a pass") << false;
+    QTest::newRow("fifty a pass") << true;
+  }
+  // A list of old files that a damaged page cuts short is no list to remove
+  // files by: every file stays, though the pages before the damage read.
+  void cleanupLeavesTheFilesWhenTheIndexFailsPartWay() {
+    QFETCH(bool, kind);
+    constexpr int kEntries = 10;  // within one pass of either kind
+    Harness h;
+    // Paths this long put two rows on a page: the damaged last page holds
+    // only the last rows, so the first ones are read before it.
+    QString folder = h.disk.folder;
+    for (int i = 0; i < 7; ++i) folder += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    QVERIFY(QDir().mkpath(folder));
+    QStringList paths;
+    for (int i = 0; i < kEntries; ++i) {
+      paths << folder + QStringLiteral("/%1.h264").arg(i);
+      QVERIFY(touch(paths.last()));
+      QVERIFY(h.db->AddRecord(entry(1, 0, 4, false, i, i + 1, paths.last())));
+    }
+    h.db->CloseDatabase();
+    QVERIFY(damageLastPage(h.dir.path() + "/StoryageInfo.db"));
+    h.disk.files = kEntries;
+    h.minimum = 5000;  // never enough room: only the index can end the run
+    h.db->RequestCleanup(kind, true);
+    QVERIFY(!h.db->isRunning());
+    for (const QString &path : paths) QVERIFY2(QFile::exists(path), qPrintable(path));
+  }
+
   void missingUserFolderLeavesSearchesFailingSoftly() {
     CStorageInfoDb db{QString(), CStorageInfoDb::Hooks()};
     RecordFileInfo out[1];

@@ -4,6 +4,11 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+#include <cerrno>
+
+#include "corefixtures.h"
+#include "failingreads.h"
+#include "resourcefileread.h"
 
 // A program tree: <tmp>/bin (the program folder), <tmp>/Language, <tmp>/User.
 class LanguageTree {
@@ -190,6 +195,52 @@ class TstCInitLanguage : public QObject {
     }
     QCOMPARE(files.size(), 1);
     QCOMPARE(files.first(), QDir::cleanPath(tree.appDir() + "/../Language/English.ini"));
+  }
+
+  void languageFileTheDiskFailsToReadLeavesTheDefault_data() {
+    QTest::addColumn<QByteArray>("chosen");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("chosen language") << QByteArray("FRANCAIS") << "French.ini" << -1 << "Done"
+                                     << true;
+    QTest::newRow("default language chosen")
+        << QByteArray("English") << "English.ini" << -1 << "Tip.Success!" << true;
+    QTest::newRow("default language not chosen")
+        << QByteArray("FRANCAIS") << "English.ini" << -1 << "Fait" << true;
+    QTest::newRow("passing error") << QByteArray("FRANCAIS") << "French.ini" << 2 << "Fait"
+                                   << false;
+  }
+  // No missing or damaged file either: the program starts with the texts it
+  // would have without the file, tells it once after the login with the
+  // error (not as a file lacking texts), and leaves it as it is.
+  void languageFileTheDiskFailsToReadLeavesTheDefault() {
+    QFETCH(QByteArray, chosen);
+    QFETCH(QString, failing);
+    QFETCH(int, failures);
+    QFETCH(QString, shown);
+    QFETCH(bool, told);
+    LanguageTree tree;
+    tree.language("English.ini", "English", "Tip.Success!=Done\n");
+    tree.language("French.ini", "FRANCAIS", "Tip.Success!=Fait\n");
+    tree.chooses(chosen);
+    const QString file = QDir::cleanPath(tree.appDir() + "/../Language/" + failing);
+    const QByteArray before = fileText(file);
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    {
+      coretest::FailingReadsOf disk(file, failures);
+      lang->Init(tree.appDir());
+      lang->LoadLanguage(tree.settings());
+    }
+    QStringList notified;
+    lang->setUnreadNotifier([&notified](const QString &named) { notified << named; });
+    QCOMPARE(lang->GetString("Tip.Success!"), shown);
+    QCOMPARE(notified, QStringList());
+    QCOMPARE(TakeResourcesUnread(),
+             told ? QStringList{ReadFailureText(file, EIO)} : QStringList());
+    QCOMPARE(TakeResourcesUnread(), QStringList());
+    QCOMPARE(fileText(file), before);
   }
 };
 

@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+
+#include "corefixtures.h"
+#include "failingreads.h"
+#include "resourcefileread.h"
 
 class TstCStyleSheet : public QObject {
   Q_OBJECT
@@ -27,6 +32,26 @@ class TstCStyleSheet : public QObject {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("bin");
     QCOMPARE(LoadGlobalStyleSheet(dir.filePath("bin")), QString());
+  }
+
+  // As a missing file: no style, told once with its error, left as it is.
+  void styleTheDiskFailsToReadIsEmptyAndTold() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("bin");
+    QDir(dir.path()).mkpath("Resources");
+    const QString path = dir.filePath("Resources/Style.conf");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("A{image:url(../Resources/a.png);}");
+    f.close();
+    QString style;
+    {
+      coretest::FailingReadsOf disk(path);
+      style = LoadGlobalStyleSheet(dir.filePath("bin"));
+    }
+    QCOMPARE(style, QString());
+    QCOMPARE(TakeResourcesUnread(), QStringList{ReadFailureText(QDir::cleanPath(path), EIO)});
+    QCOMPARE(fileText(path), QByteArray("A{image:url(../Resources/a.png);}"));
   }
 };
 

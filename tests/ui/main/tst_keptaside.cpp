@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 #include "baremainwidget.h"
 #include "calarmlinkconfig.h"
@@ -14,6 +16,7 @@
 #include "failingreads.h"
 #include "cpreviewfile.h"
 #include "keptasidenotice.h"
+#include "resourcefileread.h"
 #include "wholefileread.h"
 
 namespace {
@@ -478,6 +481,62 @@ class TstKeptAside : public QObject {
     g_warnings.clear();
     QCOMPARE(install.start(), QString());
     QCOMPARE(g_warnings.filter(bob), QStringList());
+  }
+
+  void recordTheDiskFailsToReadIsNamedOnce_data() {
+    QTest::addColumn<bool>("listThere");
+    QTest::newRow("user list damaged") << true;
+    QTest::newRow("user list missing") << false;
+  }
+  // A user's record the disk fails to read while the list is made again is
+  // named once, with the users' records that cannot be read, its error on
+  // the line after it; the record stays as it is.
+  void recordTheDiskFailsToReadIsNamedOnce() {
+    QFETCH(bool, listThere);
+    Install install;
+    const QString bob = install.dir.filePath("User/bob/userinfo.xml");
+    QVERIFY(QDir().mkpath(install.dir.filePath("User/bob")));
+    const QByteArray whole = fileText(coreFixture("users/userinfo_good.xml"));
+    writeFile(bob, whole);
+    if (listThere) writeFile(install.store("userlist.xml"), randomBytes(700));
+
+    QString notice;
+    {
+      coretest::FailingReadsOf disk(bob);
+      notice = install.start();
+    }
+    const QStringList lines = notice.split('\n');
+    QVERIFY2(linesNaming(lines, bob) == 1, qPrintable(notice));
+    const int named = lines.indexOf(bob);
+    QVERIFY2(named > 0, qPrintable(notice));
+    QCOMPARE(lines.value(named - 1),
+             CInitLanguage::GetInstance()->GetString(QStringLiteral(
+                 "Tip.These users' records cannot be read, so they are not in the user list; "
+                 "they are left as they are for the administrator to mend:")));
+    QCOMPARE(lines.value(named + 1), QString::fromLocal8Bit(std::strerror(EIO)));
+    QCOMPARE(fileText(bob), whole);
+    QCOMPARE(brokenCopies(install.dir.filePath("User/bob")), QStringList());
+  }
+
+  // The program's own files read before the login (language, skin) that the
+  // disk failed to read are named with the stores' read errors, once.
+  void resourceTheDiskFailedToReadIsNamedAfterTheLogin() {
+    Install install;
+    const QString skin = install.dir.filePath("Resources/OEMStyle.conf");
+    QVERIFY(QDir().mkpath(install.dir.filePath("Resources")));
+    writeFile(skin, "[FONT]\nmaincolor=1:2:3\n");
+    {
+      coretest::FailingReadsOf disk(skin);
+      QCOMPARE(ReadableResourcePath(skin), QString());
+    }
+    const QStringList lines = install.start().split('\n');
+    const int named = lines.indexOf(skin);
+    QVERIFY2(named > 0, qPrintable(lines.join('\n')));
+    QCOMPARE(lines.value(named - 1), CInitLanguage::GetInstance()->GetString(QStringLiteral(
+                                         "Tip.These files could not be read; they are left as "
+                                         "they are:")));
+    QCOMPARE(lines.value(named + 1), QString::fromLocal8Bit(std::strerror(EIO)));
+    QCOMPARE(install.start(), QString());
   }
 
   // A missing file is a new user's, not a damaged one; an empty file holds
