@@ -415,6 +415,23 @@ void CPersonnelManagePage::slot_OnBtdDel() {
   const QString name = QString::fromUtf8(user.UserName);
   if (ShowUserTip(UserText("Tip.Are you sure to delete the user :") + name, false) != 1) return;
   CDataManager *dm = CDataManager::instance();
+  // The list is written without him first: a list still naming him would
+  // list him again at the next login with his record gone. Until his folder
+  // and tables go, the list in memory keeps him.
+  XMLUserList &list = dm->userList();
+  UserListItem entry;
+  const bool listed = list.GetUser(user.UserID, &entry) == 0;
+  if (listed) list.RemoveUser(user.UserID);
+  CSaveFailureCollector failures;
+  const int saved = dm->saveUserList();
+  if (listed) list.AddFoundUser(entry);
+  if (saved != 0) {
+    qCWarning(lcUsers) << "user list not saved, the user is not deleted:" << name;
+    ShowUserTip(SaveFailedMessage(
+        UserText("Tip.The user could not be deleted from the user list; he is kept as he was."),
+        failures.take()));
+    return;
+  }
   // The folder is the one the card was read from, whatever name the user's
   // own file holds.
   const QString root = UsersRoot(dm->programDir());
@@ -426,6 +443,7 @@ void CPersonnelManagePage::slot_OnBtdDel() {
     // login: he stays listed, and the administrator is told what holds him.
     if (StoreFileThere(UserRecordPath(folder))) {
       qCWarning(lcUsers) << "user folder could not be removed, the user is not deleted:" << folder;
+      if (dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved with the user kept";
       ShowUserTip(UserText("Tip.The user's folder could not be removed, so the user is not "
                            "deleted:") +
                   QLatin1Char('\n') + folder);
@@ -437,7 +455,6 @@ void CPersonnelManagePage::slot_OnBtdDel() {
   m_selectedCard = nullptr;
   m_cardLayout->removeWidget(card);
   delete card;
-  if (dm->saveUserList() != 0) qCWarning(lcUsers) << "user list not saved after a delete";
   PostOperatorLog(UserText("User.Del user") + name);
   emit sig_userListChanged();
 }

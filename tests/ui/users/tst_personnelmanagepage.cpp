@@ -18,8 +18,11 @@
 #include "cpersonnelmanagepage.h"
 #include "cuserdevicemodel.h"
 #include "cuserinfowidget.h"
+#include "faultyfolder.h"
 #include "modulemessage.h"
 #include "operatorlogtexts.h"
+#include "savefailure.h"
+#include "savefailurenotice.h"
 #include "tree_item_node.h"
 #include "userprompts.h"
 #include "userrights.h"
@@ -686,6 +689,77 @@ class TestPersonnelManagePage : public QObject {
     CPersonnelManagePage again;
     QCOMPARE(cardNames(again), QStringList{"admin"});
     QVERIFY(!listedOnDisk(world, "bob"));
+  }
+
+  // The user list cannot be written without bob (a full disk, a read-only
+  // one): the delete is told once, naming the list, and bob stays as he
+  // was, listed, with his folder, record and log tables; nothing is logged.
+  // With room again the same delete goes through.
+  void deleteTheListCannotStoreKeepsTheUser_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("full disk") << "full"
+                               << "Tip.The disk is full, so this file could not be saved; the "
+                                  "changes it should hold are not kept:";
+    QTest::newRow("read-only disk") << "read-only"
+                                    << "Tip.The folder cannot be written, so this file could not "
+                                       "be saved; the changes it should hold are not kept:";
+  }
+  void deleteTheListCannotStoreKeepsTheUser() {
+    QFETCH(QString, fault);
+    QFETCH(QString, cause);
+    // As in the client: a failure the page does not take is told apart.
+    InstallSaveFailureNotice();
+    const auto quiet = qScopeGuard([] { SetSaveFailureNotifier(nullptr); });
+    userstest::World world;
+    QVERIFY(world.putAdmin("a1", {"bob"}));
+    QVERIFY(world.putUser("User/bob", "b1", "user_data.xml", kUserNormal, 3, 2));
+    const QByteArray record = coretest::readAll(world.folder("bob") + "/userinfo.xml");
+    const QString list = world.folder("admin") + "/userlist.xml";
+    CDataManager *dm = world.login("admin");
+    QStringList dropped;
+    dm->setDropUserTables([&](const QString &name) { dropped << name; });
+    CPersonnelManagePage page;
+    page.slot_activeWidger(page.cards().value(0));
+    QCOMPARE(page.selectedCard()->userInfo().UserName, "bob");
+    TakeOperatorLog();
+    const QString ask = text("Tip.Are you sure to delete the user :") + "bob";
+    {
+      FaultyFolder disk(world.folder("admin"), fault);
+      if (!disk.ready()) QSKIP("this process may not mount a file system of its own");
+      userstest::Tips tips;
+      QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not deleted"));
+      page.slot_OnBtdDel();
+      QCoreApplication::processEvents();  // a notice told apart would show now
+      const QStringList told = tips.texts();
+      QCOMPARE(told.size(), 2);
+      QCOMPARE(told.first(), ask);
+      QVERIFY2(told.last().startsWith(text("Tip.The user could not be deleted from the user list; "
+                                           "he is kept as he was.") +
+                                      "\n") &&
+                   told.last().contains(text(qPrintable(cause))) && told.last().contains(list),
+               qPrintable(told.last()));
+      QCOMPARE(cardNames(page), (QStringList{"bob", "admin"}));
+      QVERIFY(dm->userList().HasUser("bob"));
+      QVERIFY(listedOnDisk(world, "bob"));
+      QCOMPARE(coretest::readAll(world.folder("bob") + "/userinfo.xml"), record);
+      QVERIFY(QFileInfo::exists(world.folder("bob") + "/data.xml"));
+      QVERIFY(dropped.isEmpty());
+      QVERIFY(TakeOperatorLog().isEmpty());
+
+      // Room again: the same delete goes through, untold but for the ask.
+      tips.clear();
+      QVERIFY(disk.mend());
+      page.slot_OnBtdDel();
+      QCoreApplication::processEvents();
+      QCOMPARE(tips.texts(), QStringList{ask});
+      QCOMPARE(cardNames(page), QStringList{"admin"});
+      QVERIFY(!listedOnDisk(world, "bob"));
+      QVERIFY(listedOnDisk(world, "admin"));
+    }
+    QVERIFY(!QFileInfo::exists(world.folder("bob")));
+    QCOMPARE(dropped, QStringList{"bob"});
+    QCOMPARE(TakeOperatorLogTexts(), QStringList{text("User.Del user") + "bob"});
   }
 
   // Both the record and the device list unreadable: one notice names both.
