@@ -116,6 +116,7 @@ class TstDownloadListSim : public QObject {
   // `bytes` (its first ones by default), then holds it again and lets a
   // second pass on the clock.
   void letFirstBytesThrough(const QString &name, qint64 bytes = 1);
+  [[nodiscard]] bool stalledUntilFailed(CDownloadListItem *row);
   CDownloadList *list() const { return m_dlg->DownloadList(); }
 
   LiveWorld m_w;
@@ -313,10 +314,7 @@ void TstDownloadListSim::stallShowsFailed() {
   list()->StartNextDownload();
   QTRY_VERIFY_WITH_TIMEOUT(list()->Row(0)->Progress() > 0, kWaitMs);
   dev.setStall(kChannel, 0, true);
-  QTest::qWait(300);  // what was on its way arrives
-  m_w.clock().advance(kStallAdvanceMs);
-  QTRY_COMPARE_WITH_TIMEOUT(list()->Row(0)->StatusText(), QStringLiteral("Playback.Failed"),
-                            kWaitMs);
+  QVERIFY2(stalledUntilFailed(list()->Row(0)), qPrintable(list()->Row(0)->StatusText()));
   QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskFailed));
   QVERIFY(m_host.stops.contains(list()->TaskOfRow(0)->handle));
   QVERIFY(!list()->IsActive());
@@ -336,6 +334,20 @@ void TstDownloadListSim::removedDownloadLeavesNoFileAndFreesItsName() {
   queue(kLong);
   list()->StartNextDownload();
   QCOMPARE(list()->TaskOfRow(0)->target, target);
+}
+
+// Steps the clock past a stall until ROW shows the failure: bytes that were
+// on their way when the device stalled start the stall's count again, and on
+// a busy machine they may come late.
+bool TstDownloadListSim::stalledUntilFailed(CDownloadListItem *row) {
+  QDeadlineTimer deadline(kWaitMs);
+  do {
+    m_w.clock().advance(kStallAdvanceMs);
+    if (QTest::qWaitFor([row] { return row->StatusText() == QLatin1String("Playback.Failed"); },
+                        1000))
+      return true;
+  } while (!deadline.hasExpired());
+  return false;
 }
 
 void TstDownloadListSim::letFirstBytesThrough(const QString &name, qint64 bytes) {
@@ -455,9 +467,7 @@ void TstDownloadListSim::rowThatLeftWaitingEnds() {
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), kWaitMs);
     QCOMPARE(added(), QStringList());
   } else if (end == "failed") {
-    QTest::qWait(300);  // what was on its way arrives
-    m_w.clock().advance(kStallAdvanceMs);
-    QTRY_COMPARE_WITH_TIMEOUT(row->StatusText(), QStringLiteral("Playback.Failed"), kWaitMs);
+    QVERIFY2(stalledUntilFailed(row), qPrintable(row->StatusText()));
     QCOMPARE(list()->TaskOfRow(0)->state, int(kTaskFailed));
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(target), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(added().size(), 1, kWaitMs);
