@@ -216,6 +216,10 @@ wait_until '[ "$(logged_rows "$ADDED")" = 1 ]' 20 ||
 open_tab tabpage_Monitor CDisplayWidget
 wait_item m_devTreeView Root/Gate 10 > /dev/null || { shot "$OUT/live-tree-no-gate.png"; fail "the live tree does not show the stored device Gate"; }
 shot "$OUT/device-add-room-live-tree.png"
+# The add's notice rises in the screen's corner, over the plans' buttons: it
+# goes before they are clicked (a click on it would take it, not the button).
+wait_until '[ -z "$(xdotool search --all --onlyvisible --pid "$A" --name "^Prompt\$" 2>/dev/null)" ]' 30 ||
+  { shot "$OUT/device-add-notice-stays.png"; fail "the add's notice stayed"; }
 # The plans below start from the device page, as they were written for.
 open_tab tabpage_DevManage CDeviceManagePage
 echo "ok: a device added on a full disk is told, not logged, and shown nowhere; with room it is stored and logged once"
@@ -227,15 +231,16 @@ open_tab tabpage_BusinessManage CBusManagePage
 fill_disk "$USERS" 0
 
 open_entry tvwall CTVWallPage
-wait_for_line "$LOG" "zorv.ui.tvwall: place canvas " 10 || fail "the TV wall traced no canvas"
-read -r CX CY _ < <(grep -- "info zorv.ui.tvwall: place canvas " "$LOG" | tail -n 1 | awk '{print $5, $6}')
+# Places from a trace asked for now: the page's own trace of them may come
+# before its panel has settled.
+CANVAS=$(wait_widget 'CTVWallPage/m_TVWall/qt_scrollarea_viewport/gridpanel' 10) ||
+  fail "the TV wall shows no canvas"
+read -r CX CY _ <<< "$CANVAS"
 # One monitor drawn by a drag over the canvas's cells.
 xdotool mousemove $((CX + 25)) $((CY + 25)); sleep 0.2; xdotool mousedown 1
 for i in 1 2 3 4 5 6 7 8; do xdotool mousemove $((CX + 25 + 22 * i)) $((CY + 25 + 18 * i)); sleep 0.05; done
 sleep 0.3; xdotool mouseup 1; sleep 0.5
-read -r SX SY _ < <(grep -- "info zorv.ui.tvwall: place save " "$LOG" | tail -n 1 | awk '{print $5, $6}')
-[ -n "${SX:-}" ] || fail "the TV wall traced no save button"
-click_at $((SX + 50)) $((SY + 12))
+click_widget 'CTVWallPage/bottom/m_saveBtn'
 told_not_saved "The TV wall layout could not be saved[.].*The disk is full, so this file could not be saved[.]" "$LAYOUT" tvwall-full
 [ ! -e "$LAYOUT" ] || fail "a TVWall.xml was written on a full disk"
 ! grep -q "zorv.ui.tvwall: layout saved" "$LOG" || fail "the TV wall traced its failed save as saved"
@@ -303,7 +308,7 @@ echo "ok: the monitor task's save and delete on a full disk are each told once n
 # there before these.
 free_disk "$USERS"
 open_entry tvwall CTVWallPage
-click_at $((SX + 50)) $((SY + 12))
+click_widget 'CTVWallPage/bottom/m_saveBtn'
 wait_until '[ -f "$LAYOUT" ]' 10 || fail "the TV wall's save did not reach TVWall.xml once room returned"
 wait_until '[ "$(logged_rows "TV wall layout saved")" = 1 ]' 20 ||
   fail "the log holds $(logged_rows "TV wall layout saved") 'TV wall layout saved' rows, not the one of the save that got through"
